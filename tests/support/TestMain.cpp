@@ -1,0 +1,60 @@
+// Shared main of every test executable. Each run gets a fresh TARNEX_HOME (the program
+// folder) and TMPDIR inside one private temporary folder, removed at exit, so nothing is
+// written into the source or build tree and nothing leaks between runs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#if defined(TARNEX_TEST_APP_CORE)
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#elif defined(TARNEX_TEST_APP_GUI)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#elif defined(TARNEX_TEST_APP_WIDGETS)
+#include <QApplication>
+using TestApplication = QApplication;
+#endif
+
+namespace {
+std::filesystem::path MakePrivateFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/tarnex-test-XXXXXX";
+    if (!mkdtemp(templ.data())) {
+        std::perror("mkdtemp");
+        std::exit(2);
+    }
+    return templ;
+}
+}
+
+int main(int argc, char** argv) {
+    const std::filesystem::path root = MakePrivateFolder();
+    const std::filesystem::path home = root / "home";
+    const std::filesystem::path tmp = root / "tmp";
+    std::filesystem::create_directory(home);
+    std::filesystem::create_directory(tmp);
+    setenv("TARNEX_HOME", home.c_str(), 1);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    ::testing::InitGoogleTest(&argc, argv);
+    int rc;
+    {
+#if defined(TARNEX_TEST_APP_CORE) || defined(TARNEX_TEST_APP_GUI) || defined(TARNEX_TEST_APP_WIDGETS)
+        TestApplication app(argc, argv);
+#endif
+        rc = RUN_ALL_TESTS();
+    }
+    if (!std::getenv("TARNEX_KEEP_TEST_HOME")) {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    } else {
+        std::fprintf(stderr, "test folder kept: %s\n", root.c_str());
+    }
+    return rc;
+}
