@@ -83,10 +83,9 @@ void DecimalFromMagnitude(UInt64 Magnitude, bool Negative, int Scale, TDecimal& 
     if (Magnitude == 0) {
         return;
     }
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, Magnitude);
-    const int n = static_cast<int>(r.ptr - buf);
-    std::copy(buf, r.ptr, D.Digits);
+    // A 64-bit magnitude has at most 20 digits, which is what Digits holds.
+    const auto r = std::to_chars(D.Digits, D.Digits + MaxDigits, Magnitude);
+    const int n = static_cast<int>(r.ptr - D.Digits);
     D.Count = n;
     D.Exponent = n - Scale;
     D.Trim();
