@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/Filer.h"
 #include "platform/classes/StringList.h"
 
 namespace {
@@ -42,13 +43,6 @@ void EraseLast(std::vector<T*>& List, const T* Item) {
 
 namespace rtl::detail {
 void AssignObject(TObject* Dest, TObject* Source) {
-    // TStrings is not a TPersistent yet: lists copy through their own Assign.
-    if (auto* ListDest = dynamic_cast<TStrings*>(Dest)) {
-        if (const auto* ListSource = dynamic_cast<const TStrings*>(Source)) {
-            ListDest->Assign(*ListSource);
-            return;
-        }
-    }
     auto* PersistentDest = dynamic_cast<TPersistent*>(Dest);
     auto* PersistentSource = dynamic_cast<TPersistent*>(Source);
     if (PersistentDest == nullptr || (Source != nullptr && PersistentSource == nullptr)) {
@@ -588,3 +582,23 @@ TARNEX_IMPLEMENT_CLASS(TOwnedCollection) {}
 
 TOwnedCollection::TOwnedCollection(TPersistent* AOwner, TClass ItemClass)
     : TCollection(ItemClass), FOwner(AOwner) {}
+
+// --- Design position ----------------------------------------------------------------------------------
+
+void TComponent::DefineProperties(TFiler* Filer) {
+    inherited::DefineProperties(Filer);
+    const auto* Ancestor = dynamic_cast<const TComponent*>(Filer->Ancestor());
+    const quint32 Info = static_cast<quint32>(FDesignInfo);
+    const quint32 AncestorInfo = Ancestor != nullptr ? static_cast<quint32>(Ancestor->FDesignInfo) : 0;
+    const auto SetHalf = [this](int Shift, Integer Value) {
+        const quint32 Mask = quint32(0xFFFF) << Shift;
+        FDesignInfo = static_cast<Integer>((static_cast<quint32>(FDesignInfo) & ~Mask) |
+                                           ((static_cast<quint32>(Value) & 0xFFFF) << Shift));
+    };
+    Filer->DefineProperty(
+        QStringLiteral("Left"), [SetHalf](TReader& Reader) { SetHalf(0, Reader.ReadInteger()); },
+        [Info](TWriter& Writer) { Writer.WriteInteger(Info & 0xFFFF); }, (Info & 0xFFFF) != (AncestorInfo & 0xFFFF));
+    Filer->DefineProperty(
+        QStringLiteral("Top"), [SetHalf](TReader& Reader) { SetHalf(16, Reader.ReadInteger()); },
+        [Info](TWriter& Writer) { Writer.WriteInteger(Info >> 16); }, (Info >> 16) != (AncestorInfo >> 16));
+}

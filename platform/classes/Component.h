@@ -121,6 +121,14 @@ public:
     virtual TComponent* GetParentComponent() const;
     virtual void SetParentComponent(TComponent* Value);
 
+    // Where a non-visual component sat on its designer: left in the low 16 bits, top in the high
+    // 16 bits. DefineProperties streams them as the integer entries "Left" and "Top", each
+    // written when it differs from the ancestor's (from zero without one); reading them back
+    // has no other effect.
+    Integer DesignInfo() const { return FDesignInfo; }
+    void SetDesignInfo(Integer Value) { FDesignInfo = Value; }
+    void DefineProperties(TFiler* Filer) override;
+
 protected:
     // Called on the owner for every component inserted into or removed from it, and for free-
     // notification partners that go. Overrides clear their references to AComponent and call
@@ -145,6 +153,7 @@ private:
     std::vector<TComponent*> FComponents;
     std::vector<TComponent*> FFreeNotifies;
     TComponentState FComponentState;
+    Integer FDesignInfo = 0;  // see DesignInfo
 };
 
 // --- Collections ----------------------------------------------------------------------------------------

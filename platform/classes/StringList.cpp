@@ -5,6 +5,17 @@
 
 #include "platform/rtl/StrUtils.h"
 
+TARNEX_IMPLEMENT_CLASS(TStrings) {}
+TARNEX_IMPLEMENT_CLASS(TStringList) {}
+
+void TStrings::Assign(TPersistent* Source) {
+    if (auto* List = dynamic_cast<TStrings*>(Source)) {
+        Assign(*List);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
 namespace {
 
 [[noreturn]] void SortedListError() {

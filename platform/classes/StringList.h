@@ -12,18 +12,18 @@
 #include <functional>
 #include <vector>
 
+#include "platform/classes/Component.h"
 #include "platform/classes/Events.h"
-#include "platform/classes/Object.h"
 #include "platform/classes/Stream.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
-class TStrings : public TObject {
+class TStrings : public TPersistent {
+    TARNEX_CLASS(TStrings, TPersistent)
 public:
     TStrings() = default;
     TStrings(const TStrings&) = delete;
     TStrings& operator=(const TStrings&) = delete;
-    const char* ClassName() const override { return "TStrings"; }
 
     virtual Integer Count() const = 0;
     QString Strings(Integer Index) const { return Get(Index); }
@@ -45,6 +45,8 @@ public:
     void AddStrings(const QStringList& Strings);
     // Strings, objects and the delimiter settings of Source.
     virtual void Assign(const TStrings& Source);
+    // A TStrings source copies as above; any other goes to TPersistent.
+    void Assign(TPersistent* Source) override;
     QStringList ToStringList() const;
 
     // -1 when absent; strings compare as CompareStrings says.
@@ -117,6 +119,7 @@ private:
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
 class TStringList : public TStrings {
+    TARNEX_CLASS(TStringList, TStrings)
 public:
     // Compares the items at two indices of List as they were before sorting began.
     using TStringListSortCompare = std::function<Integer(TStringList& List, Integer Index1, Integer Index2)>;
@@ -124,7 +127,6 @@ public:
     // With OwnsObjects the list deletes the objects of the items it deletes or clears.
     explicit TStringList(bool OwnsObjects = false) : FOwnsObjects(OwnsObjects) {}
     ~TStringList() override;
-    const char* ClassName() const override { return "TStringList"; }
 
     Integer Count() const override { return static_cast<Integer>(FList.size()); }
     // Put and Insert raise EStringListError on a sorted list.
@@ -141,6 +143,7 @@ public:
     void Move(Integer CurIndex, Integer NewIndex) override;
     // Also copies Sorted, Duplicates and CaseSensitive from another TStringList.
     void Assign(const TStrings& Source) override;
+    using TStrings::Assign;
 
     // Binary search (the list must be sorted): true when found, Index at the first match or where
     // S would go.

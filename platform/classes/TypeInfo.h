@@ -235,8 +235,8 @@ public:
     const TEnumInfo* Enum = nullptr;  // enumeration, Boolean, or the element type of a set
     TFloatType FloatType = ftDouble;
     bool IsDateTime = false;  // a TDateTime (FloatType ftDouble)
-    // tkClass: the property's class (nullptr when that class is not declared with TARNEX_CLASS,
-    // as TStrings for now). Owned sub-object unless IsReference (a TComponent written by name and
+    // tkClass: the property's class (nullptr when that class is not declared with TARNEX_CLASS).
+    // Owned sub-object unless IsReference (a TComponent written by name and
     // fixed up after loading). IsStrings / IsCollection: owned TStrings / TCollection, which
     // streams write in their list and collection forms; a reader takes the object from GetObject
     // (cast by the flag, not by PropClass) and fills it in place.

@@ -297,7 +297,7 @@ TEST(TnClassInfoKinds, DescribesTheProperty) {
         {"Cores", "set of TnTesteCor", rtl::varUString},
         {"Dado", "Variant", rtl::varVariant},
         {"Sub", "TnTesteSub", rtl::varEmpty},
-        {"Linhas", "TStrings", rtl::varEmpty},
+        {"Linhas", "TStringList", rtl::varEmpty},
         {"OnMudar", "TNotifyEvent", rtl::varEmpty},
     };
     for (const Case& C : Cases) {
@@ -328,10 +328,10 @@ TEST(TnClassInfoKinds, BadTextRaisesTheConversionError) {
 // --- Class info ---------------------------------------------------------------------------------------
 
 TEST(TnClassInfo, AttachingAndItsErrors) {
-    TStringList Lista;
-    const TRaised NoTypeInfo = Raised([&] { TnClassInfo Info(&Lista); });
+    TMemoryStream Fluxo;
+    const TRaised NoTypeInfo = Raised([&] { TnClassInfo Info(&Fluxo); });
     EXPECT_EQ(NoTypeInfo.ClassName, "EnTypInfo");
-    EXPECT_EQ(NoTypeInfo.Message, "Classe \"TStringList\" não deriva de TPersistent.");
+    EXPECT_EQ(NoTypeInfo.Message, "Classe \"TMemoryStream\" não deriva de TPersistent.");
 
     TnClassInfo Vazio;
     EXPECT_EQ(Raised([&] { Vazio.PropertyCount(); }).Message, "Client class/object not attached!");

@@ -461,7 +461,7 @@ TEST(ObjectModel_Properties, KindsAndTypeData) {
     };
     const ClassCase Classes[] = {
         {"Font", TOmFont::StaticClass(), false, false, false},
-        {"Lines", nullptr, false, true, false},  // TStrings is not declared with TARNEX_CLASS
+        {"Lines", TStringList::StaticClass(), false, true, false},
         {"Items", TOwnedCollection::StaticClass(), false, false, true},
         {"Buddy", TOmBase::StaticClass(), true, false, false},
     };

@@ -1,0 +1,93 @@
+// Fuzzes the component stream readers and converters. The first byte picks the path:
+// 0 binary reader (new root), 1 text reader, 2 binary reader into a given root and the text
+// writer, 3 binary -> text -> binary -> text, 4 text -> binary -> text -> binary -> text. Bad
+// input must raise an Exception; converting what a converter wrote must succeed and give the
+// same text again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/classes/Filer.h"
+#include "platform/classes/ObjectText.h"
+#include "tests/platform/FilerTestClasses.h"
+
+namespace {
+QByteArray TextToBinary(const QByteArray& Text) {
+    TBytesStream In(Text);
+    TBytesStream Out;
+    rtl::ObjectTextToBinary(In, Out);
+    return Out.Bytes();
+}
+
+QByteArray BinaryToText(const QByteArray& Binary) {
+    TBytesStream In(Binary);
+    TBytesStream Out;
+    rtl::ObjectBinaryToText(In, Out);
+    return Out.Bytes();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    static const bool Registered = (RegisterFilerTestClasses(), true);
+    (void)Registered;
+    if (Size == 0) {
+        return 0;
+    }
+    const QByteArray Input(reinterpret_cast<const char*>(Data + 1), static_cast<qsizetype>(Size - 1));
+    switch (Data[0] % 5) {
+        case 0:
+            try {
+                TBytesStream In(Input);
+                std::unique_ptr<TComponent> Root(rtl::ReadComponent(In));
+            } catch (const Exception&) {
+            }
+            break;
+        case 1:
+            try {
+                TBytesStream In(Input);
+                std::unique_ptr<TComponent> Root(rtl::ReadComponentText(In));
+            } catch (const Exception&) {
+            }
+            break;
+        case 2: {
+            TFlForm Root;
+            try {
+                TBytesStream In(Input);
+                rtl::ReadComponent(In, &Root);
+                TBytesStream Out;
+                rtl::WriteComponentText(Out, &Root);
+            } catch (const Exception&) {
+            }
+            break;
+        }
+        case 3: {
+            QByteArray Text;
+            try {
+                Text = BinaryToText(Input);
+            } catch (const Exception&) {
+                break;
+            }
+            const QByteArray Binary = TextToBinary(Text);  // must not raise
+            if (BinaryToText(Binary) != Text) {
+                std::abort();
+            }
+            break;
+        }
+        case 4: {
+            QByteArray Binary;
+            try {
+                Binary = TextToBinary(Input);
+            } catch (const Exception&) {
+                break;
+            }
+            // Whole floats come back as integers, so the texts are compared.
+            const QByteArray Text = BinaryToText(Binary);  // must not raise
+            if (BinaryToText(TextToBinary(Text)) != Text) {
+                std::abort();
+            }
+            break;
+        }
+    }
+    return 0;
+}
