@@ -1,0 +1,153 @@
+#pragma once
+// The application, the screen and the clipboard, as the platform's Application, Screen and
+// Clipboard objects offer them:
+//
+//   rtl::Application().SetTitle("Lorvik");
+//   {
+//       const TCursorGuard Busy(crHourGlass);   // restored however the block ends
+//       ...
+//   }
+//   const int Width = rtl::ScaleDesign(120);    // design pixels at the screen's PixelsPerInch
+//
+// No exception may cross the Qt event loop: event handlers run their work through
+// Application().SafeCall (or catch and call HandleException), which shows the exception through
+// the user-interaction service.
+#include <QtCore/qnamespace.h>
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+#include "platform/classes/Component.h"
+#include "platform/classes/Events.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Types.h"
+
+class QEventLoop;
+
+using TExceptionEvent = TEvent<void(TObject* Sender, Exception& E)>;
+
+class TApplication : public TComponent {
+    TARNEX_CLASS(TApplication, TComponent)
+public:
+    explicit TApplication(TComponent* AOwner = nullptr);
+    ~TApplication() override;
+
+    // The process's title (rtl::ApplicationTitle), shared by every TApplication.
+    QString Title() const;
+    void SetTitle(const QString& Value);
+
+    // Handles the events waiting in the queue, then returns. A call made while one is running
+    // (from an event handler it dispatched) returns at once.
+    void ProcessMessages();
+
+    // EAbort: nothing. Otherwise OnException when assigned, else ShowException. Exceptions that
+    // are not Exception are passed as an Exception with their what() text.
+    void HandleException(std::exception& E, TObject* Sender = nullptr);
+    // The same for the exception being handled; only inside a catch block.
+    void HandleCurrentException(TObject* Sender = nullptr);
+    // Runs Fn; an exception goes to HandleCurrentException. False when Fn raised.
+    bool SafeCall(const std::function<void()>& Fn);
+    // An error box captioned with the title. Like the platform, a period is added when the
+    // message's last character comes after "." in code order ("Falhou" and "Continuar?" get one,
+    // "Pronto." and "Pare!" do not).
+    void ShowException(const Exception& E);
+
+    // Ends Run (now, or as soon as it starts); Terminated stays true.
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+    // Runs the event loop until Terminate; 0.
+    int Run();
+
+    TExceptionEvent OnException;
+
+private:
+    bool FProcessing = false;
+    bool FTerminated = false;
+    QEventLoop* FRunLoop = nullptr;
+};
+
+// The platform's cursor identifiers.
+using TCursor = SmallInt;
+inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crNone = -1;
+inline constexpr TCursor crArrow = -2;
+inline constexpr TCursor crCross = -3;
+inline constexpr TCursor crIBeam = -4;
+inline constexpr TCursor crSizeNESW = -6;
+inline constexpr TCursor crSizeNS = -7;
+inline constexpr TCursor crSizeNWSE = -8;
+inline constexpr TCursor crSizeWE = -9;
+inline constexpr TCursor crUpArrow = -10;
+inline constexpr TCursor crHourGlass = -11;
+inline constexpr TCursor crDrag = -12;
+inline constexpr TCursor crNoDrop = -13;
+inline constexpr TCursor crHSplit = -14;
+inline constexpr TCursor crVSplit = -15;
+inline constexpr TCursor crMultiDrag = -16;
+inline constexpr TCursor crSQLWait = -17;
+inline constexpr TCursor crNo = -18;
+inline constexpr TCursor crAppStart = -19;
+inline constexpr TCursor crHelp = -20;
+inline constexpr TCursor crHandPoint = -21;
+inline constexpr TCursor crSizeAll = -22;
+
+class TScreen : public TComponent {
+    TARNEX_CLASS(TScreen, TComponent)
+public:
+    explicit TScreen(TComponent* AOwner = nullptr);
+    ~TScreen() override;
+
+    // The cursor of the whole application: anything but crDefault is a Qt override cursor,
+    // crDefault removes it.
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor Value);
+
+    // The primary screen's size in pixels (0 without a screen).
+    int Width() const;
+    int Height() const;
+
+    // The screen's logical pixels per inch (96 without a screen), or the value set. Tests and
+    // the fixed-layout programs set 96; 0 goes back to the screen's.
+    int PixelsPerInch() const;
+    void SetPixelsPerInch(int Value);
+
+private:
+    TCursor FCursor = crDefault;
+    bool FOverride = false;  // this screen has a Qt override cursor set
+    int FPixelsPerInch = 0;
+};
+
+// Sets Screen's cursor and puts the previous one back when it goes.
+class TCursorGuard {
+public:
+    explicit TCursorGuard(TCursor Cursor = crHourGlass);
+    TCursorGuard(TScreen& Screen, TCursor Cursor);
+    ~TCursorGuard();
+    TCursorGuard(const TCursorGuard&) = delete;
+    TCursorGuard& operator=(const TCursorGuard&) = delete;
+
+private:
+    TScreen& FScreen;
+    TCursor FPrevious;
+};
+
+// The clipboard's text, through the user-interaction service.
+class TClipboard {
+public:
+    QString AsText() const;
+    void SetAsText(const QString& Value);
+    bool HasText() const { return !AsText().isEmpty(); }
+    void Clear() { SetAsText(QString()); }
+};
+
+namespace rtl {
+TApplication& Application();
+TScreen& Screen();
+TClipboard& Clipboard();
+// The Qt shape of a platform cursor (crDefault and unknown values: the arrow).
+Qt::CursorShape CursorShapeOf(TCursor Cursor);
+// A size in design pixels (96 per inch) at Screen().PixelsPerInch(): Value * PPI / 96, the
+// division truncating toward zero.
+int ScaleDesign(int Value);
+}  // namespace rtl

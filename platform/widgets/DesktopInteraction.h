@@ -1,0 +1,127 @@
+#pragma once
+// The desktop side of the user-interaction service (platform/os/UserInteraction.h): Qt dialogs
+// for every prompt, a QDialog as a modal window, the helpers with which script steps act on a
+// live window, and screen capture.
+//
+//   rtl::SetInteraction(&rtl::DesktopInteraction());   // in the program's main
+//
+//   Script.ExpectModal("dlgOpcoes").Do([](TModalWindow& W) {
+//       TLiveWindow Live(W);
+//       Live.Type("edtNome", "Relatório");
+//       Live.Click("btnOk");
+//   });
+#include <QImage>
+#include <QMetaObject>
+#include <QString>
+#include <memory>
+
+#include "platform/os/Keys.h"
+#include "platform/os/UserInteraction.h"
+
+class QDialog;
+class QFileDialog;
+class QMessageBox;
+class QWidget;
+
+// Shows Qt dialogs: QMessageBox (the platform's Portuguese button texts, the buttons named
+// "Yes", "No", "OK", "Cancel", ... as their object names), QInputDialog, a list dialog,
+// QFileDialog. Without a display (no QApplication, or the offscreen or minimal platform) every
+// prompt is answered as THeadlessInteraction answers it, so nothing waits for a user who is not
+// there. Prompts from other threads are shown on the GUI thread. The clipboard is the system's
+// (QClipboard) whenever there is a QGuiApplication.
+class TDesktopInteraction : public TUserInteraction {
+public:
+    enum class TDisplayMode { Auto, Always, Never };
+
+    // Auto: dialogs when rtl::HasDisplay(); Always: dialogs whenever there is a QApplication
+    // (tests of the dialogs themselves under the offscreen platform); Never: headless.
+    void SetDisplayMode(TDisplayMode Mode) { FMode = Mode; }
+    TDisplayMode DisplayMode() const { return FMode; }
+    bool ShowsDialogs() const;
+
+    QString ClipboardText() override;
+    void SetClipboardText(const QString& Text) override;
+
+    // The dialogs as they are shown, for callers that need to adjust one and for tests.
+    static std::unique_ptr<QMessageBox> CreateMessageBox(const TMessageRequest& Request,
+                                                         QWidget* Parent = nullptr);
+    static std::unique_ptr<QFileDialog> CreateFileDialog(const TFileRequest& Request,
+                                                         QWidget* Parent = nullptr);
+
+protected:
+    TModalResult DoMessage(const TMessageRequest& Request) override;
+    TModalResult DoShowModal(TModalWindow& Window) override;
+    std::optional<QString> DoInput(const TInputRequest& Request) override;
+    int DoChoose(const TChoiceRequest& Request) override;
+    std::optional<TFileSelection> DoSelectFiles(const TFileRequest& Request) override;
+    std::optional<QString> DoSelectFolder(const TFolderRequest& Request) override;
+
+private:
+    TDisplayMode FMode = TDisplayMode::Auto;
+    THeadlessInteraction FHeadless;
+};
+
+// A QDialog as a modal window: its object name and window title are the window's name and
+// caption; done(Accepted) is mrOk, done(Rejected) mrCancel, done(R) the modal result R.
+class TModalDialog : public TModalWindow {
+public:
+    explicit TModalDialog(QDialog& Dialog);
+    ~TModalDialog() override;
+    TModalDialog(const TModalDialog&) = delete;
+    TModalDialog& operator=(const TModalDialog&) = delete;
+
+    QString ModalName() const override;
+    QString ModalCaption() const override;
+    TModalResult ExecModal() override;
+    void BeginModal() override;
+    void EndModal() override;
+    TModalResult ModalResult() const override { return FResult; }
+    void SetModalResult(TModalResult Value) override;
+    QWidget* ModalWidget() const override;
+
+private:
+    QDialog& FDialog;
+    TModalResult FResult = mrNone;
+    bool FOpen = false;
+    QMetaObject::Connection FFinished;
+};
+
+// What a script step does with a live modal window. Controls are found by object name among the
+// window's descendants; EInteractionError when one is missing or cannot take the action.
+class TLiveWindow {
+public:
+    // EInteractionError when the window has no widget.
+    explicit TLiveWindow(TModalWindow& Window);
+
+    QWidget& Widget() const { return *FWidget; }
+    // nullptr when there is no such control.
+    QWidget* FindControl(const QString& Name) const;
+    // Clicks a button (QAbstractButton); a disabled or hidden one is an error.
+    void Click(const QString& ButtonName);
+    // Presses and releases Key on the control with the focus (else the window).
+    void PressKey(Word Key, TShiftState Shift = {});
+    // Gives the control the focus and types Text into it key by key ("\n" presses Enter).
+    void Type(const QString& ControlName, const QString& Text);
+    // Runs the event loop (timers, posted events) for Milliseconds, or until the window closes.
+    void RunTimers(int Milliseconds);
+    // Closes the window with Result.
+    void Close(TModalResult Result = mrCancel);
+    TModalResult ModalResult() const { return FWindow.ModalResult(); }
+    QImage Capture() const;
+
+private:
+    QWidget& Control(const QString& Name) const;
+
+    TModalWindow& FWindow;
+    QWidget* FWidget;
+};
+
+namespace rtl {
+// The process's desktop service (install it with SetInteraction).
+TDesktopInteraction& DesktopInteraction();
+// A QApplication on a platform that shows windows to somebody (not offscreen or minimal).
+bool HasDisplay();
+// The primary screen, or one window with its children, as an image (null without a screen).
+QImage CaptureScreen();
+QImage CaptureWindow(QWidget& Window);
+}  // namespace rtl
