@@ -1,6 +1,7 @@
 // Shared main of every test executable. Each run gets a fresh TARNEX_HOME (the program
-// folder) and TMPDIR inside one private temporary folder, removed at exit, so nothing is
-// written into the source or build tree and nothing leaks between runs.
+// folder), TMPDIR, XDG_RUNTIME_DIR, XDG_CONFIG_HOME and TARNEX_REGISTRY_DIR inside one private
+// temporary folder, removed at exit, so nothing is written into the source or build tree or the
+// user's settings, and nothing leaks between runs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,10 +37,17 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = MakePrivateFolder();
     const std::filesystem::path home = root / "home";
     const std::filesystem::path tmp = root / "tmp";
+    const std::filesystem::path runtime = root / "runtime";
     std::filesystem::create_directory(home);
     std::filesystem::create_directory(tmp);
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     setenv("TARNEX_HOME", home.c_str(), 1);
     setenv("TMPDIR", tmp.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    // Settings and the registry stand-in stay inside the private folder too.
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("TARNEX_REGISTRY_DIR", (root / "registry").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     ::testing::InitGoogleTest(&argc, argv);
