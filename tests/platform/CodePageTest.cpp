@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TestUtil.h"
+
 #include <ostream>
 
 #include "platform/rtl/CodePage.h"
 
-static void PrintTo(const QString& S, std::ostream* Os) { *Os << '"' << S.toStdString() << '"'; }
 
 using rtl::codepage::Decode;
 using rtl::codepage::Encode;

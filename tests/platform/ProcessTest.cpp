@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestUtil.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -15,29 +17,7 @@ std::string S(const QString& Text) {
     return Text.toStdString();
 }
 
-// Sets an environment variable (a null Value removes it) for the life of the object.
-class TScopedEnv {
-public:
-    TScopedEnv(const char* Name, const QString& Value) : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name)) {
-        if (Value.isNull()) {
-            qunsetenv(Name);
-        } else {
-            qputenv(Name, Value.toLocal8Bit());
-        }
-    }
-    ~TScopedEnv() {
-        if (FHad) {
-            qputenv(FName, FOld);
-        } else {
-            qunsetenv(FName);
-        }
-    }
-
-private:
-    const char* FName;
-    bool FHad;
-    QByteArray FOld;
-};
+using testutil::TScopedEnv;
 
 class Process : public ::testing::Test {
 protected:

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestUtil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,29 +19,7 @@ std::string S(const QString& Text) {
     return Text.toStdString();
 }
 
-// Sets an environment variable for the life of the object, then puts back what was there.
-class TScopedEnv {
-public:
-    TScopedEnv(const char* Name, const QString& Value) : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name)) {
-        if (Value.isNull()) {
-            qunsetenv(Name);
-        } else {
-            qputenv(Name, QFile::encodeName(Value));
-        }
-    }
-    ~TScopedEnv() {
-        if (FHad) {
-            qputenv(FName, FOld);
-        } else {
-            qunsetenv(FName);
-        }
-    }
-
-private:
-    const char* FName;
-    bool FHad;
-    QByteArray FOld;
-};
+using testutil::TScopedEnv;
 
 class Registry : public ::testing::Test {
 protected:

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TestUtil.h"
+
 #include <climits>
 #include <ostream>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 
-static void PrintTo(const QString& S, std::ostream* Os) { *Os << '"' << S.toStdString() << '"'; }
 
 namespace {
 std::string Str(const QString& S) { return S.toStdString(); }

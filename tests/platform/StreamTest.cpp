@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TestUtil.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -9,22 +11,12 @@
 
 #include "platform/classes/Stream.h"
 
-static void PrintTo(const QString& S, std::ostream* Os) { *Os << '"' << S.toStdString() << '"'; }
 
 namespace {
 
-QString TempPath(const QString& Name) { return QDir(qEnvironmentVariable("TMPDIR")).filePath(Name); }
-
-QByteArray ReadAll(const QString& Path) {
-    QFile File(Path);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<missing>");
-}
-
-void WriteAll(const QString& Path, const QByteArray& Bytes) {
-    QFile File(Path);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    File.write(Bytes);
-}
+using testutil::ReadAll;
+using testutil::TempPath;
+using testutil::WriteAll;
 
 QByteArray Contents(TMemoryStream& S) {
     return QByteArray(static_cast<const char*>(S.Memory()), static_cast<qsizetype>(S.Size()));

@@ -2,13 +2,12 @@
 // installation of services, and the helpers for captions, buttons and file filters.
 #include <gtest/gtest.h>
 
+#include "tests/support/TestUtil.h"
+
 #include <QCoreApplication>
 
 #include "platform/os/UserInteraction.h"
 
-static void PrintTo(const QString& S, std::ostream* Os) {
-    *Os << '"' << S.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,0 +1,63 @@
+#pragma once
+// Small helpers shared by the test suites.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <ostream>
+
+// GoogleTest prints QString values as quoted UTF-8 text.
+inline void PrintTo(const QString& S, std::ostream* Os) {
+    *Os << '"' << S.toStdString() << '"';
+}
+
+namespace testutil {
+
+// A path inside the run's private temporary folder.
+inline QString TempPath(const QString& Name) {
+    return QDir(qEnvironmentVariable("TMPDIR")).filePath(Name);
+}
+
+// The file's bytes, or "<missing>" when it cannot be read.
+inline QByteArray ReadAll(const QString& Path) {
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<missing>");
+}
+
+inline void WriteAll(const QString& Path, const QByteArray& Bytes) {
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate)) << Path.toStdString();
+    ASSERT_EQ(File.write(Bytes), Bytes.size()) << Path.toStdString();
+}
+
+// Sets an environment variable (a null Value removes it) for the life of the object, then puts
+// back what was there.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* Name, const QString& Value)
+        : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name)) {
+        if (Value.isNull()) {
+            qunsetenv(Name);
+        } else {
+            qputenv(Name, QFile::encodeName(Value));
+        }
+    }
+    ~TScopedEnv() {
+        if (FHad) {
+            qputenv(FName, FOld);
+        } else {
+            qunsetenv(FName);
+        }
+    }
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    const char* FName;
+    bool FHad;
+    QByteArray FOld;
+};
+
+}  // namespace testutil
