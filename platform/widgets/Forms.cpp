@@ -1,0 +1,543 @@
+#include "platform/widgets/Forms.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QScrollArea>
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/classes/Object.h"
+#include "platform/widgets/Application.h"
+
+// --- TScrollBox ---------------------------------------------------------------------------------------
+
+namespace {
+constexpr Integer ScrollBorder = 2;  // the platform's sunken edge
+}
+
+TARNEX_IMPLEMENT_CLASS(TScrollBox) {
+    P.Enum("BorderStyle", &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle).Default(bsSingle);
+}
+
+TScrollBox::TScrollBox(TComponent* AOwner) : TWinControl(AOwner) {
+    FArea = new QScrollArea;
+    FClient = new QWidget;
+    FArea->setWidget(FClient);
+    FArea->setWidgetResizable(false);
+    FArea->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    SetWidget(FArea);
+    SetBounds(0, 0, 185, 41);
+}
+
+QWidget* TScrollBox::ClientWidget() const {
+    return FClient;
+}
+
+TRect TScrollBox::ClientRect() const {
+    const Integer B = FBorderStyle == bsSingle ? ScrollBorder : 0;
+    return TRect(0, 0, std::max(0, Width() - 2 * B), std::max(0, Height() - 2 * B));
+}
+
+void TScrollBox::SetBorderStyle(TBorderStyle Value) {
+    if (Value == FBorderStyle) {
+        return;
+    }
+    FBorderStyle = Value;
+    FArea->setFrameStyle(Value == bsSingle ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
+    Realign();
+}
+
+void TScrollBox::AlignControls(TControl* AControl, TRect& Rect) {
+    inherited::AlignControls(AControl, Rect);
+    UpdateRange();
+}
+
+void TScrollBox::ControlBoundsChanged(TControl*) {
+    UpdateRange();
+}
+
+void TScrollBox::UpdateRange() {
+    const TRect Client = ClientRect();
+    Integer W = Client.Width();
+    Integer H = Client.Height();
+    for (int I = 0; I < ControlCount(); ++I) {
+        const TControl* C = Controls(I);
+        if (C->Visible() && C->Align() == alNone) {
+            W = std::max(W, C->Left() + C->Width());
+            H = std::max(H, C->Top() + C->Height());
+        }
+    }
+    FClient->resize(W, H);
+}
+
+// --- TFrame -------------------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TFrame) {}
+
+TFrame::TFrame(TComponent* AOwner) : TWinControl(AOwner) {
+    SetWidget(new QWidget);
+    SetBounds(0, 0, 320, 240);
+}
+
+// --- TCustomForm --------------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TCustomForm) {
+    P.String("Caption", &TCustomForm::Caption, &TCustomForm::SetCaption);
+    P.Enum("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
+    P.Boolean("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false);
+    P.Integer("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch);
+    P.Enum("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDefaultPosOnly);
+    P.Boolean("Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled).Default(true);
+    P.Enum("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal);
+    P.Component("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
+    P.Event("OnActivate", &TCustomForm::OnActivate);
+    P.Event("OnClose", &TCustomForm::OnClose);
+    P.Event("OnCloseQuery", &TCustomForm::OnCloseQuery);
+    P.Event("OnCreate", &TCustomForm::OnCreate);
+    P.Event("OnDeactivate", &TCustomForm::OnDeactivate);
+    P.Event("OnDestroy", &TCustomForm::OnDestroy);
+    P.Event("OnHide", &TCustomForm::OnHide);
+    P.Event("OnShow", &TCustomForm::OnShow);
+}
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+    SetWidget(new QWidget(nullptr, Qt::Window));
+    // A form is hidden until shown.
+    TControl::SetVisible(false);
+    SetBounds(0, 0, 320, 240);
+}
+
+TCustomForm::~TCustomForm() {
+    DetachWidget();
+    if (FModalLoop != nullptr) {
+        FModalLoop->quit();
+    }
+    if (FGoneFlag != nullptr) {
+        *FGoneFlag = true;
+    }
+    if (!FDestroyed) {
+        FDestroyed = true;
+        OnDestroy(this);
+    }
+}
+
+void TCustomForm::AfterConstruction() {
+    if (FCreated) {
+        return;
+    }
+    FCreated = true;
+    const int ScreenPixels = rtl::Screen().PixelsPerInch();
+    if (FScaled && ScreenPixels != FPixelsPerInch) {
+        ScaleBy(ScreenPixels, FPixelsPerInch);
+        FPixelsPerInch = ScreenPixels;
+    }
+    OnCreate(this);
+}
+
+void TCustomForm::BeforeDestruction() {
+    if (!FDestroyed) {
+        FDestroyed = true;
+        OnDestroy(this);
+    }
+}
+
+void TCustomForm::SetWidgetText(const QString& Value) {
+    if (QWidget* W = Widget()) {
+        W->setWindowTitle(Value);
+    }
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
+    if (Value == FBorderStyle) {
+        return;
+    }
+    FBorderStyle = Value;
+    ApplyWindowFlags();
+}
+
+void TCustomForm::ApplyWindowFlags() {
+    QWidget* W = Widget();
+    if (W == nullptr || !W->isWindow()) {
+        return;
+    }
+    Qt::WindowFlags Flags = Qt::Window;
+    switch (FBorderStyle) {
+        case bsNone:
+            Flags |= Qt::FramelessWindowHint;
+            break;
+        case bsDialog:
+            Flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+            break;
+        case bsToolWindow:
+        case bsSizeToolWin:
+            Flags = Qt::Tool;
+            break;
+        default:
+            break;
+    }
+    const bool WasVisible = W->isVisible();
+    W->setWindowFlags(Flags);
+    if (WasVisible) {
+        W->show();
+    }
+}
+
+void TCustomForm::SetWindowState(TWindowState Value) {
+    FWindowState = Value;
+    QWidget* W = Widget();
+    if (W == nullptr || !Visible()) {
+        return;
+    }
+    switch (Value) {
+        case wsMinimized:
+            W->showMinimized();
+            break;
+        case wsMaximized:
+            W->showMaximized();
+            break;
+        default:
+            W->showNormal();
+            break;
+    }
+}
+
+void TCustomForm::ApplyPosition() {
+    const TCustomForm* Center = nullptr;
+    switch (FPosition) {
+        case poOwnerFormCenter:
+            Center = dynamic_cast<const TCustomForm*>(Owner());
+            break;
+        case poScreenCenter:
+        case poDesktopCenter:
+        case poMainFormCenter:
+            break;
+        default:
+            return;
+    }
+    if (Center != nullptr) {
+        SetBounds(Center->Left() + (Center->Width() - Width()) / 2,
+                  Center->Top() + (Center->Height() - Height()) / 2, Width(), Height());
+    } else {
+        const TScreen& S = rtl::Screen();
+        SetBounds((S.Width() - Width()) / 2, (S.Height() - Height()) / 2, Width(), Height());
+    }
+}
+
+void TCustomForm::SetVisible(bool Value) {
+    if (Value == Visible()) {
+        return;
+    }
+    QWidget* W = Widget();
+    if (!Value) {
+        DoHide();
+        TControl::SetVisible(false);
+        if (W != nullptr) {
+            W->hide();
+        }
+        return;
+    }
+    if (W == nullptr || !W->isWindow()) {
+        TControl::SetVisible(true);
+        return;
+    }
+    ApplyPosition();
+    DoShow();
+    TControl::SetVisible(true);
+    switch (FWindowState) {
+        case wsMinimized:
+            W->showMinimized();
+            break;
+        case wsMaximized:
+            W->showMaximized();
+            break;
+        default:
+            W->show();
+            break;
+    }
+    W->activateWindow();
+    TWinControl* First = FActiveControl;
+    if (First == nullptr || !First->CanFocus()) {
+        First = FindNextControl(nullptr, true, true);
+    }
+    if (First != nullptr) {
+        FocusControl(First);
+    }
+}
+
+void TCustomForm::DoShow() {
+    OnShow(this);
+}
+
+void TCustomForm::DoHide() {
+    OnHide(this);
+}
+
+void TCustomForm::DoClose(TCloseAction& Action) {
+    OnClose(this, Action);
+}
+
+void TCustomForm::Activate() {
+    OnActivate(this);
+}
+
+void TCustomForm::Deactivate() {
+    OnDeactivate(this);
+}
+
+bool TCustomForm::CloseQuery() {
+    bool CanClose = true;
+    OnCloseQuery(this, CanClose);
+    return CanClose;
+}
+
+void TCustomForm::Close() {
+    if (FModal) {
+        if (FModalResult == mrNone) {
+            SetModalResult(mrCancel);
+        }
+        return;
+    }
+    if (!CloseQuery()) {
+        return;
+    }
+    TCloseAction Action = caHide;
+    DoClose(Action);
+    switch (Action) {
+        case caHide:
+            SetVisible(false);
+            break;
+        case caMinimize:
+            SetWindowState(wsMinimized);
+            break;
+        case caFree:
+            Release();
+            break;
+        default:
+            break;
+    }
+}
+
+void TCustomForm::Release() {
+    if (QWidget* W = Widget()) {
+        // Queued on the window: a form freed before the call comes drops it with its widget.
+        QMetaObject::invokeMethod(
+            W,
+            [this] {
+                BeforeDestruction();
+                delete this;
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+TModalResult TCustomForm::ShowModal() {
+    if (FModal || Visible()) {
+        throw EInvalidControlOperation(QStringLiteral("Não é possível tornar modal uma janela visível"));
+    }
+    return rtl::Interaction().ShowModal(*this);
+}
+
+TModalResult TCustomForm::ExecModal() {
+    BeginModal();
+    QEventLoop Loop;
+    bool Gone = false;
+    FModalLoop = &Loop;
+    FGoneFlag = &Gone;
+    // As the platform's loop: a result set by a handler is checked once the event is over.
+    for (;;) {
+        if (FModalResult == mrNone) {
+            Loop.exec();
+        }
+        if (Gone) {
+            return mrCancel;
+        }
+        if (!FModal) {
+            break;
+        }
+        if (FModalResult != mrNone) {
+            CloseModal();
+            if (FModalResult != mrNone) {
+                break;
+            }
+        }
+    }
+    FModalLoop = nullptr;
+    FGoneFlag = nullptr;
+    const TModalResult Result = FModalResult == mrNone ? mrCancel : FModalResult;
+    EndModal();
+    FModalResult = Result;
+    return Result;
+}
+
+void TCustomForm::BeginModal() {
+    FModalResult = mrNone;
+    FModal = true;
+    if (QWidget* W = Widget()) {
+        W->setWindowModality(Qt::ApplicationModal);
+    }
+    SetVisible(true);
+}
+
+void TCustomForm::EndModal() {
+    FModal = false;
+    SetVisible(false);
+    if (QWidget* W = Widget()) {
+        W->setWindowModality(Qt::NonModal);
+    }
+}
+
+void TCustomForm::SetModalResult(TModalResult Value) {
+    FModalResult = Value;
+    if (!FModal || Value == mrNone) {
+        return;
+    }
+    if (FModalLoop != nullptr) {
+        FModalLoop->quit();
+    } else if (FModalCloseDeferred == 0) {
+        CloseModal();
+    }
+}
+
+void TCustomForm::ResumeModalClose() {
+    if (FModalCloseDeferred > 0 && --FModalCloseDeferred == 0 && FModal && FModalLoop == nullptr &&
+        FModalResult != mrNone) {
+        CloseModal();
+    }
+}
+
+void TCustomForm::CloseModal() {
+    TCloseAction Action = caNone;
+    if (CloseQuery()) {
+        Action = caHide;
+        DoClose(Action);
+    }
+    if (Action == caNone) {
+        FModalResult = mrNone;
+    } else if (Action == caFree) {
+        Release();
+    }
+}
+
+void TCustomForm::SetActiveControl(TWinControl* Control) {
+    if (Control != nullptr && (rtl::GetParentForm(Control) != this || Control == this)) {
+        throw EInvalidControlOperation(QStringLiteral("Controle inválido para este formulário"));
+    }
+    if (Control != nullptr && Visible()) {
+        Control->SetFocus();
+    } else {
+        FActiveControl = Control;
+    }
+}
+
+void TCustomForm::FocusControl(TWinControl* Control) {
+    if (Visible()) {
+        SetFocusedControl(Control);
+    } else {
+        FActiveControl = Control;
+    }
+    if (Control != nullptr && FFocusedControl == Control) {
+        if (QWidget* W = Control->Widget()) {
+            W->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+void TCustomForm::SetFocusedControl(TWinControl* Control) {
+    if (Control == FFocusedControl) {
+        FActiveControl = Control;
+        return;
+    }
+    TWinControl* Old = FFocusedControl;
+    FFocusedControl = Control;
+    FActiveControl = Control;
+    for (TWinControl* C = Old; C != nullptr && C != this && !C->ContainsControl(Control); C = C->Parent()) {
+        C->DoExit();
+        if (FFocusedControl != Control) {
+            return;  // a handler moved the focus on
+        }
+    }
+    std::vector<TWinControl*> Entered;
+    for (TWinControl* C = Control; C != nullptr && C != this && (Old == nullptr || !C->ContainsControl(Old));
+         C = C->Parent()) {
+        Entered.push_back(C);
+    }
+    for (auto It = Entered.rbegin(); It != Entered.rend(); ++It) {
+        (*It)->DoEnter();
+        if (FFocusedControl != Control) {
+            return;
+        }
+    }
+}
+
+void TCustomForm::ForgetControl(TControl* Control) {
+    const auto* W = dynamic_cast<const TWinControl*>(Control);
+    if (W == nullptr) {
+        return;
+    }
+    if (FActiveControl != nullptr && W->ContainsControl(FActiveControl)) {
+        FActiveControl = nullptr;
+    }
+    if (FFocusedControl != nullptr && W->ContainsControl(FFocusedControl)) {
+        FFocusedControl = nullptr;
+    }
+}
+
+bool TCustomForm::DialogKey(Word Key, TShiftState Shift) {
+    if (Key == VK_TAB && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt)) {
+        SelectNext(FFocusedControl, !Shift.Contains(ssShift), true);
+        return true;
+    }
+    return inherited::DialogKey(Key, Shift);
+}
+
+bool TCustomForm::WidgetEvent(QObject* Watched, QEvent* Event) {
+    if (Watched == Widget()) {
+        switch (Event->type()) {
+            case QEvent::Close:
+                // The window's close button: the platform's Close, which decides what happens.
+                Event->ignore();
+                Close();
+                return true;
+            case QEvent::WindowActivate:
+                Activate();
+                break;
+            case QEvent::WindowDeactivate:
+                Deactivate();
+                break;
+            default:
+                break;
+        }
+    }
+    return inherited::WidgetEvent(Watched, Event);
+}
+
+// --- TForm --------------------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TForm) {}
+
+TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+
+namespace rtl {
+TCustomForm* CreateFormByClassName(const QString& ClassName, TComponent* Owner) {
+    const TClass Class = rtl::FindClass(ClassName);
+    if (!Class->InheritsFrom(TCustomForm::StaticClass()) || Class->IsAbstract()) {
+        throw EInvalidCast(QStringLiteral("A classe %1 não é um formulário").arg(Class->ClassName()));
+    }
+    TObject* Instance = Class->CreateInstance(Owner);
+    auto* Form = dynamic_cast<TCustomForm*>(Instance);
+    QString Name = Class->ClassName();
+    if (Name.startsWith(QLatin1Char('T')) || Name.startsWith(QLatin1Char('t'))) {
+        Name.remove(0, 1);
+    }
+    try {
+        Form->SetName(QStringLiteral("frm") + Name);
+        Form->AfterConstruction();
+    } catch (...) {
+        delete Form;
+        throw;
+    }
+    return Form;
+}
+}  // namespace rtl

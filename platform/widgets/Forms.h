@@ -1,0 +1,194 @@
+#pragma once
+// Forms, frames and scroll boxes.
+//
+// A form is a top-level window (a QWidget with Qt::Window) and a modal window of the
+// user-interaction service, so ShowModal goes through rtl::Interaction() and tests drive it with a
+// script:
+//
+//   auto* Form = rtl::CreateForm<TfrmOpcoes>(nullptr);   // OnCreate runs after the constructor
+//   if (Form->ShowModal() == mrOk) ...
+//
+// Width and Height of a form are its client area (Qt keeps the window frame apart).
+#include <QString>
+
+#include "platform/classes/Component.h"
+#include "platform/classes/Events.h"
+#include "platform/classes/TypeInfo.h"
+#include "platform/os/UserInteraction.h"
+#include "platform/widgets/Controls.h"
+
+class QEventLoop;
+class QScrollArea;
+
+TARNEX_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
+            poDesktopCenter, poMainFormCenter, poOwnerFormCenter)
+TARNEX_ENUM(TCloseAction, caNone, caHide, caFree, caMinimize)
+TARNEX_ENUM(TWindowState, wsNormal, wsMinimized, wsMaximized)
+
+using TCloseEvent = TEvent<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
+
+// A container that scrolls its children when they do not fit: BorderStyle bsSingle draws a
+// sunken 2-pixel border that the client area leaves out.
+class TScrollBox : public TWinControl {
+    TARNEX_CLASS(TScrollBox, TWinControl)
+public:
+    explicit TScrollBox(TComponent* AOwner = nullptr);
+    QWidget* ClientWidget() const override;
+    TRect ClientRect() const override;
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+
+protected:
+    void AlignControls(TControl* AControl, TRect& Rect) override;
+    void ControlBoundsChanged(TControl* AControl) override;
+
+private:
+    void UpdateRange();
+    QScrollArea* FArea;
+    QWidget* FClient;
+    TBorderStyle FBorderStyle = bsSingle;
+};
+
+// A reusable group of controls placed inside a form (often in a scroll box), owned by the form.
+class TFrame : public TWinControl {
+    TARNEX_CLASS(TFrame, TWinControl)
+public:
+    explicit TFrame(TComponent* AOwner = nullptr);
+};
+
+class TCustomForm : public TWinControl, public TModalWindow {
+    TARNEX_CLASS(TCustomForm, TWinControl)
+public:
+    explicit TCustomForm(TComponent* AOwner = nullptr);
+    // OnDestroy (unless BeforeDestruction ran), then the controls and the window. Handlers that
+    // a derived form binds to its own methods must be run by BeforeDestruction: by the time
+    // this destructor runs, the derived part is gone.
+    ~TCustomForm() override;
+
+    // Scales the form from its design PixelsPerInch to the screen's (when Scaled), then OnCreate;
+    // rtl::CreateForm and rtl::CreateFormByClassName call it after the constructor.
+    virtual void AfterConstruction();
+    // OnDestroy, once; Release calls it before freeing the form.
+    virtual void BeforeDestruction();
+
+    QString Caption() const { return GetText(); }
+    void SetCaption(const QString& Value) { SetText(Value); }
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition Value) { FPosition = Value; }
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle Value);
+    TWindowState WindowState() const { return FWindowState; }
+    void SetWindowState(TWindowState Value);
+    // The pixels per inch the form was built for (96) and whether AfterConstruction scales it
+    // to Screen.PixelsPerInch (default true).
+    Integer PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(Integer Value) { FPixelsPerInch = Value > 0 ? Value : 96; }
+    bool Scaled() const { return FScaled; }
+    void SetScaled(bool Value) { FScaled = Value; }
+    bool KeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+
+    // Shows the form (OnShow first), placed by Position, and focuses its ActiveControl (else
+    // the first tab stop).
+    void SetVisible(bool Value) override;
+    // Hides (OnHide), frees (Release), minimises or keeps the form as OnClose decides (caHide by
+    // default), when OnCloseQuery allows. In a modal form: ModalResult mrCancel.
+    void Close();
+    virtual bool CloseQuery();
+    // Frees the form once the event being handled is over (nothing more runs on it now).
+    void Release();
+    // Runs the form modally through the user-interaction service; its ModalResult.
+    // EInvalidControlOperation when the form is already showing.
+    TModalResult ShowModal();
+    bool Modal() const { return FModal; }
+
+    // The control with the focus when the form is active (kept while another window is active).
+    TWinControl* ActiveControl() const { return FActiveControl; }
+    // Focuses Control when the form is showing; records it otherwise.
+    void SetActiveControl(TWinControl* Control);
+    TWinControl* FocusedControl() const { return FFocusedControl; }
+    // Moves the focus to Control (a control of this form): OnExit of the controls left, OnEnter of
+    // the controls entered, outermost first; then the Qt focus.
+    void FocusControl(TWinControl* Control);
+    // The focus arrived at Control: OnExit and OnEnter as above, without touching Qt's focus.
+    void SetFocusedControl(TWinControl* Control);
+    // A control inside the form is going: the form forgets it.
+    void ForgetControl(TControl* Control);
+    // Tab and Shift+Tab move through the tab stops; other keys go to the controls (default and
+    // cancel buttons).
+    bool DialogKey(Word Key, TShiftState Shift) override;
+
+    // TModalWindow
+    QString ModalName() const override { return Name(); }
+    QString ModalCaption() const override { return Caption(); }
+    TModalResult ExecModal() override;
+    void BeginModal() override;
+    void EndModal() override;
+    TModalResult ModalResult() const override { return FModalResult; }
+    // In a modal form a value other than mrNone closes it (OnCloseQuery and OnClose may refuse).
+    void SetModalResult(TModalResult Value) override;
+    QWidget* ModalWidget() const override { return Widget(); }
+    // While deferred (nested), a ModalResult set does not close the modal form yet; the last
+    // ResumeModalClose closes it when a result is still set. Buttons defer around their click.
+    void DeferModalClose() { ++FModalCloseDeferred; }
+    void ResumeModalClose();
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+
+protected:
+    void SetWidgetText(const QString& Value) override;
+    bool WidgetEvent(QObject* Watched, QEvent* Event) override;
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void DoClose(TCloseAction& Action);
+    virtual void Activate();
+    virtual void Deactivate();
+
+private:
+    void ApplyPosition();
+    void ApplyWindowFlags();
+    void CloseModal();
+
+    TPosition FPosition = poDefaultPosOnly;
+    TFormBorderStyle FBorderStyle = bsSizeable;
+    TWindowState FWindowState = wsNormal;
+    bool FKeyPreview = false;
+    Integer FPixelsPerInch = 96;
+    bool FScaled = true;
+    bool FModal = false;
+    bool FCreated = false;
+    bool FDestroyed = false;
+    TModalResult FModalResult = mrNone;
+    int FModalCloseDeferred = 0;
+    QEventLoop* FModalLoop = nullptr;
+    bool* FGoneFlag = nullptr;  // set when the form is freed during ExecModal
+    TWinControl* FActiveControl = nullptr;
+    TWinControl* FFocusedControl = nullptr;
+};
+
+class TForm : public TCustomForm {
+    TARNEX_CLASS(TForm, TCustomForm)
+public:
+    explicit TForm(TComponent* AOwner = nullptr);
+};
+
+namespace rtl {
+// A new form of class T with OnCreate run.
+template <class T>
+T* CreateForm(TComponent* Owner) {
+    T* Form = new T(Owner);
+    Form->AfterConstruction();
+    return Form;
+}
+// A form of a registered class, named "frm" + the class name without its leading "T", with
+// OnCreate run. EClassNotFound for an unknown class, EInvalidCast for a class that is no form.
+TCustomForm* CreateFormByClassName(const QString& ClassName, TComponent* Owner);
+}  // namespace rtl
