@@ -1,0 +1,303 @@
+#pragma once
+// Common controls: TTreeView with its TTreeNodes and TTreeNode over a QTreeWidget; TToolBar with
+// its TToolButtons.
+#include <QString>
+#include <memory>
+#include <unordered_set>
+
+#include "platform/widgets/Controls.h"
+
+class QToolButton;
+class QTreeWidget;
+class TImageList;
+class QTreeWidgetItem;
+class TTreeNodes;
+class TTreeView;
+
+TARNEX_DECLARE_EXCEPTION(ETreeViewError, Exception)
+
+TARNEX_ENUM(TNodeAttachMode, naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert)
+
+// One node. Created only by TTreeNodes, freed by Delete (with its children) or by the tree.
+// ImageIndex (default -1) picks the node's icon from the tree's Images; SelectedIndex and
+// StateIndex are kept for the forms that set them (Qt shows one icon per node).
+class TTreeNode : public TPersistent {
+    TARNEX_CLASS(TTreeNode, TPersistent)
+public:
+    ~TTreeNode() override;
+    TTreeNodes* Owner() const { return FOwner; }
+    TTreeView* TreeView() const;
+    QString Text() const;
+    void SetText(const QString& Value);
+    void* Data() const { return FData; }
+    void SetData(void* Value) { FData = Value; }
+    Integer ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(Integer Value);
+    Integer SelectedIndex() const { return FSelectedIndex; }
+    void SetSelectedIndex(Integer Value) { FSelectedIndex = Value; }
+    Integer StateIndex() const { return FStateIndex; }
+    void SetStateIndex(Integer Value) { FStateIndex = Value; }
+
+    // nullptr for a top-level node.
+    TTreeNode* Parent() const;
+    Integer Count() const;
+    // The Index-th child; ETreeViewError out of range.
+    TTreeNode* Item(Integer Index) const;
+    // Position among its siblings.
+    Integer Index() const;
+    // 0 for a top-level node.
+    Integer Level() const;
+    // Children, or HasChildren set (the expand button without children yet).
+    bool HasChildren() const;
+    void SetHasChildren(bool Value);
+    bool Expanded() const;
+    // Through OnExpanding / OnCollapsing, which may refuse.
+    void SetExpanded(bool Value);
+    void Expand(bool Recurse);
+    void Collapse(bool Recurse);
+    // Through OnChanging / OnChange, as a click.
+    bool Selected() const;
+    void SetSelected(bool Value);
+    bool Focused() const { return Selected(); }
+
+    TTreeNode* getFirstChild() const;
+    TTreeNode* GetLastChild() const;
+    TTreeNode* getNextSibling() const;
+    TTreeNode* getPrevSibling() const;
+    // Depth first: the first child, else the next sibling, else the next sibling of a parent.
+    TTreeNode* GetNext() const;
+    TTreeNode* GetPrev() const;
+    bool IsFirstNode() const { return Parent() == nullptr && getPrevSibling() == nullptr; }
+    // Node is a parent of this one (at any level).
+    bool HasAsParent(const TTreeNode* Node) const;
+
+    // Moves the node (with its children) relative to Destination (nullptr: the top level).
+    // ETreeViewError when Destination is this node or inside it.
+    void MoveTo(TTreeNode* Destination, TNodeAttachMode Mode);
+    // Frees the node and its children.
+    void Delete();
+    void DeleteChildren();
+
+private:
+    friend class TTreeNodes;
+    friend class TTreeView;
+    TTreeNode(TTreeNodes* AOwner, QTreeWidgetItem* AItem);
+    void UpdateImage();
+    TTreeNodes* FOwner;
+    QTreeWidgetItem* FItem;
+    void* FData = nullptr;
+    Integer FImageIndex = -1;
+    Integer FSelectedIndex = -1;
+    Integer FStateIndex = -1;
+};
+
+// The nodes of a tree. Count and Item(i) count every node, in display order (depth first).
+class TTreeNodes : public TPersistent {
+    TARNEX_CLASS(TTreeNodes, TPersistent)
+public:
+    explicit TTreeNodes(TTreeView* AOwner);
+    ~TTreeNodes() override;
+    TTreeView* Owner() const { return FOwner; }
+    Integer Count() const { return FCount; }
+    // ETreeViewError out of range.
+    TTreeNode* Item(Integer Index) const;
+    TTreeNode* GetFirstNode() const;
+    // The last sibling of Sibling (nullptr: the top level).
+    TTreeNode* Add(TTreeNode* Sibling, const QString& S) { return AddObject(Sibling, S, nullptr); }
+    TTreeNode* AddObject(TTreeNode* Sibling, const QString& S, void* Ptr);
+    // The first sibling of Sibling.
+    TTreeNode* AddFirst(TTreeNode* Sibling, const QString& S) { return AddObjectFirst(Sibling, S, nullptr); }
+    TTreeNode* AddObjectFirst(TTreeNode* Sibling, const QString& S, void* Ptr);
+    // The last child of Parent (nullptr: the top level).
+    TTreeNode* AddChild(TTreeNode* Parent, const QString& S) { return AddChildObject(Parent, S, nullptr); }
+    TTreeNode* AddChildObject(TTreeNode* Parent, const QString& S, void* Ptr);
+    TTreeNode* AddChildFirst(TTreeNode* Parent, const QString& S) {
+        return AddChildObjectFirst(Parent, S, nullptr);
+    }
+    TTreeNode* AddChildObjectFirst(TTreeNode* Parent, const QString& S, void* Ptr);
+    // Before Sibling (nullptr: the last top-level node).
+    TTreeNode* Insert(TTreeNode* Sibling, const QString& S) { return InsertObject(Sibling, S, nullptr); }
+    TTreeNode* InsertObject(TTreeNode* Sibling, const QString& S, void* Ptr);
+    void Delete(TTreeNode* Node);
+    void Clear();
+    // Repaints once at EndUpdate; nested.
+    void BeginUpdate();
+    void EndUpdate();
+
+private:
+    friend class TTreeNode;
+    friend class TTreeView;
+    TTreeNode* NodeOf(const QTreeWidgetItem* Item) const;
+    // Places a new node under Parent (nullptr: top level) at Index (-1: last).
+    TTreeNode* InternalAdd(TTreeNode* Parent, int Index, const QString& S, void* Ptr);
+    void Forget(TTreeNode* Node);
+    TTreeView* FOwner;
+    std::unordered_set<TTreeNode*> FNodes;
+    Integer FCount = 0;
+    int FUpdateCount = 0;
+};
+
+using TTVChangedEvent = TEvent<void(TObject* Sender, TTreeNode* Node)>;
+using TTVChangingEvent = TEvent<void(TObject* Sender, TTreeNode* Node, bool& AllowChange)>;
+using TTVExpandingEvent = TEvent<void(TObject* Sender, TTreeNode* Node, bool& AllowExpansion)>;
+using TTVCollapsingEvent = TEvent<void(TObject* Sender, TTreeNode* Node, bool& AllowCollapse)>;
+using TTVExpandedEvent = TEvent<void(TObject* Sender, TTreeNode* Node)>;
+
+// Selection changes by the user or by code pass OnChanging (which may refuse) and fire OnChange;
+// deleting the selected node selects the one Qt moves to and fires OnChange. ShowLines and
+// HideSelection are kept for the forms that set them (Qt's style decides how lines show).
+class TTreeView : public TWinControl {
+    TARNEX_CLASS(TTreeView, TWinControl)
+public:
+    explicit TTreeView(TComponent* AOwner = nullptr);
+    ~TTreeView() override;
+    TTreeNodes* Items() const { return FItems.get(); }
+    TTreeNode* Selected() const { return FSelected; }
+    void SetSelected(TTreeNode* Value);
+    bool AutoExpand() const { return FAutoExpand; }
+    void SetAutoExpand(bool Value) { FAutoExpand = Value; }
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool Value) { FHideSelection = Value; }
+    Integer Indent() const;
+    void SetIndent(Integer Value);
+    bool MultiSelect() const { return FMultiSelect; }
+    void SetMultiSelect(bool Value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+    bool RowSelect() const { return FRowSelect; }
+    void SetRowSelect(bool Value) { FRowSelect = Value; }
+    bool ShowButtons() const { return FShowButtons; }
+    void SetShowButtons(bool Value);
+    bool ShowLines() const { return FShowLines; }
+    void SetShowLines(bool Value) { FShowLines = Value; }
+    bool ShowRoot() const { return FShowRoot; }
+    void SetShowRoot(bool Value);
+    TImageList* Images() const { return FImages; }
+    void SetImages(TImageList* Value);
+    void FullExpand();
+    void FullCollapse();
+    QTreeWidget* TreeWidget() const { return FTree; }
+
+    TTVChangedEvent OnChange;
+    TTVChangingEvent OnChanging;
+    TTVExpandingEvent OnExpanding;
+    TTVCollapsingEvent OnCollapsing;
+    TTVExpandedEvent OnExpanded;
+    TTVExpandedEvent OnCollapsed;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    virtual bool CanChange(TTreeNode* Node);
+    virtual void Change(TTreeNode* Node);
+    virtual bool CanExpand(TTreeNode* Node);
+    virtual bool CanCollapse(TTreeNode* Node);
+
+private:
+    friend class TTreeNode;
+    friend class TTreeNodes;
+    void Select(TTreeNode* Node);
+    void ShowSelected();
+    void UpdateImages();
+    void ViewCurrentChanged(QTreeWidgetItem* Item);
+    void ViewExpanded(QTreeWidgetItem* Item, bool Value);
+    bool ExpandNode(TTreeNode* Node, bool Value);
+    QTreeWidget* FTree;
+    std::unique_ptr<TTreeNodes> FItems;
+    TTreeNode* FSelected = nullptr;
+    TImageList* FImages = nullptr;
+    int FGuard = 0;
+    bool FAutoExpand = false;
+    bool FHideSelection = true;
+    bool FMultiSelect = false;
+    bool FReadOnly = false;
+    bool FRowSelect = false;
+    bool FShowButtons = true;
+    bool FShowLines = true;
+    bool FShowRoot = true;
+};
+
+TARNEX_ENUM(TToolButtonStyle, tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider)
+
+class TToolBar;
+
+// A button of a TToolBar that never takes the focus. tbsCheck buttons toggle Down when clicked;
+// Grouped check buttons next to each other act as radio buttons (AllowAllUp lets the down one go
+// up). Separators and dividers keep their own width (8) and do not click. Click (the user's or
+// code's) toggles as the user's click does, then fires OnClick.
+class TToolButton : public TControl {
+    TARNEX_CLASS(TToolButton, TControl)
+public:
+    explicit TToolButton(TComponent* AOwner = nullptr);
+    ~TToolButton() override;
+    TToolBar* ToolBar() const;
+    bool AllowAllUp() const { return FAllowAllUp; }
+    void SetAllowAllUp(bool Value) { FAllowAllUp = Value; }
+    bool Down() const { return FDown; }
+    void SetDown(bool Value);
+    bool Grouped() const { return FGrouped; }
+    void SetGrouped(bool Value) { FGrouped = Value; }
+    Integer ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(Integer Value);
+    TToolButtonStyle Style() const { return FStyle; }
+    void SetStyle(TToolButtonStyle Value);
+    // Its index among the bar's buttons (in order of Left); -1 without a bar.
+    Integer Index() const;
+    void Click() override;
+    QToolButton* ToolButton() const { return FButton; }
+
+protected:
+    void SetWidgetText(const QString& Value) override;
+
+private:
+    friend class TToolBar;
+    void UpdateLook();
+    QToolButton* FButton;
+    bool FAllowAllUp = false;
+    bool FDown = false;
+    bool FGrouped = false;
+    Integer FImageIndex = -1;
+    TToolButtonStyle FStyle = tbsButton;
+};
+
+// A bar at the top of a form (Align alTop, 150 x 29) whose buttons sit side by side from the left
+// in order of their Left, each ButtonWidth x ButtonHeight (separators keep their width). The
+// buttons show captions with ShowCaptions and images of Images by their ImageIndex.
+class TToolBar : public TWinControl {
+    TARNEX_CLASS(TToolBar, TWinControl)
+public:
+    explicit TToolBar(TComponent* AOwner = nullptr);
+    ~TToolBar() override;
+    Integer ButtonCount() const { return static_cast<Integer>(Ordered().size()); }
+    // In order of Left; EListError out of range.
+    TToolButton* Buttons(Integer Index) const;
+    Integer ButtonWidth() const { return FButtonWidth; }
+    void SetButtonWidth(Integer Value);
+    Integer ButtonHeight() const { return FButtonHeight; }
+    void SetButtonHeight(Integer Value);
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool Value);
+    bool ShowCaptions() const { return FShowCaptions; }
+    void SetShowCaptions(bool Value);
+    TImageList* Images() const { return FImages; }
+    void SetImages(TImageList* Value);
+    // Places the buttons again (after their images changed, say).
+    void UpdateButtons();
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void ControlBoundsChanged(TControl* AControl) override;
+    void ControlInserted(TControl* AControl) override;
+    void ControlRemoving(TControl* AControl) override;
+
+private:
+    friend class TToolButton;
+    std::vector<TToolButton*> Ordered() const;
+    void Arrange();
+    Integer FButtonWidth = 23;
+    Integer FButtonHeight = 22;
+    bool FFlat = false;
+    bool FShowCaptions = false;
+    TImageList* FImages = nullptr;
+    TControl* FRemoving = nullptr;
+    bool FArranging = false;
+};

@@ -1,0 +1,321 @@
+// TTreeView: building nodes, display order, moving nodes, selection and expansion through their
+// events, by code and by the user.
+#include <gtest/gtest.h>
+
+#include <QToolButton>
+#include <QTreeWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/widgets/Bitmap.h"
+#include "platform/widgets/ComCtrls.h"
+#include "platform/widgets/ImgList.h"
+
+namespace {
+// Every node in display order as "text/level", children in brackets of the shape.
+std::string Shape(const TTreeView& Tree) {
+    std::string S;
+    for (TTreeNode* Node = Tree.Items()->GetFirstNode(); Node != nullptr; Node = Node->GetNext()) {
+        S += (S.empty() ? "" : " ") + Node->Text().toStdString() + "/" + std::to_string(Node->Level());
+    }
+    return S;
+}
+
+// A [ A1 A2 [ A21 ] ] B C
+struct TSampleTree {
+    TSampleTree() {
+        A = Tree.Items()->Add(nullptr, "A");
+        B = Tree.Items()->Add(A, "B");
+        A2 = Tree.Items()->AddChild(A, "A2");
+        A1 = Tree.Items()->AddChildFirst(A, "A1");
+        A21 = Tree.Items()->AddChildObject(A2, "A21", &Tree);
+        C = Tree.Items()->Insert(nullptr, "C");
+    }
+    TTreeView Tree;
+    TTreeNode *A, *B, *C, *A1, *A2, *A21;
+};
+
+class ComCtrlsTreeTest : public ::testing::Test, public TSampleTree {};
+}  // namespace
+
+TEST_F(ComCtrlsTreeTest, NodesKnowTheirPlaceInDisplayOrder) {
+    EXPECT_EQ(Shape(Tree), "A/0 A1/1 A2/1 A21/2 B/0 C/0");
+    EXPECT_EQ(Tree.Items()->Count(), 6);
+    EXPECT_EQ(Tree.Items()->Item(3), A21);
+    EXPECT_THROW(Tree.Items()->Item(6), ETreeViewError);
+    EXPECT_EQ(A->Count(), 2);
+    EXPECT_EQ(A->Item(1), A2);
+    EXPECT_EQ(A2->Index(), 1);
+    EXPECT_EQ(B->Index(), 1);
+    EXPECT_EQ(A21->Parent(), A2);
+    EXPECT_EQ(A->Parent(), nullptr);
+    EXPECT_EQ(A21->Data(), &Tree);
+    EXPECT_EQ(A->getFirstChild(), A1);
+    EXPECT_EQ(A1->getNextSibling(), A2);
+    EXPECT_EQ(A2->getNextSibling(), nullptr);
+    EXPECT_EQ(B->getPrevSibling(), A);
+    EXPECT_EQ(B->GetPrev(), A21);
+    EXPECT_EQ(A1->GetPrev(), A);
+    EXPECT_TRUE(A->HasChildren());
+    EXPECT_FALSE(B->HasChildren());
+    B->SetHasChildren(true);
+    EXPECT_TRUE(B->HasChildren());
+    EXPECT_TRUE(A21->HasAsParent(A));
+    EXPECT_FALSE(A->HasAsParent(A21));
+    EXPECT_EQ(A1->ImageIndex(), -1);
+    Tree.Items()->AddFirst(A, "Z");
+    EXPECT_EQ(Tree.Items()->GetFirstNode()->Text().toStdString(), "Z");
+    EXPECT_EQ(Tree.TreeWidget()->topLevelItemCount(), 4);
+}
+
+TEST_F(ComCtrlsTreeTest, MoveToPlacesTheNodeWithItsChildren) {
+    struct Case {
+        const char* What;
+        std::function<void(TSampleTree&)> Move;
+        const char* Shape;
+    };
+    const Case Cases[] = {
+        {"naAdd", [](TSampleTree& T) { T.A2->MoveTo(T.B, naAdd); }, "A/0 A1/1 B/0 C/0 A2/0 A21/1"},
+        {"naAddFirst", [](TSampleTree& T) { T.C->MoveTo(T.A1, naAddFirst); }, "A/0 C/1 A1/1 A2/1 A21/2 B/0"},
+        {"naAddChild", [](TSampleTree& T) { T.A->MoveTo(T.C, naAddChild); }, "B/0 C/0 A/1 A1/2 A2/2 A21/3"},
+        {"naAddChildFirst", [](TSampleTree& T) { T.B->MoveTo(T.A2, naAddChildFirst); },
+         "A/0 A1/1 A2/1 B/2 A21/2 C/0"},
+        {"naInsert", [](TSampleTree& T) { T.C->MoveTo(T.A2, naInsert); }, "A/0 A1/1 C/1 A2/1 A21/2 B/0"},
+        {"naInsert later sibling", [](TSampleTree& T) { T.A->MoveTo(T.C, naInsert); },
+         "B/0 A/0 A1/1 A2/1 A21/2 C/0"},
+        {"to the top", [](TSampleTree& T) { T.A21->MoveTo(nullptr, naAddFirst); },
+         "A21/0 A/0 A1/1 A2/1 B/0 C/0"},
+    };
+    for (const Case& C : Cases) {
+        TSampleTree T;
+        C.Move(T);
+        EXPECT_EQ(Shape(T.Tree), C.Shape) << C.What;
+        EXPECT_EQ(T.Tree.Items()->Count(), 6) << C.What;
+    }
+    EXPECT_THROW(A->MoveTo(A21, naAddChild), ETreeViewError);
+    EXPECT_THROW(A->MoveTo(A, naAdd), ETreeViewError);
+}
+
+TEST_F(ComCtrlsTreeTest, MovingKeepsExpansionAndSelection) {
+    A->Expand(true);
+    Tree.SetSelected(A21);
+    A->MoveTo(C, naAddChild);
+    EXPECT_TRUE(A->Expanded());
+    EXPECT_TRUE(A2->Expanded());
+    EXPECT_EQ(Tree.Selected(), A21);
+    EXPECT_EQ(Tree.TreeWidget()->currentItem()->text(0).toStdString(), "A21");
+}
+
+TEST_F(ComCtrlsTreeTest, SelectionPassesOnChangingAndOnChange) {
+    std::vector<std::string> Log;
+    Tree.OnChanging = [&](TObject*, TTreeNode* Node, bool& Allow) {
+        Log.push_back("changing " + Node->Text().toStdString());
+        Allow = Node != C;
+    };
+    Tree.OnChange = [&](TObject*, TTreeNode* Node) {
+        Log.push_back("change " + (Node != nullptr ? Node->Text().toStdString() : std::string("-")));
+    };
+    Tree.SetSelected(A1);
+    B->SetSelected(true);
+    C->SetSelected(true);  // refused
+    EXPECT_EQ(Tree.Selected(), B);
+    Tree.TreeWidget()->setCurrentItem(Tree.TreeWidget()->topLevelItem(0));  // the user picks A
+    EXPECT_EQ(Tree.Selected(), A);
+    EXPECT_TRUE(A->Selected());
+    Tree.TreeWidget()->setCurrentItem(Tree.TreeWidget()->topLevelItem(2));  // C: refused
+    EXPECT_EQ(Tree.Selected(), A);
+    EXPECT_EQ(Tree.TreeWidget()->currentItem()->text(0).toStdString(), "A");
+    EXPECT_EQ(Log, (std::vector<std::string>{"changing A1", "change A1", "changing B", "change B",
+                                             "changing C", "changing A", "change A", "changing C"}));
+    Log.clear();
+    A->Delete();  // the selected node goes: Qt's next current item is selected
+    EXPECT_EQ(Tree.Items()->Count(), 2);
+    ASSERT_NE(Tree.Selected(), nullptr);
+    EXPECT_EQ(Log, (std::vector<std::string>{"change " + Tree.Selected()->Text().toStdString()}));
+    Tree.Items()->Clear();
+    EXPECT_EQ(Tree.Selected(), nullptr);
+    EXPECT_EQ(Tree.Items()->Count(), 0);
+    EXPECT_EQ(Tree.Items()->GetFirstNode(), nullptr);
+}
+
+TEST_F(ComCtrlsTreeTest, ExpansionPassesOnExpandingAndOnCollapsing) {
+    std::vector<std::string> Log;
+    bool Allow = false;
+    Tree.OnExpanding = [&](TObject*, TTreeNode* Node, bool& AllowExpansion) {
+        Log.push_back("expanding " + Node->Text().toStdString());
+        AllowExpansion = Allow;
+    };
+    Tree.OnCollapsing = [&](TObject*, TTreeNode* Node, bool& AllowCollapse) {
+        Log.push_back("collapsing " + Node->Text().toStdString());
+        AllowCollapse = Allow;
+    };
+    Tree.OnExpanded = [&](TObject*, TTreeNode* Node) {
+        Log.push_back("expanded " + Node->Text().toStdString());
+    };
+    A->SetExpanded(true);
+    EXPECT_FALSE(A->Expanded());
+    QTreeWidgetItem* Item = Tree.TreeWidget()->topLevelItem(0);
+    Item->setExpanded(true);  // the user's click
+    EXPECT_FALSE(A->Expanded());
+    Allow = true;
+    Item->setExpanded(true);
+    EXPECT_TRUE(A->Expanded());
+    Allow = false;
+    A->SetExpanded(false);
+    EXPECT_TRUE(A->Expanded());
+    B->SetExpanded(true);  // no children: nothing asked
+    EXPECT_FALSE(B->Expanded());
+    EXPECT_EQ(Log, (std::vector<std::string>{"expanding A", "expanding A", "expanding A", "expanded A",
+                                             "collapsing A"}));
+}
+
+TEST(ComCtrlsTree, AutoExpandAndReadOnly) {
+    TTreeView Tree;
+    TTreeNode* Root = Tree.Items()->AddChild(nullptr, "Raiz");
+    Tree.Items()->AddChild(Root, "Folha");
+    Tree.SetAutoExpand(true);
+    Tree.SetSelected(Root);
+    EXPECT_TRUE(Root->Expanded());
+    EXPECT_NE(Tree.TreeWidget()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    Tree.SetReadOnly(true);
+    EXPECT_EQ(Tree.TreeWidget()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    Tree.Items()->BeginUpdate();
+    for (int I = 0; I < 100; ++I) {
+        Tree.Items()->AddChild(Root, QString::number(I));
+    }
+    Tree.Items()->EndUpdate();
+    EXPECT_EQ(Tree.Items()->Count(), 102);
+    EXPECT_EQ(Tree.Items()->Item(101)->Text().toStdString(), "99");
+}
+
+namespace {
+struct TSampleBar {
+    // Novo Abrir | Negrito Italico (grouped check buttons)
+    TSampleBar() {
+        for (const char* Caption : {"Novo", "Abrir", "-", "Negrito", "Itálico"}) {
+            auto* Button = new TToolButton(&Bar);
+            Button->SetParent(&Bar);
+            if (QString(Caption) == "-") {
+                Button->SetStyle(tbsSeparator);
+            } else {
+                Button->SetCaption(Caption);
+            }
+            Buttons.push_back(Button);
+        }
+        for (int I : {3, 4}) {
+            Buttons[I]->SetStyle(tbsCheck);
+            Buttons[I]->SetGrouped(true);
+        }
+    }
+    std::string Lefts() const {
+        std::string S;
+        for (Integer I = 0; I < Bar.ButtonCount(); ++I) {
+            S += (S.empty() ? "" : " ") + Bar.Buttons(I)->Caption().toStdString() + "@" +
+                 std::to_string(Bar.Buttons(I)->Left());
+        }
+        return S;
+    }
+    TToolBar Bar;
+    std::vector<TToolButton*> Buttons;
+};
+}  // namespace
+
+TEST(ComCtrlsToolBar, ButtonsSitInOrderOfLeft) {
+    TSampleBar S;
+    EXPECT_EQ(S.Bar.Align(), alTop);
+    EXPECT_EQ(S.Lefts(), "Novo@0 Abrir@23 @46 Negrito@54 Itálico@77");
+    EXPECT_EQ(S.Buttons[2]->Width(), 8);
+    EXPECT_EQ(S.Buttons[0]->Height(), 22);
+    S.Buttons[4]->SetLeft(10);  // before Abrir
+    EXPECT_EQ(S.Lefts(), "Novo@0 Itálico@23 Abrir@46 @69 Negrito@77");
+    EXPECT_EQ(S.Buttons[1]->Index(), 2);
+    S.Bar.SetButtonWidth(30);
+    EXPECT_EQ(S.Lefts(), "Novo@0 Itálico@30 Abrir@60 @90 Negrito@98");
+    delete S.Buttons[0];
+    EXPECT_EQ(S.Lefts(), "Itálico@0 Abrir@30 @60 Negrito@68");
+    EXPECT_THROW(S.Bar.Buttons(4), EListError);
+}
+
+TEST(ComCtrlsToolBar, CheckButtonsToggleAndGroupedOnesExcludeEachOther) {
+    TSampleBar S;
+    TToolButton* Negrito = S.Buttons[3];
+    TToolButton* Italico = S.Buttons[4];
+    int Clicks = 0;
+    Negrito->OnClick = [&](TObject*) { ++Clicks; };
+    struct Step {
+        const char* What;
+        std::function<void()> Do;
+        bool Negrito, Italico;
+    };
+    const Step Steps[] = {
+        {"click Negrito", [&] { Negrito->ToolButton()->click(); }, true, false},
+        {"click Italico", [&] { Italico->Click(); }, false, true},
+        {"again stays down", [&] { Italico->Click(); }, false, true},
+        {"AllowAllUp",
+         [&] {
+             Italico->SetAllowAllUp(true);
+             Italico->Click();
+         },
+         false, false},
+        {"Down by code", [&] { Negrito->SetDown(true); }, true, false},
+        {"not grouped",
+         [&] {
+             Italico->SetGrouped(false);
+             Italico->Click();
+         },
+         true, true},
+        {"ungrouped toggles up", [&] { Italico->Click(); }, true, false},
+    };
+    for (const Step& St : Steps) {
+        St.Do();
+        EXPECT_EQ(Negrito->Down(), St.Negrito) << St.What;
+        EXPECT_EQ(Italico->Down(), St.Italico) << St.What;
+        EXPECT_EQ(Negrito->ToolButton()->isChecked(), St.Negrito) << St.What;
+    }
+    EXPECT_EQ(Clicks, 1);
+    int Plain = 0;
+    S.Buttons[0]->OnClick = [&](TObject*) { ++Plain; };
+    S.Buttons[0]->ToolButton()->click();
+    EXPECT_EQ(Plain, 1);
+    EXPECT_FALSE(S.Buttons[0]->Down());
+    EXPECT_FALSE(S.Buttons[0]->ToolButton()->isChecked());
+    EXPECT_EQ(S.Buttons[0]->Widget()->focusPolicy(), Qt::NoFocus);
+}
+
+TEST(ComCtrlsToolBar, ImagesAndCaptionsShowOnTheButtons) {
+    TSampleBar S;
+    auto* Images = new TImageList;
+    TBitmap Strip;
+    Strip.SetSize(32, 16);
+    Images->AddMasked(&Strip, clNone);
+    S.Buttons[0]->SetImageIndex(1);
+    S.Buttons[1]->SetImageIndex(5);  // none such: no icon
+    S.Bar.SetImages(Images);
+    EXPECT_FALSE(S.Buttons[0]->ToolButton()->icon().isNull());
+    EXPECT_TRUE(S.Buttons[1]->ToolButton()->icon().isNull());
+    EXPECT_EQ(S.Buttons[0]->ToolButton()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    S.Bar.SetShowCaptions(true);
+    EXPECT_EQ(S.Buttons[0]->ToolButton()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    delete Images;
+    EXPECT_EQ(S.Bar.Images(), nullptr);
+    EXPECT_TRUE(S.Buttons[0]->ToolButton()->icon().isNull());
+}
+
+TEST(ComCtrlsTree, ImageIndexPicksTheIconFromImages) {
+    TTreeView Tree;
+    TTreeNode* Node = Tree.Items()->Add(nullptr, "Pasta");
+    TTreeNode* Other = Tree.Items()->Add(nullptr, "Arquivo");
+    Node->SetImageIndex(1);
+    Other->SetImageIndex(7);  // none such
+    auto* Images = new TImageList;
+    TBitmap Strip;
+    Strip.SetSize(32, 16);
+    Images->AddMasked(&Strip, clNone);
+    Tree.SetImages(Images);
+    EXPECT_FALSE(Tree.TreeWidget()->topLevelItem(0)->icon(0).isNull());
+    EXPECT_TRUE(Tree.TreeWidget()->topLevelItem(1)->icon(0).isNull());
+    delete Images;
+    EXPECT_EQ(Tree.Images(), nullptr);
+    EXPECT_TRUE(Tree.TreeWidget()->topLevelItem(0)->icon(0).isNull());
+}
