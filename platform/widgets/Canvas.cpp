@@ -687,10 +687,10 @@ void AdjustIsotropic(const TSize& Window, TSize& Viewport) {
 }
 }  // namespace
 
-bool TCanvas::SetWindowExtEx(Integer X, Integer Y, TSize* Old) {
-    Record(TRecordKind::SetWindowExtEx, {X, Y});
+// A zero extent fails; MM_TEXT ignores extents; isotropic mode rebalances after each change.
+bool TCanvas::SetExtent(TSize& Extent, Integer X, Integer Y, TSize* Old) {
     if (Old != nullptr) {
-        *Old = FWindowExt;
+        *Old = Extent;
     }
     if (X == 0 || Y == 0) {
         return false;
@@ -698,29 +698,21 @@ bool TCanvas::SetWindowExtEx(Integer X, Integer Y, TSize* Old) {
     if (FMapMode == MM_TEXT) {
         return true;
     }
-    FWindowExt = TSize(X, Y);
+    Extent = TSize(X, Y);
     if (FMapMode == MM_ISOTROPIC) {
         AdjustIsotropic(FWindowExt, FViewportExt);
     }
     return true;
 }
 
+bool TCanvas::SetWindowExtEx(Integer X, Integer Y, TSize* Old) {
+    Record(TRecordKind::SetWindowExtEx, {X, Y});
+    return SetExtent(FWindowExt, X, Y, Old);
+}
+
 bool TCanvas::SetViewportExtEx(Integer X, Integer Y, TSize* Old) {
     Record(TRecordKind::SetViewportExtEx, {X, Y});
-    if (Old != nullptr) {
-        *Old = FViewportExt;
-    }
-    if (X == 0 || Y == 0) {
-        return false;
-    }
-    if (FMapMode == MM_TEXT) {
-        return true;
-    }
-    FViewportExt = TSize(X, Y);
-    if (FMapMode == MM_ISOTROPIC) {
-        AdjustIsotropic(FWindowExt, FViewportExt);
-    }
-    return true;
+    return SetExtent(FViewportExt, X, Y, Old);
 }
 
 bool TCanvas::SetWindowOrgEx(Integer X, Integer Y, TPoint* Old) {

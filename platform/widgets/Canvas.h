@@ -232,6 +232,7 @@ protected:
     void Changed();
 
 private:
+    bool SetExtent(TSize& Extent, Integer X, Integer Y, TSize* Old);
     friend int rtl::DrawText(TCanvas* Canvas, const QString& Text, TRect& Rect, Cardinal Format);
 
     struct TState;
