@@ -327,15 +327,15 @@ QString TnPropInfo::PropTypeName() const {
                 return QStringLiteral("TDateTime");
             }
             switch (P.FloatType) {
-                case ftSingle:
+                case TFloatType::ftSingle:
                     return QStringLiteral("Single");
-                case ftDouble:
+                case TFloatType::ftDouble:
                     return QStringLiteral("Double");
-                case ftExtended:
+                case TFloatType::ftExtended:
                     return QStringLiteral("Extended");
-                case ftComp:
+                case TFloatType::ftComp:
                     return QStringLiteral("Comp");
-                case ftCurr:
+                case TFloatType::ftCurr:
                     return QStringLiteral("Currency");
             }
             return QString();
@@ -381,8 +381,8 @@ TVarType TnPropInfo::varType() const {
             if (P.IsDateTime) {
                 return rtl::varDate;
             }
-            return P.FloatType == ftCurr     ? rtl::varCurrency
-                   : P.FloatType == ftSingle ? rtl::varSingle
+            return P.FloatType == TFloatType::ftCurr     ? rtl::varCurrency
+                   : P.FloatType == TFloatType::ftSingle ? rtl::varSingle
                                              : rtl::varDouble;
         case tkChar:
         case tkWChar:

@@ -45,6 +45,8 @@ protected:
 };
 
 enum TOperation : int { opInsert, opRemove };
+// Text alignment, shared by controls and dataset fields.
+TARNEX_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 TARNEX_ENUM(TComponentStateItem, csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor,
             csUpdating, csFixups, csFreeNotification, csInline, csDesignInstance)
 using TComponentState = TSet<TComponentStateItem>;

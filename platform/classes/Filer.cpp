@@ -967,7 +967,7 @@ void TReader::ReadPropValue(TObject* Instance, const TPropInfo* Prop) {
             Prop->SetOrd(Instance, ReadSet(*Prop->Enum));
             return;
         case tkFloat:
-            if (Prop->FloatType == ftCurr) {
+            if (Prop->FloatType == TFloatType::ftCurr) {
                 Prop->SetCurrency(Instance, ReadCurrency());
             } else {
                 Prop->SetFloat(Instance, ReadFloat());
@@ -1556,7 +1556,7 @@ void TWriter::WriteProperty(TObject* Instance, TObject* Ancestor, const TPropInf
     }
     switch (Prop->Kind) {
         case tkFloat: {
-            if (Prop->FloatType == ftCurr) {
+            if (Prop->FloatType == TFloatType::ftCurr) {
                 const Currency Value = Prop->GetCurrency(Instance);
                 if (HasAncestor ? Value == Prop->GetCurrency(Ancestor) : Value == Currency()) {
                     return;
@@ -1575,7 +1575,7 @@ void TWriter::WriteProperty(TObject* Instance, TObject* Ancestor, const TPropInf
                 return;
             }
             WritePropName(Prop->Name);
-            if (Prop->FloatType == ftSingle) {
+            if (Prop->FloatType == TFloatType::ftSingle) {
                 WriteSingle(static_cast<Single>(Value));
             } else if (Prop->IsDateTime) {
                 WriteDate(TDateTime(Value));

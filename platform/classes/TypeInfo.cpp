@@ -322,7 +322,7 @@ bool TPropInfo::IsDefaultValue(const TObject* Instance) const {
     }
     switch (Kind) {
         case tkFloat:
-            return FloatType == ftCurr ? FAccess->GetCurrency(Instance) == Currency()
+            return FloatType == TFloatType::ftCurr ? FAccess->GetCurrency(Instance) == Currency()
                                        : FAccess->GetFloat(Instance) == 0;
         case tkMethod:
             return !FAccess->GetMethod(Instance).Assigned();
@@ -392,7 +392,7 @@ QVariant GetPropValue(const TObject* Instance, const TPropInfo* Prop, bool Prefe
                                  : QVariant(static_cast<int>(Bits));
         }
         case tkFloat:
-            if (Prop->FloatType == ftCurr) {
+            if (Prop->FloatType == TFloatType::ftCurr) {
                 return VarFromCurrency(Prop->GetCurrency(Instance));
             }
             if (Prop->IsDateTime) {
@@ -448,7 +448,7 @@ void SetPropValue(TObject* Instance, const TPropInfo* Prop, const QVariant& Valu
             Prop->SetOrd(Instance, IsText ? StringToSet(*Prop->Enum, VarToStr(Value)) : VarToInt64(Value));
             return;
         case tkFloat:
-            if (Prop->FloatType == ftCurr) {
+            if (Prop->FloatType == TFloatType::ftCurr) {
                 Prop->SetCurrency(Instance, VarToCurrency(Value));
             } else if (Prop->IsDateTime) {
                 Prop->SetFloat(Instance, VarToDateTime(Value).Value);

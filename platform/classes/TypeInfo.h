@@ -78,7 +78,8 @@ enum TTypeKind {
     tkDynArray,
     tkUString
 };
-enum TFloatType { ftSingle, ftDouble, ftExtended, ftComp, ftCurr };
+// Scoped: the dataset layer's TFieldType has its own ftSingle and ftExtended.
+enum class TFloatType { ftSingle, ftDouble, ftExtended, ftComp, ftCurr };
 
 // --- Enumerations -------------------------------------------------------------------------------------
 
@@ -233,7 +234,7 @@ public:
     TTypeKind Kind = tkUnknown;
     TClass OwnerClass = nullptr;      // the class whose declaration block declared it
     const TEnumInfo* Enum = nullptr;  // enumeration, Boolean, or the element type of a set
-    TFloatType FloatType = ftDouble;
+    TFloatType FloatType = TFloatType::ftDouble;
     bool IsDateTime = false;  // a TDateTime (FloatType ftDouble)
     // tkClass: the property's class (nullptr when that class is not declared with TARNEX_CLASS).
     // Owned sub-object unless IsReference (a TComponent written by name and
@@ -677,11 +678,11 @@ public:
         auto Prop = NewProp(Name, tkFloat, !std::is_null_pointer_v<decltype(W)>);
         Prop->FAccess = std::make_unique<rtl::detail::TFloatAccess<T, G, decltype(W), V>>(Get, W);
         if constexpr (std::is_same_v<V, float>) {
-            Prop->FloatType = ftSingle;
+            Prop->FloatType = TFloatType::ftSingle;
         } else if constexpr (std::is_same_v<V, ::Currency>) {
-            Prop->FloatType = ftCurr;
+            Prop->FloatType = TFloatType::ftCurr;
         } else {
-            Prop->FloatType = ftDouble;
+            Prop->FloatType = TFloatType::ftDouble;
             Prop->IsDateTime = std::is_same_v<V, TDateTime>;
         }
         return TPropBuilder<T>(Add(std::move(Prop)));

@@ -42,7 +42,6 @@ using TAnchors = TSet<TAnchorKind>;
 // The border styles of forms; controls with a border use bsNone and bsSingle only.
 TARNEX_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
 using TBorderStyle = TFormBorderStyle;
-TARNEX_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 
 using TKeyEvent = TEvent<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 using TKeyPressEvent = TEvent<void(TObject* Sender, QChar& Key)>;

@@ -444,10 +444,10 @@ TEST(ObjectModel_Properties, KindsAndTypeData) {
         TFloatType Type;
         bool IsDateTime;
     };
-    const FloatCase Floats[] = {{"Ratio", ftSingle, false},
-                                {"Margin", ftDouble, false},
-                                {"Price", ftCurr, false},
-                                {"When", ftDouble, true}};
+    const FloatCase Floats[] = {{"Ratio", TFloatType::ftSingle, false},
+                                {"Margin", TFloatType::ftDouble, false},
+                                {"Price", TFloatType::ftCurr, false},
+                                {"When", TFloatType::ftDouble, true}};
     for (const FloatCase& F : Floats) {
         const TPropInfo* Prop = C->FindProperty(QString::fromUtf8(F.Name));
         EXPECT_EQ(Prop->FloatType, F.Type) << F.Name;
