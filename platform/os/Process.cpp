@@ -1,15 +1,16 @@
 #include "platform/os/Process.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFileInfo>
-
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 
 namespace rtl {
 namespace {
@@ -46,9 +47,11 @@ QString EnvPath(const char* Name) {
     return QString::fromLocal8Bit(qgetenv(Name));
 }
 
+// The source is guarded; without one (the usual case) the tick is read lock-free.
 std::mutex TickMutex;
 TTickSource TickSource;
-Int64 TickOffset = 0;
+std::atomic<bool> HasTickSource{false};
+std::atomic<Int64> TickOffset{0};
 
 UInt64 BootMilliseconds() {
     timespec ts{};
@@ -76,7 +79,7 @@ Double Clamped(Double Value) {
 
 std::mutex SleepMutex;
 TSleepHandler SleepHandler;
-}
+}  // namespace
 
 QString ParamStr(Integer Index) {
     if (Index == 0) {
@@ -127,9 +130,12 @@ QString TempFolder() {
 }
 
 UInt64 GetTickCount64() {
+    if (!HasTickSource.load(std::memory_order_acquire)) {
+        return BootMilliseconds() + UInt64(TickOffset.load(std::memory_order_relaxed));
+    }
     std::lock_guard lock(TickMutex);
     const UInt64 base = TickSource ? TickSource() : BootMilliseconds();
-    return base + UInt64(TickOffset);
+    return base + UInt64(TickOffset.load(std::memory_order_relaxed));
 }
 
 Cardinal GetTickCount() {
@@ -139,17 +145,18 @@ Cardinal GetTickCount() {
 void SetTickSource(TTickSource Source) {
     std::lock_guard lock(TickMutex);
     TickSource = std::move(Source);
+    HasTickSource.store(static_cast<bool>(TickSource), std::memory_order_release);
 }
 
 void SetTickOffset(Int64 Offset) {
-    std::lock_guard lock(TickMutex);
-    TickOffset = Offset;
+    TickOffset.store(Offset, std::memory_order_relaxed);
 }
 
 void ResetTickCount() {
     std::lock_guard lock(TickMutex);
     TickSource = nullptr;
-    TickOffset = 0;
+    HasTickSource.store(false, std::memory_order_release);
+    TickOffset.store(0, std::memory_order_relaxed);
 }
 
 bool QueryPerformanceCounter(Int64& Count) {
@@ -235,4 +242,4 @@ void ResetSleep() {
     std::lock_guard lock(SleepMutex);
     SleepHandler = nullptr;
 }
-}
+}  // namespace rtl

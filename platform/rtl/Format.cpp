@@ -16,13 +16,15 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatDigits.h"
 
 namespace rtl {
 namespace {
 
 constexpr int DoublePrecision = 18;
 constexpr int CurrencyPrecision = 19;
-constexpr int MaxDigits = 20;
+// Room for exact decimals (TBcd has up to 38 digits); doubles and Currency use 18 and 20.
+constexpr int MaxDigits = detail::MaxDecimalDigits;
 
 // Value = 0.Digits x 10^Exponent; no trailing zeros; Count 0 is zero.
 struct TDecimal {
@@ -1176,4 +1178,32 @@ bool TryStrToCurr(const QString& S, Currency& Value, const TFormatSettings& Sett
     TScanned r;
     return ScanNumber(S, Settings, r) && ScannedToCurrency(r, Value);
 }
+
+namespace detail {
+
+bool DoubleToDecimalDigits(double Value, TDecimalDigits& D) {
+    TDecimal d;
+    if (DecimalFromDouble(Value, d) != TSpecial::None) {
+        return false;
+    }
+    D.Negative = d.Negative;
+    D.Exponent = d.Exponent;
+    D.Count = d.Count;
+    std::copy(d.Digits, d.Digits + d.Count, D.Digits);
+    return true;
+}
+
+QString FormatDecimalDigits(const QString& Mask, const TDecimalDigits& D, const TFormatSettings& Settings) {
+    TDecimal d;
+    d.Negative = D.Negative;
+    d.Exponent = D.Exponent;
+    d.Count = std::clamp(D.Count, 0, MaxDigits);
+    std::copy(D.Digits, D.Digits + d.Count, d.Digits);
+    d.Trim();
+    TOut out;
+    PutMasked(out, Mask, d, MaxDigits, Settings);
+    return out.Take();
+}
+
+}  // namespace detail
 }  // namespace rtl

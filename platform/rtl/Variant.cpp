@@ -14,6 +14,7 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/StrUtils.h"
@@ -67,7 +68,7 @@ const T& As(const QVariant& V) {
 }
 
 // What a value is for conversion and arithmetic.
-enum class TKind { Empty, Null, Boolean, Integer, Float, Currency, Date, String, Other };
+enum class TKind { Empty, Null, Boolean, Integer, Float, Currency, Bcd, Date, String, Other };
 
 TKind KindOf(TVarType T) {
     if ((T & varArray) != 0) {
@@ -94,6 +95,8 @@ TKind KindOf(TVarType T) {
             return TKind::Float;
         case varCurrency:
             return TKind::Currency;
+        case varFMTBcd:
+            return TKind::Bcd;
         case varDate:
             return TKind::Date;
         case varOleStr:
@@ -210,6 +213,12 @@ Int128 ToInteger(const QVariant& V, TVarType To) {
             return RoundFloat(FloatValue(V), from, To);
         case TKind::Currency:
             return As<Currency>(V).ToInt64();
+        case TKind::Bcd:
+            try {
+                return BcdToInt64(BcdRound(As<TBcd>(V), 0));
+            } catch (const EBcdException&) {
+                ConvertOverflow(from, To);
+            }
         case TKind::Date:
             return RoundFloat(DateValue(V).Value, from, To);
         case TKind::String: {
@@ -243,6 +252,8 @@ double ToFloat(const QVariant& V, TVarType To) {
             return FloatValue(V);
         case TKind::Currency:
             return As<Currency>(V).ToDouble();
+        case TKind::Bcd:
+            return BcdToDouble(As<TBcd>(V));
         case TKind::Date:
             return DateValue(V).Value;
         case TKind::String: {
@@ -282,11 +293,51 @@ Currency ToCurrency(const QVariant& V, TVarType To) {
             return c;
         case TKind::Currency:
             return As<Currency>(V);
+        case TKind::Bcd:
+            try {
+                return BcdToCurr(As<TBcd>(V));
+            } catch (const EBcdException&) {
+                ConvertOverflow(from, To);
+            }
         case TKind::String:
             if (TryStrToCurr(StringValue(V), c)) {
                 return c;
             }
             break;
+        case TKind::Null:
+        case TKind::Other:
+            break;
+    }
+    CastError(from, To);
+}
+
+TBcd ToBcd(const QVariant& V, TVarType To) {
+    const TVarType from = VarType(V);
+    switch (KindOf(from)) {
+        case TKind::Empty:
+            return TBcd();
+        case TKind::Boolean:
+        case TKind::Integer: {
+            const Int128 i = IntegerValue(V);
+            if (i > std::numeric_limits<Int64>::max() || i < std::numeric_limits<Int64>::min()) {
+                return StrToBcd(QString::number(static_cast<UInt64>(i)));
+            }
+            return IntegerToBcd(static_cast<Int64>(i));
+        }
+        case TKind::Float:
+        case TKind::Date:
+            return DoubleToBcd(ToFloat(V, To));
+        case TKind::Currency:
+            return CurrToBcd(As<Currency>(V));
+        case TKind::Bcd:
+            return As<TBcd>(V);
+        case TKind::String: {
+            TBcd b;
+            if (TryStrToBcd(StringValue(V), b)) {
+                return b;
+            }
+            break;
+        }
         case TKind::Null:
         case TKind::Other:
             break;
@@ -303,6 +354,7 @@ TDateTime ToDate(const QVariant& V, TVarType To) {
         case TKind::Integer:
         case TKind::Float:
         case TKind::Currency:
+        case TKind::Bcd:
             return TDateTime(ToFloat(V, To));
         case TKind::Date:
             return DateValue(V);
@@ -332,6 +384,8 @@ bool ToBool(const QVariant& V, TVarType To) {
             return FloatValue(V) != 0;
         case TKind::Currency:
             return As<Currency>(V).Raw() != 0;
+        case TKind::Bcd:
+            return !BcdIsZero(As<TBcd>(V));
         case TKind::Date:
             return DateValue(V).Value != 0;
         case TKind::String: {
@@ -378,6 +432,8 @@ QString ToText(const QVariant& V, TVarType To, bool NullAsEmpty) {
             return FloatToStr(FloatValue(V));
         case TKind::Currency:
             return CurrToStr(As<Currency>(V));
+        case TKind::Bcd:
+            return BcdToStr(As<TBcd>(V));
         case TKind::Date:
             return DateTimeToStr(DateValue(V));
         case TKind::String:
@@ -575,6 +631,19 @@ QVariant FloatOp(double A, double B, TOp Op) {
     }
 }
 
+QVariant BcdOp(const TBcd& A, const TBcd& B, TOp Op) {
+    switch (Op) {
+        case TOp::Add:
+            return QVariant::fromValue(BcdAdd(A, B));
+        case TOp::Sub:
+            return QVariant::fromValue(BcdSubtract(A, B));
+        case TOp::Mul:
+            return QVariant::fromValue(BcdMultiply(A, B));
+        default:
+            return QVariant::fromValue(BcdDivide(A, B));
+    }
+}
+
 QVariant CurrencyOp(const Currency& A, const Currency& B, TOp Op) {
     switch (Op) {
         case TOp::Add:
@@ -620,10 +689,12 @@ QVariant BinaryOp(const QVariant& A, const QVariant& B, TOp Op) {
         return QVariant(StringValue(A) + StringValue(B));
     }
     if (ka == TKind::String || kb == TKind::String) {
-        // Text becomes a number: Currency beside a Currency, otherwise Double.
+        // Text becomes a number: Currency beside a Currency, TBcd beside a TBcd, otherwise Double.
         const bool toCurrency = ka == TKind::Currency || kb == TKind::Currency;
-        const auto convert = [toCurrency](const QVariant& V) {
+        const bool toBcd = ka == TKind::Bcd || kb == TKind::Bcd;
+        const auto convert = [toCurrency, toBcd](const QVariant& V) {
             return toCurrency ? QVariant::fromValue(ToCurrency(V, varCurrency))
+                   : toBcd    ? QVariant::fromValue(ToBcd(V, varFMTBcd))
                               : QVariant(ToFloat(V, varDouble));
         };
         return BinaryOp(ka == TKind::String ? convert(A) : A, kb == TKind::String ? convert(B) : B, Op);
@@ -645,6 +716,9 @@ QVariant BinaryOp(const QVariant& A, const QVariant& B, TOp Op) {
     }
     if (ka == TKind::Float || kb == TKind::Float) {
         return FloatOp(ToFloat(A, varDouble), ToFloat(B, varDouble), Op);
+    }
+    if (ka == TKind::Bcd || kb == TKind::Bcd) {
+        return BcdOp(ToBcd(A, varFMTBcd), ToBcd(B, varFMTBcd), Op);
     }
     if (ka == TKind::Currency || kb == TKind::Currency) {
         return CurrencyOp(ToCurrency(A, varCurrency), ToCurrency(B, varCurrency), Op);
@@ -675,6 +749,8 @@ QVariant TextLike(const QVariant& Text, TKind Other) {
             return QVariant(ToBool(Text, varBoolean));
         case TKind::Currency:
             return QVariant::fromValue(ToCurrency(Text, varCurrency));
+        case TKind::Bcd:
+            return QVariant::fromValue(ToBcd(Text, varFMTBcd));
         case TKind::Date:
             return QVariant::fromValue(ToDate(Text, varDate));
         default:
@@ -703,6 +779,9 @@ TVariantRelationship CompareValues(const QVariant& A, const QVariant& B) {
     }
     if (ka == TKind::Float || kb == TKind::Float || ka == TKind::Date || kb == TKind::Date) {
         return Relation(ToFloat(A, varDouble), ToFloat(B, varDouble));
+    }
+    if (ka == TKind::Bcd || kb == TKind::Bcd) {
+        return Relation(BcdCompare(ToBcd(A, varFMTBcd), ToBcd(B, varFMTBcd)), 0);
     }
     if (ka == TKind::Currency || kb == TKind::Currency) {
         const auto raw = [](const QVariant& V, TKind K) {
@@ -792,6 +871,9 @@ TVarType VarType(const QVariant& V) {
     if (type == QMetaType::fromType<TDateTime>()) {
         return varDate;
     }
+    if (type == QMetaType::fromType<TBcd>()) {
+        return varFMTBcd;
+    }
     if (type == QMetaType::fromType<TVarArray>()) {
         return varArray | As<TVarArray>(V).ElementType;
     }
@@ -815,6 +897,8 @@ QString VarTypeAsText(TVarType VarType) {
         text = QStringLiteral("String");
     } else if (base == varUString) {
         text = QStringLiteral("UnicodeString");
+    } else if (base == varFMTBcd) {
+        text = QStringLiteral("FMTBcdVariantType");
     } else {
         text = QLatin1Char('$') + IntToHex(Integer(base), 4);
     }
@@ -840,7 +924,7 @@ bool VarIsClear(const QVariant& V) {
 }
 
 bool VarIsNumeric(const QVariant& V) {
-    return VarIsOrdinal(V) || VarIsFloat(V);
+    return VarIsOrdinal(V) || VarIsFloat(V) || KindOf(VarType(V)) == TKind::Bcd;
 }
 
 bool VarIsOrdinal(const QVariant& V) {
@@ -948,6 +1032,8 @@ QVariant VarAsType(const QVariant& V, TVarType AVarType) {
             return QVariant(ToFloat(V, AVarType));
         case varCurrency:
             return QVariant::fromValue(ToCurrency(V, AVarType));
+        case varFMTBcd:
+            return QVariant::fromValue(ToBcd(V, AVarType));
         case varDate:
             return QVariant::fromValue(ToDate(V, AVarType));
         case varBoolean:
@@ -1082,6 +1168,8 @@ QVariant VarNeg(const QVariant& A) {
             return QVariant(-FloatValue(A));
         case TKind::Currency:
             return QVariant::fromValue(-As<Currency>(A));
+        case TKind::Bcd:
+            return QVariant::fromValue(BcdSubtract(TBcd(), As<TBcd>(A)));
         case TKind::Date:
             return QVariant::fromValue(TDateTime(-DateValue(A).Value));
         case TKind::String:

@@ -7,7 +7,7 @@
 //   QVariant comparison (Null == Null, Null != Unassigned), and a JSON null reads as Null.
 // - Strings are QString (varUString); QByteArray is the platform's 8-bit string (varString,
 //   Windows-1252). Currency and TDateTime are their registered types; QDate, QTime and
-//   QDateTime read as varDate.
+//   QDateTime read as varDate; a TBcd (platform/rtl/FmtBcd.h) is varFMTBcd, numeric and exact.
 // - A one-dimensional, 0-based array of varVariant is a plain QVariantList (what VarArrayOf
 //   builds). Any other array (other bounds, more dimensions, typed elements) is a TVarArray,
 //   which converts to QVariantList through QVariant::toList() (nested lists per dimension).
@@ -54,6 +54,9 @@ inline constexpr TVarType varInt64 = 0x0014;
 inline constexpr TVarType varUInt64 = 0x0015;
 inline constexpr TVarType varString = 0x0100;
 inline constexpr TVarType varUString = 0x0102;
+// The platform registers its FMTBcd variant as a custom type at run time; ours (a TBcd) has a
+// fixed code.
+inline constexpr TVarType varFMTBcd = 0x010F;
 inline constexpr TVarType varTypeMask = 0x0FFF;
 inline constexpr TVarType varArray = 0x2000;
 }  // namespace rtl

@@ -18,6 +18,7 @@
 // form to put at its top. A control's PopupMenu with AutoPopup belongs to a later unit.
 #include <QPoint>
 #include <QPointer>
+#include <QWidget>
 #include <QString>
 #include <memory>
 #include <vector>

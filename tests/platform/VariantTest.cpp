@@ -14,6 +14,7 @@
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Variant.h"
 
@@ -1116,4 +1117,38 @@ TEST_F(Variant_Compare, IncomparableValuesRaise) {
     // Null and Unassigned beside an array are decided before the values are looked at.
     EXPECT_EQ(VarCompareValue(Null(), VarArrayOf({1})), vrNotEqual);
     EXPECT_FALSE(VarEquals(Null(), VarArrayOf({1})));
+}
+
+// A TBcd held in a Variant (what FMTBcd fields give) converts, compares and sums exactly.
+TEST(Variant_Bcd, ConvertsComparesAndComputesExactly) {
+    const QVariant v = QVariant::fromValue(StrToBcd(QStringLiteral("1234,565")));
+    EXPECT_EQ(VarType(v), varFMTBcd);
+    EXPECT_TRUE(VarIsNumeric(v));
+    EXPECT_EQ(S(VarToStr(v)), "1234,565");
+    EXPECT_DOUBLE_EQ(VarToDouble(v), 1234.565);
+    EXPECT_EQ(S(CurrToStr(VarToCurrency(v))), "1234,565");
+    EXPECT_EQ(VarToInt(v), 1235);
+    EXPECT_TRUE(VarToBool(v));
+
+    const QVariant tenth = QVariant::fromValue(StrToBcd(QStringLiteral("0,1")));
+    const QVariant fifth = QVariant::fromValue(StrToBcd(QStringLiteral("0,2")));
+    const QVariant sum = VarAdd(tenth, fifth);
+    EXPECT_EQ(VarType(sum), varFMTBcd);
+    EXPECT_EQ(S(VarToStr(sum)), "0,3");
+    EXPECT_TRUE(VarEquals(sum, QVariant::fromValue(StrToBcd(QStringLiteral("0,30")))));
+    EXPECT_EQ(S(VarToStr(VarSub(v, 1234))), "0,565");
+    EXPECT_EQ(S(VarToStr(VarMul(tenth, Cur(3)))), "0,3");
+    EXPECT_EQ(S(VarToStr(VarNeg(tenth))), "-0,1");
+    EXPECT_EQ(S(VarToStr(VarAdd(QStringLiteral("1,5"), tenth))), "1,6");
+
+    EXPECT_EQ(VarCompareValue(v, 1234), vrGreaterThan);
+    EXPECT_EQ(VarCompareValue(tenth, QStringLiteral("0,1")), vrEqual);
+    EXPECT_EQ(VarCompareValue(tenth, 0.5), vrLessThan);
+    EXPECT_EQ(VarCompareValue(Cur(0.1), tenth), vrEqual);
+
+    const QVariant fromText = VarAsType(QStringLiteral("-7,25"), varFMTBcd);
+    EXPECT_EQ(VarType(fromText), varFMTBcd);
+    EXPECT_EQ(S(VarToStr(fromText)), "-7,25");
+    EXPECT_EQ(S(VarToStr(VarAsType(Cur(2.5), varFMTBcd))), "2,5");
+    EXPECT_EQ(S(VarTypeAsText(varFMTBcd)), "FMTBcdVariantType");
 }
