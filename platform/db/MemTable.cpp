@@ -1,0 +1,1087 @@
+#include "platform/db/MemTable.h"
+
+#include <algorithm>
+
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Variant.h"
+
+namespace {
+
+// How key values of a field compare: the storage type of its field class (see Fields.h).
+enum TKeyKind { kkVariant, kkString, kkInt, kkInt64, kkDouble, kkDateTime, kkCurrency, kkBcd, kkBool };
+
+TKeyKind KindOf(TFieldType Type) {
+    switch (Type) {
+        case ftString:
+        case ftFixedChar:
+        case ftWideString:
+        case ftFixedWideChar:
+        case ftGuid:
+        case ftMemo:
+        case ftWideMemo:
+        case ftFmtMemo:
+            return kkString;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+        case ftByte:
+        case ftShortint:
+            return kkInt;
+        case ftLargeint:
+            return kkInt64;
+        case ftFloat:
+        case ftCurrency:
+        case ftSingle:
+        case ftExtended:
+            return kkDouble;
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp:
+            return kkDateTime;
+        case ftBCD:
+            return kkCurrency;
+        case ftFMTBcd:
+            return kkBcd;
+        case ftBoolean:
+            return kkBool;
+        default:
+            return kkVariant;
+    }
+}
+
+// One entry of a field list: "NOME:DC".
+struct TIndexColumn {
+    QString Name;
+    bool Descending = false;
+    bool CaseInsensitive = false;
+};
+
+std::vector<TIndexColumn> ParseIndexColumns(const QString& Text) {
+    std::vector<TIndexColumn> Columns;
+    for (const QString& Part : Text.split(QLatin1Char(';'))) {
+        const QString Item = rtl::Trim(Part);
+        if (Item.isEmpty())
+            continue;
+        TIndexColumn Column;
+        const qsizetype Colon = Item.indexOf(QLatin1Char(':'));
+        Column.Name = rtl::Trim(Colon < 0 ? Item : Item.left(Colon));
+        if (Colon >= 0) {
+            for (const QChar C : Item.mid(Colon + 1)) {
+                const char16_t L = C.toUpper().unicode();
+                if (L == u'D')
+                    Column.Descending = true;
+                else if (L == u'C')
+                    Column.CaseInsensitive = true;
+            }
+        }
+        Columns.push_back(Column);
+    }
+    return Columns;
+}
+
+// The type id a slot of Kind holds (QMetaType::UnknownType for kkVariant).
+int StorageTypeId(TKeyKind Kind) {
+    switch (Kind) {
+        case kkString:
+            return QMetaType::QString;
+        case kkInt:
+            return QMetaType::Int;
+        case kkInt64:
+            return QMetaType::LongLong;
+        case kkDouble:
+            return QMetaType::Double;
+        case kkBool:
+            return QMetaType::Bool;
+        case kkDateTime:
+            return qMetaTypeId<TDateTime>();
+        case kkCurrency:
+            return qMetaTypeId<Currency>();
+        case kkBcd:
+            return qMetaTypeId<TBcd>();
+        case kkVariant:
+            break;
+    }
+    return QMetaType::UnknownType;
+}
+
+struct TKeyField {
+    Integer Slot = -1;
+    TKeyKind Kind = kkVariant;
+    int TypeId = QMetaType::UnknownType;
+    bool Descending = false;
+    bool CaseInsensitive = false;
+};
+
+bool SameKey(const TKeyField& A, const TKeyField& B) {
+    return A.Slot == B.Slot && A.Descending == B.Descending &&
+           (A.Kind != kkString || A.CaseInsensitive == B.CaseInsensitive);
+}
+
+using TKeys = std::vector<TKeyField>;
+
+inline bool IsNullType(int TypeId) {
+    return TypeId == QMetaType::UnknownType || TypeId == QMetaType::Nullptr;
+}
+
+inline bool IsNullValue(const QVariant& V) {
+    return IsNullType(V.typeId());
+}
+
+template <class T>
+inline const T& At(const void* P) {
+    return *static_cast<const T*>(P);
+}
+
+template <class T>
+inline int Order(const T& A, const T& B) {
+    return A < B ? -1 : (B < A ? 1 : 0);
+}
+
+int CompareGeneric(const QVariant& A, const QVariant& B, const TKeyField& K) {
+    if (K.Kind == kkString) {
+        const QString SA = rtl::VarToStr(A);
+        const QString SB = rtl::VarToStr(B);
+        return K.CaseInsensitive ? rtl::AnsiCompareText(SA, SB) : rtl::AnsiCompareStr(SA, SB);
+    }
+    switch (rtl::VarCompare(A, B)) {
+        case vrLessThan:
+            return -1;
+        case vrGreaterThan:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// Two values of the key's storage type.
+int CompareStored(const void* A, const void* B, const TKeyField& K) {
+    switch (K.Kind) {
+        case kkString:
+            return K.CaseInsensitive ? rtl::AnsiCompareText(At<QString>(A), At<QString>(B))
+                                     : rtl::AnsiCompareStr(At<QString>(A), At<QString>(B));
+        case kkInt:
+            return Order(At<int>(A), At<int>(B));
+        case kkInt64:
+            return Order(At<qint64>(A), At<qint64>(B));
+        case kkDouble:
+            return Order(At<double>(A), At<double>(B));
+        case kkDateTime:
+            return Order(At<TDateTime>(A).Value, At<TDateTime>(B).Value);
+        case kkCurrency:
+            return Order(At<Currency>(A).Raw(), At<Currency>(B).Raw());
+        case kkBcd:
+            return rtl::BcdCompare(At<TBcd>(A), At<TBcd>(B));
+        case kkBool:
+            return Order(At<bool>(A), At<bool>(B));
+        case kkVariant:
+            break;
+    }
+    return 0;
+}
+
+// Nulls first; a descending field reverses the whole order.
+// Slots hold the storage type, read in place; anything else goes through VarCompare.
+inline int CompareField(const QVariant& A, const QVariant& B, const TKeyField& K) {
+    const int TypeA = A.typeId();
+    const int TypeB = B.typeId();
+    const bool NullA = IsNullType(TypeA);
+    const bool NullB = IsNullType(TypeB);
+    int R;
+    if (NullA || NullB)
+        R = NullA == NullB ? 0 : (NullA ? -1 : 1);
+    else if (TypeA == K.TypeId && TypeB == K.TypeId)
+        R = CompareStored(A.constData(), B.constData(), K);
+    else
+        R = CompareGeneric(A, B, K);
+    return K.Descending ? -R : R;
+}
+
+// A record value against a text prefix: the value cut to the prefix's length, letters folded
+// (so that both case options give a contiguous run in the index).
+int ComparePrefix(const QVariant& Value, const QVariant& Prefix, const TKeyField& K) {
+    const bool NullA = IsNullValue(Value);
+    const bool NullB = IsNullValue(Prefix);
+    int R;
+    if (NullA || NullB) {
+        R = NullA == NullB ? 0 : (NullA ? -1 : 1);
+    } else {
+        const QString Text = rtl::VarToStr(Value);
+        const QString Start = rtl::VarToStr(Prefix);
+        R = rtl::AnsiCompareText(Text.left(Start.size()), Start);
+    }
+    return K.Descending ? -R : R;
+}
+
+// Two records on their key slots.
+inline int CompareRecords(const TRecordValues& A, const TRecordValues& B, const TKeys& Keys) {
+    for (const TKeyField& K : Keys) {
+        const int R = CompareField(A[K.Slot], B[K.Slot], K);
+        if (R != 0)
+            return R;
+    }
+    return 0;
+}
+
+// A record against key values (one per leading key; fewer values compare fewer keys).
+int CompareToKey(const TRecordValues& A, const QVariantList& Key, const TKeys& Keys,
+                 bool PartialLast = false) {
+    const qsizetype N = std::min<qsizetype>(Key.size(), static_cast<qsizetype>(Keys.size()));
+    for (qsizetype i = 0; i < N; ++i) {
+        const TKeyField& K = Keys[i];
+        const int R = (PartialLast && i == N - 1) ? ComparePrefix(A[K.Slot], Key[i], K)
+                                                  : CompareField(A[K.Slot], Key[i], K);
+        if (R != 0)
+            return R;
+    }
+    return 0;
+}
+
+// A key value given by the caller in the slot's type where it converts plainly (texts to the
+// field's kind, anything to text for text fields); other values compare through VarCompare.
+QVariant ToKeyValue(const QVariant& V, TKeyKind Kind) {
+    if (IsNullValue(V))
+        return QVariant();
+    if (Kind == kkString)
+        return V.metaType().id() == QMetaType::QString ? V : QVariant(rtl::VarToStr(V));
+    if (!rtl::VarIsStr(V) && !(Kind == kkDateTime && rtl::VarType(V) == rtl::varDate))
+        return V;
+    switch (Kind) {
+        case kkInt:
+            return QVariant(rtl::VarToInt(V));
+        case kkInt64:
+            return QVariant::fromValue<qint64>(rtl::VarToInt64(V));
+        case kkDouble:
+            return QVariant(rtl::VarToDouble(V));
+        case kkDateTime:
+            return QVariant::fromValue(rtl::VarToDateTime(V));
+        case kkCurrency:
+            return QVariant::fromValue(rtl::VarToCurrency(V));
+        case kkBool:
+            return QVariant(rtl::VarToBool(V));
+        default:
+            return V;
+    }
+}
+
+struct TMemRecord {
+    Int64 Id = 0;
+    TRecordValues Values;
+};
+
+struct TRecordLess {
+    const TKeys* Keys;
+    bool operator()(const TMemRecord* A, const TMemRecord* B) const {
+        const int R = CompareRecords(A->Values, B->Values, *Keys);
+        return R != 0 ? R < 0 : A->Id < B->Id;
+    }
+};
+
+QString KeyText(const TRecordValues& Values, const TKeys& Keys, const TFieldDefs* Defs) {
+    QStringList Parts;
+    for (const TKeyField& K : Keys)
+        Parts << Defs->Items(K.Slot)->Name() + QLatin1Char('=') + rtl::VarToStr(Values[K.Slot]);
+    return Parts.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+// --- Storage ------------------------------------------------------------------------------------------
+
+struct TkbmMemTable::TIndex {
+    TkbmIndexDef Def;
+    std::vector<TIndexColumn> Columns;
+    // Resolved against the field definitions while the table is open.
+    TKeys Keys;
+    // Every row in key order (when Valid).
+    std::vector<TMemRecord*> Records;
+    bool Valid = false;
+    // Made by IndexFieldNames or SortOn: kept up to date only while current.
+    bool Auto = false;
+
+    bool Unique() const { return Def.Options().Contains(ixUnique) || Def.Options().Contains(ixPrimary); }
+    TRecordLess Less() const { return TRecordLess{&Keys}; }
+};
+
+struct TkbmMemTable::TStore {
+    explicit TStore(TkbmMemTable* ATable) : Table(ATable) {}
+
+    struct TIdSlot {
+        std::unique_ptr<TMemRecord> Record;
+        // Visible position (see PosValid), -1 when not visible.
+        Integer Pos = -1;
+    };
+
+    struct TRange {
+        bool Active = false;
+        TKeys Keys;
+        QVariantList Start;
+        QVariantList End;
+        // Keys are the leading keys of the current index: the range is a slice of it.
+        bool OnIndex = false;
+    };
+
+    TkbmMemTable* Table;
+    bool Open = false;
+    // Rows by Id - IdBase (the owners; empty for deleted rows).
+    std::vector<TIdSlot> Ids;
+    Int64 IdBase = 1;
+    Int64 NextId = 1;
+    // Rows in insertion order.
+    std::vector<TMemRecord*> Records;
+    std::vector<std::unique_ptr<TIndex>> Indexes;
+    std::unique_ptr<TIndex> SortIndex;
+    TIndex* Current = nullptr;
+    // The visible rows.
+    std::vector<TMemRecord*> View;
+    // Ids[View[i]].Pos == i for every i < PosValid.
+    Integer PosValid = 0;
+    TRange Range;
+
+    template <class Fn>
+    void ForEachIndex(Fn&& F) {
+        for (auto& I : Indexes)
+            F(*I);
+        if (SortIndex)
+            F(*SortIndex);
+    }
+
+    bool Maintained(const TIndex& I) const {
+        return &I == Current || (!I.Auto && !I.Def.Options().Contains(ixNonMaintained));
+    }
+
+    TIdSlot& SlotOf(const TMemRecord* R) { return Ids[static_cast<size_t>(R->Id - IdBase)]; }
+
+    void ClearRows() {
+        View.clear();
+        Records.clear();
+        ForEachIndex([](TIndex& I) {
+            I.Records.clear();
+            I.Valid = true;
+        });
+        Ids.clear();
+        IdBase = NextId;
+        PosValid = 0;
+    }
+
+    void Resolve(TIndex& I) const {
+        const TFieldDefs* Defs = Table->FieldDefs();
+        TKeys Keys;
+        for (const TIndexColumn& S : I.Columns) {
+            const Integer Slot = Defs->IndexOf(S.Name);
+            if (Slot < 0)
+                rtl::DatabaseErrorFmt(rtl::dbmsg::SFieldNotFound, {S.Name}, Table);
+            TKeyField K;
+            K.Slot = Slot;
+            K.Kind = KindOf(Defs->Items(Slot)->DataType());
+            K.TypeId = StorageTypeId(K.Kind);
+            K.Descending = S.Descending || I.Def.Options().Contains(ixDescending);
+            K.CaseInsensitive = S.CaseInsensitive || I.Def.Options().Contains(ixCaseInsensitive);
+            Keys.push_back(K);
+        }
+        I.Keys = std::move(Keys);
+    }
+
+    void Build(TIndex& I) {
+        I.Records = Records;
+        std::sort(I.Records.begin(), I.Records.end(), I.Less());
+        I.Valid = true;
+    }
+
+    void EnsureValid(TIndex& I) {
+        if (!I.Valid)
+            Build(I);
+    }
+
+    [[noreturn]] void KeyViolation(const TRecordValues& Values, const TIndex& I) const {
+        rtl::DatabaseErrorFmt(rtl::dbmsg::SKeyViolation, {KeyText(Values, I.Keys, Table->FieldDefs())},
+                              Table);
+    }
+
+    // Raises SKeyViolation when Values would duplicate the key of another row in a unique index.
+    void CheckUnique(const TRecordValues& Values, const TMemRecord* Self) {
+        for (auto& Owned : Indexes) {
+            TIndex& I = *Owned;
+            if (!I.Unique() || (Self != nullptr && CompareRecords(Self->Values, Values, I.Keys) == 0))
+                continue;
+            EnsureValid(I);
+            auto It = std::partition_point(I.Records.begin(), I.Records.end(), [&](const TMemRecord* R) {
+                return CompareRecords(R->Values, Values, I.Keys) < 0;
+            });
+            for (; It != I.Records.end() && CompareRecords((*It)->Values, Values, I.Keys) == 0; ++It)
+                if (*It != Self)
+                    KeyViolation(Values, I);
+        }
+    }
+
+    void IndexInsert(TIndex& I, TMemRecord* R) {
+        I.Records.insert(std::lower_bound(I.Records.begin(), I.Records.end(), R, I.Less()), R);
+    }
+
+    void IndexRemove(TIndex& I, const TMemRecord* R) {
+        auto It = std::lower_bound(I.Records.begin(), I.Records.end(), R, I.Less());
+        if (It == I.Records.end() || *It != R)
+            It = std::find(I.Records.begin(), I.Records.end(), R);
+        if (It != I.Records.end())
+            I.Records.erase(It);
+    }
+
+    bool InRange(const TRecordValues& Values) const {
+        return !Range.Active || (CompareToKey(Values, Range.Start, Range.Keys) >= 0 &&
+                                 CompareToKey(Values, Range.End, Range.Keys) <= 0);
+    }
+
+    bool Accepted(const TMemRecord* R) {
+        return InRange(R->Values) && (!Table->FilterActive() || Table->RecordAccepted(R->Values));
+    }
+
+    // The range is a slice of the current index when its keys lead that index.
+    void UpdateRangeOnIndex() {
+        Range.OnIndex = false;
+        if (!Range.Active || Current == nullptr || Range.Keys.size() > Current->Keys.size())
+            return;
+        for (size_t i = 0; i < Range.Keys.size(); ++i)
+            if (!SameKey(Range.Keys[i], Current->Keys[i]))
+                return;
+        Range.OnIndex = true;
+    }
+
+    void RebuildView() {
+        const std::vector<TMemRecord*>& Order = Current != nullptr ? Current->Records : Records;
+        auto First = Order.begin();
+        auto Last = Order.end();
+        UpdateRangeOnIndex();
+        if (Range.OnIndex) {
+            First = std::partition_point(First, Last, [&](const TMemRecord* R) {
+                return CompareToKey(R->Values, Range.Start, Range.Keys) < 0;
+            });
+            Last = std::partition_point(First, Last, [&](const TMemRecord* R) {
+                return CompareToKey(R->Values, Range.End, Range.Keys) <= 0;
+            });
+        }
+        const bool Filtering = Table->FilterActive();
+        const bool Checking = Range.Active && !Range.OnIndex;
+        std::vector<TMemRecord*> NewView;
+        NewView.reserve(static_cast<size_t>(Last - First));
+        for (auto It = First; It != Last; ++It) {
+            TMemRecord* R = *It;
+            if (Checking && !InRange(R->Values))
+                continue;
+            if (Filtering && !Table->RecordAccepted(R->Values))
+                continue;
+            NewView.push_back(R);
+        }
+        View = std::move(NewView);
+        for (TIdSlot& S : Ids)
+            S.Pos = -1;
+        for (size_t i = 0; i < View.size(); ++i)
+            SlotOf(View[i]).Pos = static_cast<Integer>(i);
+        PosValid = static_cast<Integer>(View.size());
+    }
+
+    void ViewInsert(Integer Pos, TMemRecord* R) {
+        View.insert(View.begin() + Pos, R);
+        SlotOf(R).Pos = Pos;
+        if (PosValid >= Pos)
+            PosValid = Pos + 1;
+    }
+
+    void ViewErase(Integer Pos) {
+        SlotOf(View[static_cast<size_t>(Pos)]).Pos = -1;
+        View.erase(View.begin() + Pos);
+        PosValid = std::min(PosValid, Pos);
+    }
+
+    // Where R goes among the visible rows of the current index.
+    Integer SortedPos(const TMemRecord* R) const {
+        return static_cast<Integer>(std::lower_bound(View.begin(), View.end(), R, Current->Less()) -
+                                    View.begin());
+    }
+
+    Integer IndexOfId(Int64 Id) {
+        if (Id < IdBase || Id - IdBase >= static_cast<Int64>(Ids.size()))
+            return -1;
+        TIdSlot& S = Ids[static_cast<size_t>(Id - IdBase)];
+        if (!S.Record || S.Pos < 0)
+            return -1;
+        if (S.Pos < static_cast<Integer>(View.size()) && View[static_cast<size_t>(S.Pos)] == S.Record.get())
+            return S.Pos;
+        for (Integer i = PosValid; i < static_cast<Integer>(View.size()); ++i)
+            SlotOf(View[static_cast<size_t>(i)]).Pos = i;
+        PosValid = static_cast<Integer>(View.size());
+        return S.Pos;
+    }
+};
+
+// --- Index definitions --------------------------------------------------------------------------------
+
+Integer TkbmIndexDefs::Count() const {
+    return static_cast<Integer>(FTable->FStore->Indexes.size());
+}
+
+const TkbmIndexDef* TkbmIndexDefs::Items(Integer Index) const {
+    if (Index < 0 || Index >= Count())
+        rtl::DatabaseError(rtl::dbmsg::SIndexOutOfRange, FTable);
+    return &FTable->FStore->Indexes[static_cast<size_t>(Index)]->Def;
+}
+
+Integer TkbmIndexDefs::IndexOf(const QString& Name) const {
+    const auto& Indexes = FTable->FStore->Indexes;
+    for (size_t i = 0; i < Indexes.size(); ++i)
+        if (rtl::AnsiSameText(Indexes[i]->Def.Name(), Name))
+            return static_cast<Integer>(i);
+    return -1;
+}
+
+const TkbmIndexDef* TkbmIndexDefs::Find(const QString& Name) const {
+    const Integer i = IndexOf(Name);
+    if (i < 0)
+        rtl::DatabaseErrorFmt(rtl::dbmsg::SIndexNotFound, {Name}, FTable);
+    return Items(i);
+}
+
+const TkbmIndexDef* TkbmIndexDefs::FindIndexByFields(const QString& Fields) const {
+    const std::vector<TIndexColumn> Wanted = ParseIndexColumns(Fields);
+    for (const auto& I : FTable->FStore->Indexes) {
+        if (I->Columns.size() != Wanted.size())
+            continue;
+        const bool Desc = I->Def.Options().Contains(ixDescending);
+        const bool Ci = I->Def.Options().Contains(ixCaseInsensitive);
+        bool Same = true;
+        for (size_t k = 0; k < Wanted.size() && Same; ++k) {
+            const TIndexColumn& A = I->Columns[k];
+            const TIndexColumn& B = Wanted[k];
+            Same = rtl::AnsiSameText(A.Name, B.Name) && (A.Descending || Desc) == B.Descending &&
+                   (A.CaseInsensitive || Ci) == B.CaseInsensitive;
+        }
+        if (Same)
+            return &I->Def;
+    }
+    return nullptr;
+}
+
+void TkbmIndexDefs::Add(const QString& Name, const QString& Fields, TIndexOptions Options) {
+    FTable->AddIndex(Name, Fields, Options);
+}
+
+// --- The table ----------------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TkbmMemTable) {
+    P.Boolean("AutoReposition", &TkbmMemTable::AutoReposition, &TkbmMemTable::SetAutoReposition)
+        .Default(true);
+}
+
+TkbmMemTable::TkbmMemTable(TComponent* AOwner)
+    : TDataSet(AOwner), FStore(std::make_unique<TStore>(this)), FIndexDefs(new TkbmIndexDefs(this)) {}
+
+TkbmMemTable::~TkbmMemTable() {
+    CloseForDestroy();
+}
+
+namespace {
+// Definitions for the data (and internally calculated) fields of Source.
+void DefsFromFields(const TDataSet* Source, TFieldDefs* Defs) {
+    for (TField* F : *Source->Fields()) {
+        if (F->FieldKind() != fkData && F->FieldKind() != fkInternalCalc)
+            continue;
+        TFieldDef* Def = Defs->Add(F->FieldName(), F->DataType(), F->Size(), F->Required());
+        if (const auto* Bcd = dynamic_cast<const TBCDField*>(F))
+            Def->SetPrecision(Bcd->Precision());
+        else if (const auto* FmtBcd = dynamic_cast<const TFMTBCDField*>(F))
+            Def->SetPrecision(FmtBcd->Precision());
+        if (F->FieldKind() == fkInternalCalc)
+            Def->SetInternalCalcField(true);
+    }
+}
+}  // namespace
+
+void TkbmMemTable::CreateTable() {
+    CheckInactive();
+    if (FieldDefs()->Count() == 0)
+        DefsFromFields(this, FieldDefs());
+    FieldDefs()->SetUpdated(true);
+    FStore->ClearRows();
+}
+
+void TkbmMemTable::CopyStructure(TDataSet* Source) {
+    Close();
+    TFieldDefs* Defs = FieldDefs();
+    Defs->Clear();
+    TFieldDefs* SourceDefs = Source->FieldDefs();
+    if (SourceDefs->Count() == 0 && !Source->Active())
+        SourceDefs->Update();
+    if (SourceDefs->Count() > 0) {
+        for (Integer i = 0; i < SourceDefs->Count(); ++i)
+            Defs->AddFieldDef()->Assign(SourceDefs->Items(i));
+    } else {
+        DefsFromFields(Source, Defs);
+    }
+    Defs->SetUpdated(true);
+    TStore& S = *FStore;
+    auto Fits = [&](const TIndex& I) {
+        return std::all_of(I.Columns.begin(), I.Columns.end(),
+                           [&](const TIndexColumn& F) { return Defs->IndexOf(F.Name) >= 0; });
+    };
+    if (S.SortIndex && !Fits(*S.SortIndex)) {
+        if (S.Current == S.SortIndex.get())
+            S.Current = nullptr;
+        S.SortIndex.reset();
+    }
+    for (auto It = S.Indexes.begin(); It != S.Indexes.end();) {
+        if (Fits(**It)) {
+            ++It;
+            continue;
+        }
+        if (S.Current == It->get()) {
+            S.Current = nullptr;
+            FIndexName.clear();
+            FIndexFieldNames.clear();
+        }
+        It = S.Indexes.erase(It);
+    }
+}
+
+void TkbmMemTable::LoadFromDataSet(TDataSet* Source, bool CopyStructure) {
+    if (Source == nullptr || Source == this)
+        return;
+    if (CopyStructure)
+        this->CopyStructure(Source);
+    if (!Active())
+        Open();
+    CheckBrowseMode();
+    std::vector<std::pair<TField*, TField*>> Pairs;
+    for (TField* Dest : *Fields()) {
+        if (Dest->FieldKind() != fkData)
+            continue;
+        if (TField* From = Source->FindField(Dest->FieldName()))
+            Pairs.emplace_back(Dest, From);
+    }
+    struct TRestore {
+        TDataSet* Source;
+        TDataSet* Dest;
+        TBookmark Mark;
+        ~TRestore() {
+            if (!Mark.isEmpty() && Source->BookmarkValid(Mark))
+                Source->GotoBookmark(Mark);
+            Source->EnableControls();
+            Dest->EnableControls();
+        }
+    };
+    Source->DisableControls();
+    DisableControls();
+    TRestore Restore{Source, this, Source->GetBookmark()};
+    Source->First();
+    while (!Source->Eof()) {
+        Append();
+        for (const auto& [Dest, From] : Pairs) {
+            if (From->IsNull())
+                Dest->Clear();
+            else
+                Dest->SetValue(From->Value());
+        }
+        Post();
+        Source->Next();
+    }
+    First();
+}
+
+void TkbmMemTable::EmptyTable() {
+    if (!Active()) {
+        FStore->ClearRows();
+        return;
+    }
+    if (State() == dsEdit || State() == dsInsert)
+        Cancel();
+    FStore->ClearRows();
+    Resync();
+}
+
+// --- Indexes --------------------------------------------------------------------------------------------
+
+TkbmMemTable::TIndex* TkbmMemTable::FindIndex(const QString& Name) const {
+    const Integer i = FIndexDefs->IndexOf(Name);
+    return i < 0 ? nullptr : FStore->Indexes[static_cast<size_t>(i)].get();
+}
+
+void TkbmMemTable::AddIndex(const QString& Name, const QString& Fields, TIndexOptions Options) {
+    if (Options.Contains(ixExpression))
+        rtl::DatabaseErrorFmt(rtl::dbmsg::SIndexExpression, {Fields}, this);
+    if (FindIndex(Name) != nullptr)
+        rtl::DatabaseErrorFmt(rtl::dbmsg::SDuplicateIndexName, {Name}, this);
+    auto Index = std::make_unique<TIndex>();
+    Index->Def.FName = Name;
+    Index->Def.FFields = Fields;
+    Index->Def.FOptions = Options;
+    Index->Columns = ParseIndexColumns(Fields);
+    if (Index->Columns.empty())
+        rtl::DatabaseErrorFmt(rtl::dbmsg::SFieldNotFound, {Fields}, this);
+    TStore& S = *FStore;
+    if (S.Open) {
+        S.Resolve(*Index);
+        S.Build(*Index);
+        if (Index->Unique()) {
+            for (size_t i = 1; i < Index->Records.size(); ++i)
+                if (CompareRecords(Index->Records[i - 1]->Values, Index->Records[i]->Values, Index->Keys) ==
+                    0)
+                    S.KeyViolation(Index->Records[i]->Values, *Index);
+        }
+    }
+    S.Indexes.push_back(std::move(Index));
+}
+
+void TkbmMemTable::DeleteIndex(const QString& Name) {
+    TIndex* Index = FindIndex(Name);
+    if (Index == nullptr)
+        rtl::DatabaseErrorFmt(rtl::dbmsg::SIndexNotFound, {Name}, this);
+    if (FStore->Current == Index)
+        ChangeOrder(nullptr, QString(), QString());
+    auto& Indexes = FStore->Indexes;
+    Indexes.erase(
+        std::find_if(Indexes.begin(), Indexes.end(), [&](const auto& I) { return I.get() == Index; }));
+}
+
+const QString& TkbmMemTable::IndexName() const {
+    return FIndexName;
+}
+
+void TkbmMemTable::SetIndexName(const QString& Value) {
+    if (Value.isEmpty()) {
+        ChangeOrder(nullptr, QString(), QString());
+        return;
+    }
+    TIndex* Index = FindIndex(Value);
+    if (Index == nullptr)
+        rtl::DatabaseErrorFmt(rtl::dbmsg::SIndexNotFound, {Value}, this);
+    ChangeOrder(Index, Value, QString());
+}
+
+const QString& TkbmMemTable::IndexFieldNames() const {
+    return FIndexFieldNames;
+}
+
+void TkbmMemTable::SetIndexFieldNames(const QString& Value) {
+    if (rtl::Trim(Value).isEmpty()) {
+        ChangeOrder(nullptr, QString(), QString());
+        return;
+    }
+    TIndex* Index = nullptr;
+    if (const TkbmIndexDef* Def = FIndexDefs->FindIndexByFields(Value))
+        Index = FindIndex(Def->Name());
+    if (Index == nullptr) {
+        auto New = std::make_unique<TIndex>();
+        New->Def.FName = QStringLiteral("__IFN__") + Value;
+        New->Def.FFields = Value;
+        New->Columns = ParseIndexColumns(Value);
+        New->Auto = true;
+        if (FStore->Open)
+            FStore->Resolve(*New);
+        Index = New.get();
+        FStore->Indexes.push_back(std::move(New));
+    }
+    ChangeOrder(Index, QString(), Value);
+}
+
+void TkbmMemTable::SortOn(const QString& FieldNames, TIndexOptions Options) {
+    if (Active())
+        CheckBrowseMode();
+    auto New = std::make_unique<TIndex>();
+    New->Def.FName = QStringLiteral("__SortOn__");
+    New->Def.FFields = FieldNames;
+    New->Def.FOptions = Options - TIndexOptions{ixUnique, ixPrimary};
+    New->Columns = ParseIndexColumns(FieldNames);
+    New->Auto = true;
+    if (FStore->Open)
+        FStore->Resolve(*New);
+    if (FStore->Current == FStore->SortIndex.get())
+        FStore->Current = nullptr;
+    FStore->SortIndex = std::move(New);
+    ChangeOrder(FStore->SortIndex.get(), QString(), QString());
+}
+
+void TkbmMemTable::ChangeOrder(TIndex* Index, const QString& Name, const QString& FieldNames) {
+    if (Active())
+        CheckBrowseMode();
+    FIndexName = Name;
+    FIndexFieldNames = FieldNames;
+    TStore& S = *FStore;
+    SelectOrder(Index);
+    if (S.SortIndex && Index != S.SortIndex.get())
+        S.SortIndex.reset();
+}
+
+void TkbmMemTable::SelectOrder(TIndex* Index) {
+    TStore& S = *FStore;
+    S.Current = Index;
+    if (!S.Open)
+        return;
+    if (Index != nullptr)
+        S.EnsureValid(*Index);
+    S.RebuildView();
+    AfterViewChange(false);
+}
+
+void TkbmMemTable::AfterViewChange(bool GoFirst) {
+    if (!Active())
+        return;
+    Resync();
+    if (GoFirst)
+        First();
+}
+
+// --- Ranges ---------------------------------------------------------------------------------------------
+
+void TkbmMemTable::SetRange(const QVariantList& StartValues, const QVariantList& EndValues) {
+    ApplyRange(QString(), true, StartValues, EndValues);
+}
+
+void TkbmMemTable::SetRange(const QString& FieldNames, const QVariantList& StartValues,
+                            const QVariantList& EndValues) {
+    ApplyRange(FieldNames, false, StartValues, EndValues);
+}
+
+void TkbmMemTable::ApplyRange(const QString& FieldNames, bool OnCurrentIndex, const QVariantList& StartValues,
+                              const QVariantList& EndValues) {
+    CheckActive();
+    CheckBrowseMode();
+    TStore& S = *FStore;
+    TKeys Keys;
+    if (OnCurrentIndex) {
+        if (S.Current == nullptr)
+            rtl::DatabaseError(rtl::dbmsg::SNoActiveIndex, this);
+        const size_t N = std::min(S.Current->Keys.size(),
+                                  static_cast<size_t>(std::max(StartValues.size(), EndValues.size())));
+        Keys.assign(S.Current->Keys.begin(), S.Current->Keys.begin() + static_cast<qsizetype>(N));
+    } else {
+        TIndex Probe;
+        Probe.Columns = ParseIndexColumns(FieldNames);
+        S.Resolve(Probe);
+        Keys = std::move(Probe.Keys);
+        // Plain names leading the current index take its options.
+        if (S.Current != nullptr && Keys.size() <= S.Current->Keys.size()) {
+            bool Leading = true;
+            for (size_t i = 0; i < Keys.size() && Leading; ++i)
+                Leading = Keys[i].Slot == S.Current->Keys[i].Slot;
+            const bool Plain =
+                std::none_of(Probe.Columns.begin(), Probe.Columns.end(),
+                             [](const TIndexColumn& F) { return F.Descending || F.CaseInsensitive; });
+            if (Leading && Plain)
+                std::copy_n(S.Current->Keys.begin(), Keys.size(), Keys.begin());
+        }
+    }
+    auto Convert = [&](const QVariantList& Values) {
+        QVariantList Out;
+        for (qsizetype i = 0; i < Values.size() && i < static_cast<qsizetype>(Keys.size()); ++i)
+            Out << ToKeyValue(Values[i], Keys[static_cast<size_t>(i)].Kind);
+        return Out;
+    };
+    S.Range.Start = Convert(StartValues);
+    S.Range.End = Convert(EndValues);
+    S.Range.Keys = std::move(Keys);
+    S.Range.Active = true;
+    S.RebuildView();
+    AfterViewChange(true);
+}
+
+void TkbmMemTable::CancelRange() {
+    CheckActive();
+    CheckBrowseMode();
+    FStore->Range = TStore::TRange();
+    FStore->RebuildView();
+    AfterViewChange(true);
+}
+
+bool TkbmMemTable::RangeActive() const {
+    return FStore->Range.Active;
+}
+
+// --- Record interface -----------------------------------------------------------------------------------
+
+void TkbmMemTable::InternalInitFieldDefs() {
+    if (FieldDefs()->Count() == 0)
+        DefsFromFields(this, FieldDefs());
+}
+
+void TkbmMemTable::InternalOpen() {
+    TStore& S = *FStore;
+    S.ForEachIndex([&](TIndex& I) { S.Resolve(I); });
+    S.ClearRows();
+    S.Range = TStore::TRange();
+    S.Open = true;
+}
+
+void TkbmMemTable::InternalClose() {
+    FStore->Open = false;
+    FStore->ClearRows();
+    FStore->Range = TStore::TRange();
+}
+
+bool TkbmMemTable::IsCursorOpen() const {
+    return FStore->Open;
+}
+
+Integer TkbmMemTable::InternalRecordCount() const {
+    return static_cast<Integer>(FStore->View.size());
+}
+
+const TRecordValues& TkbmMemTable::InternalGetRecord(Integer Index) const {
+    return FStore->View[static_cast<size_t>(Index)]->Values;
+}
+
+Int64 TkbmMemTable::InternalRecordId(Integer Index) const {
+    return FStore->View[static_cast<size_t>(Index)]->Id;
+}
+
+Integer TkbmMemTable::InternalIndexOfId(Int64 Id) const {
+    return FStore->IndexOfId(Id);
+}
+
+Integer TkbmMemTable::InternalPost(TRecordValues& Values, bool Inserting, Integer Index) {
+    TStore& S = *FStore;
+    TMemRecord* Rec = Inserting ? nullptr : S.View[static_cast<size_t>(Index)];
+    S.CheckUnique(Values, Rec);
+    auto Stay = [&]() -> Integer {
+        return S.View.empty() ? -1 : std::min(Index, static_cast<Integer>(S.View.size()) - 1);
+    };
+
+    if (Inserting) {
+        auto Owned = std::make_unique<TMemRecord>();
+        Owned->Id = S.NextId++;
+        // The base drops its edit buffer after a post: take the values over.
+        Owned->Values = std::move(Values);
+        Rec = Owned.get();
+        S.Ids.push_back(TStore::TIdSlot{std::move(Owned), -1});
+        const bool Before = S.Current == nullptr && Index < static_cast<Integer>(S.View.size());
+        if (Before) {
+            const TMemRecord* Next = S.View[static_cast<size_t>(Index)];
+            auto It = (Index < static_cast<Integer>(S.Records.size()) &&
+                       S.Records[static_cast<size_t>(Index)] == Next)
+                          ? S.Records.begin() + Index
+                          : std::find(S.Records.begin(), S.Records.end(), Next);
+            S.Records.insert(It, Rec);
+        } else {
+            S.Records.push_back(Rec);
+        }
+        S.ForEachIndex([&](TIndex& I) {
+            if (I.Valid && S.Maintained(I))
+                S.IndexInsert(I, Rec);
+            else
+                I.Valid = false;
+        });
+        if (!S.Accepted(Rec))
+            return FAutoReposition ? -1 : Stay();
+        const Integer Pos =
+            S.Current != nullptr ? S.SortedPos(Rec) : std::min(Index, static_cast<Integer>(S.View.size()));
+        S.ViewInsert(Pos, Rec);
+        return FAutoReposition ? Pos : Stay();
+    }
+
+    // Edit: rows move in the indexes whose key changed.
+    std::vector<TIndex*> Moved;
+    S.ForEachIndex([&](TIndex& I) {
+        if (CompareRecords(Rec->Values, Values, I.Keys) == 0)
+            return;
+        if (I.Valid && S.Maintained(I)) {
+            S.IndexRemove(I, Rec);
+            Moved.push_back(&I);
+        } else {
+            I.Valid = false;
+        }
+    });
+    Rec->Values.swap(Values);
+    for (TIndex* I : Moved)
+        S.IndexInsert(*I, Rec);
+    const bool CurrentMoved =
+        S.Current != nullptr && std::find(Moved.begin(), Moved.end(), S.Current) != Moved.end();
+    const bool Visible = S.Accepted(Rec);
+    if (Visible && !CurrentMoved)
+        return Index;
+    S.ViewErase(Index);
+    if (!Visible)
+        return FAutoReposition ? -1 : Stay();
+    const Integer Pos = S.Current != nullptr ? S.SortedPos(Rec) : Index;
+    S.ViewInsert(Pos, Rec);
+    return FAutoReposition ? Pos : Index;
+}
+
+void TkbmMemTable::InternalDelete(Integer Index) {
+    TStore& S = *FStore;
+    TMemRecord* Rec = S.View[static_cast<size_t>(Index)];
+    S.ForEachIndex([&](TIndex& I) {
+        if (I.Valid && S.Maintained(I))
+            S.IndexRemove(I, Rec);
+        else
+            I.Valid = false;
+    });
+    auto It = (Index < static_cast<Integer>(S.Records.size()) && S.Records[static_cast<size_t>(Index)] == Rec)
+                  ? S.Records.begin() + Index
+                  : std::find(S.Records.begin(), S.Records.end(), Rec);
+    S.Records.erase(It);
+    S.ViewErase(Index);
+    S.SlotOf(Rec).Record.reset();
+    if (S.Records.empty()) {
+        S.Ids.clear();
+        S.IdBase = S.NextId;
+    }
+}
+
+void TkbmMemTable::InternalRefresh() {
+    if (FStore->Open)
+        FStore->RebuildView();
+}
+
+void TkbmMemTable::InternalFilterChanged() {
+    if (FStore->Open)
+        FStore->RebuildView();
+}
+
+Integer TkbmMemTable::InternalLocate(const std::vector<TField*>& KeyFields, const QVariantList& KeyValues,
+                                     TLocateOptions Options, Integer From) {
+    TStore& S = *FStore;
+    const TIndex* I = S.Current;
+    const size_t N = KeyFields.size();
+    if (I == nullptr || N == 0 || N > I->Keys.size() || KeyValues.size() != static_cast<qsizetype>(N))
+        return TDataSet::InternalLocate(KeyFields, KeyValues, Options, From);
+    const bool CaseInsensitive = Options.Contains(loCaseInsensitive);
+    bool Partial = false;
+    for (size_t i = 0; i < N; ++i) {
+        const TKeyField& K = I->Keys[i];
+        if (KeyFields[i]->FieldNo() - 1 != K.Slot || K.Kind == kkVariant)
+            return TDataSet::InternalLocate(KeyFields, KeyValues, Options, From);
+        if (K.Kind == kkString) {
+            if (K.CaseInsensitive != CaseInsensitive)
+                return TDataSet::InternalLocate(KeyFields, KeyValues, Options, From);
+            if (Options.Contains(loPartialKey)) {
+                if (i + 1 < N)
+                    return TDataSet::InternalLocate(KeyFields, KeyValues, Options, From);
+                Partial = true;
+            }
+        }
+    }
+    QVariantList Key;
+    try {
+        for (size_t i = 0; i < N; ++i)
+            Key << ToKeyValue(KeyValues[static_cast<qsizetype>(i)], I->Keys[i].Kind);
+    } catch (const Exception&) {
+        return TDataSet::InternalLocate(KeyFields, KeyValues, Options, From);
+    }
+    if (Partial && IsNullValue(Key.last()))
+        Partial = false;
+    const TKeys& Keys = I->Keys;
+    // The matching rows are one run from the first row not below the key.
+    auto InRun = [&](const TMemRecord* R) { return CompareToKey(R->Values, Key, Keys, Partial) == 0; };
+    auto It = std::partition_point(S.View.begin(), S.View.end(), [&](const TMemRecord* R) {
+        return CompareToKey(R->Values, Key, Keys, Partial) < 0;
+    });
+    It = std::max(It, S.View.begin() + std::clamp<Integer>(From, 0, static_cast<Integer>(S.View.size())));
+    if (Partial && !Keys[N - 1].CaseInsensitive) {
+        // The folded run holds other cases too: the first row that starts with the exact text.
+        const QString Prefix = Key.last().toString();
+        const auto Slot = static_cast<size_t>(Keys[N - 1].Slot);
+        for (; It != S.View.end() && InRun(*It); ++It)
+            if (rtl::VarToStr((*It)->Values[Slot]).startsWith(Prefix))
+                return static_cast<Integer>(It - S.View.begin());
+        return -1;
+    }
+    return It != S.View.end() && InRun(*It) ? static_cast<Integer>(It - S.View.begin()) : -1;
+}
