@@ -1,13 +1,12 @@
 // Loading and saving large ini files with TMemIniFile; throughput in bytes per second.
-#include "platform/classes/IniFile.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <stdexcept>
+
+#include "platform/classes/IniFile.h"
 
 namespace {
 constexpr qsizetype TenMegabytes = qsizetype(10) << 20;
@@ -79,4 +78,4 @@ void BM_MemIniFileSaveManyKeys(benchmark::State& State) {
     State.SetBytesProcessed(State.iterations() * file.Size());
 }
 BENCHMARK(BM_MemIniFileSaveManyKeys)->Unit(benchmark::kMillisecond);
-}
+}  // namespace

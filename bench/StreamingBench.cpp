@@ -80,11 +80,13 @@ std::unique_ptr<TBnModel> BigModel() {
         Table->TableName = QStringLiteral("TABELA_%1").arg(T);
         Table->Left = T * 7;
         Table->Top = T * 3;
-        Table->Notes()->Add(QStringLiteral("Tabela de movimentação número %1, mantida pelo setor fiscal").arg(T));
+        Table->Notes()->Add(
+            QStringLiteral("Tabela de movimentação número %1, mantida pelo setor fiscal").arg(T));
         for (int F = 0; F < 16; ++F) {
             auto* Field = new TBnField(Table);
             Field->FieldName = QStringLiteral("CAMPO_%1_%2").arg(T).arg(F);
-            Field->Caption = QStringLiteral("Descrição do campo %1 da tabela %2, com acentuação").arg(F).arg(T);
+            Field->Caption =
+                QStringLiteral("Descrição do campo %1 da tabela %2, com acentuação").arg(F).arg(T);
             Field->Mask = F % 3 == 0 ? QStringLiteral("#,##0.00") : QString();
             Field->Size = 10 + F;
             Field->Kind = static_cast<TBnKind>(F % 3);

@@ -383,7 +383,7 @@ TVarType TnPropInfo::varType() const {
             }
             return P.FloatType == TFloatType::ftCurr     ? rtl::varCurrency
                    : P.FloatType == TFloatType::ftSingle ? rtl::varSingle
-                                             : rtl::varDouble;
+                                                         : rtl::varDouble;
         case tkChar:
         case tkWChar:
         case tkSet:

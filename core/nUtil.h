@@ -1,0 +1,7 @@
+#pragma once
+// nUtil: the framework's utility unit. Its routines are grouped by topic in core/nUtil/; the
+// routines whose bodies live in the low unit nUtilMini are offered here again under the same
+// names.
+#include "core/nUtil/Modos.h"
+#include "core/nUtil/Tempo.h"
+#include "core/nUtil/Textos.h"
