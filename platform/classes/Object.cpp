@@ -45,6 +45,16 @@ using TNameEqual = rtl::detail::TAsciiCaseEqual;
 
 // --- TObject ------------------------------------------------------------------------------------------
 
+namespace rtl {
+namespace detail {
+constinit std::atomic<TObjectLifetimeHook> ObjectLifetimeHook{nullptr};
+}
+
+TObjectLifetimeHook SetObjectLifetimeHook(TObjectLifetimeHook Hook) noexcept {
+    return detail::ObjectLifetimeHook.exchange(Hook, std::memory_order_acq_rel);
+}
+}  // namespace rtl
+
 TClass TObject::StaticClass() {
     static TMetaClass Meta("TObject", nullptr, nullptr, nullptr, nullptr);
     return &Meta;

@@ -9,6 +9,7 @@
 // ClassName() stays virtual so that classes not (yet) declared with TARNEX_CLASS can name
 // themselves; by default it is the name of ClassType().
 #include <QString>
+#include <atomic>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
@@ -43,18 +44,39 @@ struct TAsciiCaseEqual {
 TARNEX_DECLARE_EXCEPTION(EFilerError, EStreamError)
 TARNEX_DECLARE_EXCEPTION(EClassNotFound, EFilerError)
 
+namespace rtl {
+// Told of every TObject constructed (Created true) and destroyed while installed: from TObject's
+// own constructor and destructor, so the derived parts do not exist then and the object's
+// virtuals must not be called. Must not raise; may run on any thread.
+using TObjectLifetimeHook = void (*)(TObject* Object, bool Created) noexcept;
+// Installs the process-wide hook (nullptr removes it) and returns the previous one.
+TObjectLifetimeHook SetObjectLifetimeHook(TObjectLifetimeHook Hook) noexcept;
+namespace detail {
+extern constinit std::atomic<TObjectLifetimeHook> ObjectLifetimeHook;
+}
+}  // namespace rtl
+
 class TObject {
 public:
     using TarnexSelf = TObject;
 
-    TObject() = default;
-    virtual ~TObject() = default;
+    TObject() noexcept { NotifyLifetime(true); }
+    TObject(const TObject&) noexcept : TObject() {}
+    TObject& operator=(const TObject&) = default;
+    virtual ~TObject() { NotifyLifetime(false); }
 
     static TClass StaticClass();
     virtual TClass ClassType() const;
     virtual const char* ClassName() const;
     // True when this object's class is Ancestor or derives from it (false for null).
     bool InheritsFrom(TClass Ancestor) const;
+
+private:
+    void NotifyLifetime(bool Created) noexcept {
+        if (const rtl::TObjectLifetimeHook Hook =
+                rtl::detail::ObjectLifetimeHook.load(std::memory_order_acquire))
+            Hook(this, Created);
+    }
 };
 
 class TMetaClass {

@@ -1,7 +1,20 @@
 #include "platform/rtl/Exceptions.h"
 
+#include <atomic>
+
+namespace {
+constinit std::atomic<Exception::TCaptureHook> CaptureHook{nullptr};
+}
+
 Exception::Exception(const QString& Msg, int HelpContext)
-    : FMessage(Msg), FUtf8(Msg.toUtf8()), FHelpContext(HelpContext) {}
+    : FMessage(Msg), FUtf8(Msg.toUtf8()), FHelpContext(HelpContext) {
+    if (const TCaptureHook Hook = CaptureHook.load(std::memory_order_acquire))
+        FCapture = Hook();
+}
+
+Exception::TCaptureHook Exception::SetCaptureHook(TCaptureHook Hook) noexcept {
+    return CaptureHook.exchange(Hook, std::memory_order_acq_rel);
+}
 
 void Exception::SetMessage(const QString& Msg) {
     FMessage = Msg;
@@ -12,4 +25,4 @@ namespace rtl {
 void Abort() {
     throw EAbort(QStringLiteral("Operação abortada"));
 }
-}
+}  // namespace rtl

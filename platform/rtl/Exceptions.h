@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 #include <exception>
+#include <memory>
 
 namespace rtl {
 QString Format(const QString& Fmt, const QVariantList& Args);
@@ -13,7 +14,9 @@ QString Format(const QString& Fmt, const QVariantList& Args);
 class Exception : public std::exception {
 public:
     explicit Exception(const QString& Msg = QString(), int HelpContext = 0);
-    static Exception CreateFmt(const QString& Fmt, const QVariantList& Args) { return Exception(rtl::Format(Fmt, Args)); }
+    static Exception CreateFmt(const QString& Fmt, const QVariantList& Args) {
+        return Exception(rtl::Format(Fmt, Args));
+    }
 
     const QString& Message() const noexcept { return FMessage; }
     void SetMessage(const QString& Msg);
@@ -23,22 +26,31 @@ public:
     virtual const char* ClassName() const noexcept { return "Exception"; }
     const char* what() const noexcept override { return FUtf8.constData(); }
 
+    // What the capture hook returned when this exception was created (copies share it), such as
+    // the call stack of its creation; empty when no hook was installed.
+    const std::shared_ptr<const void>& CaptureData() const noexcept { return FCapture; }
+    // The process-wide hook called by every constructor while installed (nullptr removes it);
+    // returns the previous one. It must not raise.
+    using TCaptureHook = std::shared_ptr<const void> (*)() noexcept;
+    static TCaptureHook SetCaptureHook(TCaptureHook Hook) noexcept;
+
 private:
     QString FMessage;
     QByteArray FUtf8;
     int FHelpContext = 0;
+    std::shared_ptr<const void> FCapture;
 };
 
 // Declares an exception class deriving from Base with the constructors of Exception,
 // its own ClassName and CreateFmt.
-#define TARNEX_DECLARE_EXCEPTION(Name, Base)                                                     \
-    class Name : public Base {                                                                   \
-    public:                                                                                      \
-        using Base::Base;                                                                        \
-        static Name CreateFmt(const QString& Fmt, const QVariantList& Args) {                    \
-            return Name(rtl::Format(Fmt, Args));                                                 \
-        }                                                                                        \
-        const char* ClassName() const noexcept override { return #Name; }                        \
+#define TARNEX_DECLARE_EXCEPTION(Name, Base)                                  \
+    class Name : public Base {                                                \
+    public:                                                                   \
+        using Base::Base;                                                     \
+        static Name CreateFmt(const QString& Fmt, const QVariantList& Args) { \
+            return Name(rtl::Format(Fmt, Args));                              \
+        }                                                                     \
+        const char* ClassName() const noexcept override { return #Name; }     \
     };
 
 // Silent exception: the application handler shows nothing for it.
@@ -74,4 +86,4 @@ TARNEX_DECLARE_EXCEPTION(EDatabaseError, Exception)
 namespace rtl {
 // Raises the silent EAbort.
 [[noreturn]] void Abort();
-}
+}  // namespace rtl

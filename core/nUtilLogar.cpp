@@ -1,0 +1,586 @@
+#include "core/nUtilLogar.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <shared_mutex>
+
+#include "core/DbugIntf.h"
+#include "core/nUtil/Pilha.h"
+#include "core/nUtil/Produto.h"
+#include "core/nUtilConfig.h"
+#include "core/nUtilMini/Modos.h"
+#include "core/nUtilMini/Tempo.h"
+#include "platform/classes/Component.h"
+#include "platform/os/Process.h"
+#include "platform/os/UserInteraction.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace {
+
+std::atomic<bool> UnidadeIniciadaFlag{false};
+
+// The framework's logs; callers take a reference, so freeing them never pulls a log from under a
+// thread that is writing to it.
+struct TLogs {
+    std::shared_mutex Lock;
+    std::shared_ptr<TnLogar> Geral, Tempo, Sumario;
+};
+TLogs& Logs() {
+    static TLogs Valor;
+    return Valor;
+}
+
+std::shared_ptr<TnLogar> Ler(std::shared_ptr<TnLogar> TLogs::*Membro) {
+    TLogs& L = Logs();
+    std::shared_lock Guard(L.Lock);
+    return L.*Membro;
+}
+
+// Lines of "HashStack.txt", upper-cased; absent until first read.
+std::mutex HashStackLock;
+std::optional<QSet<QString>> HashStack;
+constexpr qint64 LimiteHashStack = 1 << 20;
+
+QSet<QString> LerHashStack() {
+    QSet<QString> Lista;
+    QFile Arquivo(rtl::ProgramFolder() + QStringLiteral("/HashStack.txt"));
+    if (!Arquivo.open(QIODevice::ReadOnly))
+        return Lista;
+    QByteArray Bytes = Arquivo.read(LimiteHashStack);
+    // A file over the cap keeps its complete lines only.
+    if (Arquivo.size() > LimiteHashStack) {
+        const qsizetype Fim = Bytes.lastIndexOf('\n');
+        Bytes.truncate(Fim < 0 ? 0 : Fim);
+    }
+    for (QString Linha : rtl::codepage::Decode(Bytes).split(u'\n')) {
+        if (Linha.endsWith(u'\r'))
+            Linha.chop(1);
+        Lista.insert(Linha.toUpper());
+    }
+    return Lista;
+}
+
+QString Hex16(const void* Endereco) {
+    return QString::number(quintptr(Endereco), 16).toUpper().rightJustified(16, u'0');
+}
+
+QString MensagemDe(const std::exception& E) {
+    if (const auto* Ex = dynamic_cast<const Exception*>(&E))
+        return Ex->Message();
+    return QString::fromLocal8Bit(E.what());
+}
+
+QString ErroSistema(const QString& Texto, const QString& Caminho) {
+    return Texto + Caminho + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Writes all of Bytes in one call when the system allows; retries a short write.
+bool GravarTudo(int Fd, const QByteArray& Bytes) {
+    const char* P = Bytes.constData();
+    qsizetype Falta = Bytes.size();
+    while (Falta > 0) {
+        const ssize_t N = ::write(Fd, P, size_t(Falta));
+        if (N < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        P += N;
+        Falta -= N;
+    }
+    return true;
+}
+
+void MostrarErro(const QString& Erro) {
+    if (!Erro.isEmpty() && nUtilMini::EhUsoInterno())
+        rtl::ShowMessage(Erro);
+}
+
+bool Branco(QChar C) {
+    return C == u' ' || C == u'\t';
+}
+
+// The value after every PASSWORD, PWD or SENHA (any case) becomes "****": past a run of blanks,
+// "=" or ":", a quoted text up to its closing quote (doubled quotes are part of it), otherwise
+// up to a blank, ";" or the end of the line.
+QString OcultarSenhas(const QString& S) {
+    static const QString Chaves[] = {QStringLiteral("PASSWORD"), QStringLiteral("PWD"),
+                                     QStringLiteral("SENHA")};
+    QString R;
+    qsizetype Copiado = 0;
+    qsizetype I = 0;
+    const qsizetype N = S.size();
+    while (I < N) {
+        qsizetype Tamanho = 0;
+        for (const QString& Chave : Chaves)
+            if (QStringView(S).mid(I, Chave.size()).compare(Chave, Qt::CaseInsensitive) == 0) {
+                Tamanho = Chave.size();
+                break;
+            }
+        if (Tamanho == 0) {
+            ++I;
+            continue;
+        }
+        qsizetype J = I + Tamanho;
+        while (J < N && (Branco(S[J]) || S[J] == u'=' || S[J] == u':'))
+            ++J;
+        if (J == I + Tamanho || J == N) {
+            I = J;
+            continue;
+        }
+        qsizetype Inicio = J;
+        qsizetype Fim;
+        const QChar Aspa = S[J];
+        if (Aspa == u'\'' || Aspa == u'"') {
+            Inicio = J + 1;
+            Fim = Inicio;
+            while (Fim < N) {
+                if (S[Fim] == Aspa) {
+                    if (Fim + 1 < N && S[Fim + 1] == Aspa) {
+                        Fim += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++Fim;
+            }
+        } else {
+            Fim = J;
+            while (Fim < N && !Branco(S[Fim]) && S[Fim] != u';' && S[Fim] != u'\r' && S[Fim] != u'\n')
+                ++Fim;
+        }
+        R += QStringView(S).mid(Copiado, Inicio - Copiado);
+        R += QStringLiteral("****");
+        Copiado = Fim;
+        I = Fim;
+    }
+    if (Copiado == 0)
+        return S;
+    R += QStringView(S).mid(Copiado);
+    return R;
+}
+
+// The text after the first Chave (exact case), trimmed, up to and including the first quote that
+// is not its first character; all of it when there is none. Empty when Chave is absent.
+QString ValorApos(const QString& S, const QString& Chave) {
+    const qsizetype P = S.indexOf(Chave);
+    if (P < 0)
+        return QString();
+    const QString Resto = rtl::Trim(S.mid(P + Chave.size()));
+    for (qsizetype I = 1; I < Resto.size(); ++I)
+        if (Resto[I] == u'\'')
+            return Resto.left(I + 1);
+    return Resto;
+}
+
+void TrocarPrimeiro(QString& S, const QString& Valor) {
+    if (Valor.isEmpty())
+        return;
+    const qsizetype P = S.indexOf(Valor);
+    if (P >= 0)
+        S.replace(P, Valor.size(), QStringLiteral("'****'"));
+}
+
+}  // namespace
+
+// ---- TnLogar ---------------------------------------------------------------------------------
+
+TnLogar::TnLogar(const QString& ANome)
+    : FNome(ANome),
+      FDir(nUtilMini::PegarDirTemp()),
+      FMascaraDateTime(QStringLiteral("yy_mm_dd_hh_nn_ss_zzz")) {}
+
+TnLogar::~TnLogar() = default;
+
+bool TnLogar::Eh() {
+    if (!nUtilLogar::UnidadeIniciada())
+        return false;
+    if (!FEhLogarPegou.load(std::memory_order_acquire)) {
+        QString Erro;
+        {
+            std::lock_guard Guard(FLock);
+            if (!FEhLogarPegou.load(std::memory_order_relaxed)) {
+                bool Ligado = false;
+                try {
+                    Ligado = nUtilConfig::nConfig().Ligado(FNome, true);
+                } catch (const std::exception&) {
+                    // A marker that cannot be deleted leaves the log off for the run.
+                }
+                DefinirEh(Ligado, Erro);
+            }
+        }
+        MostrarErro(Erro);
+    }
+    return FEhLogar.load(std::memory_order_acquire);
+}
+
+void TnLogar::SetEh(bool Value) {
+    QString Erro;
+    {
+        std::lock_guard Guard(FLock);
+        DefinirEh(Value, Erro);
+    }
+    MostrarErro(Erro);
+}
+
+bool TnLogar::Decidido() const {
+    return FEhLogarPegou.load(std::memory_order_acquire);
+}
+
+void TnLogar::DefinirEh(bool Value, QString& Erro) {
+    FEhLogar.store(Value, std::memory_order_release);
+    FEhLogarPegou.store(true, std::memory_order_release);
+    if (Value)
+        IniciarArquivo(Erro);
+}
+
+void TnLogar::IniciarArquivo(QString& Erro) {
+    const QString Data =
+        FMascaraDateTime.isEmpty() ? QString() : rtl::FormatDateTime(FMascaraDateTime, rtl::Now());
+    FEhLogarFileName = FDir + nUtilLogar::NomePrograma() + u'_' + FNome + u'_' + Data + u'_' +
+                       QString::number(rtl::Random(100)) + QStringLiteral(".log");
+    const QString Pasta = QFileInfo(FEhLogarFileName).path();
+    if (!QDir().mkpath(Pasta)) {
+        Erro = QStringLiteral("Não foi possível criar a pasta ") + Pasta;
+        FEhLogar.store(false, std::memory_order_release);
+        return;
+    }
+    const int Fd = ::open(QFile::encodeName(FEhLogarFileName).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const bool Ok = Fd >= 0 && GravarTudo(Fd, rtl::codepage::Encode(QStringLiteral("Versão: 2\r\n")));
+    if (!Ok) {
+        Erro = ErroSistema(QStringLiteral("Não foi possível criar o arquivo "), FEhLogarFileName);
+        FEhLogar.store(false, std::memory_order_release);
+    }
+    if (Fd >= 0)
+        ::close(Fd);
+    FEhLogarCount = 0;
+}
+
+void TnLogar::Logar(const TObject* AObject, const QString& ALog) {
+    if (!FEhLogar.load(std::memory_order_acquire))
+        return;
+    // Described and masked before the lock: neither touches the log.
+    const QString Descricao = nUtilMini::DescreverObjeto(AObject);
+    const QString Texto = OcultarDadosSigilosos() ? OcultarDados(ALog) : ALog;
+    QString Erro;
+    {
+        std::lock_guard Guard(FLock);
+        Escrever(Descricao, Texto, Erro);
+    }
+    MostrarErro(Erro);
+}
+
+void TnLogar::Escrever(const QString& ADescricao, const QString& ATexto, QString& Erro) {
+    if (!FEhLogar.load(std::memory_order_relaxed))
+        return;
+    ++FEhLogarCount;
+    QString Decorrido = FTempoIniciado ? nUtilMini::FormatarTempo(nUtilMini::PararTempo(FTempoPegarLog))
+                                       : QStringLiteral("00:00:00,000.000");
+    nUtilMini::IniciarTempo(FTempoPegarLog);
+    FTempoIniciado = true;
+    LogarGravar(Decorrido + u' ' + QString::number(FEhLogarCount).rightJustified(6, u'0') + u' ' +
+                    ADescricao + u' ' + ATexto,
+                Erro);
+}
+
+void TnLogar::LogarGravar(const QString& AEntrada, QString& Erro) {
+    QString Falha;
+    if (FEhLogarFileName.isEmpty()) {
+        Falha = QStringLiteral("Arquivo do log não iniciado");
+    } else {
+        const QByteArray Linha =
+            rtl::codepage::Encode(rtl::FormatDateTime(QStringLiteral("hh:nn:ss"), rtl::Now()) + u' ' +
+                                  AEntrada + QStringLiteral("\r\n"));
+        const int Fd = ::open(QFile::encodeName(FEhLogarFileName).constData(),
+                              O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+        if (Fd < 0 || !GravarTudo(Fd, Linha))
+            Falha = ErroSistema(QStringLiteral("Não foi possível gravar em "), FEhLogarFileName);
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    if (Falha.isEmpty())
+        return;
+    Erro = u'(' + FNome + QStringLiteral(") TnLogar.LogarGravar: ") + Falha;
+    // The next Eh consults the marker file again.
+    FEhLogarPegou.store(false, std::memory_order_release);
+}
+
+void TnLogar::Pausar() {
+    if (nUtilConfig::nConfig().LogarNaoPausar())
+        return;
+    QString Erro;
+    {
+        std::lock_guard Guard(FLock);
+        if (FEhLogarBackup != nlNenhum || !FEhLogarPegou.load(std::memory_order_relaxed))
+            return;
+        FEhLogarBackup = FEhLogar.load(std::memory_order_relaxed) ? nlSim : nlNao;
+        Escrever(nUtilMini::DescreverObjeto(this), QStringLiteral("Pausar"), Erro);
+        FEhLogar.store(false, std::memory_order_release);
+    }
+    MostrarErro(Erro);
+}
+
+void TnLogar::Retomar() {
+    if (nUtilConfig::nConfig().LogarNaoPausar())
+        return;
+    QString Erro;
+    {
+        std::lock_guard Guard(FLock);
+        if (FEhLogarBackup == nlNenhum)
+            return;
+        const bool Ligado = FEhLogarBackup == nlSim;
+        FEhLogar.store(Ligado, std::memory_order_release);
+        if (Ligado && FEhLogarFileName.isEmpty())
+            IniciarArquivo(Erro);
+        Escrever(nUtilMini::DescreverObjeto(this), QStringLiteral("Retomar"), Erro);
+        FEhLogarBackup = nlNenhum;
+    }
+    MostrarErro(Erro);
+}
+
+QString TnLogar::Dir() const {
+    std::lock_guard Guard(FLock);
+    return FDir;
+}
+
+void TnLogar::SetDir(const QString& Value) {
+    std::lock_guard Guard(FLock);
+    FDir = Value.endsWith(u'/') ? Value : Value + u'/';
+}
+
+QString TnLogar::MascaraDateTime() const {
+    std::lock_guard Guard(FLock);
+    return FMascaraDateTime;
+}
+
+void TnLogar::SetMascaraDateTime(const QString& Value) {
+    QString Erro;
+    {
+        std::lock_guard Guard(FLock);
+        if (Value == FMascaraDateTime)
+            return;
+        FMascaraDateTime = Value;
+        if (FEhLogar.load(std::memory_order_relaxed))
+            IniciarArquivo(Erro);
+    }
+    MostrarErro(Erro);
+}
+
+bool TnLogar::OcultarDadosSigilosos() const {
+    return FOcultarDadosSigilosos.load(std::memory_order_relaxed);
+}
+
+void TnLogar::SetOcultarDadosSigilosos(bool Value) {
+    FOcultarDadosSigilosos.store(Value, std::memory_order_relaxed);
+}
+
+QString TnLogar::EhLogarFileName() const {
+    std::lock_guard Guard(FLock);
+    return FEhLogarFileName;
+}
+
+Integer TnLogar::EhLogarCount() const {
+    std::lock_guard Guard(FLock);
+    return FEhLogarCount;
+}
+
+TnLogico TnLogar::EhLogarBackup() const {
+    std::lock_guard Guard(FLock);
+    return FEhLogarBackup;
+}
+
+std::unique_lock<std::recursive_mutex> TnLogar::Travar() const {
+    return std::unique_lock(FLock);
+}
+
+QString TnLogar::OcultarDados(const QString& ALog) {
+    QString S = OcultarSenhas(ALog);
+    const QString Usuario = ValorApos(S, QStringLiteral("USER"));
+    const QString Senha = ValorApos(S, QStringLiteral("PASSWORD"));
+    TrocarPrimeiro(S, Usuario);
+    TrocarPrimeiro(S, Senha);
+    return S;
+}
+
+// ---- nUtilMini -------------------------------------------------------------------------------
+
+namespace nUtilMini {
+
+QString DescreverObjeto(const TObject* AObject) {
+    const QString Endereco = u'$' + Hex16(AObject);
+    if (!AObject)
+        return Endereco + QStringLiteral(" nil");
+    try {
+        const QString Classe = QString::fromLatin1(AObject->ClassName());
+        if (const auto* Componente = dynamic_cast<const TComponent*>(AObject))
+            return Endereco + u' ' + Classe + u':' + Componente->Name();
+        return Endereco + u' ' + Classe;
+    } catch (const std::exception& E) {
+        return Endereco + u' ' + MensagemDe(E);
+    } catch (...) {
+        return Endereco + QStringLiteral(" Erro desconhecido");
+    }
+}
+
+}  // namespace nUtilMini
+
+// ---- nUtilLogar ------------------------------------------------------------------------------
+
+namespace nUtilLogar {
+
+void IniciarUnidade() {
+    UnidadeIniciadaFlag.store(true, std::memory_order_release);
+}
+
+void FinalizarUnidade() {
+    UnidadeIniciadaFlag.store(false, std::memory_order_release);
+}
+
+bool UnidadeIniciada() {
+    return UnidadeIniciadaFlag.load(std::memory_order_acquire);
+}
+
+void CriarLogs() {
+    IniciarUnidade();
+    TLogs& L = Logs();
+    std::unique_lock Guard(L.Lock);
+    if (!L.Geral)
+        L.Geral = std::make_shared<TnLogar>(QStringLiteral("Logar"));
+    if (!L.Tempo)
+        L.Tempo = std::make_shared<TnLogar>(QStringLiteral("LogarTempo"));
+    if (!L.Sumario)
+        L.Sumario = std::make_shared<TnLogar>(QStringLiteral("LogarSumario"));
+}
+
+void LiberarLogs() {
+    {
+        TLogs& L = Logs();
+        std::unique_lock Guard(L.Lock);
+        L.Geral.reset();
+        L.Tempo.reset();
+        L.Sumario.reset();
+    }
+    std::lock_guard Guard(HashStackLock);
+    HashStack.reset();
+}
+
+std::shared_ptr<TnLogar> LogGeral() {
+    return Ler(&TLogs::Geral);
+}
+
+std::shared_ptr<TnLogar> LogTempo() {
+    return Ler(&TLogs::Tempo);
+}
+
+std::shared_ptr<TnLogar> LogSumario() {
+    return Ler(&TLogs::Sumario);
+}
+
+bool HashComPilha(const QString& AHash) {
+    std::lock_guard Guard(HashStackLock);
+    if (!HashStack)
+        HashStack = LerHashStack();
+    return HashStack->contains(AHash.toUpper());
+}
+
+QString NomePrograma() {
+    return QFileInfo(nUtil::ArquivoPrograma()).completeBaseName();
+}
+
+void ReiniciarLogar() {
+    LiberarLogs();
+    FinalizarUnidade();
+}
+
+}  // namespace nUtilLogar
+
+// ---- nUtil -----------------------------------------------------------------------------------
+
+namespace nUtil {
+
+bool EhLogar() {
+    const auto Log = nUtilLogar::LogGeral();
+    return Log && Log->Eh();
+}
+
+bool EhLogarSumario() {
+    const auto Log = nUtilLogar::LogSumario();
+    return Log && Log->Eh();
+}
+
+bool EhLogarTempo() {
+    const auto Log = nUtilLogar::LogTempo();
+    return Log && Log->Eh();
+}
+
+void Logar(const TObject* ASender, const QString& ALog) {
+    if (const auto Log = nUtilLogar::LogGeral())
+        Log->Logar(ASender, ALog);
+}
+
+void LogarTempo(const TObject* ASender, const QString& ALog, bool AComPilha) {
+    const auto Log = nUtilLogar::LogTempo();
+    if (!Log || !Log->Eh())
+        return;
+    Log->Logar(ASender, AComPilha ? ALog + QStringLiteral("\r\n") + PegarPilhaChamadas() : ALog);
+}
+
+void LogarSumario(const TObject* AObject, const QString& AHash, const QString& APreFixo, const QString& ALog,
+                  const QString& ATempo, Integer AContadorRegistros) {
+    const auto Log = nUtilLogar::LogSumario();
+    if (!Log)
+        return;
+    // The entry and its stack stay together.
+    const auto Trava = Log->Travar();
+    if (!Log->Eh())
+        return;
+    const QString Texto =
+        QString(AHash + u' ' + ALog).replace(QStringLiteral("\r\n"), QStringLiteral(" -> "));
+    Log->Logar(AObject, APreFixo + QStringLiteral(". ") +
+                            rtl::FormatFloat(QStringLiteral("00000"), AContadorRegistros) + u' ' + ATempo +
+                            u' ' + Texto);
+    if (nUtilLogar::HashComPilha(AHash))
+        Log->Logar(AObject, PegarPilhaChamadas());
+}
+
+void PausarLogar() {
+    if (const auto Log = nUtilLogar::LogGeral())
+        Log->Pausar();
+}
+
+void RetomarLogar() {
+    if (const auto Log = nUtilLogar::LogGeral())
+        Log->Retomar();
+}
+
+QString FormatarSQLParaLog(const QString& ASQL, const QString& AParametros) {
+    QString Texto = rtl::Trim(ASQL).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    if (!AParametros.isEmpty())
+        Texto += QStringLiteral("\r\n") + AParametros;
+    return Texto;
+}
+
+void EnviarDebug(const QString& ATexto, const TObject* AObject) {
+    if (AObject)
+        DbugIntf::EnviarDebugObjetoTipo(AObject, ATexto, mtInformation);
+    else
+        DbugIntf::EnviarDebugTipo(ATexto, mtInformation);
+}
+
+void EnviarDebugTexto(const QString& ATexto) {
+    EnviarDebug(ATexto, nullptr);
+}
+
+}  // namespace nUtil
