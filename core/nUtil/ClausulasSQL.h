@@ -1,0 +1,94 @@
+#pragma once
+// SQL clause helpers of the utility unit: stateless text edits of SQL statements (filters, ORDER BY,
+// the top-level WHERE, LEFT JOINs, splitting at keywords, alias stripping, command kinds, sequence
+// names). They find clause boundaries with an SQL tokenizer and cut and join the text around them;
+// the rest of a statement is copied unchanged.
+#include <QString>
+#include <cstdint>
+#include <initializer_list>
+
+#include "core/nTipos.h"
+#include "platform/classes/SQLTokenizer.h"
+
+class TDataSet;
+
+namespace nUtil {
+
+// A set of the class library's token kinds.
+class TSQLTokens {
+public:
+    constexpr TSQLTokens() = default;
+    constexpr TSQLTokens(std::initializer_list<TSQLToken> Tipos) {
+        for (const TSQLToken Tipo : Tipos) {
+            FBits |= std::uint32_t{1} << Tipo;
+        }
+    }
+    constexpr bool Contains(TSQLToken Tipo) const { return ((FBits >> Tipo) & 1u) != 0; }
+    constexpr bool IsEmpty() const { return FBits == 0; }
+
+private:
+    std::uint32_t FBits = 0;
+};
+
+// Adds Filtro to the statement. With a top-level WHERE the result is the text up to "where" +
+// " (" + Filtro + ") and (" + the old condition up to the next top-level clause + ")" + the rest;
+// before a top-level GROUP BY, HAVING, UNION, PLAN or ORDER BY: " " + " where " + Filtro is put in
+// front of that clause; otherwise it is appended at the end. Keywords inside parentheses are passed
+// over. A blank Filtro returns the statement unchanged.
+QString AdicionarFiltroSQL(const QString& Filtro, const QString& SQL);
+
+// The statement up to its first ORDER BY + " " + " order by " + Lista (everything from the old
+// ORDER BY on is dropped); without ORDER BY, the statement + that. A blank Lista changes nothing.
+QString TrocarOrderBy(const QString& Lista, const QString& SQL);
+// The statement up to its first ORDER BY + " ", or the whole statement + " " without one.
+QString RemoverOrderBy(const QString& SQL);
+
+// The pieces of the statement between tokens of the given kinds (read with the class library's
+// tokenizer): each piece ends before the blanks in front of its delimiting token, the next starts
+// right after it; pieces are not trimmed. {stUnion} splits a statement into its united SELECTs. No
+// kinds give the whole statement as the one piece.
+TnStringArray SepararSQLPorToken(const QString& SQL, const TSQLTokens& Tipos);
+
+// With a non-empty Guarda, the statement whose top-level WHERE condition is Condicao (added with
+// " WHERE " when there is none); the old condition up to GROUP BY or ORDER BY is dropped, and the
+// clause after it is kept as " ORDER BY" / " GROUP BY" + its text. The condition goes in
+// parentheses, right after the keyword, when the text from the condition on holds both "(" and ")".
+QString IncluirCondicaoWhere(const QString& Guarda, const QString& Condicao, const QString& SQL);
+
+// Inserts " left join <table> <alias> on <alias>.<key> = <other alias>.<other key> [and ...]" after
+// the first table of the FROM clause (after its alias when it has one), for every table of Tabelas;
+// the per-join texts are joined by "{__Separador__}", the key fields of one join by ";". A join
+// whose "JOIN <table> <alias>" the statement already holds is skipped. Nothing is inserted unless
+// Tabelas, CamposTabela and CamposOutro are all non-blank, nor into a statement without FROM. A
+// non-blank Filtro is then added with AdicionarFiltroSQL.
+QString IncluirLeftJoins(const QString& Tabelas, const QString& CamposTabela, const QString& CamposOutro,
+                         const QString& SQL, const QString& Filtro, const QString& Aliases,
+                         const QString& AliasesOutro);
+
+// The text without alias qualifiers: a name of ASCII letters, "_" and digits (with blanks before it)
+// followed by "." loses both; decimal numbers and everything inside single quotes stay.
+QString RemoverAliasCampos(const QString& Texto);
+
+// The command kind of the statement's first 2000 characters, by its first word among: DELETE 4,
+// INSERT 2, UPDATE 3, SELECT 1, CREATE/DROP/ALTER 5, BEGIN 6; 0 when none. Words are read by the
+// component-text rules: quoted texts are skipped, and one left open within those characters raises
+// EParserError.
+Integer PegarTipoComandoSQL(const QString& SQL);
+
+// The server's current date-time expression for the current database kind; any other kind gives
+// the text "PegarCampoDataHoraSistema".
+QString PegarCampoDataHoraSistema();
+
+// The pattern's text before "(" + "_" + the value of each field named in the parentheses (comma
+// separated, untrimmed), read from DataSet: "NAME(A,B)" with A = 1 and B = X gives "NAME_1_X". A
+// missing field, or a value with characters other than ASCII letters, digits and "_", raises
+// Exception. A pattern with nothing between the parentheses comes back unchanged.
+QString MontarNomeSequence(const QString& Padrao, const TDataSet* DataSet);
+
+// Upper case without the vowels A, E, I, O and U (accented vowels stay).
+QString RemoverVogais(const QString& Texto);
+
+// The statement, unchanged: the step every statement passes through before it is prepared.
+QString TratarTextoSQL(const QString& SQL);
+
+}  // namespace nUtil
