@@ -13,8 +13,8 @@
 #include "core/nUtilMini/Modos.h"
 #include "core/nUtilMini/Tempo.h"
 #include "platform/classes/StringList.h"
+#include "platform/os/ExceptionHandler.h"
 #include "platform/os/Process.h"
-#include "platform/os/UserInteraction.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -48,13 +48,7 @@ void Entregar(std::exception& E, TObject* Sender, const nTimer_U::TTratadorExcec
         Atual(E, Sender);
         return;
     }
-    if (dynamic_cast<const EAbort*>(&E) != nullptr)
-        return;
-    const auto* Plataforma = dynamic_cast<const Exception*>(&E);
-    TMessageRequest Pedido;
-    Pedido.Kind = mtError;
-    Pedido.Text = Plataforma != nullptr ? Plataforma->Message() : QString::fromUtf8(E.what());
-    rtl::Interaction().Message(Pedido);
+    rtl::HandleApplicationException(E, Sender);
 }
 
 QString SimNao(bool Valor) {

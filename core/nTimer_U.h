@@ -78,9 +78,9 @@ std::shared_ptr<TnLogar> LogTimer();
 // (complete lines of its first MiB).
 Byte ModoLogTimer(const QString& ANome);
 
-// The application's exception handler (the platform application's HandleException), filled by
-// the program when it starts. Without one an exception is shown as an error message (EAbort
-// silently ignored).
+// A handler of the timers' exceptions that replaces the application's for them (tests); without
+// one they go to rtl::HandleApplicationException, which the visual application fills with its
+// HandleException.
 using TTratadorExcecao = std::function<void(std::exception& E, TObject* Sender)>;
 void DefinirTratadorExcecao(TTratadorExcecao ATratador);
 // Hands the exception being handled to the handler; only inside a catch block. Never raises.

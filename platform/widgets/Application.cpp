@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/os/ExceptionHandler.h"
 #include "platform/os/UserInteraction.h"
 
 namespace {
@@ -220,7 +221,13 @@ void TClipboard::SetAsText(const QString& Value) {
 namespace rtl {
 
 TApplication& Application() {
-    static TApplication Instance;
+    // The application handles what non-visual code passes to rtl::HandleApplicationException.
+    static TApplication& Instance = []() -> TApplication& {
+        static TApplication Application;
+        rtl::SetApplicationExceptionHandler(
+            [](std::exception& E, TObject* Sender) { Application.HandleException(E, Sender); });
+        return Application;
+    }();
     return Instance;
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "platform/os/ExceptionHandler.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DesktopInteraction.h"
 
@@ -103,6 +104,17 @@ TEST(ApplicationException, OnExceptionReplacesTheMessageButNotForAbort) {
     EXPECT_EQ(Faults(Script), "");
     EXPECT_EQ(Handler.Lines.join("|").toStdString(),
               "app EConvertError: valor inválido|other Exception: lógica");
+}
+
+// Non-visual code (timer ticks) reaches the application's handler once the application exists.
+TEST(ApplicationException, NonVisualCodeReachesTheApplicationHandler) {
+    THandlerLog Handler;
+    TApplication& App = rtl::Application();
+    App.OnException = MakeEvent(&Handler, &THandlerLog::Handle);
+    EConvertError Convert("valor do timer");
+    rtl::HandleApplicationException(Convert, &Handler);
+    App.OnException = nullptr;
+    EXPECT_EQ(Handler.Lines.join("|").toStdString(), "other EConvertError: valor do timer");
 }
 
 TEST(ApplicationException, NothingEscapesTheHandler) {
