@@ -20,6 +20,7 @@
 #include "platform/classes/IniFile.h"
 #include "platform/classes/StringList.h"
 #include "platform/classes/TypeInfo.h"
+#include "platform/os/Process.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
@@ -87,10 +88,6 @@ std::vector<TEntrada> LerPasta(const QString& Pasta, bool PrecisaDados) {
     return Entradas;
 }
 
-QString ComBarra(const QString& Pasta) {
-    return Pasta.isEmpty() || Pasta.endsWith(u'/') ? Pasta : Pasta + u'/';
-}
-
 bool ArquivoPassa(const QString& Nome, const QString& Incluir, const QString& Excluir) {
     if (!Incluir.isEmpty() && !nUtil::LikeLista(Nome, Incluir))
         return false;
@@ -115,7 +112,7 @@ TObject* NoSlot(Int64 Valor) {
 void Procurar(const QString& Pasta, const QString& Incluir, const QString& Excluir,
               const QString& ExcluirPastas, TStrings* Arquivos, TStrings* Pastas, bool Recursivo,
               Integer* ContadorPastas, Integer* ContadorArquivos, bool PorData) {
-    const QString Base = ComBarra(Pasta);
+    const QString Base = rtl::IncludeTrailingPathDelimiter(Pasta);
     for (const TEntrada& E : LerPasta(Base, Arquivos != nullptr)) {
         if (E.Pasta) {
             if (!ExcluirPastas.isEmpty() && nUtil::LikeLista(u'/' + E.Nome + u'/', ExcluirPastas))
@@ -165,7 +162,7 @@ void FindFileInDir(const QString& Pasta, const QString& Incluir, const QString& 
 }
 
 QString FindFileInDirPrimeiro(const QString& Pasta, const QString& Incluir, const QString& Excluir) {
-    const QString Base = ComBarra(Pasta);
+    const QString Base = rtl::IncludeTrailingPathDelimiter(Pasta);
     QString Result;
     Integer Maior = 0;
     bool Achou = false;

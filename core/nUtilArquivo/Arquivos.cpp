@@ -9,16 +9,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "core/nUtilHelp.h"
 #include "platform/classes/StringList.h"
 #include "platform/os/Clock.h"
+#include "platform/os/Process.h"
 #include "platform/os/UserInteraction.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
@@ -74,7 +76,7 @@ bool Existe(const QString& Arquivo) {
 
 QString NomeGerado(const QString& Prefixo) {
     const QString Pasta = QDir::fromNativeSeparators(nUtil::PegarDirTemp());
-    const QString Base = Pasta.endsWith(QLatin1Char('/')) ? Pasta : Pasta + QLatin1Char('/');
+    const QString Base = rtl::IncludeTrailingPathDelimiter(Pasta);
     for (int Tentativa = 0; Tentativa < 2000; ++Tentativa) {
         if (Tentativa > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -248,7 +250,7 @@ QString GravarArquivoEAbrir(const QString& Texto, const QString& Arquivo, bool A
         if (AbrirArquivoProc.Atribuido())
             AbrirArquivoProc(Nome);
         else
-            QProcess::startDetached(QStringLiteral("xdg-open"), {Nome});
+            nUtilHelp::AbrirUrl(QUrl::fromLocalFile(QFileInfo(Nome).absoluteFilePath()));
     }
     return Nome;
 }
@@ -572,8 +574,7 @@ void ChecarCodigoSegurancaArquivo(const QString& Pastas, const QString& Arquivo)
     }
     if (Pasta.isEmpty())
         return;
-    const QString Lista =
-        (Pasta.endsWith(QLatin1Char('/')) ? Pasta : Pasta + QLatin1Char('/')) + QStringLiteral("Hash.dat");
+    const QString Lista = rtl::IncludeTrailingPathDelimiter(Pasta) + QStringLiteral("Hash.dat");
     const QString Inicio = QStringLiteral("Código de Segurança do arquivo \"%1\" ").arg(Arquivo);
     QFile F(Lista);
     if (!QFileInfo(Lista).isFile() || !F.open(QIODevice::ReadOnly))

@@ -45,7 +45,8 @@ inline constinit nUtil::TGanchoRotina<TCompactarStreamRotina> CompactarStreamPro
 // without folder and extension, less a leading order number and blank ("01 Vendas.nrw": "Vendas").
 using TPegarCaptionArquivoRotina = QString(const QString& Arquivo);
 inline constinit nUtil::TGanchoRotina<TPegarCaptionArquivoRotina> PegarCaptionArquivoProc;
-// Opens a file with its associated program (the shell verb "open"). Empty: xdg-open, detached.
+// Opens a file with its associated program (the shell verb "open"). Empty: the desktop opener
+// of nUtilHelp::AbrirUrl.
 using TAbrirArquivoRotina = void(const QString& Arquivo);
 inline constinit nUtil::TGanchoRotina<TAbrirArquivoRotina> AbrirArquivoProc;
 // Empties the three hooks (tests).
