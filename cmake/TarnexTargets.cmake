@@ -37,7 +37,11 @@ function(tarnex_add_test_suite folder)
   add_executable(${target} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp")
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
   string(TOUPPER "${ARG_APP}" app_kind)
-  target_compile_definitions(${target} PRIVATE TARNEX_TEST_APP_${app_kind}=1)
+  target_compile_definitions(${target} PRIVATE TARNEX_TEST_APP_${app_kind}=1
+    TARNEX_TEST_HELPERS_DIR="${TARNEX_TEST_HELPERS_DIR}")
+  # Plug-in modules of tests/helpers resolve their framework symbols against the suite.
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  add_dependencies(${target} tarnex_test_helpers)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock Qt6::Core ${ARG_LIBS})
   if(ARG_APP STREQUAL "gui")
     target_link_libraries(${target} PRIVATE Qt6::Gui)

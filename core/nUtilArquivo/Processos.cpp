@@ -1,0 +1,489 @@
+#include "core/nUtilArquivo/Processos.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/pidfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTcpSocket>
+#include <QUrl>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "core/nUtilArquivo/Arquivos.h"
+#include "core/nUtilArquivo/Registro.h"
+#include "core/nUtilHelp.h"
+#include "platform/os/Process.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
+
+extern char** environ;
+
+namespace nUtilArquivo {
+namespace {
+
+// Result of a run whose line event aborted it (the platform's "operation cancelled").
+constexpr Integer CODIGO_ABORTADO = 1223;
+// Time a process gets to end after SIGTERM before it is killed, and the whole wait.
+constexpr int ESPERA_TERMINO_MS = 2000;
+constexpr int ESPERA_FINALIZAR_MS = 10000;
+constexpr int ESPERA_CONEXAO_MS = 2000;
+
+// Starts the program with merged output and standard input at its end.
+bool Iniciar(QProcess& Processo, const QString& Programa, const QStringList& Argumentos,
+             const QString& Pasta) {
+    Processo.setProcessChannelMode(QProcess::MergedChannels);
+    Processo.setStandardInputFile(QProcess::nullDevice());
+    if (!Pasta.isEmpty())
+        Processo.setWorkingDirectory(Pasta);
+    Processo.start(Programa, Argumentos, QIODevice::ReadOnly);
+    return Processo.waitForStarted(-1);
+}
+
+Integer CodigoSaida(const QProcess& Processo) {
+    return Processo.exitStatus() == QProcess::NormalExit ? Processo.exitCode() : -1;
+}
+
+// Waits for the end and returns all output the process wrote (drained while it runs).
+QByteArray AguardarSaida(QProcess& Processo) {
+    Processo.waitForFinished(-1);
+    return Processo.readAll();
+}
+
+// The output as a console would leave it: each write truncates the line at the cursor.
+QString RenderizarConsole(const QByteArray& Bytes) {
+    QByteArray Tela;
+    QByteArray Linha;
+    qsizetype Coluna = 0;
+    for (const char C : Bytes) {
+        if (C == '\n') {
+            Tela += Linha;
+            Tela += "\r\n";
+            Linha.clear();
+            Coluna = 0;
+        } else if (C == '\r') {
+            Coluna = 0;
+        } else {
+            Linha.truncate(Coluna);
+            Linha += C;
+            ++Coluna;
+        }
+    }
+    Tela += Linha.left(Coluna);
+    return QString::fromLatin1(Tela);
+}
+
+void RemoverQuebrasFinais(QString& Linha) {
+    qsizetype N = Linha.size();
+    while (N > 0 && (Linha[N - 1] == u'\r' || Linha[N - 1] == u'\n'))
+        --N;
+    Linha.truncate(N);
+}
+
+// Passes the complete lines of Pendente to the event and keeps the rest.
+void CortarLinhas(QString& Pendente, const TEventoLinhaSaida& Evento, bool& Abortar) {
+    while (!Abortar) {
+        const qsizetype Lf = Pendente.indexOf(u'\n');
+        const qsizetype Cr = Pendente.indexOf(u'\r');
+        qsizetype Fim;
+        if (Cr >= 0 && (Lf < 0 || Cr < Lf - 1)) {
+            if (Lf < 0 && Cr == Pendente.size() - 1)
+                return;  // an LF may follow in the next chunk
+            Fim = Cr;
+        } else if (Lf >= 0) {
+            Fim = Lf;
+        } else {
+            return;
+        }
+        QString Linha = Pendente.left(Fim + 1);
+        Pendente.remove(0, Fim + 1);
+        RemoverQuebrasFinais(Linha);
+        if (Evento)
+            Evento(Linha, Abortar);
+    }
+}
+
+// ---- Waiting for processes ----------------------------------------------------------------
+
+// State of /proc/<pid>/stat ('R', 'S', 'Z'...); 0 when the process does not exist.
+char EstadoProcesso(pid_t Pid) {
+    QFile F(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!F.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray Stat = F.read(4096);
+    const qsizetype Fim = Stat.lastIndexOf(')');
+    return Fim >= 0 && Fim + 2 < Stat.size() ? Stat[Fim + 2] : 0;
+}
+
+bool Terminou(pid_t Pid) {
+    const char Estado = EstadoProcesso(Pid);
+    return Estado == 0 || Estado == 'Z' || Estado == 'X';
+}
+
+// Waits up to Ms of real time for the process to end (a zombie has ended).
+bool AguardarTermino(pid_t Pid, int PidFd, int Ms) {
+    using Relogio = std::chrono::steady_clock;
+    const Relogio::time_point Limite = Relogio::now() + std::chrono::milliseconds(Ms);
+    for (;;) {
+        if (Terminou(Pid))
+            return true;
+        const auto Resta =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Limite - Relogio::now()).count();
+        if (Resta <= 0)
+            return false;
+        if (PidFd >= 0) {
+            pollfd P{PidFd, POLLIN, 0};
+            const int R = ::poll(&P, 1, int(Resta));
+            if (R > 0)
+                return true;
+            if (R == 0 || errno == EINTR)
+                continue;
+        }
+        rtl::Sleep(Cardinal(std::min<long long>(Resta, 10)));  // no pidfd: look again shortly
+    }
+}
+
+// Exit of a spawned child, reaped by a thread of its own so that the child may outlive the wait.
+struct TEsperaFilho {
+    std::mutex Trava;
+    std::condition_variable Aviso;
+    bool Terminou = false;
+    Integer Codigo = -1;
+};
+
+void ReaverFilho(pid_t Pid, const std::shared_ptr<TEsperaFilho>& Espera) {
+    int Status = 0;
+    pid_t R;
+    do
+        R = ::waitpid(Pid, &Status, 0);
+    while (R < 0 && errno == EINTR);
+    const std::lock_guard<std::mutex> Guarda(Espera->Trava);
+    Espera->Terminou = true;
+    Espera->Codigo = R == Pid && WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    Espera->Aviso.notify_all();
+}
+
+// posix_spawnp with standard input from /dev/null, no descriptors above 2 and default signals.
+pid_t Gerar(const QString& Programa, const QStringList& Argumentos) {
+    if (Programa.isEmpty())
+        return -1;
+    std::vector<QByteArray> Textos;
+    Textos.push_back(QFile::encodeName(Programa));
+    for (const QString& A : Argumentos)
+        Textos.push_back(QFile::encodeName(A));
+    std::vector<char*> Argv;
+    for (QByteArray& T : Textos)
+        Argv.push_back(T.data());
+    Argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t Acoes;
+    posix_spawnattr_t Atributos;
+    posix_spawn_file_actions_init(&Acoes);
+    posix_spawnattr_init(&Atributos);
+    posix_spawn_file_actions_addopen(&Acoes, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&Acoes, 3);
+    sigset_t Padrao, Vazio;
+    sigfillset(&Padrao);
+    sigdelset(&Padrao, SIGKILL);
+    sigdelset(&Padrao, SIGSTOP);
+    sigemptyset(&Vazio);
+    posix_spawnattr_setsigdefault(&Atributos, &Padrao);
+    posix_spawnattr_setsigmask(&Atributos, &Vazio);
+    posix_spawnattr_setflags(&Atributos, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t Pid = -1;
+    const int Erro = ::posix_spawnp(&Pid, Argv[0], &Acoes, &Atributos, Argv.data(), environ);
+    posix_spawnattr_destroy(&Atributos);
+    posix_spawn_file_actions_destroy(&Acoes);
+    return Erro == 0 ? Pid : -1;
+}
+
+// ---- Tunnel -------------------------------------------------------------------------------
+
+const QString ZEBEDEE_PADRAO = QStringLiteral("zebedee");
+
+struct TConfigZebedee {
+    std::mutex Trava;
+    QString Programa = ZEBEDEE_PADRAO;
+};
+
+TConfigZebedee& ConfigZebedee() {
+    static TConfigZebedee Config;
+    return Config;
+}
+
+// Copies the file keeping its permissions; the errno value on failure, 0 when copied.
+int CopiarExecutavel(const QString& Origem, const QString& Destino) {
+    std::error_code Erro;
+    std::filesystem::copy_file(QFile::encodeName(Origem).toStdString(),
+                               QFile::encodeName(Destino).toStdString(), Erro);
+    return Erro ? (Erro.value() != 0 ? Erro.value() : EIO) : 0;
+}
+
+void AbrirComDesktop(const QString& Nome) {
+    if (AbrirArquivoProc.Atribuido())
+        AbrirArquivoProc(Nome);
+    else
+        nUtilHelp::AbrirUrl(QUrl::fromLocalFile(Nome));
+}
+
+}  // namespace
+
+// ---- Running programs ----------------------------------------------------------------------
+
+QString ExecutarComando(const QString& Programa, const QStringList& Argumentos, const QString& Pasta) {
+    QProcess Processo;
+    if (!Iniciar(Processo, Programa, Argumentos, Pasta))
+        return QString();
+    return rtl::codepage::Decode(AguardarSaida(Processo));
+}
+
+Integer ExecutarCapturarSaida(const QString& Programa, const QStringList& Argumentos, QString& Saida,
+                              bool Bruto) {
+    Saida.clear();
+    QProcess Processo;
+    if (!Iniciar(Processo, Programa, Argumentos, QString()))
+        return -1;
+    const QByteArray Bytes = AguardarSaida(Processo);
+    Saida = Bruto ? rtl::codepage::Decode(Bytes) : RenderizarConsole(Bytes);
+    return CodigoSaida(Processo);
+}
+
+Integer ExecutarComSaidaPorLinha(const QString& Programa, const QStringList& Argumentos,
+                                 const TEventoLinhaSaida& Evento) {
+    QProcess Processo;
+    if (!Iniciar(Processo, Programa, Argumentos, QString()))
+        return -2;
+    const auto Encerrar = [&Processo] {
+        Processo.kill();
+        Processo.waitForFinished(-1);
+    };
+    QString Pendente;
+    bool Abortar = false;
+    try {
+        while (!Abortar) {
+            if (Processo.bytesAvailable() == 0 && !Processo.waitForReadyRead(-1))
+                break;
+            Pendente += rtl::codepage::Decode(Processo.readAll());
+            CortarLinhas(Pendente, Evento, Abortar);
+        }
+        if (!Abortar) {
+            Pendente += rtl::codepage::Decode(AguardarSaida(Processo));
+            CortarLinhas(Pendente, Evento, Abortar);
+        }
+        if (Abortar) {
+            Encerrar();
+            return CODIGO_ABORTADO;
+        }
+        RemoverQuebrasFinais(Pendente);
+        if (!Pendente.isEmpty() && Evento)
+            Evento(Pendente, Abortar);
+    } catch (...) {
+        Encerrar();
+        throw;
+    }
+    return Abortar ? CODIGO_ABORTADO : CodigoSaida(Processo);
+}
+
+bool ExecutarPrograma(const QString& Programa, const QStringList& Argumentos) {
+    if (Programa.isEmpty())
+        return false;
+    QProcess Processo;
+    Processo.setProgram(Programa);
+    Processo.setArguments(Argumentos);
+    Processo.setStandardInputFile(QProcess::nullDevice());
+    return Processo.startDetached();
+}
+
+Integer ExecutarEAguardar(const QString& Programa, const QStringList& Argumentos, Integer Limite) {
+    const pid_t Pid = Gerar(Programa, Argumentos);
+    if (Pid <= 0)
+        return -1;
+    auto Espera = std::make_shared<TEsperaFilho>();
+    try {
+        std::thread(ReaverFilho, Pid, Espera).detach();
+    } catch (const std::system_error&) {
+        return -1;  // no reaper: the child stays unwaited
+    }
+    std::unique_lock<std::mutex> Guarda(Espera->Trava);
+    const auto Fim = [&Espera] { return Espera->Terminou; };
+    if (Limite < 0)
+        Espera->Aviso.wait(Guarda, Fim);
+    else if (!Espera->Aviso.wait_for(Guarda, std::chrono::milliseconds(Limite), Fim))
+        return -1;
+    return Espera->Codigo;
+}
+
+// ---- Processes -----------------------------------------------------------------------------
+
+Cardinal PegarIdProcesso(const QString& NomeExecutavel) {
+    if (NomeExecutavel.isEmpty())
+        return 0;
+    std::vector<pid_t> Pids;
+    const QStringList Entradas = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& E : Entradas) {
+        bool Ok = false;
+        const int Pid = E.toInt(&Ok);
+        if (Ok && Pid > 0)
+            Pids.push_back(Pid);
+    }
+    std::sort(Pids.begin(), Pids.end());
+    const QString Curto = NomeExecutavel.left(15);
+    Cardinal Result = 0;
+    for (const pid_t Pid : Pids) {
+        const QByteArray Base = "/proc/" + QByteArray::number(Pid);
+        char Alvo[PATH_MAX];
+        const ssize_t N = ::readlink((Base + "/exe").constData(), Alvo, sizeof(Alvo) - 1);
+        const int Erro = N < 0 ? errno : 0;
+        bool Confere;
+        if (N > 0) {
+            QString Nome = QFileInfo(QFile::decodeName(QByteArray(Alvo, N))).fileName();
+            if (Nome.endsWith(QLatin1String(" (deleted)")))
+                Nome.chop(10);
+            Confere = Nome == NomeExecutavel;
+        } else if (Erro == EACCES) {
+            // another user's process: only the kernel's short command name can be read
+            QFile Comm(QFile::decodeName(Base + "/comm"));
+            if (!Comm.open(QIODevice::ReadOnly))
+                continue;
+            Confere = QFile::decodeName(Comm.read(64).trimmed()) == Curto;
+        } else {
+            continue;  // no executable: a kernel thread or a process that is ending
+        }
+        if (Confere && !Terminou(Pid))
+            Result = Cardinal(Pid);
+    }
+    return Result;
+}
+
+bool FinalizarProcesso(Cardinal IdProcesso) {
+    if (IdProcesso == 0 || IdProcesso > Cardinal(INT_MAX))
+        return true;  // names no process
+    const pid_t Pid = pid_t(IdProcesso);
+    const int PidFd = ::pidfd_open(Pid, 0);
+    if (PidFd < 0 && errno == ESRCH)
+        return true;
+    const auto Fechar = [PidFd] {
+        if (PidFd >= 0)
+            ::close(PidFd);
+    };
+    if (::kill(Pid, SIGTERM) != 0) {
+        const int Erro = errno;
+        Fechar();
+        return Erro == ESRCH;
+    }
+    bool Result = AguardarTermino(Pid, PidFd, ESPERA_TERMINO_MS);
+    if (!Result) {
+        ::kill(Pid, SIGKILL);
+        Result = AguardarTermino(Pid, PidFd, ESPERA_FINALIZAR_MS - ESPERA_TERMINO_MS);
+    }
+    Fechar();
+    return Result;
+}
+
+bool PortaAberta(const QString& Host, Integer Porta) {
+    if (Host.isEmpty() || Porta <= 0 || Porta > 65535)
+        return false;
+    QTcpSocket Socket;
+    Socket.connectToHost(Host, quint16(Porta));
+    const bool Result = Socket.waitForConnected(ESPERA_CONEXAO_MS);
+    Socket.abort();
+    return Result;
+}
+
+// ---- Tunnel --------------------------------------------------------------------------------
+
+QString ProgramaZebedee() {
+    TConfigZebedee& Config = ConfigZebedee();
+    const std::lock_guard<std::mutex> Guarda(Config.Trava);
+    return Config.Programa;
+}
+
+void DefinirProgramaZebedee(const QString& Nome) {
+    TConfigZebedee& Config = ConfigZebedee();
+    const std::lock_guard<std::mutex> Guarda(Config.Trava);
+    Config.Programa = Nome.isEmpty() ? ZEBEDEE_PADRAO : Nome;
+}
+
+void ExecZebedee(const QString& Servidor, Integer Porta, const QString& Alvo) {
+    const QString TextoPorta = rtl::IntToStr(Porta);
+    const QString Argumentos = Servidor + u' ' + TextoPorta + u':' + Alvo;
+    const QString Programa = ProgramaZebedee();
+    const QString NomeCopia = Programa + CRC16Texto(Argumentos) + TextoPorta;
+    const QString Chamada = QStringLiteral("ExecZebedee(") + Servidor + QStringLiteral(", ") + TextoPorta +
+                            QStringLiteral(", ") + Alvo + u')';
+
+    if (PortaAberta(QStringLiteral("LocalHost"), Porta)) {
+        if (PegarIdProcesso(NomeCopia) != 0)
+            return;
+        throw Exception(Chamada + QStringLiteral("\r\n\r\nA porta ") + TextoPorta +
+                        QStringLiteral(" esta sendo utilizado por outro aplicativo."));
+    }
+
+    const QString Pasta = rtl::ProgramFolder() + u'/';
+    const QString Original = Pasta + Programa;
+    if (!QFileInfo::exists(Original)) {
+        const QString ProgramFiles = PegarDirProgramFiles();
+        const QString Instalado = ProgramFiles + QStringLiteral("/zebedee/") + Programa;
+        if (!ProgramFiles.isEmpty() && QFileInfo(Instalado).isFile()) {
+            if (const int Erro = CopiarExecutavel(Instalado, Original))
+                throw EOSError(Chamada + QStringLiteral("\r\n\r\n") + DescreverErroWindows(Erro));
+        }
+    }
+    if (!QFileInfo::exists(Original))
+        throw Exception(Chamada + QStringLiteral("\r\n\r\nArquivo ") + Original +
+                        QStringLiteral(" não encontrado."));
+
+    const QString Copia = Pasta + NomeCopia;
+    if (!QFileInfo::exists(Copia)) {
+        if (const int Erro = CopiarExecutavel(Original, Copia))
+            throw EOSError(Chamada + QStringLiteral(" Criando: ") + NomeCopia + QStringLiteral("\r\n\r\n") +
+                           DescreverErroWindows(Erro));
+    }
+    ExecutarPrograma(Copia, QProcess::splitCommand(Argumentos));
+}
+
+// ---- Desktop -------------------------------------------------------------------------------
+
+void AbrirArquivo(const QString& Arquivo) {
+    if (!Arquivo.isEmpty())
+        AbrirComDesktop(QFileInfo(Arquivo).absoluteFilePath());
+}
+
+void AbrirPastaArquivo(const QString& Arquivo) {
+    if (!Arquivo.isEmpty())
+        AbrirComDesktop(QFileInfo(Arquivo).absolutePath());
+}
+
+// ---- Machine -------------------------------------------------------------------------------
+
+Double PegarVersaoWindows() {
+    return 999999;
+}
+
+QString PegarNomeComputador() {
+    return QSysInfo::machineHostName();
+}
+
+bool TemOfficeInstalado() {
+    return true;
+}
+
+}  // namespace nUtilArquivo
