@@ -100,6 +100,15 @@ TModalResult TModalWindow::DefaultModalResult() const {
 
 TUserInteraction::~TUserInteraction() = default;
 
+QSize TUserInteraction::ScreenSize() {
+    return QSize(0, 0);
+}
+
+QByteArray TUserInteraction::ScreenImageJpeg(int Quality) {
+    (void)Quality;
+    return QByteArray();
+}
+
 TModalResult TUserInteraction::Message(TMessageRequest Request) {
     if (Request.Buttons.Empty()) {
         Request.Buttons = {mbOK};

@@ -11,6 +11,8 @@
 // in the interaction log, so that nothing blocks. Tests install a TScriptedInteraction: a script
 // of the prompts they expect, with answers, that records every prompt and fails on the
 // unexpected ones.
+#include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -166,6 +168,12 @@ public:
 
     virtual QString ClipboardText() = 0;
     virtual void SetClipboardText(const QString& Text) = 0;
+
+    // The primary screen's size in pixels; 0 x 0 where there is no screen (as here).
+    virtual QSize ScreenSize();
+    // The whole primary screen as JPEG bytes at Quality (1 to 100); empty where there is no
+    // screen (as here).
+    virtual QByteArray ScreenImageJpeg(int Quality);
 
 protected:
     // Requests arrive completed: Caption set, Buttons not empty, DefaultButton among Buttons,

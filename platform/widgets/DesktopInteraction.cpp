@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -18,6 +19,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <type_traits>
 
@@ -211,6 +213,44 @@ void TDesktopInteraction::SetClipboardText(const QString& Text) {
         return;
     }
     OnGuiThread([&Text] { QGuiApplication::clipboard()->setText(Text); });
+}
+
+QSize TDesktopInteraction::ScreenSize() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return TUserInteraction::ScreenSize();
+    }
+    return OnGuiThread([] {
+        QScreen* const Screen = QGuiApplication::primaryScreen();
+        return Screen != nullptr ? Screen->size() : QSize(0, 0);
+    });
+}
+
+QByteArray TDesktopInteraction::ScreenImageJpeg(int Quality) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return TUserInteraction::ScreenImageJpeg(Quality);
+    }
+    return OnGuiThread([Quality] {
+        QScreen* const Screen = QGuiApplication::primaryScreen();
+        if (Screen == nullptr) {
+            return QByteArray();
+        }
+        // The rectangle from 0,0 with the screen's size: a width or height of 0 copies nothing.
+        const QSize Size = Screen->size();
+        if (Size.isEmpty()) {
+            return QByteArray();
+        }
+        const QImage Image = Screen->grabWindow(0, 0, 0, Size.width(), Size.height()).toImage();
+        if (Image.isNull()) {
+            return QByteArray();
+        }
+        QByteArray Bytes;
+        QBuffer Buffer(&Bytes);
+        Buffer.open(QIODevice::WriteOnly);
+        if (!Image.convertToFormat(QImage::Format_RGB32).save(&Buffer, "JPEG", std::clamp(Quality, 1, 100))) {
+            return QByteArray();
+        }
+        return Bytes;
+    });
 }
 
 std::unique_ptr<QMessageBox> TDesktopInteraction::CreateMessageBox(const TMessageRequest& Request,

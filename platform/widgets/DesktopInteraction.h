@@ -41,6 +41,10 @@ public:
 
     QString ClipboardText() override;
     void SetClipboardText(const QString& Text) override;
+    // The primary screen, whenever there is a QGuiApplication with one (whatever the display
+    // mode); otherwise as the base.
+    QSize ScreenSize() override;
+    QByteArray ScreenImageJpeg(int Quality) override;
 
     // The dialogs as they are shown, for callers that need to adjust one and for tests.
     static std::unique_ptr<QMessageBox> CreateMessageBox(const TMessageRequest& Request,
