@@ -20,11 +20,11 @@ std::optional<QStringList>& InjectedParams() {
     return params;
 }
 
+// Read once (thread-safe static): QCoreApplication::applicationFilePath() fills an unguarded
+// cache, which corrupts the heap when threads ask for it at the same time.
 QString ExecutablePath() {
-    if (QCoreApplication::instance()) {
-        return QCoreApplication::applicationFilePath();
-    }
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    static const QString Path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return Path;
 }
 
 // Arguments after the program name.
