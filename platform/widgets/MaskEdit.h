@@ -1,0 +1,125 @@
+#pragma once
+// The masked edit with the platform's edit-mask format, over the QLineEdit of TEdit (Qt's input
+// masks are not used).
+//
+// An edit mask has up to three fields separated by ";": the mask, the save flag ("0": the text
+// leaves out the literals; anything else, or no field, keeps them) and the blank character that
+// shows in unfilled positions ("_" by default). A ";" counts as a field separator only among the
+// last four characters of the mask, as on the platform. Mask characters:
+//   L letter, l optional letter, A letter or digit, a optional letter or digit, C any character,
+//   c optional any character, 0 digit, 9 optional digit, # optional digit, blank, "+" or "-";
+//   ":" and "/" the time and date separators of rtl::FormatSettings(); "\" makes the next
+//   character a literal; "_" shows as a blank; any other character is a literal;
+//   directives: ">" upper case and "<" lower case for the input that follows ("<>" ends both);
+//   "!" anywhere: unfilled positions are taken from the start rather than the end (Text of
+//   "!99/99" is read right-aligned).
+//
+//   EditText: what the edit shows, one character per mask position ("01/05/____").
+//   Text: the input characters, trailing blanks dropped (leading with "!"), blanks read as " ",
+//         and, when the mask saves literals, laid out again with the literals ("01/05/    ").
+//
+// Typing overwrites the position at the cursor and moves past literals; a character that the
+// position refuses beeps, unless it is a literal ahead of the cursor, which the cursor jumps past.
+// Backspace and Delete blank positions (literals stay); Escape restores the text the edit had
+// when it got the focus, while it is modified. Paste types the clipboard's text, Cut blanks the
+// selection; Ctrl+Z does nothing. Edits that bypass the keys (drops, the context menu) are
+// brought back to the mask's shape.
+//
+//   auto* Data = new TMaskEdit(Form);
+//   Data->SetEditMask("!99/99/0000;1;_");
+//   Data->SetText("01/05/2024");
+#include <QString>
+#include <vector>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/widgets/StdCtrls.h"
+
+// ValidateEdit with a required position left blank.
+TARNEX_DECLARE_EXCEPTION(EDBEditError, Exception)
+
+// An edit mask taken apart: one entry per position of the edit text.
+struct TEditMaskLayout {
+    enum TCase : unsigned char { caNone, caUpper, caLower };
+    struct TPosition {
+        QChar Char;  // the literal shown, or the mask character of an input position
+        bool Input = false;
+        TCase Case = caNone;
+    };
+    std::vector<TPosition> Positions;
+    bool Save = true;
+    bool Reverse = false;
+    QChar Blank = u'_';
+};
+
+namespace rtl {
+// An empty mask gives no positions.
+TEditMaskLayout ParseEditMask(const QString& EditMask);
+// Value (without literals) laid out by EditMask, spaces in the unfilled positions; with a mask that
+// saves literals, Value is taken to hold them already and only the missing ones are put in.
+QString FormatMaskText(const QString& EditMask, const QString& Value);
+// The save flag and the blank character of EditMask.
+bool MaskGetMaskSave(const QString& EditMask);
+QChar MaskGetMaskBlank(const QString& EditMask);
+}  // namespace rtl
+
+class TMaskEdit : public TEdit {
+    TARNEX_CLASS(TMaskEdit, TEdit)
+public:
+    explicit TMaskEdit(TComponent* AOwner = nullptr);
+    ~TMaskEdit() override;
+
+    const QString& EditMask() const { return FEditMask; }
+    // Keeps Text: the text is laid out again by the new mask.
+    void SetEditMask(const QString& Value);
+    bool IsMasked() const { return !FLayout.Positions.empty(); }
+    QChar MaskBlank() const { return FLayout.Blank; }
+    bool MaskSave() const { return FLayout.Save; }
+
+    // The text as shown, literals and blanks included; setting brings it to the mask's shape
+    // (literals in their places, refused characters blank).
+    QString EditText() const;
+    void SetEditText(const QString& Value);
+
+    // Changed by the user since the text was last set by code (a Qt line edit's modified flag).
+    bool Modified() const;
+    void SetModified(bool Value);
+    // Back to the text of the last focus entry, not modified.
+    void Reset();
+    // EDBEditError "Valor de entrada inválido. Use a tecla Esc para abandonar as alterações" when
+    // the edit is masked and modified and a required position is blank; the cursor goes there.
+    void ValidateEdit();
+    // The edit's text may be changed by the user (not read-only).
+    bool EditCanModify() const;
+
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(QChar& Key) override;
+    void DoEnter() override;
+    bool WantsKey(Word Key) const override;
+
+protected:
+    QString GetText() const override;
+    void SetWidgetText(const QString& Value) override;
+
+private:
+    using TPosition = TEditMaskLayout::TPosition;
+    // Value set by code (blanks in the unfilled positions), not modified.
+    void ShowEditText(const QString& Value);
+    // A change by the user: the new edit text and cursor.
+    void UserChange(const QString& Value, int Cursor);
+    bool Accepts(const TPosition& Pos, QChar& Char) const;
+    int NextInput(int From) const;
+    int PreviousInput(int Before) const;
+    // EditText with the positions in [From, To) blank.
+    QString Blanked(const QString& Text, int From, int To) const;
+    // Types Char at Cursor into Text; false when refused (Text and Cursor unchanged).
+    bool TypeChar(QString& Text, int& Cursor, QChar Char) const;
+    void DeleteSelection(QString& Text, int& Cursor) const;
+    void PasteText(const QString& Value);
+    void TextEdited(const QString& Value);
+    QString Normalized(const QString& Value) const;
+
+    QString FEditMask;
+    TEditMaskLayout FLayout;
+    QString FOldValue;
+    bool FShowing = false;
+};

@@ -1,0 +1,3 @@
+#include "ui/nImage_U.h"
+
+TARNEX_IMPLEMENT_CLASS(TnImage) {}

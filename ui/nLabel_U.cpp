@@ -1,0 +1,3 @@
+#include "ui/nLabel_U.h"
+
+TARNEX_IMPLEMENT_CLASS(TnLabel) {}

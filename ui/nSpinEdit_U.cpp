@@ -1,0 +1,3 @@
+#include "ui/nSpinEdit_U.h"
+
+TARNEX_IMPLEMENT_CLASS(TnSpinEdit) {}

@@ -1,0 +1,3 @@
+#include "ui/nStaticText_U.h"
+
+TARNEX_IMPLEMENT_CLASS(TnStaticText) {}

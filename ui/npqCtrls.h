@@ -1,0 +1,318 @@
+#pragma once
+// The small controls of the query builder and its windows: two splitter panels that resize the
+// controls on either side, the outline of tables and their fields, a spin edit for decimal values
+// with its button pair and repeating buttons, and a progress gauge.
+//
+//   auto* Split = new TnpqHorzSplit(Form);        // between two panels of the form
+//   Split->SetParent(Form);
+//   Split->SetTopControl(pnlTabelas);
+//   Split->SetBottomControl(pnlCampos);
+//
+//   auto* Largura = new TnpqSpinEdit(Form);
+//   Largura->SetParent(Form);
+//   Largura->SetMinValue(0);
+//   Largura->SetMaxValue(10);
+//   Largura->SetValue(2.5);                       // shows "2,50"
+//
+// TnpqSpinEdit, TnpqSpinButton and TnpqGauge are registered for creation by class name.
+#include <QPointer>
+#include <QString>
+
+#include "platform/classes/Events.h"
+#include "platform/classes/TypeInfo.h"
+#include "platform/rtl/Types.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Bitmap.h"
+#include "platform/widgets/Buttons.h"
+#include "platform/widgets/GraphicControl.h"
+#include "platform/widgets/Outline.h"
+#include "platform/widgets/StdCtrls.h"
+
+class QEvent;
+class QObject;
+class TnTimer;
+
+// --- Splitters ----------------------------------------------------------------------------------------
+
+// A bar between a top and a bottom control. While a mouse button is down the three lose their
+// alignment and the bar follows the mouse, but only to tops above 40 and below the parent's
+// height - 100; on release the top control's height becomes the bar's top, the top control and
+// the bar are aligned to the top again and the bottom control fills the rest. Without both
+// controls set the bar does nothing. 600 x 8, aligned to the top.
+class TnpqHorzSplit : public TPanel {
+    TARNEX_CLASS(TnpqHorzSplit, TPanel)
+public:
+    explicit TnpqHorzSplit(TComponent* AOwner = nullptr);
+    ~TnpqHorzSplit() override;
+    TControl* TopControl() const { return FTopControl; }
+    void SetTopControl(TControl* Value);
+    TControl* BottomControl() const { return FBottomControl; }
+    void SetBottomControl(TControl* Value);
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor Value);
+    TCursor DragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+    bool Dragging() const { return FIsDragging; }
+
+protected:
+    bool WidgetEvent(QObject* Watched, QEvent* Event) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TControl* FTopControl = nullptr;
+    TControl* FBottomControl = nullptr;
+    bool FIsDragging = false;
+    TCursor FCursor = crVSplit;
+    TCursor FDragCursor = crVSplit;
+};
+
+// The same between a left and a right control: lefts above 40 and below the parent's width - 60;
+// on release the left control's width becomes the bar's left. 6 x 130, aligned to the left.
+class TnpqVertSplit : public TPanel {
+    TARNEX_CLASS(TnpqVertSplit, TPanel)
+public:
+    explicit TnpqVertSplit(TComponent* AOwner = nullptr);
+    ~TnpqVertSplit() override;
+    TControl* LeftControl() const { return FLeftControl; }
+    void SetLeftControl(TControl* Value);
+    TControl* RightControl() const { return FRightControl; }
+    void SetRightControl(TControl* Value);
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor Value);
+    TCursor DragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+    bool Dragging() const { return FIsDragging; }
+
+protected:
+    bool WidgetEvent(QObject* Watched, QEvent* Event) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TControl* FLeftControl = nullptr;
+    TControl* FRightControl = nullptr;
+    bool FIsDragging = false;
+    TCursor FCursor = crHSplit;
+    TCursor FDragCursor = crHSplit;
+};
+
+// --- Table outline ------------------------------------------------------------------------------------
+
+// Tables as top-level items, their fields as children of the last table added.
+class TnpqTableTree : public TOutline {
+    TARNEX_CLASS(TnpqTableTree, TOutline)
+public:
+    explicit TnpqTableTree(TComponent* AOwner = nullptr);
+    // A top-level item; later AddLevel2 calls go below it.
+    void AddLevel1(const QString& sName);
+    // A child of the last AddLevel1 item (a top-level item before any AddLevel1).
+    void AddLevel2(const QString& sName);
+
+private:
+    Integer fLevel1 = 0;
+};
+
+// --- Repeating button ---------------------------------------------------------------------------------
+
+TARNEX_ENUM_CLASS(TnpqTimeBtnStateItem, tbFocusRect, tbAllowTimer)
+using TnpqTimeBtnState = TSet<TnpqTimeBtnStateItem>;
+
+// A speed button that, with tbAllowTimer, clicks again and again while it is held: the first
+// repeat after 400 ms, then every 100 ms; releasing it stops the timer. A click that raises stops
+// the timer and the error goes on to the timer's handler (Application().HandleException).
+// tbFocusRect draws a focus rectangle 3 pixels inside the button (1 pixel lower right while down).
+class TnpqTimerSpeedButton : public TSpeedButton {
+    TARNEX_CLASS(TnpqTimerSpeedButton, TSpeedButton)
+public:
+    explicit TnpqTimerSpeedButton(TComponent* AOwner = nullptr);
+    ~TnpqTimerSpeedButton() override;
+    TnpqTimeBtnState TimeBtnState() const { return FTimeBtnState; }
+    void SetTimeBtnState(TnpqTimeBtnState Value);
+    // Created on the first press with tbAllowTimer; nullptr before.
+    TnTimer* RepeatTimer() const { return FRepeatTimer; }
+    // The arrow drawn on the button (Qt::NoArrow: none).
+    void SetArrow(Qt::ArrowType Arrow);
+    // The left button went down on the button.
+    TNotifyEvent OnMouseDown;
+
+protected:
+    virtual void MouseDown();
+    virtual void MouseUp();
+    // The repeat timer expired.
+    void TimerExpired(TObject* Sender);
+
+private:
+    class TFocusMark;
+    TnTimer* FRepeatTimer = nullptr;
+    TnpqTimeBtnState FTimeBtnState;
+    QPointer<TFocusMark> FMark;  // goes with the button's widget
+};
+
+// --- Spin button pair ---------------------------------------------------------------------------------
+
+// An up button over a down button, both repeating. The up button takes the upper half, the down
+// button the rest, overlapping by one pixel; the width is at least 15. Up and Down click their
+// button (and, with a tab stop, make it the one with the focus mark), Space clicks the marked
+// one. Pressing a button gives the focus to FocusControl, else to the pair itself when it is a
+// tab stop. OnUpClick and OnDownClick get the pair as Sender. 20 x 25.
+class TnpqSpinButton : public TWinControl {
+    TARNEX_CLASS(TnpqSpinButton, TWinControl)
+public:
+    explicit TnpqSpinButton(TComponent* AOwner = nullptr);
+    ~TnpqSpinButton() override;
+    TnpqTimerSpeedButton* UpButton() const { return FUpButton; }
+    TnpqTimerSpeedButton* DownButton() const { return FDownButton; }
+    // The button with the focus mark (the up button at first).
+    TnpqTimerSpeedButton* FocusedButton() const { return FFocusedButton; }
+    TWinControl* FocusControl() const { return FFocusControl; }
+    void SetFocusControl(TWinControl* Value);
+    void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+    void Loaded() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void DoEnter() override;
+    void DoExit() override;
+
+    TNotifyEvent OnUpClick;
+    TNotifyEvent OnDownClick;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void Resize() override;
+
+private:
+    TnpqTimerSpeedButton* CreateButton(Qt::ArrowType Arrow);
+    // The buttons laid out in W x H, W raised to 15.
+    void AdjustSize(Integer& W, Integer& H);
+    void SetFocusBtn(TnpqTimerSpeedButton* Btn);
+    void BtnClick(TObject* Sender);
+    void BtnMouseDown(TObject* Sender);
+    TnpqTimerSpeedButton* FUpButton = nullptr;
+    TnpqTimerSpeedButton* FDownButton = nullptr;
+    TnpqTimerSpeedButton* FFocusedButton = nullptr;
+    TWinControl* FFocusControl = nullptr;
+    bool FAdjusting = false;
+};
+
+// --- Spin edit ----------------------------------------------------------------------------------------
+
+// An edit of a decimal value with a button pair at its right edge. Value reads the text
+// (MinValue when it is no number) and writes it with two decimals, within [MinValue, MaxValue]
+// unless the two are equal (0 and 0 after creation: any value). The buttons and the Up and Down
+// keys add or take Increment; a read-only edit beeps instead. Typed characters other than
+// digits, "+", "-", the decimal separator and control characters (not Enter) are refused with a
+// beep; with EditorEnabled false only the buttons and the arrow keys change the text (Backspace
+// and Delete beep too). Leaving the edit brings the value within the range. The text is "0"
+// after creation.
+class TnpqSpinEdit : public TEdit {
+    TARNEX_CLASS(TnpqSpinEdit, TEdit)
+public:
+    explicit TnpqSpinEdit(TComponent* AOwner = nullptr);
+    ~TnpqSpinEdit() override;
+    TnpqSpinButton* Button() const { return fButton; }
+    double MinValue() const { return fMinValue; }
+    void SetMinValue(double Value) { fMinValue = Value; }
+    double MaxValue() const { return fMaxValue; }
+    void SetMaxValue(double Value) { fMaxValue = Value; }
+    double Increment() const { return fIncrement; }
+    void SetIncrement(double Value) { fIncrement = Value; }
+    bool EditorEnabled() const { return fEditorEnabled; }
+    void SetEditorEnabled(bool Value);
+    bool AutoSelect() const { return fAutoSelect; }
+    void SetAutoSelect(bool Value) { fAutoSelect = Value; }
+    double Value() const;
+    void SetValue(double NewValue);
+
+    virtual bool IsValidChar(QChar Key) const;
+    virtual void UpClick(TObject* Sender);
+    virtual void DownClick(TObject* Sender);
+    // Carried out only while EditorEnabled and not ReadOnly (also Ctrl+V, Shift+Insert, Ctrl+X,
+    // Shift+Delete and the context menu).
+    void PasteFromClipboard();
+    void CutToClipboard();
+
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(QChar& Key) override;
+    void DoEnter() override;
+    void DoExit() override;
+
+protected:
+    double CheckValue(double NewValue) const;
+    void Resize() override;
+    void FontChanged() override;
+    bool WidgetEvent(QObject* Watched, QEvent* Event) override;
+
+private:
+    bool CanEditText() const;
+    Integer MinHeight() const;
+    void PlaceButton();
+    TnpqSpinButton* fButton = nullptr;
+    double fMinValue = 0;
+    double fMaxValue = 0;
+    double fIncrement = 1.0;
+    bool fEditorEnabled = true;
+    bool fAutoSelect = true;
+};
+
+// --- Gauge --------------------------------------------------------------------------------------------
+
+TARNEX_ENUM_CLASS(TnpqGaugeKind, gkText, gkHorizontalBar, gkVerticalBar, gkPie, gkNeedle)
+
+// The overlay bitmap of the gauge's painting.
+class TBltBitmap : public TBitmap {
+    TARNEX_CLASS(TBltBitmap, TBitmap)
+public:
+    TBltBitmap() = default;
+    // The size of ATemplate, filled with clWindowFrame.
+    void MakeLike(TBitmap* ATemplate);
+};
+
+// A progress display: a text, a horizontal or vertical bar, a pie that fills clockwise from the
+// top or a needle over a half disc, with the percentage as text that shows inverted where it
+// crosses what is filled. Progress takes only values within [MinValue, MaxValue]; others are
+// ignored. The percentage is computed in 64 bits and kept within 0..100 whatever the range.
+// 100 x 100, single border.
+class TnpqGauge : public TGraphicControl {
+    TARNEX_CLASS(TnpqGauge, TGraphicControl)
+public:
+    explicit TnpqGauge(TComponent* AOwner = nullptr);
+    ~TnpqGauge() override;
+
+    Integer MinValue() const { return FMinValue; }
+    // Stored without any check, like MaxValue.
+    void SetMinValue(Integer Value);
+    Integer MaxValue() const { return FMaxValue; }
+    void SetMaxValue(Integer Value);
+    Integer Progress() const { return FCurValue; }
+    // Ignored outside [MinValue, MaxValue].
+    void SetProgress(Integer Value);
+    // Progress + Value by the same rule; repaints in any case.
+    void AddProgress(Integer Value);
+    TnpqGaugeKind Kind() const { return FKind; }
+    void SetKind(TnpqGaugeKind Value);
+    bool ShowText() const { return FShowText; }
+    void SetShowText(bool Value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    TColor ForeColor() const { return FForeColor; }
+    void SetForeColor(TColor Value);
+    TColor BackColor() const { return FBackColor; }
+    void SetBackColor(TColor Value);
+
+    // (Progress - MinValue) * 100 / (MaxValue - MinValue), truncated, within 0..100; 0 for an
+    // empty range.
+    Integer PercentDone() const;
+
+protected:
+    void Paint() override;
+
+private:
+    void PaintKind(TBitmap& Overlay, const TRect& R, Integer Percent) const;
+    void PaintPercentText(TBitmap& Image, const TRect& R, Integer Percent) const;
+    Integer FMinValue = 0;
+    Integer FMaxValue = 100;
+    Integer FCurValue = 0;
+    TnpqGaugeKind FKind = TnpqGaugeKind::gkHorizontalBar;
+    bool FShowText = true;
+    TBorderStyle FBorderStyle = bsSingle;
+    TColor FForeColor = clBlack;
+    TColor FBackColor = clWhite;
+};
