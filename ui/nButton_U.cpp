@@ -1,0 +1,3 @@
+#include "ui/nButton_U.h"
+
+TARNEX_IMPLEMENT_CLASS(TnButton) {}

@@ -1,0 +1,3 @@
+#include "ui/nListBox_U.h"
+
+TARNEX_IMPLEMENT_CLASS(TnListBox) {}

@@ -1,0 +1,3 @@
+#include "ui/nStatusBar_U.h"
+
+TARNEX_IMPLEMENT_CLASS(TnStatusBar) {}

@@ -1,0 +1,3 @@
+#include "ui/nToolBar_U.h"
+
+TARNEX_IMPLEMENT_CLASS(TnToolBar) {}
