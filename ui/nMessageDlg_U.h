@@ -181,10 +181,10 @@ void nShowException(const std::exception& E);
 // dialogs put it before their caption too.
 QString PrefixoTransacao();
 
-// The report of the exception being handled and the current call stack, as data access describes
-// them; empty texts until it fills the hooks.
-inline constinit nUtil::TGanchoRotina<void(QString& AResultado)> GanchoDescreverUltimaExcecao;
-inline constinit nUtil::TGanchoRotina<void(QString& AResultado)> GanchoPegarStackList;
+// The report of the exception being handled and the current call stack, through the core hooks
+// that data access fills; empty texts until then.
+using nUtil::GanchoDescreverUltimaExcecao;
+using nUtil::GanchoPegarStackList;
 QString DescreverUltimaExcecao();
 QString PegarStackList();
 

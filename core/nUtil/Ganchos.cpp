@@ -193,6 +193,8 @@ Int64 LinhasProcessadas() {
 
 void ReiniciarGanchos() {
     GanchoEmTransacaoAtiva.Limpar();
+    GanchoDescreverUltimaExcecao.Limpar();
+    GanchoPegarStackList.Limpar();
     GanchoRegistrarUltimaMensagem.Limpar();
     GanchoAtualizarProgRadial.Limpar();
     GanchoExecutarEventoDepoisConverter.Limpar();

@@ -173,6 +173,10 @@ inline constinit TGanchoRotina<TPegarHintControleAtivoRotina> GanchoPegarHintCon
 inline constinit TGanchoRotina<TPerguntarRotina> PerguntarProc;
 // Called by the table data module and the routine runners in cloud mode without interface.
 inline constinit TGanchoRotina<TNotificarNuvemRotina> GanchoNotificarNuvem;
+// The report of the exception being handled and the current call stack, as data access describes
+// them (the message dialogs' save-log button writes them); empty texts while empty.
+inline constinit TGanchoRotina<void(QString& AResultado)> GanchoDescreverUltimaExcecao;
+inline constinit TGanchoRotina<void(QString& AResultado)> GanchoPegarStackList;
 // The memory-report unit's counter of allocated bytes.
 inline constinit TGanchoRotina<TPegarMemoriaAlocadaRotina> GanchoPegarMemoriaAlocada;
 
