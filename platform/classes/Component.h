@@ -7,6 +7,8 @@
 // components so that each hears Notification(other, opRemove) before the other goes; the link
 // is dropped both ways when either side goes. Components that share an owner need no link:
 // their owner's Notification reaches all of them.
+#include <QtCore/qnamespace.h>
+
 #include <QString>
 #include <functional>
 #include <vector>
@@ -47,6 +49,19 @@ protected:
 enum TOperation : int { opInsert, opRemove };
 // Text alignment, shared by controls and dataset fields.
 TARNEX_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
+namespace rtl {
+// The Qt alignment of a text aligned so, centred vertically.
+inline Qt::Alignment QtAlignment(TAlignment Value) {
+    switch (Value) {
+        case taRightJustify:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case taCenter:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
+        default:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+}  // namespace rtl
 TARNEX_ENUM(TComponentStateItem, csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor,
             csUpdating, csFixups, csFreeNotification, csInline, csDesignInstance)
 using TComponentState = TSet<TComponentStateItem>;

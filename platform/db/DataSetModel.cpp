@@ -11,17 +11,6 @@ bool IsBufferState(TDataSetState State) {
     return State == dsEdit || State == dsInsert;
 }
 
-int QtAlignment(TAlignment Value) {
-    switch (Value) {
-        case taRightJustify:
-            return Qt::AlignRight | Qt::AlignVCenter;
-        case taCenter:
-            return Qt::AlignHCenter | Qt::AlignVCenter;
-        default:
-            return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
-
 }  // namespace
 
 class TDataSetTableModel::TLink : public TDataLink {
@@ -135,7 +124,7 @@ QVariant TDataSetTableModel::data(const QModelIndex& Index, int Role) const {
     }
     TField* const F = FColumns[static_cast<std::size_t>(Index.column())];
     if (Role == Qt::TextAlignmentRole) {
-        return QtAlignment(F->Alignment());
+        return static_cast<int>(rtl::QtAlignment(F->Alignment()));
     }
     if (Role != Qt::DisplayRole && Role != Qt::EditRole && Role != ValueRole) {
         return {};
@@ -179,7 +168,7 @@ QVariant TDataSetTableModel::headerData(int Section, Qt::Orientation Orientation
         return F->DisplayLabel();
     }
     if (Role == Qt::TextAlignmentRole) {
-        return QtAlignment(F->Alignment());
+        return static_cast<int>(rtl::QtAlignment(F->Alignment()));
     }
     return {};
 }

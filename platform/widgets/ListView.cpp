@@ -12,17 +12,6 @@
 namespace {
 constexpr int ItemRole = Qt::UserRole + 1;
 
-Qt::Alignment CellAlignment(TAlignment Value) {
-    switch (Value) {
-        case taRightJustify:
-            return Qt::AlignRight | Qt::AlignVCenter;
-        case taCenter:
-            return Qt::AlignHCenter | Qt::AlignVCenter;
-        default:
-            return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
-
 [[noreturn]] void ListIndexError(Integer Index) {
     throw EListError(QStringLiteral("Índice da lista fora dos limites (%1)").arg(Index));
 }
@@ -187,7 +176,7 @@ void TListItem::SubItemsChanged(TObject*) {
     for (int I = 0; I < Count; ++I) {
         FItem->setText(I + 1, FSubItems->Strings(I));
         if (I + 1 < Columns->Count()) {
-            FItem->setTextAlignment(I + 1, CellAlignment(Columns->Items(I + 1)->Alignment()));
+            FItem->setTextAlignment(I + 1, rtl::QtAlignment(Columns->Items(I + 1)->Alignment()));
         }
     }
     for (int I = Count + 1; I < FItem->columnCount(); ++I) {
@@ -526,7 +515,7 @@ void TListView::ApplyColumn(int Index) {
     TListColumn* Column = FColumns->Items(Index);
     QTreeWidgetItem* Header = FTree->headerItem();
     Header->setText(Index, Column->Caption());
-    Header->setTextAlignment(Index, CellAlignment(Column->Alignment()));
+    Header->setTextAlignment(Index, rtl::QtAlignment(Column->Alignment()));
     const TImageList* Images = FSmallImages;
     Header->setIcon(Index,
                     Images != nullptr && Column->ImageIndex() >= 0 && Column->ImageIndex() < Images->Count()

@@ -205,17 +205,6 @@ private:
     QListWidget* FList;
 };
 
-Qt::Alignment QtAlignment(TAlignment Value) {
-    switch (Value) {
-        case taRightJustify:
-            return Qt::AlignRight | Qt::AlignVCenter;
-        case taCenter:
-            return Qt::AlignHCenter | Qt::AlignVCenter;
-        default:
-            return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
-
 // A click checks a radio button and never unchecks it (its siblings do that).
 class TRadioWidget : public QRadioButton {
 protected:
@@ -271,7 +260,7 @@ protected:
             return;
         }
         QPainter Painter(this);
-        Painter.drawText(contentsRect(), static_cast<int>(QtAlignment(Alignment)), Caption);
+        Painter.drawText(contentsRect(), static_cast<int>(rtl::QtAlignment(Alignment)), Caption);
     }
 };
 }  // namespace
@@ -287,7 +276,7 @@ TARNEX_IMPLEMENT_CLASS(TLabel) {
 
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
     FLabel = new QLabel;
-    FLabel->setAlignment(QtAlignment(FAlignment));
+    FLabel->setAlignment(rtl::QtAlignment(FAlignment));
     SetWidget(FLabel);
     SetBounds(0, 0, 65, 17);
     AdjustSize();
@@ -300,7 +289,7 @@ void TLabel::SetAutoSize(bool Value) {
 
 void TLabel::SetAlignment(TAlignment Value) {
     FAlignment = Value;
-    FLabel->setAlignment(QtAlignment(Value));
+    FLabel->setAlignment(rtl::QtAlignment(Value));
 }
 
 void TLabel::SetWordWrap(bool Value) {
@@ -1028,7 +1017,7 @@ void TStatusWidget::paintEvent(QPaintEvent*) {
     QPainter Painter(this);
     Painter.setFont(font());
     if (FBar.SimplePanel()) {
-        Painter.drawText(rect().adjusted(2, 0, -2, 0), static_cast<int>(QtAlignment(taLeftJustify)),
+        Painter.drawText(rect().adjusted(2, 0, -2, 0), static_cast<int>(rtl::QtAlignment(taLeftJustify)),
                          FBar.SimpleText());
         return;
     }
@@ -1036,7 +1025,7 @@ void TStatusWidget::paintEvent(QPaintEvent*) {
         const QRect R = FBar.PanelRect(I).ToQRect();
         Painter.drawRect(R.adjusted(0, 0, -1, -1));
         const TStatusPanel* Panel = FBar.Panels()->Items(I);
-        Painter.drawText(R.adjusted(2, 0, -2, 0), static_cast<int>(QtAlignment(Panel->Alignment())),
+        Painter.drawText(R.adjusted(2, 0, -2, 0), static_cast<int>(rtl::QtAlignment(Panel->Alignment())),
                          Panel->Text());
     }
 }
