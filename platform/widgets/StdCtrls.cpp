@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <algorithm>
+#include <limits>
 
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Canvas.h"
@@ -335,6 +336,8 @@ TARNEX_IMPLEMENT_CLASS(TEdit) {
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
     FEdit = new QLineEdit;
     QObject::connect(FEdit, &QLineEdit::textChanged, FEdit, [this] { OnChange(this); });
+    // MaxLength 0 means no limit, as the platform's edit (Qt's default would cut at 32767).
+    FEdit->setMaxLength(std::numeric_limits<int>::max());
     SetWidget(FEdit);
     SetTabStop(true);
     SetColor(clWindow);
@@ -343,7 +346,7 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
 
 void TEdit::SetMaxLength(Integer Value) {
     FMaxLength = std::max(0, Value);
-    FEdit->setMaxLength(FMaxLength == 0 ? 32767 : FMaxLength);
+    FEdit->setMaxLength(FMaxLength == 0 ? std::numeric_limits<int>::max() : FMaxLength);
 }
 
 bool TEdit::ReadOnly() const {
@@ -357,6 +360,11 @@ void TEdit::SetReadOnly(bool Value) {
 void TEdit::SetPasswordChar(QChar Value) {
     FPasswordChar = Value;
     FEdit->setEchoMode(Value.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    // The chosen character, not the style's bullet.
+    FEdit->setStyleSheet(
+        Value.isNull()
+            ? QString()
+            : QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(Value.unicode()));
 }
 
 void TEdit::SelectAll() {

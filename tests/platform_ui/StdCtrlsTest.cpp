@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <functional>
@@ -81,8 +82,17 @@ TEST(StdCtrlsEdit, TextLivesInTheWidgetAndOnChangeFollowsIt) {
     Edit.SetMaxLength(3);
     Edit.SetText("abcdef");
     EXPECT_EQ(Edit.Text(), "abc");
-    Edit.SetPasswordChar(QLatin1Char('*'));
+    Edit.SetMaxLength(0);
+    const QString Longo(100000, QLatin1Char('x'));
+    Edit.SetText(Longo);
+    EXPECT_EQ(Edit.Text().size(), Longo.size()) << "MaxLength 0 has no limit";
+    Edit.SetPasswordChar(QLatin1Char('#'));
     EXPECT_EQ(Edit.LineEdit()->echoMode(), QLineEdit::Password);
+    Edit.LineEdit()->ensurePolished();
+    EXPECT_EQ(
+        Edit.LineEdit()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, Edit.LineEdit()),
+        int('#'))
+        << "the chosen character is shown";
     Edit.SetReadOnly(true);
     EXPECT_TRUE(Edit.LineEdit()->isReadOnly());
 }
