@@ -56,6 +56,8 @@ public:
     // Ends Run (now, or as soon as it starts); Terminated stays true.
     void Terminate();
     bool Terminated() const { return FTerminated; }
+    // Clears the terminated flag so that Run may start again (tests).
+    void ResetTerminated() { FTerminated = false; }
     // Runs the event loop until Terminate; 0.
     int Run();
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -461,18 +462,18 @@ TEST_F(nFrmLogin_UTest, EnterMovesToTheNextFieldAndIsConsumed) {
     EXPECT_EQ(Usuario->Text(), QStringLiteral("a"));
 }
 
-// One test: the application's terminated flag does not go back once set.
 TEST_F(nFrmLogin_UTest, ClosingWithoutLoginOkRequestsTermination) {
     TScriptedInteraction Script;
     rtl::TInteractionGuard Guard(Script);
-    const bool Antes = rtl::Application().Terminated();
+    rtl::Application().ResetTerminated();
+    const auto Restaurar = qScopeGuard([] { rtl::Application().ResetTerminated(); });
     // The connection module opens the connection while the form is up, then it closes.
     Script.ExpectModal(QStringLiteral("nFrmLogin")).Do([&](TModalWindow&) {
         Form->SetLoginOk(true);
         Form->SetModalResult(mrOk);
     });
     EXPECT_EQ(Form->ShowModal(), mrOk);
-    EXPECT_EQ(rtl::Application().Terminated(), Antes);
+    EXPECT_FALSE(rtl::Application().Terminated());
 
     // A failed login, then the user gives up.
     Form->SetLoginOk(false);
