@@ -93,170 +93,117 @@ constexpr int SystemFontHeight = 16;
 }();
 }  // namespace
 
-// --- TnpqHorzSplit ------------------------------------------------------------------------------------
+// --- Splitters ----------------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TnpqSplit) {}
+
+TnpqSplit::TnpqSplit(TComponent* AOwner, bool AHorizontal)
+    : TPanel(AOwner),
+      FHorizontal(AHorizontal),
+      FCursor(AHorizontal ? crVSplit : crHSplit),
+      FDragCursor(AHorizontal ? crVSplit : crHSplit) {
+    SetCursor(FCursor);
+    SetCaption(QString());
+}
+
+TnpqSplit::~TnpqSplit() = default;
+
+void TnpqSplit::SetPrimeiro(TControl* Value) {
+    FPrimeiro = Value;
+    if (Value != nullptr) {
+        Value->FreeNotification(this);
+    }
+}
+
+void TnpqSplit::SetSegundo(TControl* Value) {
+    FSegundo = Value;
+    if (Value != nullptr) {
+        Value->FreeNotification(this);
+    }
+}
+
+void TnpqSplit::SetCursor(TCursor Value) {
+    FCursor = Value;
+    ApplyCursor(this, Value);
+}
+
+void TnpqSplit::Notification(TComponent* AComponent, TOperation Operation) {
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove) {
+        if (AComponent == FPrimeiro) {
+            FPrimeiro = nullptr;
+        }
+        if (AComponent == FSegundo) {
+            FSegundo = nullptr;
+        }
+    }
+}
+
+bool TnpqSplit::WidgetEvent(QObject* Watched, QEvent* Event) {
+    const bool Result = inherited::WidgetEvent(Watched, Event);
+    if (Watched != Widget() || FPrimeiro == nullptr || FSegundo == nullptr) {
+        return Result;
+    }
+    const TAlign Alinhamento = FHorizontal ? alTop : alLeft;
+    switch (Event->type()) {
+        case QEvent::MouseButtonPress:
+            FSegundo->SetAlign(alNone);
+            SetAlign(alNone);
+            FPrimeiro->SetAlign(alNone);
+            FIsDragging = true;
+            ApplyCursor(this, FDragCursor);
+            break;
+        case QEvent::MouseMove:
+            if (FIsDragging && Parent() != nullptr) {
+                if (FHorizontal) {
+                    const Integer NewTop = Top() + MouseY(Event);
+                    if (NewTop > 40 && NewTop < Parent()->Height() - 100) {
+                        SetTop(NewTop);
+                    }
+                } else {
+                    const Integer NewLeft = Left() + MouseX(Event);
+                    if (NewLeft > 40 && NewLeft < Parent()->Width() - 60) {
+                        SetLeft(NewLeft);
+                    }
+                }
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (FIsDragging) {
+                if (FHorizontal) {
+                    FPrimeiro->SetHeight(Top());
+                } else {
+                    FPrimeiro->SetWidth(Left());
+                }
+                FPrimeiro->SetAlign(Alinhamento);
+                SetAlign(Alinhamento);
+                FSegundo->SetAlign(alClient);
+                FIsDragging = false;
+                ApplyCursor(this, FCursor);
+            }
+            break;
+        default:
+            break;
+    }
+    return Result;
+}
 
 TARNEX_IMPLEMENT_CLASS(TnpqHorzSplit) {}
 
-TnpqHorzSplit::TnpqHorzSplit(TComponent* AOwner) : TPanel(AOwner) {
+TnpqHorzSplit::TnpqHorzSplit(TComponent* AOwner) : TnpqSplit(AOwner, true) {
     SetBounds(Left(), Top(), 600, 8);
-    SetCursor(crVSplit);
     SetBevelWidth(2);
     SetAlign(alTop);
-    SetCaption(QString());
     Widget()->raise();
 }
-
-TnpqHorzSplit::~TnpqHorzSplit() = default;
-
-void TnpqHorzSplit::SetTopControl(TControl* Value) {
-    FTopControl = Value;
-    if (Value != nullptr) {
-        Value->FreeNotification(this);
-    }
-}
-
-void TnpqHorzSplit::SetBottomControl(TControl* Value) {
-    FBottomControl = Value;
-    if (Value != nullptr) {
-        Value->FreeNotification(this);
-    }
-}
-
-void TnpqHorzSplit::SetCursor(TCursor Value) {
-    FCursor = Value;
-    ApplyCursor(this, Value);
-}
-
-void TnpqHorzSplit::Notification(TComponent* AComponent, TOperation Operation) {
-    inherited::Notification(AComponent, Operation);
-    if (Operation == opRemove) {
-        if (AComponent == FTopControl) {
-            FTopControl = nullptr;
-        }
-        if (AComponent == FBottomControl) {
-            FBottomControl = nullptr;
-        }
-    }
-}
-
-bool TnpqHorzSplit::WidgetEvent(QObject* Watched, QEvent* Event) {
-    const bool Result = inherited::WidgetEvent(Watched, Event);
-    if (Watched != Widget() || FTopControl == nullptr || FBottomControl == nullptr) {
-        return Result;
-    }
-    switch (Event->type()) {
-        case QEvent::MouseButtonPress:
-            FBottomControl->SetAlign(alNone);
-            SetAlign(alNone);
-            FTopControl->SetAlign(alNone);
-            FIsDragging = true;
-            ApplyCursor(this, FDragCursor);
-            break;
-        case QEvent::MouseMove:
-            if (FIsDragging && Parent() != nullptr) {
-                const Integer NewTop = Top() + MouseY(Event);
-                if (NewTop > 40 && NewTop < Parent()->Height() - 100) {
-                    SetTop(NewTop);
-                }
-            }
-            break;
-        case QEvent::MouseButtonRelease:
-            if (FIsDragging) {
-                FTopControl->SetHeight(Top());
-                FTopControl->SetAlign(alTop);
-                SetAlign(alTop);
-                FBottomControl->SetAlign(alClient);
-                FIsDragging = false;
-                ApplyCursor(this, FCursor);
-            }
-            break;
-        default:
-            break;
-    }
-    return Result;
-}
-
-// --- TnpqVertSplit ------------------------------------------------------------------------------------
 
 TARNEX_IMPLEMENT_CLASS(TnpqVertSplit) {}
 
-TnpqVertSplit::TnpqVertSplit(TComponent* AOwner) : TPanel(AOwner) {
+TnpqVertSplit::TnpqVertSplit(TComponent* AOwner) : TnpqSplit(AOwner, false) {
     SetBounds(Left(), Top(), 6, 130);
-    SetCursor(crHSplit);
     SetBevelWidth(1);
     SetAlign(alLeft);
-    SetCaption(QString());
     Widget()->raise();
-}
-
-TnpqVertSplit::~TnpqVertSplit() = default;
-
-void TnpqVertSplit::SetLeftControl(TControl* Value) {
-    FLeftControl = Value;
-    if (Value != nullptr) {
-        Value->FreeNotification(this);
-    }
-}
-
-void TnpqVertSplit::SetRightControl(TControl* Value) {
-    FRightControl = Value;
-    if (Value != nullptr) {
-        Value->FreeNotification(this);
-    }
-}
-
-void TnpqVertSplit::SetCursor(TCursor Value) {
-    FCursor = Value;
-    ApplyCursor(this, Value);
-}
-
-void TnpqVertSplit::Notification(TComponent* AComponent, TOperation Operation) {
-    inherited::Notification(AComponent, Operation);
-    if (Operation == opRemove) {
-        if (AComponent == FLeftControl) {
-            FLeftControl = nullptr;
-        }
-        if (AComponent == FRightControl) {
-            FRightControl = nullptr;
-        }
-    }
-}
-
-bool TnpqVertSplit::WidgetEvent(QObject* Watched, QEvent* Event) {
-    const bool Result = inherited::WidgetEvent(Watched, Event);
-    if (Watched != Widget() || FLeftControl == nullptr || FRightControl == nullptr) {
-        return Result;
-    }
-    switch (Event->type()) {
-        case QEvent::MouseButtonPress:
-            FRightControl->SetAlign(alNone);
-            SetAlign(alNone);
-            FLeftControl->SetAlign(alNone);
-            FIsDragging = true;
-            ApplyCursor(this, FDragCursor);
-            break;
-        case QEvent::MouseMove:
-            if (FIsDragging && Parent() != nullptr) {
-                const Integer NewLeft = Left() + MouseX(Event);
-                if (NewLeft > 40 && NewLeft < Parent()->Width() - 60) {
-                    SetLeft(NewLeft);
-                }
-            }
-            break;
-        case QEvent::MouseButtonRelease:
-            if (FIsDragging) {
-                FLeftControl->SetWidth(Left());
-                FLeftControl->SetAlign(alLeft);
-                SetAlign(alLeft);
-                FRightControl->SetAlign(alClient);
-                FIsDragging = false;
-                ApplyCursor(this, FCursor);
-            }
-            break;
-        default:
-            break;
-    }
-    return Result;
 }
 
 // --- TnpqTableTree ------------------------------------------------------------------------------------

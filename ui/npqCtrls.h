@@ -34,20 +34,15 @@ class TnTimer;
 
 // --- Splitters ----------------------------------------------------------------------------------------
 
-// A bar between a top and a bottom control. While a mouse button is down the three lose their
-// alignment and the bar follows the mouse, but only to tops above 40 and below the parent's
-// height - 100; on release the top control's height becomes the bar's top, the top control and
-// the bar are aligned to the top again and the bottom control fills the rest. Without both
-// controls set the bar does nothing. 600 x 8, aligned to the top.
-class TnpqHorzSplit : public TPanel {
-    TARNEX_CLASS(TnpqHorzSplit, TPanel)
+// What the two bars share: two neighbour references (cleared when a neighbour is freed), the
+// cursors and the drag. While a mouse button is down the three lose their alignment and the bar
+// follows the mouse within its limits; on release the first neighbour takes the bar's position as
+// its size, the first neighbour and the bar are aligned again and the second fills the rest.
+// Without both neighbours set the bar does nothing.
+class TnpqSplit : public TPanel {
+    TARNEX_CLASS(TnpqSplit, TPanel)
 public:
-    explicit TnpqHorzSplit(TComponent* AOwner = nullptr);
-    ~TnpqHorzSplit() override;
-    TControl* TopControl() const { return FTopControl; }
-    void SetTopControl(TControl* Value);
-    TControl* BottomControl() const { return FBottomControl; }
-    void SetBottomControl(TControl* Value);
+    ~TnpqSplit() override;
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor Value);
     TCursor DragCursor() const { return FDragCursor; }
@@ -55,44 +50,46 @@ public:
     bool Dragging() const { return FIsDragging; }
 
 protected:
+    // Horizontal: a bar between a top and a bottom control; else between a left and a right one.
+    TnpqSplit(TComponent* AOwner, bool AHorizontal);
+    TControl* Primeiro() const { return FPrimeiro; }
+    void SetPrimeiro(TControl* Value);
+    TControl* Segundo() const { return FSegundo; }
+    void SetSegundo(TControl* Value);
     bool WidgetEvent(QObject* Watched, QEvent* Event) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    TControl* FTopControl = nullptr;
-    TControl* FBottomControl = nullptr;
+    bool FHorizontal;
+    TControl* FPrimeiro = nullptr;
+    TControl* FSegundo = nullptr;
     bool FIsDragging = false;
-    TCursor FCursor = crVSplit;
-    TCursor FDragCursor = crVSplit;
+    TCursor FCursor;
+    TCursor FDragCursor;
 };
 
-// The same between a left and a right control: lefts above 40 and below the parent's width - 60;
-// on release the left control's width becomes the bar's left. 6 x 130, aligned to the left.
-class TnpqVertSplit : public TPanel {
-    TARNEX_CLASS(TnpqVertSplit, TPanel)
+// A bar between a top and a bottom control: tops above 40 and below the parent's height - 100.
+// 600 x 8, aligned to the top.
+class TnpqHorzSplit : public TnpqSplit {
+    TARNEX_CLASS(TnpqHorzSplit, TnpqSplit)
+public:
+    explicit TnpqHorzSplit(TComponent* AOwner = nullptr);
+    TControl* TopControl() const { return Primeiro(); }
+    void SetTopControl(TControl* Value) { SetPrimeiro(Value); }
+    TControl* BottomControl() const { return Segundo(); }
+    void SetBottomControl(TControl* Value) { SetSegundo(Value); }
+};
+
+// The same between a left and a right control: lefts above 40 and below the parent's width - 60.
+// 6 x 130, aligned to the left.
+class TnpqVertSplit : public TnpqSplit {
+    TARNEX_CLASS(TnpqVertSplit, TnpqSplit)
 public:
     explicit TnpqVertSplit(TComponent* AOwner = nullptr);
-    ~TnpqVertSplit() override;
-    TControl* LeftControl() const { return FLeftControl; }
-    void SetLeftControl(TControl* Value);
-    TControl* RightControl() const { return FRightControl; }
-    void SetRightControl(TControl* Value);
-    TCursor Cursor() const { return FCursor; }
-    void SetCursor(TCursor Value);
-    TCursor DragCursor() const { return FDragCursor; }
-    void SetDragCursor(TCursor Value) { FDragCursor = Value; }
-    bool Dragging() const { return FIsDragging; }
-
-protected:
-    bool WidgetEvent(QObject* Watched, QEvent* Event) override;
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-
-private:
-    TControl* FLeftControl = nullptr;
-    TControl* FRightControl = nullptr;
-    bool FIsDragging = false;
-    TCursor FCursor = crHSplit;
-    TCursor FDragCursor = crHSplit;
+    TControl* LeftControl() const { return Primeiro(); }
+    void SetLeftControl(TControl* Value) { SetPrimeiro(Value); }
+    TControl* RightControl() const { return Segundo(); }
+    void SetRightControl(TControl* Value) { SetSegundo(Value); }
 };
 
 // --- Table outline ------------------------------------------------------------------------------------
