@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
-#include <limits>
 #include <memory>
 
 #include "core/nUtil/Ganchos.h"
@@ -97,14 +96,7 @@ bool Entrada(const QString& ACaption, const QString& APrompt, QString& Value, co
     Edit->SetParent(Form.get());
     Edit->SetBounds(Prompt->Left(), Prompt->Top() + Prompt->Height() + 5, U.H(OnBotao != nullptr ? 152 : 164),
                     Edit->Height());
-    // Qt's edit cuts text at 32767 characters unless told otherwise; the given value stays whole.
-    Edit->LineEdit()->setMaxLength(std::numeric_limits<int>::max());
     Edit->SetPasswordChar(AMascara);
-    if (!AMascara.isNull()) {
-        // The edit masks with the style's character; this one is the caller's.
-        Edit->LineEdit()->setStyleSheet(
-            QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(AMascara.unicode()));
-    }
     Edit->SetText(Value);
     Edit->SelectAll();
 

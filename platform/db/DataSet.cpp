@@ -1120,26 +1120,26 @@ void TDataSet::SetFields(const QVariantList& Values) {
     EnableControls();
 }
 
-void TDataSet::AppendRecord(const QVariantList& Values) {
-    Append();
+namespace {
+// Starts a record with Begin, fills it and posts it; a value that fails cancels the record.
+void AddRecord(TDataSet& DataSet, void (TDataSet::*Begin)(), const QVariantList& Values) {
+    (DataSet.*Begin)();
     try {
-        SetFields(Values);
+        DataSet.SetFields(Values);
     } catch (...) {
-        Cancel();
+        DataSet.Cancel();
         throw;
     }
-    Post();
+    DataSet.Post();
+}
+}  // namespace
+
+void TDataSet::AppendRecord(const QVariantList& Values) {
+    AddRecord(*this, &TDataSet::Append, Values);
 }
 
 void TDataSet::InsertRecord(const QVariantList& Values) {
-    Insert();
-    try {
-        SetFields(Values);
-    } catch (...) {
-        Cancel();
-        throw;
-    }
-    Post();
+    AddRecord(*this, &TDataSet::Insert, Values);
 }
 
 // --- Field values ---------------------------------------------------------------------------------
