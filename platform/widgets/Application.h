@@ -22,8 +22,10 @@
 #include "platform/classes/Events.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
+#include "platform/widgets/Cursors.h"
 
 class QEventLoop;
+class TCustomForm;
 
 using TExceptionEvent = TEvent<void(TObject* Sender, Exception& E)>;
 
@@ -36,6 +38,10 @@ public:
     // The process's title (rtl::ApplicationTitle), shared by every TApplication.
     QString Title() const;
     void SetTitle(const QString& Value);
+
+    // The program's main window; nullptr until set (cleared when that form goes).
+    TCustomForm* MainForm() const { return FMainForm; }
+    void SetMainForm(TCustomForm* Value) { FMainForm = Value; }
 
     // Handles the events waiting in the queue, then returns. A call made while one is running
     // (from an event handler it dispatched) returns at once.
@@ -64,35 +70,11 @@ public:
     TExceptionEvent OnException;
 
 private:
+    TCustomForm* FMainForm = nullptr;
     bool FProcessing = false;
     bool FTerminated = false;
     QEventLoop* FRunLoop = nullptr;
 };
-
-// The platform's cursor identifiers.
-using TCursor = SmallInt;
-inline constexpr TCursor crDefault = 0;
-inline constexpr TCursor crNone = -1;
-inline constexpr TCursor crArrow = -2;
-inline constexpr TCursor crCross = -3;
-inline constexpr TCursor crIBeam = -4;
-inline constexpr TCursor crSizeNESW = -6;
-inline constexpr TCursor crSizeNS = -7;
-inline constexpr TCursor crSizeNWSE = -8;
-inline constexpr TCursor crSizeWE = -9;
-inline constexpr TCursor crUpArrow = -10;
-inline constexpr TCursor crHourGlass = -11;
-inline constexpr TCursor crDrag = -12;
-inline constexpr TCursor crNoDrop = -13;
-inline constexpr TCursor crHSplit = -14;
-inline constexpr TCursor crVSplit = -15;
-inline constexpr TCursor crMultiDrag = -16;
-inline constexpr TCursor crSQLWait = -17;
-inline constexpr TCursor crNo = -18;
-inline constexpr TCursor crAppStart = -19;
-inline constexpr TCursor crHelp = -20;
-inline constexpr TCursor crHandPoint = -21;
-inline constexpr TCursor crSizeAll = -22;
 
 class TScreen : public TComponent {
     TARNEX_CLASS(TScreen, TComponent)

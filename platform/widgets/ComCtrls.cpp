@@ -25,7 +25,10 @@ void SaveExpanded(QTreeWidgetItem* Item, std::vector<std::pair<QTreeWidgetItem*,
 
 TARNEX_IMPLEMENT_CLASS(TTreeNode) {}
 
-TTreeNode::TTreeNode(TTreeNodes* AOwner, QTreeWidgetItem* AItem) : FOwner(AOwner), FItem(AItem) {
+TTreeNode::TTreeNode(TTreeNodes* AOwner) : FOwner(AOwner) {}
+
+void TTreeNode::Attach(QTreeWidgetItem* AItem) {
+    FItem = AItem;
     FItem->setData(0, NodeRole, QVariant::fromValue(static_cast<void*>(this)));
 }
 
@@ -34,7 +37,9 @@ TTreeNode::~TTreeNode() {
         DeleteChildren();
         delete FItem;
     }
-    FOwner->Forget(this);
+    if (FOwner->FNodes.count(this) != 0) {
+        FOwner->Forget(this);
+    }
 }
 
 TTreeView* TTreeNode::TreeView() const {
@@ -288,7 +293,13 @@ TTreeNode* TTreeNodes::GetFirstNode() const {
 TTreeNode* TTreeNodes::InternalAdd(TTreeNode* Parent, int Index, const QString& S, void* Ptr) {
     auto* Item = new QTreeWidgetItem(QStringList{S});
     Item->setFlags(Item->flags() | Qt::ItemIsEditable);
-    auto* Node = new TTreeNode(this, Item);
+    TTreeNode* Node = FOwner->CreateNode();
+    if (Node == nullptr || Node->FOwner != this || Node->FItem != nullptr) {
+        delete Item;
+        delete Node;
+        throw ETreeViewError(QStringLiteral("Nó inválido criado para a árvore"));
+    }
+    Node->Attach(Item);
     Node->FData = Ptr;
     FNodes.insert(Node);
     ++FCount;
@@ -376,6 +387,14 @@ void TTreeNodes::Forget(TTreeNode* Node) {
 
 // --- TTreeView ----------------------------------------------------------------------------------------
 
+TTreeNode* TTreeView::CreateNode() {
+    TTreeNodeClass NodeClass;
+    if (OnCreateNodeClass) {
+        OnCreateNodeClass(this, NodeClass);
+    }
+    return NodeClass ? NodeClass(FItems.get()) : new TTreeNode(FItems.get());
+}
+
 TARNEX_IMPLEMENT_CLASS(TTreeView) {
     P.Boolean("AutoExpand", &TTreeView::AutoExpand, &TTreeView::SetAutoExpand).Default(false);
     P.Boolean("HideSelection", &TTreeView::HideSelection, &TTreeView::SetHideSelection).Default(true);
@@ -395,7 +414,12 @@ TARNEX_IMPLEMENT_CLASS(TTreeView) {
     P.Event("OnExpanding", &TTreeView::OnExpanding);
 }
 
-TTreeView::TTreeView(TComponent* AOwner) : TWinControl(AOwner), FItems(std::make_unique<TTreeNodes>(this)) {
+TTreeView::TTreeView(TComponent* AOwner)
+    : TTreeView(AOwner, [](TTreeView* View) { return std::make_unique<TTreeNodes>(View); }) {}
+
+TTreeView::TTreeView(TComponent* AOwner,
+                     const std::function<std::unique_ptr<TTreeNodes>(TTreeView*)>& CreateNodes)
+    : TWinControl(AOwner), FItems(CreateNodes(this)) {
     FTree = new QTreeWidget;
     FTree->setHeaderHidden(true);
     FTree->setColumnCount(1);

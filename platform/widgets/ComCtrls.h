@@ -2,12 +2,14 @@
 // Common controls: TTreeView with its TTreeNodes and TTreeNode over a QTreeWidget; TToolBar with
 // its TToolButtons.
 #include <QString>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 
 #include "platform/widgets/Controls.h"
 
 class QToolButton;
+class TCanvas;
 class QTreeWidget;
 class TImageList;
 class QTreeWidgetItem;
@@ -18,12 +20,15 @@ TARNEX_DECLARE_EXCEPTION(ETreeViewError, Exception)
 
 TARNEX_ENUM(TNodeAttachMode, naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert)
 
-// One node. Created only by TTreeNodes, freed by Delete (with its children) or by the tree.
+// One node. Created by the tree view's CreateNode when TTreeNodes adds one (descendants of the
+// view create descendants of the node); freed by Delete (with its children) or by the tree.
 // ImageIndex (default -1) picks the node's icon from the tree's Images; SelectedIndex and
 // StateIndex are kept for the forms that set them (Qt shows one icon per node).
 class TTreeNode : public TPersistent {
     TARNEX_CLASS(TTreeNode, TPersistent)
 public:
+    // A node of AOwner; it shows once TTreeNodes places it.
+    explicit TTreeNode(TTreeNodes* AOwner);
     ~TTreeNode() override;
     TTreeNodes* Owner() const { return FOwner; }
     TTreeView* TreeView() const;
@@ -68,6 +73,10 @@ public:
     TTreeNode* GetNext() const;
     TTreeNode* GetPrev() const;
     bool IsFirstNode() const { return Parent() == nullptr && getPrevSibling() == nullptr; }
+    // The node's row in the tree's client coordinates; with TextOnly the part its text takes
+    // (from the text's left edge, as wide as the text). Empty when the node does not show
+    // (inside a collapsed parent, or scrolled out of view).
+    TRect DisplayRect(bool TextOnly) const;
     // Node is a parent of this one (at any level).
     bool HasAsParent(const TTreeNode* Node) const;
 
@@ -81,10 +90,10 @@ public:
 private:
     friend class TTreeNodes;
     friend class TTreeView;
-    TTreeNode(TTreeNodes* AOwner, QTreeWidgetItem* AItem);
+    void Attach(QTreeWidgetItem* AItem);
     void UpdateImage();
     TTreeNodes* FOwner;
-    QTreeWidgetItem* FItem;
+    QTreeWidgetItem* FItem = nullptr;
     void* FData = nullptr;
     Integer FImageIndex = -1;
     Integer FSelectedIndex = -1;
@@ -142,6 +151,20 @@ using TTVChangingEvent = TEvent<void(TObject* Sender, TTreeNode* Node, bool& All
 using TTVExpandingEvent = TEvent<void(TObject* Sender, TTreeNode* Node, bool& AllowExpansion)>;
 using TTVCollapsingEvent = TEvent<void(TObject* Sender, TTreeNode* Node, bool& AllowCollapse)>;
 using TTVExpandedEvent = TEvent<void(TObject* Sender, TTreeNode* Node)>;
+TARNEX_ENUM(TCustomDrawStage, cdPrePaint, cdPostPaint, cdPreErase, cdPostErase)
+TARNEX_ENUM(TCustomDrawStateItem, cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused, cdsDefault,
+            cdsHot, cdsMarked, cdsIndeterminate)
+using TCustomDrawState = TSet<TCustomDrawStateItem>;
+// Called for each node painted, at cdPrePaint and (when DefaultDraw stayed true) cdPostPaint;
+// the tree's Canvas() draws on the node's row meanwhile. At cdPrePaint the Canvas's Font and
+// Brush start as the row's and the default drawing uses what the handler leaves in them;
+// DefaultDraw false at cdPrePaint leaves the whole row to the handler.
+using TTVAdvancedCustomDrawItemEvent =
+    TEvent<void(TObject* Sender, TTreeNode* Node, TCustomDrawState State, TCustomDrawStage Stage,
+                bool& PaintImages, bool& DefaultDraw)>;
+// Makes the node of a class of the caller's choice for the given collection.
+using TTreeNodeClass = std::function<TTreeNode*(TTreeNodes* Owner)>;
+using TTVCreateNodeClassEvent = TEvent<void(TObject* Sender, TTreeNodeClass& NodeClass)>;
 
 // Selection changes by the user or by code pass OnChanging (which may refuse) and fire OnChange;
 // deleting the selected node selects the one Qt moves to and fires OnChange. ShowLines and
@@ -176,6 +199,13 @@ public:
     void SetImages(TImageList* Value);
     void FullExpand();
     void FullCollapse();
+    // The node whose row holds the point (client coordinates); nullptr when none.
+    TTreeNode* GetNodeAt(Integer X, Integer Y) const;
+    // Draws on the node being painted, inside OnAdvancedCustomDrawItem; otherwise draws nowhere
+    // but measures text in the tree's font.
+    TCanvas* Canvas() const;
+    TImageList* StateImages() const { return FStateImages; }
+    void SetStateImages(TImageList* Value);
     QTreeWidget* TreeWidget() const { return FTree; }
 
     TTVChangedEvent OnChange;
@@ -184,8 +214,15 @@ public:
     TTVCollapsingEvent OnCollapsing;
     TTVExpandedEvent OnExpanded;
     TTVExpandedEvent OnCollapsed;
+    // Asked by CreateNode for the class of each new node; left empty, the node is a TTreeNode.
+    TTVCreateNodeClassEvent OnCreateNodeClass;
+    TTVAdvancedCustomDrawItemEvent OnAdvancedCustomDrawItem;
 
 protected:
+    // With the node collection that CreateNodes makes (a descendant of TTreeNodes).
+    TTreeView(TComponent* AOwner, const std::function<std::unique_ptr<TTreeNodes>(TTreeView*)>& CreateNodes);
+    // A new node of Items(): of the class OnCreateNodeClass gives, else a TTreeNode.
+    virtual TTreeNode* CreateNode();
     void Notification(TComponent* AComponent, TOperation Operation) override;
     virtual bool CanChange(TTreeNode* Node);
     virtual void Change(TTreeNode* Node);
@@ -205,6 +242,7 @@ private:
     std::unique_ptr<TTreeNodes> FItems;
     TTreeNode* FSelected = nullptr;
     TImageList* FImages = nullptr;
+    TImageList* FStateImages = nullptr;
     int FGuard = 0;
     bool FAutoExpand = false;
     bool FHideSelection = true;

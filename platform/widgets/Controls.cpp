@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Forms.h"
 
 namespace {
@@ -145,6 +147,11 @@ TARNEX_IMPLEMENT_CLASS(TControl) {
     P.Event("OnClick", &TControl::OnClick);
     P.Event("OnDblClick", &TControl::OnDblClick);
     P.Event("OnResize", &TControl::OnResize);
+    P.Event("OnMouseDown", &TControl::OnMouseDown);
+    P.Event("OnMouseEnter", &TControl::OnMouseEnter);
+    P.Event("OnMouseLeave", &TControl::OnMouseLeave);
+    P.Event("OnMouseMove", &TControl::OnMouseMove);
+    P.Event("OnMouseUp", &TControl::OnMouseUp);
 }
 
 TControl::TControl(TComponent* AOwner)
@@ -185,12 +192,116 @@ void TControl::SetWidget(QWidget* AWidget) {
     AWidget->setObjectName(Name());
     AWidget->installEventFilter(FBridge.get());
     AWidget->setFont(FFont->ToQFont());
+    if (FMouseWidget == nullptr) {
+        AWidget->setMouseTracking(true);
+    }
     ApplyGeometry();
+    ApplyCursorShape();
 }
 
 void TControl::WatchWidget(QWidget* Inner) {
     Inner->setProperty(ControlProperty, QVariant::fromValue(static_cast<void*>(this)));
     Inner->installEventFilter(FBridge.get());
+}
+
+void TControl::SetMouseWidget(QWidget* Inner) {
+    if (Inner != FWidget) {
+        WatchWidget(Inner);
+    }
+    FMouseWidget = Inner;
+    Inner->setMouseTracking(true);
+    ApplyCursorShape();
+}
+
+QWidget* TControl::MouseWidget() const {
+    return FMouseWidget != nullptr ? FMouseWidget.data() : FWidget.data();
+}
+
+void TControl::SetCursor(TCursor Value) {
+    if (Value != FCursor) {
+        FCursor = Value;
+        ApplyCursorShape();
+    }
+}
+
+void TControl::ApplyCursorShape() {
+    QWidget* W = MouseWidget();
+    if (W == nullptr) {
+        return;
+    }
+    if (FCursor == crDefault) {
+        W->unsetCursor();
+    } else {
+        W->setCursor(rtl::CursorShapeOf(FCursor));
+    }
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+    OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::MouseEnter() {
+    OnMouseEnter(this);
+}
+
+void TControl::MouseLeave() {
+    OnMouseLeave(this);
+}
+
+bool TControl::MouseWidgetEvent(QEvent* Event) {
+    const QEvent::Type Type = Event->type();
+    switch (Type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            auto* Mouse = static_cast<QMouseEvent*>(Event);
+            TMouseButton Button = mbLeft;
+            if (Mouse->button() == Qt::RightButton) {
+                Button = mbRight;
+            } else if (Mouse->button() == Qt::MiddleButton) {
+                Button = mbMiddle;
+            } else if (Mouse->button() != Qt::LeftButton) {
+                return false;
+            }
+            TShiftState Shift = rtl::ShiftStateFromQt(Mouse->modifiers(), Mouse->buttons());
+            const QPoint P = Mouse->position().toPoint();
+            if (Type == QEvent::MouseButtonRelease) {
+                MouseUp(Button, Shift, P.x(), P.y());
+                return true;
+            }
+            if (Type == QEvent::MouseButtonDblClick) {
+                // As the platform: the double click, then a press flagged ssDouble.
+                if (MouseWidget() != FWidget) {
+                    OnDblClick(this);
+                }
+                Shift.Include(ssDouble);
+            }
+            MouseDown(Button, Shift, P.x(), P.y());
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto* Mouse = static_cast<QMouseEvent*>(Event);
+            const QPoint P = Mouse->position().toPoint();
+            MouseMove(rtl::ShiftStateFromQt(Mouse->modifiers(), Mouse->buttons()), P.x(), P.y());
+            return true;
+        }
+        case QEvent::Enter:
+            MouseEnter();
+            return true;
+        case QEvent::Leave:
+            MouseLeave();
+            return true;
+        default:
+            return false;
+    }
 }
 
 TComponent* TControl::GetParentComponent() const {
@@ -436,6 +547,9 @@ void TControl::Resize() {
 }
 
 bool TControl::WidgetEvent(QObject* Watched, QEvent* Event) {
+    if (Watched == MouseWidget() && MouseWidgetEvent(Event) && Watched != FWidget) {
+        return false;
+    }
     if (Watched != FWidget || FApplyingGeometry) {
         return false;
     }

@@ -25,6 +25,7 @@
 #include "platform/classes/TypeInfo.h"
 #include "platform/os/Keys.h"
 #include "platform/rtl/Types.h"
+#include "platform/widgets/Cursors.h"
 #include "platform/widgets/Geometry.h"
 #include "platform/widgets/Graphics.h"
 
@@ -43,7 +44,12 @@ using TAnchors = TSet<TAnchorKind>;
 TARNEX_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
 using TBorderStyle = TFormBorderStyle;
 
+TARNEX_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)
+
 using TKeyEvent = TEvent<void(TObject* Sender, Word& Key, TShiftState Shift)>;
+// X and Y in the control's client coordinates.
+using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
+using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
 using TKeyPressEvent = TEvent<void(TObject* Sender, QChar& Key)>;
 
 // Raised by SetFocus on a control that cannot take the focus.
@@ -144,6 +150,9 @@ public:
     void SetParentFont(bool Value);
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
+    // The mouse cursor over the control (crDefault: the widget's own).
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor Value);
 
     // Caption or Text, as each control publishes it.
     QString Caption() const { return GetText(); }
@@ -163,6 +172,18 @@ public:
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TNotifyEvent OnResize;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+
+    // The handlers, as the widget's mouse events call them: each fires its event.
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
+    virtual void MouseEnter();
+    virtual void MouseLeave();
 
 protected:
     // Takes the widget the control holds (once, from the constructor of a descendant); the
@@ -170,6 +191,11 @@ protected:
     void SetWidget(QWidget* AWidget);
     // Also installs the event watch on an inner widget (the edit part of a combo box, say).
     void WatchWidget(QWidget* Inner);
+    // The widget whose mouse events are the control's (the viewport of a scrolling view; the
+    // control's widget by default), watched, with mouse tracking on; its coordinates are the
+    // client coordinates of the mouse events. The cursor is set on it.
+    void SetMouseWidget(QWidget* Inner);
+    QWidget* MouseWidget() const;
     virtual QString GetText() const;
     virtual void SetWidgetText(const QString& Value);
     // After the size changed: OnResize (TWinControl realigns first).
@@ -198,7 +224,11 @@ private:
     void FontChange(TObject* Sender);
     void ConstraintsChange(TObject* Sender);
 
+    bool MouseWidgetEvent(QEvent* Event);
+    void ApplyCursorShape();
+
     QPointer<QWidget> FWidget;
+    QPointer<QWidget> FMouseWidget;
     std::unique_ptr<TControlBridge> FBridge;
     TWinControl* FParent = nullptr;
     Integer FLeft = 0;
@@ -220,6 +250,7 @@ private:
     bool FTakingParentFont = false;
     TColor FColor = clBtnFace;
     bool FColorSet = false;
+    TCursor FCursor = crDefault;
     bool FApplyingGeometry = false;
 };
 

@@ -110,6 +110,9 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TCustomForm::~TCustomForm() {
+    if (rtl::Application().MainForm() == this) {
+        rtl::Application().SetMainForm(nullptr);
+    }
     DetachWidget();
     if (FModalLoop != nullptr) {
         FModalLoop->quit();
@@ -184,6 +187,37 @@ void TCustomForm::ApplyWindowFlags() {
     }
 }
 
+void TCustomForm::SetAlphaBlend(bool Value) {
+    FAlphaBlend = Value;
+    ApplyTransparency();
+}
+
+void TCustomForm::SetAlphaBlendValue(Byte Value) {
+    FAlphaBlendValue = Value;
+    ApplyTransparency();
+}
+
+void TCustomForm::SetTransparentColor(bool Value) {
+    FTransparentColor = Value;
+    ApplyTransparency();
+}
+
+void TCustomForm::SetTransparentColorValue(TColor Value) {
+    FTransparentColorValue = Value;
+    ApplyTransparency();
+}
+
+void TCustomForm::ApplyTransparency() {
+    QWidget* W = Widget();
+    if (W == nullptr) {
+        return;
+    }
+    W->setWindowOpacity(FAlphaBlend ? FAlphaBlendValue / 255.0 : 1.0);
+    const bool Clear = FTransparentColor && FTransparentColorValue == Color();
+    W->setAttribute(Qt::WA_TranslucentBackground, Clear);
+    W->setAutoFillBackground(!Clear);
+}
+
 void TCustomForm::SetWindowState(TWindowState Value) {
     FWindowState = Value;
     QWidget* W = Widget();
@@ -209,12 +243,17 @@ void TCustomForm::ApplyPosition() {
         case poOwnerFormCenter:
             Center = dynamic_cast<const TCustomForm*>(Owner());
             break;
+        case poMainFormCenter:
+            Center = rtl::Application().MainForm();
+            break;
         case poScreenCenter:
         case poDesktopCenter:
-        case poMainFormCenter:
             break;
         default:
             return;
+    }
+    if (Center == this) {
+        Center = nullptr;
     }
     if (Center != nullptr) {
         SetBounds(Center->Left() + (Center->Width() - Width()) / 2,

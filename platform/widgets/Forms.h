@@ -88,6 +88,18 @@ public:
     void SetScaled(bool Value) { FScaled = Value; }
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+    // With AlphaBlend the window shows at AlphaBlendValue / 255 opacity (where the desktop
+    // composes windows).
+    bool AlphaBlend() const { return FAlphaBlend; }
+    void SetAlphaBlend(bool Value);
+    Byte AlphaBlendValue() const { return FAlphaBlendValue; }
+    void SetAlphaBlendValue(Byte Value);
+    // With TransparentColor the form's own background in TransparentColorValue is not painted,
+    // so only its controls show (a translucent window where the desktop composes windows).
+    bool TransparentColor() const { return FTransparentColor; }
+    void SetTransparentColor(bool Value);
+    TColor TransparentColorValue() const { return FTransparentColorValue; }
+    void SetTransparentColorValue(TColor Value);
 
     // Shows the form (OnShow first), placed by Position, and focuses its ActiveControl (else
     // the first tab stop).
@@ -155,8 +167,13 @@ protected:
 private:
     void ApplyPosition();
     void ApplyWindowFlags();
+    void ApplyTransparency();
     void CloseModal();
 
+    bool FAlphaBlend = false;
+    Byte FAlphaBlendValue = 255;
+    bool FTransparentColor = false;
+    TColor FTransparentColorValue = clBlack;
     TPosition FPosition = poDefaultPosOnly;
     TFormBorderStyle FBorderStyle = bsSizeable;
     TWindowState FWindowState = wsNormal;
