@@ -34,9 +34,14 @@ int MouseX(QEvent* Event) {
     return static_cast<int>(std::floor(static_cast<QMouseEvent*>(Event)->position().x()));
 }
 
-void ApplyCursor(TControl* Control, TCursor Cursor) {
+// Shows Cursor over the control for now (crDefault: the widget's own), whatever its Cursor.
+void ShowCursor(TControl* Control, TCursor Cursor) {
     if (QWidget* W = Control->Widget()) {
-        W->setCursor(rtl::CursorShapeOf(Cursor));
+        if (Cursor == crDefault) {
+            W->unsetCursor();
+        } else {
+            W->setCursor(rtl::CursorShapeOf(Cursor));
+        }
     }
 }
 
@@ -98,11 +103,8 @@ constexpr int SystemFontHeight = 16;
 TARNEX_IMPLEMENT_CLASS(TnpqSplit) {}
 
 TnpqSplit::TnpqSplit(TComponent* AOwner, bool AHorizontal)
-    : TPanel(AOwner),
-      FHorizontal(AHorizontal),
-      FCursor(AHorizontal ? crVSplit : crHSplit),
-      FDragCursor(AHorizontal ? crVSplit : crHSplit) {
-    SetCursor(FCursor);
+    : TPanel(AOwner), FHorizontal(AHorizontal), FDragCursor(AHorizontal ? crVSplit : crHSplit) {
+    SetCursor(AHorizontal ? crVSplit : crHSplit);
     SetCaption(QString());
 }
 
@@ -120,11 +122,6 @@ void TnpqSplit::SetSegundo(TControl* Value) {
     if (Value != nullptr) {
         Value->FreeNotification(this);
     }
-}
-
-void TnpqSplit::SetCursor(TCursor Value) {
-    FCursor = Value;
-    ApplyCursor(this, Value);
 }
 
 void TnpqSplit::Notification(TComponent* AComponent, TOperation Operation) {
@@ -151,7 +148,7 @@ bool TnpqSplit::WidgetEvent(QObject* Watched, QEvent* Event) {
             SetAlign(alNone);
             FPrimeiro->SetAlign(alNone);
             FIsDragging = true;
-            ApplyCursor(this, FDragCursor);
+            ShowCursor(this, FDragCursor);
             break;
         case QEvent::MouseMove:
             if (FIsDragging && Parent() != nullptr) {
@@ -179,7 +176,7 @@ bool TnpqSplit::WidgetEvent(QObject* Watched, QEvent* Event) {
                 SetAlign(Alinhamento);
                 FSegundo->SetAlign(alClient);
                 FIsDragging = false;
-                ApplyCursor(this, FCursor);
+                ShowCursor(this, Cursor());
             }
             break;
         default:
@@ -294,8 +291,6 @@ TARNEX_IMPLEMENT_CLASS(TnpqTimerSpeedButton) {}
 TnpqTimerSpeedButton::TnpqTimerSpeedButton(TComponent* AOwner) : TSpeedButton(AOwner) {
     QToolButton* Button = ToolButton();
     FMark = new TFocusMark(this, Button);
-    QObject::connect(Button, &QToolButton::pressed, Button, [this] { MouseDown(); });
-    QObject::connect(Button, &QToolButton::released, Button, [this] { MouseUp(); });
     Button->installEventFilter(FMark);
 }
 
@@ -321,9 +316,9 @@ void TnpqTimerSpeedButton::SetArrow(Qt::ArrowType Arrow) {
     }
 }
 
-void TnpqTimerSpeedButton::MouseDown() {
-    OnMouseDown(this);
-    if (!FTimeBtnState.Contains(TnpqTimeBtnStateItem::tbAllowTimer)) {
+void TnpqTimerSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    inherited::MouseDown(Button, Shift, X, Y);
+    if (Button != mbLeft || !FTimeBtnState.Contains(TnpqTimeBtnStateItem::tbAllowTimer)) {
         return;
     }
     if (FRepeatTimer == nullptr) {
@@ -334,7 +329,8 @@ void TnpqTimerSpeedButton::MouseDown() {
     FRepeatTimer->SetEnabled(true);
 }
 
-void TnpqTimerSpeedButton::MouseUp() {
+void TnpqTimerSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    inherited::MouseUp(Button, Shift, X, Y);
     if (FRepeatTimer != nullptr) {
         FRepeatTimer->SetEnabled(false);
     }
@@ -485,7 +481,10 @@ void TnpqSpinButton::SetFocusBtn(TnpqTimerSpeedButton* Btn) {
     }
 }
 
-void TnpqSpinButton::BtnMouseDown(TObject* Sender) {
+void TnpqSpinButton::BtnMouseDown(TObject* Sender, TMouseButton Button, TShiftState, Integer, Integer) {
+    if (Button != mbLeft) {
+        return;
+    }
     SetFocusBtn(static_cast<TnpqTimerSpeedButton*>(Sender));
     if (FFocusControl != nullptr && FFocusControl->TabStop() && FFocusControl->CanFocus() &&
         !FFocusControl->Focused()) {

@@ -43,8 +43,8 @@ class TnpqSplit : public TPanel {
     TARNEX_CLASS(TnpqSplit, TPanel)
 public:
     ~TnpqSplit() override;
-    TCursor Cursor() const { return FCursor; }
-    void SetCursor(TCursor Value);
+    // Shows while a drag goes on; Cursor (crVSplit on a horizontal bar, crHSplit on a vertical
+    // one at first) otherwise.
     TCursor DragCursor() const { return FDragCursor; }
     void SetDragCursor(TCursor Value) { FDragCursor = Value; }
     bool Dragging() const { return FIsDragging; }
@@ -64,7 +64,6 @@ private:
     TControl* FPrimeiro = nullptr;
     TControl* FSegundo = nullptr;
     bool FIsDragging = false;
-    TCursor FCursor;
     TCursor FDragCursor;
 };
 
@@ -128,12 +127,11 @@ public:
     TnTimer* RepeatTimer() const { return FRepeatTimer; }
     // The arrow drawn on the button (Qt::NoArrow: none).
     void SetArrow(Qt::ArrowType Arrow);
-    // The left button went down on the button.
-    TNotifyEvent OnMouseDown;
+    // The left button starts the repeat (OnMouseDown fires first); any release stops it.
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 
 protected:
-    virtual void MouseDown();
-    virtual void MouseUp();
     // The repeat timer expired.
     void TimerExpired(TObject* Sender);
 
@@ -181,7 +179,7 @@ private:
     void AdjustSize(Integer& W, Integer& H);
     void SetFocusBtn(TnpqTimerSpeedButton* Btn);
     void BtnClick(TObject* Sender);
-    void BtnMouseDown(TObject* Sender);
+    void BtnMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     TnpqTimerSpeedButton* FUpButton = nullptr;
     TnpqTimerSpeedButton* FDownButton = nullptr;
     TnpqTimerSpeedButton* FFocusedButton = nullptr;

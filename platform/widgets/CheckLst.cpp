@@ -92,6 +92,7 @@ TCheckListBox::TCheckListBox(TComponent* AOwner) : TWinControl(AOwner) {
     QObject::connect(FList, &QListWidget::itemChanged, FList,
                      [this](QListWidgetItem* Changed) { ItemChanged(Changed); });
     SetWidget(FList);
+    SetMouseWidget(FList->viewport());
     SetTabStop(true);
     SetColor(clWindow);
     SetBounds(0, 0, 121, 97);

@@ -1,5 +1,10 @@
 #include "platform/widgets/ComCtrls.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -8,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/widgets/Canvas.h"
 #include "platform/widgets/ImgList.h"
 
 namespace {
@@ -20,6 +26,131 @@ void SaveExpanded(QTreeWidgetItem* Item, std::vector<std::pair<QTreeWidgetItem*,
     }
 }
 }  // namespace
+
+// Paints the nodes through the tree's OnAdvancedCustomDrawItem, when assigned, and places their
+// text as the default drawing does.
+class TTreeItemDelegate : public QStyledItemDelegate {
+public:
+    explicit TTreeItemDelegate(TTreeView* View) : QStyledItemDelegate(View->FTree), FView(View) {}
+
+    // The x where the default drawing starts the node's text, in viewport coordinates.
+    int TextLeft(const QModelIndex& Index, const QRect& ItemRect) const {
+        QTreeWidget* Tree = FView->FTree;
+        QStyleOptionViewItem Opt;
+        Opt.initFrom(Tree);
+        Opt.widget = Tree;
+        Opt.font = Tree->font();
+        Opt.fontMetrics = QFontMetrics(Opt.font);
+        Opt.rect = ItemRect;
+        const QStyle* Style = Tree->style();
+        const int Small = Style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, Tree);
+        Opt.decorationSize = Tree->iconSize().isValid() ? Tree->iconSize() : QSize(Small, Small);
+        Opt.decorationPosition = QStyleOptionViewItem::Left;
+        Opt.decorationAlignment = Qt::AlignCenter;
+        Opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        initStyleOption(&Opt, Index);
+        const QRect Text = Style->subElementRect(QStyle::SE_ItemViewItemText, &Opt, Tree);
+        return Text.left() + Style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Tree) + 1;
+    }
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override {
+        auto* Node = static_cast<TTreeNode*>(Index.data(NodeRole).value<void*>());
+        if (Node == nullptr || !FView->OnAdvancedCustomDrawItem || FView->FPainting) {
+            QStyledItemDelegate::paint(Painter, Option, Index);
+            return;
+        }
+        QStyleOptionViewItem Opt = Option;
+        initStyleOption(&Opt, Index);
+        const bool Selected = Opt.state.testFlag(QStyle::State_Selected);
+        const bool Enabled = Opt.state.testFlag(QStyle::State_Enabled);
+        TCustomDrawState State;
+        if (Selected) {
+            State.Include(cdsSelected);
+        }
+        if (Opt.state.testFlag(QStyle::State_HasFocus)) {
+            State.Include(cdsFocused);
+        }
+        if (!Enabled) {
+            State.Include(cdsDisabled);
+        }
+        const QPalette::ColorGroup Group = !Enabled                                   ? QPalette::Disabled
+                                           : Opt.state.testFlag(QStyle::State_Active) ? QPalette::Active
+                                                                                      : QPalette::Inactive;
+        // As the platform: the tree's font colour and colour, the selection's colours on a
+        // selected row.
+        const TColor FontColor = Selected
+                                     ? rtl::QColorToColor(Opt.palette.color(Group, QPalette::HighlightedText))
+                                     : FView->Font()->Color();
+        const TColor BrushColor =
+            Selected ? rtl::QColorToColor(Opt.palette.color(Group, QPalette::Highlight)) : FView->Color();
+
+        TCanvas* Canvas = FView->FCanvas.get();
+        struct TPaintGuard {
+            TTreeView* View;
+            QPainter* Painter;
+            ~TPaintGuard() {
+                Painter->restore();
+                View->FCanvas->SetDevice(View->FScrap.get());
+                View->FPainting = false;
+            }
+        };
+        Painter->save();
+        FView->FPainting = true;
+        const TPaintGuard Guard{FView, Painter};
+        Canvas->SetPainter(Painter);
+        Canvas->Font()->Assign(FView->Font());
+        Canvas->Font()->SetColor(FontColor);
+        Canvas->Brush()->SetStyle(bsSolid);
+        Canvas->Brush()->SetColor(BrushColor);
+        bool PaintImages = true;
+        bool DefaultDraw = true;
+        FView->OnAdvancedCustomDrawItem(FView, Node, State, cdPrePaint, PaintImages, DefaultDraw);
+        if (!DefaultDraw) {
+            return;
+        }
+        // The default drawing, in what the handler left in the canvas.
+        const TFont* Font = Canvas->Font();
+        if (Font->Name() != FView->Font()->Name() || Font->Height() != FView->Font()->Height()) {
+            Opt.font = Font->ToQFont();
+        }
+        Opt.font.setBold(Font->Style().Contains(fsBold));
+        Opt.font.setItalic(Font->Style().Contains(fsItalic));
+        Opt.font.setUnderline(Font->Style().Contains(fsUnderline));
+        Opt.font.setStrikeOut(Font->Style().Contains(fsStrikeOut));
+        Opt.fontMetrics = QFontMetrics(Opt.font);
+        if (Font->Color() != FontColor && Font->Color() != clDefault) {
+            const QColor Color = rtl::ColorToQColor(Font->Color());
+            Opt.palette.setColor(Group, QPalette::Text, Color);
+            Opt.palette.setColor(Group, QPalette::HighlightedText, Color);
+        }
+        const TBrush* Brush = Canvas->Brush();
+        if ((Brush->Color() != BrushColor && Brush->Color() != clDefault) || Brush->Style() != bsSolid) {
+            const QColor Color = rtl::ColorToQColor(Brush->Color());
+            if (Brush->Style() != bsClear) {
+                Opt.backgroundBrush = Color;
+            }
+            Opt.palette.setColor(Group, QPalette::Highlight,
+                                 Brush->Style() != bsClear ? Color : QColor(Qt::transparent));
+        }
+        if (!PaintImages) {
+            // The icon's room stays: the text does not move.
+            Opt.icon = QIcon();
+        }
+        Painter->restore();
+        Painter->save();
+        const QWidget* Widget = Opt.widget;
+        const QStyle* Style = Widget != nullptr ? Widget->style() : QApplication::style();
+        Style->drawControl(QStyle::CE_ItemViewItem, &Opt, Painter, Widget);
+        Painter->restore();
+        Painter->save();
+        Canvas->SetPainter(Painter);
+        FView->OnAdvancedCustomDrawItem(FView, Node, State, cdPostPaint, PaintImages, DefaultDraw);
+    }
+
+private:
+    TTreeView* FView;
+};
 
 // --- TTreeNode ----------------------------------------------------------------------------------------
 
@@ -203,6 +334,27 @@ bool TTreeNode::HasAsParent(const TTreeNode* Node) const {
     return false;
 }
 
+TRect TTreeNode::DisplayRect(bool TextOnly) const {
+    const TTreeView* Tree = FOwner->Owner();
+    if (Tree->Widget() == nullptr) {
+        return TRect();
+    }
+    QTreeWidget* Widget = Tree->FTree;
+    const QRect Item = Widget->visualItemRect(FItem);
+    const QRect Client = Widget->viewport()->rect();
+    if (!Item.isValid() || !Item.intersects(Client)) {
+        return TRect();
+    }
+    if (!TextOnly) {
+        return TRect(0, Item.top(), Client.width(), Item.bottom() + 1);
+    }
+    const auto* Delegate = dynamic_cast<const TTreeItemDelegate*>(Widget->itemDelegate());
+    const int Left =
+        Delegate != nullptr ? Delegate->TextLeft(Widget->indexFromItem(FItem), Item) : Item.left();
+    const int Width = QFontMetrics(Widget->font()).horizontalAdvance(Text());
+    return TRect(Left, Item.top(), Left + Width, Item.bottom() + 1);
+}
+
 void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
     if (Destination == this || (Destination != nullptr && Destination->HasAsParent(this))) {
         throw ETreeViewError(QStringLiteral("Não é possível mover um nó para dentro de si mesmo"));
@@ -279,11 +431,40 @@ TTreeNode* TTreeNodes::Item(Integer Index) const {
     if (Index < 0 || Index >= FCount) {
         throw ETreeViewError(QStringLiteral("Índice do nó fora dos limites (%1)").arg(Index));
     }
-    TTreeNode* Node = GetFirstNode();
-    for (Integer I = 0; I < Index; ++I) {
-        Node = Node->GetNext();
+    QTreeWidget* Tree = FOwner->TreeWidget();
+    if (Index == FCount - 1) {
+        // The last node (a log adding at the end asks for it often): down the last children.
+        QTreeWidgetItem* Item = Tree->topLevelItem(Tree->topLevelItemCount() - 1);
+        while (Item->childCount() > 0) {
+            Item = Item->child(Item->childCount() - 1);
+        }
+        return NodeOf(Item);
     }
-    return Node;
+    // Depth first, keeping each level's position (a node's Index() would search its siblings).
+    struct TLevel {
+        QTreeWidgetItem* Parent;  // nullptr: the top level
+        int Next;
+    };
+    std::vector<TLevel> Levels{{nullptr, 0}};
+    Integer Seen = 0;
+    while (!Levels.empty()) {
+        TLevel& Level = Levels.back();
+        const int Count = Level.Parent != nullptr ? Level.Parent->childCount() : Tree->topLevelItemCount();
+        if (Level.Next >= Count) {
+            Levels.pop_back();
+            continue;
+        }
+        QTreeWidgetItem* Item =
+            Level.Parent != nullptr ? Level.Parent->child(Level.Next) : Tree->topLevelItem(Level.Next);
+        ++Level.Next;
+        if (Seen++ == Index) {
+            return NodeOf(Item);
+        }
+        if (Item->childCount() > 0) {
+            Levels.push_back({Item, 0});
+        }
+    }
+    return nullptr;
 }
 
 TTreeNode* TTreeNodes::GetFirstNode() const {
@@ -426,11 +607,18 @@ TTreeView::TTreeView(TComponent* AOwner,
     FTree->setIndentation(19);
     QObject::connect(FTree, &QTreeWidget::currentItemChanged, FTree,
                      [this](QTreeWidgetItem* Current) { ViewCurrentChanged(Current); });
+    // A click makes the item current first and selects it after.
+    QObject::connect(FTree, &QTreeWidget::itemSelectionChanged, FTree,
+                     [this] { ViewCurrentChanged(FTree->currentItem()); });
     QObject::connect(FTree, &QTreeWidget::itemExpanded, FTree,
                      [this](QTreeWidgetItem* Item) { ViewExpanded(Item, true); });
     QObject::connect(FTree, &QTreeWidget::itemCollapsed, FTree,
                      [this](QTreeWidgetItem* Item) { ViewExpanded(Item, false); });
+    FTree->setItemDelegate(new TTreeItemDelegate(this));
+    FScrap = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
+    FCanvas = std::make_unique<TCanvas>(FScrap.get());
     SetWidget(FTree);
+    SetMouseWidget(FTree->viewport());
     SetReadOnly(false);
     SetTabStop(true);
     SetColor(clWindow);
@@ -440,6 +628,8 @@ TTreeView::TTreeView(TComponent* AOwner,
 TTreeView::~TTreeView() {
     DetachWidget();
     ++FGuard;
+    // No OnChange from a tree being destroyed.
+    FSelected = nullptr;
     if (Widget() != nullptr) {
         FItems->Clear();
         return;
@@ -480,8 +670,13 @@ void TTreeView::ShowSelected() {
 }
 
 void TTreeView::ViewCurrentChanged(QTreeWidgetItem* Item) {
-    if (FGuard == 0) {
-        Select(FItems->NodeOf(Item));
+    // Qt also makes an item current, unselected, when the view takes the focus: as on the
+    // platform, that selects nothing.
+    if (FGuard == 0 && (Item == nullptr || Item->isSelected())) {
+        TTreeNode* Node = FItems->NodeOf(Item);
+        if (Node != FSelected) {
+            Select(Node);
+        }
     }
 }
 
@@ -577,6 +772,35 @@ void TTreeView::SetImages(TImageList* Value) {
     UpdateImages();
 }
 
+void TTreeView::SetStateImages(TImageList* Value) {
+    if (FStateImages != nullptr) {
+        FStateImages->RemoveFreeNotification(this);
+    }
+    FStateImages = Value;
+    if (Value != nullptr) {
+        Value->FreeNotification(this);
+    }
+}
+
+TTreeNode* TTreeView::GetNodeAt(Integer X, Integer Y) const {
+    if (Widget() == nullptr || !FTree->viewport()->rect().contains(X, Y)) {
+        return nullptr;
+    }
+    QTreeWidgetItem* Item = FTree->itemAt(X, Y);
+    if (Item == nullptr) {
+        // Right of the column: the row still counts.
+        Item = FTree->itemAt(FTree->columnViewportPosition(0), Y);
+    }
+    return FItems->NodeOf(Item);
+}
+
+TCanvas* TTreeView::Canvas() const {
+    if (!FPainting) {
+        FCanvas->Font()->Assign(Font());
+    }
+    return FCanvas.get();
+}
+
 void TTreeView::UpdateImages() {
     if (Widget() == nullptr) {
         return;
@@ -591,6 +815,9 @@ void TTreeView::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation == opRemove && AComponent == FImages) {
         FImages = nullptr;
         UpdateImages();
+    }
+    if (Operation == opRemove && AComponent == FStateImages) {
+        FStateImages = nullptr;
     }
 }
 

@@ -8,8 +8,10 @@
 
 #include "platform/widgets/Controls.h"
 
+class QImage;
 class QToolButton;
 class TCanvas;
+class TTreeItemDelegate;
 class QTreeWidget;
 class TImageList;
 class QTreeWidgetItem;
@@ -156,9 +158,12 @@ TARNEX_ENUM(TCustomDrawStateItem, cdsSelected, cdsGrayed, cdsDisabled, cdsChecke
             cdsHot, cdsMarked, cdsIndeterminate)
 using TCustomDrawState = TSet<TCustomDrawStateItem>;
 // Called for each node painted, at cdPrePaint and (when DefaultDraw stayed true) cdPostPaint;
-// the tree's Canvas() draws on the node's row meanwhile. At cdPrePaint the Canvas's Font and
-// Brush start as the row's and the default drawing uses what the handler leaves in them;
-// DefaultDraw false at cdPrePaint leaves the whole row to the handler.
+// the tree's Canvas() draws on the node's row meanwhile (client coordinates, unclipped). At
+// cdPrePaint the Canvas's Font and Brush start as the row's (the tree's Font and Color, the
+// selection's colours on a selected row) and the default drawing uses the font colour and
+// style and the brush colour the handler leaves in them (at cdPostPaint they still hold them);
+// PaintImages false leaves out the icon; DefaultDraw false at cdPrePaint leaves the whole row
+// to the handler.
 using TTVAdvancedCustomDrawItemEvent =
     TEvent<void(TObject* Sender, TTreeNode* Node, TCustomDrawState State, TCustomDrawStage Stage,
                 bool& PaintImages, bool& DefaultDraw)>;
@@ -167,7 +172,9 @@ using TTreeNodeClass = std::function<TTreeNode*(TTreeNodes* Owner)>;
 using TTVCreateNodeClassEvent = TEvent<void(TObject* Sender, TTreeNodeClass& NodeClass)>;
 
 // Selection changes by the user or by code pass OnChanging (which may refuse) and fire OnChange;
-// deleting the selected node selects the one Qt moves to and fires OnChange. ShowLines and
+// deleting the selected node selects the one Qt moves to and fires OnChange. Taking the focus
+// selects nothing, and a tree being destroyed fires no OnChange. Mouse events and the Cursor
+// belong to the viewport (client coordinates). ShowLines and
 // HideSelection are kept for the forms that set them (Qt's style decides how lines show).
 class TTreeView : public TWinControl {
     TARNEX_CLASS(TTreeView, TWinControl)
@@ -232,6 +239,7 @@ protected:
 private:
     friend class TTreeNode;
     friend class TTreeNodes;
+    friend class TTreeItemDelegate;
     void Select(TTreeNode* Node);
     void ShowSelected();
     void UpdateImages();
@@ -243,6 +251,10 @@ private:
     TTreeNode* FSelected = nullptr;
     TImageList* FImages = nullptr;
     TImageList* FStateImages = nullptr;
+    // Draws on the row being painted; on FScrap (measuring only) otherwise.
+    std::unique_ptr<QImage> FScrap;
+    std::unique_ptr<TCanvas> FCanvas;
+    bool FPainting = false;
     int FGuard = 0;
     bool FAutoExpand = false;
     bool FHideSelection = true;

@@ -26,6 +26,19 @@ void DeliverKey(QObject* Target, QKeyEvent* Event) {
 }
 
 constexpr TAnchors DefaultAnchors{akLeft, akTop};
+
+// The mouse widget that took the last press.
+QPointer<QWidget> GMouseCapture;
+
+// P in Watched lies on the widget of another control inside it (which had the event first).
+bool OverChildControl(const TControl* Self, const QWidget* Watched, const QPoint& P) {
+    const QWidget* Child = Watched->childAt(P);
+    if (Child == nullptr) {
+        return false;
+    }
+    const TControl* Owner = rtl::FindControl(Child);
+    return Owner != nullptr && Owner != Self;
+}
 }  // namespace
 
 // Watches the widget's events for its control.
@@ -205,6 +218,9 @@ void TControl::WatchWidget(QWidget* Inner) {
 }
 
 void TControl::SetMouseWidget(QWidget* Inner) {
+    if (QWidget* Old = MouseWidget(); Old != nullptr && Old != Inner) {
+        Old->unsetCursor();
+    }
     if (Inner != FWidget) {
         WatchWidget(Inner);
     }
@@ -261,38 +277,9 @@ bool TControl::MouseWidgetEvent(QEvent* Event) {
     switch (Type) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick: {
-            auto* Mouse = static_cast<QMouseEvent*>(Event);
-            TMouseButton Button = mbLeft;
-            if (Mouse->button() == Qt::RightButton) {
-                Button = mbRight;
-            } else if (Mouse->button() == Qt::MiddleButton) {
-                Button = mbMiddle;
-            } else if (Mouse->button() != Qt::LeftButton) {
-                return false;
-            }
-            TShiftState Shift = rtl::ShiftStateFromQt(Mouse->modifiers(), Mouse->buttons());
-            const QPoint P = Mouse->position().toPoint();
-            if (Type == QEvent::MouseButtonRelease) {
-                MouseUp(Button, Shift, P.x(), P.y());
-                return true;
-            }
-            if (Type == QEvent::MouseButtonDblClick) {
-                // As the platform: the double click, then a press flagged ssDouble.
-                if (MouseWidget() != FWidget) {
-                    OnDblClick(this);
-                }
-                Shift.Include(ssDouble);
-            }
-            MouseDown(Button, Shift, P.x(), P.y());
-            return true;
-        }
-        case QEvent::MouseMove: {
-            auto* Mouse = static_cast<QMouseEvent*>(Event);
-            const QPoint P = Mouse->position().toPoint();
-            MouseMove(rtl::ShiftStateFromQt(Mouse->modifiers(), Mouse->buttons()), P.x(), P.y());
-            return true;
-        }
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            break;
         case QEvent::Enter:
             MouseEnter();
             return true;
@@ -302,6 +289,54 @@ bool TControl::MouseWidgetEvent(QEvent* Event) {
         default:
             return false;
     }
+    auto* Mouse = static_cast<QMouseEvent*>(Event);
+    QWidget* Watched = MouseWidget();
+    const QPoint P = Mouse->position().toPoint();
+    // Qt hands an event that a widget left alone on to its parent: only the control that got it
+    // first sees it, as on the platform (while a button is held, the one pressed; else the one
+    // under the mouse).
+    const bool Press = Type == QEvent::MouseButtonPress || Type == QEvent::MouseButtonDblClick;
+    if (Type == QEvent::MouseMove && Mouse->buttons() == Qt::NoButton) {
+        GMouseCapture = nullptr;
+    }
+    const bool Captured = !Press && GMouseCapture != nullptr;
+    if (Captured ? GMouseCapture != Watched : OverChildControl(this, Watched, P)) {
+        return false;
+    }
+    if (!Watched->isEnabled()) {
+        return false;
+    }
+    const TShiftState MoveShift = rtl::ShiftStateFromQt(Mouse->modifiers(), Mouse->buttons());
+    if (Type == QEvent::MouseMove) {
+        MouseMove(MoveShift, P.x(), P.y());
+        return true;
+    }
+    TMouseButton Button = mbLeft;
+    if (Mouse->button() == Qt::RightButton) {
+        Button = mbRight;
+    } else if (Mouse->button() == Qt::MiddleButton) {
+        Button = mbMiddle;
+    } else if (Mouse->button() != Qt::LeftButton) {
+        return false;
+    }
+    TShiftState Shift = MoveShift;
+    if (Type == QEvent::MouseButtonRelease) {
+        // The capture stays until the next press or plain move, so that the copies Qt hands
+        // to the parents skip the release too.
+        MouseUp(Button, Shift, P.x(), P.y());
+        return true;
+    }
+    GMouseCapture = Watched;
+    if (Type == QEvent::MouseButtonDblClick) {
+        // As the platform: the double click (of the left button only), then a press flagged
+        // ssDouble.
+        if (Button == mbLeft) {
+            OnDblClick(this);
+        }
+        Shift.Include(ssDouble);
+    }
+    MouseDown(Button, Shift, P.x(), P.y());
+    return true;
 }
 
 TComponent* TControl::GetParentComponent() const {
@@ -568,8 +603,6 @@ bool TControl::WidgetEvent(QObject* Watched, QEvent* Event) {
                 Resize();
             }
         }
-    } else if (Type == QEvent::MouseButtonDblClick) {
-        OnDblClick(this);
     }
     return false;
 }

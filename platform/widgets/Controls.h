@@ -48,7 +48,8 @@ TARNEX_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)
 
 using TKeyEvent = TEvent<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 // X and Y in the control's client coordinates.
-using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
+using TMouseEvent =
+    TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
 using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
 using TKeyPressEvent = TEvent<void(TObject* Sender, QChar& Key)>;
 
@@ -178,7 +179,10 @@ public:
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
 
-    // The handlers, as the widget's mouse events call them: each fires its event.
+    // The handlers, as the widget's mouse events call them: each fires its event. As on the
+    // platform, an event reaches one control only (Qt's copies for the parent widgets are left
+    // out): while a button is held the one pressed, else the one under the mouse; a disabled
+    // control gets none. A left double click fires OnDblClick, then MouseDown with ssDouble.
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);

@@ -164,6 +164,7 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std:
                          }
                      });
     SetWidget(FView);
+    SetMouseWidget(FView->viewport());
     SetTabStop(true);
     SetColor(clWindow);
     Resize(FColCount, FRowCount);

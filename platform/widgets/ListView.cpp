@@ -361,6 +361,7 @@ TListView::TListView(TComponent* AOwner)
         }
     });
     SetWidget(FTree);
+    SetMouseWidget(FTree->viewport());
     SetTabStop(true);
     SetColor(clWindow);
     UpdateHeader();

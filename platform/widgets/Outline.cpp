@@ -175,6 +175,7 @@ TOutline::TOutline(TComponent* AOwner)
     QObject::connect(FTree, &QTreeWidget::itemCollapsed, FTree,
                      [this](QTreeWidgetItem* Item) { ItemExpandedChanged(Item, false); });
     SetWidget(FTree);
+    SetMouseWidget(FTree->viewport());
     SetTabStop(true);
     SetColor(clWindow);
     SetBounds(0, 0, 121, 97);

@@ -37,10 +37,7 @@ void SetBeepHandler(std::function<void()> Handler) {
 
 TARNEX_IMPLEMENT_CLASS(TTimerSpeedButton) {}
 
-TTimerSpeedButton::TTimerSpeedButton(TComponent* AOwner) : TSpeedButton(AOwner) {
-    QObject::connect(ToolButton(), &QToolButton::pressed, ToolButton(), [this] { MouseDown(); });
-    QObject::connect(ToolButton(), &QToolButton::released, ToolButton(), [this] { MouseUp(); });
-}
+TTimerSpeedButton::TTimerSpeedButton(TComponent* AOwner) : TSpeedButton(AOwner) {}
 
 TTimerSpeedButton::~TTimerSpeedButton() = default;
 
@@ -51,8 +48,9 @@ void TTimerSpeedButton::SetTimeBtnState(TTimeBtnState Value) {
     }
 }
 
-void TTimerSpeedButton::MouseDown() {
-    if (!FTimeBtnState.Contains(tbAllowTimer)) {
+void TTimerSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    inherited::MouseDown(Button, Shift, X, Y);
+    if (Button != mbLeft || !FTimeBtnState.Contains(tbAllowTimer)) {
         return;
     }
     if (FRepeatTimer == nullptr) {
@@ -63,7 +61,8 @@ void TTimerSpeedButton::MouseDown() {
     FRepeatTimer->SetEnabled(true);
 }
 
-void TTimerSpeedButton::MouseUp() {
+void TTimerSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    inherited::MouseUp(Button, Shift, X, Y);
     if (FRepeatTimer != nullptr) {
         FRepeatTimer->SetEnabled(false);
     }

@@ -33,9 +33,9 @@ public:
     void SetTimeBtnState(TTimeBtnState Value);
     // nullptr until the first press with tbAllowTimer.
     TTimer* RepeatTimer() const { return FRepeatTimer; }
-    // The mouse button went down / up on the button (the widget's pressed and released signals).
-    virtual void MouseDown();
-    virtual void MouseUp();
+    // The left button starts the repeat (OnMouseDown fires first); any release stops it.
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 
 protected:
     // The repeat timer expired.

@@ -397,6 +397,7 @@ TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner) {
     FLines = std::make_unique<TMemoLines>(FEdit);
     QObject::connect(FEdit, &QPlainTextEdit::textChanged, FEdit, [this] { OnChange(this); });
     SetWidget(FEdit);
+    SetMouseWidget(FEdit->viewport());
     SetTabStop(true);
     SetColor(clWindow);
     SetBounds(0, 0, 185, 89);
@@ -682,6 +683,7 @@ TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner) {
         }
     });
     SetWidget(FList);
+    SetMouseWidget(FList->viewport());
     SetTabStop(true);
     SetColor(clWindow);
     SetBounds(0, 0, 121, 97);

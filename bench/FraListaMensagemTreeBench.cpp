@@ -1,0 +1,135 @@
+// Messages into the message tree as long operations give them (offscreen, timing log off): below
+// the 3000-node limit each line is a node; past it each line is one append to the overflow file.
+// And the removal of duplicate children.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+
+#include "core/nUtil/Modos.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Forms.h"
+#include "ui/nFraListaMensagemTree_U.h"
+#include "ui/nTreeView_U.h"
+
+namespace {
+
+void GarantirAplicacao() {
+    static QApplication* App = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int Argc = 1;
+        static char Nome[] = "tarnex_bench_FraListaMensagemTreeBench";
+        static char* Argv[] = {Nome, nullptr};
+        return new QApplication(Argc, Argv);
+    }();
+    (void)App;
+}
+
+// A shown form of 800 x 600 with the frame at its bottom; the temporary folder is a private one.
+struct TCenario {
+    TCenario() {
+        GarantirAplicacao();
+        nUtil::DefinirDirTemp(Pasta.path() + QStringLiteral("/"));
+        Form = std::make_unique<TForm>();
+        Form->SetName(QStringLiteral("frmBench"));
+        Form->SetBounds(0, 0, 800, 600);
+        Fra = new TnFraListaMensagemTree(Form.get());
+        Fra->SetParent(Form.get());
+        Form->Show();
+        QApplication::processEvents();
+    }
+    ~TCenario() {
+        Form.reset();
+        nUtil::DefinirDirTemp(QString());
+    }
+    Integer Nos() const { return Fra->nTreeView->Items()->Count(); }
+
+    QTemporaryDir Pasta;
+    std::unique_ptr<TForm> Form;
+    TnFraListaMensagemTree* Fra = nullptr;
+};
+
+// Top-level lines and, one in four, a child of the last group, until the tree nears the limit;
+// then the tree is cleared (outside the timing).
+void MensagensAbaixoDoLimite(benchmark::State& State) {
+    TCenario C;
+    const QString Texto = QStringLiteral("Cliente 000123 sem endereço de cobrança");
+    TTreeNode* Grupo = nullptr;
+    Integer I = 0;
+    for (auto _ : State) {
+        if (C.Nos() >= TnFraListaMensagemTree::LimiteItens - 2) {
+            State.PauseTiming();
+            C.Fra->LimparListaMensagem();
+            Grupo = nullptr;
+            State.ResumeTiming();
+        }
+        if ((++I & 3) == 0 && Grupo != nullptr) {
+            benchmark::DoNotOptimize(C.Fra->Mensagem(ntMsgErro, Texto, Grupo));
+        } else {
+            Grupo = C.Fra->Mensagem(Texto);
+        }
+    }
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(MensagensAbaixoDoLimite);
+
+// Warnings from 1000 nodes on, and any line from 3000 on: one append to the overflow file each.
+void MensagensAlemDoLimite(benchmark::State& State) {
+    TCenario C;
+    const bool Avisos = State.range(0) == 0;
+    const Integer Ate = Avisos ? TnFraListaMensagemTree::LimiteAvisos : TnFraListaMensagemTree::LimiteItens;
+    for (Integer I = 0; I < Ate; ++I) {
+        C.Fra->Mensagem(QStringLiteral("n%1").arg(I));
+    }
+    const QString Texto = QStringLiteral("Nota 4711 rejeitada: CFOP incompatível com a operação");
+    for (auto _ : State) {
+        if (Avisos) {
+            benchmark::DoNotOptimize(C.Fra->Mensagem(ntMsgAviso, Texto));
+        } else {
+            benchmark::DoNotOptimize(C.Fra->Mensagem(ntMsgErro, Texto));
+        }
+    }
+    if (C.Nos() > Ate + 2) {
+        State.SkipWithError("a line past the limit became a node");
+    }
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(MensagensAlemDoLimite)->Arg(0)->Arg(1)->ArgNames({"erro"});
+
+// Children of one parent with Distintos different texts (repeated in turn, in other letter case);
+// the removal keeps the last of each.
+void LimparMensagemDuplicada(benchmark::State& State) {
+    TCenario C;
+    const auto Filhos = static_cast<Integer>(State.range(0));
+    const auto Distintos = static_cast<Integer>(State.range(1));
+    TTreeNodes* Itens = C.Fra->nTreeView->Items();
+    for (auto _ : State) {
+        State.PauseTiming();
+        Itens->Clear();
+        TTreeNode* Pai = Itens->AddChild(nullptr, QStringLiteral("pai"));
+        for (Integer I = 0; I < Filhos; ++I) {
+            const QString Texto = QStringLiteral("Mensagem %1").arg(I % Distintos);
+            Itens->AddChild(Pai, (I / Distintos) % 2 == 0 ? Texto : Texto.toUpper());
+        }
+        State.ResumeTiming();
+        C.Fra->LimparMensagemDuplicada(Pai);
+        if (Pai->Count() != std::min(Filhos, Distintos)) {
+            State.SkipWithError("wrong number of children left");
+        }
+    }
+    State.SetItemsProcessed(State.iterations() * Filhos);
+}
+BENCHMARK(LimparMensagemDuplicada)
+    ->Args({3000, 3000})
+    ->Args({3000, 1000})
+    ->Args({3000, 1})
+    ->Args({12000, 12000})
+    ->Args({12000, 1})
+    ->ArgNames({"filhos", "distintos"})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

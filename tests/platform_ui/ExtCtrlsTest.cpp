@@ -1,0 +1,122 @@
+// TShape: the figure each Shape draws in its box, the pen inset, and repainting on changes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+#include <string>
+
+#include "platform/widgets/ExtCtrls.h"
+#include "platform/widgets/Forms.h"
+
+namespace {
+
+// What a pixel shows: '_' background, 'P' pen, 'B' brush, '*' pen or brush.
+char Kind(const QImage& Image, int X, int Y) {
+    const QColor C = Image.pixelColor(X, Y);
+    if (C == QColor(0, 0, 255))
+        return 'P';
+    if (C == QColor(255, 0, 0))
+        return 'B';
+    return '_';
+}
+
+class TContada : public TShape {
+public:
+    using TShape::TShape;
+    int Pinturas = 0;
+
+protected:
+    void Paint() override {
+        ++Pinturas;
+        TShape::Paint();
+    }
+};
+
+}  // namespace
+
+TEST(Shape, EachShapeDrawsItsFigureInTheBox) {
+    // A 30 x 20 control; the square kinds use the 20 x 20 box from x = 5.
+    struct Ponto {
+        int X, Y;
+    };
+    const Ponto Pontos[] = {{0, 0}, {2, 10}, {15, 10}, {5, 10}, {5, 0}, {3, 1}, {6, 17}};
+    struct Case {
+        TShapeType Shape;
+        const char* Esperado;  // one kind per point above
+    };
+    const Case Cases[] = {
+        {stRectangle, "PBBBPBB"},    // the whole control, outlined
+        {stSquare, "__BPP_B"},       // centred square: the sides stay empty
+        {stRoundRect, "_BBBPBB"},    // corners cut
+        {stRoundSquare, "__BP__B"},  // square with cut corners
+        {stEllipse, "_BBB__*"},      // touches the middle of each side only
+        {stCircle, "__BP___"},       // centred circle
+    };
+    for (const Case& C : Cases) {
+        TShape Forma;
+        Forma.SetBounds(0, 0, 30, 20);
+        Forma.SetShape(C.Shape);
+        Forma.Brush()->SetColor(clRed);
+        Forma.Pen()->SetColor(clBlue);
+        const QImage Imagem = Forma.PaintImage();
+        std::string Visto;
+        for (const Ponto& P : Pontos)
+            Visto += Kind(Imagem, P.X, P.Y);
+        for (size_t I = 0; I < Visto.size(); ++I) {
+            if (C.Esperado[I] == '*')
+                Visto[I] = Visto[I] == '_' ? '_' : '*';
+        }
+        EXPECT_EQ(Visto, C.Esperado) << EnumInfoOf(C.Shape).NameOf(C.Shape).toStdString();
+    }
+}
+
+TEST(Shape, DefaultsAndAWidePenStayInside) {
+    TShape Forma;
+    EXPECT_EQ(Forma.Width(), 65);
+    EXPECT_EQ(Forma.Height(), 65);
+    EXPECT_EQ(Forma.Shape(), stRectangle);
+    EXPECT_EQ(Forma.Brush()->Color(), clWhite);
+    EXPECT_EQ(Forma.Pen()->Color(), clBlack);
+
+    Forma.SetBounds(0, 0, 10, 10);
+    Forma.Brush()->SetColor(clRed);
+    Forma.Pen()->SetColor(clBlue);
+    Forma.Pen()->SetWidth(3);
+    const QImage Imagem = Forma.PaintImage();
+    // Inset by one pixel, the three-pixel outline covers columns 0..2 and 7..9.
+    EXPECT_EQ(Kind(Imagem, 0, 5), 'P');
+    EXPECT_EQ(Kind(Imagem, 2, 5), 'P');
+    EXPECT_EQ(Kind(Imagem, 5, 5), 'B');
+    EXPECT_EQ(Kind(Imagem, 9, 5), 'P');
+
+    Forma.Pen()->SetStyle(psClear);
+    Forma.Pen()->SetWidth(1);
+    const QImage SemPen = Forma.PaintImage();
+    EXPECT_EQ(Kind(SemPen, 0, 0), 'B');
+    EXPECT_EQ(Kind(SemPen, 9, 9), '_') << "without a pen the fill is one pixel smaller";
+}
+
+TEST(Shape, BrushPenAndShapeChangesRepaint) {
+    TForm Form;
+    auto* Forma = new TContada(&Form);
+    Forma->SetParent(&Form);
+    Forma->SetBounds(0, 0, 20, 20);
+    Form.Show();
+    QApplication::processEvents();
+    const int Antes = Forma->Pinturas;
+    ASSERT_GT(Antes, 0);
+
+    Forma->Brush()->SetColor(clRed);
+    QApplication::processEvents();
+    EXPECT_GT(Forma->Pinturas, Antes);
+    int Agora = Forma->Pinturas;
+    Forma->Pen()->SetWidth(2);
+    QApplication::processEvents();
+    EXPECT_GT(Forma->Pinturas, Agora);
+    Agora = Forma->Pinturas;
+    Forma->SetShape(stCircle);
+    QApplication::processEvents();
+    EXPECT_GT(Forma->Pinturas, Agora);
+    EXPECT_EQ(Forma->Widget()->grab().toImage().pixelColor(10, 10), QColor(255, 0, 0));
+}
