@@ -1,4 +1,4 @@
-#include "frames/nUtilObjectText.h"
+#include "core/nUtilObjectText.h"
 
 #include <memory>
 
@@ -90,8 +90,12 @@ void GravarComponenteArquivo(TComponent* AComponente, const QString& ANomeArquiv
         Fresh = FreshInstance(AComponente);
         AAncestral = Fresh.get();
     }
+    // The text is made in memory first, so a component that cannot be written leaves an old file
+    // untouched.
+    TMemoryStream Text;
+    GravarComponenteStream(AComponente, Text, AAncestral);
     TFileStream Stream(ANomeArquivo, fmCreate);
-    GravarComponenteStream(AComponente, Stream, AAncestral);
+    Stream.CopyFrom(Text, 0);
 }
 
 QString LerArquivoComoTexto(const QString& ANomeArquivo) {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <memory>
 
-#include "frames/nUtilObjectText.h"
+#include "core/nUtilObjectText.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"
