@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "core/nTipos.h"
 #include "core/nUtilArquivo/Arquivos.h"
@@ -901,40 +902,31 @@ QString TnrwPageStore::ReadBarCode(Int64 ImageStart, Integer ImageLength) {
     return CopyPayloadToBmp(ImageStart, ImageLength, MaxBarCodeLength);
 }
 
-bool TnrwPageStore::LoadImage(Int64 ImageStart, Integer ImageLength, TBitmap& Picture) {
-    const QString Arquivo = ReadImage(ImageStart, ImageLength);
+bool TnrwPageStore::LoadPayload(const QString& Arquivo, const std::function<void(const QString&)>& Carregar) {
     if (Arquivo.isEmpty()) {
         return false;
     }
     try {
-        Picture.LoadFromFile(Arquivo);
+        Carregar(Arquivo);
         return true;
     } catch (const std::exception& E) {
         Show(E);
         return false;
     }
+}
+
+bool TnrwPageStore::LoadImage(Int64 ImageStart, Integer ImageLength, TBitmap& Picture) {
+    return LoadPayload(ReadImage(ImageStart, ImageLength),
+                       [&Picture](const QString& Arquivo) { Picture.LoadFromFile(Arquivo); });
 }
 
 bool TnrwPageStore::LoadGrafico(Int64 ImageStart, Integer ImageLength) {
-    const QString Arquivo = ReadGrafico(ImageStart, ImageLength);
-    if (Arquivo.isEmpty()) {
-        return false;
-    }
-    try {
-        nrwDBChart::LerGraficoArquivo(Arquivo, *fDBChart);
-        return true;
-    } catch (const std::exception& E) {
-        Show(E);
-        return false;
-    }
+    return LoadPayload(ReadGrafico(ImageStart, ImageLength),
+                       [this](const QString& Arquivo) { nrwDBChart::LerGraficoArquivo(Arquivo, *fDBChart); });
 }
 
 bool TnrwPageStore::LoadBarCode(Int64 ImageStart, Integer ImageLength) {
-    const QString Arquivo = ReadBarCode(ImageStart, ImageLength);
-    if (Arquivo.isEmpty()) {
-        return false;
-    }
-    try {
+    return LoadPayload(ReadBarCode(ImageStart, ImageLength), [this](const QString& Arquivo) {
         // The root must be a barcode, and nothing else may be built.
         int Registros = 0;
         TReadOptions Opcoes;
@@ -945,11 +937,7 @@ bool TnrwPageStore::LoadBarCode(Int64 ImageStart, Integer ImageLength) {
         };
         const std::unique_ptr<TComponent> Lido(nUtilObjectText::LerComponenteArquivo(Arquivo, Opcoes));
         fBarCode->Assign(Lido.get());
-        return true;
-    } catch (const std::exception& E) {
-        Show(E);
-        return false;
-    }
+    });
 }
 
 void TnrwPageStore::LimparImageList() {

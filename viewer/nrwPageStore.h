@@ -17,6 +17,7 @@
 #include <QString>
 #include <array>
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "platform/classes/Events.h"
@@ -173,6 +174,8 @@ private:
     void Show(const std::exception& E);
     void CloseParts(TnrwFileNames& F);
     TnrwFileNames& Store();
+    // Carregar(file) after a payload was copied out; its exception shown. False for "".
+    bool LoadPayload(const QString& Arquivo, const std::function<void(const QString&)>& Carregar);
     // Appends part 4 to part 3 through the buffer.
     void CopyBmpToBinary();
     // Checks a payload's place and size against part 3 and the cap.
