@@ -1,0 +1,33 @@
+#pragma once
+// RTF reading and writing over QTextDocument (Qt has no RTF support of its own). The subset read
+// and written is described in docs/rich-text.md.
+//
+//   QTextDocument Doc;
+//   rtl::RtfToDocument(Bytes, Doc);            // replaces Doc's content; ERtfError when refused
+//   const QByteArray Out = rtl::DocumentToRtf(Doc);
+#include <QByteArray>
+#include <QtGlobal>
+
+#include "platform/rtl/Exceptions.h"
+
+class QTextDocument;
+
+// Input the reader refuses: "RTF inválido: " + what.
+TARNEX_DECLARE_EXCEPTION(ERtfError, Exception)
+
+namespace rtl {
+// Limits of the reader; input beyond them is refused with ERtfError.
+inline constexpr qsizetype RtfMaxBytes = 64 * 1024 * 1024;  // whole input
+inline constexpr int RtfMaxDepth = 1000;                    // nested groups
+inline constexpr qint64 RtfMaxPicturePixels = 16'000'000;   // one picture, declared or decoded
+inline constexpr qint64 RtfMaxTotalPixels = 64'000'000;     // all pictures of one text
+inline constexpr int RtfMaxColumns = 64;                    // cells in one table row
+inline constexpr qint64 RtfMaxTableCells = 200'000;         // rows x columns, all tables
+
+// Replaces Doc's content with the RTF text. Lenient where RTF readers are lenient (unknown
+// control words, missing closing braces at the end); ERtfError otherwise, Doc then unchanged.
+void RtfToDocument(const QByteArray& Rtf, QTextDocument& Doc);
+// The RTF text of Doc's characters from Start to End (document positions; End -1: to the end),
+// with its font and colour tables.
+QByteArray DocumentToRtf(const QTextDocument& Doc, int Start = 0, int End = -1);
+}  // namespace rtl

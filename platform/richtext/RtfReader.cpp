@@ -1,0 +1,1389 @@
+// RTF reader: parses into a small model of paragraphs and tables first, so that nothing in the
+// target document is touched before the whole text is known to be acceptable, then builds the
+// document with a cursor. Lengths are twips in RTF and pixels at 96 per inch in QTextDocument
+// (15 twips per pixel); font sizes are half points in RTF and points in the document.
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QImageReader>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QTextTable>
+#include <QTextTableFormat>
+#include <QUrl>
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <climits>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/richtext/Rtf.h"
+#include "platform/rtl/CodePage.h"
+
+namespace {
+constexpr double TwipsPerPixel = 15.0;
+constexpr int MaxTwips = 31680;  // 22 inches, the largest length a word processor accepts
+constexpr int MaxTabs = 64;
+constexpr int MaxWordLetters = 32;
+
+[[noreturn]] void Fail(const QString& What) {
+    throw ERtfError(QStringLiteral("RTF inválido: ") + What);
+}
+
+int ClampTwips(int V) {
+    return qBound(-MaxTwips, V, MaxTwips);
+}
+
+struct CharProps {
+    int Font = -1;  // font number; -1: the default font
+    int HalfPoints = 24;
+    int Color = 0;  // colour table index; 0: automatic
+    int Back = 0;
+    int VAlign = 0;  // 1 superscript, -1 subscript
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool Strike = false;
+    bool operator==(const CharProps&) const = default;
+};
+
+struct TabStop {
+    int Twips = 0;
+    QTextOption::TabType Kind = QTextOption::LeftTab;
+    bool operator==(const TabStop&) const = default;
+};
+
+struct ParaProps {
+    int Align = 0;  // 0 left, 1 centre, 2 right, 3 justified
+    int Li = 0, Ri = 0, Fi = 0, Sb = 0, Sa = 0;
+    bool InTable = false;
+    bool PageBreak = false;  // \pagebb
+    std::vector<TabStop> Tabs;
+    QTextOption::TabType NextTab = QTextOption::LeftTab;
+    bool operator==(const ParaProps&) const = default;
+};
+
+enum class Dest : unsigned char { Body, FontTable, ColorTable, Picture, Skip };
+
+struct State {
+    CharProps C;
+    ParaProps P;
+    Dest D = Dest::Body;
+    int Uc = 1;
+};
+
+struct Run {
+    QString Text;
+    CharProps C;
+    int Image = -1;  // index into the pictures, or -1 for text
+};
+
+struct Para {
+    ParaProps P;
+    CharProps Mark;  // character format of the paragraph mark
+    std::vector<Run> Runs;
+    bool PageBreakBefore = false;  // from \page
+};
+
+struct Cell {
+    std::vector<Para> Paras;
+};
+
+struct Row {
+    std::vector<int> Cellx;
+    int Gap = 0;
+    std::vector<Cell> Cells;
+};
+
+struct Table {
+    std::vector<Row> Rows;
+};
+
+using Item = std::variant<Para, Table>;
+
+struct Picture {
+    QImage Image;
+    double Width = 0;  // pixels
+    double Height = 0;
+};
+
+enum class Kw : unsigned char {
+    Unknown,
+    Skip,
+    Transparent,
+    FontTbl,
+    ColorTbl,
+    Pict,
+    Deff,
+    Uc,
+    U,
+    Bin,
+    Plain,
+    B,
+    I,
+    Ul,
+    UlNone,
+    Strike,
+    Fs,
+    F,
+    Cf,
+    Cb,
+    Highlight,
+    Super,
+    Sub,
+    NoSuperSub,
+    Pard,
+    Ql,
+    Qc,
+    Qr,
+    Qj,
+    Li,
+    Ri,
+    Fi,
+    Sb,
+    Sa,
+    Tx,
+    Tqr,
+    Tqc,
+    Tqdec,
+    Intbl,
+    PageBb,
+    Par,
+    Line,
+    Tab,
+    Page,
+    Cell,
+    Row,
+    Trowd,
+    Cellx,
+    Trgaph,
+    NestCell,
+    Red,
+    Green,
+    Blue,
+    PngBlip,
+    JpegBlip,
+    OtherBlip,
+    Picw,
+    Pich,
+    Picwgoal,
+    Pichgoal,
+    Picscalex,
+    Picscaley,
+    Emdash,
+    Endash,
+    Bullet,
+    Lquote,
+    Rquote,
+    Ldblquote,
+    Rdblquote,
+    Emspace,
+    Enspace,
+    Qmspace,
+};
+
+const std::unordered_map<std::string_view, Kw>& Words() {
+    static const std::unordered_map<std::string_view, Kw> Map = [] {
+        std::unordered_map<std::string_view, Kw> M = {
+            {"fonttbl", Kw::FontTbl},
+            {"colortbl", Kw::ColorTbl},
+            {"pict", Kw::Pict},
+            {"deff", Kw::Deff},
+            {"uc", Kw::Uc},
+            {"u", Kw::U},
+            {"bin", Kw::Bin},
+            {"plain", Kw::Plain},
+            {"b", Kw::B},
+            {"i", Kw::I},
+            {"ul", Kw::Ul},
+            {"uld", Kw::Ul},
+            {"uldb", Kw::Ul},
+            {"ulw", Kw::Ul},
+            {"uldash", Kw::Ul},
+            {"ulth", Kw::Ul},
+            {"ulwave", Kw::Ul},
+            {"ulnone", Kw::UlNone},
+            {"strike", Kw::Strike},
+            {"striked", Kw::Strike},
+            {"fs", Kw::Fs},
+            {"f", Kw::F},
+            {"cf", Kw::Cf},
+            {"cb", Kw::Cb},
+            {"highlight", Kw::Highlight},
+            {"super", Kw::Super},
+            {"sub", Kw::Sub},
+            {"nosupersub", Kw::NoSuperSub},
+            {"pard", Kw::Pard},
+            {"ql", Kw::Ql},
+            {"qc", Kw::Qc},
+            {"qr", Kw::Qr},
+            {"qj", Kw::Qj},
+            {"li", Kw::Li},
+            {"ri", Kw::Ri},
+            {"fi", Kw::Fi},
+            {"sb", Kw::Sb},
+            {"sa", Kw::Sa},
+            {"tx", Kw::Tx},
+            {"tb", Kw::Tx},
+            {"tqr", Kw::Tqr},
+            {"tqc", Kw::Tqc},
+            {"tqdec", Kw::Tqdec},
+            {"intbl", Kw::Intbl},
+            {"pagebb", Kw::PageBb},
+            {"par", Kw::Par},
+            {"sect", Kw::Par},
+            {"line", Kw::Line},
+            {"tab", Kw::Tab},
+            {"page", Kw::Page},
+            {"cell", Kw::Cell},
+            {"row", Kw::Row},
+            {"trowd", Kw::Trowd},
+            {"cellx", Kw::Cellx},
+            {"trgaph", Kw::Trgaph},
+            {"nestcell", Kw::NestCell},
+            {"red", Kw::Red},
+            {"green", Kw::Green},
+            {"blue", Kw::Blue},
+            {"pngblip", Kw::PngBlip},
+            {"jpegblip", Kw::JpegBlip},
+            {"emfblip", Kw::OtherBlip},
+            {"wmetafile", Kw::OtherBlip},
+            {"macpict", Kw::OtherBlip},
+            {"dibitmap", Kw::OtherBlip},
+            {"wbitmap", Kw::OtherBlip},
+            {"pmmetafile", Kw::OtherBlip},
+            {"picw", Kw::Picw},
+            {"pich", Kw::Pich},
+            {"picwgoal", Kw::Picwgoal},
+            {"pichgoal", Kw::Pichgoal},
+            {"picscalex", Kw::Picscalex},
+            {"picscaley", Kw::Picscaley},
+            {"emdash", Kw::Emdash},
+            {"endash", Kw::Endash},
+            {"bullet", Kw::Bullet},
+            {"lquote", Kw::Lquote},
+            {"rquote", Kw::Rquote},
+            {"ldblquote", Kw::Ldblquote},
+            {"rdblquote", Kw::Rdblquote},
+            {"emspace", Kw::Emspace},
+            {"enspace", Kw::Enspace},
+            {"qmspace", Kw::Qmspace},
+            // Ignorable-destination words we read as if they were not there.
+            {"shppict", Kw::Transparent},
+        };
+        // Groups that hold no body text of their own.
+        for (const char* W : {"stylesheet",
+                              "info",
+                              "header",
+                              "headerl",
+                              "headerr",
+                              "headerf",
+                              "footer",
+                              "footerl",
+                              "footerr",
+                              "footerf",
+                              "footnote",
+                              "fldinst",
+                              "nonshppict",
+                              "nonesttables",
+                              "pn",
+                              "pntxta",
+                              "pntxtb",
+                              "shprslt",
+                              "filetbl",
+                              "listtable",
+                              "listoverridetable",
+                              "revtbl",
+                              "rsidtbl",
+                              "xmlnstbl",
+                              "themedata",
+                              "colorschememapping",
+                              "latentstyles",
+                              "datastore",
+                              "generator",
+                              "txe",
+                              "xe",
+                              "tc",
+                              "annotation",
+                              "objdata",
+                              "bkmkstart",
+                              "bkmkend",
+                              "ftnsep",
+                              "ftnsepc",
+                              "aftnsep",
+                              "aftnsepc",
+                              "private",
+                              "pgdsctbl",
+                              "userprops",
+                              "docvar",
+                              "template",
+                              "author",
+                              "title",
+                              "subject",
+                              "operator",
+                              "keywords",
+                              "comment",
+                              "doccomm",
+                              "company",
+                              "picprop",
+                              "blipuid"}) {
+            M.emplace(W, Kw::Skip);
+        }
+        return M;
+    }();
+    return Map;
+}
+
+class Reader {
+public:
+    explicit Reader(const QByteArray& In)
+        : Begin(In.constData()), P(In.constData()), End(In.constData() + In.size()) {}
+
+    void Parse();
+    void Build(QTextDocument& Doc) const;
+
+private:
+    State& Top() { return Stack.back(); }
+    void PushGroup();
+    void PopGroup();
+    void ControlWord();
+    void ControlSymbol(char C);
+    void Word(Kw K, bool HasParam, int Param);
+    void Text(char16_t C);
+    void PlainText();
+    void TextByte(unsigned char B);
+    void HexByte();
+    void Bin(int N);
+    void EndParagraph();
+    void EndCell(bool TakeProps = true);
+    void CloseRow();
+    void FlushTable();
+    void Finish();
+    void StartPicture();
+    void EndPicture();
+    bool HasRowContent() const { return !CurRow.Cells.empty() || !CurCell.Paras.empty(); }
+
+    const char* const Begin;
+    const char* P;
+    const char* const End;
+    std::vector<State> Stack;
+    int SkipDepth = 0;  // nested groups inside a skipped group
+    int UcSkip = 0;     // characters still to drop after \u
+    bool Ignorable = false;
+
+    int DefaultFont = 0;
+    std::unordered_map<int, QString> Fonts;
+    int FontNum = 0;
+    QString FontName;
+    std::vector<QColor> Colors;
+    int Red = 0, Green = 0, Blue = 0;
+    bool ColorSet = false;
+
+    struct {
+        int Kind = 0;  // 0 unsupported, 1 PNG, 2 JPEG
+        int Picw = 0, Pich = 0, Goalw = 0, Goalh = 0, Scalex = 100, Scaley = 100;
+        QByteArray Data;
+        int Nibble = -1;
+    } Pic;
+    std::vector<Picture> Pictures;
+    qint64 TotalPixels = 0;
+
+    Para Cur;
+    std::vector<Item> Items;
+    Table Pending;
+    Cell CurCell;
+    Row CurRow;
+    std::vector<int> RowCellx;
+    int RowGap = 0;
+    qint64 TableCells = 0;
+    int ContentDepth = 0;  // group depth of the pending paragraph's last text
+};
+
+void Reader::PushGroup() {
+    UcSkip = 0;
+    if (!Stack.empty() && Top().D == Dest::Skip) {
+        if (++SkipDepth + static_cast<int>(Stack.size()) > rtl::RtfMaxDepth) {
+            Fail(QStringLiteral("grupos aninhados além de %1 níveis").arg(rtl::RtfMaxDepth));
+        }
+        return;
+    }
+    if (static_cast<int>(Stack.size()) >= rtl::RtfMaxDepth) {
+        Fail(QStringLiteral("grupos aninhados além de %1 níveis").arg(rtl::RtfMaxDepth));
+    }
+    Stack.push_back(Stack.back());
+}
+
+void Reader::PopGroup() {
+    UcSkip = 0;
+    if (SkipDepth > 0) {
+        --SkipDepth;
+        return;
+    }
+    const Dest D = Top().D;
+    if (D == Dest::FontTable && !FontName.isEmpty()) {
+        Fonts[FontNum] = FontName.trimmed();
+        FontName.clear();
+    }
+    if (D == Dest::Body && static_cast<int>(Stack.size()) == ContentDepth) {
+        // The paragraph keeps the properties it had in the group its text ends in.
+        Cur.P = Top().P;
+        Cur.Mark = Top().C;
+        ContentDepth = 0;
+    }
+    Stack.pop_back();
+    if (D == Dest::Picture && (Stack.empty() || Top().D != Dest::Picture)) {
+        EndPicture();
+    }
+}
+
+void Reader::Parse() {
+    const char* Q = P;
+    if (End - Q >= 3 && static_cast<unsigned char>(Q[0]) == 0xEF &&
+        static_cast<unsigned char>(Q[1]) == 0xBB && static_cast<unsigned char>(Q[2]) == 0xBF) {
+        Q += 3;
+    }
+    while (Q < End && (*Q == ' ' || *Q == '\t' || *Q == '\r' || *Q == '\n')) {
+        ++Q;
+    }
+    if (End - Q < 5 || std::string_view(Q, 5) != "{\\rtf") {
+        Fail(QStringLiteral("falta o cabeçalho {\\rtf"));
+    }
+    P = Q + 1;
+    Stack.reserve(64);
+    Stack.emplace_back();
+    Cur.P = Top().P;
+    while (P < End && !Stack.empty()) {
+        const char C = *P;
+        switch (C) {
+            case '{':
+                ++P;
+                Ignorable = false;
+                PushGroup();
+                break;
+            case '}':
+                ++P;
+                Ignorable = false;
+                PopGroup();
+                break;
+            case '\\':
+                ++P;
+                if (P >= End) {
+                    break;
+                }
+                if ((*P >= 'a' && *P <= 'z') || (*P >= 'A' && *P <= 'Z')) {
+                    ControlWord();
+                } else {
+                    ControlSymbol(*P++);
+                }
+                break;
+            case '\r':
+            case '\n':
+                ++P;
+                break;
+            default:
+                Ignorable = false;
+                if (UcSkip == 0 && Top().D == Dest::Body && C >= 0x20 && C < 0x7F) {
+                    PlainText();
+                } else {
+                    ++P;
+                    TextByte(static_cast<unsigned char>(C));
+                }
+                break;
+        }
+    }
+    Finish();
+}
+
+void Reader::ControlWord() {
+    const char* const W = P;
+    while (P < End && ((*P >= 'a' && *P <= 'z') || (*P >= 'A' && *P <= 'Z'))) {
+        ++P;
+        if (P - W > MaxWordLetters) {
+            Fail(QStringLiteral("palavra de controle com mais de %1 letras").arg(MaxWordLetters));
+        }
+    }
+    const std::string_view Name(W, static_cast<size_t>(P - W));
+    bool HasParam = false;
+    qint64 Value = 0;
+    bool Negative = false;
+    if (P < End && *P == '-' && P + 1 < End && *(P + 1) >= '0' && *(P + 1) <= '9') {
+        Negative = true;
+        ++P;
+    }
+    if (P < End && *P >= '0' && *P <= '9') {
+        HasParam = true;
+        int Digits = 0;
+        while (P < End && *P >= '0' && *P <= '9') {
+            Value = Value * 10 + (*P - '0');
+            ++P;
+            if (++Digits > 10 || Value > static_cast<qint64>(INT_MAX) + 1) {
+                Fail(QStringLiteral("parâmetro numérico fora do intervalo em \\%1")
+                         .arg(QLatin1StringView(Name.data(), Name.size())));
+            }
+        }
+        if (Negative) {
+            Value = -Value;
+        }
+        if (Value > INT_MAX || Value < INT_MIN) {
+            Fail(QStringLiteral("parâmetro numérico fora do intervalo em \\%1")
+                     .arg(QLatin1StringView(Name.data(), Name.size())));
+        }
+    }
+    if (P < End && *P == ' ') {
+        ++P;
+    }
+    const auto& Map = Words();
+    const auto It = Map.find(Name);
+    Kw K = It == Map.end() ? Kw::Unknown : It->second;
+    const bool WasIgnorable = Ignorable;
+    Ignorable = false;
+    if (Top().D == Dest::Skip) {
+        if (K == Kw::Bin && HasParam) {
+            Bin(static_cast<int>(Value));
+        }
+        return;
+    }
+    if (UcSkip > 0 && K != Kw::Bin) {
+        --UcSkip;
+        return;
+    }
+    if (WasIgnorable && K != Kw::Transparent && K != Kw::FontTbl && K != Kw::ColorTbl && K != Kw::Pict) {
+        K = Kw::Skip;
+    }
+    Word(K, HasParam, static_cast<int>(Value));
+}
+
+void Reader::ControlSymbol(char C) {
+    if (C == '*') {
+        Ignorable = true;
+        return;
+    }
+    Ignorable = false;
+    if (Top().D == Dest::Skip) {
+        if (C == '\'') {
+            // The two hex digits are data, not braces or backslashes.
+            for (int I = 0; I < 2 && P < End && std::isxdigit(static_cast<unsigned char>(*P)); ++I) {
+                ++P;
+            }
+        }
+        return;
+    }
+    switch (C) {
+        case '\'':
+            HexByte();
+            return;
+        case '\\':
+        case '{':
+        case '}':
+            TextByte(static_cast<unsigned char>(C));
+            return;
+        case '\r':
+        case '\n':
+            if (UcSkip > 0) {
+                --UcSkip;
+                return;
+            }
+            Word(Kw::Par, false, 0);
+            return;
+        case '~':
+            Text(u'\u00A0');
+            return;
+        case '_':
+            Text(u'\u2011');
+            return;
+        default:
+            // \- (optional hyphen), \| and \: and unknown symbols are dropped.
+            if (UcSkip > 0) {
+                --UcSkip;
+            }
+            return;
+    }
+}
+
+int HexValue(char C) {
+    if (C >= '0' && C <= '9')
+        return C - '0';
+    if (C >= 'a' && C <= 'f')
+        return C - 'a' + 10;
+    if (C >= 'A' && C <= 'F')
+        return C - 'A' + 10;
+    return -1;
+}
+
+void Reader::HexByte() {
+    const int H = P < End ? HexValue(*P) : -1;
+    const int L = P + 1 < End ? HexValue(*(P + 1)) : -1;
+    if (H < 0 || L < 0) {
+        // A broken \' escape is dropped, as word processors do.
+        if (H >= 0) {
+            ++P;
+        }
+        return;
+    }
+    P += 2;
+    const unsigned char B = static_cast<unsigned char>(H * 16 + L);
+    if (UcSkip > 0) {
+        --UcSkip;
+        return;
+    }
+    if (Top().D == Dest::Picture) {
+        return;
+    }
+    Text(rtl::codepage::ToChar(B));
+}
+
+void Reader::Bin(int N) {
+    if (N < 0 || N > End - P) {
+        Fail(QStringLiteral("\\bin além do fim do texto"));
+    }
+    if (Top().D == Dest::Picture) {
+        Pic.Data.append(P, N);
+    }
+    P += N;
+    if (UcSkip > 0) {
+        --UcSkip;
+    }
+}
+
+void Reader::TextByte(unsigned char B) {
+    const Dest D = Top().D;
+    if (D == Dest::Skip) {
+        return;
+    }
+    if (D == Dest::Picture) {
+        const int V = HexValue(static_cast<char>(B));
+        if (V < 0) {
+            if (B == ' ' || B == '\t') {
+                return;
+            }
+            Fail(QStringLiteral("dados de imagem não hexadecimais"));
+        }
+        if (Pic.Nibble < 0) {
+            Pic.Nibble = V;
+        } else {
+            Pic.Data.append(static_cast<char>(Pic.Nibble * 16 + V));
+            Pic.Nibble = -1;
+        }
+        return;
+    }
+    if (UcSkip > 0) {
+        --UcSkip;
+        return;
+    }
+    Text(B < 0x80 ? char16_t(B) : rtl::codepage::ToChar(B));
+}
+
+// A stretch of printable ASCII text in the body, added at once.
+void Reader::PlainText() {
+    const char* const From = P;
+    while (P < End && *P >= 0x20 && *P < 0x7F && *P != '\\' && *P != '{' && *P != '}') {
+        ++P;
+    }
+    const State& S = Top();
+    if (Cur.Runs.empty() || Cur.Runs.back().Image >= 0 || !(Cur.Runs.back().C == S.C)) {
+        if (Cur.Runs.empty()) {
+            Cur.P = S.P;
+        }
+        Cur.Runs.push_back(Run{QString(), S.C, -1});
+    }
+    Cur.Runs.back().Text.append(QLatin1StringView(From, P - From));
+    ContentDepth = static_cast<int>(Stack.size());
+}
+
+void Reader::Text(char16_t C) {
+    // Characters that would break the document's structure (paragraph and frame marks, object
+    // placeholders) or control characters other than tab never reach it.
+    if ((C < 0x20 && C != u'\t') || C == 0x2029 || C == 0xFDD0 || C == 0xFDD1 || C == 0xFFFC || C == 0xFFFE ||
+        C == 0xFFFF) {
+        return;
+    }
+    State& S = Top();
+    switch (S.D) {
+        case Dest::Body: {
+            if (Cur.Runs.empty() || Cur.Runs.back().Image >= 0 || !(Cur.Runs.back().C == S.C)) {
+                if (Cur.Runs.empty()) {
+                    Cur.P = S.P;
+                }
+                Cur.Runs.push_back(Run{QString(), S.C, -1});
+            }
+            Cur.Runs.back().Text.append(QChar(C));
+            ContentDepth = static_cast<int>(Stack.size());
+            return;
+        }
+        case Dest::FontTable:
+            if (C == u';') {
+                Fonts[FontNum] = FontName.trimmed();
+                FontName.clear();
+            } else {
+                FontName.append(QChar(C));
+            }
+            return;
+        case Dest::ColorTable:
+            if (C == u';') {
+                Colors.push_back(ColorSet ? QColor(Red, Green, Blue) : QColor());
+                Red = Green = Blue = 0;
+                ColorSet = false;
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void Reader::Word(Kw K, bool HasParam, int Param) {
+    State& S = Top();
+    CharProps& C = S.C;
+    ParaProps& Pp = S.P;
+    const bool On = !HasParam || Param != 0;
+    switch (K) {
+        case Kw::Unknown:
+            return;
+        case Kw::Skip:
+            S.D = Dest::Skip;
+            SkipDepth = 0;
+            return;
+        case Kw::Transparent:
+            return;
+        case Kw::FontTbl:
+            S.D = Dest::FontTable;
+            return;
+        case Kw::ColorTbl:
+            S.D = Dest::ColorTable;
+            return;
+        case Kw::Pict:
+            if (S.D != Dest::Picture) {
+                StartPicture();
+                S.D = Dest::Picture;
+            }
+            return;
+        case Kw::Deff:
+            DefaultFont = Param;
+            return;
+        case Kw::Uc:
+            S.Uc = qBound(0, Param, 16);
+            return;
+        case Kw::U: {
+            if (!HasParam || Param < -32768 || Param > 65535) {
+                Fail(QStringLiteral("\\u fora do intervalo"));
+            }
+            Text(static_cast<char16_t>(Param < 0 ? Param + 65536 : Param));
+            UcSkip = S.Uc;
+            return;
+        }
+        case Kw::Bin:
+            Bin(HasParam ? Param : 0);
+            return;
+        default:
+            break;
+    }
+    if (S.D == Dest::FontTable) {
+        if (K == Kw::F) {
+            if (!FontName.isEmpty()) {
+                Fonts[FontNum] = FontName.trimmed();
+                FontName.clear();
+            }
+            FontNum = Param;
+        }
+        return;
+    }
+    if (S.D == Dest::ColorTable) {
+        const int V = qBound(0, Param, 255);
+        switch (K) {
+            case Kw::Red:
+                Red = V;
+                ColorSet = true;
+                break;
+            case Kw::Green:
+                Green = V;
+                ColorSet = true;
+                break;
+            case Kw::Blue:
+                Blue = V;
+                ColorSet = true;
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    if (S.D == Dest::Picture) {
+        switch (K) {
+            case Kw::PngBlip:
+                Pic.Kind = 1;
+                break;
+            case Kw::JpegBlip:
+                Pic.Kind = 2;
+                break;
+            case Kw::OtherBlip:
+                Pic.Kind = 0;
+                break;
+            case Kw::Picw:
+                Pic.Picw = Param;
+                break;
+            case Kw::Pich:
+                Pic.Pich = Param;
+                break;
+            case Kw::Picwgoal:
+                Pic.Goalw = Param;
+                break;
+            case Kw::Pichgoal:
+                Pic.Goalh = Param;
+                break;
+            case Kw::Picscalex:
+                Pic.Scalex = Param;
+                break;
+            case Kw::Picscaley:
+                Pic.Scaley = Param;
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    if (S.D != Dest::Body) {
+        return;
+    }
+    switch (K) {
+        case Kw::Plain: {
+            C = CharProps();
+            return;
+        }
+        case Kw::B:
+            C.Bold = On;
+            return;
+        case Kw::I:
+            C.Italic = On;
+            return;
+        case Kw::Ul:
+            C.Underline = On;
+            return;
+        case Kw::UlNone:
+            C.Underline = false;
+            return;
+        case Kw::Strike:
+            C.Strike = On;
+            return;
+        case Kw::Fs:
+            C.HalfPoints = HasParam ? qBound(1, Param, 3276) : 24;
+            return;
+        case Kw::F:
+            C.Font = HasParam ? Param : -1;
+            return;
+        case Kw::Cf:
+            C.Color = qMax(0, Param);
+            return;
+        case Kw::Cb:
+        case Kw::Highlight:
+            C.Back = qMax(0, Param);
+            return;
+        case Kw::Super:
+            C.VAlign = 1;
+            return;
+        case Kw::Sub:
+            C.VAlign = -1;
+            return;
+        case Kw::NoSuperSub:
+            C.VAlign = 0;
+            return;
+        case Kw::Pard:
+            Pp = ParaProps();
+            return;
+        case Kw::Ql:
+            Pp.Align = 0;
+            return;
+        case Kw::Qc:
+            Pp.Align = 1;
+            return;
+        case Kw::Qr:
+            Pp.Align = 2;
+            return;
+        case Kw::Qj:
+            Pp.Align = 3;
+            return;
+        case Kw::Li:
+            Pp.Li = ClampTwips(Param);
+            return;
+        case Kw::Ri:
+            Pp.Ri = ClampTwips(Param);
+            return;
+        case Kw::Fi:
+            Pp.Fi = ClampTwips(Param);
+            return;
+        case Kw::Sb:
+            Pp.Sb = qBound(0, Param, MaxTwips);
+            return;
+        case Kw::Sa:
+            Pp.Sa = qBound(0, Param, MaxTwips);
+            return;
+        case Kw::Tqr:
+            Pp.NextTab = QTextOption::RightTab;
+            return;
+        case Kw::Tqc:
+            Pp.NextTab = QTextOption::CenterTab;
+            return;
+        case Kw::Tqdec:
+            Pp.NextTab = QTextOption::DelimiterTab;
+            return;
+        case Kw::Tx:
+            if (static_cast<int>(Pp.Tabs.size()) < MaxTabs) {
+                Pp.Tabs.push_back(TabStop{qBound(0, Param, MaxTwips), Pp.NextTab});
+            }
+            Pp.NextTab = QTextOption::LeftTab;
+            return;
+        case Kw::Intbl:
+            Pp.InTable = On;
+            return;
+        case Kw::PageBb:
+            Pp.PageBreak = On;
+            return;
+        case Kw::Par:
+            EndParagraph();
+            return;
+        case Kw::NestCell:
+            EndParagraph();
+            return;
+        case Kw::Line:
+            Text(u'\u2028');
+            return;
+        case Kw::Tab:
+            Text(u'\t');
+            return;
+        case Kw::Page:
+            if (!Cur.Runs.empty()) {
+                EndParagraph();
+            }
+            Cur.PageBreakBefore = true;
+            return;
+        case Kw::Cell:
+            EndCell();
+            return;
+        case Kw::Row:
+            if (!Cur.Runs.empty()) {
+                EndCell();
+            }
+            CloseRow();
+            return;
+        case Kw::Trowd:
+            RowCellx.clear();
+            RowGap = 0;
+            return;
+        case Kw::Cellx:
+            if (static_cast<int>(RowCellx.size()) >= rtl::RtfMaxColumns) {
+                Fail(QStringLiteral("tabela com mais de %1 colunas").arg(rtl::RtfMaxColumns));
+            }
+            RowCellx.push_back(ClampTwips(Param));
+            return;
+        case Kw::Trgaph:
+            RowGap = qBound(0, Param, 1440);
+            return;
+        case Kw::Emdash:
+            Text(u'\u2014');
+            return;
+        case Kw::Endash:
+            Text(u'\u2013');
+            return;
+        case Kw::Bullet:
+            Text(u'\u2022');
+            return;
+        case Kw::Lquote:
+            Text(u'\u2018');
+            return;
+        case Kw::Rquote:
+            Text(u'\u2019');
+            return;
+        case Kw::Ldblquote:
+            Text(u'\u201C');
+            return;
+        case Kw::Rdblquote:
+            Text(u'\u201D');
+            return;
+        case Kw::Emspace:
+            Text(u'\u2003');
+            return;
+        case Kw::Enspace:
+            Text(u'\u2002');
+            return;
+        case Kw::Qmspace:
+            Text(u'\u2005');
+            return;
+        default:
+            return;
+    }
+}
+
+void Reader::EndParagraph() {
+    Cur.P = Top().P;
+    Cur.Mark = Top().C;
+    Para Next;
+    Next.P = Cur.P;
+    Next.Mark = Cur.Mark;
+    if (Cur.P.InTable) {
+        CurCell.Paras.push_back(std::move(Cur));
+    } else {
+        if (HasRowContent()) {
+            CloseRow();
+        }
+        FlushTable();
+        Items.emplace_back(std::move(Cur));
+    }
+    Cur = std::move(Next);
+}
+
+void Reader::EndCell(bool TakeProps) {
+    if (TakeProps) {
+        Cur.P = Top().P;
+        Cur.Mark = Top().C;
+    }
+    Para Next;
+    Next.P = Cur.P;
+    Next.Mark = Cur.Mark;
+    CurCell.Paras.push_back(std::move(Cur));
+    Cur = std::move(Next);
+    if (static_cast<int>(CurRow.Cells.size()) >= rtl::RtfMaxColumns) {
+        Fail(QStringLiteral("tabela com mais de %1 colunas").arg(rtl::RtfMaxColumns));
+    }
+    CurRow.Cells.push_back(std::move(CurCell));
+    CurCell = Cell();
+}
+
+void Reader::CloseRow() {
+    if (!CurCell.Paras.empty()) {
+        if (static_cast<int>(CurRow.Cells.size()) >= rtl::RtfMaxColumns) {
+            Fail(QStringLiteral("tabela com mais de %1 colunas").arg(rtl::RtfMaxColumns));
+        }
+        CurRow.Cells.push_back(std::move(CurCell));
+        CurCell = Cell();
+    }
+    CurRow.Cellx = RowCellx;
+    CurRow.Gap = RowGap;
+    Pending.Rows.push_back(std::move(CurRow));
+    CurRow = Row();
+}
+
+void Reader::FlushTable() {
+    if (Pending.Rows.empty()) {
+        return;
+    }
+    size_t Cols = 1;
+    for (const Row& R : Pending.Rows) {
+        Cols = std::max({Cols, R.Cells.size(), R.Cellx.size()});
+    }
+    TableCells += static_cast<qint64>(Cols) * static_cast<qint64>(Pending.Rows.size());
+    if (TableCells > rtl::RtfMaxTableCells) {
+        Fail(QStringLiteral("tabelas com mais de %1 células").arg(rtl::RtfMaxTableCells));
+    }
+    Items.emplace_back(std::move(Pending));
+    Pending = Table();
+}
+
+void Reader::Finish() {
+    if (!Stack.empty()) {
+        // Unclosed groups at the end: the paragraph takes the properties in force.
+        Cur.P = Top().P;
+        Cur.Mark = Top().C;
+    }
+    if (!Cur.Runs.empty() && (Cur.P.InTable || HasRowContent())) {
+        EndCell(false);
+    }
+    if (HasRowContent()) {
+        CloseRow();
+    }
+    FlushTable();
+    // A closing \par ends the last paragraph and opens none, as word processors read it.
+    if (!Cur.Runs.empty() || Items.empty()) {
+        Items.emplace_back(std::move(Cur));
+    }
+}
+
+void Reader::StartPicture() {
+    Pic.Kind = 0;
+    Pic.Picw = Pic.Pich = Pic.Goalw = Pic.Goalh = 0;
+    Pic.Scalex = Pic.Scaley = 100;
+    Pic.Data.clear();
+    Pic.Nibble = -1;
+}
+
+void Reader::EndPicture() {
+    if (Pic.Nibble >= 0) {
+        Fail(QStringLiteral("dados de imagem com número ímpar de dígitos"));
+    }
+    if (static_cast<qint64>(qMax(0, Pic.Picw)) * qMax(0, Pic.Pich) > rtl::RtfMaxPicturePixels) {
+        Fail(QStringLiteral("imagem com mais de %1 pixels").arg(rtl::RtfMaxPicturePixels));
+    }
+    const QByteArray Data = std::exchange(Pic.Data, QByteArray());
+    if (Pic.Kind == 0 || Data.isEmpty() || Stack.empty() || Top().D != Dest::Body) {
+        return;
+    }
+    QBuffer Buffer;
+    Buffer.setData(Data);
+    Buffer.open(QIODevice::ReadOnly);
+    QImageReader ImageReader(&Buffer, Pic.Kind == 1 ? "png" : "jpeg");
+    const QSize Size = ImageReader.size();
+    const qint64 Pixels = static_cast<qint64>(qMax(0, Size.width())) * qMax(0, Size.height());
+    if (Pixels > rtl::RtfMaxPicturePixels) {
+        Fail(QStringLiteral("imagem com mais de %1 pixels").arg(rtl::RtfMaxPicturePixels));
+    }
+    if (Pixels == 0) {
+        return;  // not a picture of its kind: left out, as word processors do
+    }
+    TotalPixels += Pixels;
+    if (TotalPixels > rtl::RtfMaxTotalPixels) {
+        Fail(QStringLiteral("imagens com mais de %1 pixels").arg(rtl::RtfMaxTotalPixels));
+    }
+    QImage Image = ImageReader.read();
+    if (Image.isNull()) {
+        return;
+    }
+    Picture Pict;
+    const double Sx = qBound(1, Pic.Scalex, 10000) / 100.0;
+    const double Sy = qBound(1, Pic.Scaley, 10000) / 100.0;
+    Pict.Width = (Pic.Goalw > 0 ? qMin(Pic.Goalw, MaxTwips) / TwipsPerPixel : Image.width()) * Sx;
+    Pict.Height = (Pic.Goalh > 0 ? qMin(Pic.Goalh, MaxTwips) / TwipsPerPixel : Image.height()) * Sy;
+    // Shown at most 22 inches each way.
+    Pict.Width = qBound(1.0, Pict.Width, MaxTwips / TwipsPerPixel);
+    Pict.Height = qBound(1.0, Pict.Height, MaxTwips / TwipsPerPixel);
+    Pict.Image = std::move(Image);
+    Pictures.push_back(std::move(Pict));
+    State& S = Top();
+    if (Cur.Runs.empty()) {
+        Cur.P = S.P;
+    }
+    Cur.Runs.push_back(Run{QString(), S.C, static_cast<int>(Pictures.size()) - 1});
+    ContentDepth = static_cast<int>(Stack.size());
+}
+
+// Building the document.
+
+class Builder {
+public:
+    Builder(const QString& DocumentFamily, const std::unordered_map<int, QString>& Fonts, int DefaultFont,
+            const std::vector<QColor>& Colors, const std::vector<QString>& ImageNames)
+        : DocumentFamily(DocumentFamily),
+          Fonts(Fonts),
+          DefaultFont(DefaultFont),
+          Colors(Colors),
+          ImageNames(ImageNames) {}
+
+    // Formats are few and repeat, so each is made once.
+    const QTextCharFormat& CharFormat(const CharProps& C) const {
+        for (const auto& [Props, Format] : Cache) {
+            if (Props == C) {
+                return Format;
+            }
+        }
+        if (Cache.size() >= 64) {
+            Cache.erase(Cache.begin());
+        }
+        Cache.emplace_back(C, MakeCharFormat(C));
+        return Cache.back().second;
+    }
+
+    QTextCharFormat MakeCharFormat(const CharProps& C) const {
+        QTextCharFormat F;
+        auto It = Fonts.find(C.Font < 0 ? DefaultFont : C.Font);
+        if (It == Fonts.end()) {
+            It = Fonts.find(DefaultFont);
+        }
+        F.setFontFamilies(
+            QStringList{It != Fonts.end() && !It->second.isEmpty() ? It->second : DocumentFamily});
+        F.setFontPointSize(C.HalfPoints / 2.0);
+        F.setFontWeight(C.Bold ? QFont::Bold : QFont::Normal);
+        F.setFontItalic(C.Italic);
+        F.setFontUnderline(C.Underline);
+        F.setFontStrikeOut(C.Strike);
+        if (C.Color > 0 && C.Color < static_cast<int>(Colors.size()) && Colors[C.Color].isValid()) {
+            F.setForeground(Colors[C.Color]);
+        }
+        if (C.Back > 0 && C.Back < static_cast<int>(Colors.size()) && Colors[C.Back].isValid()) {
+            F.setBackground(Colors[C.Back]);
+        }
+        if (C.VAlign != 0) {
+            F.setVerticalAlignment(C.VAlign > 0 ? QTextCharFormat::AlignSuperScript
+                                                : QTextCharFormat::AlignSubScript);
+        }
+        return F;
+    }
+
+    QTextBlockFormat BlockFormat(const Para& Pa) const {
+        for (const auto& [Props, Break, Format] : BlockCache) {
+            if (Break == Pa.PageBreakBefore && Props == Pa.P) {
+                return Format;
+            }
+        }
+        if (BlockCache.size() >= 32) {
+            BlockCache.erase(BlockCache.begin());
+        }
+        BlockCache.emplace_back(Pa.P, Pa.PageBreakBefore, MakeBlockFormat(Pa));
+        return std::get<2>(BlockCache.back());
+    }
+
+    static QTextBlockFormat MakeBlockFormat(const Para& Pa) {
+        QTextBlockFormat F;
+        static const Qt::Alignment Aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
+                                               Qt::AlignJustify};
+        F.setAlignment(Aligns[Pa.P.Align]);
+        F.setLeftMargin(Pa.P.Li / TwipsPerPixel);
+        F.setRightMargin(Pa.P.Ri / TwipsPerPixel);
+        F.setTextIndent(Pa.P.Fi / TwipsPerPixel);
+        F.setTopMargin(Pa.P.Sb / TwipsPerPixel);
+        F.setBottomMargin(Pa.P.Sa / TwipsPerPixel);
+        if (!Pa.P.Tabs.empty()) {
+            QList<QTextOption::Tab> Tabs;
+            for (const TabStop& T : Pa.P.Tabs) {
+                Tabs.append(QTextOption::Tab(T.Twips / TwipsPerPixel, T.Kind,
+                                             T.Kind == QTextOption::DelimiterTab ? QChar(u',') : QChar()));
+            }
+            F.setTabPositions(Tabs);
+        }
+        if (Pa.PageBreakBefore || Pa.P.PageBreak) {
+            F.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        }
+        return F;
+    }
+
+    void InsertPara(QTextCursor& Cursor, const Para& Pa, bool Fresh,
+                    const std::vector<Picture>& Pictures) const {
+        const QTextBlockFormat Bf = BlockFormat(Pa);
+        const QTextCharFormat Mark = CharFormat(Pa.Mark);
+        if (Fresh) {
+            Cursor.setBlockFormat(Bf);
+            Cursor.setBlockCharFormat(Mark);
+        } else {
+            Cursor.insertBlock(Bf, Mark);
+        }
+        for (const Run& R : Pa.Runs) {
+            if (R.Image >= 0) {
+                QTextImageFormat F;
+                F.merge(CharFormat(R.C));
+                F.setName(ImageNames[R.Image]);
+                F.setWidth(Pictures[R.Image].Width);
+                F.setHeight(Pictures[R.Image].Height);
+                Cursor.insertImage(F);
+            } else {
+                Cursor.insertText(R.Text, CharFormat(R.C));
+            }
+        }
+    }
+
+    void InsertTable(QTextCursor& Cursor, const Table& T, const std::vector<Picture>& Pictures) const {
+        size_t Cols = 1;
+        const Row* Widest = nullptr;
+        for (const Row& R : T.Rows) {
+            Cols = std::max({Cols, R.Cells.size(), R.Cellx.size()});
+            if (!Widest || R.Cellx.size() > Widest->Cellx.size()) {
+                Widest = &R;
+            }
+        }
+        QTextTableFormat Tf;
+        Tf.setBorder(1);
+        Tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        Tf.setBorderCollapse(true);
+        Tf.setCellSpacing(0);
+        Tf.setCellPadding(T.Rows.front().Gap / TwipsPerPixel);
+        std::vector<int> Edges;
+        if (Widest && Widest->Cellx.size() == Cols) {
+            Edges = Widest->Cellx;
+        } else {
+            // Without an edge for every column: equal columns over 600 pixels.
+            for (size_t C = 1; C <= Cols; ++C) {
+                Edges.push_back(static_cast<int>(9000 * C / Cols));
+            }
+        }
+        {
+            QList<QTextLength> Widths;
+            int Left = 0;
+            for (const int X : Edges) {
+                Widths.append(QTextLength(QTextLength::FixedLength, qMax(1.0, (X - Left) / TwipsPerPixel)));
+                Left = X;
+            }
+            Tf.setColumnWidthConstraints(Widths);
+        }
+        const int Rows = static_cast<int>(T.Rows.size());
+        QTextTable* Tab = Cursor.insertTable(Rows, static_cast<int>(Cols), Tf);
+        for (int R = 0; R < Rows; ++R) {
+            const Row& Rw = T.Rows[R];
+            for (int C = 0; C < static_cast<int>(Rw.Cells.size()); ++C) {
+                QTextCursor Cc = Tab->cellAt(R, C).firstCursorPosition();
+                bool Fresh = true;
+                for (const Para& Pa : Rw.Cells[C].Paras) {
+                    InsertPara(Cc, Pa, Fresh, Pictures);
+                    Fresh = false;
+                }
+            }
+        }
+        Cursor = Tab->lastCursorPosition();
+        Cursor.movePosition(QTextCursor::NextBlock);
+    }
+
+private:
+    mutable std::vector<std::pair<CharProps, QTextCharFormat>> Cache;
+    mutable std::vector<std::tuple<ParaProps, bool, QTextBlockFormat>> BlockCache;
+    const QString DocumentFamily;  // for text in a font the font table lacks
+    const std::unordered_map<int, QString>& Fonts;
+    const int DefaultFont;
+    const std::vector<QColor>& Colors;
+    const std::vector<QString>& ImageNames;
+};
+
+std::atomic<quint64> ImageSerial{0};
+
+void Reader::Build(QTextDocument& Doc) const {
+    std::vector<QString> Names;
+    Names.reserve(Pictures.size());
+    for (size_t I = 0; I < Pictures.size(); ++I) {
+        Names.push_back(QStringLiteral("rtf-image-%1.png").arg(++ImageSerial));
+    }
+    const bool Undo = Doc.isUndoRedoEnabled();
+    Doc.setUndoRedoEnabled(false);
+    Doc.clear();
+    for (size_t I = 0; I < Pictures.size(); ++I) {
+        Doc.addResource(QTextDocument::ImageResource, QUrl(Names[I]), Pictures[I].Image);
+    }
+    const Builder B(Doc.defaultFont().family(), Fonts, DefaultFont, Colors, Names);
+    QTextCursor Cursor(&Doc);
+    Cursor.beginEditBlock();
+    bool Fresh = true;
+    for (const Item& It : Items) {
+        if (const Para* Pa = std::get_if<Para>(&It)) {
+            B.InsertPara(Cursor, *Pa, Fresh, Pictures);
+            Fresh = false;
+        } else {
+            // The blocks the document keeps around a table get the formats of a plain paragraph.
+            if (Fresh) {
+                B.InsertPara(Cursor, Para(), true, Pictures);
+            }
+            B.InsertTable(Cursor, std::get<Table>(It), Pictures);
+            B.InsertPara(Cursor, Para(), true, Pictures);
+            Fresh = true;
+        }
+    }
+    Cursor.endEditBlock();
+    Doc.setUndoRedoEnabled(Undo);
+}
+}  // namespace
+
+namespace rtl {
+void RtfToDocument(const QByteArray& Rtf, QTextDocument& Doc) {
+    if (Rtf.size() > RtfMaxBytes) {
+        Fail(QStringLiteral("texto maior que %1 MB").arg(RtfMaxBytes / (1024 * 1024)));
+    }
+    if (Rtf.trimmed().isEmpty()) {
+        const bool Undo = Doc.isUndoRedoEnabled();
+        Doc.setUndoRedoEnabled(false);
+        Doc.clear();
+        Doc.setUndoRedoEnabled(Undo);
+        return;
+    }
+    Reader R(Rtf);
+    R.Parse();
+    R.Build(Doc);
+}
+}  // namespace rtl

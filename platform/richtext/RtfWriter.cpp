@@ -1,0 +1,384 @@
+// RTF writer. Layout of the text written, one line each:
+//   {\rtf1\ansi\ansicpg1252\deff0
+//   {\fonttbl{\f0\fnil Liberation Serif;}...}{\colortbl;\red255\green0\blue0;}
+//   {\plain\pard\qc ... \plain\f0\fs24 text\par}        one line per paragraph
+//   {\plain{\*\tblstart}\trowd\cellx...\pard\intbl ...\cell\row}   one line per table row
+//   }
+// Every body line begins with "{\plain" and no body line holds a document-header marker, so the
+// text can be cut into pages line by line; the first row of a table carries the ignorable
+// marker \tblstart. Lengths are written in twips (15 per pixel at 96 per inch).
+#include <QBuffer>
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextImageFormat>
+#include <QTextTable>
+#include <QUrl>
+#include <algorithm>
+#include <climits>
+
+#include "platform/richtext/Rtf.h"
+#include "platform/rtl/CodePage.h"
+
+namespace {
+constexpr double TwipsPerPixel = 15.0;
+constexpr double DefaultTextWidth = 600.0;  // pixels, for tables without fixed column widths
+
+int Twips(double Pixels) {
+    return qRound(Pixels * TwipsPerPixel);
+}
+
+void AppendNumber(QByteArray& Out, const char* Word, qint64 N) {
+    Out.append(Word);
+    Out.append(QByteArray::number(N));
+}
+
+// One character of text, escaped.
+void AppendChar(QByteArray& Out, char16_t C) {
+    switch (C) {
+        case u'\\':
+            Out.append("\\\\");
+            return;
+        case u'{':
+            Out.append("\\'7b");
+            return;  // kept apart from braces so no line holds "{\"
+        case u'}':
+            Out.append("\\'7d");
+            return;
+        case u'\t':
+            Out.append("\\tab ");
+            return;
+        case u'\u2028':
+            Out.append("\\line ");
+            return;
+        case u'\u00A0':
+            Out.append("\\~");
+            return;
+        default:
+            break;
+    }
+    if (C < 0x20) {
+        return;
+    }
+    if (C < 0x7F) {
+        Out.append(static_cast<char>(C));
+        return;
+    }
+    if (rtl::codepage::InPage(C)) {
+        static const char Hex[] = "0123456789abcdef";
+        const unsigned char B = rtl::codepage::ToByte(C);
+        Out.append("\\'");
+        Out.append(Hex[B >> 4]);
+        Out.append(Hex[B & 15]);
+        return;
+    }
+    AppendNumber(Out, "\\u", C > 32767 ? static_cast<int>(C) - 65536 : static_cast<int>(C));
+    Out.append('?');
+}
+
+class Writer {
+public:
+    Writer(const QTextDocument& Doc, int Start, int End)
+        : Doc(Doc), Start(Start), End(End), ToTheEnd(End == Doc.characterCount() - 1) {
+        FontIndex(Doc.defaultFont().family());
+    }
+
+    QByteArray Run() {
+        WriteFrame(Doc.rootFrame());
+        QByteArray Out("{\\rtf1\\ansi\\ansicpg1252\\deff0\r\n{\\fonttbl");
+        for (int I = 0; I < Fonts.size(); ++I) {
+            AppendNumber(Out, "{\\f", I);
+            Out.append("\\fnil ");
+            for (const QChar Ch : Fonts[I]) {
+                if (Ch != u';') {
+                    AppendChar(Out, Ch.unicode());
+                }
+            }
+            Out.append(";}");
+        }
+        Out.append("}{\\colortbl;");
+        for (const QColor& C : Colors) {
+            AppendNumber(Out, "\\red", C.red());
+            AppendNumber(Out, "\\green", C.green());
+            AppendNumber(Out, "\\blue", C.blue());
+            Out.append(';');
+        }
+        Out.append("}\r\n");
+        Out.append(Body);
+        Out.append("}\r\n");
+        return Out;
+    }
+
+private:
+    int FontIndex(const QString& Family) {
+        const auto It = FontMap.constFind(Family);
+        if (It != FontMap.constEnd()) {
+            return *It;
+        }
+        Fonts.append(Family);
+        FontMap.insert(Family, static_cast<int>(Fonts.size()) - 1);
+        return static_cast<int>(Fonts.size()) - 1;
+    }
+
+    int ColorIndex(const QColor& C) {
+        const QRgb Key = C.rgb();
+        const auto It = ColorMap.constFind(Key);
+        if (It != ColorMap.constEnd()) {
+            return *It;
+        }
+        Colors.append(C);
+        ColorMap.insert(Key, static_cast<int>(Colors.size()));
+        return static_cast<int>(Colors.size());
+    }
+
+    void CharProps(QByteArray& Out, const QTextCharFormat& F) {
+        QString Family = F.fontFamilies().toStringList().value(0);
+        if (Family.isEmpty()) {
+            Family = Doc.defaultFont().family();
+        }
+        double Points = F.fontPointSize();
+        if (Points <= 0) {
+            Points = Doc.defaultFont().pointSizeF() > 0 ? Doc.defaultFont().pointSizeF() : 12.0;
+        }
+        AppendNumber(Out, "\\plain\\f", FontIndex(Family));
+        AppendNumber(Out, "\\fs", qMax(1, qRound(Points * 2)));
+        if (F.fontWeight() >= QFont::DemiBold)
+            Out.append("\\b");
+        if (F.fontItalic())
+            Out.append("\\i");
+        if (F.fontUnderline())
+            Out.append("\\ul");
+        if (F.fontStrikeOut())
+            Out.append("\\strike");
+        if (F.foreground().style() != Qt::NoBrush)
+            AppendNumber(Out, "\\cf", ColorIndex(F.foreground().color()));
+        if (F.background().style() != Qt::NoBrush)
+            AppendNumber(Out, "\\highlight", ColorIndex(F.background().color()));
+        if (F.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+            Out.append("\\super");
+        if (F.verticalAlignment() == QTextCharFormat::AlignSubScript)
+            Out.append("\\sub");
+        Out.append(' ');
+    }
+
+    static void BlockProps(QByteArray& Out, const QTextBlockFormat& F, bool InTable) {
+        Out.append(InTable ? "\\pard\\intbl" : "\\pard");
+        const Qt::Alignment A = F.alignment();
+        Out.append(A & Qt::AlignJustify   ? "\\qj"
+                   : A & Qt::AlignHCenter ? "\\qc"
+                   : A & Qt::AlignRight   ? "\\qr"
+                                          : "\\ql");
+        AppendNumber(Out, "\\li", Twips(F.leftMargin()));
+        AppendNumber(Out, "\\ri", Twips(F.rightMargin()));
+        AppendNumber(Out, "\\fi", Twips(F.textIndent()));
+        AppendNumber(Out, "\\sb", Twips(F.topMargin()));
+        AppendNumber(Out, "\\sa", Twips(F.bottomMargin()));
+        for (const QTextOption::Tab& T : F.tabPositions()) {
+            if (T.type == QTextOption::RightTab)
+                Out.append("\\tqr");
+            if (T.type == QTextOption::CenterTab)
+                Out.append("\\tqc");
+            if (T.type == QTextOption::DelimiterTab)
+                Out.append("\\tqdec");
+            AppendNumber(Out, "\\tx", Twips(T.position));
+        }
+        if (F.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
+            Out.append("\\pagebb");
+        }
+    }
+
+    void Picture(QByteArray& Out, const QTextImageFormat& F) {
+        const QVariant Res = Doc.resource(QTextDocument::ImageResource, QUrl(F.name()));
+        QImage Image;
+        if (Res.typeId() == QMetaType::QImage) {
+            Image = Res.value<QImage>();
+        } else if (Res.typeId() == QMetaType::QPixmap) {
+            Image = Res.value<QPixmap>().toImage();
+        } else if (Res.typeId() == QMetaType::QByteArray) {
+            Image = QImage::fromData(Res.toByteArray());
+        }
+        if (Image.isNull()) {
+            return;  // nothing to write for a picture the document cannot show
+        }
+        double W = F.width();
+        double H = F.height();
+        if (W <= 0 && H <= 0) {
+            W = Image.width();
+            H = Image.height();
+        } else if (W <= 0) {
+            W = H * Image.width() / Image.height();
+        } else if (H <= 0) {
+            H = W * Image.height() / Image.width();
+        }
+        QByteArray Png;
+        QBuffer Buffer(&Png);
+        Buffer.open(QIODevice::WriteOnly);
+        Image.save(&Buffer, "PNG");
+        AppendNumber(Out, "{\\pict\\pngblip\\picw", Image.width());
+        AppendNumber(Out, "\\pich", Image.height());
+        AppendNumber(Out, "\\picwgoal", Twips(W));
+        AppendNumber(Out, "\\pichgoal", Twips(H));
+        Out.append(' ');
+        Out.append(Png.toHex());
+        Out.append('}');
+    }
+
+    // The block's characters inside the range; with Whole, all of them.
+    void Runs(QByteArray& Out, const QTextBlock& B, bool Whole) {
+        for (auto It = B.begin(); !It.atEnd(); ++It) {
+            const QTextFragment Fr = It.fragment();
+            const int From = Whole ? Fr.position() : qMax(Fr.position(), Start);
+            const int To = Whole ? Fr.position() + Fr.length() : qMin(Fr.position() + Fr.length(), End);
+            if (From >= To) {
+                continue;
+            }
+            const QTextCharFormat F = Fr.charFormat();
+            CharProps(Out, F);
+            const QString Text = Fr.text();
+            for (int I = From - Fr.position(); I < To - Fr.position(); ++I) {
+                const char16_t C = Text.at(I).unicode();
+                if (C == QChar::ObjectReplacementCharacter) {
+                    if (F.isImageFormat()) {
+                        Picture(Out, F.toImageFormat());
+                    }
+                    continue;
+                }
+                AppendChar(Out, C);
+            }
+        }
+        CharProps(Out, B.charFormat());  // the paragraph mark's format (an empty line's height)
+    }
+
+    void WriteBlock(const QTextBlock& B) {
+        const int Pos = B.position();
+        // An empty last paragraph is written as one, since a closing \par opens none.
+        const bool EmptyLast = ToTheEnd && B.length() == 1 && !B.next().isValid();
+        if (!EmptyLast && (Pos >= End || Pos + B.length() <= Start)) {
+            return;
+        }
+        QByteArray& Out = Body;
+        Out.append("{\\plain");
+        BlockProps(Out, B.blockFormat(), false);
+        Runs(Out, B, false);
+        if (EmptyLast || Pos + B.length() - 1 < End) {
+            Out.append("\\par");
+        }
+        Out.append("}\r\n");
+    }
+
+    void WriteTable(QTextTable* T) {
+        const int Rows = T->rows();
+        const int Cols = T->columns();
+        const QTextTableFormat Tf = T->format();
+        // Cell right edges in twips.
+        const QList<QTextLength> Constraints = Tf.columnWidthConstraints();
+        const double Width = Doc.textWidth() > 0 ? Doc.textWidth() : DefaultTextWidth;
+        QList<int> Cellx;
+        double Left = 0;
+        for (int C = 0; C < Cols; ++C) {
+            double W = Width / Cols;
+            if (C < Constraints.size()) {
+                const QTextLength& L = Constraints[C];
+                if (L.type() == QTextLength::FixedLength)
+                    W = L.rawValue();
+                if (L.type() == QTextLength::PercentageLength)
+                    W = Width * L.rawValue() / 100.0;
+            }
+            Left += W;
+            Cellx.append(Twips(Left));
+        }
+        bool First = true;
+        for (int R = 0; R < Rows; ++R) {
+            int RowFirst = INT_MAX;
+            int RowLast = -1;
+            for (int C = 0; C < Cols; ++C) {
+                const QTextTableCell Cell = T->cellAt(R, C);
+                RowFirst = qMin(RowFirst, Cell.firstPosition());
+                RowLast = qMax(RowLast, Cell.lastPosition());
+            }
+            if (RowFirst >= End || RowLast < Start) {
+                continue;
+            }
+            QByteArray& Out = Body;
+            Out.append("{\\plain");
+            if (First) {
+                Out.append("{\\*\\tblstart}");
+                First = false;
+            }
+            Out.append("\\trowd");
+            AppendNumber(Out, "\\trgaph", Twips(Tf.cellPadding()));
+            QList<int> Edges;
+            for (int C = 0; C < Cols; ++C) {
+                const QTextTableCell Cell = T->cellAt(R, C);
+                // A cell spanning columns ends at its last column's edge.
+                if (Cell.row() == R && Cell.column() != C) {
+                    continue;
+                }
+                const int Last = Cell.row() == R ? qMin(Cols, C + Cell.columnSpan()) - 1 : C;
+                Edges.append(Cellx[Last]);
+                AppendNumber(Out, "\\cellx", Cellx[Last]);
+            }
+            for (int C = 0; C < Cols; ++C) {
+                const QTextTableCell Cell = T->cellAt(R, C);
+                if (Cell.row() == R && Cell.column() != C) {
+                    continue;
+                }
+                if (Cell.row() != R) {
+                    // Covered by a cell of an earlier row: written empty.
+                    Out.append("\\pard\\intbl\\ql ");
+                    Out.append("\\cell");
+                    continue;
+                }
+                const int Last = Cell.lastPosition();
+                for (QTextBlock B = Doc.findBlock(Cell.firstPosition()); B.isValid() && B.position() <= Last;
+                     B = B.next()) {
+                    BlockProps(Out, B.blockFormat(), true);
+                    Runs(Out, B, true);
+                    Out.append(B.position() + B.length() > Last ? "\\cell" : "\\par");
+                }
+            }
+            Out.append("\\row}\r\n");
+        }
+    }
+
+    void WriteFrame(QTextFrame* F) {
+        for (auto It = F->begin(); !It.atEnd(); ++It) {
+            if (QTextFrame* Child = It.currentFrame()) {
+                if (QTextTable* T = qobject_cast<QTextTable*>(Child)) {
+                    if (T->firstPosition() - 1 < End && T->lastPosition() + 1 >= Start) {
+                        WriteTable(T);
+                    }
+                } else {
+                    WriteFrame(Child);
+                }
+            } else {
+                WriteBlock(It.currentBlock());
+            }
+        }
+    }
+
+    const QTextDocument& Doc;
+    const int Start;
+    const int End;
+    const bool ToTheEnd;
+    QStringList Fonts;
+    QHash<QString, int> FontMap;
+    QList<QColor> Colors;
+    QHash<QRgb, int> ColorMap;
+    QByteArray Body;
+};
+}  // namespace
+
+namespace rtl {
+QByteArray DocumentToRtf(const QTextDocument& Doc, int Start, int End) {
+    const int Last = Doc.characterCount() - 1;  // the closing paragraph mark is never written
+    const int S = qBound(0, Start, Last);
+    const int E = End < 0 ? Last : qBound(S, End, Last);
+    return Writer(Doc, S, E).Run();
+}
+}  // namespace rtl

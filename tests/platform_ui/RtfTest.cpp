@@ -1,0 +1,537 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QColor>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QTextTable>
+#include <QUrl>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/richtext/Rtf.h"
+
+namespace {
+QByteArray Fixture(const char* Name) {
+    QFile F(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/rtf/") +
+            QString::fromUtf8(Name));
+    EXPECT_TRUE(F.open(QIODevice::ReadOnly)) << Name;
+    return F.readAll();
+}
+
+std::unique_ptr<QTextDocument> Load(const QByteArray& Rtf) {
+    auto Doc = std::make_unique<QTextDocument>();
+    rtl::RtfToDocument(Rtf, *Doc);
+    return Doc;
+}
+
+// Format of the character at Pos.
+QTextCharFormat FormatAt(const QTextDocument& Doc, int Pos) {
+    QTextCursor C(const_cast<QTextDocument*>(&Doc));
+    C.setPosition(Pos + 1);
+    return C.charFormat();
+}
+
+int Find(const QTextDocument& Doc, const QString& Needle) {
+    return static_cast<int>(Doc.toRawText().indexOf(Needle));
+}
+
+QStringList BlockTexts(const QTextDocument& Doc) {
+    QStringList Out;
+    for (QTextBlock B = Doc.begin(); B.isValid(); B = B.next()) {
+        Out << B.text();
+    }
+    return Out;
+}
+
+QTextTable* FirstTable(const QTextDocument& Doc) {
+    for (QTextBlock B = Doc.begin(); B.isValid(); B = B.next()) {
+        if (QTextTable* T = QTextCursor(B).currentTable()) {
+            return T;
+        }
+    }
+    return nullptr;
+}
+
+QString CellText(QTextTable* T, int R, int C) {
+    QTextCursor Cur = T->cellAt(R, C).firstCursorPosition();
+    Cur.setPosition(T->cellAt(R, C).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return Cur.selectedText().replace(QChar::ParagraphSeparator, u'|');
+}
+
+std::string S(const QString& Text) {
+    return Text.toStdString();
+}
+
+// Same text, block formats, fragments with their formats, pictures and tables, block by block.
+void ExpectSameContent(const QTextDocument& A, const QTextDocument& B, const std::string& Label) {
+    EXPECT_EQ(S(A.toRawText()), S(B.toRawText())) << Label;
+    QTextBlock Ba = A.begin();
+    QTextBlock Bb = B.begin();
+    for (; Ba.isValid() && Bb.isValid(); Ba = Ba.next(), Bb = Bb.next()) {
+        const std::string Where = Label + " block at " + std::to_string(Ba.position());
+        EXPECT_TRUE(Ba.blockFormat() == Bb.blockFormat()) << Where;
+        EXPECT_TRUE(Ba.charFormat() == Bb.charFormat()) << Where;
+        QTextTable* Ta = QTextCursor(Ba).currentTable();
+        QTextTable* Tb = QTextCursor(Bb).currentTable();
+        ASSERT_EQ(Ta == nullptr, Tb == nullptr) << Where;
+        if (Ta) {
+            const QTextTableCell Ca = Ta->cellAt(Ba.position());
+            const QTextTableCell Cb = Tb->cellAt(Bb.position());
+            EXPECT_EQ(Ca.row(), Cb.row()) << Where;
+            EXPECT_EQ(Ca.column(), Cb.column()) << Where;
+            EXPECT_EQ(Ta->rows(), Tb->rows()) << Where;
+            EXPECT_EQ(Ta->columns(), Tb->columns()) << Where;
+            EXPECT_TRUE(Ta->format().columnWidthConstraints() == Tb->format().columnWidthConstraints())
+                << Where;
+        }
+        auto Fa = Ba.begin();
+        auto Fb = Bb.begin();
+        for (; !Fa.atEnd() && !Fb.atEnd(); ++Fa, ++Fb) {
+            const QTextFragment Xa = Fa.fragment();
+            const QTextFragment Xb = Fb.fragment();
+            EXPECT_EQ(S(Xa.text()), S(Xb.text())) << Where;
+            QTextCharFormat Ka = Xa.charFormat();
+            QTextCharFormat Kb = Xb.charFormat();
+            if (Ka.isImageFormat() && Kb.isImageFormat()) {
+                const QImage Ia =
+                    A.resource(QTextDocument::ImageResource, QUrl(Ka.toImageFormat().name())).value<QImage>();
+                const QImage Ib =
+                    B.resource(QTextDocument::ImageResource, QUrl(Kb.toImageFormat().name())).value<QImage>();
+                EXPECT_EQ(Ia.convertToFormat(QImage::Format_RGB32), Ib.convertToFormat(QImage::Format_RGB32))
+                    << Where;
+                Ka.clearProperty(QTextFormat::ImageName);
+                Kb.clearProperty(QTextFormat::ImageName);
+            }
+            EXPECT_TRUE(Ka == Kb) << Where << " fragment '" << S(Xa.text()) << "'";
+        }
+        EXPECT_TRUE(Fa.atEnd() && Fb.atEnd()) << Where;
+    }
+    EXPECT_FALSE(Ba.isValid() || Bb.isValid()) << Label << ": block counts differ";
+}
+
+const char* const AllFixtures[] = {"formats.rtf", "paragraphs.rtf", "table.rtf", "picture.rtf",
+                                   "destinations.rtf"};
+}  // namespace
+
+TEST(RtfReader, CharacterFormatsAtPositions) {
+    const auto Doc = Load(Fixture("formats.rtf"));
+    EXPECT_EQ(S(Doc->toPlainText()),
+              "Normal bold italic under struck onoff\nSans16 Mono9 red auto blue\n"
+              "Café nação éx€y\nall plain");
+    struct Case {
+        const char* Needle;
+        bool Bold, Italic, Underline, Strike;
+        double Points;
+        const char* Family;
+        QColor Color;  // invalid: no colour set
+    };
+    const Case Cases[] = {
+        {"Normal", false, false, false, false, 12, "Liberation Serif", QColor()},
+        {"bold", true, false, false, false, 12, "Liberation Serif", QColor()},
+        {"italic", false, true, false, false, 12, "Liberation Serif", QColor()},
+        {"under", false, false, true, false, 12, "Liberation Serif", QColor()},
+        {"struck", false, false, false, true, 12, "Liberation Serif", QColor()},
+        {"on", true, false, false, false, 12, "Liberation Serif", QColor()},    // \b
+        {"off", false, false, false, false, 12, "Liberation Serif", QColor()},  // \b0
+        {"Sans16", false, false, false, false, 16, "Liberation Sans", QColor()},
+        {"Mono9", false, false, false, false, 9, "Liberation Mono", QColor()},
+        {"red", false, false, false, false, 12, "Liberation Serif", QColor(255, 0, 0)},
+        {"auto", false, false, false, false, 12, "Liberation Serif", QColor()},  // \cf0
+        {"blue", false, false, false, false, 12, "Liberation Serif", QColor(0, 0, 255)},
+        {"Café", false, false, false, false, 12, "Liberation Serif", QColor()},
+        {"all", true, true, true, false, 12, "Liberation Serif", QColor(0, 0, 255)},
+        {" plain", false, false, false, false, 12, "Liberation Serif", QColor()},  // \plain resets all
+    };
+    for (const Case& C : Cases) {
+        const int Pos = Find(*Doc, QString::fromUtf8(C.Needle));
+        ASSERT_GE(Pos, 0) << C.Needle;
+        for (int I = 0; I < static_cast<int>(qstrlen(C.Needle)) - 1; ++I) {
+            const QTextCharFormat F = FormatAt(*Doc, Pos + I);
+            EXPECT_EQ(F.fontWeight() == QFont::Bold, C.Bold) << C.Needle;
+            EXPECT_EQ(F.fontItalic(), C.Italic) << C.Needle;
+            EXPECT_EQ(F.fontUnderline(), C.Underline) << C.Needle;
+            EXPECT_EQ(F.fontStrikeOut(), C.Strike) << C.Needle;
+            EXPECT_EQ(F.fontPointSize(), C.Points) << C.Needle;
+            EXPECT_EQ(S(F.fontFamilies().toStringList().value(0)), C.Family) << C.Needle;
+            if (C.Color.isValid()) {
+                EXPECT_EQ(F.foreground().color(), C.Color) << C.Needle;
+            } else {
+                EXPECT_EQ(F.foreground().style(), Qt::NoBrush) << C.Needle;
+            }
+        }
+    }
+}
+
+TEST(RtfReader, ParagraphFormatsInPixelsAtNinetySixPerInch) {
+    const auto Doc = Load(Fixture("paragraphs.rtf"));
+    EXPECT_EQ(BlockTexts(*Doc),
+              (QStringList{"Left", "Centre", "Right", "Justified",
+                           QStringLiteral("a\tb\tc") + QChar(0x2028) + "d", "One", "Two", "Last"}));
+    struct Case {
+        int Block;
+        Qt::Alignment Align;
+        double Left, Right, Indent, Top, Bottom;
+    };
+    const Case Cases[] = {
+        {0, Qt::AlignLeft, 48, 24, -24, 8, 16},  // 720/360/-360/120/240 twips
+        {1, Qt::AlignHCenter, 0, 0, 0, 0, 0},    // \pard resets
+        {2, Qt::AlignRight, 0, 0, 0, 0, 0},
+        {3, Qt::AlignJustify, 0, 0, 0, 0, 0},
+    };
+    for (const Case& C : Cases) {
+        const QTextBlockFormat F = Doc->findBlockByNumber(C.Block).blockFormat();
+        EXPECT_EQ(F.alignment() & Qt::AlignHorizontal_Mask, C.Align) << C.Block;
+        EXPECT_DOUBLE_EQ(F.leftMargin(), C.Left) << C.Block;
+        EXPECT_DOUBLE_EQ(F.rightMargin(), C.Right) << C.Block;
+        EXPECT_DOUBLE_EQ(F.textIndent(), C.Indent) << C.Block;
+        EXPECT_DOUBLE_EQ(F.topMargin(), C.Top) << C.Block;
+        EXPECT_DOUBLE_EQ(F.bottomMargin(), C.Bottom) << C.Block;
+    }
+    const QList<QTextOption::Tab> Tabs = Doc->findBlockByNumber(4).blockFormat().tabPositions();
+    ASSERT_EQ(Tabs.size(), 3);
+    EXPECT_EQ(Tabs[0], QTextOption::Tab(96, QTextOption::LeftTab));
+    EXPECT_EQ(Tabs[1], QTextOption::Tab(288, QTextOption::RightTab));
+    EXPECT_EQ(Tabs[2], QTextOption::Tab(192, QTextOption::CenterTab));
+    // \page splits "One" from "Two" and breaks before "Two" only.
+    EXPECT_EQ(Doc->findBlockByNumber(6).blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
+    EXPECT_EQ(Doc->findBlockByNumber(5).blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_Auto);
+    EXPECT_EQ(Doc->findBlockByNumber(7).blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_Auto);
+}
+
+TEST(RtfReader, TableCellsInRowOrderWithWidthsFromCellx) {
+    const auto Doc = Load(Fixture("table.rtf"));
+    QTextTable* T = FirstTable(*Doc);
+    ASSERT_NE(T, nullptr);
+    ASSERT_EQ(T->rows(), 2);
+    ASSERT_EQ(T->columns(), 3);
+    const char* const Expected[2][3] = {{"r1c1", "r1c2", "r1c3a|r1c3b"}, {"r2c1", "", "r2c3"}};
+    for (int R = 0; R < 2; ++R) {
+        for (int C = 0; C < 3; ++C) {
+            EXPECT_EQ(S(CellText(T, R, C)), Expected[R][C]) << R << "," << C;
+        }
+    }
+    const QList<QTextLength> W = T->format().columnWidthConstraints();
+    ASSERT_EQ(W.size(), 3);
+    EXPECT_EQ(W[0], QTextLength(QTextLength::FixedLength, 100));
+    EXPECT_EQ(W[1], QTextLength(QTextLength::FixedLength, 100));
+    EXPECT_EQ(W[2], QTextLength(QTextLength::FixedLength, 200));
+    EXPECT_EQ(T->cellAt(0, 0).firstCursorPosition().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
+    EXPECT_EQ(T->cellAt(0, 1).firstCursorPosition().block().begin().fragment().charFormat().fontWeight(),
+              QFont::Bold);
+    // The text around the table stays outside it.
+    const QStringList Blocks = BlockTexts(*Doc);
+    EXPECT_EQ(Blocks.front(), "Before");
+    EXPECT_EQ(Blocks.back(), "After");
+    EXPECT_EQ(QTextCursor(Doc->begin()).currentTable(), nullptr);
+    EXPECT_EQ(QTextCursor(Doc->lastBlock()).currentTable(), nullptr);
+}
+
+TEST(RtfReader, PngAndJpegPicturesAsDocumentResources) {
+    const auto Doc = Load(Fixture("picture.rtf"));
+    // The metafile pictures (unsupported, and the fallback of the shape picture) are left out.
+    EXPECT_EQ(S(Doc->toRawText()),
+              S(QStringLiteral("Png:") + QChar(0xFFFC) + " Jpeg:" + QChar(0xFFFC) + "end"));
+    struct Case {
+        const char* After;
+        double Width, Height;  // pixels at 96 per inch
+        QSize Pixels;
+        QRgb Probe;  // pixel (1, 1)
+    };
+    const Case Cases[] = {
+        {"Png:", 40, 30, QSize(4, 3), qRgb(255, 0, 0)},  // \picwgoal600 \pichgoal450
+        {"Jpeg:", 4, 4, QSize(8, 8), qRgb(0, 160, 0)},   // no goal: image size, scaled 50 %
+    };
+    for (const Case& C : Cases) {
+        const int Pos = Find(*Doc, QString::fromUtf8(C.After)) + static_cast<int>(qstrlen(C.After));
+        const QTextCharFormat F = FormatAt(*Doc, Pos);
+        ASSERT_TRUE(F.isImageFormat()) << C.After;
+        const QTextImageFormat I = F.toImageFormat();
+        EXPECT_DOUBLE_EQ(I.width(), C.Width) << C.After;
+        EXPECT_DOUBLE_EQ(I.height(), C.Height) << C.After;
+        const QImage Image = Doc->resource(QTextDocument::ImageResource, QUrl(I.name())).value<QImage>();
+        EXPECT_EQ(Image.size(), C.Pixels) << C.After;
+        const QColor Got = Image.pixelColor(1, 1);
+        EXPECT_NEAR(Got.red(), qRed(C.Probe), 8) << C.After;
+        EXPECT_NEAR(Got.green(), qGreen(C.Probe), 8) << C.After;
+        EXPECT_NEAR(Got.blue(), qBlue(C.Probe), 8) << C.After;
+    }
+}
+
+TEST(RtfReader, SkipsDestinationsHeadersAndInfo) {
+    const auto Doc = Load(Fixture("destinations.rtf"));
+    EXPECT_EQ(S(Doc->toPlainText()), "ABCD\nlink");
+    EXPECT_EQ(S(FormatAt(*Doc, 0).fontFamilies().toStringList().value(0)), "Liberation Serif");
+}
+
+TEST(RtfReader, TextEscapesAndLenientInput) {
+    struct Case {
+        const char* Rtf;
+        const char* Plain;
+    };
+    const Case Cases[] = {
+        {R"({\rtf1 \u233?\u-3913?x})", "é\xEF\x82\xB7x"},     // negative \u is 65536 + N
+        {R"({\rtf1\uc0 \u233 x})", "éx"},                     // \uc0: nothing skipped
+        {R"({\rtf1\uc2 \u233 abx})", "éx"},                   // \uc2: two characters
+        {R"({\rtf1\uc1 \u233\'e9x})", "éx"},                  // \' counts as one
+        {R"({\rtf1 {\uc3 \u233}abc})", "éabc"},               // a brace ends the skip
+        {R"({\rtf1 \u55357?\u56832?})", "\xF0\x9F\x98\x80"},  // surrogate pair
+        {R"({\rtf1\ansi\ansicpg1252 \'80\'e7\'E7})", "€çç"},
+        {R"({\rtf1 a\{b\}c\\d\~e})",
+         "a{b}c\\d\xC2\xA0"
+         "e"},
+        {R"({\rtf1 soft\-hy\_phen})", "softhy\xE2\x80\x91phen"},
+        {R"({\rtf1 x\'zzy\'4})", "xzzy"},  // broken \' dropped
+        {R"({\rtf1 a\bin3 {}xb})", "ab"},  // \bin data is not text
+        {R"({\rtf1 a\unknownword12 b\zz-5 c})", "abc"},
+        {R"({\rtf1 open {\b never closed)", "open never closed"},  // missing closers
+        {R"({\rtf1 first}} stray {\rtf1 after})", "first"},        // text after the end
+        {"{\\rtf1 line\r\nbreaks\r\n ignored}", "linebreaks ignored"},
+        {"\xEF\xBB\xBF  {\\rtf1 bom}", "bom"},
+        {R"({\rtf1 a\par\par b\par})", "a\n\nb"},  // closing \par opens none
+        {R"({\rtf1 \emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote})", "—–•‘’“”"},
+        {R"({\rtf1 a\u8233?b\u65532?c\u-560?d})", "abcd"},  // structure characters dropped
+        {"", ""},
+        {"{\\rtf", ""},
+    };
+    for (const Case& C : Cases) {
+        try {
+            const QString Raw = Load(C.Rtf)->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+            EXPECT_EQ(S(Raw), C.Plain) << C.Rtf;
+        } catch (const Exception& E) {
+            ADD_FAILURE() << C.Rtf << ": " << S(E.Message());
+        }
+    }
+}
+
+TEST(RtfReader, RefusesBadInputAndLeavesTheDocumentAlone) {
+    const QByteArray Long33(33, 'a');
+    struct Case {
+        QByteArray Rtf;
+        const char* Message;
+    };
+    const Case Cases[] = {
+        {"plain text", "falta o cabeçalho"},
+        {"{\\rtf1 \\" + Long33 + " x}", "mais de 32 letras"},
+        {"{\\rtf1 \\fs99999999999 x}", "parâmetro numérico fora do intervalo em \\fs"},
+        {"{\\rtf1 \\li2147483648 x}", "parâmetro numérico"},
+        {"{\\rtf1 \\bin10 abc}", "\\bin além do fim"},
+        {"{\\rtf1 \\u65536?}", "\\u fora do intervalo"},
+        {"{\\rtf1 \\u-32769?}", "\\u fora do intervalo"},
+        {"{\\rtf1 {\\pict\\pngblip 89504x}}", "não hexadecimais"},
+        {"{\\rtf1 {\\pict\\pngblip 89504}}", "número ímpar"},
+        {"{\\rtf1 {\\pict\\pngblip\\picw5000\\pich5000 00}}", "imagem com mais de"},
+    };
+    for (const Case& C : Cases) {
+        QTextDocument Doc;
+        Doc.setPlainText(QStringLiteral("kept"));
+        try {
+            rtl::RtfToDocument(C.Rtf, Doc);
+            ADD_FAILURE() << C.Rtf.constData() << ": accepted";
+        } catch (const ERtfError& E) {
+            EXPECT_TRUE(E.Message().startsWith(QStringLiteral("RTF inválido: "))) << S(E.Message());
+            EXPECT_TRUE(E.Message().contains(QString::fromUtf8(C.Message)))
+                << C.Rtf.constData() << ": " << S(E.Message());
+        }
+        EXPECT_EQ(S(Doc.toPlainText()), "kept") << C.Rtf.constData();
+    }
+}
+
+TEST(RtfReader, RefusesInputBeyondTheLimits) {
+    QByteArray Deep = "{\\rtf1 ";
+    Deep += QByteArray(rtl::RtfMaxDepth - 1, '{') + "x";
+    EXPECT_EQ(S(Load(Deep)->toPlainText()), "x");  // the root group and 999 more: accepted
+    QByteArray Skipped = "{\\rtf1 {\\*\\x" + QByteArray(rtl::RtfMaxDepth, '{') + "}";
+    const QByteArray TooDeep = "{\\rtf1 " + QByteArray(rtl::RtfMaxDepth, '{') + "x";
+
+    // A picture whose decoded size is over the cap, declared small.
+    QImage Big(4001, 4001, QImage::Format_Mono);
+    Big.fill(0);
+    QByteArray Png;
+    QBuffer Buffer(&Png);
+    Buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Big.save(&Buffer, "PNG"));
+    const QByteArray BigPicture = "{\\rtf1 {\\pict\\pngblip\\picw4\\pich4 " + Png.toHex() + "}}";
+
+    QByteArray ManyColumns = "{\\rtf1 \\trowd";
+    for (int I = 0; I <= rtl::RtfMaxColumns; ++I)
+        ManyColumns += "\\cellx" + QByteArray::number(100 * (I + 1));
+    QByteArray ManyCells =
+        "{\\rtf1 \\pard\\intbl " + QByteArray(rtl::RtfMaxColumns - 1, ' ').replace(" ", "\\cell ");
+    ManyCells += "x\\cell\\row ";
+    ManyCells +=
+        QByteArray("\\intbl\\row ").repeated(static_cast<int>(rtl::RtfMaxTableCells / rtl::RtfMaxColumns));
+    const QByteArray Huge = "{\\rtf1 " + QByteArray(rtl::RtfMaxBytes, 'x');
+
+    struct Case {
+        const char* Name;
+        const QByteArray& Rtf;
+        const char* Message;
+    };
+    const Case Cases[] = {
+        {"nesting", TooDeep, "grupos aninhados além de 1000"},
+        {"nesting inside a skipped group", Skipped, "grupos aninhados"},
+        {"decoded picture", BigPicture, "imagem com mais de 16000000 pixels"},
+        {"columns", ManyColumns, "tabela com mais de 64 colunas"},
+        {"cells", ManyCells, "tabelas com mais de 200000 células"},
+        {"size", Huge, "texto maior que 64 MB"},
+    };
+    for (const Case& C : Cases) {
+        QTextDocument Doc;
+        try {
+            rtl::RtfToDocument(C.Rtf, Doc);
+            ADD_FAILURE() << C.Name << ": accepted";
+        } catch (const ERtfError& E) {
+            EXPECT_TRUE(E.Message().contains(QString::fromUtf8(C.Message)))
+                << C.Name << ": " << S(E.Message());
+        }
+    }
+}
+
+TEST(RtfWriter, LinesCarryThePageCutMarkers) {
+    auto Doc = Load(Fixture("table.rtf"));
+    QTextCursor C(Doc.get());
+    C.movePosition(QTextCursor::End);
+    C.insertText(QStringLiteral("é Ω \uFFFD {x}"));
+    const QList<QByteArray> Lines = rtl::DocumentToRtf(*Doc).split('\n');
+    ASSERT_GE(Lines.size(), 5);
+    EXPECT_EQ(Lines[0], "{\\rtf1\\ansi\\ansicpg1252\\deff0\r");
+    EXPECT_TRUE(Lines[1].startsWith("{\\fonttbl{\\f0\\fnil ")) << Lines[1].constData();
+    EXPECT_TRUE(Lines[1].contains("\\fnil Liberation Serif;}")) << Lines[1].constData();
+    EXPECT_TRUE(Lines[1].contains("{\\colortbl;")) << Lines[1].constData();
+    int TableStarts = 0;
+    int Rows = 0;
+    const char* const HeaderMarkers[] = {"{\\rtf", "{\\font", "{\\s", "{\\f", "{\\stylesheet"};
+    for (int I = 2; I < Lines.size() - 2; ++I) {
+        const QByteArray& L = Lines[I];
+        EXPECT_TRUE(L.startsWith("{\\plain")) << L.constData();
+        EXPECT_TRUE(L.endsWith("}\r")) << L.constData();
+        for (const char* M : HeaderMarkers) {
+            EXPECT_FALSE(L.contains(M)) << L.constData();
+        }
+        TableStarts += L.contains("{\\*\\tblstart}");
+        if (L.contains("\\row")) {
+            ++Rows;
+            EXPECT_EQ(L.contains("{\\*\\tblstart}"), Rows == 1) << L.constData();
+        }
+    }
+    EXPECT_EQ(TableStarts, 1);
+    EXPECT_EQ(Rows, 2);
+    EXPECT_EQ(Lines[Lines.size() - 2], "}\r");
+    const QByteArray Last = Lines[Lines.size() - 3];
+    EXPECT_TRUE(Last.contains("\\'e9 \\u937? \\u-3? \\'7bx\\'7d")) << Last.constData();
+
+    const QByteArray Pictures = rtl::DocumentToRtf(*Load(Fixture("picture.rtf")));
+    EXPECT_EQ(Pictures.count("{\\pict\\pngblip\\picw"), 2) << Pictures.constData();
+}
+
+TEST(RtfWriter, ReadWriteReadKeepsTextFormatsTablesAndPictures) {
+    for (const char* Name : AllFixtures) {
+        const auto First = Load(Fixture(Name));
+        const QByteArray Written = rtl::DocumentToRtf(*First);
+        std::unique_ptr<QTextDocument> Second;
+        try {
+            Second = Load(Written);
+        } catch (const Exception& E) {
+            FAIL() << Name << ": " << S(E.Message()) << "\n" << Written.constData();
+        }
+        ExpectSameContent(*First, *Second, Name);
+        EXPECT_EQ(rtl::DocumentToRtf(*Second), Written) << Name;
+    }
+}
+
+TEST(RtfWriter, DocumentsNotReadFromRtf) {
+    struct Case {
+        const char* Name;
+        const char* Html;
+    };
+    const Case Cases[] = {
+        {"empty", ""},
+        {"trailing empty paragraph", "<p>a</p><p></p>"},
+        {"leading table", "<table><tr><td>x</td><td>y</td></tr></table><p>after</p>"},
+        {"two tables", "<table><tr><td>1</td></tr></table><table><tr><td>2</td><td>3</td></tr></table>"},
+        {"styles",
+         "<p align=center><b>b</b><i>i</i><span style='color:#00ff00;background:#ffff00'>g</span>"
+         "<span style='font-size:20pt;font-family:Liberation Mono'>m</span></p>"},
+    };
+    for (const Case& C : Cases) {
+        QTextDocument Doc;
+        Doc.setHtml(QString::fromUtf8(C.Html));
+        const auto Once = Load(rtl::DocumentToRtf(Doc));
+        EXPECT_EQ(S(Once->toPlainText()), S(Doc.toPlainText())) << C.Name;
+        EXPECT_EQ(Once->blockCount(), Doc.blockCount()) << C.Name;
+        const auto Twice = Load(rtl::DocumentToRtf(*Once));
+        ExpectSameContent(*Once, *Twice, C.Name);
+    }
+}
+
+TEST(RtfWriter, RangeWritesOnlyItsCharacters) {
+    for (const char* Name : {"formats.rtf", "paragraphs.rtf"}) {
+        const auto Doc = Load(Fixture(Name));
+        const QString All = Doc->toRawText();
+        const int Last = Doc->characterCount() - 1;
+        for (int From = 0; From <= Last; From += 3) {
+            for (int To = From; To <= Last; To += 5) {
+                QString Want = All.mid(From, To - From);
+                if (Want.endsWith(QChar::ParagraphSeparator)) {
+                    Want.chop(1);  // a closing \par opens no paragraph
+                }
+                const auto Part = Load(rtl::DocumentToRtf(*Doc, From, To));
+                ASSERT_EQ(S(Part->toRawText()), S(Want)) << Name << " [" << From << ", " << To << ")";
+                if (To > From) {
+                    const QTextCharFormat A = FormatAt(*Doc, From);
+                    if (!All.at(From).isSpace() && All.at(From) != QChar::ParagraphSeparator) {
+                        EXPECT_TRUE(A == FormatAt(*Part, 0)) << Name << " at " << From;
+                    }
+                }
+            }
+        }
+    }
+    // In a table only the rows the range touches are written, whole.
+    const auto Table = Load(Fixture("table.rtf"));
+    QTextTable* T = FirstTable(*Table);
+    ASSERT_NE(T, nullptr);
+    const int From = T->cellAt(1, 0).firstPosition() + 1;
+    const auto Part = Load(rtl::DocumentToRtf(*Table, From, From + 2));
+    QTextTable* P = FirstTable(*Part);
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->rows(), 1);
+    EXPECT_EQ(S(CellText(P, 0, 0)), "r2c1");
+    EXPECT_EQ(S(CellText(P, 0, 2)), "r2c3");
+    EXPECT_FALSE(Part->toPlainText().contains(QStringLiteral("r1c1")));
+    EXPECT_FALSE(Part->toPlainText().contains(QStringLiteral("After")));
+}
+
+// Inputs the fuzzer found crashing: the root group closed with a cell or a picture pending.
+TEST(RtfReader, FuzzFindingsReadCleanly) {
+    struct Case {
+        QByteArray Rtf;
+        const char* Plain;
+    };
+    const Case Cases[] = {
+        {Fixture("fuzz-root-closed-in-cell.rtf"), nullptr},
+        {"{\\rtf1\\pard\\intbl a}", "\na\n"},  // the document keeps a block before and after a table
+        {"{\\rtf1\\pard\\intbl a\\cell b}", "\na\nb\n"},
+        {"{\\rtf1\\pict\\pngblip 00}", ""},
+    };
+    for (const Case& C : Cases) {
+        try {
+            const auto Doc = Load(C.Rtf);
+            if (C.Plain) {
+                EXPECT_EQ(S(Doc->toPlainText()), C.Plain) << C.Rtf.left(40).constData();
+            }
+            ExpectSameContent(*Doc, *Load(rtl::DocumentToRtf(*Doc)), C.Rtf.left(40).toStdString());
+        } catch (const ERtfError& E) {
+            ADD_FAILURE() << C.Rtf.left(40).constData() << ": " << S(E.Message());
+        }
+    }
+    EXPECT_NE(FirstTable(*Load("{\\rtf1\\pard\\intbl a}")), nullptr);
+}
