@@ -1,0 +1,93 @@
+// Rich-text pages: laying a text of about 20 pages of 600 x 300 pixels out again and finding
+// where each page begins (pages/s), and painting pages into images at 192 pixels per inch
+// (resolution 2, as the page painter asks) on a 600 x 300 page and on an A4 page (pages/s).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QImage>
+#include <cstdlib>
+
+#include "platform/richtext/RichTextDocument.h"
+
+namespace {
+
+void EnsureApplication() {
+    static int Argc = 1;
+    static char Name[] = "tarnex_bench_RichTextBench";
+    static char* Argv[] = {Name, nullptr};
+    if (QCoreApplication::instance() == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static QApplication App(Argc, Argv);
+    }
+}
+
+// Paragraphs with a bold and a coloured run, and a table of 12 rows every 8 paragraphs.
+QByteArray ReportText(int Paragraphs) {
+    QByteArray Rtf(
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\r\n{\\fonttbl{\\f0 Times New Roman;}}"
+        "{\\colortbl;\\red255\\green0\\blue0;}\r\n");
+    for (int P = 0; P < Paragraphs; ++P) {
+        Rtf +=
+            "\\pard\\qj\\fi360 Lan\\'e7amento " + QByteArray::number(P) +
+            ": {\\b saldo anterior} e {\\cf1 diferen\\'e7a a conciliar}, conforme o raz\\'e3o da conta e o "
+            "extrato do banco, com o hist\\'f3rico completo de cada d\\'e9bito e cr\\'e9dito do per\\'edodo "
+            "e a observa\\'e7\\'e3o do respons\\'e1vel pelo fechamento do m\\'eas.\\par\r\n";
+        if (P % 8 == 7) {
+            for (int Row = 0; Row < 12; ++Row) {
+                Rtf += "\\trowd\\cellx3000\\cellx6000\\cellx9000\\pard\\intbl Conta " +
+                       QByteArray::number(Row) +
+                       "\\cell\\pard\\intbl\\qr 1.234,56\\cell\\pard\\intbl D\\cell\\row\r\n";
+            }
+        }
+    }
+    Rtf += "}\r\n";
+    return Rtf;
+}
+
+void BM_Paginate(benchmark::State& State) {
+    EnsureApplication();
+    TRichTextDocument Doc(600, 300);
+    Doc.LoadFromRtf(ReportText(48));
+    int Pages = 0;
+    int Height = 300;
+    for (auto _ : State) {
+        // Alternate heights, so every pass lays the whole text out again.
+        Height = Height == 300 ? 302 : 300;
+        Doc.SetPageWHPix(600, Height);
+        const int Count = Doc.PageCount();
+        for (int Page = 1; Page <= Count; ++Page) {
+            benchmark::DoNotOptimize(Doc.PageRange(Page));
+        }
+        Pages += Count;
+    }
+    State.counters["pages"] = double(Doc.PageCount());
+    State.SetItemsProcessed(Pages);
+}
+BENCHMARK(BM_Paginate)->Unit(benchmark::kMillisecond);
+
+void PaintPages(benchmark::State& State, int Width, int Height) {
+    EnsureApplication();
+    TRichTextDocument Doc(Width, Height);
+    Doc.LoadFromRtf(ReportText(48));
+    const int Count = Doc.PageCount();
+    int Page = 0;
+    for (auto _ : State) {
+        Page = Page % Count + 1;
+        const QImage Image = Doc.PaintPage(Page, 2);
+        benchmark::DoNotOptimize(Image.constBits());
+    }
+    State.SetItemsProcessed(State.iterations());
+}
+
+void BM_PaintPage192_600x300(benchmark::State& State) {
+    PaintPages(State, 600, 300);
+}
+BENCHMARK(BM_PaintPage192_600x300)->Unit(benchmark::kMillisecond);
+
+void BM_PaintPage192_A4(benchmark::State& State) {
+    PaintPages(State, 794, 1123);
+}
+BENCHMARK(BM_PaintPage192_A4)->Unit(benchmark::kMillisecond);
+
+}  // namespace

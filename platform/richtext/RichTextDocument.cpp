@@ -1,0 +1,367 @@
+#include "platform/richtext/RichTextDocument.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+#include <QtMath>
+#include <algorithm>
+
+#include "platform/richtext/Rtf.h"
+#include "platform/widgets/Fonts.h"
+
+namespace {
+
+// Lines pushed to the next page start exactly at its top; this absorbs rounding of row borders.
+constexpr double TopTolerance = 0.5;
+
+QFont StandardFont() {
+    QFont Font;
+    Font.setFamilies(rtl::FontFamiliesFor(QStringLiteral("Times New Roman")));
+    Font.setPointSize(12);
+    rtl::ApplyTextSettings(Font);
+    return Font;
+}
+
+// A paint device at 96 pixels per inch (3779.5 per metre; the image rounds it back to 96), for
+// layouts that must not follow the screen.
+QImage LayoutDevice() {
+    QImage Device(1, 1, QImage::Format_RGB32);
+    Device.setDotsPerMeterX(3780);
+    Device.setDotsPerMeterY(3780);
+    return Device;
+}
+
+// A row starts cleanly when no cell of it comes down from an earlier row.
+bool RowStartsClean(const QTextTable& Table, int Row) {
+    for (int Column = 0; Column < Table.columns(); ++Column) {
+        if (Table.cellAt(Row, Column).row() != Row) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double FirstLineTop(const QAbstractTextDocumentLayout& Layout, const QTextBlock& Block) {
+    const QRectF Rect = Layout.blockBoundingRect(Block);
+    const QTextLayout* Lines = Block.layout();
+    return Lines != nullptr && Lines->lineCount() > 0 ? Rect.top() + Lines->lineAt(0).y() : Rect.top();
+}
+
+// The top-level table whose row Row begins at Position, or nullptr.
+QTextTable* TableRowAt(QTextDocument& Document, int Position, int& Row) {
+    QTextCursor Cursor(&Document);
+    Cursor.setPosition(Position);
+    QTextTable* Table = Cursor.currentTable();
+    if (Table == nullptr) {
+        return nullptr;
+    }
+    while (QTextTable* Outer = qobject_cast<QTextTable*>(Table->parentFrame())) {
+        Table = Outer;
+    }
+    const QTextTableCell Cell = Table->cellAt(Position);
+    if (!Cell.isValid() || Cell.column() != 0 || Cell.firstPosition() != Position) {
+        return nullptr;
+    }
+    Row = Cell.row();
+    return Table;
+}
+
+// Removes [From, To), both outside tables. A block cut by From keeps its format and stays apart
+// from what follows To; a block that From starts takes the format of the block To is in.
+void RemoveText(QTextDocument& Document, int From, int To) {
+    const QTextBlock FromBlock = Document.findBlock(From);
+    const QTextBlock ToBlock = Document.findBlock(To);
+    QTextCursor Cursor(&Document);
+    Cursor.setPosition(From);
+    Cursor.setPosition(To, QTextCursor::KeepAnchor);
+    if (FromBlock == ToBlock) {
+        Cursor.removeSelectedText();
+        return;
+    }
+    const bool StartsBlock = From == FromBlock.position();
+    const bool ToBlockGoes = To == ToBlock.position() + ToBlock.length() - 1;  // only its mark stays
+    const QTextBlockFormat FromFormat = FromBlock.blockFormat();
+    const QTextCharFormat FromMark = FromBlock.charFormat();
+    const QTextBlockFormat ToFormat = ToBlock.blockFormat();
+    const QTextCharFormat ToMark = ToBlock.charFormat();
+    Cursor.removeSelectedText();
+    Cursor.setBlockFormat(StartsBlock ? ToFormat : FromFormat);
+    Cursor.setBlockCharFormat(StartsBlock ? ToMark : FromMark);
+    if (!StartsBlock && !ToBlockGoes) {
+        Cursor.insertBlock(ToFormat, ToMark);
+    }
+}
+
+}  // namespace
+
+TRichTextDocument::TRichTextDocument(int Width, int Height)
+    : FDocument(std::make_unique<QTextDocument>()),
+      FLayoutDevice(LayoutDevice()),
+      FPageWidth(std::max(1, Width)),
+      FPageHeight(std::max(1, Height)),
+      FDefaultPageHeight(FPageHeight) {
+    FDocument->documentLayout()->setPaintDevice(&FLayoutDevice);
+    FDocument->setDefaultFont(StandardFont());
+    FDocument->setUndoRedoEnabled(false);
+    QObject::connect(FDocument.get(), &QTextDocument::contentsChange, [this] { FBreaksValid = false; });
+    ApplySettings();
+}
+
+TRichTextDocument::~TRichTextDocument() = default;
+
+void TRichTextDocument::ApplySettings() {
+    FBreaksValid = false;
+    FDocument->setDocumentMargin(0);
+    FDocument->setPageSize(QSizeF(FPageWidth, FPageHeight));
+}
+
+void TRichTextDocument::LoadFromRtf(const QByteArray& Rtf) {
+    rtl::RtfToDocument(Rtf, *FDocument);
+    ApplySettings();
+}
+
+QByteArray TRichTextDocument::SaveToRtf() const {
+    return rtl::DocumentToRtf(*FDocument);
+}
+
+QByteArray TRichTextDocument::SavePageToRtf(int Page) const {
+    const auto [Start, End] = PageRange(Page);
+    // The writer keeps a table row whole when the range touches it; page ranges cut tables only
+    // at row starts, so no row is written twice.
+    return rtl::DocumentToRtf(*FDocument, Start, End);
+}
+
+void TRichTextDocument::Clear() {
+    FDocument->clear();
+    FPageHeight = FDefaultPageHeight;
+    ApplySettings();
+}
+
+bool TRichTextDocument::IsEmpty() const {
+    return FDocument->isEmpty();
+}
+
+void TRichTextDocument::ReformatAll() {
+    FBreaksValid = false;
+    FDocument->markContentsDirty(0, FDocument->characterCount());
+    Relayout();
+}
+
+void TRichTextDocument::Relayout() const {
+    // Asking for the size lays out whatever is not laid out yet.
+    FDocument->documentLayout()->documentSize();
+}
+
+int TRichTextDocument::PageCount() const {
+    return std::max(1, FDocument->pageCount());
+}
+
+int TRichTextDocument::EndPosition() const {
+    return FDocument->characterCount() - 1;
+}
+
+const std::vector<TRichTextDocument::TBreak>& TRichTextDocument::Breaks() const {
+    Relayout();
+    if (FBreaksValid) {
+        return FBreaks;
+    }
+    const QAbstractTextDocumentLayout& Layout = *FDocument->documentLayout();
+    std::vector<TBreak>& Result = FBreaks;
+    Result.clear();
+    QTextFrame* Root = FDocument->rootFrame();
+    for (QTextFrame::iterator It = Root->begin(); !It.atEnd(); ++It) {
+        if (QTextFrame* Frame = It.currentFrame()) {
+            auto* Table = qobject_cast<QTextTable*>(Frame);
+            if (Table == nullptr) {
+                // Any other frame moves as a whole.
+                Result.push_back({Frame->firstPosition() - 1, Layout.frameBoundingRect(Frame).top()});
+                continue;
+            }
+            for (int Row = 0; Row < Table->rows(); ++Row) {
+                if (!RowStartsClean(*Table, Row)) {
+                    continue;
+                }
+                double Top = -1;
+                for (int Column = 0; Column < Table->columns(); ++Column) {
+                    const QTextTableCell Cell = Table->cellAt(Row, Column);
+                    const double CellTop = FirstLineTop(Layout, Cell.firstCursorPosition().block());
+                    Top = Column == 0 ? CellTop : std::min(Top, CellTop);
+                }
+                // At the first cell, so that the page before keeps the mark that ends the
+                // paragraph before the table.
+                Result.push_back({Table->cellAt(Row, 0).firstPosition(), Top});
+            }
+            continue;
+        }
+        const QTextBlock Block = It.currentBlock();
+        const QTextLayout* Lines = Block.layout();
+        const double BlockTop = Layout.blockBoundingRect(Block).top();
+        if (Lines == nullptr || Lines->lineCount() == 0) {
+            Result.push_back({Block.position(), BlockTop});
+            continue;
+        }
+        for (int Line = 0; Line < Lines->lineCount(); ++Line) {
+            const QTextLine TextLine = Lines->lineAt(Line);
+            Result.push_back({Block.position() + TextLine.textStart(), BlockTop + TextLine.y()});
+        }
+    }
+    FBreaksValid = true;
+    return Result;
+}
+
+std::pair<int, int> TRichTextDocument::PageRange(int Page) const {
+    const int End = EndPosition();
+    const int Count = PageCount();
+    if (Page < 1 || Page > Count) {
+        return {End, End};
+    }
+    const std::vector<TBreak>& All = Breaks();
+    const auto StartOf = [&](int N) {
+        if (N == 1) {
+            return 0;
+        }
+        if (N > Count) {
+            return End;
+        }
+        const double PageTop = double(N - 1) * FPageHeight - TopTolerance;
+        const auto It =
+            std::find_if(All.begin(), All.end(), [&](const TBreak& B) { return B.Top >= PageTop; });
+        return It == All.end() ? End : std::max(0, It->Position);
+    };
+    const int First = StartOf(Page);
+    return {First, std::max(First, StartOf(Page + 1))};
+}
+
+void TRichTextDocument::RemoveRange(int Start, int End) {
+    if (Start >= End) {
+        return;
+    }
+    QTextDocument& Doc = *FDocument;
+    if (Start == 0 && End >= EndPosition()) {
+        Doc.clear();
+        ApplySettings();
+        return;
+    }
+    int StartRow = 0;
+    int EndRow = 0;
+    QTextTable* StartTable = TableRowAt(Doc, Start, StartRow);
+    QTextTable* EndTable = TableRowAt(Doc, End, EndRow);
+    // A cut at a table's first row is a cut before the table, at the mark that starts it.
+    if (StartTable != nullptr && StartRow == 0) {
+        Start = StartTable->firstPosition() - 1;
+        StartTable = nullptr;
+    }
+    if (EndTable != nullptr && EndRow == 0) {
+        End = EndTable->firstPosition() - 1;
+        EndTable = nullptr;
+    }
+    if (StartTable != nullptr && StartTable == EndTable) {
+        StartTable->removeRows(StartRow, EndRow - StartRow);
+        return;
+    }
+    // Work from the end, so that earlier positions hold; the tail is counted from the end.
+    int TailLength = Doc.characterCount() - End;
+    if (EndTable != nullptr) {
+        EndTable->removeRows(0, EndRow);
+        TailLength = Doc.characterCount() - (EndTable->firstPosition() - 1);
+    }
+    int From = Start;
+    if (StartTable != nullptr) {
+        StartTable->removeRows(StartRow, StartTable->rows() - StartRow);
+        From = StartTable->lastPosition() + 1;
+    }
+    const int To = Doc.characterCount() - TailLength;
+    if (From < To) {
+        RemoveText(Doc, From, To);
+    }
+}
+
+void TRichTextDocument::DeletePage(int Page) {
+    if (Page < 1 || Page > PageCount()) {
+        return;
+    }
+    const auto [Start, End] = PageRange(Page);
+    RemoveRange(Start, End);
+}
+
+void TRichTextDocument::SetPageHeight(int Value) {
+    FPageHeight = std::max(1, Value);
+    ApplySettings();
+}
+
+void TRichTextDocument::SetDefaultPageHeight(int Value) {
+    FDefaultPageHeight = std::max(1, Value);
+}
+
+void TRichTextDocument::SetPageWHPix(int Width, int Height) {
+    FPageWidth = std::max(1, Width);
+    FPageHeight = std::max(1, Height);
+    FDefaultPageHeight = FPageHeight;
+    ApplySettings();
+}
+
+QFont TRichTextDocument::DefaultFont() const {
+    return FDocument->defaultFont();
+}
+
+void TRichTextDocument::SetDefaultFont(const QFont& Font) {
+    FBreaksValid = false;
+    FDocument->setDefaultFont(Font);
+}
+
+int TRichTextDocument::DefaultLineHeight() const {
+    // An empty paragraph in the default font, laid out as this document lays out.
+    QImage Device = LayoutDevice();
+    QTextDocument Probe;
+    Probe.documentLayout()->setPaintDevice(&Device);
+    Probe.setDefaultFont(FDocument->defaultFont());
+    Probe.setDocumentMargin(0);
+    return qCeil(Probe.size().height());
+}
+
+double TRichTextDocument::ContentHeight() const {
+    Relayout();
+    // The document always ends with a paragraph of the top level, after any table.
+    return FDocument->documentLayout()->blockBoundingRect(FDocument->lastBlock()).bottom();
+}
+
+void TRichTextDocument::CopyHeaderSettings(const TRichTextDocument& Source) {
+    FPageWidth = Source.FPageWidth;
+    FPageHeight = Source.FPageHeight;
+    FDefaultPageHeight = Source.FDefaultPageHeight;
+    FDocument->setDefaultFont(Source.DefaultFont());
+    ApplySettings();  // also drops the page breaks found for the old font
+}
+
+void TRichTextDocument::PaintPageOnPainter(int Page, QPainter& Painter, double DotsPerInch) const {
+    if (Page < 1 || Page > PageCount() || DotsPerInch <= 0) {
+        return;
+    }
+    const double Scale = DotsPerInch / LayoutPixelsPerInch;
+    const QRectF PageRect(0, double(Page - 1) * FPageHeight, FPageWidth, FPageHeight);
+    Painter.save();
+    Painter.scale(Scale, Scale);
+    Painter.setClipRect(QRectF(0, 0, FPageWidth, FPageHeight), Qt::IntersectClip);
+    Painter.translate(0, -PageRect.top());
+    QAbstractTextDocumentLayout::PaintContext Context;
+    Context.clip = PageRect;
+    Context.palette.setColor(QPalette::Text, Qt::black);
+    FDocument->documentLayout()->draw(&Painter, Context);
+    Painter.restore();
+}
+
+QImage TRichTextDocument::PaintPage(int Page, int Resolution) const {
+    const int Factor = std::max(1, Resolution);
+    QImage Image(FPageWidth * Factor, FPageHeight * Factor, QImage::Format_RGB32);
+    Image.setDotsPerMeterX(qRound(3779.5 * Factor));
+    Image.setDotsPerMeterY(qRound(3779.5 * Factor));
+    Image.fill(Qt::white);
+    QPainter Painter(&Image);
+    PaintPageOnPainter(Page, Painter, double(LayoutPixelsPerInch) * Factor);
+    return Image;
+}

@@ -1,0 +1,538 @@
+// The paginated rich-text document: page count and page ranges from the layout, saving and
+// deleting pages, page settings, and painting pages into images.
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QColor>
+#include <QFileInfo>
+#include <QHash>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+
+#include "platform/richtext/RichTextDocument.h"
+#include "platform/richtext/Rtf.h"
+#include "tests/support/TestUtil.h"
+
+namespace {
+
+constexpr int Width = 600;
+constexpr int Height = 300;
+
+// Numbered words ("w1 w2 ..."), so that order, losses and doubles show in the text.
+QString Words(int& Next, int Count) {
+    QStringList List;
+    for (int I = 0; I < Count; ++I) {
+        List << QStringLiteral("w%1").arg(++Next);
+    }
+    return List.join(u' ');
+}
+
+// Paragraphs of WordsEach words; each crosses several lines at 600 pixels.
+void AddParagraphs(QTextCursor& Cursor, int& Next, int Count, int WordsEach) {
+    for (int I = 0; I < Count; ++I) {
+        if (!Cursor.atStart()) {
+            Cursor.insertBlock();
+        }
+        Cursor.insertText(Words(Next, WordsEach));
+    }
+}
+
+// A table of Rows x 2 cells "t<row>.<column>" after the cursor, then a fresh paragraph.
+QTextTable* AddTable(QTextCursor& Cursor, int Rows) {
+    Cursor.insertBlock();
+    QTextTable* Table = Cursor.insertTable(Rows, 2);
+    for (int Row = 0; Row < Rows; ++Row) {
+        for (int Column = 0; Column < 2; ++Column) {
+            Table->cellAt(Row, Column)
+                .firstCursorPosition()
+                .insertText(QStringLiteral("t%1.%2").arg(Row).arg(Column));
+        }
+    }
+    Cursor.movePosition(QTextCursor::End);
+    return Table;
+}
+
+// The words of a text, in order: what must survive any cutting into pages.
+QStringList WordList(const QString& Text) {
+    static const QRegularExpression Blanks(QStringLiteral("[\\s\\x{2029}\\x{fdd0}\\x{fdd1}\\x{2028}]+"));
+    return Text.split(Blanks, Qt::SkipEmptyParts);
+}
+
+// For each word, the paragraph (block number) it is in.
+QHash<QString, int> ParagraphOfWords(const QTextDocument& Doc) {
+    QHash<QString, int> Result;
+    for (QTextBlock Block = Doc.begin(); Block.isValid(); Block = Block.next()) {
+        for (const QString& Word : WordList(Block.text())) {
+            Result.insert(Word, Block.blockNumber());
+        }
+    }
+    return Result;
+}
+
+// A paragraph of Doc holding words of two paragraphs of the original, or "".
+QString MixedParagraph(const QTextDocument& Doc, const QHash<QString, int>& Original) {
+    for (QTextBlock Block = Doc.begin(); Block.isValid(); Block = Block.next()) {
+        QSet<int> From;
+        for (const QString& Word : WordList(Block.text())) {
+            From.insert(Original.value(Word, -1));
+        }
+        if (From.size() > 1) {
+            return Block.text();
+        }
+    }
+    return QString();
+}
+
+QString RangeText(const TRichTextDocument& Doc, std::pair<int, int> Range) {
+    return Doc.Document().toRawText().mid(Range.first, Range.second - Range.first);
+}
+
+// Top of the layout line that begins at Position, or -1 when no line begins there.
+double LineTopAt(const QTextDocument& Doc, int Position) {
+    const QTextBlock Block = Doc.findBlock(Position);
+    const QTextLine Line = Block.layout()->lineForTextPosition(Position - Block.position());
+    if (!Line.isValid() || Line.textStart() != Position - Block.position()) {
+        return -1;
+    }
+    return Doc.documentLayout()->blockBoundingRect(Block).top() + Line.y();
+}
+
+// Twelve paragraphs of 80 words (four lines each) and a table of 12 rows between paragraphs 8
+// and 9.
+void BuildMixed(TRichTextDocument& Doc) {
+    QTextCursor Cursor(&Doc.Document());
+    int Next = 0;
+    AddParagraphs(Cursor, Next, 8, 80);
+    AddTable(Cursor, 12);
+    AddParagraphs(Cursor, Next, 4, 80);
+}
+
+// Ten paragraphs of 80 words, some of them cut by page ends.
+void BuildParagraphs(TRichTextDocument& Doc) {
+    QTextCursor Cursor(&Doc.Document());
+    int Next = 0;
+    AddParagraphs(Cursor, Next, 10, 80);
+}
+
+// A hand-written report text: a centred title, a red run, indented paragraphs with accented
+// letters and a table of 12 rows of three cells, about four pages at 600 x 300.
+QByteArray Fixture() {
+    return testutil::ReadAll(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
+                             QStringLiteral("/../fixtures/rtf-pages/fechamento.rtf"));
+}
+
+void LoadFixture(TRichTextDocument& Doc) {
+    Doc.LoadFromRtf(Fixture());
+}
+
+bool IsDark(QRgb Pixel) {
+    return qGray(Pixel) < 128;
+}
+
+bool IsRed(QRgb Pixel) {
+    return qRed(Pixel) > 160 && qGreen(Pixel) < 110 && qBlue(Pixel) < 110;
+}
+
+int CountPixels(const QImage& Image, const QRect& Box, bool (*Test)(QRgb)) {
+    int Count = 0;
+    const QRect Inside = Box.intersected(Image.rect());
+    for (int Y = Inside.top(); Y <= Inside.bottom(); ++Y) {
+        for (int X = Inside.left(); X <= Inside.right(); ++X) {
+            Count += Test(Image.pixel(X, Y)) ? 1 : 0;
+        }
+    }
+    return Count;
+}
+
+bool AllWhite(const QImage& Image, const QRect& Box) {
+    const QRect Inside = Box.intersected(Image.rect());
+    for (int Y = Inside.top(); Y <= Inside.bottom(); ++Y) {
+        for (int X = Inside.left(); X <= Inside.right(); ++X) {
+            if (Image.pixel(X, Y) != qRgb(255, 255, 255)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(RichTextDocumentPages, CountIsStableAndFollowsThePageHeight) {
+    // Liberation Serif 12 pt lines are 19 pixels: 15 lines to a page of 300 pixels.
+    int Counts[2] = {};
+    for (int& Count : Counts) {
+        TRichTextDocument Doc(Width, Height);
+        BuildMixed(Doc);
+        Count = Doc.PageCount();
+    }
+    EXPECT_EQ(Counts[0], Counts[1]);
+    EXPECT_EQ(Counts[0], 6);
+
+    TRichTextDocument Doc(Width, Height);
+    BuildMixed(Doc);
+    Doc.SetPageHeight(2 * Height);
+    EXPECT_EQ(Doc.PageCount(), 3);
+    Doc.SetPageWHPix(Width, 100000);
+    EXPECT_EQ(Doc.PageCount(), 1);
+
+    TRichTextDocument Empty(Width, Height);
+    EXPECT_EQ(Empty.PageCount(), 1);
+    EXPECT_TRUE(Empty.IsEmpty());
+}
+
+TEST(RichTextDocumentPages, RangesBeginAtTheLineOnTopOfEachPage) {
+    TRichTextDocument Doc(Width, Height);
+    BuildParagraphs(Doc);
+    const QTextDocument& Text = Doc.Document();
+    const int Pages = Doc.PageCount();
+    ASSERT_GE(Pages, 3);
+
+    bool CutInsideParagraph = false;
+    int Expected = 0;
+    for (int Page = 1; Page <= Pages; ++Page) {
+        const auto [First, Last] = Doc.PageRange(Page);
+        EXPECT_EQ(First, Expected) << "page " << Page << " does not continue the one before";
+        Expected = Last;
+        if (Page == 1) {
+            continue;
+        }
+        const double Top = LineTopAt(Text, First);
+        EXPECT_GE(Top, (Page - 1) * Height) << "page " << Page;
+        EXPECT_LT(Top, Page * Height) << "page " << Page;
+        // The line before ends the previous page.
+        const QTextBlock Block = Text.findBlock(First - 1);
+        const QTextLine Before = Block.layout()->lineForTextPosition(First - 1 - Block.position());
+        EXPECT_LT(Text.documentLayout()->blockBoundingRect(Block).top() + Before.y(), (Page - 1) * Height);
+        CutInsideParagraph |= Text.findBlock(First).position() != First;
+    }
+    EXPECT_EQ(Expected, Text.characterCount() - 1);
+    EXPECT_TRUE(CutInsideParagraph) << "the fixture should cut a paragraph between its lines";
+
+    EXPECT_EQ(Doc.PageRange(0), std::make_pair(Expected, Expected));
+    EXPECT_EQ(Doc.PageRange(Pages + 1), std::make_pair(Expected, Expected));
+}
+
+TEST(RichTextDocumentPages, TablesAreCutBetweenRows) {
+    TRichTextDocument Doc(Width, Height);
+    QTextCursor Cursor(&Doc.Document());
+    int Next = 0;
+    AddParagraphs(Cursor, Next, 3, 40);
+    QTextTable* Table = AddTable(Cursor, 30);
+    // One row taller than a page, whose cells run on over two page ends.
+    Table->cellAt(20, 1).firstCursorPosition().insertText(QStringLiteral(" ") + Words(Next, 400));
+    AddParagraphs(Cursor, Next, 2, 40);
+
+    QList<int> RowStarts;
+    for (int Row = 1; Row < Table->rows(); ++Row) {
+        RowStarts << Table->cellAt(Row, 0).firstPosition();
+    }
+    const int Pages = Doc.PageCount();
+    int Expected = 0;
+    int Empty = 0;
+    QStringList Joined;
+    for (int Page = 1; Page <= Pages; ++Page) {
+        const auto Range = Doc.PageRange(Page);
+        EXPECT_EQ(Range.first, Expected);
+        Expected = Range.second;
+        Empty += Range.first == Range.second ? 1 : 0;
+        Joined << WordList(RangeText(Doc, Range));
+        QTextCursor At(&Doc.Document());
+        At.setPosition(Range.first);
+        if (Page > 1 && Range.first != Range.second && At.currentTable() != nullptr) {
+            EXPECT_TRUE(RowStarts.contains(Range.first)) << "page " << Page << " begins inside a row";
+        }
+    }
+    // The tall row belongs to the page it starts on; a page it covers whole has no text.
+    EXPECT_GE(Empty, 1);
+    EXPECT_EQ(Joined, WordList(Doc.Document().toRawText()));
+}
+
+TEST(RichTextDocumentPages, DeletingAPageMakesTheNextOneFirst) {
+    struct Case {
+        const char* Name;
+        void (*Fill)(TRichTextDocument&);
+    };
+    const Case Cases[] = {{"paragraphs", BuildParagraphs}, {"paragraphs and a table", BuildMixed}};
+    // Some page must begin and some end between two rows of the table.
+    bool BeginsInTable = false;
+    bool EndsInTable = false;
+    for (const Case& C : Cases) {
+        TRichTextDocument Probe(Width, Height);
+        C.Fill(Probe);
+        const int Pages = Probe.PageCount();
+        for (int Page = 1; Page <= Pages; ++Page) {
+            TRichTextDocument Doc(Width, Height);
+            C.Fill(Doc);
+            QStringList Expected;
+            for (int N = 1; N <= Pages; ++N) {
+                if (N != Page) {
+                    Expected << WordList(RangeText(Doc, Doc.PageRange(N)));
+                }
+            }
+            const QStringList NextPage = WordList(RangeText(Doc, Doc.PageRange(Page + 1)));
+            const QHash<QString, int> Paragraphs = ParagraphOfWords(Doc.Document());
+            QTextCursor At(&Doc.Document());
+            At.setPosition(Doc.PageRange(Page).first);
+            BeginsInTable |= At.currentTable() != nullptr;
+            At.setPosition(Doc.PageRange(Page).second);
+            EndsInTable |= At.currentTable() != nullptr;
+
+            Doc.DeletePage(Page);
+            EXPECT_EQ(WordList(Doc.Document().toRawText()), Expected) << C.Name << ", page " << Page;
+            EXPECT_EQ(Doc.PageCount(), Pages - 1) << C.Name << ", page " << Page;
+            EXPECT_EQ(MixedParagraph(Doc.Document(), Paragraphs), QString())
+                << C.Name << ", page " << Page << ": the paragraphs around the page stay apart";
+            if (Page < Pages) {
+                EXPECT_EQ(WordList(RangeText(Doc, Doc.PageRange(Page))), NextPage)
+                    << C.Name << ", page " << Page;
+            }
+        }
+    }
+    EXPECT_TRUE(BeginsInTable);
+    EXPECT_TRUE(EndsInTable);
+}
+
+TEST(RichTextDocumentPages, ATableThatStartsAPageBelongsToItWhole) {
+    // 15 one-line paragraphs take 285 of 300 pixels; the table follows the last one directly, as
+    // the RTF reader builds it, and its first row, 23 pixels high, goes to page 2.
+    TRichTextDocument Doc(Width, Height);
+    QTextCursor Cursor(&Doc.Document());
+    for (int Line = 1; Line <= 15; ++Line) {
+        if (Line > 1) {
+            Cursor.insertBlock();
+        }
+        Cursor.insertText(QStringLiteral("Linha %1").arg(Line));
+    }
+    QTextTable* Table = Cursor.insertTable(5, 2);
+    for (int Row = 0; Row < 5; ++Row) {
+        Table->cellAt(Row, 0).firstCursorPosition().insertText(QStringLiteral("t%1.0").arg(Row));
+    }
+    ASSERT_EQ(Doc.PageCount(), 2);
+    ASSERT_EQ(Doc.PageRange(2).first, Table->firstPosition());
+
+    const QByteArrayList First = Doc.SavePageToRtf(1).split('\n');
+    const QByteArrayList Second = Doc.SavePageToRtf(2).split('\n');
+    EXPECT_FALSE(Doc.SavePageToRtf(1).contains("t0.0"));
+    ASSERT_GE(Second.size(), 3);
+    EXPECT_TRUE(Second[2].contains("\\tblstart"))
+        << "no empty paragraph above the table: " << Second[2].toStdString();
+    EXPECT_TRUE(First[First.size() - 3].endsWith("\\par}\r"))
+        << "page 1 keeps the paragraph mark before the table";
+
+    Doc.DeletePage(1);
+    ASSERT_NE(Doc.Document().rootFrame()->childFrames().value(0), nullptr);
+    EXPECT_EQ(qobject_cast<QTextTable*>(Doc.Document().rootFrame()->childFrames().value(0))->rows(), 5);
+    EXPECT_EQ(WordList(Doc.Document().toPlainText()).value(0), QStringLiteral("t0.0"));
+    EXPECT_EQ(Doc.PageCount(), 1);
+}
+
+TEST(RichTextDocumentPages, DeletingKeepsTheFormatOfTheParagraphThatRunsOn) {
+    TRichTextDocument Doc(Width, Height);
+    QTextCursor Cursor(&Doc.Document());
+    int Next = 0;
+    AddParagraphs(Cursor, Next, 3, 40);
+    QTextBlockFormat Centred;
+    Centred.setAlignment(Qt::AlignHCenter);
+    Cursor.insertBlock(Centred);
+    Cursor.insertText(Words(Next, 200));  // crosses the end of page 1
+    const auto [First, Last] = Doc.PageRange(1);
+    ASSERT_NE(Doc.Document().findBlock(Last).position(), Last)
+        << "page 1 should end inside the centred paragraph";
+
+    Doc.DeletePage(1);
+    EXPECT_EQ(Doc.Document().begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(Doc.Document().blockCount(), 1);
+}
+
+TEST(RichTextDocumentPages, DeletingAllOrNothing) {
+    TRichTextDocument Doc(Width, Height);
+    QTextCursor Cursor(&Doc.Document());
+    int Next = 0;
+    AddParagraphs(Cursor, Next, 2, 10);
+    const QString Before = Doc.Document().toRawText();
+    Doc.DeletePage(0);
+    Doc.DeletePage(2);
+    EXPECT_EQ(Doc.Document().toRawText(), Before);
+    Doc.DeletePage(1);
+    EXPECT_TRUE(Doc.IsEmpty());
+    EXPECT_EQ(Doc.PageCount(), 1);
+}
+
+TEST(RichTextDocumentSettings, PageSizeDefaultHeightAndCopies) {
+    TRichTextDocument Doc;
+    EXPECT_EQ(Doc.PaintSize(), QSize(794, 1123));
+    Doc.SetPageWHPix(Width, Height);
+    EXPECT_EQ(Doc.DefaultPageHeight(), Height);
+    Doc.SetPageHeight(500);
+    EXPECT_EQ(Doc.PaintSize(), QSize(Width, 500));
+    EXPECT_EQ(Doc.DefaultPageHeight(), Height);
+    Doc.Clear();
+    EXPECT_EQ(Doc.PageHeight(), Height) << "clearing returns to the default page height";
+    EXPECT_EQ(Doc.Document().documentMargin(), 0);
+
+    TRichTextDocument Source(Width, Height);
+    BuildMixed(Source);
+    TRichTextDocument Copy(300, 900);
+    BuildMixed(Copy);
+    Copy.CopyHeaderSettings(Source);
+    EXPECT_EQ(Copy.PaintSize(), Source.PaintSize());
+    EXPECT_EQ(Copy.DefaultPageHeight(), Source.DefaultPageHeight());
+    EXPECT_EQ(Copy.PageCount(), Source.PageCount());
+}
+
+TEST(RichTextDocumentRtf, FixtureLaysOutTheSameEveryTime) {
+    int Counts[2] = {};
+    for (int& Count : Counts) {
+        TRichTextDocument Doc(Width, Height);
+        LoadFixture(Doc);
+        Count = Doc.PageCount();
+    }
+    EXPECT_EQ(Counts[0], Counts[1]);
+    EXPECT_EQ(Counts[0], 4);
+}
+
+TEST(RichTextDocumentRtf, PagesSavedAloneJoinIntoTheWholeText) {
+    struct Case {
+        const char* Name;
+        void (*Fill)(TRichTextDocument&);
+    };
+    const Case Cases[] = {
+        {"built with a cursor", BuildMixed},
+        {"read from RTF", LoadFixture},
+    };
+    for (const Case& C : Cases) {
+        TRichTextDocument Doc(Width, Height);
+        C.Fill(Doc);
+        ASSERT_GE(Doc.PageCount(), 3) << C.Name;
+        TRichTextDocument Loaded(Width, Height);
+        Loaded.LoadFromRtf(Doc.SaveToRtf());
+        EXPECT_EQ(Loaded.PageCount(), Doc.PageCount()) << C.Name << ": the written text lays out the same";
+
+        const QStringList Whole = WordList(Doc.Document().toPlainText());
+        QStringList Joined;
+        for (int Page = 1; Page <= Doc.PageCount(); ++Page) {
+            const QByteArray Rtf = Doc.SavePageToRtf(Page);
+            EXPECT_TRUE(Rtf.startsWith("{\\rtf")) << C.Name << ", page " << Page;
+            TRichTextDocument Part(Width, Height);
+            Part.LoadFromRtf(Rtf);
+            EXPECT_EQ(Part.PageCount(), 1) << C.Name << ", page " << Page << " alone takes one page";
+            Joined << WordList(Part.Document().toPlainText());
+        }
+        EXPECT_EQ(Joined, Whole) << C.Name;
+
+        // Deleting page 1 leaves what pages 2 and on held.
+        const QStringList Second = WordList(RangeText(Doc, Doc.PageRange(2)));
+        const int Pages = Doc.PageCount();
+        Doc.DeletePage(1);
+        EXPECT_EQ(Doc.PageCount(), Pages - 1) << C.Name;
+        EXPECT_EQ(WordList(RangeText(Doc, Doc.PageRange(1))), Second) << C.Name;
+    }
+}
+
+TEST(RichTextDocumentRtf, LoadingKeepsThePageSettings) {
+    TRichTextDocument Doc(Width, Height);
+    Doc.LoadFromRtf(
+        QByteArrayLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 Ol\\'e1\\par}"));
+    EXPECT_EQ(Doc.Document().toPlainText(), QStringLiteral("Olá"));
+    EXPECT_EQ(Doc.PaintSize(), QSize(Width, Height));
+    EXPECT_EQ(Doc.Document().documentMargin(), 0);
+    EXPECT_THROW(Doc.LoadFromRtf("not rtf"), ERtfError);
+    EXPECT_EQ(Doc.Document().toPlainText(), QStringLiteral("Olá"))
+        << "a refused text leaves the document as it was";
+}
+
+TEST(RichTextDocumentPaint, ResolutionScalesThePaintSize) {
+    TRichTextDocument Doc(Width, Height);
+    BuildMixed(Doc);
+    for (const int Resolution : {1, 2, 3}) {
+        EXPECT_EQ(Doc.PaintPage(1, Resolution).size(), Doc.PaintSize() * Resolution) << Resolution;
+    }
+    // Out of range: a white page.
+    const QImage None = Doc.PaintPage(Doc.PageCount() + 1, 1);
+    EXPECT_TRUE(AllWhite(None, None.rect()));
+}
+
+TEST(RichTextDocumentPaint, ProbesFindTextColourAndBlankSpace) {
+    TRichTextDocument Doc(Width, Height);
+    QTextCursor Cursor(&Doc.Document());
+    Cursor.insertText(QStringLiteral("Primeira linha "));
+    QTextCharFormat Red;
+    Red.setForeground(QColor(255, 0, 0));
+    Red.setFontWeight(QFont::Bold);
+    Cursor.insertText(QStringLiteral("VERMELHO"), Red);
+    Cursor.insertText(QStringLiteral(" fim"), QTextCharFormat());
+    int Next = 0;
+    AddParagraphs(Cursor, Next, 6, 40);  // runs on to page 2
+    ASSERT_GE(Doc.PageCount(), 2);
+
+    const QTextBlock First = Doc.Document().begin();
+    const QTextLine Line = First.layout()->lineAt(0);
+    const QRectF Box = Line.naturalTextRect().translated(
+        Doc.Document().documentLayout()->blockBoundingRect(First).topLeft());
+    // The red run's box: from the cursor positions of its ends.
+    const double RedLeft = Line.cursorToX(15);
+    const double RedRight = Line.cursorToX(23);
+
+    for (const int Resolution : {1, 2}) {
+        const QImage Image = Doc.PaintPage(1, Resolution);
+        const auto Scaled = [&](const QRectF& R) {
+            return QRectF(R.topLeft() * Resolution, R.size() * Resolution).toAlignedRect();
+        };
+        EXPECT_GT(
+            CountPixels(Image, Scaled(QRectF(Box.left(), Box.top(), RedLeft - Box.left(), Box.height())),
+                        IsDark),
+            20)
+            << "dark text in the first line, resolution " << Resolution;
+        EXPECT_GT(
+            CountPixels(Image, Scaled(QRectF(RedLeft, Box.top(), RedRight - RedLeft, Box.height())), IsRed),
+            20)
+            << "red run, resolution " << Resolution;
+        EXPECT_EQ(CountPixels(Image, Scaled(QRectF(0, Box.top(), RedLeft, Box.height())), IsRed), 0)
+            << "no red outside the run, resolution " << Resolution;
+        // The first line is short: blank to the right of it.
+        EXPECT_TRUE(AllWhite(
+            Image, Scaled(QRectF(Box.right() + 2, Box.top(), Width - Box.right() - 2, Box.height()))))
+            << "resolution " << Resolution;
+    }
+
+    // Painting one page touches nothing outside it, and page 2 starts at its own top.
+    QImage Tall(Width, 3 * Height, QImage::Format_RGB32);
+    Tall.fill(Qt::white);
+    {
+        QPainter Painter(&Tall);
+        Doc.PaintPageOnPainter(1, Painter, 96);
+    }
+    EXPECT_GT(CountPixels(Tall, QRect(0, 0, Width, Height), IsDark), 100);
+    EXPECT_TRUE(AllWhite(Tall, QRect(0, Height, Width, 2 * Height)));
+    const QImage Second = Doc.PaintPage(2, 1);
+    EXPECT_GT(CountPixels(Second, QRect(0, 0, Width, 19), IsDark), 20) << "page 2's first line at its top";
+}
+
+TEST(RichTextDocumentPaint, TheFixturesRedRunPaintsRed) {
+    TRichTextDocument Doc(Width, Height);
+    LoadFixture(Doc);
+    const QTextCursor Found = Doc.Document().find(QStringLiteral("VERMELHO NEGATIVO"));
+    ASSERT_FALSE(Found.isNull());
+    const QTextBlock Block = Found.block();
+    const QTextLine Line = Block.layout()->lineForTextPosition(Found.selectionStart() - Block.position());
+    const QPointF Origin = Doc.Document().documentLayout()->blockBoundingRect(Block).topLeft();
+    const double Left = Line.cursorToX(Found.selectionStart() - Block.position());
+    const double Right = Line.cursorToX(Found.selectionEnd() - Block.position());
+    const QRect Run =
+        QRectF(2 * (Origin.x() + Left), 2 * (Origin.y() + Line.y()), 2 * (Right - Left), 2 * Line.height())
+            .toAlignedRect();
+    const QRect Before = QRectF(0, Run.top(), 2 * Left, Run.height()).toAlignedRect();
+
+    const QImage Image = Doc.PaintPage(1, 2);
+    EXPECT_GT(CountPixels(Image, Run, IsRed), 100);
+    EXPECT_GT(CountPixels(Image, Before, IsDark), 50) << "\"Saldo final:\" in black";
+    EXPECT_EQ(CountPixels(Image, Before, IsRed), 0);
+}
