@@ -1,0 +1,213 @@
+#pragma once
+// TnrwFrame: the page frame of the preview and of the layout surface. One white page of a size
+// in inches, shown at 25 % .. 200 %, moved by two scroll bars, inch rulers at 100 % and a small
+// status strip (message, X/Y or a gauge) that long loops update and the user cancels with Esc.
+//
+//   auto* Frame = new TnrwFrame(Form);
+//   Frame->SetParent(Form);
+//   Frame->SetAlign(alClient);
+//   Frame->SetStatusMode(nrwStatusPreview);
+//   for (...) { if (Frame->UpdateStatus("Abrindo", 0, 0, Percent)) break; }   // Esc pressed
+#include <QString>
+#include <memory>
+
+#include "platform/classes/TypeInfo.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/GraphicControl.h"
+#include "platform/widgets/StdCtrls.h"
+
+class QScrollBar;
+class TShape;
+class TnpqGauge;
+class TnrwFrame;
+class TnrwFrameKeyWatch;
+
+TARNEX_ENUM(TnrwZoom, nrwZoom025, nrwZoom030, nrwZoom035, nrwZoom040, nrwZoom045, nrwZoom050, nrwZoom055,
+            nrwZoom060, nrwZoom065, nrwZoom070, nrwZoom075, nrwZoom080, nrwZoom085, nrwZoom090, nrwZoom095,
+            nrwZoom100, nrwZoom105, nrwZoom110, nrwZoom115, nrwZoom120, nrwZoom125, nrwZoom130, nrwZoom135,
+            nrwZoom140, nrwZoom145, nrwZoom150, nrwZoom155, nrwZoom160, nrwZoom165, nrwZoom170, nrwZoom175,
+            nrwZoom180, nrwZoom185, nrwZoom190, nrwZoom195, nrwZoom200)
+
+TARNEX_ENUM(TnrwFrameStatus, nrwStatusNone, nrwStatusLayout, nrwStatusPreview)
+
+TARNEX_ENUM(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom,
+            scEndScroll)
+TARNEX_ENUM(TScrollBarKind, sbHorizontal, sbVertical)
+
+using TScrollEvent = TEvent<void(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos)>;
+
+namespace nrwFrame {
+// Design pixels (96 per inch) at Screen.PixelsPerInch: Value * PPI div 96, truncating.
+Integer ScaleToScreen(Integer Value);
+// 25 + 5 * ordinal.
+Integer ZoomPercentOf(TnrwZoom Zoom);
+// The zoom of a stored ordinal; false (Zoom untouched) outside 0..35.
+bool ZoomFromOrdinal(Integer Ordinal, TnrwZoom& Zoom);
+// Floating value to the nearest integer, ties to even.
+Integer RoundEven(double Value);
+}  // namespace nrwFrame
+
+// A paint box: OnPaint draws it; in design state its outline follows in the control's Color.
+class TnrwPaintBox : public TGraphicControl {
+    TARNEX_CLASS(TnrwPaintBox, TGraphicControl)
+public:
+    explicit TnrwPaintBox(TComponent* AOwner = nullptr);
+    // True while Paint runs (Canvas() draws only then).
+    bool Painting() const { return FPainting; }
+    TNotifyEvent OnPaint;
+
+protected:
+    void Paint() override;
+
+private:
+    bool FPainting = false;
+};
+
+// A scroll bar (Qt's, on a control). Setting Position or Max fires no OnScroll; the user's moves
+// fire OnScroll with the code of the move, then scEndScroll when it is over (thumb released).
+class TnrwScrollBar : public TWinControl {
+    TARNEX_CLASS(TnrwScrollBar, TWinControl)
+public:
+    // Horizontal, 121 x 17, 0..100 with steps 1.
+    explicit TnrwScrollBar(TComponent* AOwner = nullptr);
+    TScrollBarKind Kind() const { return FKind; }
+    // Swaps width and height as the kind changes.
+    void SetKind(TScrollBarKind Value);
+    Integer Min() const;
+    void SetMin(Integer Value);
+    Integer Max() const;
+    void SetMax(Integer Value);
+    Integer Position() const;
+    // Kept within Min..Max.
+    void SetPosition(Integer Value);
+    Integer SmallChange() const;
+    void SetSmallChange(Integer Value);
+    Integer LargeChange() const;
+    void SetLargeChange(Integer Value);
+    QScrollBar* ScrollBar() const { return FBar; }
+    TScrollEvent OnScroll;
+
+private:
+    void Scrolled(TScrollCode Code);
+    QScrollBar* FBar;
+    TScrollBarKind FKind = sbHorizontal;
+    bool FSetting = false;
+};
+
+// A lowered box line drawn around a neighbour control.
+class TnrwBevel : public TGraphicControl {
+    TARNEX_CLASS(TnrwBevel, TGraphicControl)
+public:
+    explicit TnrwBevel(TComponent* AOwner = nullptr);
+
+protected:
+    void Paint() override;
+};
+
+class TnrwFrame : public TPanel {
+    TARNEX_CLASS(TnrwFrame, TPanel)
+public:
+    // 260 x 160, an 8.5 x 11 inch page at 100 %, status mode None.
+    explicit TnrwFrame(TComponent* AOwner = nullptr);
+    ~TnrwFrame() override;
+
+    void Loaded() override;
+
+    TnrwZoom Zoom() const { return fZoom; }
+    // Resizes the page, zeroes both scroll positions, lays out, repaints (not while loading)
+    // and fires OnZoomChange once. A value outside the 36 steps is ignored.
+    virtual void SetZoom(TnrwZoom Value);
+    // Page size in pixels at 100 % and at the current zoom; the page panel and its shadow.
+    virtual void ResizePage();
+
+    TCursor PageCursor() const;
+    void SetPageCursor(TCursor Value);
+    TnrwFrameStatus StatusMode() const { return fStatusMode; }
+    void SetStatusMode(TnrwFrameStatus Value);
+    double PageHeight() const { return fPageHeight; }
+    void SetPageHeight(double Value);
+    double PageWidth() const { return fPageWidth; }
+    void SetPageWidth(double Value);
+    Integer PixelHeight() const { return fPixelHeight; }
+    Integer PixelWidth() const { return fPixelWidth; }
+    Integer ZoomPercent() const { return fZoomPercent; }
+    Integer ZoomHeight() const { return fZoomHeight; }
+    Integer ZoomWidth() const { return fZoomWidth; }
+
+    // One ruler on Target at the scroll position. Drawn now while Target paints, otherwise
+    // Target is invalidated (its painting draws the rulers at 100 %).
+    void DrawHorzRuler(TnrwPaintBox* Target, Integer Position);
+    void DrawVertRuler(TnrwPaintBox* Target, Integer Position);
+    // Invalidates the page paint box.
+    void RefreshPage();
+    // Both scroll positions to 0, then the layout.
+    void ResetPage();
+    // Shows vMsg and X/Y (Layout) or the progress P (Preview), lets pending events run, then
+    // answers whether Esc was pressed since the last call (and forgets it).
+    bool UpdateStatus(const QString& vMsg, Integer X, Integer Y, Integer P);
+
+    // Events stored on the paint boxes.
+    TNotifyEvent& OnPagePaint();
+    TMouseEvent& OnPageMouseDown();
+    TMouseMoveEvent& OnPageMouseMove();
+    TMouseEvent& OnPageMouseUp();
+    TMouseEvent& OnFrameMouseDown();
+    TMouseMoveEvent& OnFrameMouseMove();
+    TMouseEvent& OnFrameMouseUp();
+
+    TNotifyEvent OnFramePaint;
+    TNotifyEvent OnZoomChange;
+
+    // The parts, for descendants and callers that place things on them.
+    TnrwPaintBox* PageBox() const { return pntPage; }
+    TnrwPaintBox* FrameBox() const { return pntFrame; }
+    TnrwScrollBar* HorzBar() const { return barPageHorz; }
+    TnrwScrollBar* VertBar() const { return barPageVert; }
+    TPanel* PageRegion() const { return panPageRegion; }
+    TPanel* PagePanel() const { return Page; }
+    TShape* PageShadow() const { return boxPageShadow; }
+    TPanel* StatusPanel() const { return panStatus; }
+    TnpqGauge* Gauge() const { return panGauge; }
+    TLabel* MsgLabel() const { return labMsg; }
+    TLabel* XLabel() const { return labX; }
+    TLabel* YLabel() const { return labY; }
+
+protected:
+    // The layout of bars, status strip, page region, page and shadow; then the inherited.
+    void Resize() override;
+
+    TnrwPaintBox* pntPage = nullptr;
+    TnrwPaintBox* pntFrame = nullptr;
+    TnrwScrollBar* barPageHorz = nullptr;
+    TnrwScrollBar* barPageVert = nullptr;
+    TPanel* panPageRegion = nullptr;
+    TShape* boxPageShadow = nullptr;
+    TPanel* panStatus = nullptr;
+    TnpqGauge* panGauge = nullptr;
+    TnrwBevel* bevGauge = nullptr;
+    TLabel* labMsg = nullptr;
+    TLabel* labX = nullptr;
+    TLabel* labY = nullptr;
+    Integer FbarPageHorzMax = 1800;
+    Integer FbarPageVertMax = 1800;
+    double fPageHeight = 11.0;
+    double fPageWidth = 8.5;
+    Integer fPixelHeight = 1056;
+    Integer fPixelWidth = 816;
+    TnrwFrameStatus fStatusMode = nrwStatusNone;
+    TnrwZoom fZoom = nrwZoom100;
+    Byte fZoomPercent = 100;
+    Integer fZoomHeight = 1056;
+    Integer fZoomWidth = 816;
+    bool FAbort = false;
+    TPanel* Page = nullptr;
+
+private:
+    friend class TnrwFrameKeyWatch;
+    // Esc reached this frame or a control inside it.
+    void ChildKey(Word Key);
+    void HorzScroll(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos);
+    void VertScroll(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos);
+    void FramePaint(TObject* Sender);
+    std::unique_ptr<TnrwFrameKeyWatch> FKeyWatch;
+};
