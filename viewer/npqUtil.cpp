@@ -1092,4 +1092,89 @@ QString JustifyText(QChar Fill, const QString& Text, Integer Width) {
     return RepeatChar(Fill, static_cast<Integer>(Lead)) + S;
 }
 
+// ---- Fixed-pitch text lines -------------------------------------------------------------------
+
+Integer AlignmentToFillMode(Byte Alignment) {
+    switch (Alignment) {
+        case 1:
+            return npqFillCenter;
+        case 2:
+            return npqFillRight;
+        case 7:
+            return npqFillJustify;
+        default:
+            return npqFillLeft;
+    }
+}
+
+QString PlaceTextInLine(const QString& Line, const QString& Text, Integer Column, Integer Width,
+                        Integer Mode) {
+    QString Result = Line;
+    // 64-bit: -Column - 1 must not overflow for the smallest Integer.
+    qint64 Col = Column;
+    if (Col < 0) {
+        Result.prepend(QString(static_cast<qsizetype>(-Col - 1), u' '));
+        Col = 1;
+    }
+    // Column 0 is written like column 1 instead of pushing the whole line right.
+    if (Col == 0) {
+        Col = 1;
+    }
+    if (Result.size() < Col) {
+        Result.append(QString(static_cast<qsizetype>(Col - Result.size()), u' '));
+    } else if (Width > 0) {
+        Result.remove(static_cast<qsizetype>(Col - 1), Width);
+    }
+    QString Padded = PadTextChar(u' ', Text, Width, Mode);
+    // A text justification cannot widen (one word) still fills its columns, left-aligned.
+    if (Width >= 0 && Padded.size() < Width) {
+        Padded.append(QString(Width - Padded.size(), u' '));
+    }
+    Result.insert(static_cast<qsizetype>(Col - 1), Padded);
+    return Result;
+}
+
+QString PlaceAlignedText(const QString& Line, const QString& Text, Integer Column, Integer Width,
+                         Byte Alignment) {
+    return PlaceTextInLine(Line, Text, Column, Width, AlignmentToFillMode(Alignment));
+}
+
+void RemoveAccents(QString& Text) {
+    // Plain letter of each code point from 192 to 255; 0 keeps the character.
+    static constexpr char16_t Plain[64] = {
+        u'A', u'A', u'A', u'A', u'A', 0,    0,    u'C',  // 192-199
+        u'E', u'E', u'E', u'E', u'I', u'I', u'I', u'I',  // 200-207
+        0,    u'N', u'O', u'O', u'O', u'O', u'O', 0,     // 208-215
+        0,    u'U', u'U', u'U', u'U', u'Y', 0,    0,     // 216-223
+        u'a', u'a', u'a', u'a', u'a', 0,    0,    u'c',  // 224-231
+        u'e', u'e', u'e', u'e', u'i', u'i', u'i', u'i',  // 232-239
+        0,    u'n', u'o', u'o', u'o', u'o', u'o', 0,     // 240-247
+        0,    u'u', u'u', u'u', u'u', u'y', 0,    u'y',  // 248-255
+    };
+    for (qsizetype I = Text.size() - 1; I >= 0; --I) {
+        const char16_t C = Text.at(I).unicode();
+        if (C == 170 || C == 186) {
+            Text[I] = u'.';
+        } else if (C >= 192 && C <= 255 && Plain[C - 192] != 0) {
+            Text[I] = QChar(Plain[C - 192]);
+        }
+    }
+}
+
+bool LoadDriverEscapes(QStringList& Sequences, Integer PrinterIndex) {
+    // The generic text-only driver keeps its sequences in "tty.dat" or in the registry value
+    // "TTY DeviceConfig"; neither exists here (nor on current Windows versions).
+    Q_UNUSED(PrinterIndex);
+    Sequences.clear();
+    return false;
+}
+
+QString GetEnvVar(const QString& Name) {
+    return qEnvironmentVariable(Name.toLocal8Bit().constData());
+}
+
+bool CanChoosePrintMode() {
+    return true;
+}
+
 }  // namespace npqUtil

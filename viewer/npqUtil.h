@@ -48,6 +48,8 @@ TARNEX_ENUM(TnpqJoinOper, npqJoinEqual, npqJoinGT, npqJoinGE, npqJoinLT, npqJoin
 TARNEX_ENUM(TnpqJoinType, npqJoinInner, npqJoinLeft, npqJoinRight)
 TARNEX_ENUM(TnpqQuoteType, npqQuoteNone, npqQuoteSingle, npqQuoteDouble, npqQuoteBracket)
 TARNEX_ENUM(TnpqAlignment, npqaLeftJustify, npqaRightJustify, npqaCenter, npqaJustification)
+// Fill modes of npqUtil::PadText and npqUtil::PlaceTextInLine.
+enum TnpqFillMode : Integer { npqFillLeft = 0, npqFillRight = 1, npqFillCenter = 2, npqFillJustify = 3 };
 
 namespace npqUtil {
 
@@ -235,5 +237,41 @@ QString PadText(const QString& Fill, const QString& Text, Integer Width, Integer
 QString PadTextChar(QChar Fill, const QString& Text, Integer Width, Integer Mode);
 // Widens the gaps of Fill between words, the rightmost first, until the text is Width long.
 QString JustifyText(QChar Fill, const QString& Text, Integer Width);
+
+// ---- Fixed-pitch text lines (text printing and the text export) -------------------------------
+
+// The fill mode of a stored label's alignment byte: 1 centred, 2 right, 7 justified, else left.
+Integer AlignmentToFillMode(Byte Alignment);
+// Line with Text written over the 1-based columns Column .. Column + Width - 1, padded by Mode.
+// A short line is first filled with blanks up to Column (so it ends with one blank after the
+// text); a longer one loses Width characters there. Column 0 writes from column 1; a negative
+// Column puts -Column - 1 blanks in front of the line and writes from column 1. A justified text
+// that cannot be widened (a single word) is padded behind, so the rest of the line keeps its place.
+// A negative Width inserts the text uncut and unpadded. Never fails; the caller bounds Column and
+// Width.
+//
+//   PlaceTextInLine("abcdefgh", "XY", 3, 4, npqFillRight);   // "ab  XYgh"
+QString PlaceTextInLine(const QString& Line, const QString& Text, Integer Column, Integer Width,
+                        Integer Mode);
+// PlaceTextInLine with the mode of AlignmentToFillMode.
+QString PlaceAlignedText(const QString& Line, const QString& Text, Integer Column, Integer Width,
+                         Byte Alignment);
+
+// Replaces accented Latin-1 letters by their plain letter and "ª", "º" by "."; letters without a
+// plain form (Å, Æ, Ø, å, æ, ø...) stay.
+void RemoveAccents(QString& Text);
+
+// The sequences of the generic text-only printer driver, by escape-set ordinal (13 entries,
+// the 20 cpi one empty) when the data was read completely. That driver data does not exist on
+// this platform: the list is emptied and the answer is False, so the "Nenhum" choice prints on a
+// text printer without any sequence. PrinterIndex -1 is the current printer.
+bool LoadDriverEscapes(QStringList& Sequences, Integer PrinterIndex);
+
+// The value of an environment variable; empty when it is not set.
+QString GetEnvVar(const QString& Name);
+
+// Whether the report model lets reports with memo texts offer the print-mode parameter (text or
+// graphic printing): always True.
+bool CanChoosePrintMode();
 
 }  // namespace npqUtil
