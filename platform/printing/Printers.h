@@ -1,0 +1,196 @@
+#pragma once
+// The platform's printer object and raw spooler channel, for what reports need before a job:
+// the printer list and the current printer, its device name, port and kind, its resolution
+// and page size, a measuring canvas at its resolution with the fonts it offers, and raw jobs.
+//
+// Printers come from a source, by default the CUPS destinations (no CUPS server: an empty
+// list, no error), followed by the printers added with rtl::AddFilePrinter. A printer on the
+// port "FILE:" writes its raw jobs into its file; raw jobs on a CUPS queue are not available yet.
+//
+// A printer is a text printer (DeviceCaps(TECHNOLOGY) = DT_CHARSTREAM) when its queue is raw,
+// when its driver is "Generic Text-Only", or when the integer value "Texto" under
+// HKEY_CURRENT_USER "Software\Tarnex\Impressoras\<name>" (each "\" of the name written as ",")
+// is not 0; otherwise it is a graphic printer (DT_RASPRINTER).
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Types.h"
+
+class TCanvas;
+
+TARNEX_DECLARE_EXCEPTION(EPrinter, Exception)
+
+enum TPrinterKind { pkGraphic, pkText };
+
+// Indexes of TPrinter::DeviceCaps, with the platform's values.
+inline constexpr Integer TECHNOLOGY = 2;
+inline constexpr Integer HORZRES = 8;
+inline constexpr Integer VERTRES = 10;
+inline constexpr Integer LOGPIXELSX = 88;
+inline constexpr Integer LOGPIXELSY = 90;
+inline constexpr Integer PHYSICALWIDTH = 110;
+inline constexpr Integer PHYSICALHEIGHT = 111;
+inline constexpr Integer PHYSICALOFFSETX = 112;
+inline constexpr Integer PHYSICALOFFSETY = 113;
+// Values of TECHNOLOGY: bit 2 set means a character-stream device.
+inline constexpr Integer DT_RASPRINTER = 2;
+inline constexpr Integer DT_CHARSTREAM = 4;
+// Pitch-and-family flags of a printer font.
+inline constexpr Byte TMPF_TRUETYPE = 4;
+inline constexpr Byte TMPF_DEVICE = 8;
+
+// One printer as its source describes it.
+struct TPrinterInfo {
+    QString Name;
+    // "FILE:" for a file printer; a CUPS queue's device URI.
+    QString Port;
+    // Make and model ("Generic Text-Only Printer", "Local Raw Printer").
+    QString Driver;
+    QString Comment;
+    QString Location;
+    bool Default = false;
+    // The queue passes the bytes to the device as they are.
+    bool Raw = false;
+    Integer XDpi = 300;
+    Integer YDpi = 300;
+    double PaperWidthMm = 210;
+    double PaperHeightMm = 297;
+    // Where a printer on "FILE:" writes its raw jobs.
+    QString FileName;
+};
+
+struct TPrinterFont {
+    QString Name;
+    Byte PitchAndFamily = 0;
+};
+
+using TPrinterSource = std::function<QList<TPrinterInfo>()>;
+
+class TPrinter {
+public:
+    TPrinter();
+    ~TPrinter();
+    TPrinter(const TPrinter&) = delete;
+    TPrinter& operator=(const TPrinter&) = delete;
+
+    // Names in the source's order; read from the source on first use and on Refresh.
+    QStringList Printers();
+    // Reads the source again; the current printer stays when its name is still listed,
+    // otherwise the default printer becomes current.
+    void Refresh();
+
+    // The current printer: the default one (the source's default, else the first) until one
+    // is chosen; -1 when there is no printer.
+    Integer PrinterIndex();
+    // -1 chooses the default printer; EPrinter "Índice de impressora fora dos limites" for
+    // any other index outside the list.
+    void SetPrinterIndex(Integer Value);
+
+    // The current printer's description; EPrinter "Não há impressora padrão selecionada"
+    // when there is no printer (so for everything below that describes the current printer).
+    TPrinterInfo Info();
+    QString DeviceName() { return Info().Name; }
+    QString Port() { return Info().Port; }
+    QString DriverName() { return Info().Driver; }
+    TPrinterKind Kind();
+
+    // The platform's GetDeviceCaps on the printer: resolution, printable and physical page
+    // size in pixels (the whole sheet is printable here), TECHNOLOGY; 0 for other indexes.
+    Integer DeviceCaps(Integer Index);
+    Integer PageWidth() { return DeviceCaps(HORZRES); }
+    Integer PageHeight() { return DeviceCaps(VERTRES); }
+
+    // Fonts a graphic printer offers: the installed families and the Windows faces whose
+    // stand-ins are installed (platform/widgets/Fonts.h), sorted, TMPF_TRUETYPE for outline
+    // faces; no device fonts. A text printer offers none.
+    QList<TPrinterFont> Fonts();
+
+    // A canvas for measuring on the current printer: its font's PixelsPerInch follows the
+    // printer's vertical resolution (the point size is kept). It draws nothing.
+    TCanvas* Canvas();
+    // The device behind Canvas, for another measuring canvas (set its font's PixelsPerInch
+    // to DeviceCaps(LOGPIXELSY)).
+    QImage* Handle() { return &FDevice; }
+
+private:
+    QImage FDevice;
+    std::unique_ptr<TCanvas> FCanvas;
+};
+
+namespace rtl {
+// The process's printer object (never freed; its canvas goes with the application).
+TPrinter& Printer();
+
+// The CUPS destinations ("name/instance" for instances); empty when no server answers.
+QList<TPrinterInfo> CupsPrinters();
+// Replaces the source of the printer list (an empty function: the CUPS destinations) and
+// reads it; returns the previous source.
+TPrinterSource SetPrinterSource(TPrinterSource Source);
+// Adds, or replaces by name, a printer on the port "FILE:" whose raw jobs write FileName.
+// A text printer has the driver "Generic Text-Only" and a raw queue.
+void AddFilePrinter(const QString& Name, const QString& FileName, TPrinterKind Kind = pkText,
+                    Integer Dpi = 300);
+// Back to the CUPS source, without added printers, on the default printer.
+void ResetPrinters();
+}  // namespace rtl
+
+// A raw job on the spooler: OpenPrinter at creation, StartDocPrinter (Start), StartPagePrinter,
+// WritePrinter, EndPagePrinter, EndDocPrinter (End) or AbortPrinter (Abort), ClosePrinter when
+// freed (which aborts an unfinished document). Misuse raises EPrinter; a failing system call
+// raises EOSError "Erro de sistema. Código: <errno>.\r\n<system message>".
+class TRawPrinterJob {
+public:
+    struct TPage {
+        Int64 Start = 0;
+        // -1 while the page is open.
+        Int64 End = -1;
+    };
+
+    // EPrinter "Impressora não encontrada: <name>" when no listed printer has that name
+    // (compared ignoring case).
+    explicit TRawPrinterJob(const QString& PrinterName);
+    ~TRawPrinterJob();
+    TRawPrinterJob(const TRawPrinterJob&) = delete;
+    TRawPrinterJob& operator=(const TRawPrinterJob&) = delete;
+
+    const TPrinterInfo& Printer() const { return FInfo; }
+    const QString& DocName() const { return FDocName; }
+    bool Started() const { return FStarted; }
+    bool InPage() const { return FInPage; }
+    bool Aborted() const { return FAborted; }
+    Int64 BytesWritten() const { return FBytesWritten; }
+    // Byte offsets of the pages started so far, in order.
+    const QList<TPage>& Pages() const { return FPages; }
+
+    // Only the data type "RAW" (any case). A file printer creates or empties its file; a CUPS
+    // queue raises EPrinter "Impressão direta por CUPS ainda não disponível".
+    void Start(const QString& DocName, const QString& DataType = QStringLiteral("RAW"));
+    void StartPage();
+    void EndPage();
+    // Writes all of Data or raises; bytes may be written outside pages.
+    void Write(const QByteArray& Data);
+    // Ends an open page and the document.
+    void End();
+    // Discards the job and ends the document: a regular file is emptied, and later Write,
+    // EndPage and End do nothing.
+    void Abort();
+
+private:
+    void CheckStarted() const;
+    void CloseSink(bool Raise);
+
+    TPrinterInfo FInfo;
+    QString FDocName;
+    int FFd = -1;
+    bool FStarted = false;
+    bool FInPage = false;
+    bool FAborted = false;
+    Int64 FBytesWritten = 0;
+    QList<TPage> FPages;
+};
