@@ -4,21 +4,11 @@
 #include <QApplication>
 #include <QByteArray>
 
+#include "bench/support/BenchApplication.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
 
 namespace {
-
-void EnsureApplication() {
-    static QApplication* App = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int Argc = 1;
-        static char Name[] = "tarnex_bench_AlignBench";
-        static char* Argv[] = {Name, nullptr};
-        return new QApplication(Argc, Argv);
-    }();
-    (void)App;
-}
 
 // 200 controls: 40 each aligned top, bottom, left and right, 39 anchored and one client panel.
 void BuildForm(TForm& Form) {
@@ -44,7 +34,7 @@ void BuildForm(TForm& Form) {
 }
 
 void BM_AlignForm200(benchmark::State& State) {
-    EnsureApplication();
+    tarnexbench::EnsureApplication();
     TForm Form;
     BuildForm(Form);
     bool Wide = false;
@@ -59,7 +49,7 @@ BENCHMARK(BM_AlignForm200)->Unit(benchmark::kMillisecond);
 
 // The same on a form that is showing: Qt sends the move and resize events at once.
 void BM_AlignShownForm200(benchmark::State& State) {
-    EnsureApplication();
+    tarnexbench::EnsureApplication();
     TForm Form;
     BuildForm(Form);
     Form.Show();
@@ -74,7 +64,7 @@ void BM_AlignShownForm200(benchmark::State& State) {
 BENCHMARK(BM_AlignShownForm200)->Unit(benchmark::kMillisecond);
 
 void BM_RealignUnchanged200(benchmark::State& State) {
-    EnsureApplication();
+    tarnexbench::EnsureApplication();
     TForm Form;
     BuildForm(Form);
     for (auto _ : State) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "bench/support/BenchApplication.h"
 #include "core/nUtil/Modos.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Forms.h"
@@ -18,21 +19,10 @@
 
 namespace {
 
-void GarantirAplicacao() {
-    static QApplication* App = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int Argc = 1;
-        static char Nome[] = "tarnex_bench_FraListaMensagemTreeBench";
-        static char* Argv[] = {Nome, nullptr};
-        return new QApplication(Argc, Argv);
-    }();
-    (void)App;
-}
-
 // A shown form of 800 x 600 with the frame at its bottom; the temporary folder is a private one.
 struct TCenario {
     TCenario() {
-        GarantirAplicacao();
+        tarnexbench::EnsureApplication();
         nUtil::DefinirDirTemp(Pasta.path() + QStringLiteral("/"));
         Form = std::make_unique<TForm>();
         Form->SetName(QStringLiteral("frmBench"));

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <memory>
 
+#include "bench/support/BenchApplication.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Forms.h"
@@ -16,21 +17,10 @@ namespace {
 
 constexpr Integer Registros = 1000000;
 
-void GarantirAplicacao() {
-    static QApplication* App = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int Argc = 1;
-        static char Nome[] = "tarnex_bench_FraProgressoBench";
-        static char* Argv[] = {Nome, nullptr};
-        return new QApplication(Argc, Argv);
-    }();
-    (void)App;
-}
-
 // A main form of 1000 x 700 with a frame shown on it, both bars visible.
 struct TCenario {
     TCenario() {
-        GarantirAplicacao();
+        tarnexbench::EnsureApplication();
         Form = std::make_unique<TForm>();
         Form->SetBounds(0, 0, 1000, 700);
         Form->Show();

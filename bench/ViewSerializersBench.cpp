@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <memory>
 
+#include "bench/support/BenchApplication.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/ListView.h"
 #include "ui/nListViewSerializer.h"
@@ -15,21 +16,10 @@
 
 namespace {
 
-void GarantirAplicacao() {
-    static QApplication* App = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int Argc = 1;
-        static char Nome[] = "tarnex_bench_ViewSerializersBench";
-        static char* Argv[] = {Nome, nullptr};
-        return new QApplication(Argc, Argv);
-    }();
-    (void)App;
-}
-
 // A form of 1000 x 700 showing a report-style list with three columns.
 struct TCenarioLista {
     explicit TCenarioLista(Integer Linhas) {
-        GarantirAplicacao();
+        tarnexbench::EnsureApplication();
         Form = std::make_unique<TForm>();
         Form->SetBounds(0, 0, 1000, 700);
         Lista = new TListView(Form.get());
@@ -83,7 +73,7 @@ BENCHMARK(LoadListViewFromJson)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillise
 // Parents of 10 children each, a link on every third child, on a shown form.
 struct TCenarioArvore {
     explicit TCenarioArvore(Integer Nos) {
-        GarantirAplicacao();
+        tarnexbench::EnsureApplication();
         Form = std::make_unique<TForm>();
         Form->SetBounds(0, 0, 1000, 700);
         Arvore = new TnTreeView(Form.get());
