@@ -14,6 +14,7 @@
 #include "platform/classes/StringList.h"
 #include "platform/db/DataSet.h"
 #include "platform/os/Process.h"
+#include "platform/printing/Printers.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
@@ -28,6 +29,7 @@
 #include "platform/widgets/StdCtrls.h"
 #include "ui/nMessageDlg_U.h"
 #include "viewer/npqWords.h"
+#include "viewer/nrwScapes.h"
 
 namespace npqUtil {
 
@@ -1167,6 +1169,26 @@ bool LoadDriverEscapes(QStringList& Sequences, Integer PrinterIndex) {
     Q_UNUSED(PrinterIndex);
     Sequences.clear();
     return false;
+}
+
+bool LoadDriverEscapes(TnrwScapes& Set, Integer PrinterIndex) {
+    Q_UNUSED(PrinterIndex);
+    Set.Clear();
+    return false;
+}
+
+bool IsTextPrinter() {
+    return (rtl::Printer().DeviceCaps(TECHNOLOGY) & DT_CHARSTREAM) != 0;
+}
+
+void SelectEscapeSet(TnrwScapes& Set, const TnrwScapesList& List, Integer Index, Integer PrinterIndex) {
+    if (Index == 0) {
+        LoadDriverEscapes(Set, PrinterIndex);
+    } else if (Index >= 1 && Index <= List.Count()) {
+        Set.assign(List.ScapesItem(Index - 1));
+    } else {
+        Set.Clear();
+    }
 }
 
 QString GetEnvVar(const QString& Name) {

@@ -29,6 +29,8 @@ class TControl;
 class TDataSet;
 class TFont;
 class TListBox;
+class TnrwScapes;
+class TnrwScapesList;
 class TSpinEdit;
 class TStrings;
 class TWinControl;
@@ -266,6 +268,17 @@ void RemoveAccents(QString& Text);
 // this platform: the list is emptied and the answer is False, so the "Nenhum" choice prints on a
 // text printer without any sequence. PrinterIndex -1 is the current printer.
 bool LoadDriverEscapes(QStringList& Sequences, Integer PrinterIndex);
+// The same into an escape set: the set (its name too) is emptied and the answer is False here.
+bool LoadDriverEscapes(TnrwScapes& Set, Integer PrinterIndex);
+
+// True when the current printer of rtl::Printer() is a character-stream device (TECHNOLOGY with
+// bit 2 set), False for a raster printer. EPrinter when there is no printer.
+bool IsTextPrinter();
+
+// The escape set of a text job: Index 0 the driver's sequences (LoadDriverEscapes with
+// PrinterIndex, so an empty set here), 1 .. List.Count() a copy of List item Index - 1, any other
+// Index an empty set.
+void SelectEscapeSet(TnrwScapes& Set, const TnrwScapesList& List, Integer Index, Integer PrinterIndex);
 
 // The value of an environment variable; empty when it is not set.
 QString GetEnvVar(const QString& Name);
