@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/classes/Stream.h"
+#include "tests/support/ReportLikeData.h"
 #include "tests/support/TestUtil.h"
 #include "viewer/nrwLzh.h"
 
@@ -43,42 +44,6 @@ QByteArray RandomBytes(qsizetype N, unsigned Seed) {
     for (qsizetype I = 0; I < N; ++I) {
         B[I] = static_cast<char>(Gen() & 0xFF);
     }
-    return B;
-}
-
-// Item records of 45 bytes as a report writes them (type, a box that moves down the page, an
-// offset that grows, colours) between lines of ANSI text with a running number.
-QByteArray ReportLike(qsizetype N) {
-    QByteArray B;
-    B.reserve(N + 128);
-    int Item = 0;
-    while (B.size() < N) {
-        char Rec[45] = {};
-        const int Top = 40 + (Item % 60) * 18;
-        Rec[0] = static_cast<char>(Item % 7 == 0 ? 1 : 0);
-        Rec[1] = static_cast<char>(Top & 0xFF);
-        Rec[2] = static_cast<char>(Top >> 8);
-        Rec[3] = static_cast<char>((Item % 5) * 30);
-        Rec[5] = static_cast<char>(0xE0 + Item % 3);
-        Rec[7] = static_cast<char>((Top + 16) & 0xFF);
-        Rec[8] = static_cast<char>((Top + 16) >> 8);
-        Rec[13] = static_cast<char>(0xFF);
-        const qint64 Offset = qint64(Item) * 31;
-        for (int K = 0; K < 8; ++K) {
-            Rec[15 + K] = static_cast<char>((Offset >> (8 * K)) & 0xFF);
-        }
-        Rec[23] = static_cast<char>(20 + Item % 11);
-        B.append(Rec, 45);
-        if (Item % 3 == 0) {
-            B.append(QStringLiteral("Cliente %1  São José dos Campos  R$ %2,%3\r\n")
-                         .arg(Item, 6, 10, QLatin1Char('0'))
-                         .arg(Item * 37 % 10000)
-                         .arg(Item % 100, 2, 10, QLatin1Char('0'))
-                         .toLatin1());
-        }
-        ++Item;
-    }
-    B.truncate(N);
     return B;
 }
 
@@ -188,7 +153,7 @@ TEST(LzhCoder, RoundTripsKeepEveryByte) {
     const Kind Kinds[] = {
         {"random", [](qsizetype N) { return RandomBytes(N, 7); }},
         {"zero", [](qsizetype N) { return QByteArray(N, '\0'); }},
-        {"report", ReportLike},
+        {"report", testutil::ReportLike},
         {"skewed", [](qsizetype N) { return Skewed(N, 3); }},
         // matches at the farthest distance the dictionary allows
         {"period8191", [](qsizetype N) { return RandomBytes(8191, 5).repeated(N / 8191 + 1).left(N); }},
@@ -243,7 +208,7 @@ TEST(LzhCoder, FullCodeBufferStartsANewBlock) {
         EXPECT_EQ(RE.Blocos, C.Blocks) << C.Size;
     }
     // Report-like data fills the buffer too and is decoded across its blocks.
-    const QByteArray Report = ReportLike(4 * 1024 * 1024);
+    const QByteArray Report = testutil::ReportLike(4 * 1024 * 1024);
     nrwLzh::TResultado RP, RE;
     const QByteArray Packed = Pack(Report, 0, &RP);
     EXPECT_GT(RP.Blocos, 1);
@@ -334,7 +299,7 @@ TEST(LzhCoder, TablesNotFillingTheCodeSpaceAreRefused) {
 }
 
 TEST(LzhCoder, ShortOrEmptyInputStopsWithWhatItHas) {
-    const QByteArray Report = ReportLike(200000);
+    const QByteArray Report = testutil::ReportLike(200000);
     const QByteArray Packed = Pack(Report);
     struct Case {
         const char* Name;
@@ -379,7 +344,7 @@ TEST(LzhCoder, ShortOrEmptyInputStopsWithWhatItHas) {
 
 TEST(LzhCoder, KeyScramblesEachRunFromItsFirstByte) {
     const Cardinal Chave = 0x11223344;
-    const QByteArray Parts[] = {ReportLike(30000), RandomBytes(777, 1)};
+    const QByteArray Parts[] = {testutil::ReportLike(30000), RandomBytes(777, 1)};
     TBytesStream Saida;
     QByteArray Esperado;
     for (const QByteArray& P : Parts) {
@@ -417,7 +382,7 @@ TEST(LzhCoder, KeyScramblesEachRunFromItsFirstByte) {
 }
 
 TEST(LzhCoder, ProgressAfterEachChunkAndStops) {
-    const QByteArray In = ReportLike(20000);
+    const QByteArray In = testutil::ReportLike(20000);
     std::vector<Int64> Pecas;
     const QByteArray Packed = Pack(In, 0, nullptr, [&](Int64 N) { Pecas.push_back(N); });
     EXPECT_EQ(Pecas, (std::vector<Int64>{8192, 8192, 3616}));
