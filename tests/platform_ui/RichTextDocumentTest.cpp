@@ -18,6 +18,7 @@
 
 #include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/Rtf.h"
+#include "tests/support/RichTextSamples.h"
 #include "tests/support/TestUtil.h"
 
 namespace {
@@ -25,24 +26,8 @@ namespace {
 constexpr int Width = 600;
 constexpr int Height = 300;
 
-// Numbered words ("w1 w2 ..."), so that order, losses and doubles show in the text.
-QString Words(int& Next, int Count) {
-    QStringList List;
-    for (int I = 0; I < Count; ++I) {
-        List << QStringLiteral("w%1").arg(++Next);
-    }
-    return List.join(u' ');
-}
-
-// Paragraphs of WordsEach words; each crosses several lines at 600 pixels.
-void AddParagraphs(QTextCursor& Cursor, int& Next, int Count, int WordsEach) {
-    for (int I = 0; I < Count; ++I) {
-        if (!Cursor.atStart()) {
-            Cursor.insertBlock();
-        }
-        Cursor.insertText(Words(Next, WordsEach));
-    }
-}
+using testutil::AddParagraphs;
+using testutil::Words;
 
 // A table of Rows x 2 cells "t<row>.<column>" after the cursor, then a fresh paragraph.
 QTextTable* AddTable(QTextCursor& Cursor, int Rows) {

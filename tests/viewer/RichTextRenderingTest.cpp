@@ -17,6 +17,7 @@
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/StdCtrls.h"
+#include "tests/support/RichTextSamples.h"
 #include "tests/support/TestUtil.h"
 #include "viewer/nRichEditPrinter_U.h"
 #include "viewer/nUtilRichText_U.h"
@@ -26,24 +27,8 @@ namespace {
 constexpr int Width = 600;
 constexpr int Height = 300;
 
-// Numbered words, so that order, losses and doubles show in the text.
-QString Words(int& Next, int Count) {
-    QStringList List;
-    for (int I = 0; I < Count; ++I) {
-        List << QStringLiteral("w%1").arg(++Next);
-    }
-    return List.join(u' ');
-}
-
-// Paragraphs of WordsEach words (80 words: five lines of 19 pixels at 600 pixels).
-void AddParagraphs(QTextCursor& Cursor, int& Next, int Count, int WordsEach) {
-    for (int I = 0; I < Count; ++I) {
-        if (!Cursor.atStart()) {
-            Cursor.insertBlock();
-        }
-        Cursor.insertText(Words(Next, WordsEach));
-    }
-}
+using testutil::AddParagraphs;
+using testutil::Words;
 
 // Rows x 2 cells "t<row>.<column>" (23 pixels a row), then a fresh paragraph.
 void AddTable(QTextCursor& Cursor, int Rows) {
