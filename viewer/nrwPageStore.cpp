@@ -664,8 +664,8 @@ void TnrwPageStore::CopyBmpToBinary() {
 
 bool TnrwPageStore::SaveImage(TBitmap& ThePicture, Int64& ImageStart, Integer& ImageLength) {
     try {
-        TnrwFileNames& F = Store();
-        TmyFileStream& Binario = Aberto(F.StreamBinary);
+        // A closed store refuses before the bitmap is keyed.
+        Aberto(Store().StreamBinary);
         if (!FImageList) {
             FImageList = std::make_unique<TStringList>(true);
             FImageList->SetSorted(true);
@@ -681,16 +681,11 @@ bool TnrwPageStore::SaveImage(TBitmap& ThePicture, Int64& ImageStart, Integer& I
             ImageLength = Par.value(1).toInt();
             return true;
         }
-        ImageStart = Binario.Seek(0, soEnd);
-        {
-            const QString Parte4 = F.Path(F.TempBmpFilename);
-            Apagar(Parte4);
+        AppendThroughPart4(ImageStart, ImageLength, [&Imagem](const QString& Parte4) {
             TmyFileStream Bmp(Parte4, TmyFileStream::Create);
             Bmp.WriteBuffer(Imagem.Memory(), Imagem.Size());
             Bmp.Close();
-        }
-        CopyBmpToBinary();
-        ImageLength = Integer(Binario.Size() - ImageStart);
+        });
         FImageList->AddObject(Chave, new TnClassDataVariant(QVariantList{QVariant(qlonglong(ImageStart)),
                                                                          QVariant(ImageLength)}));
         return true;
@@ -702,20 +697,13 @@ bool TnrwPageStore::SaveImage(TBitmap& ThePicture, Int64& ImageStart, Integer& I
 
 bool TnrwPageStore::SaveGrafico(TnrwDBChart& TheGrafico, Int64& ImageStart, Integer& ImageLength) {
     try {
-        TnrwFileNames& F = Store();
-        TmyFileStream& Binario = Aberto(F.StreamBinary);
-        ImageStart = Binario.Seek(0, soEnd);
-        fDBChart->FreeAllSeries();
-        fDBChart->Assign(&TheGrafico);
-        {
-            const QString Parte4 = F.Path(F.TempBmpFilename);
-            Apagar(Parte4);
+        AppendThroughPart4(ImageStart, ImageLength, [this, &TheGrafico](const QString& Parte4) {
+            fDBChart->FreeAllSeries();
+            fDBChart->Assign(&TheGrafico);
             TmyFileStream Arquivo(Parte4, TmyFileStream::Create);
             nrwDBChart::GravarGrafico(*fDBChart, Arquivo);
             Arquivo.Close();
-        }
-        CopyBmpToBinary();
-        ImageLength = Integer(Binario.Size() - ImageStart);
+        });
         return true;
     } catch (const std::exception& E) {
         Show(E);
@@ -725,20 +713,27 @@ bool TnrwPageStore::SaveGrafico(TnrwDBChart& TheGrafico, Int64& ImageStart, Inte
 
 bool TnrwPageStore::SaveBarCode(TnBarcode& TheBarCode, Int64& ImageStart, Integer& ImageLength) {
     try {
-        TnrwFileNames& F = Store();
-        TmyFileStream& Binario = Aberto(F.StreamBinary);
-        ImageStart = Binario.Seek(0, soEnd);
-        fBarCode->Assign(&TheBarCode);
-        const QString Parte4 = F.Path(F.TempBmpFilename);
-        Apagar(Parte4);
-        nUtilObjectText::GravarComponenteArquivo(fBarCode.get(), Parte4);
-        CopyBmpToBinary();
-        ImageLength = Integer(Binario.Size() - ImageStart);
+        AppendThroughPart4(ImageStart, ImageLength, [this, &TheBarCode](const QString& Parte4) {
+            fBarCode->Assign(&TheBarCode);
+            nUtilObjectText::GravarComponenteArquivo(fBarCode.get(), Parte4);
+        });
         return true;
     } catch (const std::exception& E) {
         Show(E);
         return false;
     }
+}
+
+void TnrwPageStore::AppendThroughPart4(Int64& ImageStart, Integer& ImageLength,
+                                       const std::function<void(const QString&)>& Escrever) {
+    TnrwFileNames& F = Store();
+    TmyFileStream& Binario = Aberto(F.StreamBinary);
+    ImageStart = Binario.Seek(0, soEnd);
+    const QString Parte4 = F.Path(F.TempBmpFilename);
+    Apagar(Parte4);
+    Escrever(Parte4);
+    CopyBmpToBinary();
+    ImageLength = Integer(Binario.Size() - ImageStart);
 }
 
 bool TnrwPageStore::SaveGlobalData(const TnrwPageRecord& vPageData) {

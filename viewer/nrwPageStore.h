@@ -176,6 +176,10 @@ private:
     TnrwFileNames& Store();
     // Carregar(file) after a payload was copied out; its exception shown. False for "".
     bool LoadPayload(const QString& Arquivo, const std::function<void(const QString&)>& Carregar);
+    // ImageStart at part 3's end, Escrever(part 4's file), then part 4 appended to part 3 and
+    // its length in ImageLength (left alone when a step fails).
+    void AppendThroughPart4(Int64& ImageStart, Integer& ImageLength,
+                            const std::function<void(const QString&)>& Escrever);
     // Appends part 4 to part 3 through the buffer.
     void CopyBmpToBinary();
     // Checks a payload's place and size against part 3 and the cap.
