@@ -1,0 +1,249 @@
+#pragma once
+// TnrwPreview: the preview of a generated report. It owns the report's page store, opens .nhz
+// files into it and saves it as .nhz, shows one page at a time in its page frame with zoom,
+// pages through the report, carries the reading band and the search hits, and is what the
+// report engine writes pages into, printing prints and exports export.
+//
+//   auto* P = new TnrwPreview(Form);
+//   P->SetParent(Form);
+//   P->SetAlign(alClient);
+//   if (P->OpenReport(Arquivo, "")) P->PageNext();
+//
+// While IsPrinting (the engine writing, an export running) opening, closing, zoom and page
+// changes are refused. While a .nhz is read or written the store is closed and the message loop
+// runs for the progress display: page changes, zoom, repaints and opening asked meanwhile are
+// refused too and nothing is read from the store.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "platform/classes/Events.h"
+#include "platform/classes/TypeInfo.h"
+#include "platform/rtl/Types.h"
+#include "platform/widgets/Controls.h"
+#include "viewer/nrwFrame.h"
+#include "viewer/nrwPagePainter.h"
+#include "viewer/nrwPageStore.h"
+#include "viewer/nrwScapes.h"
+
+class QObject;
+class TBitmap;
+class TCustomForm;
+class TStream;
+class TnrwFontsMan;
+class TnrwListLocate;
+class TnrwPreview;
+class TnrwPreviewEvents;
+class TnrwPreviewToolbar;
+
+TARNEX_ENUM(TnrwExportType, nrwexRtf, nrwexHtml, nrwexTxt, nrwexCSV, nrwexJpeg, nrwexPDF, nrwexNHZ,
+            nrwexRtfPuro)
+
+// What other subsystems reach a report through.
+class IReportPreview {
+public:
+    virtual ~IReportPreview() = default;
+    virtual QString GetTitulo() = 0;
+    virtual QString GetAtributos() = 0;
+    virtual bool SupportsExportType(TnrwExportType _AType) = 0;
+    virtual QString GetTempPath(const QString& vTempFolder, TnrwTempMode vTempMode) = 0;
+    virtual bool PrintReportTo(TnrwExportType _AExportType, const QString& _AFileName, bool _ASeparar,
+                               bool _AIgnorarCabecalho, bool _AIgnorarRodape, bool _AIgnorarDatainfo) = 0;
+    virtual QString GetArquivosGerados() = 0;
+    virtual TCustomForm* GetForm() = 0;
+    virtual QString ListaSeparadoresCaption(QString& _AAtributos, const QString& _ASeparador,
+                                            bool _AIgnorarDuplicados) = 0;
+    virtual bool ExportReport(const QString& sFileName, const QString& sPassword, bool _APodeExportar) = 0;
+    // The export dialog calls it after it has sent the generated files.
+    virtual void SendingFinished() = 0;
+    // Always empty (the report's file is the preview's FileName).
+    virtual QString GetFileName() = 0;
+};
+
+using TnrwEventPreviewPrint =
+    TEvent<void(TnrwPreview* Preview, const QString& _ANomeImpressora, const QString& _APorta,
+                bool _AEhModoCaracter, Integer _AQuant, Integer _APaginaInicial, Integer _APaginaFinal)>;
+using TnIniFimPagina = TEvent<void()>;
+using TMouseWheelEvent =
+    TEvent<void(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled)>;
+
+class TnrwPreview : public TnrwFrame, public IReportPreview {
+    TARNEX_CLASS(TnrwPreview, TnrwFrame)
+public:
+    // The vertical bar's small change, the step of one wheel move.
+    static constexpr Integer WheelStep = 64;
+
+    explicit TnrwPreview(TComponent* AOwner = nullptr);
+    ~TnrwPreview() override;
+
+    // ---- Reports (nrwPreview.cpp)
+    // sFileName "" asks with the file dialog. False: refused, cancelled (silently) or failed
+    // (the container's message shown).
+    bool OpenReport(const QString& sFileName, const QString& sPassword);
+    bool CloseReport();
+    bool ExportReport(const QString& sFileName, const QString& sPassword, bool _APodeExportar) override;
+    bool ExportReport(TStream& _AStream, const QString& sPassword, bool _APodeExportar);
+
+    // ---- Pages and zoom (nrwPreview.cpp)
+    bool PageFirst();
+    bool PageNext();
+    bool PagePrior();
+    bool PageLast();
+    bool Cancel();
+    Integer PageNumber() const { return fPageNumber; }
+    void SetPageNumber(Integer Value);
+    Integer PageCount() const { return fPageCount; }
+    void SetZoom(TnrwZoom Value) override;
+    // Not owned; its page box, page label and zoom box follow the preview (the toolbar's side
+    // comes with the toolbar). Setting applies the zoom and page number again.
+    TnrwPreviewToolbar* Toolbar() const { return fToolbar; }
+    void SetToolbar(TnrwPreviewToolbar* Value);
+
+    // ---- Names
+    QString Titulo() const;
+    void SetTitulo(const QString& Value) { FTitulo = Value; }
+    QString ReportName() const;
+    void SetReportName(const QString& Value) { FReportName = Value; }
+    const QString& FileName() const { return fFileName; }
+    void SetFileName(const QString& Value) { fFileName = Value; }
+    const QString& ReportFolder() const { return fReportFolder; }
+    void SetReportFolder(const QString& Value) { fReportFolder = Value; }
+    const QString& ClickedText() const { return FClickedText; }
+    void SetClickedText(const QString& Value) { FClickedText = Value; }
+    const QString& SeparadorCaption() const { return FPainter->fSeparadorCaption; }
+    const QString& Atributos() const { return FPainter->fAtributos; }
+    bool MostrarInformacoesAdicionais() const { return FPainter->FMostrarInformacoesAdicionais; }
+    void SetMostrarInformacoesAdicionais(bool Value);
+
+    // ---- IReportPreview (nrwPreview.cpp)
+    QString GetTitulo() override { return Titulo(); }
+    QString GetAtributos() override { return Atributos(); }
+    bool SupportsExportType(TnrwExportType _AType) override;
+    QString GetTempPath(const QString& vTempFolder, TnrwTempMode vTempMode) override;
+    // Comes with the export framework: raises until then.
+    bool PrintReportTo(TnrwExportType _AExportType, const QString& _AFileName, bool _ASeparar,
+                       bool _AIgnorarCabecalho, bool _AIgnorarRodape, bool _AIgnorarDatainfo) override;
+    QString GetArquivosGerados() override { return ArquivosGerados; }
+    TCustomForm* GetForm() override;
+    QString ListaSeparadoresCaption(QString& _AAtributos, const QString& _ASeparador,
+                                    bool _AIgnorarDuplicados) override;
+    void SendingFinished() override {}
+    QString GetFileName() override { return QString(); }
+
+    // ---- Painting (nrwPreview.cpp, the painter does the work)
+    void PaintPage();
+    void ClearCanvas();
+    void SetPageMapping();
+    // Page size at the screen's resolution, zoomed size and the page bitmap.
+    void SizePreviewBitmap();
+    TnrwPagePainter& Painter() const { return *FPainter; }
+    TBitmap* PreviewBitmap() const;
+
+    // ---- Page display, mouse and wheel (nrwPreviewDisplay.cpp)
+    // Page paint box's paint: the page bitmap, the current hit and the reading band.
+    void PagePaint(TObject* Sender);
+    void PageMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    // One wheel event (the key commands call it too with a small delta).
+    void MouseWheel(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled);
+    // The .nhz coder's progress while a file is read or written.
+    void ArchiveProgress(Integer& Percent);
+    // The band bitmap for width W: W x FaixaHeight in FaixaColor.
+    void BuildBandBitmap(Integer W);
+    TBitmap* BandBitmap() const { return FBitmap.get(); }
+
+    // ---- Reading band (nrwPreviewDisplay.cpp)
+    Integer FaixaHeight() const { return FFaixaHeight; }
+    void SetFaixaHeight(Integer Value);
+    Integer FaixaIntensity() const { return FFaixaIntensity; }
+    void SetFaixaIntensity(Integer Value) { FFaixaIntensity = Value; }
+    TColor FaixaColor() const { return FFaixaColor; }
+    void SetFaixaColor(TColor Value);
+    Integer FaixaTop() const { return FFaixaTop; }
+    void SetFaixaTop(Integer Value);
+    TColor FaixaLocateColor() const { return FFaixaLocateColor; }
+    void SetFaixaLocateColor(TColor Value) { FFaixaLocateColor = Value; }
+    Integer FaixaLocateTop() const { return FFaixaLocateTop; }
+    void SetFaixaLocateTop(Integer Value);
+    TnrwListLocate& Hits() const { return *FCds; }
+    void ClearLocateCache();
+
+    // ---- Text printing helpers (nrwPreviewText.cpp)
+    // fPrintIsChar: a chosen escape set means text mode, else the current printer's kind.
+    void DecidePrintIsChar();
+    // The font manager emptied, then every distinct font of every page registered once.
+    void CollectReportFonts();
+    // OnAfterPrintInterno, then OnAfterPrint.
+    void FireAfterPrint(const QString& _ANomeImpressora, const QString& _APorta, bool _AEhModoCaracter,
+                        Integer _AQuant, Integer _APaginaInicial, Integer _APaginaFinal);
+    void DoLoadScapes(TnrwScapesList* _AScapesList);
+    void DoSaveScapes(TnrwScapesList* _AScapesList);
+
+    TnrwPageStore& Store() const { return *FStore; }
+    TnrwFontsMan& Fonts() const { return *fFonts; }
+    TnrwScapesList& ScapesList() const { return *FScapesList; }
+    TnrwScapes& ScapStr() const { return *fScapStr; }
+    // True between a .nhz read or write's start and end (the store is closed then).
+    bool InArchive() const { return FInArchive; }
+
+    // Events.
+    TNotifyEvent OnPageChange;
+    TNotifyEvent OnOpenReport;
+    TNotifyLoadScapes OnLoadScapes;
+    TNotifySaveScapes OnSaveScapes;
+    TnrwEventPreviewPrint OnAfterPrint;
+    TnrwEventPreviewPrint OnAfterPrintInterno;
+    TMouseWheelEvent OnMouseWheel;
+
+    // Public state.
+    bool IsPrinting = false;
+    bool IsPageChange = false;
+    bool Cancelar = false;
+    QString ArquivosGerados;
+    bool FPodeExportar = true;
+    QString FRichText;
+
+    // Printing state (printing and its dialog).
+    bool FOEMConvert = false;
+    bool fIgnoreStyles = false;
+    bool fExcluiAcentos = false;
+    bool fPrintIsChar = false;
+    Integer FScapesIndex = 0;
+    bool fCancel = false;
+
+protected:
+    void Loaded() override;
+
+private:
+    friend class TnrwPreviewEvents;
+    // The painter's geometry from the frame's fields.
+    void SyncGeometry();
+    // Page change, zoom, repaint and open are refused while this is true.
+    bool Busy() const { return IsPrinting || FInArchive; }
+    void UpdateToolbar();
+
+    QString FTitulo;
+    QString FReportName;
+    Integer FFaixaHeight = 16;
+    Integer FFaixaIntensity = 15;
+    TColor FFaixaColor = static_cast<TColor>(0xFF0000);
+    Integer FFaixaTop = 0;
+    TColor FFaixaLocateColor = static_cast<TColor>(0x00FF00);
+    Integer FFaixaLocateTop = 0;
+    QString FClickedText;
+    std::unique_ptr<TnrwListLocate> FCds;
+    std::unique_ptr<TnrwPageStore> FStore;
+    std::unique_ptr<TnrwFontsMan> fFonts;
+    std::unique_ptr<TnrwPagePainter> FPainter;
+    std::unique_ptr<TnrwScapesList> FScapesList;
+    std::unique_ptr<TnrwScapes> fScapStr;
+    std::unique_ptr<TBitmap> FBitmap;
+    std::unique_ptr<TnrwPreviewEvents> FEvents;
+    QString fFileName;
+    Integer fPageNumber = 0;
+    Integer fPageCount = 0;
+    QString fReportFolder;
+    QString fShowMsg;
+    TnrwPreviewToolbar* fToolbar = nullptr;
+    Integer FWheel = 0;
+    bool FInArchive = false;
+};
