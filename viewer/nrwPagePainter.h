@@ -99,6 +99,30 @@ public:
     // differ), kept as a 16-bit value.
     SmallInt ConvertUnit(SmallInt Value) const;
 
+    // One item on fCanvas, as PaintPage does in stored order (public for the tests).
+    void FontItem(const TnrwItemRecord& Item);
+    void LabelItem(const TnrwItemRecord& Item);
+    // fCaption in fRect by the item's Alignment and LineWrap (plain or word-justified).
+    void PaintLabelText(const TnrwItemRecord& Item);
+    void ShapeItem(const TnrwItemRecord& Item);
+    void ImageItem(const TnrwItemRecord& Item);
+    void BarcodeItem(const TnrwItemRecord& Item);
+    void GraficoItem(const TnrwItemRecord& Item);
+    void CaptionItem(const TnrwItemRecord& Item);
+    void RichTextItem(const TnrwItemRecord& Item);
+    void TextRichTextItem(const TnrwItemRecord& Item);
+    // The separator caption and attributes over the page (screen bitmap only, when shown).
+    void PaintAdditionalInfo();
+    // Converted and shifted item rectangle.
+    TRect ItemRect(SmallInt Left, SmallInt Top, SmallInt Right, SmallInt Bottom) const;
+    // E shown unless its message was shown on this page already.
+    void ReportOnce(const std::exception& E);
+
+    // The item being drawn: its rectangle in logical units, its text, the font style bits.
+    TRect fRect;
+    QString fCaption;
+    Byte fStyles = 0;
+
     TnrwPageGeometry Geometry;
     // Resolution the logical page is in (the screen's).
     Integer ScreenPixelsPerInch = 96;
@@ -137,21 +161,6 @@ public:
 
 private:
     struct TState;
-    void FontItem(const TnrwItemRecord& Item);
-    void LabelItem(const TnrwItemRecord& Item);
-    void PaintLabelText(const TnrwItemRecord& Item);
-    void ShapeItem(const TnrwItemRecord& Item);
-    void ImageItem(const TnrwItemRecord& Item);
-    void BarcodeItem(const TnrwItemRecord& Item);
-    void GraficoItem(const TnrwItemRecord& Item);
-    void CaptionItem(const TnrwItemRecord& Item);
-    void RichTextItem(const TnrwItemRecord& Item);
-    void TextRichTextItem(const TnrwItemRecord& Item);
-    void PaintAdditionalInfo();
-    // Converted and shifted item rectangle.
-    TRect ItemRect(SmallInt Left, SmallInt Top, SmallInt Right, SmallInt Bottom) const;
-    void ReportOnce(const std::exception& E);
-
     TnrwPageStore& FStore;
     TnrwFontsMan& fFonts;
     TComponent* FOwner = nullptr;
@@ -163,9 +172,6 @@ private:
     std::unique_ptr<TBitmap> fPreview;
     std::unique_ptr<TBitmap> fPicture;
     std::unique_ptr<TRichTextDocument> fRichEdit;
-    TRect fRect;
-    QString fCaption;
-    Byte fStyles = 0;
     // Messages shown on the page being painted.
     QStringList FShownErrors;
     std::unique_ptr<TState> FState;

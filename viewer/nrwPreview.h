@@ -220,6 +220,16 @@ private:
     // Page change, zoom, repaint and open are refused while this is true.
     bool Busy() const { return IsPrinting || FInArchive; }
     void UpdateToolbar();
+    // Binds the page paint, page mouse-down and wheel handlers (nrwPreviewDisplay.cpp).
+    void InstallDisplayHandlers();
+
+    // Private members of nrwPreviewDisplay.cpp go here.
+    // (end of nrwPreviewDisplay.cpp's members)
+
+    // Private members of nrwPreviewText.cpp go here.
+    // (end of nrwPreviewText.cpp's members)
+
+    // Members of nrwPreview.cpp follow.
 
     QString FTitulo;
     QString FReportName;

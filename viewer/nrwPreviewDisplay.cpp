@@ -22,3 +22,4 @@ void TnrwPreview::SetFaixaLocateTop(Integer Value) {
 void TnrwPreview::ClearLocateCache() {
     FCds->EmptyDataSet();
 }
+void TnrwPreview::InstallDisplayHandlers() {}
