@@ -41,3 +41,6 @@ void TnBarcode::Assign(TPersistent* Source) {
     Bar_WidthReduce = S->Bar_WidthReduce;
     Bar_ZoomSize = S->Bar_ZoomSize;
 }
+
+void TnBarcode::CopyToRect(TCanvas*, const TRect&) const {}
+void TnBarcode::SaveToPicture(TBitmap&) const {}

@@ -11,11 +11,18 @@
 
 #include "platform/classes/Component.h"
 #include "platform/classes/TypeInfo.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
+#include "platform/widgets/Geometry.h"
 
 // The barcode component's code types, in the order of the designer's style list.
 TARNEX_ENUM(TBarcodeType, EAN_8, EAN_13, UPC_A, UPC_E, CODE39, CODE25i, CODE25iP, CODE128_A, CODE128_B,
             CODE128_C, MSI_Plessey, Codabar, Postnet, Postnet_FIM)
+
+class TBitmap;
+class TCanvas;
+
+TARNEX_DECLARE_EXCEPTION(EnBarcode, Exception)
 
 class TnBarcode : public TComponent {
     TARNEX_CLASS(TnBarcode, TComponent)
@@ -38,6 +45,12 @@ public:
     Integer Bar_Rotation = 0;        // degrees: 0, 90, 180 or 270
     Integer Bar_WidthReduce = 0;     // pixels taken off every bar (ink spread)
     double Bar_ZoomSize = 1.0;
+
+    // Draws the symbol filling Rect (logical units of Canvas, through its mapping). A code its
+    // type cannot encode raises EnBarcode with the reason and draws nothing.
+    void CopyToRect(TCanvas* Canvas, const TRect& Rect) const;
+    // The symbol at Width x Height on a white bitmap (EnBarcode as above).
+    void SaveToPicture(TBitmap& Picture) const;
 
     // Geometry of the control; never stored.
     Integer Left = 0;

@@ -3,6 +3,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"
 #include "platform/classes/Stream.h"
+#include "platform/widgets/Bitmap.h"
 
 TARNEX_IMPLEMENT_CLASS(TChartValue) {
     P.Float("X", &TChartValue::X);
@@ -232,3 +233,6 @@ void LerGraficoArquivo(const QString& Arquivo, TnrwDBChart& Chart) {
     LerGrafico(Arq, Chart);
 }
 }  // namespace nrwDBChart
+
+void TnrwDBChart::PaintTo(TCanvas*, Integer, Integer) const {}
+std::unique_ptr<TBitmap> TnrwDBChart::CreateBitmap() const { return std::make_unique<TBitmap>(); }

@@ -15,7 +15,10 @@
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
+#include "platform/widgets/Geometry.h"
 
+class TBitmap;
+class TCanvas;
 class TStream;
 
 TARNEX_DECLARE_EXCEPTION(EnrwDBChartFormato, Exception)
@@ -108,6 +111,15 @@ public:
 
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
     TComponent* GetChildOwner() override { return this; }
+
+    // The chart drawn at (X, Y) of Canvas with size Width x Height (logical units).
+    void PaintTo(TCanvas* Canvas, Integer X, Integer Y) const;
+    // The chart on a new white bitmap of Width x Height.
+    std::unique_ptr<TBitmap> CreateBitmap() const;
+
+    // Size of the rendering; never stored.
+    Integer Width = 400;
+    Integer Height = 250;
 
     QString Title;
     QString Foot;

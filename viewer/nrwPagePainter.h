@@ -161,6 +161,11 @@ public:
 
 private:
     struct TState;
+    // Private members of nrwPaintLabel.cpp go here.
+    // (end of nrwPaintLabel.cpp's members)
+    // Private members of nrwPaintRich.cpp and nrwPaintOverlay.cpp go here.
+    // (end of nrwPaintRich.cpp's and nrwPaintOverlay.cpp's members)
+    // Members of nrwPagePainter.cpp follow.
     TnrwPageStore& FStore;
     TnrwFontsMan& fFonts;
     TComponent* FOwner = nullptr;
