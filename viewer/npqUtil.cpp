@@ -382,6 +382,19 @@ bool ListBoxHasSelection(const TListBox* ListBox) {
     return ListBox->ItemIndex() >= 0;
 }
 
+void ListComponentsOfClass(TClass Class, QList<TComponent*>& List) {
+    List.clear();
+    const auto Collect = [&](const TComponent* Owner) {
+        for (int I = 0; I < Owner->ComponentCount(); ++I) {
+            TComponent* const C = Owner->Components(I);
+            if (C->InheritsFrom(Class)) List.append(C);
+        }
+    };
+    TScreen& S = rtl::Screen();
+    for (int I = 0; I < S.FormCount(); ++I) Collect(S.Forms(I));
+    for (int I = 0; I < S.DataModuleCount(); ++I) Collect(S.DataModules(I));
+}
+
 void SetupToolbar(TWinControl*) {}
 
 // ---- Value grids ------------------------------------------------------------------------------

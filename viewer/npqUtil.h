@@ -9,6 +9,7 @@
 //   QString Nome = npqUtil::QuoteName("Ano]Mes", npqQuoteBracket);       // "[Ano]]Mes]"
 //
 // Every routine is stateless and runs on the main thread.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -25,6 +26,7 @@
 class TCanvas;
 class TComboBox;
 class TCheckBox;
+class TComponent;
 class TControl;
 class TDataSet;
 class TFont;
@@ -118,6 +120,9 @@ bool IsDefaultFixedFont(const TFont* Font, Integer Size);
 void SetDefaultLabelFont(TFont* Font, Integer Size);
 bool IsDefaultLabelFont(const TFont* Font, Integer Size);
 bool ListBoxHasSelection(const TListBox* ListBox);
+// List emptied, then every component owned by a form of the screen and then by a data module
+// of the screen that is of Class or inherits from it, in ownership order.
+void ListComponentsOfClass(TClass Class, QList<TComponent*>& List);
 // Called after the editors and the preview have built their tool bars; nothing to adjust here.
 void SetupToolbar(TWinControl* ToolBar);
 

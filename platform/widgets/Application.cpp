@@ -183,6 +183,18 @@ int TScreen::Height() const {
     return Screen != nullptr ? Screen->size().height() : 0;
 }
 
+namespace {
+// Never freed: forms may outlive the screen object at exit.
+QList<TCustomForm*>& FormList() {
+    static auto* List = new QList<TCustomForm*>;
+    return *List;
+}
+QList<TComponent*>& DataModuleList() {
+    static auto* List = new QList<TComponent*>;
+    return *List;
+}
+}  // namespace
+
 int TScreen::PixelsPerInch() const {
     if (FPixelsPerInch > 0) {
         return FPixelsPerInch;
@@ -194,6 +206,38 @@ int TScreen::PixelsPerInch() const {
 
 void TScreen::SetPixelsPerInch(int Value) {
     FPixelsPerInch = Value > 0 ? Value : 0;
+}
+
+int TScreen::FormCount() const {
+    return static_cast<int>(FormList().size());
+}
+
+TCustomForm* TScreen::Forms(int Index) const {
+    if (Index < 0 || Index >= FormList().size()) {
+        throw EListError(QStringLiteral("Índice da lista fora dos limites (%1)").arg(Index));
+    }
+    return FormList()[Index];
+}
+
+int TScreen::DataModuleCount() const {
+    return static_cast<int>(DataModuleList().size());
+}
+
+TComponent* TScreen::DataModules(int Index) const {
+    if (Index < 0 || Index >= DataModuleList().size()) {
+        throw EListError(QStringLiteral("Índice da lista fora dos limites (%1)").arg(Index));
+    }
+    return DataModuleList()[Index];
+}
+
+void TScreen::AddDataModule(TComponent* DataModule) {
+    if (DataModule != nullptr && !DataModuleList().contains(DataModule)) {
+        DataModuleList().append(DataModule);
+    }
+}
+
+void TScreen::RemoveDataModule(TComponent* DataModule) {
+    DataModuleList().removeAll(DataModule);
 }
 
 // ---- TCursorGuard, TClipboard ---------------------------------------------------------------
@@ -229,6 +273,13 @@ TApplication& Application() {
         return Application;
     }();
     return Instance;
+}
+
+void RegisterForm(TCustomForm* Form) {
+    FormList().append(Form);
+}
+void UnregisterForm(TCustomForm* Form) {
+    FormList().removeAll(Form);
 }
 
 TScreen& Screen() {

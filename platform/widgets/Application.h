@@ -96,6 +96,15 @@ public:
     int PixelsPerInch() const;
     void SetPixelsPerInch(int Value);
 
+    // The forms alive, in creation order (every form adds itself when created and leaves when
+    // freed), and the data modules registered with AddDataModule.
+    int FormCount() const;
+    TCustomForm* Forms(int Index) const;
+    int DataModuleCount() const;
+    TComponent* DataModules(int Index) const;
+    void AddDataModule(TComponent* DataModule);
+    void RemoveDataModule(TComponent* DataModule);
+
 private:
     TCursor FCursor = crDefault;
     bool FOverride = false;  // this screen has a Qt override cursor set
@@ -131,6 +140,9 @@ TScreen& Screen();
 TClipboard& Clipboard();
 // The Qt shape of a platform cursor (crDefault and unknown values: the arrow).
 Qt::CursorShape CursorShapeOf(TCursor Cursor);
+// Called by TCustomForm when it is created and freed.
+void RegisterForm(TCustomForm* Form);
+void UnregisterForm(TCustomForm* Form);
 // A size in design pixels (96 per inch) at Screen().PixelsPerInch(): Value * PPI / 96, the
 // division truncating toward zero.
 int ScaleDesign(int Value);

@@ -107,9 +107,11 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
     // A form is hidden until shown.
     TControl::SetVisible(false);
     SetBounds(0, 0, 320, 240);
+    rtl::RegisterForm(this);
 }
 
 TCustomForm::~TCustomForm() {
+    rtl::UnregisterForm(this);
     if (rtl::Application().MainForm() == this) {
         rtl::Application().SetMainForm(nullptr);
     }

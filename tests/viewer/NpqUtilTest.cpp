@@ -13,6 +13,7 @@
 #include "platform/os/UserInteraction.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Buttons.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/Forms.h"
@@ -236,6 +237,29 @@ TEST(NpqUtilFonts, DefaultFontsAreBoldAbove13PointsAndCompareExactly) {
 }
 
 // ---- Files ------------------------------------------------------------------------------------
+
+TEST(NpqUtilComponents, ComponentsOfAClassComeFromFormsThenDataModulesInOwnershipOrder) {
+    QList<TComponent*> Found{nullptr};
+    auto A = std::make_unique<TForm>(nullptr);
+    auto* A1 = new TButton(A.get());
+    new TLabel(A.get());
+    auto* A2 = new TBitBtn(A.get());
+    auto B = std::make_unique<TForm>(nullptr);
+    auto* B1 = new TBitBtn(B.get());
+    auto Modulo = std::make_unique<TComponent>(nullptr);
+    auto* M1 = new TButton(Modulo.get());
+    rtl::Screen().AddDataModule(Modulo.get());
+
+    npqUtil::ListComponentsOfClass(TButton::StaticClass(), Found);
+    EXPECT_EQ(Found, (QList<TComponent*>{A1, A2, B1, M1}));
+    npqUtil::ListComponentsOfClass(TBitBtn::StaticClass(), Found);
+    EXPECT_EQ(Found, (QList<TComponent*>{A2, B1}));
+
+    rtl::Screen().RemoveDataModule(Modulo.get());
+    A.reset();
+    npqUtil::ListComponentsOfClass(TButton::StaticClass(), Found);
+    EXPECT_EQ(Found, (QList<TComponent*>{B1}));
+}
 
 TEST(NpqUtilFiles, SystemAndHelpFilesAreLookedForInTheProgramFolderOnly) {
     const QString Folder = rtl::ProgramFolder();
