@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -232,7 +236,11 @@ TPrinterKind TPrinter::Kind() {
 }
 
 Integer TPrinter::DeviceCaps(Integer Index) {
-    const TPrinterInfo I = Info();
+    const TPrinterInfo I = FJob ? FJobInfo : Info();
+    const bool Landscape =
+        FJob ? FJob->pageLayout().orientation() == QPageLayout::Landscape : FOrientation == poLandscape;
+    const double WidthMm = Landscape ? I.PaperHeightMm : I.PaperWidthMm;
+    const double HeightMm = Landscape ? I.PaperWidthMm : I.PaperHeightMm;
     switch (Index) {
         case TECHNOLOGY:
             return KindOf(I) == pkText ? DT_CHARSTREAM : DT_RASPRINTER;
@@ -242,10 +250,10 @@ Integer TPrinter::DeviceCaps(Integer Index) {
             return I.YDpi;
         case HORZRES:
         case PHYSICALWIDTH:
-            return qRound(I.PaperWidthMm / 25.4 * I.XDpi);
+            return FJob ? FJob->width() : qRound(WidthMm / 25.4 * I.XDpi);
         case VERTRES:
         case PHYSICALHEIGHT:
-            return qRound(I.PaperHeightMm / 25.4 * I.YDpi);
+            return FJob ? FJob->height() : qRound(HeightMm / 25.4 * I.YDpi);
         default:
             return 0;
     }
@@ -283,6 +291,9 @@ QList<TPrinterFont> TPrinter::Fonts() {
 }
 
 TCanvas* TPrinter::Canvas() {
+    if (FJobCanvas) {
+        return FJobCanvas.get();
+    }
     if (!FCanvas) {
         FCanvas = std::make_unique<TCanvas>(&FDevice);
         // Fonts must not outlive the application's font database.
@@ -305,6 +316,87 @@ TCanvas* TPrinter::Canvas() {
         Font->SetSize(Size);
     }
     return FCanvas.get();
+}
+
+// --- Graphic jobs ----------------------------------------------------------------------------------
+
+void TPrinter::CheckPrinting() const {
+    if (!FJob) {
+        throw EPrinter(QStringLiteral("A impressora não está imprimindo"));
+    }
+}
+
+void TPrinter::DropJob() {
+    FJobCanvas.reset();
+    FJob.reset();
+    FPageNumber = 0;
+}
+
+void TPrinter::BeginDoc() {
+    if (FJob) {
+        throw EPrinter(QStringLiteral("A impressora já está imprimindo"));
+    }
+    const TPrinterInfo I = Info();
+    auto Job = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (I.Port.compare(FilePort, Qt::CaseInsensitive) == 0) {
+        if (I.FileName.isEmpty()) {
+            throw EPrinter(QStringLiteral("Impressora sem arquivo de saída: %1").arg(I.Name));
+        }
+        Job->setOutputFormat(QPrinter::PdfFormat);
+        Job->setOutputFileName(I.FileName);
+    } else {
+        Job->setOutputFormat(QPrinter::NativeFormat);
+        Job->setPrinterName(I.Name);
+    }
+    Job->setResolution(std::max(I.XDpi, 1));
+    Job->setFullPage(true);
+    Job->setPageSize(QPageSize(QSizeF(I.PaperWidthMm, I.PaperHeightMm), QPageSize::Millimeter));
+    Job->setPageOrientation(FOrientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    Job->setDocName(FTitle);
+    auto JobCanvas = std::make_unique<TCanvas>(Job.get());
+    JobCanvas->Font()->SetPixelsPerInch(std::max(I.YDpi, 1));
+    JobCanvas->Font()->SetSize(10);
+    // The painter begins the job; a device that refuses leaves no job behind.
+    if (JobCanvas->Handle() == nullptr || !JobCanvas->Handle()->isActive()) {
+        JobCanvas.reset();
+        throw EPrinter(QStringLiteral("Não foi possível iniciar a impressão em %1").arg(I.Name));
+    }
+    FJobInfo = I;
+    FJob = std::move(Job);
+    FJobCanvas = std::move(JobCanvas);
+    FPageNumber = 1;
+}
+
+void TPrinter::NewPage() {
+    CheckPrinting();
+    FJobCanvas->Handle();
+    if (!FJob->newPage()) {
+        throw EPrinter(QStringLiteral("Não foi possível iniciar uma nova página em %1").arg(FJobInfo.Name));
+    }
+    ++FPageNumber;
+}
+
+void TPrinter::EndDoc() {
+    CheckPrinting();
+    FJobCanvas->ReleaseHandle();
+    const bool Failed = FJob->printerState() == QPrinter::Error;
+    const QString Name = FJobInfo.Name;
+    DropJob();
+    if (Failed) {
+        throw EPrinter(QStringLiteral("Falha ao concluir a impressão em %1").arg(Name));
+    }
+}
+
+void TPrinter::Abort() {
+    CheckPrinting();
+    FJob->abort();
+    FJobCanvas->ReleaseHandle();
+    const TPrinterInfo I = FJobInfo;
+    DropJob();
+    if (I.Port.compare(FilePort, Qt::CaseInsensitive) == 0) {
+        // Nothing of an aborted job reaches the printer.
+        QFile::remove(I.FileName);
+    }
 }
 
 // --- Registry of printers --------------------------------------------------------------------------
@@ -441,7 +533,28 @@ void TRawPrinterJob::Start(const QString& DocName, const QString& DataType) {
         throw EPrinter(QStringLiteral("Tipo de dados não suportado: %1").arg(DataType));
     }
     if (FInfo.Port.compare(FilePort, Qt::CaseInsensitive) != 0) {
-        throw EPrinter(QStringLiteral("Impressão direta por CUPS ainda não disponível"));
+        const QByteArray Queue = FInfo.Name.section(QLatin1Char('/'), 0, 0).toUtf8();
+        const QByteArray Title = DocName.toUtf8();
+        const int Job = cupsCreateJob(CUPS_HTTP_DEFAULT, Queue.constData(), Title.constData(), 0, nullptr);
+        if (Job == 0) {
+            RaiseCups(QStringLiteral("Não foi possível criar o trabalho de impressão em %1").arg(FInfo.Name));
+        }
+        if (cupsStartDocument(CUPS_HTTP_DEFAULT, Queue.constData(), Job, Title.constData(), CUPS_FORMAT_RAW,
+                              1) != HTTP_STATUS_CONTINUE) {
+            const QString Message = QString::fromUtf8(cupsLastErrorString());
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, Queue.constData(), Job, 0);
+            throw EPrinter(
+                QStringLiteral("Não foi possível enviar o documento a %1: %2").arg(FInfo.Name, Message));
+        }
+        FCupsJob = Job;
+        FCupsQueue = Queue;
+        FDocName = DocName;
+        FStarted = true;
+        FInPage = false;
+        FAborted = false;
+        FBytesWritten = 0;
+        FPages.clear();
+        return;
     }
     if (FInfo.FileName.isEmpty()) {
         throw EPrinter(QStringLiteral("Impressora sem arquivo de saída: %1").arg(FInfo.Name));
@@ -491,6 +604,14 @@ void TRawPrinterJob::Write(const QByteArray& Data) {
     CheckStarted();
     const char* P = Data.constData();
     qsizetype Left = Data.size();
+    if (FCupsJob != 0) {
+        if (Left > 0 &&
+            cupsWriteRequestData(CUPS_HTTP_DEFAULT, P, static_cast<size_t>(Left)) != HTTP_STATUS_CONTINUE) {
+            RaiseCups(QStringLiteral("Falha ao enviar dados para %1").arg(FInfo.Name));
+        }
+        FBytesWritten += Left;
+        return;
+    }
     while (Left > 0) {
         const ssize_t N = ::write(FFd, P, static_cast<size_t>(Left));
         if (N < 0) {
@@ -514,7 +635,18 @@ void TRawPrinterJob::End() {
         EndPage();
     }
     FStarted = false;
+    if (FCupsJob != 0) {
+        FCupsJob = 0;
+        if (cupsFinishDocument(CUPS_HTTP_DEFAULT, FCupsQueue.constData()) != IPP_STATUS_OK) {
+            RaiseCups(QStringLiteral("Falha ao concluir o trabalho de impressão em %1").arg(FInfo.Name));
+        }
+        return;
+    }
     CloseSink(true);
+}
+
+void TRawPrinterJob::RaiseCups(const QString& What) const {
+    throw EPrinter(What + QStringLiteral(": ") + QString::fromUtf8(cupsLastErrorString()));
 }
 
 void TRawPrinterJob::Abort() {
@@ -522,6 +654,19 @@ void TRawPrinterJob::Abort() {
         return;
     }
     CheckStarted();
+    if (FCupsJob != 0) {
+        // The open request is closed first; the job is then cancelled before it prints.
+        const int Job = FCupsJob;
+        FCupsJob = 0;
+        FStarted = false;
+        FInPage = false;
+        FAborted = true;
+        cupsFinishDocument(CUPS_HTTP_DEFAULT, FCupsQueue.constData());
+        if (cupsCancelJob2(CUPS_HTTP_DEFAULT, FCupsQueue.constData(), Job, 0) != IPP_STATUS_OK) {
+            RaiseCups(QStringLiteral("Falha ao cancelar o trabalho de impressão em %1").arg(FInfo.Name));
+        }
+        return;
+    }
     struct stat St {};
     if (FFd >= 0 && ::fstat(FFd, &St) == 0 && S_ISREG(St.st_mode)) {
         // Nothing of an aborted job reaches the printer.

@@ -5,7 +5,8 @@
 //
 // Printers come from a source, by default the CUPS destinations (no CUPS server: an empty
 // list, no error), followed by the printers added with rtl::AddFilePrinter. A printer on the
-// port "FILE:" writes its raw jobs into its file; raw jobs on a CUPS queue are not available yet.
+// port "FILE:" writes its raw jobs into its file and its graphic jobs as a PDF file; CUPS queues
+// receive both through the CUPS server.
 //
 // A printer is a text printer (DeviceCaps(TECHNOLOGY) = DT_CHARSTREAM) when its queue is raw,
 // when its driver is "Generic Text-Only", or when the integer value "Texto" under
@@ -22,11 +23,13 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
+class QPrinter;
 class TCanvas;
 
 TARNEX_DECLARE_EXCEPTION(EPrinter, Exception)
 
 enum TPrinterKind { pkGraphic, pkText };
+enum TPrinterOrientation { poPortrait, poLandscape };
 
 // Indexes of TPrinter::DeviceCaps, with the platform's values.
 inline constexpr Integer TECHNOLOGY = 2;
@@ -118,9 +121,41 @@ public:
     // to DeviceCaps(LOGPIXELSY)).
     QImage* Handle() { return &FDevice; }
 
+    // Graphic jobs. The title names the document; the orientation (also of DeviceCaps' page
+    // sizes) applies to the next job.
+    const QString& Title() const { return FTitle; }
+    void SetTitle(const QString& Value) { FTitle = Value; }
+    TPrinterOrientation Orientation() const { return FOrientation; }
+    void SetOrientation(TPrinterOrientation Value) { FOrientation = Value; }
+    // Between BeginDoc and EndDoc or Abort.
+    bool Printing() const { return FJob != nullptr; }
+    // Pages of the running job so far (1 after BeginDoc).
+    Integer PageNumber() const { return FPageNumber; }
+    // Starts a job on the current printer: a printer on "FILE:" writes a PDF into its file, a
+    // CUPS queue receives it through Qt's print support. Canvas() draws on its page from then on,
+    // at the printer's resolution, the whole sheet printable. EPrinter "A impressora já está
+    // imprimindo" during a job, "Não foi possível iniciar a impressão em <name>" when the device
+    // refuses.
+    void BeginDoc();
+    // The next page; EPrinter outside a job or when the device refuses.
+    void NewPage();
+    // Completes the job (the PDF file is complete when it returns).
+    void EndDoc();
+    // Ends the job without completing it: a file printer's file is removed.
+    void Abort();
+
 private:
+    void CheckPrinting() const;
+    void DropJob();
+
     QImage FDevice;
     std::unique_ptr<TCanvas> FCanvas;
+    QString FTitle;
+    TPrinterOrientation FOrientation = poPortrait;
+    std::unique_ptr<QPrinter> FJob;
+    std::unique_ptr<TCanvas> FJobCanvas;
+    TPrinterInfo FJobInfo;
+    Integer FPageNumber = 0;
 };
 
 namespace rtl {
@@ -169,7 +204,8 @@ public:
     const QList<TPage>& Pages() const { return FPages; }
 
     // Only the data type "RAW" (any case). A file printer creates or empties its file; a CUPS
-    // queue raises EPrinter "Impressão direta por CUPS ainda não disponível".
+    // queue gets a job whose one document is sent as it is written (EPrinter with CUPS's
+    // message when the server refuses).
     void Start(const QString& DocName, const QString& DataType = QStringLiteral("RAW"));
     void StartPage();
     void EndPage();
@@ -177,17 +213,21 @@ public:
     void Write(const QByteArray& Data);
     // Ends an open page and the document.
     void End();
-    // Discards the job and ends the document: a regular file is emptied, and later Write,
-    // EndPage and End do nothing.
+    // Discards the job and ends the document: a regular file is emptied, a CUPS job cancelled,
+    // and later Write, EndPage and End do nothing.
     void Abort();
 
 private:
     void CheckStarted() const;
     void CloseSink(bool Raise);
+    [[noreturn]] void RaiseCups(const QString& What) const;
 
     TPrinterInfo FInfo;
     QString FDocName;
     int FFd = -1;
+    // The CUPS job and its queue (without "/instance"); 0 for a file printer.
+    int FCupsJob = 0;
+    QByteArray FCupsQueue;
     bool FStarted = false;
     bool FInPage = false;
     bool FAborted = false;

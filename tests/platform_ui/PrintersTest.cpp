@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +38,22 @@ TPrinterInfo Queue(const QString& Name, const QString& Driver = QStringLiteral("
     Info.Raw = Raw;
     Info.Default = Default;
     return Info;
+}
+
+// Runs Call on a new thread (CUPS keeps its server per thread) with CUPS_SERVER on a socket
+// nobody listens on.
+void WithoutCupsServer(const std::function<void()>& Call) {
+    const QByteArray Socket = QFile::encodeName(TempPath("sem-cups.sock"));
+    const char* Old = std::getenv("CUPS_SERVER");
+    const std::string Saved = Old ? Old : "";
+    setenv("CUPS_SERVER", Socket.constData(), 1);
+    std::thread T(Call);
+    T.join();
+    if (Old) {
+        setenv("CUPS_SERVER", Saved.c_str(), 1);
+    } else {
+        unsetenv("CUPS_SERVER");
+    }
 }
 
 const QString RegistryBase = QStringLiteral("\\Software\\Tarnex\\Impressoras");
@@ -277,26 +295,15 @@ TEST_F(Printers, MeasuringCanvasFollowsThePrinterResolution) {
 }
 
 TEST_F(Printers, NoCupsServerGivesAnEmptyList) {
-    // CUPS keeps its server per thread: a new thread reads the variable afresh.
-    const QByteArray Socket = QFile::encodeName(TempPath("sem-cups.sock"));
-    const char* Old = std::getenv("CUPS_SERVER");
-    const std::string Saved = Old ? Old : "";
-    setenv("CUPS_SERVER", Socket.constData(), 1);
     qsizetype Count = -1;
     bool Raised = false;
-    std::thread T([&] {
+    WithoutCupsServer([&] {
         try {
             Count = rtl::CupsPrinters().size();
         } catch (...) {
             Raised = true;
         }
     });
-    T.join();
-    if (Old) {
-        setenv("CUPS_SERVER", Saved.c_str(), 1);
-    } else {
-        unsetenv("CUPS_SERVER");
-    }
     EXPECT_FALSE(Raised);
     EXPECT_EQ(Count, 0);
 }
@@ -400,15 +407,23 @@ TEST_F(RawPrinterJob, MisuseRaisesEPrinter) {
         EXPECT_EQ(E.Message(), "Impressora não encontrada: Inexistente");
     }
 
+    // A CUPS queue whose server does not answer: the job is refused with CUPS's reason.
     UseQueues({Queue("Fila")});
-    TRawPrinterJob Job("Fila");
-    try {
-        Job.Start("a");
-        ADD_FAILURE() << "a raw job on a CUPS queue";
-    } catch (const EPrinter& E) {
-        EXPECT_EQ(E.Message(), "Impressão direta por CUPS ainda não disponível");
-    }
-    EXPECT_FALSE(Job.Started());
+    QString Message;
+    bool Started = true;
+    WithoutCupsServer([&] {
+        TRawPrinterJob Job("Fila");
+        try {
+            Job.Start("a");
+            ADD_FAILURE() << "a raw job on a CUPS queue without a server";
+        } catch (const EPrinter& E) {
+            Message = E.Message();
+        }
+        Started = Job.Started();
+    });
+    EXPECT_TRUE(Message.startsWith("Não foi possível criar o trabalho de impressão em Fila: "))
+        << Message.toStdString();
+    EXPECT_FALSE(Started);
 }
 
 TEST_F(RawPrinterJob, SystemFailuresRaiseTheSystemMessage) {
@@ -481,3 +496,110 @@ TEST_F(RawPrinterJob, AbortDiscardsTheJob) {
 }
 
 }  // namespace
+
+// --- Graphic jobs --------------------------------------------------------------------------------
+
+class GraphicPrinterJob : public Printers {
+protected:
+    void SetUp() override {
+        Printers::SetUp();
+        rtl::AddFilePrinter("PDF", Out, pkGraphic, 150);
+        P().SetPrinterIndex(P().Printers().indexOf("PDF"));
+    }
+    void TearDown() override {
+        if (P().Printing())
+            P().Abort();
+        P().SetOrientation(poPortrait);
+        Printers::TearDown();
+    }
+    static QString Run(const QStringList& Arguments) {
+        QProcess Proc;
+        Proc.start(Arguments.first(), Arguments.mid(1));
+        Proc.waitForFinished(30000);
+        return QString::fromUtf8(Proc.readAllStandardOutput());
+    }
+    const QString Out = TempPath("saida.pdf");
+};
+
+TEST_F(GraphicPrinterJob, PagesDrawnOnTheCanvasEndAsOnePdfPageEach) {
+    P().SetTitle("Balancete");
+    P().BeginDoc();
+    EXPECT_TRUE(P().Printing());
+    EXPECT_EQ(P().PageNumber(), 1);
+    // A4 at 150 dpi, the whole sheet.
+    EXPECT_EQ(P().PageWidth(), 1240);
+    EXPECT_EQ(P().PageHeight(), 1754);
+    TCanvas* C = P().Canvas();
+    ASSERT_NE(C, nullptr);
+    bool Primeira = true;
+    for (const char* Texto : {"Primeira", "Segunda", "Terceira"}) {
+        if (!Primeira)
+            P().NewPage();
+        Primeira = false;
+        C->Font()->SetName("Arial");
+        C->Font()->SetSize(12);
+        C->TextOut(100, 100, Texto);
+        C->Rectangle(50, 50, 600, 400);
+    }
+    EXPECT_EQ(P().PageNumber(), 3);
+    P().EndDoc();
+    EXPECT_FALSE(P().Printing());
+
+    ASSERT_TRUE(QFile::exists(Out));
+    const QString Info = Run({"pdfinfo", Out});
+    EXPECT_TRUE(Info.contains(QRegularExpression("Pages:\\s+3\\b"))) << Info.toStdString();
+    EXPECT_TRUE(Info.contains(QRegularExpression("Page size:\\s+595 x 842 pts"))) << Info.toStdString();
+    EXPECT_TRUE(Info.contains(QRegularExpression("Title:\\s+Balancete"))) << Info.toStdString();
+    const QString Text = Run({"pdftotext", "-layout", Out, "-"});
+    const qsizetype A = Text.indexOf("Primeira"), B = Text.indexOf("Segunda"), D = Text.indexOf("Terceira");
+    EXPECT_TRUE(A >= 0 && A < B && B < D) << Text.toStdString();
+    EXPECT_EQ(Text.count(QChar('\f')), 3);
+}
+
+TEST_F(GraphicPrinterJob, LandscapeSwapsThePageAndTheMeasuringCanvasComesBackAfterTheJob) {
+    TCanvas* Medida = P().Canvas();
+    P().SetOrientation(poLandscape);
+    EXPECT_EQ(P().PageWidth(), 1754);
+    EXPECT_EQ(P().PageHeight(), 1240);
+    P().BeginDoc();
+    EXPECT_NE(P().Canvas(), Medida);
+    EXPECT_EQ(P().PageWidth(), 1754);
+    EXPECT_EQ(P().PageHeight(), 1240);
+    P().Canvas()->TextOut(10, 10, "Paisagem");
+    P().EndDoc();
+    EXPECT_EQ(P().Canvas(), Medida);
+    EXPECT_TRUE(Run({"pdfinfo", Out}).contains(QRegularExpression("Page size:\\s+842 x 595 pts")));
+}
+
+TEST_F(GraphicPrinterJob, AbortLeavesNoFileAndMisuseRaises) {
+    P().BeginDoc();
+    P().Canvas()->TextOut(10, 10, "Cancelado");
+    try {
+        P().BeginDoc();
+        ADD_FAILURE() << "a second job while printing";
+    } catch (const EPrinter& E) {
+        EXPECT_EQ(E.Message(), "A impressora já está imprimindo");
+    }
+    P().Abort();
+    EXPECT_FALSE(P().Printing());
+    EXPECT_FALSE(QFile::exists(Out));
+    for (const auto& Call : std::initializer_list<std::function<void()>>{
+             [] { P().NewPage(); }, [] { P().EndDoc(); }, [] { P().Abort(); }}) {
+        try {
+            Call();
+            ADD_FAILURE() << "accepted outside a job";
+        } catch (const EPrinter& E) {
+            EXPECT_EQ(E.Message(), "A impressora não está imprimindo");
+        }
+    }
+
+    // A file that cannot be written: no job is left behind.
+    rtl::AddFilePrinter("PDF", TempPath("sem-pasta/saida.pdf"), pkGraphic, 150);
+    try {
+        P().BeginDoc();
+        ADD_FAILURE() << "started a job on a file that cannot be written";
+    } catch (const EPrinter& E) {
+        EXPECT_EQ(E.Message(), "Não foi possível iniciar a impressão em PDF");
+    }
+    EXPECT_FALSE(P().Printing());
+}
