@@ -408,6 +408,60 @@ TPrinter& Printer() {
     return *Instance;
 }
 
+Cardinal CupsStatusFlags(Integer State, const QStringList& Reasons) {
+    static const struct {
+        const char* Reason;
+        Cardinal Flag;
+    } Table[] = {
+        {"paused", PRINTER_STATUS_PAUSED},
+        {"media-jam", PRINTER_STATUS_PAPER_JAM},
+        {"media-empty", PRINTER_STATUS_PAPER_OUT},
+        {"media-needed", PRINTER_STATUS_PAPER_OUT},
+        {"input-tray-missing", PRINTER_STATUS_PAPER_PROBLEM},
+        {"offline", PRINTER_STATUS_OFFLINE},
+        {"offline-report", PRINTER_STATUS_OFFLINE},
+        {"shutdown", PRINTER_STATUS_OFFLINE},
+        {"output-area-full", PRINTER_STATUS_OUTPUT_BIN_FULL},
+        {"warming-up", PRINTER_STATUS_WARMING_UP},
+        {"toner-low", PRINTER_STATUS_TONER_LOW},
+        {"marker-supply-low", PRINTER_STATUS_TONER_LOW},
+        {"toner-empty", PRINTER_STATUS_NO_TONER},
+        {"marker-supply-empty", PRINTER_STATUS_NO_TONER},
+        {"moving-to-paused", PRINTER_STATUS_USER_INTERVENTION},
+        {"cups-waiting-for-job-completed", PRINTER_STATUS_PROCESSING},
+        {"door-open", PRINTER_STATUS_DOOR_OPEN},
+        {"cover-open", PRINTER_STATUS_DOOR_OPEN},
+        {"interlock-open", PRINTER_STATUS_DOOR_OPEN},
+        {"spool-area-full", PRINTER_STATUS_OUT_OF_MEMORY},
+        {"other", PRINTER_STATUS_ERROR},
+    };
+    Cardinal Flags = 0;
+    if (State == 4) {
+        Flags |= PRINTER_STATUS_PRINTING;
+    } else if (State == 5) {
+        Flags |= PRINTER_STATUS_PAUSED;
+    }
+    for (QString Reason : Reasons) {
+        Reason = Reason.trimmed().toLower();
+        if (Reason == QLatin1String("none")) {
+            continue;
+        }
+        for (const char* Suffix : {"-error", "-warning", "-report"}) {
+            if (Reason.endsWith(QLatin1String(Suffix)) && Reason != QLatin1String("offline-report")) {
+                Reason.chop(static_cast<int>(std::strlen(Suffix)));
+                break;
+            }
+        }
+        for (const auto& Row : Table) {
+            if (Reason == QLatin1String(Row.Reason)) {
+                Flags |= Row.Flag;
+                break;
+            }
+        }
+    }
+    return Flags;
+}
+
 QList<TPrinterInfo> CupsPrinters() {
     cups_dest_t* Dests = nullptr;
     const int Count = cupsGetDests2(CUPS_HTTP_DEFAULT, &Dests);
@@ -434,6 +488,10 @@ QList<TPrinterInfo> CupsPrinters() {
         ParseResolution(Option("printer-resolution"), Info);
         ParseResolution(Option("Resolution"), Info);
         ParseMedia(Option("media"), Info);
+        const QString Reasons = Option("printer-state-reasons");
+        Info.Status = CupsStatusFlags(Option("printer-state").toInt(),
+                                      Reasons.split(QLatin1Char(','), Qt::SkipEmptyParts));
+        Info.Jobs = Option("queued-job-count").toInt();
         List.append(Info);
     }
     cupsFreeDests(Count, Dests);

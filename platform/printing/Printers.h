@@ -66,7 +66,28 @@ struct TPrinterInfo {
     double PaperHeightMm = 297;
     // Where a printer on "FILE:" writes its raw jobs.
     QString FileName;
+    // The platform's printer status flags (0 ready, PRINTER_STATUS_* values) and the jobs
+    // waiting in its queue.
+    Cardinal Status = 0;
+    Integer Jobs = 0;
 };
+
+// The platform's printer status flags that CUPS states and reasons map onto.
+inline constexpr Cardinal PRINTER_STATUS_PAUSED = 0x1;
+inline constexpr Cardinal PRINTER_STATUS_ERROR = 0x2;
+inline constexpr Cardinal PRINTER_STATUS_PAPER_JAM = 0x8;
+inline constexpr Cardinal PRINTER_STATUS_PAPER_OUT = 0x10;
+inline constexpr Cardinal PRINTER_STATUS_PAPER_PROBLEM = 0x40;
+inline constexpr Cardinal PRINTER_STATUS_OFFLINE = 0x80;
+inline constexpr Cardinal PRINTER_STATUS_PRINTING = 0x400;
+inline constexpr Cardinal PRINTER_STATUS_OUTPUT_BIN_FULL = 0x800;
+inline constexpr Cardinal PRINTER_STATUS_PROCESSING = 0x4000;
+inline constexpr Cardinal PRINTER_STATUS_WARMING_UP = 0x10000;
+inline constexpr Cardinal PRINTER_STATUS_TONER_LOW = 0x20000;
+inline constexpr Cardinal PRINTER_STATUS_NO_TONER = 0x40000;
+inline constexpr Cardinal PRINTER_STATUS_USER_INTERVENTION = 0x100000;
+inline constexpr Cardinal PRINTER_STATUS_OUT_OF_MEMORY = 0x200000;
+inline constexpr Cardinal PRINTER_STATUS_DOOR_OPEN = 0x400000;
 
 struct TPrinterFont {
     QString Name;
@@ -162,6 +183,9 @@ namespace rtl {
 // The process's printer object (never freed; its canvas goes with the application).
 TPrinter& Printer();
 
+// Status flags of a CUPS printer-state (3 idle, 4 processing, 5 stopped) and its
+// printer-state-reasons ("media-empty-error", "toner-low-warning"...; suffixes ignored).
+Cardinal CupsStatusFlags(Integer State, const QStringList& Reasons);
 // The CUPS destinations ("name/instance" for instances); empty when no server answers.
 QList<TPrinterInfo> CupsPrinters();
 // Replaces the source of the printer list (an empty function: the CUPS destinations) and

@@ -603,3 +603,32 @@ TEST_F(GraphicPrinterJob, AbortLeavesNoFileAndMisuseRaises) {
     }
     EXPECT_FALSE(P().Printing());
 }
+
+TEST(PrinterStatus, CupsStatesAndReasonsMapOntoStatusFlags) {
+    const struct {
+        Integer State;
+        QStringList Reasons;
+        Cardinal Flags;
+    } Cases[] = {
+        {3, {"none"}, 0},
+        {3, {}, 0},
+        {4, {"none"}, PRINTER_STATUS_PRINTING},
+        {5, {"paused"}, PRINTER_STATUS_PAUSED},
+        {3, {"media-empty-error"}, PRINTER_STATUS_PAPER_OUT},
+        {3, {"media-needed-warning"}, PRINTER_STATUS_PAPER_OUT},
+        {3, {"media-jam-error"}, PRINTER_STATUS_PAPER_JAM},
+        {3, {"toner-low-report"}, PRINTER_STATUS_TONER_LOW},
+        {3, {"marker-supply-empty-error"}, PRINTER_STATUS_NO_TONER},
+        {3, {"cover-open-error"}, PRINTER_STATUS_DOOR_OPEN},
+        {3, {"offline-report"}, PRINTER_STATUS_OFFLINE},
+        {3, {"other-error"}, PRINTER_STATUS_ERROR},
+        {3, {"cups-unknown-reason"}, 0},
+        {4,
+         {"media-empty-error", " Toner-Low-Warning "},
+         PRINTER_STATUS_PRINTING | PRINTER_STATUS_PAPER_OUT | PRINTER_STATUS_TONER_LOW},
+    };
+    for (const auto& C : Cases) {
+        EXPECT_EQ(rtl::CupsStatusFlags(C.State, C.Reasons), C.Flags)
+            << C.State << " " << C.Reasons.join(',').toStdString();
+    }
+}
