@@ -6,6 +6,7 @@
 //   TnRichEditPrinter Printer(Width, Height);
 //   Printer.PrintImageToCanvas(Rich, &Image, nullptr, Screen().PixelsPerInch(), 2);
 //   // Image now holds the text at twice its size; the caller draws it.
+#include "core/nTipos.h"  // TnModoRich
 #include "platform/classes/Object.h"
 #include "platform/rtl/Types.h"
 #include "platform/widgets/Geometry.h"
@@ -13,8 +14,6 @@
 class TCanvas;
 class TImage;
 class TRichTextDocument;
-
-enum TnModoRich { mrDefault, mrNovo };
 
 class TnRichEditPrinter : public TObject {
 public:
