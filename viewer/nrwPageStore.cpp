@@ -489,6 +489,8 @@ bool TnrwPageStore::EndTemp() {
         }
         ::rmdir(Caminho(F.FilePath).constData());
         FTempFile.reset();
+        // Readers of an ended store see no pages.
+        fPageCount = 0;
         return true;
     } catch (const std::exception& E) {
         Show(E);

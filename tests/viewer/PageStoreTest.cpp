@@ -390,8 +390,10 @@ TEST_F(PageStoreTest, EndTempAndASecondBeginTempRemoveTheStore) {
     ASSERT_TRUE(Store.BeginTemp("", nrwTempOptional));
     EXPECT_EQ(Store.pTempFile()->PageFileName, "~nhz1fff.tmp");
     EXPECT_EQ(QFileInfo(Pasta + Partes[2]).size(), 0);  // the new store's, empty
+    Store.fPageCount = 7;
     ASSERT_TRUE(Store.EndTemp());
     EXPECT_EQ(Store.pTempFile(), nullptr);
+    EXPECT_EQ(Store.fPageCount, 0);  // an ended store has no pages
     for (const QString& N : Partes) {
         EXPECT_FALSE(QFileInfo::exists(Pasta + N)) << S(N);
     }
