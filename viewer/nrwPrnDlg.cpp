@@ -155,22 +155,25 @@ TnrwPrinterSetup::TnrwPrinterSetup(TComponent* AOwner)
     bScapes->OnClick = MakeEvent(this, &TnrwPrinterSetup::bScapesClick);
 
     Label1 = Rotulo(this, this, "Label1", QStringLiteral("Reduzir (pixel):"), 376, 296, 100);
-    Label2 = Rotulo(this, this, "Label2", QStringLiteral("Altura:"), 376, 314, 40);
-    edtAltura = Novo<TEdit>(this, this, "edtAltura", 420, 311, 40, 21);
-    edtAltura->SetText(QStringLiteral("0"));
-    edtAltura->OnKeyPress = MakeEvent(this, &TnrwPrinterSetup::DigitsKeyPress);
-    cboxTipoAltura = Novo<TComboBox>(this, this, "cboxTipoAltura", 464, 311, 88, 21);
-    cboxTipoAltura->SetStyle(csDropDownList);
-    cboxTipoAltura->Items()->SetText(QStringLiteral("Rodapé\nCabeçalho\nAmbos\nAlter. Rod.\nAlter. Cab."));
-    cboxTipoAltura->SetItemIndex(0);
-    Label3 = Rotulo(this, this, "Label3", QStringLiteral("Largura:"), 376, 338, 40);
-    edtLargura = Novo<TEdit>(this, this, "edtLargura", 420, 335, 40, 21);
-    edtLargura->SetText(QStringLiteral("0"));
-    edtLargura->OnKeyPress = MakeEvent(this, &TnrwPrinterSetup::DigitsKeyPress);
-    cboxTipoLargura = Novo<TComboBox>(this, this, "cboxTipoLargura", 464, 335, 88, 21);
-    cboxTipoLargura->SetStyle(csDropDownList);
-    cboxTipoLargura->Items()->SetText(QStringLiteral("Direita\nEsquerda\nAmbos\nAlter. Dir.\nAlter. Esq."));
-    cboxTipoLargura->SetItemIndex(0);
+    // A reduction: its label, edit and kind list on one row.
+    const auto Reducao = [this](const char* Rotulo_, const char* NomeRotulo, const char* NomeEdit,
+                                const char* NomeLista, const QString& Tipos, Integer Top, TLabel*& L,
+                                TEdit*& E, TComboBox*& C) {
+        L = Rotulo(this, this, NomeRotulo, QString::fromUtf8(Rotulo_), 376, Top + 3, 40);
+        E = Novo<TEdit>(this, this, NomeEdit, 420, Top, 40, 21);
+        E->SetText(QStringLiteral("0"));
+        E->OnKeyPress = MakeEvent(this, &TnrwPrinterSetup::DigitsKeyPress);
+        C = Novo<TComboBox>(this, this, NomeLista, 464, Top, 88, 21);
+        C->SetStyle(csDropDownList);
+        C->Items()->SetText(Tipos);
+        C->SetItemIndex(0);
+    };
+    Reducao("Altura:", "Label2", "edtAltura", "cboxTipoAltura",
+            QStringLiteral("Rodapé\nCabeçalho\nAmbos\nAlter. Rod.\nAlter. Cab."), 311, Label2, edtAltura,
+            cboxTipoAltura);
+    Reducao("Largura:", "Label3", "edtLargura", "cboxTipoLargura",
+            QStringLiteral("Direita\nEsquerda\nAmbos\nAlter. Dir.\nAlter. Esq."), 335, Label3, edtLargura,
+            cboxTipoLargura);
 
     gbOptions = Novo<TGroupBox>(this, this, "gbOptions", 8, 384, 360, 30);
     cbConvertToOEM = Novo<TCheckBox>(this, gbOptions, "cbConvertToOEM", 6, 8, 110, 17);

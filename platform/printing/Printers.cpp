@@ -606,12 +606,7 @@ void TRawPrinterJob::Start(const QString& DocName, const QString& DataType) {
         }
         FCupsJob = Job;
         FCupsQueue = Queue;
-        FDocName = DocName;
-        FStarted = true;
-        FInPage = false;
-        FAborted = false;
-        FBytesWritten = 0;
-        FPages.clear();
+        Begin(DocName);
         return;
     }
     if (FInfo.FileName.isEmpty()) {
@@ -623,6 +618,10 @@ void TRawPrinterJob::Start(const QString& DocName, const QString& DataType) {
         RaiseOSError(errno);
     }
     FFd = Fd;
+    Begin(DocName);
+}
+
+void TRawPrinterJob::Begin(const QString& DocName) {
     FDocName = DocName;
     FStarted = true;
     FInPage = false;

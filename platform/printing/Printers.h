@@ -245,6 +245,8 @@ private:
     void CheckStarted() const;
     void CloseSink(bool Raise);
     [[noreturn]] void RaiseCups(const QString& What) const;
+    // The state of a document just started.
+    void Begin(const QString& DocName);
 
     TPrinterInfo FInfo;
     QString FDocName;
