@@ -712,14 +712,23 @@ void TRawPrinterJob::Abort() {
     }
     CheckStarted();
     if (FCupsJob != 0) {
-        // The open request is closed first; the job is then cancelled before it prints.
+        // Finishing the document would let the server print it: the job is cancelled on a second
+        // connection while the document is still open, and only then is the request closed.
         const int Job = FCupsJob;
         FCupsJob = 0;
         FStarted = false;
         FInPage = false;
         FAborted = true;
+        http_t* const Other =
+            httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+        ipp_status_t Status = Other != nullptr ? cupsCancelJob2(Other, FCupsQueue.constData(), Job, 0)
+                                               : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+        httpClose(Other);
         cupsFinishDocument(CUPS_HTTP_DEFAULT, FCupsQueue.constData());
-        if (cupsCancelJob2(CUPS_HTTP_DEFAULT, FCupsQueue.constData(), Job, 0) != IPP_STATUS_OK) {
+        if (Status != IPP_STATUS_OK) {
+            Status = cupsCancelJob2(CUPS_HTTP_DEFAULT, FCupsQueue.constData(), Job, 0);
+        }
+        if (Status != IPP_STATUS_OK) {
             RaiseCups(QStringLiteral("Falha ao cancelar o trabalho de impressão em %1").arg(FInfo.Name));
         }
         return;
