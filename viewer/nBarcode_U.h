@@ -1,7 +1,7 @@
 #pragma once
-// The barcode of barcode items: its published settings, streamed by name. Drawing comes with the
-// page painter. The item's geometry is what counts, so Left, Top, Width and Height are published
-// but never stored.
+// The barcode of barcode items: its published settings, streamed by name, and its drawing through
+// Zint (docs/barcodes.md: the code types, what each setting does). The item's geometry is what
+// counts, so Left, Top, Width and Height are published but never stored.
 //
 //   TnBarcode B;
 //   B.Bar_Caption = "7891234567895";
@@ -15,9 +15,10 @@
 #include "platform/rtl/Types.h"
 #include "platform/widgets/Geometry.h"
 
-// The barcode component's code types, in the order of the designer's style list.
+// The barcode component's code types, in the order of the designer's style list (streamed by
+// name; new types go at the end).
 TARNEX_ENUM(TBarcodeType, EAN_8, EAN_13, UPC_A, UPC_E, CODE39, CODE25i, CODE25iP, CODE128_A, CODE128_B,
-            CODE128_C, MSI_Plessey, Codabar, Postnet, Postnet_FIM)
+            CODE128_C, MSI_Plessey, Codabar, Postnet, Postnet_FIM, QRCODE, DATAMATRIX)
 
 class TBitmap;
 class TCanvas;
@@ -46,10 +47,14 @@ public:
     Integer Bar_WidthReduce = 0;     // pixels taken off every bar (ink spread)
     double Bar_ZoomSize = 1.0;
 
-    // Draws the symbol filling Rect (logical units of Canvas, through its mapping). A code its
-    // type cannot encode raises EnBarcode with the reason and draws nothing.
+    // Draws the symbol filling Rect (logical units of Canvas, through its mapping, in device
+    // pixels): white background, black bars, turned by Bar_Rotation. A code its type cannot
+    // encode, a caption over 7,100 characters or a rectangle over 30,000 device pixels a side
+    // raises EnBarcode with the reason and draws nothing. Nothing for a null canvas or an empty
+    // rectangle (the code is still checked).
     void CopyToRect(TCanvas* Canvas, const TRect& Rect) const;
-    // The symbol at Width x Height on a white bitmap (EnBarcode as above).
+    // The symbol on a new white bitmap of Width x Height (EnBarcode as above, and for more than
+    // 10,000 pixels a side; Picture is then left as it was). Width or Height <= 0: empty bitmap.
     void SaveToPicture(TBitmap& Picture) const;
 
     // Geometry of the control; never stored.

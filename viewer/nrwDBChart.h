@@ -1,7 +1,8 @@
 #pragma once
 // The chart of chart items: its settings and its series (each of a registered series class, with
 // its data points), kept in payloads of our own versioned format: the line "TARNEX-CHART 1" and
-// the chart's component text (docs/chart-payload.md). Rendering comes with the page painter.
+// the chart's component text (docs/chart-payload.md). Drawn through Qt Charts (PaintTo,
+// CreateBitmap; the mapping of every setting is in the same document).
 //
 //   TnrwDBChart C;
 //   auto* S = new TBarSeries(&C);           // owned by the chart: one of its series
@@ -112,12 +113,16 @@ public:
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
     TComponent* GetChildOwner() override { return this; }
 
-    // The chart drawn at (X, Y) of Canvas with size Width x Height (logical units).
+    // The chart drawn at (X, Y) of Canvas with size Width x Height (logical units), laid out at
+    // that size and scaled as vectors to the rectangle the canvas's mapping gives. Nothing for a
+    // null canvas, a size outside 1..10000 or without a QApplication; a canvas without a target
+    // raises as its drawing calls do.
     void PaintTo(TCanvas* Canvas, Integer X, Integer Y) const;
-    // The chart on a new white bitmap of Width x Height.
+    // The chart on a new white bitmap of Width x Height; an empty bitmap for a size outside
+    // 1..10000.
     std::unique_ptr<TBitmap> CreateBitmap() const;
 
-    // Size of the rendering; never stored.
+    // Size of the rendering (1..10000 to be drawn); never stored.
     Integer Width = 400;
     Integer Height = 250;
 
