@@ -2,15 +2,22 @@
 
 #include <QBrush>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
+#include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -37,6 +44,123 @@ struct TCanvas::TState {
         return FontName == O.FontName && FontHeight == O.FontHeight && FontStyle == O.FontStyle &&
                FontColor == O.FontColor;
     }
+};
+
+namespace {
+
+constexpr qsizetype MaxCachedTexts = 1024;
+
+// Metrics.horizontalAdvance(Text), remembered in Cache when there is one.
+int CachedAdvance(const QFontMetrics& Metrics, QHash<QString, int>* Cache, const QString& Text) {
+    if (Cache == nullptr) {
+        return Metrics.horizontalAdvance(Text);
+    }
+    if (const auto It = Cache->constFind(Text); It != Cache->cend()) {
+        return *It;
+    }
+    if (Cache->size() >= MaxCachedTexts) {
+        Cache->clear();
+    }
+    const int Width = Metrics.horizontalAdvance(Text);
+    Cache->insert(Text, Width);
+    return Width;
+}
+
+// A text the painter lays out as one left-to-right line of one paragraph, with no tabs, controls,
+// separators or direction marks: its glyphs can be shaped once and drawn again as they are.
+bool OneLineText(const QString& Text) {
+    for (const QChar C : Text) {
+        const char16_t U = C.unicode();
+        const bool Simple = (U >= 0x20 && U < 0x7F) || (U >= 0xA0 && U < 0x0590 && U != 0xAD) ||
+                            (U >= 0x2010 && U <= 0x2027) || (U >= 0x2030 && U <= 0x205E) ||
+                            (U >= 0x20A0 && U <= 0x20CF) || (U >= 0x2100 && U <= 0x214F);
+        if (!Simple) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The glyph runs of Text in Font on Device, placed with the start of the baseline at (0, 0);
+// nothing when the layout does not give one line of the whole text.
+std::optional<QList<QGlyphRun>> ShapeOneLine(const QString& Text, const QFont& Font, QPaintDevice* Device) {
+    QTextLayout Layout(Text, Font, Device);
+    QTextOption Option;
+    Option.setWrapMode(QTextOption::NoWrap);
+    Option.setTextDirection(Qt::LeftToRight);
+    Layout.setTextOption(Option);
+    Layout.beginLayout();
+    QTextLine Line = Layout.createLine();
+    if (!Line.isValid()) {
+        Layout.endLayout();
+        return std::nullopt;
+    }
+    Line.setLineWidth(1e9);
+    Line.setPosition(QPointF(0, 0));
+    const bool Whole =
+        Line.textStart() == 0 && Line.textLength() == Text.size() && !Layout.createLine().isValid();
+    Layout.endLayout();
+    if (!Whole) {
+        return std::nullopt;
+    }
+    const qreal Baseline = Line.ascent();
+    QList<QGlyphRun> Runs = Line.glyphRuns();
+    for (QGlyphRun& Run : Runs) {
+        QList<QPointF> Positions = Run.positions();
+        for (QPointF& Position : Positions) {
+            Position.ry() -= Baseline;
+        }
+        Run.setPositions(Positions);
+    }
+    return Runs;
+}
+
+}  // namespace
+
+// Widths (by the canvas's metrics) and shaped glyphs (for the painter's font) of texts seen
+// before, per font: a page draws the same few texts many times, and shaping them costs more than
+// drawing them. A font's texts are dropped together when there are too many; so are all fonts.
+struct TCanvas::TShapedText {
+    QList<QGlyphRun> Runs;
+    // Per run and glyph: how far left and right of the start of the baseline its ink may reach.
+    std::vector<std::vector<std::pair<qreal, qreal>>> Reach;
+};
+
+struct TCanvas::TTextCache {
+    struct TFontTexts {
+        QFont Font;
+        int Dpi = 0;
+        QHash<QString, int> Widths;
+        QHash<QString, TShapedText> Runs;
+    };
+    using TFonts = std::vector<std::unique_ptr<TFontTexts>>;
+    static constexpr size_t MaxFonts = 32;
+    // Widths by the metrics' font, shaped glyphs by the painter's font: kept apart, so that
+    // shaping for a new font leaves the widths of the text being drawn where they are.
+    TFonts WidthFonts;
+    TFonts RunFonts;
+
+    // Dpi: of the device the font was resolved for (0 for the metrics' font).
+    static TFontTexts& For(TFonts& Fonts, const QFont& Font, int Dpi) {
+        if (!Fonts.empty() && Fonts.back()->Dpi == Dpi && Fonts.back()->Font == Font) {
+            return *Fonts.back();
+        }
+        for (size_t I = 0; I + 1 < Fonts.size(); ++I) {
+            if (Fonts[I]->Dpi == Dpi && Fonts[I]->Font == Font) {
+                // The last one used goes to the end.
+                std::rotate(Fonts.begin() + std::ptrdiff_t(I), Fonts.begin() + std::ptrdiff_t(I) + 1,
+                            Fonts.end());
+                return *Fonts.back();
+            }
+        }
+        if (Fonts.size() >= MaxFonts) {
+            Fonts.clear();
+        }
+        Fonts.push_back(std::make_unique<TFontTexts>(TFontTexts{Font, Dpi, {}, {}}));
+        return *Fonts.back();
+    }
+    QHash<QString, int>& Widths(const QFont& Font) { return For(WidthFonts, Font, 0).Widths; }
+    QHash<QString, TShapedText>& Runs(const QFont& Font, int Dpi) { return For(RunFonts, Font, Dpi).Runs; }
 };
 
 namespace {
@@ -381,6 +505,13 @@ const QFontMetrics& TCanvas::Metrics() const {
         FMetricsFont = Font;
     }
     return *FMetrics;
+}
+
+TCanvas::TTextCache& TCanvas::TextCache() const {
+    if (!FTextCache) {
+        FTextCache = std::make_unique<TTextCache>();
+    }
+    return *FTextCache;
 }
 
 // --- Recording ----------------------------------------------------------------------------------------
@@ -1008,6 +1139,17 @@ void TCanvas::Rectangle(Integer X1, Integer Y1, Integer X2, Integer Y2) {
         [&](QPainter* Painter) {
             if (PenWidth <= 1 && (W == 1 || H == 1)) {
                 Painter->fillRect(QRect(R.Left, R.Top, W, H), Painter->pen().color());
+            } else if (PenWidth <= 1 && !PenDashed() && HasRasterOps(Painter) &&
+                       !VisibleArea(Painter).contains(QRect(R.Left, R.Top, W, H))) {
+                // The raster stroker leaves out the top left corner of a one-pixel outline that
+                // runs past what it may paint: the four sides as rectangles, every pixel once.
+                const QColor Color = Painter->pen().color();
+                Painter->fillRect(QRect(R.Left, R.Top, W, 1), Color);
+                Painter->fillRect(QRect(R.Left, R.Bottom - 1, W, 1), Color);
+                if (H > 2) {
+                    Painter->fillRect(QRect(R.Left, R.Top + 1, 1, H - 2), Color);
+                    Painter->fillRect(QRect(R.Right - 1, R.Top + 1, 1, H - 2), Color);
+                }
             } else {
                 Painter->drawRect(Path);
             }
@@ -1278,11 +1420,56 @@ void TCanvas::Polyline(std::span<const TPoint> Points) {
 
 TSize TCanvas::TextExtent(const QString& Text) const {
     const QFontMetrics& Metrics = this->Metrics();
-    return TSize(Metrics.horizontalAdvance(Text), Metrics.height());
+    if (Text.isEmpty()) {
+        return TSize(0, Metrics.height());
+    }
+    return TSize(CachedAdvance(Metrics, &TextCache().Widths(FMetricsFont), Text), Metrics.height());
+}
+
+// The glyphs P->drawText would draw for Text in P's font, shaped once: only on the raster
+// engine (other devices keep their own text output, such as a PDF's text), and nullptr where the
+// text, the font's decorations or the painter's transformation need the painter's text drawing.
+const TCanvas::TShapedText* TCanvas::ShapedText(QPainter* P, const QString& Text) {
+    const QFont& Font = P->font();
+    if (Text.isEmpty() || Font.underline() || Font.strikeOut() || Font.overline() || !HasRasterOps(P) ||
+        P->combinedTransform().type() != QTransform::TxNone || !OneLineText(Text)) {
+        return nullptr;
+    }
+    QPaintDevice* Device = P->device();
+    auto& Runs = TextCache().Runs(Font, Device != nullptr ? Device->logicalDpiY() : 0);
+    if (const auto It = Runs.constFind(Text); It != Runs.cend()) {
+        return &*It;
+    }
+    std::optional<QList<QGlyphRun>> Shaped = ShapeOneLine(Text, Font, Device);
+    if (!Shaped) {
+        return nullptr;
+    }
+    TShapedText Result;
+    Result.Runs = std::move(*Shaped);
+    // Beyond the glyph's box: room for hinting, emboldening and slanting.
+    const qreal Margin = 2 + Metrics().height() / 3.0;
+    for (const QGlyphRun& Run : Result.Runs) {
+        const QRawFont Raw = Run.rawFont();
+        const QList<quint32> Glyphs = Run.glyphIndexes();
+        const QList<QPointF> Positions = Run.positions();
+        std::vector<std::pair<qreal, qreal>>& Reach = Result.Reach.emplace_back();
+        Reach.reserve(Glyphs.size());
+        for (qsizetype I = 0; I < Glyphs.size(); ++I) {
+            const QRectF Box = Raw.boundingRect(Glyphs[I]);
+            const qreal X = I < Positions.size() ? Positions[I].x() : 0;
+            Reach.emplace_back(X + std::min<qreal>(Box.left(), 0) - Margin,
+                               X + std::max<qreal>(Box.right(), 0) + Margin);
+        }
+    }
+    if (Runs.size() >= MaxCachedTexts) {
+        Runs.clear();
+    }
+    return &*Runs.insert(Text, std::move(Result));
 }
 
 // Text with its top left at logical (X, Y); Opaque fills its cell with the brush colour first.
-void TCanvas::PaintText(QPainter* P, Integer X, Integer Y, const QString& Text, bool Opaque) {
+void TCanvas::PaintText(QPainter* P, Integer X, Integer Y, const QString& Text, bool Opaque,
+                        const QRect* Visible) {
     const QFontMetrics& Metrics = this->Metrics();
     const TPoint D = MapPoint(X, Y);
     const double SX = std::abs(ScaleX());
@@ -1290,14 +1477,56 @@ void TCanvas::PaintText(QPainter* P, Integer X, Integer Y, const QString& Text, 
     P->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (Opaque) {
         constexpr double Limit = 1 << 22;
-        const QRectF Cell(D.X, D.Y, std::min(std::round(Metrics.horizontalAdvance(Text) * SX), Limit),
+        const QRectF Cell(D.X, D.Y, std::min(std::round(TextWidth(Text) * SX), Limit),
                           std::min(std::round(Metrics.height() * SY), Limit));
         P->fillRect(Cell, rtl::ColorToQColor(FBrush->Color(), clWhite));
     }
     P->setPen(QPen(rtl::ColorToQColor(FFont->Color(), clWindowText)));
     P->setFont(FFont->ToQFont());
     if (SX == 1.0 && SY == 1.0) {
-        P->drawText(QPoint(D.X, D.Y + Metrics.ascent()), Text);
+        const QPoint Origin(D.X, D.Y + Metrics.ascent());
+        const TShapedText* Shaped = ShapedText(P, Text);
+        if (Shaped == nullptr) {
+            P->drawText(Origin, Text);
+            return;
+        }
+        // Glyphs whose ink cannot reach the visible pixels are left out.
+        const bool Known = Visible != nullptr && !Visible->isNull();
+        const qreal From = Known ? Visible->left() - Origin.x() : 0;
+        const qreal To = Known ? Visible->right() + 1 - Origin.x() : 0;
+        for (size_t R = 0; R < size_t(Shaped->Runs.size()); ++R) {
+            const QGlyphRun& Run = Shaped->Runs[qsizetype(R)];
+            const std::vector<std::pair<qreal, qreal>>& Reach = Shaped->Reach[R];
+            qsizetype Shown = 0;
+            if (Known) {
+                for (const auto& [Left, Right] : Reach) {
+                    Shown += Right >= From && Left <= To ? 1 : 0;
+                }
+            }
+            if (!Known || Shown == qsizetype(Reach.size())) {
+                P->drawGlyphRun(Origin, Run);
+                continue;
+            }
+            if (Shown == 0) {
+                continue;
+            }
+            const QList<quint32> Glyphs = Run.glyphIndexes();
+            const QList<QPointF> Positions = Run.positions();
+            QList<quint32> PartGlyphs;
+            QList<QPointF> PartPositions;
+            PartGlyphs.reserve(Shown);
+            PartPositions.reserve(Shown);
+            for (size_t I = 0; I < Reach.size(); ++I) {
+                if (Reach[I].second >= From && Reach[I].first <= To) {
+                    PartGlyphs.append(Glyphs[qsizetype(I)]);
+                    PartPositions.append(Positions[qsizetype(I)]);
+                }
+            }
+            QGlyphRun Part = Run;
+            Part.setGlyphIndexes(PartGlyphs);
+            Part.setPositions(PartPositions);
+            P->drawGlyphRun(Origin, Part);
+        }
     } else {
         P->save();
         P->translate(D.X, D.Y);
@@ -1323,7 +1552,8 @@ void TCanvas::TextOut(Integer X, Integer Y, const QString& Text) {
     QPainter* P = Handle();
     if (P != nullptr) {
         Changing();
-        PaintText(P, X, Y, Text, FBrush->Style() == bsSolid && FBrush->Color() != clNone);
+        const QRect Visible = VisibleArea(P);
+        PaintText(P, X, Y, Text, FBrush->Style() == bsSolid && FBrush->Color() != clNone, &Visible);
         Changed();
     }
     FPenPos = TPoint(Add(X, TextWidth(Text)), Y);
@@ -1345,7 +1575,9 @@ void TCanvas::TextRect(const TRect& Rect, Integer X, Integer Y, const QString& T
     if (FBrush->Style() == bsSolid && FBrush->Color() != clNone && !Rect.IsEmpty()) {
         P->fillRect(R.ToQRect(), rtl::ColorToQColor(FBrush->Color(), clWhite));
     }
-    PaintText(P, X, Y, Text, false);
+    const QRect Area = VisibleArea(P);
+    const QRect Visible = Area.isNull() ? R.ToQRect() : Area.intersected(R.ToQRect());
+    PaintText(P, X, Y, Text, false, &Visible);
     P->restore();
     Changed();
 }
@@ -1506,11 +1738,13 @@ TTextLine StripPrefixes(const QString& Text, bool Process) {
 
 class TTextMeasure {
 public:
-    TTextMeasure(const QFontMetrics& Metrics, int TabWidth) : FMetrics(Metrics), FTabWidth(TabWidth) {}
+    // Cache: widths of whole texts to remember (not the trial parts of breaking and shortening).
+    TTextMeasure(const QFontMetrics& Metrics, int TabWidth, QHash<QString, int>* Cache = nullptr)
+        : FMetrics(Metrics), FTabWidth(TabWidth), FCache(Cache) {}
 
     int Width(const QString& Text) const {
         if (FTabWidth <= 0 || !Text.contains(QLatin1Char('\t'))) {
-            return FMetrics.horizontalAdvance(Text);
+            return CachedAdvance(FMetrics, FCache, Text);
         }
         int X = 0;
         const QStringList Segments = Text.split(QLatin1Char('\t'));
@@ -1544,6 +1778,7 @@ public:
 private:
     const QFontMetrics& FMetrics;
     int FTabWidth;
+    QHash<QString, int>* FCache;
 };
 
 bool IsBlank(QChar C) {
@@ -1688,7 +1923,9 @@ int DrawText(TCanvas* Canvas, const QString& Text, TRect& Rect, Cardinal Format)
     }
     const QFontMetrics& Metrics = Canvas->Metrics();
     const bool ExpandTabs = (Format & DT_EXPANDTABS) != 0;
-    const TTextMeasure Measure(Metrics, ExpandTabs ? TabChars * Metrics.averageCharWidth() : 0);
+    const int TabWidth = ExpandTabs ? TabChars * Metrics.averageCharWidth() : 0;
+    const TTextMeasure Measure(Metrics, TabWidth);
+    const TTextMeasure LineMeasure(Metrics, TabWidth, &Canvas->TextCache().Widths(Canvas->FMetricsFont));
     const bool SingleLine = (Format & DT_SINGLELINE) != 0;
     const bool Prefix = (Format & DT_NOPREFIX) == 0;
 
@@ -1729,7 +1966,7 @@ int DrawText(TCanvas* Canvas, const QString& Text, TRect& Rect, Cardinal Format)
     if (Format & DT_CALCRECT) {
         int Widest = 0;
         for (const TTextLine& Line : Lines) {
-            Widest = std::max(Widest, Measure.Width(Line.Text));
+            Widest = std::max(Widest, LineMeasure.Width(Line.Text));
         }
         Rect.Right = Add(Rect.Left, Widest);
         Rect.Bottom = Add(Rect.Top, TextHeight);
@@ -1753,13 +1990,16 @@ int DrawText(TCanvas* Canvas, const QString& Text, TRect& Rect, Cardinal Format)
     }
     Canvas->Changing();
     P->save();
+    QRect Visible = Canvas->VisibleArea(P);
     if (!(Format & DT_NOCLIP)) {
-        P->setClipRect(Canvas->MapRect(Rect).ToQRect(), Qt::IntersectClip);
+        const QRect Clip = Canvas->MapRect(Rect).ToQRect();
+        P->setClipRect(Clip, Qt::IntersectClip);
+        Visible = Visible.isNull() ? Clip : Visible.intersected(Clip);
     }
     const TBrush* Brush = Canvas->Brush();
     const bool Opaque = Brush->Style() == bsSolid && Brush->Color() != clNone;
     for (const TTextLine& Line : Lines) {
-        const int Width = Measure.Width(Line.Text);
+        const int Width = LineMeasure.Width(Line.Text);
         Integer X = Rect.Left;
         if (Format & DT_CENTER) {
             X = Add(Rect.Left, (Int64(RectWidth) - Width) / 2);
@@ -1772,8 +2012,8 @@ int DrawText(TCanvas* Canvas, const QString& Text, TRect& Rect, Cardinal Format)
                         ColorToQColor(Brush->Color(), clWhite));
         }
         if (!(Format & DT_PREFIXONLY)) {
-            for (const auto& [Offset, Segment] : Measure.Segments(Line.Text)) {
-                Canvas->PaintText(P, X + Offset, Y, Segment, false);
+            for (const auto& [Offset, Segment] : LineMeasure.Segments(Line.Text)) {
+                Canvas->PaintText(P, X + Offset, Y, Segment, false, &Visible);
             }
         }
         if (!(Format & DT_HIDEPREFIX)) {

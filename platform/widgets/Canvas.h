@@ -237,6 +237,7 @@ private:
 
     struct TState;
     struct TRecording;
+    struct TTextCache;
     enum class TRecordKind : unsigned char;
     void Init();
     const QFontMetrics& Metrics() const;
@@ -267,7 +268,12 @@ private:
     QRect VisibleArea(QPainter* P) const;
     void DrawFigure(QPainter* P, const std::function<void(QPainter*)>& Fill,
                     const std::function<void(QPainter*)>& Outline);
-    void PaintText(QPainter* P, Integer X, Integer Y, const QString& Text, bool Opaque);
+    // Visible: device pixels outside which nothing of the text shows (nullptr or a null
+    // rectangle: not known).
+    void PaintText(QPainter* P, Integer X, Integer Y, const QString& Text, bool Opaque,
+                   const QRect* Visible = nullptr);
+    struct TShapedText;
+    const TShapedText* ShapedText(QPainter* P, const QString& Text);
     void PaintUnderline(QPainter* P, Integer X, Integer Y, Integer Width);
 
     std::unique_ptr<TFont> FFont;
@@ -291,6 +297,9 @@ private:
 
     mutable std::unique_ptr<QFontMetrics> FMetrics;
     mutable QFont FMetricsFont;
+    // Widths and shaped glyphs of texts measured and painted before, per font.
+    mutable std::unique_ptr<TTextCache> FTextCache;
+    TTextCache& TextCache() const;
     std::unique_ptr<TRecording> FLog;
     int FLogSuspended = 0;
 };
