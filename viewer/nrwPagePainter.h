@@ -156,7 +156,8 @@ public:
     TNotifyEvent FOnIniciarPagina;
     TNotifyEvent FOnFinalizarPagina;
     // Shows a painting error (default: nDialogs::nShowException); called once per distinct
-    // message per page.
+    // message per page. The store's errors while a page is painted are shown once per page too,
+    // through the store's own OnErro when it has one, else here.
     std::function<void(const std::exception& E)> OnErro;
 
 private:
@@ -164,8 +165,20 @@ private:
     // Private members of nrwPaintLabel.cpp go here.
     // (end of nrwPaintLabel.cpp's members)
     // Private members of nrwPaintRich.cpp and nrwPaintOverlay.cpp go here.
+    // Rtf laid out on pages of Width x PageHeight pixels and its first page rendered into Image
+    // at twice the screen resolution by the rich-text printer (mrNovo when Novo).
+    void RenderRichSource(const QString& Rtf, Integer Width, Integer PageHeight, Integer DefaultPageHeight,
+                          bool Novo, TBitmap& Image);
+    // Told each rotated text of the overlay after it is drawn (X, Y on the overlay bitmap, angle in
+    // tenths of a degree, font size in points); set by the tests through TnrwOverlayProbe.
+    std::function<void(Integer X, Integer Y, Integer Angle, const QString& Text, Integer Size)>
+        FOnOverlayText;
+    friend struct TnrwOverlayProbe;
     // (end of nrwPaintRich.cpp's and nrwPaintOverlay.cpp's members)
     // Members of nrwPagePainter.cpp follow.
+    // A barcode's or chart's size from fRect (clamped), fRect cut to it; false when nothing can
+    // be drawn.
+    bool FitRenderer(Integer& Width, Integer& Height);
     TnrwPageStore& FStore;
     TnrwFontsMan& fFonts;
     TComponent* FOwner = nullptr;
@@ -179,5 +192,8 @@ private:
     std::unique_ptr<TRichTextDocument> fRichEdit;
     // Messages shown on the page being painted.
     QStringList FShownErrors;
+    // True the first time E's message comes on this page (it is then remembered).
+    bool FirstOnPage(const std::exception& E);
+    void ShowError(const std::exception& E);
     std::unique_ptr<TState> FState;
 };
