@@ -515,7 +515,9 @@ bool TnrwFrame::UpdateStatus(const QString& vMsg, Integer X, Integer Y, Integer 
         labY->SetCaption(QStringLiteral("Y: ") + QString::number(Y));
     } else if (fStatusMode == nrwStatusPreview) {
         panGauge->SetProgress(P);  // ignored outside 0..100
-        labMsg->SetCaption(vMsg.isEmpty() ? QString() : vMsg + QStringLiteral("..."));
+        // Texts that end in "..." already (the progress lines) do not get a second one.
+        const bool Reticencias = vMsg.isEmpty() || vMsg.endsWith(QLatin1String("..."));
+        labMsg->SetCaption(Reticencias ? vMsg : vMsg + QStringLiteral("..."));
     }
     rtl::Application().ProcessMessages();
     const bool Result = FAbort;

@@ -142,8 +142,8 @@ public:
     void RefreshPage();
     // Both scroll positions to 0, then the layout.
     void ResetPage();
-    // Shows vMsg and X/Y (Layout) or the progress P (Preview), lets pending events run, then
-    // answers whether Esc was pressed since the last call (and forgets it).
+    // Shows vMsg (with "..." unless it ends so) and X/Y (Layout) or the progress P (Preview), lets pending
+    // events run, then answers whether Esc was pressed since the last call (and forgets it).
     bool UpdateStatus(const QString& vMsg, Integer X, Integer Y, Integer P);
 
     // Events stored on the paint boxes.

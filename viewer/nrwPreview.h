@@ -15,6 +15,7 @@
 // refused too and nothing is read from the store.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "platform/classes/Events.h"
@@ -35,6 +36,8 @@ class TnrwListLocate;
 class TnrwPreview;
 class TnrwPreviewEvents;
 class TnrwPreviewToolbar;
+class TnrwPrinterSetup;
+class TRawPrinterJob;
 
 TARNEX_ENUM(TnrwExportType, nrwexRtf, nrwexHtml, nrwexTxt, nrwexCSV, nrwexJpeg, nrwexPDF, nrwexNHZ,
             nrwexRtfPuro)
@@ -167,7 +170,14 @@ public:
     TnrwListLocate& Hits() const { return *FCds; }
     void ClearLocateCache();
 
-    // ---- Text printing helpers (nrwPreviewText.cpp)
+    // ---- Text printing helpers (nrwPreviewText.cpp, nrwPreviewPrint.cpp)
+    // Prints pages iFirstPage .. iLastPage (below 1: the first, the last page) with the dialog's
+    // copies, or what the dialog chooses when bShowDialog. False when nothing was printed
+    // (printing already, no report, dialog not confirmed); True when a job ran to its end or was
+    // cancelled. Errors of the printer are raised after the job is ended and the preview restored.
+    bool PrintReport(bool bShowDialog, Integer iFirstPage, Integer iLastPage);
+    // The print dialog of this preview (created on first use).
+    TnrwPrinterSetup& PrintDialog();
     // fPrintIsChar: a chosen escape set means text mode, else the current printer's kind.
     void DecidePrintIsChar();
     // The font manager emptied, then every distinct font of every page registered once.
@@ -218,18 +228,44 @@ private:
     // The painter's geometry from the frame's fields.
     void SyncGeometry();
     // Page change, zoom, repaint and open are refused while this is true.
-    bool Busy() const { return IsPrinting || FInArchive; }
+    bool Busy() const { return IsPrinting || FInArchive || FPrintJob; }
     void UpdateToolbar();
     // Binds the page paint, page mouse-down and wheel handlers (nrwPreviewDisplay.cpp).
     void InstallDisplayHandlers();
 
     // Private members of nrwPreviewDisplay.cpp go here.
+    // The current hit in paint-box pixels (empty without hits).
+    TRect HitRectOnBox() const;
+    // Value is a new top a band of FaixaHeight can take on the page.
+    bool BandTopFits(Integer Value, Integer Current) const;
+    // Scrolls so that a band at Top is in view, lays out and repaints the page.
+    void ShowBandTop(Integer Top);
+    // Turns wheel events of the preview and of the page box into MouseWheel.
+    std::unique_ptr<QObject> FWheelFilter;
     // (end of nrwPreviewDisplay.cpp's members)
 
     // Private members of nrwPreviewText.cpp go here.
+    // Printing (nrwPreviewPrint.cpp): the dialog, freed where its type is known.
+    struct TPrintDialogDeleter {
+        void operator()(TnrwPrinterSetup* Dialog) const;
+    };
+    std::unique_ptr<TnrwPrinterSetup, TPrintDialogDeleter> dlgPrint;
+    // True while a print job runs.
+    bool FPrintJob = false;
+    // The dialog phase of PrintReport: false when it was not confirmed, else the range chosen.
+    bool RunPrintDialog(Integer& First, Integer& Last);
+    // Told each page composed in a job and each raw job before it is freed; set by the tests
+    // through TnrwPrintProbe.
+    std::function<void(Integer Copy, Integer Page)> FOnPrintPage;
+    std::function<void(const TRawPrinterJob& Job)> FOnRawJobDone;
+    friend struct TnrwPrintProbe;
     // (end of nrwPreviewText.cpp's members)
 
     // Members of nrwPreview.cpp follow.
+    // The store's OnAbrir: page size from record 0, bitmap, mapping, page 1.
+    void StoreOpened();
+    // ExportReport's frame around Pack(folder, suffix): store closed, progress shown, reopened.
+    bool PackStore(const std::function<void(const QString& Folder, const QString& Suffix)>& Pack);
 
     QString FTitulo;
     QString FReportName;

@@ -1,6 +1,5 @@
 #include "viewer/nrwTextRender.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -142,7 +141,8 @@ bool TnrwTextRender::LabelItem(const TnrwItemRecord& Item) {
         AStr[R] = npqUtil::PlaceAlignedText(AStr[R], Text, C, W, Alignment);
         return true;
     }
-    QStringList Paragraphs = Text.split(QRegularExpression(QStringLiteral("\r\n|\n")));
+    QStringList Paragraphs =
+        QString(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
     if (Alignment == cJustified) {
         for (QString& P : Paragraphs) {
             P += cParagraphMark;

@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <exception>
 #include <ostream>
+
+#include "platform/rtl/Exceptions.h"
 
 // GoogleTest prints QString values as quoted UTF-8 text.
 inline void PrintTo(const QString& S, std::ostream* Os) {
@@ -24,6 +27,12 @@ inline QString TempPath(const QString& Name) {
 inline QByteArray ReadAll(const QString& Path) {
     QFile File(Path);
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<missing>");
+}
+
+// The message of an exception: the platform's Message, else what().
+inline QString MessageOf(const std::exception& E) {
+    const auto* Ex = dynamic_cast<const Exception*>(&E);
+    return Ex ? Ex->Message() : QString::fromLocal8Bit(E.what());
 }
 
 inline void WriteAll(const QString& Path, const QByteArray& Bytes) {
