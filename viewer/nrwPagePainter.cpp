@@ -51,15 +51,12 @@ Integer RendererSide(Integer From, Integer To) {
 }
 }  // namespace
 
-struct TnrwPagePainter::TState {};
-
 TnrwPagePainter::TnrwPagePainter(TnrwPageStore& Store, TnrwFontsMan& Fonts)
     : FStore(Store),
       fFonts(Fonts),
       fPreview(std::make_unique<TBitmap>()),
       fPicture(std::make_unique<TBitmap>()),
-      fRichEdit(std::make_unique<TRichTextDocument>()),
-      FState(std::make_unique<TState>()) {
+      fRichEdit(std::make_unique<TRichTextDocument>()) {
     ScreenPixelsPerInch = rtl::Screen().PixelsPerInch();
     fCanvas = fPreview->Canvas();
 }

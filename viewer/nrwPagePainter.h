@@ -161,7 +161,6 @@ public:
     std::function<void(const std::exception& E)> OnErro;
 
 private:
-    struct TState;
     // Private members of nrwPaintLabel.cpp go here.
     // (end of nrwPaintLabel.cpp's members)
     // Private members of nrwPaintRich.cpp and nrwPaintOverlay.cpp go here.
@@ -195,5 +194,4 @@ private:
     // True the first time E's message comes on this page (it is then remembered).
     bool FirstOnPage(const std::exception& E);
     void ShowError(const std::exception& E);
-    std::unique_ptr<TState> FState;
 };
