@@ -614,7 +614,10 @@ private:
         };
         std::vector<TConjunto> Conjuntos;
         bool Marcas = false;
-        for (const auto& [S, Posicao] : Barras) {
+        for (const auto& Barra : Barras) {
+            // Named copies: lambdas cannot capture structured bindings on every compiler here.
+            const auto S = Barra.first;
+            const auto Posicao = Barra.second;
             Marcas = Marcas || S->Marks;
             const auto Novo = [&](std::optional<Integer> Cor) {
                 auto* Conjunto = new QBarSet(NomeSerie(S, Posicao));

@@ -744,7 +744,7 @@ double TCanvas::ScaleY() const {
 TPoint TCanvas::MapPoint(Integer X, Integer Y) const {
     constexpr double Limit = 1 << 22;
     if (FMapMode == MM_TEXT) {
-        const auto Clamp = [Limit](Int64 V) {
+        const auto Clamp = [](Int64 V) {
             return static_cast<Integer>(std::clamp<Int64>(V, -Limit, Limit));
         };
         return TPoint(Clamp(Int64(X) - FWindowOrg.X + FViewportOrg.X),
