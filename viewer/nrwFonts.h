@@ -74,6 +74,7 @@ public:
 
     // Clear, then a copy of every item of Source.
     void Assign(const TnrwFontsMan& Source);
+    using TComponent::Assign;
     // The first item whose font has AFont's name (ignoring case) and size; styles are not
     // compared. -1 when none (or no font).
     Integer FindFont(const TFont* AFont) const;

@@ -89,6 +89,9 @@ public:
     void SetUpdated(bool Value) { FUpdated = Value; }
     void GetItemNames(TStrings* List) const;
 
+protected:
+    using TOwnedCollection::Update;
+
 private:
     TDataSet* FDataSet;
     bool FUpdated = false;

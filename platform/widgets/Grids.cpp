@@ -167,7 +167,7 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std:
     SetMouseWidget(FView->viewport());
     SetTabStop(true);
     SetColor(clWindow);
-    Resize(FColCount, FRowCount);
+    ResizeCells(FColCount, FRowCount);
     ApplyOptions();
     SetBounds(0, 0, 320, 120);
 }
@@ -255,7 +255,7 @@ void TStringGrid::SetColCount(Integer Value) {
     if (FFixedCols >= Value) {
         FFixedCols = Value - 1;
     }
-    Resize(Value, FRowCount);
+    ResizeCells(Value, FRowCount);
 }
 
 void TStringGrid::SetRowCount(Integer Value) {
@@ -263,7 +263,7 @@ void TStringGrid::SetRowCount(Integer Value) {
     if (FFixedRows >= Value) {
         FFixedRows = Value - 1;
     }
-    Resize(FColCount, Value);
+    ResizeCells(FColCount, Value);
 }
 
 void TStringGrid::SetFixedCols(Integer Value) {
@@ -274,7 +274,7 @@ void TStringGrid::SetFixedCols(Integer Value) {
         throw EInvalidGridOperation(QStringLiteral("Número de colunas fixas muito grande"));
     }
     FFixedCols = Value;
-    Resize(FColCount, FRowCount);
+    ResizeCells(FColCount, FRowCount);
 }
 
 void TStringGrid::SetFixedRows(Integer Value) {
@@ -285,10 +285,10 @@ void TStringGrid::SetFixedRows(Integer Value) {
         throw EInvalidGridOperation(QStringLiteral("Número de linhas fixas muito grande"));
     }
     FFixedRows = Value;
-    Resize(FColCount, FRowCount);
+    ResizeCells(FColCount, FRowCount);
 }
 
-void TStringGrid::Resize(Integer AColCount, Integer ARowCount) {
+void TStringGrid::ResizeCells(Integer AColCount, Integer ARowCount) {
     for (auto It = FCells.begin(); It != FCells.end();) {
         It = It->first.first >= ARowCount || It->first.second >= AColCount ? FCells.erase(It) : std::next(It);
     }
@@ -438,7 +438,7 @@ void TStringGrid::ShowCurrent() {
 void TStringGrid::SetOptions(TGridOptions Value) {
     FOptions = Value;
     ApplyOptions();
-    Resize(FColCount, FRowCount);
+    ResizeCells(FColCount, FRowCount);
 }
 
 Integer TStringGrid::SectionSize(Integer Value) const {

@@ -119,7 +119,7 @@ private:
     };
     const TCell* FindCell(Integer ACol, Integer ARow) const;
     TCell& CellAt(Integer ACol, Integer ARow);
-    void Resize(Integer AColCount, Integer ARowCount);
+    void ResizeCells(Integer AColCount, Integer ARowCount);
     void MoveCurrent(Integer ACol, Integer ARow, bool MoveAnchor);
     void ViewCurrentChanged(Integer ACol, Integer ARow);
     void ShowCurrent();

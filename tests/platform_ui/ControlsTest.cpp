@@ -467,7 +467,6 @@ TEST(ControlKeys, KeyDownAndKeyPressByReferenceWithFormPreviewFirst) {
     Edit->SetParent(&Form);
     QStringList Log;
     Word CancelKey = 0;
-    QChar ReplaceFrom;
     Form.OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
         Log << QStringLiteral("form down %1").arg(Key);
         if (Key == CancelKey) {
