@@ -76,9 +76,7 @@ QString Hex16(const void* Endereco) {
 }
 
 QString MensagemDe(const std::exception& E) {
-    if (const auto* Ex = dynamic_cast<const Exception*>(&E))
-        return Ex->Message();
-    return QString::fromLocal8Bit(E.what());
+    return rtl::ExceptionMessage(E);
 }
 
 QString ErroSistema(const QString& Texto, const QString& Caminho) {

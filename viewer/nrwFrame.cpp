@@ -190,9 +190,7 @@ Integer TnrwScrollBar::Min() const {
 }
 
 void TnrwScrollBar::SetMin(Integer Value) {
-    FSetting = true;
-    FBar->setMinimum(Value);
-    FSetting = false;
+    Quietly([this, Value] { FBar->setMinimum(Value); });
 }
 
 Integer TnrwScrollBar::Max() const {
@@ -200,9 +198,7 @@ Integer TnrwScrollBar::Max() const {
 }
 
 void TnrwScrollBar::SetMax(Integer Value) {
-    FSetting = true;
-    FBar->setMaximum(Value);
-    FSetting = false;
+    Quietly([this, Value] { FBar->setMaximum(Value); });
 }
 
 Integer TnrwScrollBar::Position() const {
@@ -210,9 +206,7 @@ Integer TnrwScrollBar::Position() const {
 }
 
 void TnrwScrollBar::SetPosition(Integer Value) {
-    FSetting = true;
-    FBar->setValue(Value);
-    FSetting = false;
+    Quietly([this, Value] { FBar->setValue(Value); });
 }
 
 Integer TnrwScrollBar::SmallChange() const {

@@ -91,6 +91,13 @@ private:
     void Scrolled(TScrollCode Code);
     QScrollBar* FBar;
     TScrollBarKind FKind = sbHorizontal;
+    // Runs Change without firing OnScroll.
+    template <class F>
+    void Quietly(F Change) {
+        FSetting = true;
+        Change();
+        FSetting = false;
+    }
     bool FSetting = false;
 };
 

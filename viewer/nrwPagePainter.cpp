@@ -38,13 +38,6 @@ TBrushStyle BrushStyleOf(Byte Value) {
     return Value <= Byte(bsDiagCross) ? TBrushStyle(Value) : bsSolid;
 }
 
-QString MessageOf(const std::exception& E) {
-    if (const auto* Ex = dynamic_cast<const Exception*>(&E)) {
-        return Ex->Message();
-    }
-    return QString::fromLocal8Bit(E.what());
-}
-
 // Renderer sides from a stored rectangle: 0 .. MaxRendererSide.
 Integer RendererSide(Integer From, Integer To) {
     return std::clamp(To - From, 0, TnrwPagePainter::MaxRendererSide);
@@ -317,7 +310,7 @@ TRect TnrwPagePainter::ItemRect(SmallInt Left, SmallInt Top, SmallInt Right, Sma
 }
 
 bool TnrwPagePainter::FirstOnPage(const std::exception& E) {
-    const QString Mensagem = MessageOf(E);
+    const QString Mensagem = rtl::ExceptionMessage(E);
     if (FShownErrors.contains(Mensagem)) {
         return false;
     }

@@ -805,8 +805,7 @@ bool TnrwPageStore::ReadItem(TnrwItemRecord& ObjectSettings) {
         return true;
     } catch (const std::exception& E) {
         // A damaged item stream would otherwise show one dialog per item.
-        const auto* Ex = dynamic_cast<const Exception*>(&E);
-        const QString Mensagem = Ex ? Ex->Message() : QString::fromLocal8Bit(E.what());
+        const QString Mensagem = rtl::ExceptionMessage(E);
         if (Mensagem != FOldMessage) {
             FOldMessage = Mensagem;
             Show(E);

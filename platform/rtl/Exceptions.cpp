@@ -25,4 +25,11 @@ namespace rtl {
 void Abort() {
     throw EAbort(QStringLiteral("Operação abortada"));
 }
+
+QString ExceptionMessage(const std::exception& E) {
+    if (const auto* Ex = dynamic_cast<const Exception*>(&E)) {
+        return Ex->Message();
+    }
+    return QString::fromLocal8Bit(E.what());
+}
 }  // namespace rtl

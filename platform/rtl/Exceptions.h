@@ -86,4 +86,6 @@ TARNEX_DECLARE_EXCEPTION(EDatabaseError, Exception)
 namespace rtl {
 // Raises the silent EAbort.
 [[noreturn]] void Abort();
+// The message of any exception: the platform's Message, else what() in the local 8-bit encoding.
+QString ExceptionMessage(const std::exception& E);
 }  // namespace rtl

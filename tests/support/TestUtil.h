@@ -31,8 +31,7 @@ inline QByteArray ReadAll(const QString& Path) {
 
 // The message of an exception: the platform's Message, else what().
 inline QString MessageOf(const std::exception& E) {
-    const auto* Ex = dynamic_cast<const Exception*>(&E);
-    return Ex ? Ex->Message() : QString::fromLocal8Bit(E.what());
+    return rtl::ExceptionMessage(E);
 }
 
 inline void WriteAll(const QString& Path, const QByteArray& Bytes) {

@@ -33,6 +33,7 @@
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/StdCtrls.h"
 #include "tests/support/TestUtil.h"
+#include "tests/ui/ListaMensagemSupport.h"
 #include "ui/nDMImage_U.h"
 #include "ui/nFraListaMensagem_U.h"
 #include "ui/nListView_U.h"
@@ -48,28 +49,9 @@ struct TLinha {
     TnStringArray SubItens;
 };
 
-// The scripted service that also keeps the file requests it was given (the record leaves out
-// the default extension and the initial folder).
-class TRoteiroArquivos : public TScriptedInteraction {
-public:
-    std::vector<TFileRequest> Pedidos;
-
-protected:
-    std::optional<TFileSelection> DoSelectFiles(const TFileRequest& Request) override {
-        Pedidos.push_back(Request);
-        return TScriptedInteraction::DoSelectFiles(Request);
-    }
-};
-
-class TDMImagemTeste : public TnDMImage {
-public:
-    TImageList* ImageList() const override { return FGeral.get(); }
-    TImageList* ImageListDialogo() const override { return FDialogo.get(); }
-
-private:
-    std::unique_ptr<TImageList> FGeral = std::make_unique<TImageList>();
-    std::unique_ptr<TImageList> FDialogo = std::make_unique<TImageList>();
-};
+using testutil::LinhasTempo;
+using testutil::TDMImagemTeste;
+using testutil::TRoteiroArquivos;
 
 class FraListaMensagemTest : public ::testing::Test {
 protected:
@@ -90,10 +72,7 @@ protected:
         FGuarda.reset();
         EXPECT_EQ(Roteiro.Verify(), QString());
         nUtilHelp::DefinirAbridorUrl({});
-        nUtilArquivo::ResetarGanchosArquivo();
-        nUtilMini::ReiniciarModos();
-        rtl::ResetParams();
-        nUtilLogar::ReiniciarLogar();
+        testutil::ReiniciarUtilitarios();
     }
 
     void Preencher(const std::vector<TLinha>& Linhas) {
@@ -120,18 +99,6 @@ protected:
             S += Item->Visible() ? u'1' : u'0';
         }
         return S;
-    }
-
-    static QStringList LinhasTempo(const QString& Texto) {
-        const QString Conteudo =
-            rtl::codepage::Decode(testutil::ReadAll(nUtilLogar::LogTempo()->EhLogarFileName()));
-        QStringList Linhas;
-        for (const QString& Linha : Conteudo.split(QRegularExpression(QStringLiteral("\r?\n")))) {
-            if (Linha.contains(Texto)) {
-                Linhas << Linha;
-            }
-        }
-        return Linhas;
     }
 
     TRoteiroArquivos Roteiro;

@@ -39,6 +39,7 @@
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/StdCtrls.h"
 #include "tests/support/TestUtil.h"
+#include "tests/ui/ListaMensagemSupport.h"
 #include "ui/nDMImage_U.h"
 #include "ui/nFraListaMensagemTree_U.h"
 #include "ui/nPanel_U.h"
@@ -53,26 +54,9 @@ const QString AvisoItens = QStringLiteral("Limite de itens excedido, mais inform
 const QString AvisoTela =
     QStringLiteral("Limite de mensagens do log em tela excedido, para ver o log completo acesse o arquivo ");
 
-class TRoteiroArquivos : public TScriptedInteraction {
-public:
-    std::vector<TFileRequest> Pedidos;
-
-protected:
-    std::optional<TFileSelection> DoSelectFiles(const TFileRequest& Request) override {
-        Pedidos.push_back(Request);
-        return TScriptedInteraction::DoSelectFiles(Request);
-    }
-};
-
-class TDMImagemTeste : public TnDMImage {
-public:
-    TImageList* ImageList() const override { return FGeral.get(); }
-    TImageList* ImageListDialogo() const override { return FDialogo.get(); }
-
-private:
-    std::unique_ptr<TImageList> FGeral = std::make_unique<TImageList>();
-    std::unique_ptr<TImageList> FDialogo = std::make_unique<TImageList>();
-};
+using testutil::LinhasTempo;
+using testutil::TDMImagemTeste;
+using testutil::TRoteiroArquivos;
 
 // The texts of a node's children, joined by ",".
 QString Filhos(const TTreeNode* No) {
@@ -113,10 +97,7 @@ protected:
         EXPECT_EQ(Roteiro.Verify(), QString());
         rtl::SetClock(nullptr);
         nUtilHelp::DefinirAbridorUrl({});
-        nUtilArquivo::ResetarGanchosArquivo();
-        nUtilMini::ReiniciarModos();
-        rtl::ResetParams();
-        nUtilLogar::ReiniciarLogar();
+        testutil::ReiniciarUtilitarios();
     }
 
     TTreeNodes* Itens() const { return Fra->nTreeView->Items(); }
@@ -157,17 +138,6 @@ protected:
         nUtilLogar::IniciarUnidade();
         nUtilLogar::CriarLogs();
         nUtilLogar::LogTempo()->SetEh(true);
-    }
-    static QStringList LinhasTempo(const QString& Texto) {
-        const QString Conteudo =
-            rtl::codepage::Decode(testutil::ReadAll(nUtilLogar::LogTempo()->EhLogarFileName()));
-        QStringList Linhas;
-        for (const QString& Linha : Conteudo.split(QRegularExpression(QStringLiteral("\r?\n")))) {
-            if (Linha.contains(Texto)) {
-                Linhas << Linha;
-            }
-        }
-        return Linhas;
     }
 
     // ---- Mouse on the tree's viewport ----

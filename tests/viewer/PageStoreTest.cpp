@@ -49,10 +49,7 @@ TARNEX_IMPLEMENT_CLASS(TPsIntruso) {}
 class PageStoreTest : public ::testing::Test {
 public:
     void SetUp() override {
-        Store.OnErro = [this](const std::exception& E) {
-            const auto* Ex = dynamic_cast<const Exception*>(&E);
-            Erros << (Ex ? Ex->Message() : QString::fromLocal8Bit(E.what()));
-        };
+        Store.OnErro = [this](const std::exception& E) { Erros << rtl::ExceptionMessage(E); };
         if (!rtl::GetClass("TPsIntruso")) {
             rtl::RegisterClass(TPsIntruso::StaticClass());
         }

@@ -60,10 +60,7 @@ protected:
         Preview = new TnrwPreview(Form.get());
         Preview->SetParent(Form.get());
         Preview->SetBounds(0, 0, 900, 700);
-        Preview->Store().OnErro = [this](const std::exception& E) {
-            const auto* Ex = dynamic_cast<const Exception*>(&E);
-            Erros << (Ex ? Ex->Message() : QString::fromLocal8Bit(E.what()));
-        };
+        Preview->Store().OnErro = [this](const std::exception& E) { Erros << rtl::ExceptionMessage(E); };
     }
     void TearDown() override {
         Form.reset();

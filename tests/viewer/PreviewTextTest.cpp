@@ -83,10 +83,7 @@ protected:
         rtl::AddFilePrinter(QStringLiteral("Matricial"), Sink(QStringLiteral("matricial")), pkText);
         rtl::AddFilePrinter(QStringLiteral("Laser"), Sink(QStringLiteral("laser")), pkGraphic, 300);
         rtl::Printer().SetPrinterIndex(0);
-        P.Store().OnErro = [this](const std::exception& E) {
-            const auto* Ex = dynamic_cast<const Exception*>(&E);
-            Erros << (Ex ? Ex->Message() : QString::fromLocal8Bit(E.what()));
-        };
+        P.Store().OnErro = [this](const std::exception& E) { Erros << rtl::ExceptionMessage(E); };
         P.ScapesList().InitDefault();
     }
     void TearDown() override {
