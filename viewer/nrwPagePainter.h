@@ -123,6 +123,9 @@ public:
     QString fCaption;
     Byte fStyles = 0;
 
+    // The bitmap pictures are loaded into (the export writers use it too).
+    TBitmap& Picture() const { return *fPicture; }
+
     TnrwPageGeometry Geometry;
     // Resolution the logical page is in (the screen's).
     Integer ScreenPixelsPerInch = 96;

@@ -396,11 +396,6 @@ QString TnrwPreview::GetTempPath(const QString& vTempFolder, TnrwTempMode vTempM
     return FStore->GetTempPath(vTempFolder, vTempMode);
 }
 
-bool TnrwPreview::PrintReportTo(TnrwExportType, const QString&, bool, bool, bool, bool) {
-    // The export writers come with the export framework.
-    throw EnpqError(QStringLiteral("Erro: Exportação ainda não disponível."));
-}
-
 TCustomForm* TnrwPreview::GetForm() {
     return rtl::GetParentForm(this);
 }

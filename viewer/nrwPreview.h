@@ -50,8 +50,9 @@ public:
     virtual QString GetAtributos() = 0;
     virtual bool SupportsExportType(TnrwExportType _AType) = 0;
     virtual QString GetTempPath(const QString& vTempFolder, TnrwTempMode vTempMode) = 0;
+    // Header and footer lines to drop (text-like formats); _AIgnorarDatainfo is not used.
     virtual bool PrintReportTo(TnrwExportType _AExportType, const QString& _AFileName, bool _ASeparar,
-                               bool _AIgnorarCabecalho, bool _AIgnorarRodape, bool _AIgnorarDatainfo) = 0;
+                               Integer _AIgnorarCabecalho, Integer _AIgnorarRodape, bool _AIgnorarDatainfo) = 0;
     virtual QString GetArquivosGerados() = 0;
     virtual TCustomForm* GetForm() = 0;
     virtual QString ListaSeparadoresCaption(QString& _AAtributos, const QString& _ASeparador,
@@ -123,9 +124,11 @@ public:
     QString GetAtributos() override { return Atributos(); }
     bool SupportsExportType(TnrwExportType _AType) override;
     QString GetTempPath(const QString& vTempFolder, TnrwTempMode vTempMode) override;
-    // Comes with the export framework: raises until then.
+    // The export of the open report (nrwExport.cpp): _AFileName "" asks with the save dialog.
+    // False while printing or exporting, when the dialog is cancelled or no report is open; True
+    // when the export ran to its end. Raises without the right to export.
     bool PrintReportTo(TnrwExportType _AExportType, const QString& _AFileName, bool _ASeparar,
-                       bool _AIgnorarCabecalho, bool _AIgnorarRodape, bool _AIgnorarDatainfo) override;
+                       Integer _AIgnorarCabecalho, Integer _AIgnorarRodape, bool _AIgnorarDatainfo) override;
     QString GetArquivosGerados() override { return ArquivosGerados; }
     TCustomForm* GetForm() override;
     QString ListaSeparadoresCaption(QString& _AAtributos, const QString& _ASeparador,
@@ -225,6 +228,8 @@ protected:
 
 private:
     friend class TnrwPreviewEvents;
+    // The writers set the page, the zoom and the status while they export.
+    friend class TnrwExportBase;
     // The painter's geometry from the frame's fields.
     void SyncGeometry();
     // Page change, zoom, repaint and open are refused while this is true.
