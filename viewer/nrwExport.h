@@ -205,6 +205,18 @@ protected:
 
 private:
     // Private members of nrwExport.cpp go here.
+    // The group whose file-name part was given out last (its caption and part) and every part
+    // given out in this run, so a caption that comes back gets a name of its own.
+    bool FGrupoValido = false;
+    QString FGrupoCaption;
+    QString FGrupoSufixo;
+    QStringList FSufixosUsados;
+    // With Separar: an output group is open (pages before the first caption open one too).
+    bool FDocumentoAberto = false;
+    // One item of the page walk; false when it was skipped (no AfterItem then).
+    bool ExportItem(const TnrwItemRecord& Item);
+    // A stored rectangle at the screen's resolution.
+    TRect ScaleRect(SmallInt Left, SmallInt Top, SmallInt Right, SmallInt Bottom) const;
     // (end of nrwExport.cpp's members)
 };
 
@@ -295,6 +307,11 @@ private:
     Integer FLinhaAnterior = -1;
     std::vector<Integer> FColunasMaior;
     std::vector<Integer> FColunas;
+    // An output is open and its head written (second pass).
+    bool FCabecaEscrita = false;
+    void MedirTexto(const TRect& Rect);
+    void FecharLinhaMedida();
+    void PreencherCelula(const QString& Text, const TRect& Rect);
     // (end of nrwExportHtml.cpp's members)
 };
 
@@ -321,6 +338,19 @@ private:
     QString SeparadorAnteriorJpeg;
     Integer PageSepararDiminui = 0;
     QString SeparadorArquivos;
+    // The painter's page events point at this writer.
+    bool FEventosLigados = false;
+    // Caption of the page as the walk found it (painting replaces the painter's own).
+    QString FCaptionPagina;
+    // Output name (FileNameCompleto) of the picture group being numbered.
+    QString FNomeGrupo;
+    bool FGrupoIniciado = false;
+    void LigarEventos();
+    void DesligarEventos();
+    // FOnIniciarPagina: the bitmap at the page's size at the screen's resolution (+ 2 pixels).
+    void DimensionarBitmap(TObject* Sender);
+    // FOnFinalizarPagina: the bitmap saved as name_NNN.ext, listed, replaced by an empty one.
+    void SalvarFoto(TObject* Sender);
     // (end of nrwExportJpeg.cpp's members)
 };
 
@@ -367,6 +397,23 @@ protected:
     QString FTextos;
     bool FIncluirQuebraPagina = true;
     std::vector<std::unique_ptr<TLabelPendente>> FListCaptionPendente;
+    // Output of the document being written, handed to the stream page by page.
+    QByteArray FSaida;
+    bool FSaidaAberta = false;
+    bool FPrimeiraPaginaDoc = true;
+    // Point size of the text as the output stands (12 when no size word is in force).
+    Integer FTamanhoEscrito = 12;
+    // Writes the line being built when Rect starts a new one.
+    void FlushLine(const TRect& Rect);
+    // One paragraph of Textos with tab stops Tabs and Space pixels before it.
+    void WriteParagraph(Integer Space, const QString& Tabs, const QString& Textos);
+    // A continuation line of the label at Rect.
+    void AddPendente(const TRect& Rect, const QString& TabWord, const QString& Texto);
+    // FSaida given to the stream.
+    void Descarregar();
+    void WriteErro(Integer Code, const QString& Description, const QString& Origem);
+    // Pixels to twips, 91 % of the true length.
+    Integer Twips(Integer Pixels) const;
     // (end of nrwExportRtf.cpp's members)
 };
 
