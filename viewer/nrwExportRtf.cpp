@@ -231,21 +231,21 @@ void TnrwExportRtf::FinishDocument() {
 }
 
 void TnrwExportRtf::FontChanged() {
-    QString Piece;
+    QString Trecho;
     if (FEhPrimeira) {
         QString Nome = FontAtual->Name();
         Nome.remove(u';');
-        Piece = QStringLiteral("{\\fonttbl{\\f0\\fnil ") + Escaped(Nome) +
+        Trecho = QStringLiteral("{\\fonttbl{\\f0\\fnil ") + Escaped(Nome) +
                 QStringLiteral(";}}\r\n\\viewkind1\\uc1\\pard\\f0\r\n");
         FEhPrimeira = false;
     }
     Integer Size = FontAtual->Size();
     Size = Size < 1 ? 1 : (Size > 1638 ? 1638 : Size);
     if (Size != 12)
-        Piece += QStringLiteral("\\fs") + QString::number(Size * 2);
+        Trecho += QStringLiteral("\\fs") + QString::number(Size * 2);
     // Back to 12 points: "\plain" alone drops the size word in force.
-    if (!Piece.isEmpty() || FTamanhoEscrito != 12)
-        FSaida += "\\plain" + Bytes(Piece);
+    if (!Trecho.isEmpty() || FTamanhoEscrito != 12)
+        FSaida += "\\plain" + Bytes(Trecho);
     FTamanhoEscrito = Size;
 }
 
