@@ -109,7 +109,7 @@ public:
     virtual void AfterItem() {}
     // Walks the items of the current page.
     virtual void ExportPage();
-    // Collects one piece of a rich-text source.
+    // Collects one chunk of a rich-text source.
     virtual void AddRichTextPart(const TnrwItemRecord& Item);
     virtual bool RichTextAsImage() { return false; }
     // The page loop.
