@@ -19,13 +19,17 @@ namespace rtl {
 // Largest bitmap the writer takes (pixels); larger ones raise EMetafileError.
 inline constexpr qint64 MaxMetafilePixels = 64LL * 1024 * 1024;
 
-// The metafile of Image with window extent Width x Height. EMetafileError for an empty or too
-// large image or a non-positive extent.
+// The metafile of Image with window extent Width x Height (mapping mode MM_ANISOTROPIC, the
+// bitmap stretched from (0, 0) over the whole window). EMetafileError for an empty image, one of
+// more than MaxMetafilePixels pixels or wider or higher than 32767, or a non-positive extent. An
+// extent beyond 16-bit coordinates is scaled down keeping its proportions.
 QByteArray BitmapMetafile(const QImage& Image, int Width, int Height);
 
-// The first stretched device-independent bitmap of a metafile (placeable header or not) into
-// Image; False when there is none or the records are damaged. Window extent in the optional
-// outputs (0 when not set).
+// The first stretched device-independent bitmap of a metafile (placeable header or not;
+// META_STRETCHDIB or META_DIBSTRETCHBLT, 24- or 32-bit BI_RGB) into Image as Format_RGB32;
+// records after it are not examined. False, Image unchanged, when there is none, its DIB is of
+// another kind or the records up to it are damaged. The window extent set before the bitmap in
+// the optional outputs (0 when not set or on False).
 bool ReadMetafileBitmap(const QByteArray& Wmf, QImage& Image, int* WindowWidth = nullptr,
                         int* WindowHeight = nullptr);
 
