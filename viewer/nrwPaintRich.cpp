@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/richtext/RichTextDocument.h"
+#include "platform/richtext/Rtf.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/Bitmap.h"
@@ -79,9 +80,14 @@ void TnrwPagePainter::RichTextItem(const TnrwItemRecord& Item) {
     }
     const bool Novo = Item.ModoRich() == mrNovo;
     TBitmap Imagem;
-    RenderRichSource(FTextRich[std::size_t(Indice - 1)], RichSide(Item.RichEditWidth()),
-                     RichSide(Item.HeaderPageHeight()), RichSide(Item.HeaderDefaultPageHeight()), Novo,
-                     Imagem);
+    try {
+        RenderRichSource(FTextRich[std::size_t(Indice - 1)], RichSide(Item.RichEditWidth()),
+                         RichSide(Item.HeaderPageHeight()), RichSide(Item.HeaderDefaultPageHeight()), Novo,
+                         Imagem);
+    } catch (const ERtfError& E) {
+        ReportOnce(E);  // a source the reader refuses draws nothing, like a picture that fails
+        return;
+    }
 
     if (Novo) {
         if (IsPrinterCanvas()) {

@@ -286,16 +286,19 @@ TEST_F(PaintRichTest, AbsurdPageSizesAreBounded) {
     EXPECT_TRUE(Erros.isEmpty()) << Erros.join('\n').toStdString();
 }
 
-// A source the rich-text reader refuses ends the page's painting: the error reaches the caller.
-TEST_F(PaintRichTest, ARefusedSourceReachesTheCaller) {
+// A source the rich-text reader refuses draws nothing and is reported once per page; the page
+// goes on.
+TEST_F(PaintRichTest, ARefusedSourceDrawsNothingAndIsReportedOnce) {
     Fechar();
     TnrwPagePainter P(Store, Fontes);
     Preparar(P, 100);
     TRecordingCanvas Canvas;
     P.UseCanvas(&Canvas);
     P.FTextRich = {QStringLiteral("{\\rtf1 ") + QString(2000, QLatin1Char('{'))};
-    EXPECT_THROW(P.RichTextItem(Rico(100, 200, 200, 50, mrNovo)), ERtfError);
+    EXPECT_NO_THROW(P.RichTextItem(Rico(100, 200, 200, 50, mrNovo)));
+    EXPECT_NO_THROW(P.RichTextItem(Rico(100, 300, 200, 50, mrNovo)));
     EXPECT_TRUE(Desenhos(Canvas.Log()).isEmpty());
+    EXPECT_EQ(Erros.size(), 1) << Erros.join('\n').toStdString();
 }
 
 // Without sources the item's stored image is stretched into its rectangle; an image that does not
