@@ -44,17 +44,6 @@ const TnrwExportClassInfo NhzInfo{&TNhzAusente::GetDesc, &TNhzAusente::GetExt, &
 // Longest file-name part a separator caption becomes.
 constexpr int MaxSufixo = 100;
 
-// Stored style and mode bytes by ordinal; values outside the enumeration take the default.
-TPenStyle PenStyleOf(Byte Value) {
-    return Value <= Byte(psInsideFrame) ? TPenStyle(Value) : psSolid;
-}
-TPenMode PenModeOf(Byte Value) {
-    return Value <= Byte(pmNotXor) ? TPenMode(Value) : pmCopy;
-}
-TBrushStyle BrushStyleOf(Byte Value) {
-    return Value <= Byte(bsDiagCross) ? TBrushStyle(Value) : bsSolid;
-}
-
 TnrwTipoImpressao ModoDoRelatorio(Byte Valor) {
     return Valor <= nrwtiGrafico ? static_cast<TnrwTipoImpressao>(Valor) : nrwtiIndepende;
 }
@@ -374,17 +363,17 @@ bool TnrwExportBase::ExportItem(const TnrwItemRecord& Item) {
             if (Canvas != nullptr) {
                 TPen* Pen = Canvas->Pen();
                 Pen->SetColor(Item.PenColor());
-                Pen->SetMode(PenModeOf(Item.PenMode()));
-                Pen->SetStyle(PenStyleOf(Item.PenStyle()));
+                Pen->SetMode(nrwPaint::PenModeOf(Item.PenMode()));
+                Pen->SetStyle(nrwPaint::PenStyleOf(Item.PenStyle()));
                 Pen->SetWidth(std::clamp<Integer>(Item.PenWidth(), 0, TnrwPagePainter::MaxPenWidth));
                 if (Tipo == u'C' || Tipo == u'L' || Tipo == u'R') {
                     Canvas->Brush()->SetColor(Item.BrushColor());
-                    Canvas->Brush()->SetStyle(BrushStyleOf(Item.BrushStyle()));
+                    Canvas->Brush()->SetStyle(nrwPaint::BrushStyleOf(Item.BrushStyle()));
                 }
             }
             Pt.fRect = ScaleRect(Item.ShapeLeft(), Item.ShapeTop(), Item.ShapeRight(), Item.ShapeBottom());
             WriteShape(Pt.fRect, Item.ShapeType(), Item.BrushColor(), Item.PenColor(),
-                       PenStyleOf(Item.PenStyle()),
+                       nrwPaint::PenStyleOf(Item.PenStyle()),
                        std::clamp<Integer>(Item.PenWidth(), 0, TnrwPagePainter::MaxPenWidth));
             break;
         }

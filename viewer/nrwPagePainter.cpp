@@ -27,22 +27,21 @@ Integer R(double Value) {
     return static_cast<Integer>(std::nearbyint(Value));
 }
 
-// Stored style and mode bytes by ordinal; values outside the enumeration take the default.
-TPenStyle PenStyleOf(Byte Value) {
-    return Value <= Byte(psInsideFrame) ? TPenStyle(Value) : psSolid;
-}
-TPenMode PenModeOf(Byte Value) {
-    return Value <= Byte(pmNotXor) ? TPenMode(Value) : pmCopy;
-}
-TBrushStyle BrushStyleOf(Byte Value) {
-    return Value <= Byte(bsDiagCross) ? TBrushStyle(Value) : bsSolid;
-}
-
 // Renderer sides from a stored rectangle: 0 .. MaxRendererSide.
 Integer RendererSide(Integer From, Integer To) {
     return std::clamp(To - From, 0, TnrwPagePainter::MaxRendererSide);
 }
 }  // namespace
+
+TPenStyle nrwPaint::PenStyleOf(Byte Value) {
+    return Value <= Byte(psInsideFrame) ? TPenStyle(Value) : psSolid;
+}
+TPenMode nrwPaint::PenModeOf(Byte Value) {
+    return Value <= Byte(pmNotXor) ? TPenMode(Value) : pmCopy;
+}
+TBrushStyle nrwPaint::BrushStyleOf(Byte Value) {
+    return Value <= Byte(bsDiagCross) ? TBrushStyle(Value) : bsSolid;
+}
 
 TnrwPagePainter::TnrwPagePainter(TnrwPageStore& Store, TnrwFontsMan& Fonts)
     : FStore(Store),
@@ -416,12 +415,12 @@ void TnrwPagePainter::ShapeItem(const TnrwItemRecord& Item) {
     }
     TPen* Pen = fCanvas->Pen();
     Pen->SetColor(Item.PenColor());
-    Pen->SetMode(PenModeOf(Item.PenMode()));
-    Pen->SetStyle(PenStyleOf(Item.PenStyle()));
+    Pen->SetMode(nrwPaint::PenModeOf(Item.PenMode()));
+    Pen->SetStyle(nrwPaint::PenStyleOf(Item.PenStyle()));
     Pen->SetWidth(std::clamp<Integer>(Item.PenWidth(), 0, MaxPenWidth));
     if (Tipo == u'C' || Tipo == u'L' || Tipo == u'R') {
         fCanvas->Brush()->SetColor(Item.BrushColor());
-        fCanvas->Brush()->SetStyle(BrushStyleOf(Item.BrushStyle()));
+        fCanvas->Brush()->SetStyle(nrwPaint::BrushStyleOf(Item.BrushStyle()));
     }
     fRect = ItemRect(Item.ShapeLeft(), Item.ShapeTop(), Item.ShapeRight(), Item.ShapeBottom());
     const TRect& B = fRect;

@@ -25,6 +25,7 @@
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Types.h"
 #include "platform/widgets/Geometry.h"
+#include "platform/widgets/Graphics.h"
 
 class TBitmap;
 class TCanvas;
@@ -38,6 +39,13 @@ TARNEX_ENUM(TnrwReduz, nrwrDireita, nrwrEsquerda, nrwrAmbos, nrwrAlterDir, nrwrA
 
 // Which kind of target fCanvas is.
 TARNEX_ENUM(TnrwCanvasKind, nrwcnScreen, nrwcnPrinter, nrwcnBitmap)
+
+namespace nrwPaint {
+// Stored style and mode bytes by ordinal; values outside the enumeration take the default.
+TPenStyle PenStyleOf(Byte Value);
+TPenMode PenModeOf(Byte Value);
+TBrushStyle BrushStyleOf(Byte Value);
+}  // namespace nrwPaint
 
 // The page geometry the painter works with (the frame's fields of the preview).
 struct TnrwPageGeometry {

@@ -96,6 +96,35 @@ private:
     std::unique_ptr<TPageStoreWriter> FWriter;
 };
 
+// A listing of Pages pages with 60 labels each in the preview (names, dates and right-aligned
+// values in rows of 16 pixels on an 8 x 16 grid, a rule, a bold total line), letter paper.
+// False when a store call failed.
+inline bool WriteListing(TExportPreview& P, int Pages) {
+    constexpr int LabelsPerPage = 60;
+    auto& W = P.Begin();
+    for (int Page = 0; Page < Pages; ++Page) {
+        W.StartPage(8, 16);
+        W.Font("Courier New", 10);
+        int Labels = 0;
+        for (int Row = 0; Labels < LabelsPerPage - 3; ++Row) {
+            const auto Top = static_cast<SmallInt>(48 + Row * 16);
+            const auto Bottom = static_cast<SmallInt>(Top + 16);
+            W.Label(QStringLiteral("Cliente número %1 da página").arg(Row), 8, Top, 300, Bottom);
+            W.Label(QStringLiteral("%1/03/2026").arg(Row % 28 + 1, 2, 10, QLatin1Char('0')), 320, Top, 420,
+                    Bottom);
+            W.Label(QStringLiteral("%1,%2").arg(1000 + Row * 37).arg(Row % 100, 2, 10, QLatin1Char('0')), 440,
+                    Top, 560, Bottom, 2);
+            Labels += 3;
+        }
+        W.Label(QString(80, u'_'), 8, 1000, 560, 1016);
+        W.Font("", 10, 1);
+        W.Label(QStringLiteral("Total"), 8, 1016, 300, 1032);
+        W.Label(QStringLiteral("98.765,43"), 440, 1016, 560, 1032, 2);
+        W.EndPage();
+    }
+    return P.Finish(LetterHeader());
+}
+
 // Runs python3 with Script (arguments after it); its standard output, or "<python failed: ...>"
 // with the error output.
 inline QString RunPython(const QString& Script, const QStringList& Arguments = {}) {

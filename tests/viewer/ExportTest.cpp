@@ -24,6 +24,7 @@
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/StdCtrls.h"
 #include "tests/support/ExportSupport.h"
+#include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
 #include "ui/nMessageDlg_U.h"
 #include "viewer/nBarcode_U.h"
@@ -187,16 +188,18 @@ protected:
         return G;
     }
 
-    // The log without AfterItem and item entries: the document and page hooks.
-    static QStringList Estrutura(const QStringList& Log) {
+    // The log's document and page hooks (Estrutura) or the rest: items and AfterItem (Itens).
+    static QStringList Filtra(const QStringList& Log, bool Hooks) {
         QStringList R;
         for (const QString& E : Log) {
-            if (E.startsWith("Start") || E.startsWith("Finish")) {
+            if ((E.startsWith("Start") || E.startsWith("Finish")) == Hooks) {
                 R << E;
             }
         }
         return R;
     }
+    static QStringList Estrutura(const QStringList& Log) { return Filtra(Log, true); }
+    static QStringList Itens(const QStringList& Log) { return Filtra(Log, false); }
 };
 
 // ---- The run -------------------------------------------------------------------------------------
@@ -359,12 +362,7 @@ class ExportModeFixture : public ExportFixture {
 protected:
     // The message form with Texto, answered with the button.
     void Mensagem(const QString& Texto, const QString& Botao) {
-        Script.ExpectModal().Do([Texto, Botao](TModalWindow& W) {
-            auto* Form = dynamic_cast<TnMessageForm*>(&W);
-            ASSERT_NE(Form, nullptr);
-            EXPECT_EQ(S(Form->GetMessage()), S(Texto));
-            TLiveWindow(W).Click(Botao);
-        });
+        testutil::ExpectMessage(Script, Texto, Botao);
     }
     static QString Inicio() {
         return QStringLiteral(
@@ -653,14 +651,9 @@ TEST_F(ExportFixture, ExportWalkShapesPicturesAndScaling) {
 
     auto G = Gravador();
     EXPECT_TRUE(G->PrintReportTo());
-    QStringList Itens;
-    for (const QString& E : G->Log) {
-        if (!E.startsWith("Start") && !E.startsWith("Finish")) {
-            Itens << E;
-        }
-    }
+    const QStringList Vistos = Itens(G->Log);
     // Section frames ("L") are written while the painter draws on the screen; "X" is no shape.
-    EXPECT_EQ(S(Itens.join(" | ")),
+    EXPECT_EQ(S(Vistos.join(" | ")),
               "Shape R 96,192,288,384 2 | AfterItem | Shape C 96,192,288,384 2 | AfterItem | "
               "Shape H 96,192,288,384 2 | AfterItem | Shape V 96,192,288,384 2 | AfterItem | "
               "Shape L 96,192,288,384 2 | AfterItem | AfterItem | Image 30x20 0,0,96,48 | AfterItem | "
@@ -844,13 +837,8 @@ TEST_F(ExportFixture, ExportWalkBarcodesAndChartsBecomePicturesOfTheirRectangle)
     ASSERT_TRUE(P.Finish());
     auto G = Gravador();
     EXPECT_TRUE(G->PrintReportTo());
-    QStringList Itens;
-    for (const QString& E : G->Log) {
-        if (!E.startsWith("Start") && !E.startsWith("Finish")) {
-            Itens << E;
-        }
-    }
-    EXPECT_EQ(S(Itens.join(" | ")),
+    const QStringList Vistos = Itens(G->Log);
+    EXPECT_EQ(S(Vistos.join(" | ")),
               "Image 200x50 10,20,210,70 | AfterItem | AfterItem | Image 300x200 10,20,310,220 | AfterItem");
 }
 

@@ -22,6 +22,7 @@
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
+#include "tests/support/MessageScript.h"
 #include "tests/support/PageStoreWriter.h"
 #include "tests/support/TestUtil.h"
 #include "ui/nMessageDlg_U.h"
@@ -437,12 +438,7 @@ protected:
     }
     // A message form with Texto, answered with the button.
     void Mensagem(const QString& Texto, const QString& Botao) {
-        Script.ExpectModal().Do([Texto, Botao](TModalWindow& W) {
-            auto* Form = dynamic_cast<TnMessageForm*>(&W);
-            ASSERT_NE(Form, nullptr);
-            EXPECT_EQ(S(Form->GetMessage()), S(Texto));
-            TLiveWindow(W).Click(Botao);
-        });
+        testutil::ExpectMessage(Script, Texto, Botao);
     }
     static QString Inicio() {
         return QStringLiteral(
