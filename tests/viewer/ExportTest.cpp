@@ -372,19 +372,19 @@ protected:
         return QStringLiteral(
             "\r\n\r\nOu altere nos parâmetros do relatório, o parâmetro \"Modo Impressão\" (Texto ou "
             "Gráfico) corretamente.");
+    }  // The error of a text writer on a graphic report: every format but the text one.
+    static QString ErroGrafico() {
+        return Inicio() +
+               "Selecione um tipo de exportação GRÁFICO (Rich Text (Abrir no Word), Html (Publicar na "
+               "internet e abrir no excel), CSV (Somente os textos para abrir no excel), Jpeg (Uma foto "
+               "de cada página), PDF, Pemtor separado, Rich Text Puro (Abrir no Word))" +
+               OuAltere() + "\r\n\r\nExportação será CANCELADA!!";
     }
 };
 
 TEST_F(ExportModeFixture, ExportModeTextWriterOnAGraphicReportShowsTheErrorThenAbortsSilently) {
     Paginas(1, {}, testutil::LetterHeader(nrwtiGrafico));
-    Mensagem(Inicio() +
-                 "Selecione um tipo de exportação GRÁFICO (Rich Text (Abrir no Word), Html (Publicar na "
-                 "internet e "
-                 "abrir no excel), CSV (Somente os textos para abrir no excel), Jpeg (Uma foto de cada "
-                 "página), PDF, "
-                 "Pemtor separado, Rich Text Puro (Abrir no Word))" +
-                 OuAltere() + "\r\n\r\nExportação será CANCELADA!!",
-             "button0");
+    Mensagem(ErroGrafico(), "button0");
     const QString Arquivo = testutil::TempPath("grafico.txt");
     EXPECT_THROW(P.Export(nrwexTxt, Arquivo), EAbort);
     EXPECT_FALSE(QFile::exists(Arquivo));
@@ -436,14 +436,7 @@ TEST_F(ExportModeFixture, ExportModeCompatibleKindsGoOnWithoutAsking) {
 
 TEST_F(ExportModeFixture, ExportModeRefusedWithoutAScreenAnswersFalse) {
     Paginas(1, {}, testutil::LetterHeader(nrwtiGrafico));
-    Mensagem(Inicio() +
-                 "Selecione um tipo de exportação GRÁFICO (Rich Text (Abrir no Word), Html (Publicar na "
-                 "internet e "
-                 "abrir no excel), CSV (Somente os textos para abrir no excel), Jpeg (Uma foto de cada "
-                 "página), PDF, "
-                 "Pemtor separado, Rich Text Puro (Abrir no Word))" +
-                 OuAltere() + "\r\n\r\nExportação será CANCELADA!!",
-             "button0");
+    Mensagem(ErroGrafico(), "button0");
     nUtilMini::DefinirModoExecucao(nUtilMini::TModoExecucao::CloudSemTela, true);
     auto G = Gravador<TGravadorTexto>();
     bool Resultado = true;
