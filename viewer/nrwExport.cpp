@@ -101,6 +101,8 @@ QString nrwExport::ExportandoPagina(Integer Page) {
 
 // ---- Writer ------------------------------------------------------------------------------------
 
+TARNEX_IMPLEMENT_CLASS(TnrwPreviewLocal) {}
+
 TnrwExportBase::TnrwExportBase()
     : FontAtual(std::make_unique<TFont>()), fRichEdit(std::make_unique<TRichTextDocument>()) {
     FontAtual->SetName(QStringLiteral("Courier New"));

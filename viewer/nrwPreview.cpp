@@ -364,10 +364,6 @@ void TnrwPreview::SetToolbar(TnrwPreviewToolbar* Value) {
     SetPageNumber(fPageNumber);
 }
 
-void TnrwPreview::UpdateToolbar() {
-    // The toolbar's page box, page label and zoom box follow here once the toolbar exists.
-}
-
 // ---- Names --------------------------------------------------------------------------------------
 
 QString TnrwPreview::Titulo() const {

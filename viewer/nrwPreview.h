@@ -52,7 +52,8 @@ public:
     virtual QString GetTempPath(const QString& vTempFolder, TnrwTempMode vTempMode) = 0;
     // Header and footer lines to drop (text-like formats); _AIgnorarDatainfo is not used.
     virtual bool PrintReportTo(TnrwExportType _AExportType, const QString& _AFileName, bool _ASeparar,
-                               Integer _AIgnorarCabecalho, Integer _AIgnorarRodape, bool _AIgnorarDatainfo) = 0;
+                               Integer _AIgnorarCabecalho, Integer _AIgnorarRodape,
+                               bool _AIgnorarDatainfo) = 0;
     virtual QString GetArquivosGerados() = 0;
     virtual TCustomForm* GetForm() = 0;
     virtual QString ListaSeparadoresCaption(QString& _AAtributos, const QString& _ASeparador,
@@ -173,6 +174,23 @@ public:
     TnrwListLocate& Hits() const { return *FCds; }
     void ClearLocateCache();
 
+    // ---- Search, reading band and keys (nrwPreviewSearch.cpp)
+    // The hits of _AText on that page (the hit list emptied first); True when there are any.
+    bool Locate(Integer _APageNumber, const QString& _AText);
+    // The next (previous) hit of the toolbar's search text, on later (earlier) pages when the
+    // shown page has no more; neither wraps.
+    void LocateNext();
+    void LocatePrior();
+    // The incremental search: from the shown page on, the first page with a hit of _AText is
+    // shown with its first hit. True when found.
+    bool LocateFromShownPage(const QString& _AText);
+    // The preview's key commands; the main form passes it every key.
+    void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    // The texts of the labels on the band's line, joined by one blank, on the clipboard.
+    void CopyBandLine();
+    // The full-screen view of the report, shown modally (nFrmFullScreenRelat_U.cpp).
+    void ShowFullScreen();
+
     // ---- Text printing helpers (nrwPreviewText.cpp, nrwPreviewPrint.cpp)
     // Prints pages iFirstPage .. iLastPage (below 1: the first, the last page) with the dialog's
     // copies, or what the dialog chooses when bShowDialog. False when nothing was printed
@@ -234,6 +252,7 @@ private:
     void SyncGeometry();
     // Page change, zoom, repaint and open are refused while this is true.
     bool Busy() const { return IsPrinting || FInArchive || FPrintJob; }
+    // The toolbar's page box, page label and zoom list from the preview (nrwView.cpp).
     void UpdateToolbar();
     // Binds the page paint, page mouse-down and wheel handlers (nrwPreviewDisplay.cpp).
     void InstallDisplayHandlers();
@@ -248,6 +267,9 @@ private:
     // Turns wheel events of the preview and of the page box into MouseWheel.
     std::unique_ptr<QObject> FWheelFilter;
     // (end of nrwPreviewDisplay.cpp's members)
+
+    // Private members of nrwPreviewSearch.cpp go here.
+    // (end of nrwPreviewSearch.cpp's members)
 
     // Private members of nrwPreviewText.cpp go here.
     // Printing (nrwPreviewPrint.cpp): the dialog, freed where its type is known.
