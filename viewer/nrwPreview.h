@@ -269,6 +269,16 @@ private:
     // (end of nrwPreviewDisplay.cpp's members)
 
     // Private members of nrwPreviewSearch.cpp go here.
+    // LocateNext (Direction 1) and LocatePrior (-1).
+    void StepHit(Integer Direction);
+    // The bound toolbar's search text; empty without a toolbar.
+    QString ToolbarSearchText() const;
+    // A paint-box pixel row in stored page units (the zoom, then the store's resolution).
+    Integer StoredFromBoxPixels(Integer Y) const;
+    // Count wheel notifications with that delta (three make one scroll step).
+    void WheelNotify(Integer Delta, Integer Count = 3);
+    // The vertical scroll position set, the frame laid out, the ruler redrawn at 100 %.
+    void ScrollPageTo(Integer Position);
     // (end of nrwPreviewSearch.cpp's members)
 
     // Private members of nrwPreviewText.cpp go here.
