@@ -7,6 +7,10 @@
 //   Barra->SetParent(Form);
 //   Barra->SetAlign(alTop);
 //   Barra->SetPreview(Preview);      // enables it; the preview keeps its boxes up to date
+//
+// The zoom list is filled when the strip is created and again by Loaded. Print and Exportar
+// put the tools back whatever happens and let the preview's exceptions go on to the caller;
+// the buttons' clicks hand them to the application's handler.
 #include <QString>
 
 #include "platform/classes/Component.h"
@@ -21,6 +25,7 @@ class TShape;
 class TSpeedButton;
 class TnEdit;
 class TnTimer;
+class TnrwBevel;
 class TnrwPreview;
 
 class TnrwPreviewToolbar : public TPanel {
@@ -84,6 +89,24 @@ protected:
 
 private:
     // Private members of nrwView.cpp go here.
+    // Places the left-hand chain from the open button on; the cancel button takes its place
+    // in it only while it is on the strip, the zoom label and list only while shown.
+    void LayoutButtons();
+    // "25%" .. "200%", one per TnrwZoom, "40%" selected.
+    void FillZoomList();
+    void cmdOpenClick(TObject* Sender);
+    void cmdPrintClick(TObject* Sender);
+    void cmdExportClick(TObject* Sender);
+    void cmdCancelClick(TObject* Sender);
+    void cmdFirstClick(TObject* Sender);
+    void cmdPrevClick(TObject* Sender);
+    void cmdNextClick(TObject* Sender);
+    void cmdLastClick(TObject* Sender);
+    void cmbZoomClick(TObject* Sender);
+    void checkboxInfoAdicionaisClick(TObject* Sender);
+    void ExportItemClick(TObject* Sender);
+    TnrwBevel* bevTop = nullptr;
+    TShape* bevBottom = nullptr;
     // (end of nrwView.cpp's members)
     TnrwPreview* fPreview = nullptr;
 };
