@@ -247,7 +247,7 @@ void TnrwPreview::StepHit(Integer Direction) {
             FCds = std::move(Old);
         }
     }
-    SetFaixaLocateTop(FCds->Top());
+    SetFaixaLocateTop(rtl::MulDiv(FCds->Top(), fZoomPercent, 100));  // hits are stored units
     Resize();
     RefreshPage();
 }
@@ -267,7 +267,7 @@ bool TnrwPreview::LocateFromShownPage(const QString& _AText) {
     for (Integer P = std::max<Integer>(1, fPageNumber); P <= fPageCount; ++P) {
         if (Locate(P, _AText)) {
             SetPageNumber(P);
-            SetFaixaLocateTop(FCds->Top());
+            SetFaixaLocateTop(rtl::MulDiv(FCds->Top(), fZoomPercent, 100));  // hits are stored units
             Resize();
             RefreshPage();
             return true;

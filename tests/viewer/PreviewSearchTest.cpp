@@ -398,6 +398,15 @@ TEST_F(PreviewSearchPaging, IncrementalSearchFromTheShownPage) {
     }
 }
 
+// Hits are in stored units; the band that scrolls the hit into view is in the page box's pixels.
+TEST_F(PreviewSearchPaging, TheHitIsScrolledToAtTheZoom) {
+    Preview().SetZoom(nrwZoom150);
+    Preview().SetPageNumber(1);
+    ASSERT_TRUE(Preview().LocateFromShownPage("alvo 6"));
+    EXPECT_EQ(640, Preview().Hits().Top());
+    EXPECT_EQ(960, Preview().FaixaLocateTop());
+}
+
 // ---- Band and its line ---------------------------------------------------------------------------
 
 class PreviewSearchBand : public PreviewSearchFixture {};
