@@ -17,27 +17,6 @@ constexpr qsizetype MaxDrawnChars = 255;
 // The line height of a label is the height of this text.
 const QString LineSample = QStringLiteral("Wpgt,_jy");
 
-bool IsBlankOrControl(QChar C) {
-    return C.unicode() <= 32;
-}
-
-QString TrimRight(const QString& S) {
-    qsizetype End = S.size();
-    while (End > 0 && IsBlankOrControl(S[End - 1])) {
-        --End;
-    }
-    return S.left(End);
-}
-
-QString Trim(const QString& S) {
-    const QString Right = TrimRight(S);
-    qsizetype Start = 0;
-    while (Start < Right.size() && IsBlankOrControl(Right[Start])) {
-        ++Start;
-    }
-    return Right.mid(Start);
-}
-
 // At most MaxDrawnChars UTF-16 units, never ending inside a surrogate pair.
 QString CutForDrawing(const QString& S) {
     if (S.size() <= MaxDrawnChars) {
@@ -99,7 +78,7 @@ void TnrwPagePainter::PaintLabelText(const TnrwItemRecord& Item) {
     Integer Free = 0;
     if (Justify) {
         Alignment = 0;
-        Text = TrimRight(Text);
+        Text = rtl::TrimRight(Text);
         qsizetype Leading = 0;
         while (Leading < Text.size() && Text[Leading] == QLatin1Char(' ')) {
             ++Leading;
@@ -107,7 +86,7 @@ void TnrwPagePainter::PaintLabelText(const TnrwItemRecord& Item) {
         if (Leading >= 2) {
             Indent = C->TextWidth(QString(Leading, QLatin1Char(' ')));
         }
-        Text = Trim(Text);
+        Text = rtl::Trim(Text);
         for (const QChar Ch : Text) {
             if (Ch == QLatin1Char(' ') || Ch.unicode() == 0xA0) {
                 ++Gaps;

@@ -8,6 +8,7 @@
 #include "platform/os/UserInteraction.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/StdCtrls.h"
 #include "ui/nEdit_U.h"
@@ -26,27 +27,6 @@ constexpr Byte AlignJustify = 7;
 constexpr Integer BandLineTolerance = 5;
 // The line a justified label fills is this much narrower than the label.
 constexpr Integer JustifyMargin = 5;
-
-bool IsBlankOrControl(QChar C) {
-    return C.unicode() <= 32;
-}
-
-QString TrimRight(const QString& S) {
-    qsizetype End = S.size();
-    while (End > 0 && IsBlankOrControl(S[End - 1])) {
-        --End;
-    }
-    return S.left(End);
-}
-
-QString Trim(const QString& S) {
-    const QString Right = TrimRight(S);
-    qsizetype Start = 0;
-    while (Start < Right.size() && IsBlankOrControl(Right[Start])) {
-        ++Start;
-    }
-    return Right.mid(Start);
-}
 
 // Text widths on a canvas, with the platform's text justification: each break character (the
 // blank) of a measured text gets Share more units, and the first Rest of them one more.
@@ -160,7 +140,7 @@ bool TnrwPreview::Locate(Integer _APageNumber, const QString& _AText) {
         const Integer LabelRight = Item.LabelRight();
         const Byte Alignment = Item.Alignment();
         if (Alignment == AlignJustify) {
-            Caption = TrimRight(Caption);
+            Caption = rtl::TrimRight(Caption);
             qsizetype Leading = 0;
             while (Leading < Caption.size() && Caption[Leading] == QLatin1Char(' ')) {
                 ++Leading;
@@ -169,7 +149,7 @@ bool TnrwPreview::Locate(Integer _APageNumber, const QString& _AText) {
             if (Breaks > 0) {
                 if (Leading > 0) {
                     LabelLeft += Measure.Width(QString(Leading, QLatin1Char(' ')));
-                    Caption = Trim(Caption);
+                    Caption = rtl::Trim(Caption);
                 }
                 const Integer Extra = LabelRight - LabelLeft - JustifyMargin - Measure.Width(Caption);
                 Measure.Justify(Extra, Breaks);
