@@ -15,7 +15,7 @@ set(TARNEX_VERSIONINFO_Lorvik
   BLOCK 041604E4
     "CompanyName=Tarnex"
     "FileDescription=Tarnex Reports - visualizador de relatórios"
-    "ProductName=Tarnex")
+    "ProductName=Lorvik")
 # The launcher's block is English, so its products come from the program-file registry alone.
 set(TARNEX_VERSIONINFO_Pemtor
   BLOCK 040904E4

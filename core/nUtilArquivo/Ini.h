@@ -5,7 +5,7 @@
 // that the base ini's [Caminhos] INI names. The caller owns every ini object returned, and
 // nothing reaches the disk until GravarIni.
 //
-//   auto Ini = nUtilArquivo::AbrirIniPrograma();      // "Tarnex.Lorvik.ini" in the viewer
+//   auto Ini = nUtilArquivo::AbrirIniPrograma();      // "<product>.<program>.ini"
 //   Ini->WriteString(nUtilArquivo::PegarSecaoIni(Nome), "Largura", "120");
 //   nUtilArquivo::GravarIni(*Ini);
 //

@@ -1,0 +1,467 @@
+// Lorvik, the report viewer: its main form run in-process with command lines, the settings and
+// escape-sequence files beside the program, the .nhz association, and the main block on the demo
+// report.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "apps/demo/RelatorioDemo.h"
+#include "apps/lorvik/Lorvik.h"
+#include "apps/lorvik/frmPreview.h"
+#include "core/nUtil/Produto.h"
+#include "platform/classes/IniFile.h"
+#include "platform/classes/Registry.h"
+#include "platform/os/Process.h"
+#include "platform/os/UserInteraction.h"
+#include "platform/printing/Printers.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Bitmap.h"
+#include "platform/widgets/DesktopInteraction.h"
+#include "platform/widgets/StdCtrls.h"
+#include "tests/support/TestUtil.h"
+#include "ui/nMessageDlg_U.h"
+#include "viewer/nrwFrame.h"
+#include "viewer/nrwPageStore.h"
+#include "viewer/nrwPreview.h"
+#include "viewer/nrwRecords.h"
+#include "viewer/nrwScapes.h"
+#include "viewer/nrwView.h"
+
+namespace {
+
+std::string S(const QString& Text) {
+    return Text.toStdString();
+}
+
+const QString Titulo = QStringLiteral("Visualizador de Relatórios");
+constexpr Integer Indice100 = 15;  // nrwZoom100 in the zoom box
+
+QString Ler(HKEY Raiz, const QString& Chave) {
+    TRegistry Reg(KEY_READ);
+    Reg.SetRootKey(Raiz);
+    if (!Reg.OpenKeyReadOnly(Chave))
+        return QStringLiteral("<sem chave>");
+    return Reg.ReadString(QString());
+}
+
+bool Existe(HKEY Raiz, const QString& Chave) {
+    TRegistry Reg(KEY_READ);
+    Reg.SetRootKey(Raiz);
+    return Reg.KeyExists(Chave);
+}
+
+void Apagar(HKEY Raiz, const QString& Chave) {
+    TRegistry Reg;
+    Reg.SetRootKey(Raiz);
+    Reg.DeleteKey(Chave);
+}
+
+// The next modal window is an error message whose text holds Trecho; it is answered with OK.
+void EsperarErro(TScriptedInteraction& Script, const QString& Trecho) {
+    Script.ExpectModal().Do([Trecho](TModalWindow& W) {
+        auto* Form = dynamic_cast<TnMessageForm*>(&W);
+        ASSERT_NE(Form, nullptr) << S(W.ModalName());
+        EXPECT_TRUE(Form->GetMessage().contains(Trecho)) << S(Form->GetMessage());
+        W.SetModalResult(mrOk);
+    });
+}
+
+class Lorvik : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Demo = testutil::TempPath(QStringLiteral("Relatório Demo.nhz"));
+        const QString Erro = lorvikdemo::GravarRelatorioDemo(Demo);
+        ASSERT_TRUE(Erro.isEmpty()) << S(Erro);
+    }
+
+    void SetUp() override {
+        rtl::Screen().SetPixelsPerInch(96);
+        Guarda = std::make_unique<rtl::TInteractionGuard>(Script);
+        ASSERT_TRUE(FDados.isValid());
+        // The version information the build writes beside Lorvik, beside this program.
+        const QString Sidecar = nUtil::ArquivoPrograma() + QStringLiteral(".versioninfo");
+        QFile::remove(Sidecar);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LORVIK_VERSIONINFO), Sidecar));
+        nUtil::ReiniciarProduto();
+        QFile::remove(TfrmPreview::SettingsFileName());
+        QFile::remove(TfrmPreview::ScapesFileName());
+        Apagar(HKEY_CLASSES_ROOT, QStringLiteral("Lorvik"));
+        Apagar(HKEY_CLASSES_ROOT, QStringLiteral(".nhz"));
+        rtl::ResetPrinters();
+        rtl::SetPrinterSource([] { return QList<TPrinterInfo>{}; });
+        rtl::AddFilePrinter(QStringLiteral("PDF"), testutil::TempPath(QStringLiteral("lorvik.pdf")),
+                            pkGraphic, 72);
+        rtl::Printer().SetPrinterIndex(0);
+    }
+    void TearDown() override {
+        Form.reset();
+        rtl::ResetParams();
+        rtl::ResetPrinters();
+        Guarda.reset();
+        rtl::Screen().SetPixelsPerInch(0);
+        EXPECT_EQ(S(Script.Verify()), "");
+    }
+
+    // The main form created with this command line (FormCreate runs).
+    TfrmPreview& Iniciar(const QStringList& Argumentos) {
+        Form.reset();
+        rtl::SetParams(Argumentos);
+        Form.reset(rtl::CreateForm<TfrmPreview>(nullptr));
+        return *Form;
+    }
+    // The form freed (FormDestroy runs).
+    void Fechar() { Form.reset(); }
+
+    TComboBox& Zoom() const { return *Form->nrwPreviewToolbar1->cmbZoom; }
+
+    QString Dados(const QString& Nome) const { return FDados.path() + u'/' + Nome; }
+
+    static inline QString Demo;
+    TScriptedInteraction Script;
+    std::unique_ptr<rtl::TInteractionGuard> Guarda;
+    QTemporaryDir FDados{testutil::TempPath(QStringLiteral("xdgdata-XXXXXX"))};
+    testutil::TScopedEnv FEnv{"XDG_DATA_HOME", FDados.path()};
+    std::unique_ptr<TfrmPreview> Form;
+};
+
+// ---- The form ------------------------------------------------------------------------------
+
+TEST_F(Lorvik, LorvikFormIsLaidOutAsDesignedAndOpensEmptyWithoutArguments) {
+    TfrmPreview& F = Iniciar({});
+    EXPECT_EQ(S(F.Caption()), S(Titulo));
+    EXPECT_EQ(F.Width(), 832);
+    EXPECT_EQ(F.Height(), 564);
+    EXPECT_EQ(F.Position(), poScreenCenter);
+    EXPECT_TRUE(F.KeyPreview());
+    EXPECT_TRUE(F.Visible());
+    EXPECT_EQ(F.nrwPreview->Align(), alClient);
+    EXPECT_EQ(F.nrwPreview->Zoom(), nrwZoom100);
+    EXPECT_EQ(F.nrwPreview->PageCount(), 0);
+    EXPECT_EQ(F.nrwPreviewToolbar1->Align(), alTop);
+    EXPECT_EQ(F.nrwPreviewToolbar1->Height(), 34);
+    EXPECT_EQ(F.nrwPreviewToolbar1->Top(), 0);
+    EXPECT_EQ(F.nrwPreview->Top(), 34);
+    EXPECT_EQ(F.nrwPreviewToolbar1->Preview(), F.nrwPreview);
+    EXPECT_EQ(Zoom().ItemIndex(), Indice100);
+}
+
+TEST_F(Lorvik, LorvikFormCaptionNamesTheOpenFileInUpperCase) {
+    TfrmPreview& F = Iniciar({Demo});
+    EXPECT_EQ(S(F.Caption()), S(Titulo + ": " + QFileInfo(Demo).absoluteFilePath().toUpper()));
+    EXPECT_TRUE(F.Caption().endsWith(QStringLiteral("RELATÓRIO DEMO.NHZ")));
+    EXPECT_EQ(F.nrwPreview->PageCount(), 5);
+    EXPECT_EQ(F.nrwPreview->PageNumber(), 1);
+
+    // A relative name and a later opening: the full name again.
+    const QString Copia = QStringLiteral("outro.nhz");
+    QDir::setCurrent(QFileInfo(Demo).absolutePath());
+    QFile::remove(Copia);
+    ASSERT_TRUE(QFile::copy(Demo, Copia));
+    ASSERT_TRUE(F.nrwPreview->OpenReport(Copia, QString()));
+    EXPECT_EQ(S(F.Caption()), S(Titulo + ": " + QFileInfo(Copia).absoluteFilePath().toUpper()));
+}
+
+TEST_F(Lorvik, LorvikFormKeysOfTheWindowReachThePreview) {
+    TfrmPreview& F = Iniciar({Demo});
+    ASSERT_EQ(F.nrwPreview->PageNumber(), 1);
+    TLiveWindow(F).PressKey(VK_NEXT);
+    EXPECT_EQ(F.nrwPreview->PageNumber(), 2);
+    TLiveWindow(F).PressKey(VK_PRIOR);
+    EXPECT_EQ(F.nrwPreview->PageNumber(), 1);
+}
+
+TEST_F(Lorvik, LorvikFormBadCommandLineFilesShowTheErrorAndLeaveTheWindowEmpty) {
+    const QString Pasta = testutil::TempPath(QStringLiteral("pasta.nhz"));
+    QDir().mkpath(Pasta);
+    const struct {
+        const char* Nome;
+        QStringList Argumentos;
+        QString Trecho;
+    } Casos[] = {
+        // "/p" alone is the file to open.
+        {"slash p alone", {QStringLiteral("/p")}, QStringLiteral("/p")},
+        {"missing file", {testutil::TempPath(QStringLiteral("nada.nhz"))}, QStringLiteral("nada.nhz")},
+        {"folder", {Pasta}, QStringLiteral("pasta.nhz")},
+    };
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Nome);
+        EsperarErro(Script, C.Trecho);
+        TfrmPreview& F = Iniciar(C.Argumentos);
+        EXPECT_EQ(Script.Remaining(), 0);
+        EXPECT_EQ(S(F.Caption()), S(Titulo));
+        EXPECT_EQ(F.nrwPreview->PageCount(), 0);
+        EXPECT_TRUE(F.Visible());
+        Fechar();
+    }
+}
+
+TEST_F(Lorvik, LorvikFormSecondArgumentSlashPOpensThePrintDialog) {
+    const struct {
+        const char* Segundo;
+        bool Imprime;
+    } Casos[] = {{"/P", true}, {"/p", true}, {"p", false}, {"/px", false}, {"/i", false}};
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Segundo);
+        if (C.Imprime)
+            Script.ExpectModal(QStringLiteral("nrwPrinterSetup")).Cancel();
+        TfrmPreview& F = Iniciar({Demo, QString::fromUtf8(C.Segundo)});
+        EXPECT_EQ(Script.Remaining(), 0);
+        EXPECT_EQ(F.nrwPreview->PageCount(), 5);
+        Fechar();
+    }
+}
+
+// ---- Settings and escape-sequence files ---------------------------------------------------
+
+TEST_F(Lorvik, LorvikSettingsFileIsNamedAfterTheBuildsProductName) {
+    EXPECT_EQ(S(nUtil::PegarVersionInfo(QStringLiteral("ProductName"))), "Lorvik");
+    EXPECT_EQ(S(TfrmPreview::SettingsFileName()),
+              S(rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + "Lorvik.ParamRelatorio.ini"));
+    EXPECT_EQ(S(TfrmPreview::ScapesFileName()),
+              S(rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + "ESC-Sequencia.ini"));
+}
+
+TEST_F(Lorvik, LorvikZoomIsWrittenOnEveryCloseAndRestoredAtTheNextStart) {
+    // Written even when nothing changed.
+    Iniciar({});
+    Fechar();
+    EXPECT_EQ(S(TMemIniFile(TfrmPreview::SettingsFileName()).ReadString("Preview", "ZOOM", "<nada>")), "15");
+
+    TfrmPreview* F = &Iniciar({Demo});
+    Zoom().SetItemIndex(5);
+    Zoom().OnChange(&Zoom());
+    ASSERT_EQ(F->nrwPreview->Zoom(), nrwZoom050);
+    Fechar();
+    EXPECT_EQ(S(TMemIniFile(TfrmPreview::SettingsFileName()).ReadString("Preview", "ZOOM", "<nada>")), "5");
+
+    F = &Iniciar({Demo});
+    EXPECT_EQ(Zoom().ItemIndex(), 5);
+    EXPECT_EQ(F->nrwPreview->Zoom(), nrwZoom050);
+    EXPECT_EQ(F->nrwPreview->PageCount(), 5);
+    Fechar();
+
+    // The last step and the first.
+    for (const Integer Indice : {35, 0}) {
+        SCOPED_TRACE(Indice);
+        testutil::WriteAll(TfrmPreview::SettingsFileName(),
+                           "[Preview]\r\nZOOM=" + QByteArray::number(Indice) + "\r\n");
+        F = &Iniciar({});
+        EXPECT_EQ(Zoom().ItemIndex(), Indice);
+        EXPECT_EQ(Integer(F->nrwPreview->Zoom()), Indice);
+        Fechar();
+    }
+}
+
+TEST_F(Lorvik, LorvikStoredZoomThatIsNoStepLeavesTheFormsHundredPercent) {
+    const char* Valores[] = {"abc", "", "-1", "36", "99999999999", "1.5", "0x10x"};
+    for (const char* Valor : Valores) {
+        SCOPED_TRACE(Valor);
+        testutil::WriteAll(TfrmPreview::SettingsFileName(),
+                           QByteArray("[Preview]\r\nZOOM=") + Valor + "\r\n");
+        TfrmPreview& F = Iniciar({});
+        EXPECT_EQ(Zoom().ItemIndex(), Indice100);
+        EXPECT_EQ(F.nrwPreview->Zoom(), nrwZoom100);
+        Fechar();
+    }
+    // Another section or key, or no file: the same.
+    for (const QByteArray& Conteudo :
+         {QByteArray("[Outra]\r\nZOOM=3\r\n"), QByteArray("[Preview]\r\nZ=3\r\n")}) {
+        testutil::WriteAll(TfrmPreview::SettingsFileName(), Conteudo);
+        Iniciar({});
+        EXPECT_EQ(Zoom().ItemIndex(), Indice100) << S(QString::fromLatin1(Conteudo));
+        Fechar();
+    }
+}
+
+TEST_F(Lorvik, LorvikSettingsFileThatCannotBeReadLeavesHundredPercentAndItsWriteIsShown) {
+    // A folder in place of the settings file.
+    QDir().mkpath(TfrmPreview::SettingsFileName());
+    TfrmPreview& F = Iniciar({Demo});
+    EXPECT_EQ(Zoom().ItemIndex(), Indice100);
+    EXPECT_EQ(F.nrwPreview->Zoom(), nrwZoom100);
+    EXPECT_EQ(F.nrwPreview->PageCount(), 5);
+    EXPECT_TRUE(Script.Records().empty()) << S(Script.Transcript().join('\n'));
+    // Storing the zoom fails: shown once, captioned with the application's title.
+    Script.ExpectMessage(QStringLiteral("Não foi possível")).OfType(mtError).AnswerDefault();
+    Fechar();
+    EXPECT_EQ(Script.Records().size(), 1u);
+    QDir(TfrmPreview::SettingsFileName()).removeRecursively();
+}
+
+TEST_F(Lorvik, LorvikEscapeSetsAreSavedAndLoadedBesideTheProgram) {
+    TfrmPreview& F = Iniciar({});
+    TnrwScapesList Padrao;
+    Padrao.InitDefault();
+    F.nrwPreview->DoSaveScapes(&Padrao);
+    ASSERT_TRUE(QFileInfo::exists(TfrmPreview::ScapesFileName()));
+    TMemIniFile Ini(TfrmPreview::ScapesFileName());
+    EXPECT_EQ(Ini.ReadInteger("scapes", "Count", 0), 4);
+
+    TnrwScapesList Lida;
+    F.nrwPreview->DoLoadScapes(&Lida);
+    ASSERT_EQ(Lida.Count(), 4);
+    EXPECT_EQ(S(Lida.ScapesItem(3)->Name()), S(Padrao.ScapesItem(3)->Name()));
+}
+
+// ---- The association -------------------------------------------------------------------------
+
+TEST_F(Lorvik, LorvikAssociationIsWrittenAtEveryStart) {
+    const QString Programa = u'"' + rtl::ParamStr(0) + u'"';
+    for (int Vez = 1; Vez <= 2; ++Vez) {
+        SCOPED_TRACE(Vez);
+        Iniciar({});
+        EXPECT_EQ(S(Ler(HKEY_CLASSES_ROOT, "Lorvik")), "Lorvik");
+        EXPECT_EQ(S(Ler(HKEY_CLASSES_ROOT, "Lorvik\\shell\\open\\command")), S(Programa + " \"%1\""));
+        EXPECT_EQ(S(Ler(HKEY_CLASSES_ROOT, "Lorvik\\shell\\print\\command")), S(Programa + " \"%1\" /p"));
+        EXPECT_EQ(S(Ler(HKEY_CLASSES_ROOT, ".nhz")), "Lorvik");
+        EXPECT_FALSE(Existe(HKEY_CLASSES_ROOT, "Lorvik\\DefaultIcon"));
+        const QString Desktop = QString::fromUtf8(testutil::ReadAll(Dados("applications/Lorvik.desktop")));
+        EXPECT_TRUE(Desktop.contains("\nMimeType=application/x-lorvik;\n")) << S(Desktop);
+        EXPECT_TRUE(Desktop.contains("[Desktop Action Imprimir]")) << S(Desktop);
+        EXPECT_FALSE(Desktop.contains("Icon="));
+        const QString Mime = QString::fromUtf8(testutil::ReadAll(Dados("mime/packages/Lorvik.xml")));
+        EXPECT_TRUE(Mime.contains("<glob pattern=\"*.nhz\"/>")) << S(Mime);
+        Fechar();
+        // Gone before the next start: written again.
+        Apagar(HKEY_CLASSES_ROOT, "Lorvik");
+        Apagar(HKEY_CLASSES_ROOT, ".nhz");
+        QFile::remove(Dados("applications/Lorvik.desktop"));
+        QFile::remove(Dados("mime/packages/Lorvik.xml"));
+    }
+}
+
+TEST_F(Lorvik, LorvikAssociationThatCannotBeWrittenChangesNothingAndShowsNothing) {
+    // A folder below a plain file cannot be created.
+    testutil::WriteAll(Dados("arquivo"), "x");
+    const QString Bloqueado = Dados("arquivo/sub");
+    {
+        SCOPED_TRACE("registry");
+        testutil::TScopedEnv Registro("TARNEX_REGISTRY_DIR", Bloqueado);
+        TfrmPreview& F = Iniciar({Demo});
+        EXPECT_EQ(F.nrwPreview->PageCount(), 5);
+        EXPECT_TRUE(F.Visible());
+        Fechar();
+        EXPECT_FALSE(QFileInfo::exists(Bloqueado));
+        // The registry goes first: no desktop files either.
+        EXPECT_FALSE(QFileInfo::exists(Dados("applications/Lorvik.desktop")));
+        EXPECT_FALSE(QFileInfo::exists(Dados("mime/packages/Lorvik.xml")));
+    }
+    {
+        SCOPED_TRACE("data folder");
+        testutil::TScopedEnv Pasta("XDG_DATA_HOME", Bloqueado);
+        TfrmPreview& F = Iniciar({Demo});
+        EXPECT_EQ(F.nrwPreview->PageCount(), 5);
+        Fechar();
+        EXPECT_FALSE(QFileInfo::exists(Bloqueado));
+    }
+    EXPECT_TRUE(Script.Records().empty()) << S(Script.Transcript().join('\n'));
+}
+
+// ---- The demo report ------------------------------------------------------------------------
+
+TEST_F(Lorvik, LorvikDemoReportHoldsEveryKindOfItemAndPaintsWithoutErrors) {
+    TfrmPreview& F = Iniciar({Demo});
+    TnrwPreview& P = *F.nrwPreview;
+    ASSERT_EQ(P.PageCount(), 5);
+    QStringList Erros;
+    P.Store().OnErro = [&Erros](const std::exception& E) { Erros << testutil::MessageOf(E); };
+    P.Painter().OnErro = [&Erros](const std::exception& E) { Erros << testutil::MessageOf(E); };
+
+    std::set<int> Tipos;
+    std::set<int> Alinhamentos;
+    for (Integer Pagina = 1; Pagina <= P.PageCount(); ++Pagina) {
+        TnrwPageRecord Registro;
+        ASSERT_TRUE(P.Store().ReadPageData(Pagina, Registro)) << Pagina;
+        for (Integer N = 0; N < Registro.NumberOfObjects(); ++N) {
+            TnrwItemRecord Item;
+            ASSERT_TRUE(P.Store().ReadItem(Item)) << Pagina << " " << N;
+            Tipos.insert(Item.ItemTypeByte());
+            if (Item.ItemType() == nrwItemLabel)
+                Alinhamentos.insert(Item.Alignment());
+        }
+    }
+    const std::set<int> TodosTipos = {nrwItemLabel,   nrwItemFont,     nrwItemShape,
+                                      nrwItemImage,   nrwItemBarcode,  nrwItemGrafico,
+                                      nrwItemCaption, nrwItemRichText, nrwItemTextRichText};
+    EXPECT_EQ(Tipos, TodosTipos);
+    EXPECT_EQ(Alinhamentos, (std::set<int>{0, 1, 2, 7}));
+
+    // Every page paints; the rich text's page shows ink inside the text's rectangle.
+    for (Integer Pagina = 1; Pagina <= P.PageCount(); ++Pagina) {
+        P.SetPageNumber(Pagina);
+        P.PaintPage();
+        if (Pagina == 4) {
+            const QImage I = P.PreviewBitmap()->ToImage();
+            int Tinta = 0;
+            for (int Y = 132; Y < 206 && Y < I.height(); ++Y)
+                for (int X = 45; X < 770 && X < I.width(); ++X)
+                    Tinta += qGray(I.pixel(X, Y)) < 128;
+            EXPECT_GT(Tinta, 200);
+        }
+    }
+    EXPECT_TRUE(Erros.isEmpty()) << S(Erros.join('\n'));
+}
+
+// ---- The main block ------------------------------------------------------------------------
+
+TEST_F(Lorvik, LorvikMainRunsOnTheDemoReportAndEndsWhenTheWindowCloses) {
+    QString Legenda, Separadores, Atributos;
+    Integer Paginas = -1;
+    bool Visivel = false;
+    bool Forcado = false;
+    // Looks at the main form once the loop runs, then closes it like the window's close button.
+    QTimer Olhar;
+    Olhar.setInterval(10);
+    int Voltas = 0;
+    QObject::connect(&Olhar, &QTimer::timeout, [&] {
+        auto* F = dynamic_cast<TfrmPreview*>(rtl::Application().MainForm());
+        if (F == nullptr || F->nrwPreview->InArchive()) {
+            if (++Voltas > 1000)
+                QCoreApplication::exit(1);  // never came: leave the loop
+            return;
+        }
+        Olhar.stop();
+        Legenda = F->Caption();
+        Paginas = F->nrwPreview->PageCount();
+        Visivel = F->Visible();
+        Separadores = F->nrwPreview->ListaSeparadoresCaption(Atributos, QStringLiteral("|"), false);
+        F->Close();
+        // A loop that goes on after the window closed is a fault: ended by force.
+        QTimer::singleShot(5000, [&Forcado] {
+            Forcado = true;
+            rtl::Application().Terminate();
+        });
+    });
+    Olhar.start();
+
+    QByteArray Programa = QFile::encodeName(rtl::ParamStr(0));
+    QByteArray Arquivo = QFile::encodeName(Demo);
+    char* Argv[] = {Programa.data(), Arquivo.data(), nullptr};
+    EXPECT_EQ(LorvikMain(2, Argv), 0);
+    EXPECT_FALSE(Forcado);
+
+    EXPECT_EQ(S(rtl::Application().Title()), "Tarnex - Visualizador de Relatórios");
+    EXPECT_EQ(S(Legenda), S(Titulo + ": " + QFileInfo(Demo).absoluteFilePath().toUpper()));
+    EXPECT_EQ(Paginas, 5);
+    EXPECT_TRUE(Visivel);
+    EXPECT_EQ(S(Separadores), S(lorvikdemo::SeparadoresDemo().join(';')));
+    // The loop ended with the window and the form went with it (its zoom written).
+    EXPECT_EQ(rtl::Application().MainForm(), nullptr);
+    EXPECT_EQ(rtl::Screen().FormCount(), 0);
+    TMemIniFile Ini(TfrmPreview::SettingsFileName());
+    EXPECT_EQ(S(Ini.ReadString("Preview", "ZOOM", "<nada>")), "15");
+    // The test's own command line is back.
+    EXPECT_EQ(rtl::ParamCount(), QCoreApplication::arguments().size() - 1);
+}
+
+}  // namespace
