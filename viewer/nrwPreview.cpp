@@ -22,6 +22,7 @@
 #include "viewer/nrwListLocate.h"
 #include "viewer/nrwRecords.h"
 #include "viewer/nrwScapes.h"
+#include "viewer/nrwView.h"
 
 class TnrwPreviewEvents {};
 
@@ -359,9 +360,24 @@ bool TnrwPreview::Cancel() {
 }
 
 void TnrwPreview::SetToolbar(TnrwPreviewToolbar* Value) {
-    fToolbar = Value;
+    if (Value != fToolbar) {
+        if (fToolbar != nullptr) {
+            fToolbar->RemoveFreeNotification(this);
+        }
+        fToolbar = Value;
+        if (fToolbar != nullptr) {
+            fToolbar->FreeNotification(this);
+        }
+    }
     SetZoom(fZoom);
     SetPageNumber(fPageNumber);
+}
+
+void TnrwPreview::Notification(TComponent* AComponent, TOperation Operation) {
+    TnrwFrame::Notification(AComponent, Operation);
+    if (Operation == opRemove && fToolbar != nullptr && AComponent == fToolbar) {
+        fToolbar = nullptr;
+    }
 }
 
 // ---- Names --------------------------------------------------------------------------------------

@@ -99,8 +99,8 @@ public:
     void SetPageNumber(Integer Value);
     Integer PageCount() const { return fPageCount; }
     void SetZoom(TnrwZoom Value) override;
-    // Not owned; its page box, page label and zoom box follow the preview (the toolbar's side
-    // comes with the toolbar). Setting applies the zoom and page number again.
+    // Not owned (forgotten when it is freed); its page box, page label and zoom box follow the
+    // preview. Setting applies the zoom and page number again.
     TnrwPreviewToolbar* Toolbar() const { return fToolbar; }
     void SetToolbar(TnrwPreviewToolbar* Value);
 
@@ -243,6 +243,8 @@ public:
 
 protected:
     void Loaded() override;
+    // Forgets a toolbar that is freed.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     friend class TnrwPreviewEvents;

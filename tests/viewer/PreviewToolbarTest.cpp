@@ -189,14 +189,27 @@ TEST_F(PreviewToolbar, PreviewToolbarFreeingThePreviewDisablesItAndLeavesNoRefer
 
 TEST_F(PreviewToolbar, PreviewToolbarFreedFirstLeavesThePreviewWithoutIt) {
     Abrir(3);
-    Barra->SetPreview(&Preview());
-    delete Barra;
-    Barra = nullptr;
-    EXPECT_EQ(Preview().Toolbar(), nullptr);
-    // Paging and zoom still work and touch no strip.
-    EXPECT_TRUE(Preview().PageNext());
-    Preview().SetZoom(nrwZoom100);
-    EXPECT_EQ(Preview().PageNumber(), 2);
+    // Bound from either side: the toolbar's Preview, or only the preview's SetToolbar.
+    for (const bool PeloPreview : {false, true}) {
+        if (Barra == nullptr) {
+            Barra = new TnrwPreviewToolbar(&P->Form());
+            Barra->SetParent(&P->Form());
+        }
+        if (PeloPreview) {
+            Preview().SetToolbar(Barra);
+        } else {
+            Barra->SetPreview(&Preview());
+        }
+        ASSERT_EQ(Preview().Toolbar(), Barra);
+        delete Barra;
+        Barra = nullptr;
+        EXPECT_EQ(Preview().Toolbar(), nullptr) << PeloPreview;
+        // Paging and zoom still work and touch no strip.
+        Preview().SetPageNumber(1);
+        EXPECT_TRUE(Preview().PageNext());
+        Preview().SetZoom(nrwZoom100);
+        EXPECT_EQ(Preview().PageNumber(), 2);
+    }
 }
 
 // ---- Zoom list and Loaded ---------------------------------------------------------------------
