@@ -427,3 +427,29 @@ public:
     bool RichTextAsImage() override { return false; }
     void WriteRichText(const TnrwItemRecord& Item) override;
 };
+
+// ---- Report file (nrwExportNHZ.cpp) ------------------------------------------------------------
+
+// The pages and items copied into a second page store and saved as a .nhz report of their own
+// (one per separator group with Separar).
+class TnrwExportNHZ : public TnrwExportBase {
+public:
+    TnrwExportNHZ();
+    ~TnrwExportNHZ() override;
+    static QString GetDesc();
+    static QString GetExt();
+    TnrwExportClass ExportClass() const override { return &TnrwExportClassOf<TnrwExportNHZ>; }
+
+    // Destino as the copy's preview.
+    TnrwPreviewLocal* PreviewDest() const;
+
+    void AfterItem() override;
+    void StartDocument() override;
+    void StartPage() override;
+    void FinishPage() override;
+    void FinishDocument() override;
+
+private:
+    // Private members of nrwExportNHZ.cpp go here.
+    // (end of nrwExportNHZ.cpp's members)
+};
