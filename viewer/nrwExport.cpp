@@ -32,13 +32,7 @@ struct TPdfAusente : TFormatoAusente {
     static QString GetDesc() { return QStringLiteral("PDF"); }
     static QString GetExt() { return QStringLiteral("pdf"); }
 };
-struct TNhzAusente : TFormatoAusente {
-    static QString GetDesc() { return QStringLiteral("Pemtor separado"); }
-    static QString GetExt() { return QStringLiteral("nhz"); }
-};
 const TnrwExportClassInfo PdfInfo{&TPdfAusente::GetDesc, &TPdfAusente::GetExt, &TPdfAusente::TipoExport,
-                                  nullptr};
-const TnrwExportClassInfo NhzInfo{&TNhzAusente::GetDesc, &TNhzAusente::GetExt, &TNhzAusente::TipoExport,
                                   nullptr};
 
 // Longest file-name part a separator caption becomes.
@@ -80,14 +74,11 @@ bool TemExtensao(const QString& Nome) {
 }  // namespace
 
 const std::array<TnrwExportClass, 8>& nrwExportClasses() {
-    static const std::array<TnrwExportClass, 8> Table{&TnrwExportClassOf<TnrwExportRtf>,
-                                                      &TnrwExportClassOf<TnrwExportHtml>,
-                                                      &TnrwExportClassOf<TnrwExportText>,
-                                                      &TnrwExportClassOf<TnrwExportCSV>,
-                                                      &TnrwExportClassOf<TnrwExportJpeg>,
-                                                      &PdfInfo,
-                                                      &NhzInfo,
-                                                      &TnrwExportClassOf<TnrwExportRtfPuro>};
+    static const std::array<TnrwExportClass, 8> Table{
+        &TnrwExportClassOf<TnrwExportRtf>,  &TnrwExportClassOf<TnrwExportHtml>,
+        &TnrwExportClassOf<TnrwExportText>, &TnrwExportClassOf<TnrwExportCSV>,
+        &TnrwExportClassOf<TnrwExportJpeg>, &PdfInfo,
+        &TnrwExportClassOf<TnrwExportNHZ>,  &TnrwExportClassOf<TnrwExportRtfPuro>};
     return Table;
 }
 

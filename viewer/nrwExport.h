@@ -451,5 +451,18 @@ public:
 
 private:
     // Private members of nrwExportNHZ.cpp go here.
+    // The copy's page being written and the items saved into it so far.
+    TnrwPageRecord FPaginaCopia;
+    Integer FItensCopiados = 0;
+    // A copy store is open (StartDocument ran, FinishDocument not yet).
+    bool FCopiaAberta = false;
+    // Pictures already carried in this document: source place -> copy place (the source keeps
+    // one payload for identical pictures; so does the copy).
+    std::vector<std::pair<std::pair<Int64, Integer>, Int64>> FImagensCopiadas;
+    // A payload of the source's part 3 appended to the copy's; Start becomes its place there.
+    // False (nothing written) when it lies outside part 3, is over Cap or cannot be read.
+    bool CopiarConteudo(Int64& Start, Integer Length, Integer Cap);
+    // As CopiarConteudo, once per distinct picture.
+    bool CopiarImagem(Int64& Start, Integer Length);
     // (end of nrwExportNHZ.cpp's members)
 };

@@ -756,7 +756,7 @@ TEST_F(ExportFixture, ExportEntryRefusesWhilePrintingAndRaisesForFormatsNotBuilt
     P.Preview().IsPrinting = true;
     EXPECT_FALSE(P.Preview().PrintReportTo(nrwexTxt, QString(), false, 0, 0, false));
     P.Preview().IsPrinting = false;
-    for (const TnrwExportType T : {nrwexPDF, nrwexNHZ}) {
+    for (const TnrwExportType T : {nrwexPDF}) {
         try {
             P.Preview().PrintReportTo(T, QString(), false, 0, 0, false);
             ADD_FAILURE() << int(T);
