@@ -4,39 +4,21 @@
 #include <benchmark/benchmark.h>
 
 #include <QString>
-#include <QTemporaryDir>
-#include <cstdio>
 #include <memory>
 
-#include "bench/support/BenchApplication.h"
-#include "tests/support/ExportSupport.h"
+#include "bench/support/ExportBenchReport.h"
 #include "viewer/nrwExport.h"
 
 namespace {
 
 constexpr int Pages = 200;
 
-struct TBenchReport {
-    std::unique_ptr<testutil::TExportPreview> P;
-    QTemporaryDir Dir;
-    bool Ok = false;
-
-    TBenchReport() {
-        tarnexbench::EnsureApplication();
-        P = std::make_unique<testutil::TExportPreview>();
-        Ok = testutil::WriteListing(*P, Pages) && Dir.isValid();
-        if (!Ok)
-            std::fprintf(stderr, "report not written: %s\n", qPrintable(P->Erros.join('\n')));
-    }
-};
-
-TBenchReport& Report() {
-    static TBenchReport R;
-    return R;
+tarnexbench::TExportBenchReport& Report() {
+    return tarnexbench::ExportListing<Pages>();
 }
 
 void BM_ExportNhz(benchmark::State& State) {
-    TBenchReport& R = Report();
+    tarnexbench::TExportBenchReport& R = Report();
     if (!R.Ok) {
         State.SkipWithError("report not written");
         return;

@@ -3,38 +3,22 @@
 #include <benchmark/benchmark.h>
 
 #include <QString>
-#include <cstdio>
 #include <memory>
 
-#include "bench/support/BenchApplication.h"
+#include "bench/support/ExportBenchReport.h"
 #include "platform/classes/Stream.h"
-#include "tests/support/ExportSupport.h"
 #include "viewer/nrwExport.h"
 
 namespace {
 
 constexpr int Pages = 20;
 
-struct TBenchReport {
-    std::unique_ptr<testutil::TExportPreview> P;
-    bool Ok = false;
-
-    TBenchReport() {
-        tarnexbench::EnsureApplication();
-        P = std::make_unique<testutil::TExportPreview>();
-        Ok = testutil::WriteListing(*P, Pages);
-        if (!Ok)
-            std::fprintf(stderr, "report not written: %s\n", qPrintable(P->Erros.join('\n')));
-    }
-};
-
-TBenchReport& Report() {
-    static TBenchReport R;
-    return R;
+tarnexbench::TExportBenchReport& Report() {
+    return tarnexbench::ExportListing<Pages>();
 }
 
 void BM_ExportRtf(benchmark::State& State) {
-    TBenchReport& R = Report();
+    tarnexbench::TExportBenchReport& R = Report();
     if (!R.Ok) {
         State.SkipWithError("report not written");
         return;
