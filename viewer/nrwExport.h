@@ -228,8 +228,25 @@ inline const TnrwExportClassInfo TnrwExportClassOf{
 
 // ---- Text, CSV (nrwExportText.cpp) and HTML (nrwExportHtml.cpp) --------------------------------
 
-// Plain text on the report's character grid, Windows-1252, CR LF.
-class TnrwExportText : public TnrwExportBase {
+// The writers that keep one line per grid row of a page: the page's lines are trimmed, the
+// header and footer lines dropped and the rest appended, Windows-1252, CR LF.
+class TnrwExportLinhas : public TnrwExportBase {
+public:
+    TnrwExportLinhas();
+    ~TnrwExportLinhas() override;
+
+    void StartDocument() override;
+    void StartPage() override;
+    void FinishPage() override;
+    void FinishDocument() override;
+
+protected:
+    // The lines of the current page, index = grid row.
+    std::unique_ptr<TStringList> FStringList;
+};
+
+// Plain text on the report's character grid.
+class TnrwExportText : public TnrwExportLinhas {
 public:
     TnrwExportText();
     ~TnrwExportText() override;
@@ -238,40 +255,24 @@ public:
     static TnrwTipoImpressao TipoExport() { return nrwtiTexto; }
     TnrwExportClass ExportClass() const override { return &TnrwExportClassOf<TnrwExportText>; }
 
-    void StartDocument() override;
-    void StartPage() override;
-    void FinishPage() override;
-    void FinishDocument() override;
     void WriteText(const QString& Text, const TRect& Rect) override;
     void WriteRichText(const TnrwItemRecord& Item) override;
 
 private:
     // Private members of nrwExportText.cpp (text writer) go here.
-    std::unique_ptr<TStringList> FStringList;
     std::unique_ptr<TStringList> FWordWrapString;
     // (end of the text writer's members)
 };
 
-// One line per grid row, fields separated by ";", Windows-1252, CR LF.
-class TnrwExportCSV : public TnrwExportBase {
+// One line per grid row, fields separated by ";".
+class TnrwExportCSV : public TnrwExportLinhas {
 public:
-    TnrwExportCSV();
-    ~TnrwExportCSV() override;
     static QString GetDesc();
     static QString GetExt();
     TnrwExportClass ExportClass() const override { return &TnrwExportClassOf<TnrwExportCSV>; }
 
-    void StartDocument() override;
-    void StartPage() override;
-    void FinishPage() override;
-    void FinishDocument() override;
     void WriteText(const QString& Text, const TRect& Rect) override;
     void WriteRichText(const TnrwItemRecord& Item) override;
-
-private:
-    // Private members of nrwExportText.cpp (CSV writer) go here.
-    std::unique_ptr<TStringList> FStringList;
-    // (end of the CSV writer's members)
 };
 
 // An HTML table whose columns come from the texts' positions (two passes over the report).

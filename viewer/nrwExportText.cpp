@@ -195,8 +195,29 @@ bool IsBareNumber(const QString& Text) {
 
 // ---- Text ------------------------------------------------------------------------------------------
 
-TnrwExportText::TnrwExportText()
-    : FStringList(std::make_unique<TStringList>()), FWordWrapString(std::make_unique<TStringList>()) {}
+TnrwExportLinhas::TnrwExportLinhas() : FStringList(std::make_unique<TStringList>()) {}
+TnrwExportLinhas::~TnrwExportLinhas() = default;
+
+void TnrwExportLinhas::StartDocument() {
+    OpenAndListOutput();
+}
+
+void TnrwExportLinhas::StartPage() {
+    FStringList->Clear();
+}
+
+void TnrwExportLinhas::FinishPage() {
+    TrimLines(*FStringList);
+    DropHeaderFooterLines(*FStringList);
+    WriteLines(Stream(), *FStringList);
+}
+
+void TnrwExportLinhas::FinishDocument() {
+    TnrwExportBase::FinishDocument();
+    CloseDestination();
+}
+
+TnrwExportText::TnrwExportText() : FWordWrapString(std::make_unique<TStringList>()) {}
 TnrwExportText::~TnrwExportText() = default;
 
 QString TnrwExportText::GetDesc() {
@@ -204,25 +225,6 @@ QString TnrwExportText::GetDesc() {
 }
 QString TnrwExportText::GetExt() {
     return QStringLiteral("txt");
-}
-
-void TnrwExportText::StartDocument() {
-    OpenAndListOutput();
-}
-
-void TnrwExportText::StartPage() {
-    FStringList->Clear();
-}
-
-void TnrwExportText::FinishPage() {
-    TrimLines(*FStringList);
-    DropHeaderFooterLines(*FStringList);
-    WriteLines(Stream(), *FStringList);
-}
-
-void TnrwExportText::FinishDocument() {
-    TnrwExportBase::FinishDocument();
-    CloseDestination();
 }
 
 void TnrwExportText::WriteText(const QString& Text, const TRect& Rect) {
@@ -300,33 +302,11 @@ void TnrwExportText::WriteRichText(const TnrwItemRecord&) {}
 
 // ---- CSV -------------------------------------------------------------------------------------------
 
-TnrwExportCSV::TnrwExportCSV() : FStringList(std::make_unique<TStringList>()) {}
-TnrwExportCSV::~TnrwExportCSV() = default;
-
 QString TnrwExportCSV::GetDesc() {
     return QStringLiteral("CSV (Somente os textos para abrir no excel)");
 }
 QString TnrwExportCSV::GetExt() {
     return QStringLiteral("csv");
-}
-
-void TnrwExportCSV::StartDocument() {
-    OpenAndListOutput();
-}
-
-void TnrwExportCSV::StartPage() {
-    FStringList->Clear();
-}
-
-void TnrwExportCSV::FinishPage() {
-    TrimLines(*FStringList);
-    DropHeaderFooterLines(*FStringList);
-    WriteLines(Stream(), *FStringList);
-}
-
-void TnrwExportCSV::FinishDocument() {
-    TnrwExportBase::FinishDocument();
-    CloseDestination();
 }
 
 void TnrwExportCSV::WriteText(const QString& Text, const TRect& Rect) {
