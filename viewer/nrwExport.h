@@ -467,3 +467,37 @@ private:
     bool CopiarImagem(Int64& Start, Integer Length);
     // (end of nrwExportNHZ.cpp's members)
 };
+
+// ---- PDF (nrwExportPDF.cpp) ----------------------------------------------------------------------
+
+class TPdfDoc;
+
+// Every page drawn into a PDF document: texts with their own line breaking and justification,
+// shapes as paths, pictures as image objects, rich texts rendered to pictures. Without a file
+// name the document is left in a memory stream (Destino). A report naming certificates has its
+// PDF file signed.
+class TnrwExportPDF : public TnrwExportBase {
+public:
+    TnrwExportPDF();
+    ~TnrwExportPDF() override;
+    static QString GetDesc();
+    static QString GetExt();
+    TnrwExportClass ExportClass() const override { return &TnrwExportClassOf<TnrwExportPDF>; }
+
+    void StartDocument() override;
+    void StartPage() override;
+    void FinishDocument() override;
+    void FontChanged() override;
+    void WriteText(const QString& Text, const TRect& Rect) override;
+    void WriteImage(const TRect& Rect) override;
+    void WriteRichText(const TnrwItemRecord& Item) override;
+    void WriteShape(const TRect& Rect, QChar ShapeType, TColor BrushColor, TColor PenColor,
+                    TPenStyle PenStyle, Integer PenWidth) override;
+
+private:
+    // Private members of nrwExportPDF.cpp go here.
+    Integer FCountImg = 0;
+    TColor FFontColor = static_cast<TColor>(0x1FFFFFFF);
+    std::unique_ptr<TPdfDoc> FDoc;
+    // (end of nrwExportPDF.cpp's members)
+};

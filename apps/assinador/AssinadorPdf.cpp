@@ -1,0 +1,1 @@
+#include "apps/assinador/AssinadorPdf.h"

@@ -1,0 +1,3 @@
+#include "platform/pdf/PdfDoc.h"
+
+#include <hpdf.h>

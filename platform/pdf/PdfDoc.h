@@ -1,0 +1,142 @@
+#pragma once
+// A PDF document and its page canvas over libharu. Units are PDF points (1/72 inch), the origin at
+// the bottom left of the page, y growing upwards. Fonts are the 14 standard faces in WinAnsi
+// (Windows-1252) encoding: "Arial..." and "Courier New..." names (with "-Bold", "-Italic",
+// "-BoldItalic") are taken as Helvetica and Courier, the Times, Helvetica, Courier, Symbol and
+// ZapfDingbats names as they are; other faces are refused (EPdfError). Characters outside
+// Windows-1252 are written as "?".
+//
+//   TPdfDoc Doc;
+//   Doc.SetCompressionMethod(TPdfCompressionMethod::cmFlateDecode);
+//   Doc.NewDoc();
+//   Doc.SetDefaultPageWidth(612); Doc.SetDefaultPageHeight(792);
+//   Doc.AddPage();
+//   Doc.Canvas()->SetFont("Times-Bold", 12);
+//   Doc.Canvas()->TextRect({72, 720, 300, 700}, "Total geral", TPdfAlignment::paLeftJustify, false);
+//   TMemoryStream S; Doc.SaveToStream(S);
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Types.h"
+#include "platform/widgets/Graphics.h"
+
+class TGraphic;
+class TStream;
+class TPdfDoc;
+
+// Any failure of the PDF library (a refused font, a page that cannot be added, a bad image...).
+TARNEX_DECLARE_EXCEPTION(EPdfError, Exception)
+
+enum class TPdfCompressionMethod { cmNone, cmFlateDecode };
+enum class TPdfAlignment { paLeftJustify, paRightJustify, paCenter };
+
+// A rectangle in PDF units: Top above Bottom (Top > Bottom).
+struct TPdfRect {
+    Double Left = 0;
+    Double Top = 0;
+    Double Right = 0;
+    Double Bottom = 0;
+};
+
+// Drawing on the current page. Valid from AddPage until the next AddPage, NewDoc or the end of
+// the document.
+class TPdfCanvas {
+public:
+    virtual ~TPdfCanvas() = default;
+
+    // Name as above, Size in points (clamped to 1 .. 1000). EPdfError for a face it refuses; the
+    // current font stays then.
+    virtual void SetFont(const QString& Name, Double Size) = 0;
+    // The width of Text in the current font, in PDF units (0 without a font).
+    virtual Double TextWidth(const QString& Text) const = 0;
+    // One line of Text in Rect: its baseline one font size below Top (text that does not fit
+    // still runs past Right and below Bottom unless Clipping), placed by Alignment.
+    virtual void TextRect(const TPdfRect& Rect, const QString& Text, TPdfAlignment Alignment,
+                          bool Clipping) = 0;
+    // Colours as TColor (0x00BBGGRR); system colours resolved.
+    virtual void SetRGBFillColor(TColor Value) = 0;
+    virtual void SetRGBStrokeColor(TColor Value) = 0;
+    virtual void SetLineWidth(Double Value) = 0;
+    // An empty array or [0] draws solid lines.
+    virtual void SetDash(const std::vector<Double>& Dash, Double Phase) = 0;
+    virtual void MoveTo(Double X, Double Y) = 0;
+    virtual void LineTo(Double X, Double Y) = 0;
+    // The ellipse inscribed in the box at (X, Y) of width W and height H (negative sizes extend
+    // to the left or downwards).
+    virtual void Ellipse(Double X, Double Y, Double W, Double H) = 0;
+    virtual void Closepath() = 0;
+    virtual void Fill() = 0;
+    virtual void Stroke() = 0;
+    virtual void ClosePathStroke() = 0;
+    virtual void ClosepathFillStroke() = 0;
+    virtual void NewPath() = 0;
+    // The image object Name (added with TPdfDoc::AddXObject) drawn into the box at (X, Y),
+    // W wide and H high. EPdfError when there is no such object.
+    virtual void DrawXObject(Double X, Double Y, Double W, Double H, const QString& Name) = 0;
+};
+
+// An image object made from a picture by the creator of its kind.
+class TPdfImage {
+public:
+    virtual ~TPdfImage() = default;
+};
+
+// Makes an image object of one picture kind for a document.
+class TPdfImageCreator {
+public:
+    virtual ~TPdfImageCreator() = default;
+    // EPdfError when the picture is empty or not of the creator's kind.
+    virtual std::unique_ptr<TPdfImage> CreateImage(TPdfDoc& Doc, const TGraphic& Picture) const = 0;
+};
+// The creators by name: "Pdf-Jpeg" (a TJPEGImage, its bytes embedded as they are) and
+// "Pdf-Bitmap" (a TBitmap, its pixels as RGB). nullptr for another name.
+const TPdfImageCreator* PdfImageCreator(const QString& Name);
+
+class TPdfDoc {
+public:
+    TPdfDoc();
+    ~TPdfDoc();
+    TPdfDoc(const TPdfDoc&) = delete;
+    TPdfDoc& operator=(const TPdfDoc&) = delete;
+
+    // Applies to documents started afterwards (NewDoc). cmNone at creation.
+    TPdfCompressionMethod CompressionMethod() const;
+    void SetCompressionMethod(TPdfCompressionMethod Value);
+
+    // Drops the document being made (pages, images) and starts an empty one.
+    void NewDoc();
+    bool HasDoc() const;
+
+    // The size in PDF units of pages added afterwards (612 x 792 at creation); clamped to
+    // 3 .. 14400.
+    Integer DefaultPageWidth() const;
+    void SetDefaultPageWidth(Integer Value);
+    Integer DefaultPageHeight() const;
+    void SetDefaultPageHeight(Integer Value);
+
+    // A new page at the default size; its canvas becomes Canvas(). EPdfError without a document
+    // or when the library refuses.
+    void AddPage();
+    Integer PageCount() const;
+    // The current page's canvas; nullptr before the first page.
+    TPdfCanvas* Canvas();
+
+    // The image object of that name, nullptr when none.
+    TPdfImage* GetXObject(const QString& Name) const;
+    // Adds Image under Name (the document owns it). EPdfError when the name is taken.
+    void AddXObject(const QString& Name, std::unique_ptr<TPdfImage> Image);
+
+    // Writes the whole document at Stream's position. EPdfError without a document.
+    void SaveToStream(TStream& Stream);
+
+    // The library's document handle, for the image creators.
+    void* Handle() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> F;
+};

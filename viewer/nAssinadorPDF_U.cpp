@@ -1,0 +1,1 @@
+#include "viewer/nAssinadorPDF_U.h"

@@ -1,0 +1,2 @@
+#include "platform/pdf/PdfDoc.h"
+#include "viewer/nrwExport.h"
