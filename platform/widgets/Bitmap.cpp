@@ -1,5 +1,6 @@
 #include "platform/widgets/Bitmap.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
@@ -336,8 +337,17 @@ void TGraphic::LoadFromFile(const QString& FileName) {
 }
 
 void TGraphic::SaveToFile(const QString& FileName) {
+    // Serialised first, so a graphic that fails to save leaves an existing file as it was.
+    TMemoryStream Data;
+    SaveToStream(Data);
     TFileStream Stream(FileName, fmCreate);
-    SaveToStream(Stream);
+    try {
+        Stream.WriteBuffer(Data.Memory(), Data.Size());
+    } catch (...) {
+        // A file cut short (disk full) is not left behind as a picture.
+        QFile::remove(FileName);
+        throw;
+    }
 }
 
 void TGraphic::SetModified(bool Value) {

@@ -548,3 +548,29 @@ TEST(Picture, StreamsItsGraphicAsData) {
     EXPECT_FALSE(Stream.Bytes().contains("Picture.Data")) << "an empty picture writes no data";
     UnRegisterClass(TTestImage::StaticClass());
 }
+
+namespace {
+// Writes a few bytes, then fails, as a graphic whose encoder breaks halfway.
+class TGraficoQuebrado : public TBitmap {
+public:
+    void SaveToStream(TStream& Stream) override {
+        Stream.WriteBuffer("BM..", 4);
+        throw EInvalidGraphic(QStringLiteral("falhou"));
+    }
+};
+}  // namespace
+
+TEST(BitmapFile, AGraphicThatFailsToSaveLeavesTheOldFileAlone) {
+    const QString Path = TempPath(QStringLiteral("antigo.bmp"));
+    TBitmap Antigo;
+    Antigo.SetSize(2, 2);
+    Antigo.SaveToFile(Path);
+    const qint64 Tamanho = QFileInfo(Path).size();
+    ASSERT_GT(Tamanho, 0);
+
+    TGraficoQuebrado Quebrado;
+    EXPECT_THROW(Quebrado.SaveToFile(Path), EInvalidGraphic);
+    EXPECT_EQ(QFileInfo(Path).size(), Tamanho);
+    EXPECT_THROW(Quebrado.SaveToFile(TempPath(QStringLiteral("novo.bmp"))), EInvalidGraphic);
+    EXPECT_FALSE(QFileInfo::exists(TempPath(QStringLiteral("novo.bmp"))));
+}
