@@ -43,7 +43,10 @@ struct TPdfRect {
 };
 
 // Drawing on the current page. Valid from AddPage until the next AddPage, NewDoc or the end of
-// the document.
+// the document. A path is kept until it is painted: colours, line width and dash set meanwhile
+// apply to its painting. Painting, closing or dropping without a path, and LineTo without a
+// current point, do nothing. Coordinates are clamped to +-100000 (NaN as 0); the library
+// writes numbers up to +-32767.
 class TPdfCanvas {
 public:
     virtual ~TPdfCanvas() = default;
@@ -53,15 +56,19 @@ public:
     virtual void SetFont(const QString& Name, Double Size) = 0;
     // The width of Text in the current font, in PDF units (0 without a font).
     virtual Double TextWidth(const QString& Text) const = 0;
-    // One line of Text in Rect: its baseline one font size below Top (text that does not fit
-    // still runs past Right and below Bottom unless Clipping), placed by Alignment.
+    // One line of Text in Rect (no wrapping): its baseline the font's ascent below Top (text
+    // that does not fit still runs past Right and below Bottom unless Clipping), placed by
+    // Alignment. Empty text draws nothing; EPdfError without a font.
     virtual void TextRect(const TPdfRect& Rect, const QString& Text, TPdfAlignment Alignment,
                           bool Clipping) = 0;
     // Colours as TColor (0x00BBGGRR); system colours resolved.
     virtual void SetRGBFillColor(TColor Value) = 0;
     virtual void SetRGBStrokeColor(TColor Value) = 0;
+    // Clamped to 0 .. 100.
     virtual void SetLineWidth(Double Value) = 0;
-    // An empty array or [0] draws solid lines.
+    // An empty array or [0] draws solid lines. Entries are rounded and clamped to 1 .. 100, at
+    // most 8 kept; an odd list of more than one entry is repeated when it fits, else loses its
+    // last entry.
     virtual void SetDash(const std::vector<Double>& Dash, Double Phase) = 0;
     virtual void MoveTo(Double X, Double Y) = 0;
     virtual void LineTo(Double X, Double Y) = 0;
@@ -135,6 +142,9 @@ public:
 
     // The library's document handle, for the image creators.
     void* Handle() const;
+    // Tells documents apart: every NewDoc gives a number no document had before (0 before the
+    // first). Images made for one document are refused by another.
+    Int64 Serial() const;
 
 private:
     struct TImpl;

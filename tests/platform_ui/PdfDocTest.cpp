@@ -1,0 +1,664 @@
+// The PDF document and canvas over libharu: files checked with qpdf, pdfinfo and pdftotext, page
+// contents read from uncompressed streams.
+#include <gtest/gtest.h>
+#include <hpdf.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "platform/classes/Stream.h"
+#include "platform/pdf/PdfDoc.h"
+#include "platform/widgets/Bitmap.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/Jpeg.h"
+#include "tests/support/TestUtil.h"
+
+namespace {
+
+struct TRun {
+    int Code = -1;
+    QString Out;
+};
+
+// Program run with Arguments: its exit code and its standard output and error together.
+TRun RunTool(const QString& Program, const QStringList& Arguments) {
+    QProcess P;
+    P.setProcessChannelMode(QProcess::MergedChannels);
+    P.start(Program, Arguments);
+    if (!P.waitForFinished(60000) || P.exitStatus() != QProcess::NormalExit) {
+        return {-1, QStringLiteral("<%1 did not finish>").arg(Program)};
+    }
+    return {P.exitCode(), QString::fromUtf8(P.readAll())};
+}
+
+QByteArray Bytes(TPdfDoc& Doc) {
+    TBytesStream S;
+    Doc.SaveToStream(S);
+    return S.Bytes();
+}
+
+// The document saved as a file under TMPDIR.
+QString Save(TPdfDoc& Doc, const QString& Name) {
+    const QString Path = testutil::TempPath(Name);
+    QFile File(Path);
+    EXPECT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    File.write(Bytes(Doc));
+    return Path;
+}
+
+// qpdf --check passes without warnings; the failure text otherwise.
+QString QpdfProblems(const QString& Path) {
+    const TRun R = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Path});
+    return R.Code == 0 && !R.Out.contains(QLatin1String("WARNING")) ? QString() : R.Out;
+}
+
+// pdfinfo's value of Field ("Pages", "Page size").
+QString Info(const QString& Path, const QString& Field) {
+    const TRun R = RunTool(QStringLiteral("pdfinfo"), {Path});
+    const QRegularExpression Re(QStringLiteral("^%1:\\s*(.*)$").arg(QRegularExpression::escape(Field)),
+                                QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch M = Re.match(R.Out);
+    return M.hasMatch() ? M.captured(1).trimmed() : R.Out;
+}
+
+QString PlainText(const QString& Path) {
+    return RunTool(QStringLiteral("pdftotext"), {Path, QStringLiteral("-")}).Out.trimmed();
+}
+
+// The file rewritten by qpdf with every stream uncompressed and no object streams.
+QString Qdf(const QString& Path) {
+    const QString Out = Path + QStringLiteral(".qdf");
+    const TRun R = RunTool(QStringLiteral("qpdf"),
+                           {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), Path, Out});
+    EXPECT_EQ(R.Code, 0) << R.Out.toStdString();
+    return QString::fromLatin1(testutil::ReadAll(Out));
+}
+
+// A new uncompressed document with one letter page and Helvetica 10.
+struct TPage {
+    TPdfDoc Doc;
+    TPdfCanvas* Canvas = nullptr;
+    explicit TPage(TPdfCompressionMethod Method = TPdfCompressionMethod::cmNone) {
+        Doc.SetCompressionMethod(Method);
+        Doc.NewDoc();
+        Doc.AddPage();
+        Canvas = Doc.Canvas();
+        Canvas->SetFont(QStringLiteral("Helvetica"), 10);
+    }
+    // The page's content stream (the whole file, uncompressed).
+    QString Content() { return QString::fromLatin1(Bytes(Doc)); }
+};
+
+int CountOf(const QString& Text, const QRegularExpression& Re) {
+    int N = 0;
+    for (auto It = Re.globalMatch(Text); It.hasNext(); It.next()) {
+        ++N;
+    }
+    return N;
+}
+
+std::string Str(const QString& S) {
+    return S.toStdString();
+}
+
+void MakeSmall(TBitmap& B) {
+    B.SetSize(5, 3);
+}
+
+}  // namespace
+
+// --- Documents and pages ------------------------------------------------------------------------------
+
+TEST(PdfDocFile, PagesHaveTheDefaultSizeClampedAndTheFileChecksClean) {
+    struct Case {
+        const char* Name;
+        TPdfCompressionMethod Method;
+        Integer Width, Height, Pages;
+        const char* PageSize;
+    };
+    const Case Cases[] = {
+        {"letter", TPdfCompressionMethod::cmNone, 612, 792, 1, "612 x 792 pts (letter)"},
+        {"a4 compressed", TPdfCompressionMethod::cmFlateDecode, 595, 842, 3, "595 x 842 pts (A4)"},
+        {"huge and tiny clamped", TPdfCompressionMethod::cmFlateDecode, 1000000, -5, 2, "14400 x 3 pts"},
+    };
+    for (const Case& C : Cases) {
+        TPdfDoc Doc;
+        Doc.SetCompressionMethod(C.Method);
+        Doc.NewDoc();
+        Doc.SetDefaultPageWidth(C.Width);
+        Doc.SetDefaultPageHeight(C.Height);
+        for (Integer I = 0; I < C.Pages; ++I) {
+            Doc.AddPage();
+            Doc.Canvas()->SetFont(QStringLiteral("Arial"), 12);
+            Doc.Canvas()->TextRect({72, 700, 300, 680}, QStringLiteral("Página %1").arg(I + 1),
+                                   TPdfAlignment::paLeftJustify, false);
+        }
+        EXPECT_EQ(Doc.PageCount(), C.Pages) << C.Name;
+        const QString Path = Save(Doc, QStringLiteral("pages.pdf"));
+        EXPECT_EQ(QpdfProblems(Path), QString()) << C.Name;
+        EXPECT_EQ(Info(Path, QStringLiteral("Pages")), QString::number(C.Pages)) << C.Name;
+        EXPECT_EQ(Info(Path, QStringLiteral("Page size")), QLatin1String(C.PageSize)) << C.Name;
+    }
+}
+
+TEST(PdfDocFile, DocumentLifecycle) {
+    TPdfDoc Doc;
+    EXPECT_FALSE(Doc.HasDoc());
+    EXPECT_EQ(Doc.CompressionMethod(), TPdfCompressionMethod::cmNone);
+    EXPECT_EQ(Doc.DefaultPageWidth(), 612);
+    EXPECT_EQ(Doc.DefaultPageHeight(), 792);
+    EXPECT_THROW(Doc.AddPage(), EPdfError);
+    TBytesStream S;
+    EXPECT_THROW(Doc.SaveToStream(S), EPdfError);
+
+    Doc.NewDoc();
+    EXPECT_TRUE(Doc.HasDoc());
+    EXPECT_EQ(Doc.Canvas(), nullptr);
+    const QString Empty = Save(Doc, QStringLiteral("empty.pdf"));
+    EXPECT_EQ(QpdfProblems(Empty), QString());
+    EXPECT_EQ(Str(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), Empty}).Out.trimmed()),
+              "0");
+
+    Doc.AddPage();
+    Doc.AddPage();
+    EXPECT_NE(Doc.Canvas(), nullptr);
+    EXPECT_EQ(Doc.PageCount(), 2);
+    // Saving twice gives the same file; NewDoc starts over.
+    EXPECT_EQ(Bytes(Doc), Bytes(Doc));
+    TPdfCanvas* Stale = Doc.Canvas();
+    Doc.NewDoc();
+    EXPECT_EQ(Doc.PageCount(), 0);
+    EXPECT_EQ(Doc.Canvas(), nullptr);
+    Stale->SetFont(QStringLiteral("Arial"), 10);
+    EXPECT_THROW(Stale->TextRect({0, 100, 100, 0}, QStringLiteral("x"), TPdfAlignment::paLeftJustify, false),
+                 EPdfError);
+    Doc.AddPage();
+    const QString One = Save(Doc, QStringLiteral("again.pdf"));
+    EXPECT_EQ(QpdfProblems(One), QString());
+    EXPECT_EQ(Info(One, QStringLiteral("Pages")), QStringLiteral("1"));
+}
+
+TEST(PdfDocFile, LibraryErrorsRaiseAndLeaveTheDocumentUsable) {
+    TPage P;
+    const auto Inject = [&] {  // an error left in the library's state
+        EXPECT_EQ(HPDF_GetFont(static_cast<HPDF_Doc>(P.Doc.Handle()), "Nada", nullptr), nullptr);
+    };
+    const QRegularExpression Message(QStringLiteral(
+        "^Erro ao gerar o PDF: falha ao .+ \\(erro 0x10[0-9a-f]{2} da biblioteca de PDF, detalhe \\d+\\)$"));
+    const std::function<void()> Calls[] = {
+        [&] { P.Doc.AddPage(); },
+        [&] {
+            P.Canvas->TextRect({72, 700, 300, 680}, QStringLiteral("a"), TPdfAlignment::paLeftJustify, true);
+        },
+        [&] { P.Canvas->SetFont(QStringLiteral("Times-Italic"), 10); },
+        [&] {
+            P.Canvas->MoveTo(1, 1);
+            P.Canvas->LineTo(9, 9);
+            P.Canvas->Stroke();
+        },
+    };
+    for (const auto& Call : Calls) {
+        Inject();
+        try {
+            Call();
+            ADD_FAILURE() << "no error";
+        } catch (const EPdfError& E) {
+            EXPECT_TRUE(Message.match(testutil::MessageOf(E)).hasMatch()) << Str(testutil::MessageOf(E));
+        }
+    }
+    P.Doc.AddPage();
+    P.Canvas->SetFont(QStringLiteral("Times-Italic"), 10);
+    P.Canvas->TextRect({72, 700, 300, 680}, QStringLiteral("depois"), TPdfAlignment::paLeftJustify, true);
+    const QString Path = Save(P.Doc, QStringLiteral("errors.pdf"));
+    EXPECT_EQ(QpdfProblems(Path), QString());
+    EXPECT_TRUE(PlainText(Path).endsWith(QStringLiteral("depois"))) << Str(PlainText(Path));
+}
+
+TEST(PdfDocFile, CompressionAppliesToDocumentsStartedAfter) {
+    TPdfDoc Doc;
+    Doc.NewDoc();
+    Doc.SetCompressionMethod(TPdfCompressionMethod::cmFlateDecode);
+    Doc.AddPage();
+    Doc.Canvas()->SetFont(QStringLiteral("Courier"), 9);
+    Doc.Canvas()->TextRect({10, 100, 200, 80}, QStringLiteral("claro"), TPdfAlignment::paLeftJustify, false);
+    const QByteArray Plain = Bytes(Doc);
+    EXPECT_TRUE(Plain.contains("(claro) Tj"));
+    EXPECT_FALSE(Plain.contains("/FlateDecode"));
+
+    Doc.NewDoc();
+    Doc.AddPage();
+    Doc.Canvas()->SetFont(QStringLiteral("Courier"), 9);
+    Doc.Canvas()->TextRect({10, 100, 200, 80}, QStringLiteral("claro"), TPdfAlignment::paLeftJustify, false);
+    const QByteArray Packed = Bytes(Doc);
+    EXPECT_FALSE(Packed.contains("(claro) Tj"));
+    EXPECT_TRUE(Packed.contains("/FlateDecode"));
+    const QString Path = Save(Doc, QStringLiteral("packed.pdf"));
+    EXPECT_EQ(QpdfProblems(Path), QString());
+    EXPECT_EQ(PlainText(Path), QStringLiteral("claro"));
+}
+
+// --- Fonts and text -----------------------------------------------------------------------------------
+
+TEST(PdfDocFonts, NamesMapToStandardFaces) {
+    struct Case {
+        const char* Name;
+        const char* BaseFont;
+    };
+    const Case Cases[] = {
+        {"Arial", "Helvetica"},
+        {"arial-bold", "Helvetica-Bold"},
+        {"Arial-Italic", "Helvetica-Oblique"},
+        {"ARIAL-BOLDITALIC", "Helvetica-BoldOblique"},
+        {"Courier New", "Courier"},
+        {"courier new-bold", "Courier-Bold"},
+        {"Courier New-Italic", "Courier-Oblique"},
+        {"Courier New-BoldItalic", "Courier-BoldOblique"},
+        {"Times-Roman", "Times-Roman"},
+        {"Times-Bold", "Times-Bold"},
+        {"times-italic", "Times-Italic"},
+        {"Times-BoldItalic", "Times-BoldItalic"},
+        {"Helvetica-Oblique", "Helvetica-Oblique"},
+        {"Courier-BoldOblique", "Courier-BoldOblique"},
+        {"Symbol", "Symbol"},
+        {"ZapfDingbats", "ZapfDingbats"},
+    };
+    for (const Case& C : Cases) {
+        TPage P(TPdfCompressionMethod::cmFlateDecode);
+        P.Canvas->SetFont(QLatin1String(C.Name), 11);
+        P.Canvas->TextRect({10, 700, 300, 680}, QStringLiteral("abc"), TPdfAlignment::paLeftJustify, false);
+        const QString Path = Save(P.Doc, QStringLiteral("font.pdf"));
+        const QString Q = Qdf(Path);
+        EXPECT_TRUE(Q.contains(QStringLiteral("/BaseFont /%1\n").arg(QLatin1String(C.BaseFont)))) << C.Name;
+        EXPECT_EQ(CountOf(Q, QRegularExpression(QStringLiteral("/BaseFont "))), 1) << C.Name;
+        EXPECT_EQ(QpdfProblems(Path), QString()) << C.Name;
+    }
+}
+
+TEST(PdfDocFonts, RefusedFaceRaisesAndKeepsTheCurrentFont) {
+    TPage P;
+    P.Canvas->SetFont(QStringLiteral("Times-Bold"), 12);
+    const Double Before = P.Canvas->TextWidth(QStringLiteral("Total"));
+    for (const char* Face : {"Verdana", "", "Arial Bold", "Helvetica-Black"}) {
+        try {
+            P.Canvas->SetFont(QLatin1String(Face), 30);
+            ADD_FAILURE() << "accepted " << Face;
+        } catch (const EPdfError& E) {
+            EXPECT_TRUE(testutil::MessageOf(E).startsWith(QStringLiteral("Erro ao gerar o PDF: "))) << Face;
+        }
+        EXPECT_DOUBLE_EQ(P.Canvas->TextWidth(QStringLiteral("Total")), Before) << Face;
+    }
+    P.Canvas->TextRect({72, 700, 400, 680}, QStringLiteral("Total"), TPdfAlignment::paLeftJustify, false);
+    const QString Path = Save(P.Doc, QStringLiteral("refused.pdf"));
+    EXPECT_EQ(QpdfProblems(Path), QString());
+    EXPECT_EQ(PlainText(Path), QStringLiteral("Total"));
+    EXPECT_TRUE(Qdf(Path).contains(QStringLiteral("/BaseFont /Times-Bold\n")));
+}
+
+TEST(PdfDocFonts, TextWidthUsesWindows1252GlyphsAndTheClampedSize) {
+    TPdfDoc Doc;
+    Doc.NewDoc();
+    Doc.AddPage();
+    TPdfCanvas* C = Doc.Canvas();
+    EXPECT_EQ(C->TextWidth(QStringLiteral("abc")), 0);  // no font yet
+    EXPECT_THROW(C->TextRect({0, 100, 100, 0}, QStringLiteral("x"), TPdfAlignment::paLeftJustify, false),
+                 EPdfError);
+
+    struct Case {
+        const char* Font;
+        Double Size;
+        QString Text;
+        Double Width;
+    };
+    const Case Cases[] = {
+        {"Helvetica", 10, QStringLiteral("A"), 6.67},  // 667 / 1000 of the size
+        {"Helvetica", 10, QStringLiteral("AA"), 13.34},
+        {"Courier", 12, QStringLiteral("ção€"), 4 * 7.2},              // every Courier glyph 600
+        {"Courier", 12, QStringLiteral("\u2603\U0001F600"), 2 * 7.2},  // '?' each, a pair once
+        {"Helvetica", 10, QStringLiteral("\u2603"), 5.56},             // as "?"
+        {"Helvetica", 0, QStringLiteral("A"), 0.667},                  // size 1
+        {"Helvetica", 5000, QStringLiteral("A"), 667},                 // size 1000
+        {"Helvetica", 10, QString(), 0},
+    };
+    for (const Case& K : Cases) {
+        C->SetFont(QLatin1String(K.Font), K.Size);
+        EXPECT_NEAR(C->TextWidth(K.Text), K.Width, 1e-3) << K.Font << " " << Str(K.Text);
+    }
+}
+
+TEST(PdfDocText, TextRectPlacesOneLineByAlignment) {
+    struct Case {
+        const char* Name;
+        TPdfAlignment Alignment;
+        Double Left, Right;
+        QString Text;
+        bool RightOfBox;  // x given from the right edge
+        Double Factor;    // 0 left, 1 right, 0.5 centre
+    };
+    const Case Cases[] = {
+        {"left", TPdfAlignment::paLeftJustify, 100, 300, QStringLiteral("Saldo"), false, 0},
+        {"right", TPdfAlignment::paRightJustify, 100, 300, QStringLiteral("Saldo"), true, 1},
+        {"centre", TPdfAlignment::paCenter, 100, 300, QStringLiteral("Saldo"), true, 0.5},
+        {"right, wider than the box", TPdfAlignment::paRightJustify, 100, 110,
+         QStringLiteral("um texto comprido"), true, 1},
+    };
+    for (const Case& C : Cases) {
+        TPage P;
+        const Double W = P.Canvas->TextWidth(C.Text);
+        P.Canvas->TextRect({C.Left, 700, C.Right, 650}, C.Text, C.Alignment, false);
+        const Double X = C.Left + (C.Right - C.Left - W) * C.Factor;
+        const Double Y = 700 - 718 * 10.0 / 1000;  // Helvetica's ascent
+        const QRegularExpression Re(QStringLiteral("1 0 0 1 ([-0-9.]+) ([-0-9.]+) Tm\\s*\\((.*)\\) Tj"));
+        const QString Content = P.Content();
+        const QRegularExpressionMatch M = Re.match(Content);
+        ASSERT_TRUE(M.hasMatch()) << C.Name;
+        EXPECT_NEAR(M.captured(1).toDouble(), X, 0.01) << C.Name;
+        EXPECT_NEAR(M.captured(2).toDouble(), Y, 0.01) << C.Name;
+        EXPECT_EQ(M.captured(3), C.Text) << C.Name;  // one line, nothing cut or wrapped
+        EXPECT_EQ(CountOf(Content, QRegularExpression(QStringLiteral("\\bTj\\b"))), 1) << C.Name;
+    }
+}
+
+TEST(PdfDocText, TextReadsBackWithQuestionMarksOutsideWindows1252) {
+    TPage P(TPdfCompressionMethod::cmFlateDecode);
+    P.Canvas->SetFont(QStringLiteral("Arial-Bold"), 14);
+    P.Canvas->TextRect({72, 720, 500, 700}, QStringLiteral("Ação nº 5 — €12 \u2603 (ok)\\"),
+                       TPdfAlignment::paLeftJustify, false);
+    P.Canvas->SetFont(QStringLiteral("Arial"), 1000);  // above the library's limit of 600
+    P.Canvas->TextRect({0, 728, 600, 0}, QStringLiteral("W"), TPdfAlignment::paLeftJustify, false);
+    P.Canvas->TextRect({0, 400, 600, 0}, QString(), TPdfAlignment::paCenter, true);
+    const QString Path = Save(P.Doc, QStringLiteral("text.pdf"));
+    EXPECT_EQ(QpdfProblems(Path), QString());
+    const QString Text = PlainText(Path);
+    EXPECT_TRUE(Text.contains(QStringLiteral("Ação nº 5 — €12 ? (ok)\\"))) << Str(Text);
+    EXPECT_TRUE(Text.contains(QLatin1Char('W'))) << Str(Text);
+}
+
+TEST(PdfDocText, ClippingSavesClipsAndRestores) {
+    for (const bool Clipping : {false, true}) {
+        TPage P;
+        P.Canvas->TextRect({50, 500, 80, 490}, QStringLiteral("cortado aqui"), TPdfAlignment::paLeftJustify,
+                           Clipping);
+        P.Canvas->TextRect({50, 400, 80, 390}, QStringLiteral("depois"), TPdfAlignment::paLeftJustify, false);
+        const QString Content = P.Content();
+        const bool Clipped =
+            Content.contains(QRegularExpression(QStringLiteral("q\\s+50 490 30 10 re\\s+W\\s+n\\s+BT\\b[^Q]*"
+                                                               "\\(cortado aqui\\) Tj\\s+ET\\s+Q\\s+BT")));
+        EXPECT_EQ(Clipped, Clipping) << Str(Content);
+        EXPECT_EQ(Content.contains(QLatin1String(" re")), Clipping);
+        // The font goes into the text object, again after a restore.
+        EXPECT_TRUE(Content.contains(QRegularExpression(QStringLiteral("BT\\s+/F1 10 Tf\\s+1 0 0 1 50 "))))
+            << Str(Content);
+        EXPECT_EQ(CountOf(Content, QRegularExpression(QStringLiteral(" Tf\\b"))), Clipping ? 2 : 1);
+        EXPECT_EQ(Content.contains(QRegularExpression(QStringLiteral("\\bW\\b"))), Clipping);
+    }
+}
+
+// --- Colours, lines and paths -------------------------------------------------------------------------
+
+TEST(PdfDocCanvas, StateAndPathOperators) {
+    using TDraw = std::function<void(TPdfCanvas&)>;
+    struct Case {
+        const char* Name;
+        TDraw Draw;
+        QStringList Present;  // regular expressions, in this order
+        QStringList Absent;
+    };
+    const auto Box = [](TPdfCanvas& C) {
+        C.MoveTo(10, 10);
+        C.LineTo(110, 10);
+        C.LineTo(110, 60);
+    };
+    const Case Cases[] = {
+        {"fill colour, bgr order",
+         [&](TPdfCanvas& C) {
+             C.SetRGBFillColor(0x000000FF);
+             Box(C);
+             C.Fill();
+         },
+         {"1 0 0 rg", "10 10 m", "110 10 l", "110 60 l", "\\nf\\n"},
+         {"RG"}},
+        {"stroke colour and width",
+         [&](TPdfCanvas& C) {
+             C.SetRGBStrokeColor(0x00FF0000);
+             C.SetLineWidth(2.5);
+             Box(C);
+             C.Stroke();
+         },
+         {"0 0 1 RG", "2.5 w", "10 10 m", "\\nS\\n"},
+         {}},
+        {"system colour resolved",
+         [&](TPdfCanvas& C) {
+             C.SetRGBFillColor(clWindow);
+             Box(C);
+             C.ClosepathFillStroke();
+         },
+         {"1 1 1 rg", "\\nb\\n"},
+         {}},
+        {"dash",
+         [&](TPdfCanvas& C) {
+             C.SetDash({16, 8}, 0);
+             Box(C);
+             C.ClosePathStroke();
+         },
+         {"\\[16 8\\] 0 d", "\\ns\\n"},
+         {}},
+        {"dash rounded, then [0] is solid",
+         [&](TPdfCanvas& C) {
+             C.SetDash({8.4, 6.6, 2, 7}, 0);
+             Box(C);
+             C.Stroke();
+             C.SetDash({0}, 0);
+             Box(C);
+             C.Stroke();
+         },
+         {"\\[8 7 2 7\\] 0 d", "\\nS\\n", "\\[\\] 0 d", "\\nS\\n"},
+         {}},
+        {"empty dash after a dash is solid",
+         [&](TPdfCanvas& C) {
+             C.SetDash({3}, 0);
+             Box(C);
+             C.Stroke();
+             C.SetDash({}, 0);
+             Box(C);
+             C.Stroke();
+         },
+         {"\\[3\\] 0 d", "\\[\\] 0 d"},
+         {}},
+        {"odd dash repeated",
+         [&](TPdfCanvas& C) {
+             C.SetDash({3, 2, 1}, 0);
+             Box(C);
+             C.Stroke();
+         },
+         {"\\[3 2 1 3 2 1\\] 0 d"},
+         {}},
+        {"nothing repeated that did not change",
+         [&](TPdfCanvas& C) {
+             for (int I = 0; I < 3; ++I) {
+                 C.SetRGBFillColor(0x0000FF00);
+                 C.SetDash({16, 8}, 0);
+                 Box(C);
+                 C.ClosepathFillStroke();
+             }
+         },
+         {"0 1 0 rg", "\\[16 8\\] 0 d", "\\nb\\n", "\\nb\\n", "\\nb\\n"},
+         {"rg[^$]*rg", "d\\n[^$]* d\\n"}},
+        {"ellipse from its box, negative height",
+         [&](TPdfCanvas& C) {
+             C.MoveTo(100, 300);
+             C.Ellipse(100, 300, 200, -100);
+             C.ClosepathFillStroke();
+         },
+         {"100 300 m", "100 250 m", "(.* c\\n){4}b\\n"},
+         {}},
+        {"colour set inside a path applies to its painting",
+         [&](TPdfCanvas& C) {
+             C.MoveTo(1, 1);
+             C.SetRGBStrokeColor(0x00808080);
+             C.LineTo(5, 5);
+             C.Stroke();
+         },
+         {"0.50\\d* 0.50\\d* 0.50\\d* RG\\n1 1 m\\n5 5 l\\nS"},
+         {}},
+    };
+    for (const Case& C : Cases) {
+        TPage P;
+        C.Draw(*P.Canvas);
+        // libharu writes a blank before a dash array's "]".
+        const QString Content = P.Content().replace(QStringLiteral(" ] "), QStringLiteral("] "));
+        qsizetype From = 0;
+        for (const QString& Re : C.Present) {
+            const QRegularExpressionMatch M = QRegularExpression(Re).match(Content, From);
+            EXPECT_TRUE(M.hasMatch()) << C.Name << ": " << Str(Re) << " in\n" << Str(Content);
+            From = M.hasMatch() ? M.capturedEnd() : From;
+        }
+        for (const QString& Re : C.Absent) {
+            EXPECT_FALSE(Content.contains(QRegularExpression(Re))) << C.Name << ": " << Str(Re);
+        }
+    }
+}
+
+TEST(PdfDocCanvas, OperationsInvalidInTheCurrentModeAreSkipped) {
+    TPage P;
+    TPdfCanvas& C = *P.Canvas;
+    C.Fill();  // no path
+    C.Stroke();
+    C.ClosePathStroke();
+    C.ClosepathFillStroke();
+    C.NewPath();
+    C.Closepath();
+    C.LineTo(40, 40);  // no current point
+    C.MoveTo(10, 20);
+    C.LineTo(30, 40);
+    C.TextRect({0, 700, 100, 680}, QStringLiteral("no meio"), TPdfAlignment::paLeftJustify, true);
+    C.Stroke();
+    C.NewPath();  // after painting: nothing left to drop
+    C.MoveTo(1, 2);
+    C.NewPath();  // dropped unpainted
+    C.Stroke();
+    const QString Path = Save(P.Doc, QStringLiteral("tolerant.pdf"));
+    EXPECT_EQ(QpdfProblems(Path), QString());
+    const QString Content = P.Content();
+    EXPECT_TRUE(Content.contains(QRegularExpression(QStringLiteral("ET\\s+Q\\s+10 20 m\\s+30 40 l\\s+S\\s"))))
+        << Str(Content);
+    EXPECT_FALSE(Content.contains(QLatin1String("40 40 l")));
+    EXPECT_FALSE(Content.contains(QLatin1String("1 2 m")));
+    EXPECT_EQ(CountOf(Content, QRegularExpression(QStringLiteral("\\n(S|s|b|f|n)\\n"))),
+              2);  // S and clip's n
+    EXPECT_EQ(PlainText(Path), QStringLiteral("no meio"));
+}
+
+TEST(PdfDocCanvas, BadNumbersAreClamped) {
+    const Double Inf = std::numeric_limits<Double>::infinity();
+    const Double NaN = std::numeric_limits<Double>::quiet_NaN();
+    TPage P(TPdfCompressionMethod::cmFlateDecode);
+    TPdfCanvas& C = *P.Canvas;
+    C.SetLineWidth(Inf);
+    C.SetLineWidth(NaN);
+    C.SetLineWidth(1e9);
+    C.SetDash({NaN, -3, 1e9}, Inf);
+    C.MoveTo(NaN, Inf);
+    C.LineTo(-Inf, 1e300);
+    C.Ellipse(Inf, 0, NaN, -Inf);
+    C.Ellipse(0, 0, 0, 50);
+    C.ClosepathFillStroke();
+    C.SetFont(QStringLiteral("Arial"), NaN);
+    C.TextRect({NaN, Inf, -Inf, 1e300}, QStringLiteral("x"), TPdfAlignment::paCenter, true);
+    C.TextRect({0, 100, 50, 0}, QStringLiteral("y"), TPdfAlignment::paRightJustify, false);
+    const QString Path = Save(P.Doc, QStringLiteral("clamped.pdf"));
+    EXPECT_EQ(QpdfProblems(Path), QString());
+    const QString Q = Qdf(Path);
+    // The library writes numbers up to 32767.
+    EXPECT_TRUE(Q.contains(QLatin1String("0 32767 m"))) << Str(Q);
+    EXPECT_TRUE(Q.contains(QLatin1String("-32767 32767 l"))) << Str(Q);
+    EXPECT_TRUE(Q.contains(QLatin1String("100 w"))) << Str(Q);
+    EXPECT_TRUE(Q.contains(QLatin1String("/F1 1 Tf"))) << Str(Q);
+}
+
+// --- Images -------------------------------------------------------------------------------------------
+
+TEST(PdfDocImages, CreatorsMakeImageObjectsUnderUniqueNames) {
+    TPage P(TPdfCompressionMethod::cmFlateDecode);
+    TBitmap Bitmap;
+    MakeSmall(Bitmap);
+    Bitmap.Canvas()->SetPixels(1, 1, clRed);
+    TJPEGImage Jpeg;
+    Jpeg.Assign(&Bitmap);
+
+    const TPdfImageCreator* JpegCreator = PdfImageCreator(QStringLiteral("Pdf-Jpeg"));
+    const TPdfImageCreator* BitmapCreator = PdfImageCreator(QStringLiteral("Pdf-Bitmap"));
+    ASSERT_NE(JpegCreator, nullptr);
+    ASSERT_NE(BitmapCreator, nullptr);
+    EXPECT_EQ(PdfImageCreator(QStringLiteral("Pdf-Png")), nullptr);
+
+    EXPECT_EQ(P.Doc.GetXObject(QStringLiteral("Img1")), nullptr);
+    P.Doc.AddXObject(QStringLiteral("Img1"), JpegCreator->CreateImage(P.Doc, Jpeg));
+    P.Doc.AddXObject(QStringLiteral("Img2"), BitmapCreator->CreateImage(P.Doc, Bitmap));
+    ASSERT_NE(P.Doc.GetXObject(QStringLiteral("Img1")), nullptr);
+    EXPECT_NE(P.Doc.GetXObject(QStringLiteral("Img1")), P.Doc.GetXObject(QStringLiteral("Img2")));
+    EXPECT_THROW(P.Doc.AddXObject(QStringLiteral("Img1"), BitmapCreator->CreateImage(P.Doc, Bitmap)),
+                 EPdfError);
+
+    P.Canvas->DrawXObject(72, 500, 100, 60, QStringLiteral("Img1"));
+    P.Canvas->DrawXObject(200, 500, -50, 30, QStringLiteral("Img2"));
+    P.Canvas->DrawXObject(200, 400, 50, 30, QStringLiteral("Img2"));
+    EXPECT_THROW(P.Canvas->DrawXObject(0, 0, 10, 10, QStringLiteral("Img3")), EPdfError);
+
+    const QString Path = Save(P.Doc, QStringLiteral("images.pdf"));
+    EXPECT_EQ(QpdfProblems(Path), QString());
+    const QString Q = Qdf(Path);
+    EXPECT_EQ(CountOf(Q, QRegularExpression(QStringLiteral("/Subtype /Image"))), 2);
+    EXPECT_TRUE(Q.contains(QLatin1String("/DCTDecode")));
+    EXPECT_TRUE(Q.contains(QLatin1String("/ColorSpace /DeviceRGB")));
+    EXPECT_EQ(CountOf(Q, QRegularExpression(QStringLiteral("/X\\d+ Do"))), 3);
+    EXPECT_TRUE(Q.contains(QLatin1String("/Width 5")));
+    EXPECT_TRUE(Q.contains(QLatin1String("/Height 3")));
+
+    P.Doc.NewDoc();
+    EXPECT_EQ(P.Doc.GetXObject(QStringLiteral("Img1")), nullptr);
+}
+
+TEST(PdfDocImages, RefusedPictures) {
+    TPdfDoc Doc;
+    TPdfDoc Other;
+    TBitmap Bitmap;
+    MakeSmall(Bitmap);
+    TBitmap Empty;
+    TJPEGImage Jpeg;
+    const TPdfImageCreator& JpegCreator = *PdfImageCreator(QStringLiteral("Pdf-Jpeg"));
+    const TPdfImageCreator& BitmapCreator = *PdfImageCreator(QStringLiteral("Pdf-Bitmap"));
+    EXPECT_THROW(BitmapCreator.CreateImage(Doc, Bitmap), EPdfError);  // no document yet
+    Doc.NewDoc();
+    Other.NewDoc();
+    EXPECT_NE(Doc.Serial(), Other.Serial());
+    struct Case {
+        const char* Name;
+        std::function<void()> Call;
+    };
+    const Case Cases[] = {
+        {"bitmap to the jpeg creator", [&] { JpegCreator.CreateImage(Doc, Bitmap); }},
+        {"empty jpeg", [&] { JpegCreator.CreateImage(Doc, Jpeg); }},
+        {"jpeg to the bitmap creator", [&] { BitmapCreator.CreateImage(Doc, Jpeg); }},
+        {"empty bitmap", [&] { BitmapCreator.CreateImage(Doc, Empty); }},
+        {"image of another document",
+         [&] { Doc.AddXObject(QStringLiteral("X"), BitmapCreator.CreateImage(Other, Bitmap)); }},
+        {"image of a dropped document",
+         [&] {
+             auto Image = BitmapCreator.CreateImage(Doc, Bitmap);
+             Doc.NewDoc();
+             Doc.AddXObject(QStringLiteral("X"), std::move(Image));
+         }},
+        {"no image", [&] { Doc.AddXObject(QStringLiteral("X"), nullptr); }},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_THROW(C.Call(), EPdfError) << C.Name;
+    }
+    EXPECT_EQ(Doc.GetXObject(QStringLiteral("X")), nullptr);
+    Doc.AddPage();
+    const QString Path = Save(Doc, QStringLiteral("refusedimages.pdf"));
+    EXPECT_EQ(QpdfProblems(Path), QString());
+}
