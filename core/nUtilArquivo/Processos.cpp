@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/pidfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,8 @@ constexpr Integer CODIGO_ABORTADO = 1223;
 constexpr int ESPERA_TERMINO_MS = 2000;
 constexpr int ESPERA_FINALIZAR_MS = 10000;
 constexpr int ESPERA_CONEXAO_MS = 2000;
+// Bytes read from a limited run's output before its clock is looked at again.
+constexpr Int64 LOTE_LEITURA = 1 << 20;
 
 // Starts the program with merged output and standard input at its end.
 bool Iniciar(QProcess& Processo, const QString& Programa, const QStringList& Argumentos,
@@ -215,6 +218,118 @@ pid_t Gerar(const QString& Programa, const QStringList& Argumentos) {
     return Erro == 0 ? Pid : -1;
 }
 
+// Program and arguments as argv texts (file-name encoding); Argv points into Textos.
+void MontarArgv(const QString& Programa, const QStringList& Argumentos, std::vector<QByteArray>& Textos,
+                std::vector<char*>& Argv) {
+    Textos.push_back(QFile::encodeName(Programa));
+    for (const QString& A : Argumentos)
+        Textos.push_back(QFile::encodeName(A));
+    for (QByteArray& T : Textos)
+        Argv.push_back(T.data());
+    Argv.push_back(nullptr);
+}
+
+// The inherited environment with the "NOME=valor" entries of Extras added or replacing.
+std::vector<QByteArray> MontarAmbiente(const QStringList& Extras) {
+    std::vector<QByteArray> Novos;
+    for (const QString& E : Extras)
+        Novos.push_back(QFile::encodeName(E));
+    const auto Nome = [](const QByteArray& Entrada) {
+        const qsizetype Igual = Entrada.indexOf('=');
+        return Igual < 0 ? Entrada : Entrada.left(Igual);
+    };
+    std::vector<QByteArray> Result;
+    for (char** E = environ; E && *E; ++E) {
+        const QByteArray Entrada(*E);
+        const QByteArray N = Nome(Entrada);
+        if (std::none_of(Novos.begin(), Novos.end(), [&](const QByteArray& X) { return Nome(X) == N; }))
+            Result.push_back(Entrada);
+    }
+    Result.insert(Result.end(), Novos.begin(), Novos.end());
+    return Result;
+}
+
+// posix_spawnp as Gerar, in a process group of its own (its id the child's), standard output
+// and error into Saida, the environment of MontarAmbiente(Ambiente).
+pid_t GerarComSaida(const QString& Programa, const QStringList& Argumentos, const QStringList& Ambiente,
+                    int Saida) {
+    if (Programa.isEmpty())
+        return -1;
+    std::vector<QByteArray> Textos;
+    std::vector<char*> Argv;
+    MontarArgv(Programa, Argumentos, Textos, Argv);
+    std::vector<QByteArray> Variaveis = MontarAmbiente(Ambiente);
+    std::vector<char*> Envp;
+    for (QByteArray& V : Variaveis)
+        Envp.push_back(V.data());
+    Envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t Acoes;
+    posix_spawnattr_t Atributos;
+    posix_spawn_file_actions_init(&Acoes);
+    posix_spawnattr_init(&Atributos);
+    posix_spawn_file_actions_adddup2(&Acoes, Saida, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&Acoes, Saida, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&Acoes, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&Acoes, 3);
+    sigset_t Padrao, Vazio;
+    sigfillset(&Padrao);
+    sigdelset(&Padrao, SIGKILL);
+    sigdelset(&Padrao, SIGSTOP);
+    sigemptyset(&Vazio);
+    posix_spawnattr_setsigdefault(&Atributos, &Padrao);
+    posix_spawnattr_setsigmask(&Atributos, &Vazio);
+    posix_spawnattr_setpgroup(&Atributos, 0);
+    posix_spawnattr_setflags(&Atributos,
+                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    pid_t Pid = -1;
+    const int Erro = ::posix_spawnp(&Pid, Argv[0], &Acoes, &Atributos, Argv.data(), Envp.data());
+    posix_spawnattr_destroy(&Atributos);
+    posix_spawn_file_actions_destroy(&Acoes);
+    return Erro == 0 ? Pid : -1;
+}
+
+// Output of a limited run: kept up to Limite bytes (< 0: all), the rest counted and dropped.
+class TSaidaLimitada {
+public:
+    explicit TSaidaLimitada(Int64 Limite) : FLimite(Limite) {}
+    // Reads what Fd holds, at most Maximo bytes (< 0: until it would block). False at its end.
+    bool Ler(int Fd, Int64 Maximo = -1) {
+        char Buffer[65536];
+        while (Maximo != 0) {
+            const size_t Pedido = Maximo < 0 ? sizeof Buffer : size_t(std::min<Int64>(Maximo, sizeof Buffer));
+            const ssize_t N = ::read(Fd, Buffer, Pedido);
+            if (N == 0)
+                return false;
+            if (N < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno == EAGAIN || errno == EWOULDBLOCK;
+            }
+            Guardar(Buffer, N);
+            if (Maximo > 0)
+                Maximo -= N;
+        }
+        return true;
+    }
+    const QByteArray& Bytes() const { return FBytes; }
+    bool Cortada() const { return FCortada; }
+
+private:
+    void Guardar(const char* Dados, qsizetype N) {
+        qsizetype Cabe = N;
+        if (FLimite >= 0) {
+            Cabe = qsizetype(std::clamp<Int64>(FLimite - FBytes.size(), 0, N));
+            if (Cabe < N)
+                FCortada = true;
+        }
+        FBytes.append(Dados, Cabe);
+    }
+    Int64 FLimite;
+    QByteArray FBytes;
+    bool FCortada = false;
+};
+
 // ---- Tunnel -------------------------------------------------------------------------------
 
 const QString ZEBEDEE_PADRAO = QStringLiteral("zebedee");
@@ -264,6 +379,82 @@ Integer ExecutarCapturarSaida(const QString& Programa, const QStringList& Argume
     const QByteArray Bytes = AguardarSaida(Processo);
     Saida = Bruto ? rtl::codepage::Decode(Bytes) : RenderizarConsole(Bytes);
     return CodigoSaida(Processo);
+}
+
+TResultadoExecucao ExecutarCapturarSaida(const QString& Programa, const QStringList& Argumentos,
+                                         QString& Saida, bool Bruto, const TOpcoesExecucao& Opcoes) {
+    Saida.clear();
+    TResultadoExecucao Result;
+    int Tubo[2];
+    if (::pipe2(Tubo, O_CLOEXEC) != 0)
+        return Result;
+    const pid_t Pid = GerarComSaida(Programa, Argumentos, Opcoes.Ambiente, Tubo[1]);
+    ::close(Tubo[1]);
+    if (Pid <= 0) {
+        ::close(Tubo[0]);
+        return Result;
+    }
+    Result.Iniciou = true;
+    const int Leitura = Tubo[0];
+    ::fcntl(Leitura, F_SETFL, ::fcntl(Leitura, F_GETFL) | O_NONBLOCK);
+    const int PidFd = ::pidfd_open(Pid, 0);
+
+    using Relogio = std::chrono::steady_clock;
+    const Relogio::time_point Limite =
+        Relogio::now() + std::chrono::milliseconds(std::max(Opcoes.LimiteMs, 0));
+    TSaidaLimitada Bytes(Opcoes.LimiteSaida);
+    // What the pipe holds now (the rest of an ended program's output; its children may go on).
+    const auto LerRestante = [&Bytes, Leitura] {
+        int Disponivel = 0;
+        if (::ioctl(Leitura, FIONREAD, &Disponivel) == 0 && Disponivel > 0)
+            Bytes.Ler(Leitura, Disponivel);
+    };
+    bool Aberto = true;
+    int Status = 0;
+    for (;;) {
+        pid_t R;
+        do
+            R = ::waitpid(Pid, &Status, WNOHANG);
+        while (R < 0 && errno == EINTR);
+        if (R == Pid || R < 0) {
+            if (Aberto)
+                LerRestante();
+            Result.Codigo = R == Pid && WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+            break;
+        }
+        int Espera = -1;
+        if (Opcoes.LimiteMs >= 0) {
+            const auto Resta =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Limite - Relogio::now()).count();
+            if (Resta <= 0) {
+                ::kill(-Pid, SIGKILL);
+                ::kill(Pid, SIGKILL);
+                while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
+                }
+                if (Aberto)
+                    LerRestante();
+                Result.EstourouTempo = true;
+                break;
+            }
+            Espera = int(std::min<long long>(Resta, INT_MAX));
+        }
+        if (PidFd < 0)
+            Espera = Espera < 0 ? 10 : std::min(Espera, 10);  // no pidfd: look at the child shortly
+        pollfd P[2];
+        nfds_t N = 0;
+        if (Aberto)
+            P[N++] = pollfd{Leitura, POLLIN, 0};
+        if (PidFd >= 0)
+            P[N++] = pollfd{PidFd, POLLIN, 0};
+        if (::poll(P, N, Espera) > 0 && Aberto && (P[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            Aberto = Bytes.Ler(Leitura, LOTE_LEITURA);  // bounded, so the time limit is seen
+    }
+    if (PidFd >= 0)
+        ::close(PidFd);
+    ::close(Leitura);
+    Result.SaidaCortada = Bytes.Cortada();
+    Saida = Bruto ? rtl::codepage::Decode(Bytes.Bytes()) : RenderizarConsole(Bytes.Bytes());
+    return Result;
 }
 
 Integer ExecutarComSaidaPorLinha(const QString& Programa, const QStringList& Argumentos,

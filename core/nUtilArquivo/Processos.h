@@ -34,6 +34,29 @@ QString ExecutarComando(const QString& Programa, const QStringList& Argumentos, 
 Integer ExecutarCapturarSaida(const QString& Programa, const QStringList& Argumentos, QString& Saida,
                               bool Bruto);
 
+// Limits of ExecutarCapturarSaida with options.
+struct TOpcoesExecucao {
+    // Milliseconds the program may run (< 0: without limit); then it and its process group are
+    // killed.
+    Integer LimiteMs = -1;
+    // Bytes of output kept (< 0: all); the rest is read and dropped, so the program never blocks.
+    Int64 LimiteSaida = -1;
+    // "NOME=valor" entries added to the inherited environment (replacing a variable of that name).
+    QStringList Ambiente;
+};
+struct TResultadoExecucao {
+    // The exit code; -1 when it did not start, ran out of time or did not exit normally.
+    Integer Codigo = -1;
+    bool Iniciou = false;
+    bool EstourouTempo = false;
+    bool SaidaCortada = false;
+};
+// ExecutarCapturarSaida in its own process group, with the limits and environment of Opcoes.
+// Saida holds what was kept, rendered as above; "" when it did not start. The program's own
+// children are not waited for: once it ends, what is in the pipe is the output.
+TResultadoExecucao ExecutarCapturarSaida(const QString& Programa, const QStringList& Argumentos,
+                                         QString& Saida, bool Bruto, const TOpcoesExecucao& Opcoes);
+
 // Receives each output line (without trailing CR and LF) on the calling thread while the program
 // runs; setting AAbortar ends the program and no further line is passed.
 using TEventoLinhaSaida = std::function<void(const QString& ALinha, bool& AAbortar)>;
