@@ -25,16 +25,6 @@
 #include "viewer/nrwPageStore.h"
 
 namespace {
-struct TFormatoAusente {
-    static TnrwTipoImpressao TipoExport() { return nrwtiIndepende; }
-};
-struct TPdfAusente : TFormatoAusente {
-    static QString GetDesc() { return QStringLiteral("PDF"); }
-    static QString GetExt() { return QStringLiteral("pdf"); }
-};
-const TnrwExportClassInfo PdfInfo{&TPdfAusente::GetDesc, &TPdfAusente::GetExt, &TPdfAusente::TipoExport,
-                                  nullptr};
-
 // Longest file-name part a separator caption becomes.
 constexpr int MaxSufixo = 100;
 
@@ -77,7 +67,7 @@ const std::array<TnrwExportClass, 8>& nrwExportClasses() {
     static const std::array<TnrwExportClass, 8> Table{
         &TnrwExportClassOf<TnrwExportRtf>,  &TnrwExportClassOf<TnrwExportHtml>,
         &TnrwExportClassOf<TnrwExportText>, &TnrwExportClassOf<TnrwExportCSV>,
-        &TnrwExportClassOf<TnrwExportJpeg>, &PdfInfo,
+        &TnrwExportClassOf<TnrwExportJpeg>, &TnrwExportClassOf<TnrwExportPDF>,
         &TnrwExportClassOf<TnrwExportNHZ>,  &TnrwExportClassOf<TnrwExportRtfPuro>};
     return Table;
 }
@@ -178,6 +168,7 @@ bool TnrwExportBase::PrintReportTo() {
     FRichIndex = 0;
 
     std::exception_ptr Erro;
+    FExportacaoFalhou = false;
     {
         const TCursorGuard Ampulheta(crHourGlass);
         P.SetStatusMode(nrwStatusPreview);
@@ -191,6 +182,7 @@ bool TnrwExportBase::PrintReportTo() {
             ExportPages();
         } catch (...) {
             Erro = std::current_exception();
+            FExportacaoFalhou = true;
         }
         // The document is closed in every case; the first error is the one raised.
         try {

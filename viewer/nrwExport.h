@@ -182,6 +182,8 @@ protected:
     QString& ArquivosGerados() const;
     // The screen's pixels per inch.
     static Integer ScreenPixelsPerInch();
+    // The run met an error before its last FinishDocument (that document is incomplete).
+    bool ExportacaoFalhou() const { return FExportacaoFalhou; }
 
     bool FSeparar = false;
     QString SeparadorAnterior;
@@ -213,6 +215,7 @@ private:
     QStringList FSufixosUsados;
     // With Separar: an output group is open (pages before the first caption open one too).
     bool FDocumentoAberto = false;
+    bool FExportacaoFalhou = false;
     // One item of the page walk; false when it was skipped (no AfterItem then).
     bool ExportItem(const TnrwItemRecord& Item);
     // A stored rectangle at the screen's resolution.
@@ -470,6 +473,7 @@ private:
 
 // ---- PDF (nrwExportPDF.cpp) ----------------------------------------------------------------------
 
+class TPdfCanvas;
 class TPdfDoc;
 
 // Every page drawn into a PDF document: texts with their own line breaking and justification,
@@ -494,10 +498,33 @@ public:
     void WriteShape(const TRect& Rect, QChar ShapeType, TColor BrushColor, TColor PenColor,
                     TPenStyle PenStyle, Integer PenWidth) override;
 
+    // Flate compression of the documents started from now on (on at creation; off lets the
+    // content streams be read as they are).
+    bool Comprimir() const { return FComprimir; }
+    void SetComprimir(bool Value);
+
 private:
     // Private members of nrwExportPDF.cpp go here.
     Integer FCountImg = 0;
     TColor FFontColor = static_cast<TColor>(0x1FFFFFFF);
     std::unique_ptr<TPdfDoc> FDoc;
+    bool FComprimir = true;
+    // A document was started (StartDocument) and not yet saved.
+    bool FDocumentoPdfAberto = false;
+    // The user's answer to signing a report opened from a file: -1 not asked, 0 no, 1 yes (a
+    // writer lives for one export).
+    Integer FRespostaAssinar = -1;
+    // FDoc replaced by a new one with the compression set.
+    void NovoDocumentoPdf();
+    // A page of the report's size added (once more when it fails), line width, font and colour
+    // set again.
+    void NovaPagina();
+    // The current page's canvas; nullptr without an open document or a page.
+    TPdfCanvas* CanvasPdf() const;
+    // The font's colour given to the canvas when it changed.
+    void CorDoTexto(TPdfCanvas& Canvas);
+    // The written file signed with the report's certificates (asked first for a report opened
+    // from a file).
+    void AssinarArquivo(const QString& Arquivo);
     // (end of nrwExportPDF.cpp's members)
 };

@@ -749,21 +749,30 @@ TEST_F(ExportFixture, ExportEntrySaveDialogCancelledAnswersFalse) {
     EXPECT_TRUE(QDir(qEnvironmentVariable("TMPDIR")).entryList({"Balancete*"}).isEmpty());
 }
 
-TEST_F(ExportFixture, ExportEntryRefusesWhilePrintingAndRaisesForFormatsNotBuilt) {
+TEST_F(ExportFixture, ExportEntryRefusesWhilePrintingAndEveryFormatIsBuilt) {
     // No report open: no file is asked for.
     EXPECT_FALSE(P.Preview().PrintReportTo(nrwexTxt, QString(), false, 0, 0, false));
+    EXPECT_FALSE(P.Preview().PrintReportTo(nrwexPDF, QString(), false, 0, 0, false));
     Paginas(1);
     P.Preview().IsPrinting = true;
     EXPECT_FALSE(P.Preview().PrintReportTo(nrwexTxt, QString(), false, 0, 0, false));
+    EXPECT_FALSE(P.Preview().PrintReportTo(nrwexPDF, QString(), false, 0, 0, false));
     P.Preview().IsPrinting = false;
-    for (const TnrwExportType T : {nrwexPDF}) {
-        try {
-            P.Preview().PrintReportTo(T, QString(), false, 0, 0, false);
-            ADD_FAILURE() << int(T);
-        } catch (const EnpqError& E) {
-            EXPECT_EQ(S(testutil::MessageOf(E)), "Erro: Exportação ainda não disponível.");
-        }
+    // Every row of the table makes its writer, of the row's own class.
+    for (std::size_t K = 0; K < nrwExportClasses().size(); ++K) {
+        const TnrwExportClass C = nrwExportClasses()[K];
+        ASSERT_NE(C->Create, nullptr) << K;
+        EXPECT_EQ(C->Create()->ExportClass(), C) << K;
     }
+    // PDF through the entry: the save dialog offers the format, the file is a PDF and listed.
+    const QString Pdf = testutil::TempPath("pdf_escolhido.pdf");
+    Script.ExpectSaveFile("Exportar em Arquivo").Answer(testutil::TempPath("pdf_escolhido"));
+    EXPECT_TRUE(P.Preview().PrintReportTo(nrwexPDF, QString(), false, 0, 0, false));
+    const std::vector<TPromptRecord> R = Script.Records();
+    ASSERT_EQ(R.size(), 1u);
+    EXPECT_EQ(S(R[0].Details), "PDF (*.pdf)|*.pdf|Todos arquivos (*.*)|*.*");
+    EXPECT_EQ(S(P.Preview().ArquivosGerados), S(Pdf));
+    EXPECT_TRUE(testutil::ReadAll(Pdf).startsWith("%PDF-"));
 }
 
 TEST_F(ExportFixture, ExportEntryAddsTheFormatsExtensionOnlyWhenThereIsNone) {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -601,7 +602,20 @@ TEST_F(PreviewFixture, PreviewNamesFallBackToTheFileName) {
          {nrwexRtf, nrwexHtml, nrwexTxt, nrwexCSV, nrwexJpeg, nrwexPDF, nrwexNHZ, nrwexRtfPuro}) {
         EXPECT_TRUE(I.SupportsExportType(T)) << static_cast<int>(T);
     }
-    EXPECT_THROW(I.PrintReportTo(nrwexPDF, Arquivo("x.pdf"), false, false, false, false), EnpqError);
+    // PDF through the interface: nothing without a report, a PDF of every page with one.
+    const QString Pdf = Arquivo("x.pdf");
+    EXPECT_FALSE(I.PrintReportTo(nrwexPDF, Pdf, false, false, false, false));
+    EXPECT_FALSE(QFile::exists(Pdf));
+    Abrir(Simples(2));
+    EXPECT_TRUE(I.PrintReportTo(nrwexPDF, Pdf, false, false, false, false));
+    EXPECT_EQ(I.GetArquivosGerados(), Pdf);
+    QFile F(Pdf);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QByteArray Conteudo = F.readAll();
+    EXPECT_TRUE(Conteudo.startsWith("%PDF-"));
+    // One page object per report page (libharu writes no object streams).
+    const QRegularExpression Pagina(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    EXPECT_EQ(QString::fromLatin1(Conteudo).count(Pagina), 2);
 }
 
 // ---- Separator captions -------------------------------------------------------------------------
