@@ -184,40 +184,6 @@ void ReaverFilho(pid_t Pid, const std::shared_ptr<TEsperaFilho>& Espera) {
     Espera->Aviso.notify_all();
 }
 
-// posix_spawnp with standard input from /dev/null, no descriptors above 2 and default signals.
-pid_t Gerar(const QString& Programa, const QStringList& Argumentos) {
-    if (Programa.isEmpty())
-        return -1;
-    std::vector<QByteArray> Textos;
-    Textos.push_back(QFile::encodeName(Programa));
-    for (const QString& A : Argumentos)
-        Textos.push_back(QFile::encodeName(A));
-    std::vector<char*> Argv;
-    for (QByteArray& T : Textos)
-        Argv.push_back(T.data());
-    Argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t Acoes;
-    posix_spawnattr_t Atributos;
-    posix_spawn_file_actions_init(&Acoes);
-    posix_spawnattr_init(&Atributos);
-    posix_spawn_file_actions_addopen(&Acoes, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&Acoes, 3);
-    sigset_t Padrao, Vazio;
-    sigfillset(&Padrao);
-    sigdelset(&Padrao, SIGKILL);
-    sigdelset(&Padrao, SIGSTOP);
-    sigemptyset(&Vazio);
-    posix_spawnattr_setsigdefault(&Atributos, &Padrao);
-    posix_spawnattr_setsigmask(&Atributos, &Vazio);
-    posix_spawnattr_setflags(&Atributos, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    pid_t Pid = -1;
-    const int Erro = ::posix_spawnp(&Pid, Argv[0], &Acoes, &Atributos, Argv.data(), environ);
-    posix_spawnattr_destroy(&Atributos);
-    posix_spawn_file_actions_destroy(&Acoes);
-    return Erro == 0 ? Pid : -1;
-}
-
 // Program and arguments as argv texts (file-name encoding); Argv points into Textos.
 void MontarArgv(const QString& Programa, const QStringList& Argumentos, std::vector<QByteArray>& Textos,
                 std::vector<char*>& Argv) {
@@ -249,27 +215,33 @@ std::vector<QByteArray> MontarAmbiente(const QStringList& Extras) {
     return Result;
 }
 
-// posix_spawnp as Gerar, in a process group of its own (its id the child's), standard output
-// and error into Saida, the environment of MontarAmbiente(Ambiente).
-pid_t GerarComSaida(const QString& Programa, const QStringList& Argumentos, const QStringList& Ambiente,
-                    int Saida) {
+// posix_spawnp with standard input from /dev/null, no descriptors above 2 and default signals.
+// Saida >= 0: standard output and error go into it; GrupoProprio: the child leads a process
+// group of its own (its id the child's); Ambiente: MontarAmbiente(*Ambiente) instead of environ.
+pid_t Gerar(const QString& Programa, const QStringList& Argumentos, int Saida = -1, bool GrupoProprio = false,
+            const QStringList* Ambiente = nullptr) {
     if (Programa.isEmpty())
         return -1;
     std::vector<QByteArray> Textos;
     std::vector<char*> Argv;
     MontarArgv(Programa, Argumentos, Textos, Argv);
-    std::vector<QByteArray> Variaveis = MontarAmbiente(Ambiente);
+    std::vector<QByteArray> Variaveis;
     std::vector<char*> Envp;
-    for (QByteArray& V : Variaveis)
-        Envp.push_back(V.data());
-    Envp.push_back(nullptr);
+    if (Ambiente) {
+        Variaveis = MontarAmbiente(*Ambiente);
+        for (QByteArray& V : Variaveis)
+            Envp.push_back(V.data());
+        Envp.push_back(nullptr);
+    }
 
     posix_spawn_file_actions_t Acoes;
     posix_spawnattr_t Atributos;
     posix_spawn_file_actions_init(&Acoes);
     posix_spawnattr_init(&Atributos);
-    posix_spawn_file_actions_adddup2(&Acoes, Saida, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&Acoes, Saida, STDERR_FILENO);
+    if (Saida >= 0) {
+        posix_spawn_file_actions_adddup2(&Acoes, Saida, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&Acoes, Saida, STDERR_FILENO);
+    }
     posix_spawn_file_actions_addopen(&Acoes, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&Acoes, 3);
     sigset_t Padrao, Vazio;
@@ -279,11 +251,15 @@ pid_t GerarComSaida(const QString& Programa, const QStringList& Argumentos, cons
     sigemptyset(&Vazio);
     posix_spawnattr_setsigdefault(&Atributos, &Padrao);
     posix_spawnattr_setsigmask(&Atributos, &Vazio);
-    posix_spawnattr_setpgroup(&Atributos, 0);
-    posix_spawnattr_setflags(&Atributos,
-                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    short Flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (GrupoProprio) {
+        posix_spawnattr_setpgroup(&Atributos, 0);
+        Flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&Atributos, Flags);
     pid_t Pid = -1;
-    const int Erro = ::posix_spawnp(&Pid, Argv[0], &Acoes, &Atributos, Argv.data(), Envp.data());
+    const int Erro =
+        ::posix_spawnp(&Pid, Argv[0], &Acoes, &Atributos, Argv.data(), Ambiente ? Envp.data() : environ);
     posix_spawnattr_destroy(&Atributos);
     posix_spawn_file_actions_destroy(&Acoes);
     return Erro == 0 ? Pid : -1;
@@ -388,7 +364,7 @@ TResultadoExecucao ExecutarCapturarSaida(const QString& Programa, const QStringL
     int Tubo[2];
     if (::pipe2(Tubo, O_CLOEXEC) != 0)
         return Result;
-    const pid_t Pid = GerarComSaida(Programa, Argumentos, Opcoes.Ambiente, Tubo[1]);
+    const pid_t Pid = Gerar(Programa, Argumentos, Tubo[1], true, &Opcoes.Ambiente);
     ::close(Tubo[1]);
     if (Pid <= 0) {
         ::close(Tubo[0]);
