@@ -64,19 +64,7 @@ struct TPictureReport {
 };
 
 void Run(benchmark::State& State, testutil::TExportPreview& P) {
-    Int64 Bytes = 0;
-    for (auto _ : State) {
-        auto W = P.Writer(nrwexPDF, QString());
-        W->PrintReportTo();
-        const auto D = W->TakeDestino();
-        if (auto* M = dynamic_cast<TMemoryStream*>(D.get()))
-            Bytes = M->Size();
-        benchmark::DoNotOptimize(Bytes);
-    }
-    State.SetItemsProcessed(State.iterations() * Pages);
-    State.counters["pages/s"] =
-        benchmark::Counter(double(State.iterations()) * Pages, benchmark::Counter::kIsRate);
-    State.counters["bytes/page"] = double(Bytes) / Pages;
+    tarnexbench::ExportToMemory(State, P, nrwexPDF, Pages);
 }
 
 void BM_ExportPdfListing(benchmark::State& State) {

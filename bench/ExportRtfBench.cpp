@@ -23,19 +23,7 @@ void BM_ExportRtf(benchmark::State& State) {
         State.SkipWithError("report not written");
         return;
     }
-    Int64 Bytes = 0;
-    for (auto _ : State) {
-        auto W = R.P->Writer(nrwexRtf, QString());
-        W->PrintReportTo();
-        const auto D = W->TakeDestino();
-        if (auto* M = dynamic_cast<TMemoryStream*>(D.get()))
-            Bytes = M->Size();
-        benchmark::DoNotOptimize(Bytes);
-    }
-    State.SetItemsProcessed(State.iterations() * Pages);
-    State.counters["pages/s"] =
-        benchmark::Counter(double(State.iterations()) * Pages, benchmark::Counter::kIsRate);
-    State.counters["bytes/page"] = double(Bytes) / Pages;
+    tarnexbench::ExportToMemory(State, *R.P, nrwexRtf, Pages);
 }
 BENCHMARK(BM_ExportRtf)->Unit(benchmark::kMillisecond);
 
