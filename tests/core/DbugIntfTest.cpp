@@ -16,6 +16,7 @@
 #include "core/nUtilLogar.h"
 #include "platform/classes/Object.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/DebugViewer.h"
 #include "tests/support/TestUtil.h"
 
 namespace {
@@ -36,50 +37,7 @@ QByteArray Bytes(std::initializer_list<int> Valores) {
     return R;
 }
 
-// A viewer listening on "TfmDebug" in the runtime folder. Messages are read after the sender
-// closed, from the connections waiting in the queue.
-class TVisualizador {
-public:
-    explicit TVisualizador(const QString& Pasta) : FCaminho(Pasta + QStringLiteral("/TfmDebug")) {
-        QFile::remove(FCaminho);
-        FFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_un Endereco{};
-        Endereco.sun_family = AF_UNIX;
-        const QByteArray Nome = QFile::encodeName(FCaminho);
-        std::memcpy(Endereco.sun_path, Nome.constData(), size_t(Nome.size()));
-        FOk = FFd >= 0 && ::bind(FFd, reinterpret_cast<sockaddr*>(&Endereco), sizeof Endereco) == 0 &&
-              ::listen(FFd, 8) == 0;
-    }
-    ~TVisualizador() {
-        Fechar();
-        QFile::remove(FCaminho);
-    }
-    bool Ok() const { return FOk; }
-    // Stops listening, leaving the socket file behind.
-    void Fechar() {
-        if (FFd >= 0)
-            ::close(FFd);
-        FFd = -1;
-    }
-    // The bytes of the next connection, or nothing when none is waiting.
-    std::optional<QByteArray> Receber() {
-        const int Cliente = ::accept4(FFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (Cliente < 0)
-            return std::nullopt;
-        QByteArray R;
-        char Buffer[4096];
-        ssize_t N;
-        while ((N = ::read(Cliente, Buffer, sizeof Buffer)) > 0)
-            R.append(Buffer, N);
-        ::close(Cliente);
-        return R;
-    }
-
-private:
-    QString FCaminho;
-    int FFd = -1;
-    bool FOk = false;
-};
+using TVisualizador = testutil::TDebugViewer;
 
 QString Runtime() {
     return qEnvironmentVariable("XDG_RUNTIME_DIR");

@@ -29,15 +29,7 @@ TResultadoExecucao Executar(const QString& Programa, const QStringList& Argument
     return nUtilArquivo::ExecutarCapturarSaida(Programa, Argumentos, Saida, Bruto, Opcoes);
 }
 
-bool Aguardar(const std::function<bool()>& Condicao) {
-    QDeadlineTimer Prazo(10000);
-    while (!Condicao()) {
-        if (Prazo.hasExpired())
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
+using testutil::Aguardar;
 
 // The process id a script wrote into the file.
 pid_t PidGravado(const QString& Arquivo) {

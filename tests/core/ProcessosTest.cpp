@@ -22,6 +22,7 @@
 #include "platform/classes/Registry.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/TestUtil.h"
 
 namespace {
 
@@ -55,15 +56,7 @@ QString CopiaUnica(const QString& Programa, const QString& Sufixo) {
     return Destino;
 }
 
-bool Aguardar(const std::function<bool()>& Condicao) {
-    QDeadlineTimer Prazo(10000);
-    while (!Condicao()) {
-        if (Prazo.hasExpired())
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
+using testutil::Aguardar;
 
 bool ProcessoExiste(qint64 Pid) {
     return ::kill(pid_t(Pid), 0) == 0;

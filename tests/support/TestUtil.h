@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QThread>
 #include <exception>
+#include <functional>
 #include <ostream>
 
 #include "platform/rtl/Exceptions.h"
@@ -19,6 +22,17 @@ inline void PrintTo(const QString& S, std::ostream* Os) {
 namespace testutil {
 
 // A path inside the run's private temporary folder.
+// Polls Condicao every 10 ms until it holds (True) or Ms milliseconds pass (False).
+inline bool Aguardar(const std::function<bool()>& Condicao, int Ms = 10000) {
+    QDeadlineTimer Prazo(Ms);
+    while (!Condicao()) {
+        if (Prazo.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
 inline QString TempPath(const QString& Name) {
     return QDir(qEnvironmentVariable("TMPDIR")).filePath(Name);
 }

@@ -24,6 +24,7 @@
 #include "platform/pdf/PdfDoc.h"
 #include "platform/rtl/CodePage.h"
 #include "tests/support/CertificadosTeste.h"
+#include "tests/support/DebugViewer.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
 #include "viewer/nAssinadorPDF_U.h"
@@ -121,50 +122,7 @@ const QByteArray ASSINA =
     "in "
     "$alvo\"";
 
-// The debug viewer: listens on "TfmDebug" in the runtime folder; texts are read afterwards from
-// the connections waiting.
-class TCapturaDebug {
-public:
-    TCapturaDebug() : FCaminho(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/TfmDebug") {
-        QFile::remove(FCaminho);
-        FFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_un Endereco{};
-        Endereco.sun_family = AF_UNIX;
-        const QByteArray Nome = QFile::encodeName(FCaminho);
-        std::memcpy(Endereco.sun_path, Nome.constData(), size_t(Nome.size()));
-        FOk = FFd >= 0 && ::bind(FFd, reinterpret_cast<sockaddr*>(&Endereco), sizeof Endereco) == 0 &&
-              ::listen(FFd, 128) == 0;
-    }
-    ~TCapturaDebug() {
-        if (FFd >= 0)
-            ::close(FFd);
-        QFile::remove(FCaminho);
-    }
-    bool Ok() const { return FOk; }
-    // The texts sent so far, in order.
-    QStringList Textos() {
-        QStringList R;
-        for (;;) {
-            const int Cliente = ::accept4(FFd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (Cliente < 0)
-                return R;
-            QByteArray B;
-            char Buffer[4096];
-            ssize_t N;
-            while ((N = ::read(Cliente, Buffer, sizeof Buffer)) > 0)
-                B.append(Buffer, N);
-            ::close(Cliente);
-            // length (4), command, kind, UTF-16 text, zero
-            const QByteArray Texto = B.mid(6, B.size() - 7);
-            R << QString::fromUtf16(reinterpret_cast<const char16_t*>(Texto.constData()), Texto.size() / 2);
-        }
-    }
-
-private:
-    QString FCaminho;
-    int FFd = -1;
-    bool FOk = false;
-};
+using TCapturaDebug = testutil::TDebugViewer;
 
 // The debug trail switch (its marker file in the switch folder) for the life of the object.
 class TTrilhaLigada {
