@@ -394,17 +394,22 @@ bool TnrwExportBase::ExportItem(const TnrwItemRecord& Item) {
         }
         case nrwItemRichText: {
             if (RichTextAsImage() || Pt.FTextRich.empty()) {
-                if (!S.LoadImage(Item.RichTextImageStart(), Item.RichTextImageLength(), Pt.Picture())) {
+                const bool Carregada =
+                    S.LoadImage(Item.RichTextImageStart(), Item.RichTextImageLength(), Pt.Picture());
+                if (Carregada && (RichTextAsImage() || !Pt.Picture().Empty())) {
+                    Pt.fRect = ScaleRect(Item.RichTextLeft(), Item.RichTextTop(), Item.RichTextRight(),
+                                         Item.RichTextBottom());
+                    if (!Pt.fRect.IsEmpty()) {
+                        WriteImage(Pt.fRect);
+                    }
+                    break;
+                }
+                if (RichTextAsImage()) {
                     return false;
                 }
-                Pt.fRect = ScaleRect(Item.RichTextLeft(), Item.RichTextTop(), Item.RichTextRight(),
-                                     Item.RichTextBottom());
-                if (!Pt.fRect.IsEmpty()) {
-                    WriteImage(Pt.fRect);
-                }
-            } else {
-                WriteRichText(Item);
+                // No stored picture: a writer that takes sources still gets the rich text.
             }
+            WriteRichText(Item);
             break;
         }
         case nrwItemTextRichText:

@@ -320,6 +320,38 @@ TEST_F(ExportNhzFixture, ExportNhzWithoutSepararCopiesEveryPageIntoOneFile) {
     EXPECT_EQ(Paginas(L2.Store(), 1, 3), Paginas(P.Preview().Store(), 1, 3));
 }
 
+// A rich text stored with its source only (no picture) is copied with it.
+TEST_F(ExportNhzFixture, ExportNhzCopiesARichTextWithoutAStoredPicture) {
+    auto& W = P.Begin();
+    W.StartPage();
+    const QString Fonte = QStringLiteral("{\\rtf1\\ansi notas}");
+    TnrwItemRecord T;
+    T.SetItemType(nrwItemTextRichText);
+    T.SetTextRichTextTextStart(W.Text(Fonte));
+    T.SetTextRichTextTextLength(Integer(Fonte.size()));
+    T.SetTextRichTextIndex(1);
+    T.SetTextRichTextlast(1);
+    W.Item(T);
+    TnrwItemRecord R;
+    R.SetItemType(nrwItemRichText);
+    R.SetRichTextTop(20);
+    R.SetRichTextRight(300);
+    R.SetRichTextBottom(60);
+    R.SetRichTextRtfIndex(1);
+    R.SetRichEditWidth(300);
+    W.Item(R);
+    W.EndPage();
+    ASSERT_TRUE(P.Finish());
+    P.Preview().Painter().FTextRich.clear();
+    const QString Arquivo = testutil::TempPath("rico.nhz");
+    ASSERT_TRUE(P.Export(nrwexNHZ, Arquivo));
+    TLeitor L;
+    ASSERT_TRUE(L.Abrir(Arquivo));
+    const QStringList Copia = Paginas(L.Store(), 1, 1);
+    EXPECT_EQ(S(Copia.join("\n")), S(Paginas(P.Preview().Store(), 1, 1).join("\n")));
+    EXPECT_EQ(Copia.join("\n").count(QStringLiteral("notas")), 1);
+}
+
 TEST_F(ExportNhzFixture, ExportNhzLeavesOutAnItemWhosePayloadCannotBeRead) {
     auto& W = P.Begin();
     W.StartPage();

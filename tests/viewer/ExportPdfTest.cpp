@@ -811,6 +811,44 @@ TEST(ExportPdfPictures, RichTextsAreRenderedFromTheirOwnSource) {
     EXPECT_EQ(I[2].Altura, 6);
 }
 
+// A rich text stored without a picture, in a report whose rich texts were never painted, is still
+// rendered from its source.
+TEST(ExportPdfPictures, ARichTextWithoutAStoredPictureIsRenderedFromItsSource) {
+    const QString Fonte =
+        QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard Notas explicativas\\par}");
+    testutil::TExportPreview P;
+    auto& W = P.Begin();
+    W.StartPage(8, 16);
+    TnrwItemRecord T;
+    T.SetItemType(nrwItemTextRichText);
+    T.SetTextRichTextTextStart(W.Text(Fonte));
+    T.SetTextRichTextTextLength(static_cast<Integer>(Fonte.size()));
+    T.SetTextRichTextIndex(1);
+    T.SetTextRichTextlast(1);
+    W.Item(T);
+    TnrwItemRecord R;
+    R.SetItemType(nrwItemRichText);
+    R.SetRichTextLeft(100);
+    R.SetRichTextTop(100);
+    R.SetRichTextRight(400);
+    R.SetRichTextBottom(130);
+    R.SetRichTextHeightEdit(30);
+    R.SetRichEditWidth(300);
+    R.SetHeaderPageHeight(160);
+    R.SetHeaderDefaultPageHeight(160);
+    R.SetRichTextRtfIndex(1);
+    W.Item(R);
+    W.EndPage();
+    ASSERT_TRUE(P.Finish());
+    P.Preview().Painter().FTextRich.clear();
+    const QString Arquivo = testutil::TempPath("rico-sem-figura.pdf");
+    Exportar(P, Arquivo);
+    EsperarPdfValido(Arquivo);
+    const std::vector<TImagemPdf> I = Imagens(Arquivo);
+    ASSERT_EQ(I.size(), 1u);
+    EXPECT_EQ(I[0].Largura, 600);
+}
+
 // ---- Output --------------------------------------------------------------------------------------
 
 // Without a file name the whole document stays in a memory stream for the caller; nothing is
