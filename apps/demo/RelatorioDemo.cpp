@@ -4,12 +4,16 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <algorithm>
 #include <exception>
 #include <functional>
 
+#include "platform/richtext/RichTextDocument.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Graphics.h"
 #include "viewer/nBarcode_U.h"
+#include "viewer/nRichEditPrinter_U.h"
 #include "viewer/nrwComp.h"
 #include "viewer/nrwDBChart.h"
 #include "viewer/nrwPageStore.h"
@@ -33,7 +37,8 @@ constexpr Integer Cinza = 0xE0E0E0;
 constexpr Integer Vermelho = 0x3030C0;
 constexpr Integer Verde = 0x30A030;
 
-const QString Fonte = QStringLiteral("Liberation Sans");
+// The face a report of the suite names (drawn with its metric-compatible stand-in).
+const QString Fonte = QStringLiteral("Arial");
 
 // One page's items, written into the store as the engine writes them.
 class TEscritor {
@@ -125,8 +130,20 @@ public:
         if (Checar(FStore.SaveGrafico(Grafico, Inicio, Tamanho)))
             Carga(nrwItemGrafico, Inicio, Tamanho, L, T, R, B);
     }
-    // A rich text in one chunk, then its item (index 1 of the page).
+    // A rich text in one chunk, then its item (index 1 of the page), as high as its text needs
+    // (at most Altura), as the engine measures it.
     void TextoRico(const QString& Rtf, SmallInt L, SmallInt T, SmallInt Largura, SmallInt Altura) {
+        {
+            TRichTextDocument Medida;
+            Medida.LoadFromRtf(rtl::codepage::Encode(Rtf));
+            Medida.SetDefaultPageHeight(Altura);
+            Medida.SetPageHeight(Altura);
+            Medida.SetPageWHPix(Largura, Altura);
+            TnRichEditPrinter Impressor(Largura, Altura);
+            Impressor.SetModoRich(mrNovo);
+            Impressor.RemoverEspacoEmBrancoPagina(Medida);
+            Altura = static_cast<SmallInt>(std::clamp(Medida.PageHeight(), 1, int(Altura)));
+        }
         TnrwItemRecord Pedaco;
         Pedaco.SetItemType(nrwItemTextRichText);
         Pedaco.SetTextRichTextTextStart(Texto(Rtf));
@@ -290,7 +307,7 @@ void PaginaBarrasGrafico(TEscritor& E) {
 
 void PaginaTextoRico(TEscritor& E) {
     const QString Rtf = QStringLiteral(
-        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Liberation Sans;}}{\\colortbl;\\red192\\green48\\blue48;}"
+        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red192\\green48\\blue48;}"
         "\\f0\\fs28\\b Notas explicativas\\b0\\par"
         "\\fs22 As demonstra\\'e7\\'f5es foram elaboradas de acordo com as pr\\'e1ticas cont\\'e1beis "
         "adotadas no Brasil. O texto rico mant\\'e9m \\i it\\'e1lico\\i0 , \\b negrito\\b0  e "
