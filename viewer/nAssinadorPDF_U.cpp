@@ -183,6 +183,18 @@ const TnAssinadorPDF::TConfiguracao& TnAssinadorPDF::Configuracao() {
     return *FConfiguracao;
 }
 
+void TnAssinadorPDF::GravarSenha(const QString& Senha) {
+    const std::unique_ptr<TMemIniFile> Ini = nUtilArquivo::AbrirIniBase();
+    if (Senha.isEmpty()) {
+        Ini->DeleteKey(SECAO, QStringLiteral("Senha"));
+    } else {
+        Ini->WriteString(
+            SECAO, QStringLiteral("Senha"),
+            QString::fromLatin1(nUtilCripto::Criptografar(rtl::codepage::Encode(Senha), true, false)));
+    }
+    nUtilArquivo::GravarIni(*Ini);
+}
+
 void TnAssinadorPDF::Depurar(const QString& Texto) const {
     if (FDepurar)
         nUtil::EnviarDebug(Texto);

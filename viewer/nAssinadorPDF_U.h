@@ -72,6 +72,9 @@ public:
     void SetTempoLimite(Integer Segundos) { FTempoLimiteFixo = Segundos; }
     void SetLimiteSaida(Int64 Bytes) { FLimiteSaidaFixo = Bytes; }
     void SetSenha(const QString& Value) { FSenhaFixa = Value; }
+    // Stores Senha as the setting, encrypted with the system key (ECriptoSemChave without one);
+    // an empty one removes it.
+    static void GravarSenha(const QString& Senha);
 
     // The lines of the program's key listing, trimmed, empty ones left out; the run goes into
     // the log. For the certificates' GerarCMD. Raises Exception with the user's message when the

@@ -1,14 +1,21 @@
 #include "apps/lorvik/Lorvik.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QStringList>
+#include <QTextStream>
+#include <exception>
 #include <memory>
 
 #include "apps/lorvik/frmPreview.h"
 #include "core/nUtil/Inicializacao.h"
 #include "platform/os/Process.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Forms.h"
+#include "viewer/nAssinadorPDF_U.h"
 
 namespace {
 
@@ -59,9 +66,65 @@ int Executar() {
     return 0;
 }
 
+// Terminal echo off while it lives (nothing when standard input is no terminal).
+class TSemEco {
+public:
+    TSemEco() {
+        if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &FAntes) == 0) {
+            termios Novo = FAntes;
+            Novo.c_lflag &= ~tcflag_t(ECHO);
+            FDesligado = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &Novo) == 0;
+        }
+    }
+    ~TSemEco() {
+        if (FDesligado)
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &FAntes);
+    }
+    TSemEco(const TSemEco&) = delete;
+    TSemEco& operator=(const TSemEco&) = delete;
+    bool Terminal() const { return FDesligado; }
+
+private:
+    termios FAntes{};
+    bool FDesligado = false;
+};
+
+int SenhaDoTerminal(int argc, char** argv) {
+    QCoreApplication App(argc, argv);
+    const nUtil::TnUnidadeUtil Unidade;
+    QTextStream Saida(stdout);
+    QTextStream Entrada(stdin);
+    QString Senha;
+    {
+        const TSemEco SemEco;
+        if (SemEco.Terminal())
+            Saida << QStringLiteral("Senha dos certificados: ") << Qt::flush;
+        Senha = Entrada.readLine();
+        if (SemEco.Terminal())
+            Saida << Qt::endl;
+    }
+    return LorvikGravarSenhaCertificados(Senha, Saida);
+}
+
 }  // namespace
 
+int LorvikGravarSenhaCertificados(const QString& Senha, QTextStream& Saida) {
+    try {
+        TnAssinadorPDF::GravarSenha(Senha);
+    } catch (const std::exception& E) {
+        Saida << QStringLiteral("Não foi possível gravar a senha dos certificados: ")
+              << rtl::ExceptionMessage(E) << Qt::endl;
+        return 1;
+    }
+    Saida << (Senha.isEmpty() ? QStringLiteral("Senha dos certificados removida.")
+                              : QStringLiteral("Senha dos certificados gravada."))
+          << Qt::endl;
+    return 0;
+}
+
 int LorvikMain(int argc, char** argv) {
+    if (argc == 2 && QByteArray(argv[1]) == "--senha-certificados" && QCoreApplication::instance() == nullptr)
+        return SenhaDoTerminal(argc, argv);
     std::unique_ptr<QApplication> Qt;
     std::unique_ptr<TParametros> Parametros;
     if (QCoreApplication::instance() == nullptr)

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QTimer>
 #include <memory>
 #include <set>
@@ -19,11 +20,14 @@
 #include "apps/lorvik/Lorvik.h"
 #include "apps/lorvik/frmPreview.h"
 #include "core/nUtil/Produto.h"
+#include "core/nUtilArquivo/Ini.h"
+#include "core/nUtilCripto.h"
 #include "platform/classes/IniFile.h"
 #include "platform/classes/Registry.h"
 #include "platform/os/Process.h"
 #include "platform/os/UserInteraction.h"
 #include "platform/printing/Printers.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/DesktopInteraction.h"
@@ -465,3 +469,39 @@ TEST_F(Lorvik, LorvikMainRunsOnTheDemoReportAndEndsWhenTheWindowCloses) {
 }
 
 }  // namespace
+
+// ---- The key store's password ----------------------------------------------------------------
+
+// "--senha-certificados" stores the password encrypted with the system key (an empty one removes
+// it); without a system key nothing is stored and the reason is said.
+TEST(LorvikSenhaCertificados, StoresThePasswordEncryptedOrSaysWhyNot) {
+    const auto Guardada = [] {
+        return nUtilArquivo::AbrirIniBase()->ReadString(QStringLiteral("Assinatura"), QStringLiteral("Senha"),
+                                                        QString());
+    };
+    QString Texto;
+    QTextStream Saida(&Texto);
+    nUtilCripto::DefinirChaveInterna("chave de teste");
+    EXPECT_EQ(LorvikGravarSenhaCertificados(QStringLiteral("senha ção"), Saida), 0);
+    EXPECT_EQ(S(Texto), "Senha dos certificados gravada.\n");
+    const QString Valor = Guardada();
+    EXPECT_FALSE(Valor.isEmpty());
+    EXPECT_FALSE(Valor.contains(QStringLiteral("senha")));
+    EXPECT_EQ(S(rtl::codepage::Decode(nUtilCripto::Descriptografar(Valor.toLatin1(), true, false))),
+              "senha ção");
+
+    Texto.clear();
+    EXPECT_EQ(LorvikGravarSenhaCertificados(QString(), Saida), 0);
+    EXPECT_EQ(S(Texto), "Senha dos certificados removida.\n");
+    EXPECT_EQ(S(Guardada()), "");
+
+    nUtilCripto::ResetarChaveInterna();
+    testutil::TScopedEnv SemChave("TARNEX_CHAVE_CRIPTO", QString());
+    Texto.clear();
+    EXPECT_EQ(LorvikGravarSenhaCertificados(QStringLiteral("outra"), Saida), 1);
+    EXPECT_TRUE(
+        Texto.startsWith(QStringLiteral("Não foi possível gravar a senha dos certificados: Chave de "
+                                        "criptografia do sistema não configurada")))
+        << S(Texto);
+    EXPECT_EQ(S(Guardada()), "");
+}

@@ -991,10 +991,8 @@ protected:
         Ini->EraseSection(QStringLiteral("Assinatura"));
         Ini->WriteString(QStringLiteral("Assinatura"), QStringLiteral("Programa"),
                          QStringLiteral(TARNEX_ASSINADOR_PROGRAMA));
-        Ini->WriteString(QStringLiteral("Assinatura"), QStringLiteral("Senha"),
-                         QString::fromLatin1(nUtilCripto::Criptografar(
-                             rtl::codepage::Encode(QLatin1String(SenhaLoja)), true, false)));
         Ini->UpdateFile();
+        TnAssinadorPDF::GravarSenha(QLatin1String(SenhaLoja));
     }
     void TearDown() override {
         auto Ini = nUtilArquivo::AbrirIniBase();
