@@ -25,16 +25,7 @@ TnSpeedButton::~TnSpeedButton() {
 }
 
 void TnSpeedButton::SetImages(TImageList* Value) {
-    if (Value == FImages) {
-        return;
-    }
-    if (FImages != nullptr) {
-        FImages->RemoveFreeNotification(this);
-    }
-    FImages = Value;
-    if (FImages != nullptr) {
-        FImages->FreeNotification(this);
-    }
+    SetReference(FImages, Value);
 }
 
 void TnSpeedButton::Notification(TComponent* AComponent, TOperation Operation) {

@@ -360,15 +360,7 @@ bool TnrwPreview::Cancel() {
 }
 
 void TnrwPreview::SetToolbar(TnrwPreviewToolbar* Value) {
-    if (Value != fToolbar) {
-        if (fToolbar != nullptr) {
-            fToolbar->RemoveFreeNotification(this);
-        }
-        fToolbar = Value;
-        if (fToolbar != nullptr) {
-            fToolbar->FreeNotification(this);
-        }
-    }
+    SetReference(fToolbar, Value);
     SetZoom(fZoom);
     SetPageNumber(fPageNumber);
 }

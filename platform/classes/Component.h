@@ -109,6 +109,22 @@ public:
     // hear of this one). Between components of one owner the owner's notification does it.
     void FreeNotification(TComponent* AComponent);
     void RemoveFreeNotification(TComponent* AComponent);
+    // Points Field (a reference held by this component) at Value, moving the free notification
+    // from the old component to the new one. False, with nothing done, when it already is Value.
+    template <class T>
+    bool SetReference(T*& Field, T* Value) {
+        if (Field == Value) {
+            return false;
+        }
+        if (Field != nullptr) {
+            Field->RemoveFreeNotification(this);
+        }
+        Field = Value;
+        if (Value != nullptr) {
+            Value->FreeNotification(this);
+        }
+        return true;
+    }
 
     TComponentState ComponentState() const { return FComponentState; }
     // Reader and writer hooks for the state flags.

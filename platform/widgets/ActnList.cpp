@@ -443,16 +443,7 @@ int TActionList::IndexOf(const TContainedAction* Action) const {
 }
 
 void TActionList::SetImages(TImageList* Value) {
-    if (Value == FImages) {
-        return;
-    }
-    if (FImages != nullptr) {
-        FImages->RemoveFreeNotification(this);
-    }
-    FImages = Value;
-    if (FImages != nullptr) {
-        FImages->FreeNotification(this);
-    }
+    SetReference(FImages, Value);
 }
 
 void TActionList::Notification(TComponent* AComponent, TOperation Operation) {

@@ -762,24 +762,12 @@ void TTreeView::SetShowRoot(bool Value) {
 }
 
 void TTreeView::SetImages(TImageList* Value) {
-    if (FImages != nullptr) {
-        FImages->RemoveFreeNotification(this);
-    }
-    FImages = Value;
-    if (Value != nullptr) {
-        Value->FreeNotification(this);
-    }
+    SetReference(FImages, Value);
     UpdateImages();
 }
 
 void TTreeView::SetStateImages(TImageList* Value) {
-    if (FStateImages != nullptr) {
-        FStateImages->RemoveFreeNotification(this);
-    }
-    FStateImages = Value;
-    if (Value != nullptr) {
-        Value->FreeNotification(this);
-    }
+    SetReference(FStateImages, Value);
 }
 
 TTreeNode* TTreeView::GetNodeAt(Integer X, Integer Y) const {
@@ -1037,13 +1025,7 @@ void TToolBar::SetShowCaptions(bool Value) {
 }
 
 void TToolBar::SetImages(TImageList* Value) {
-    if (FImages != nullptr) {
-        FImages->RemoveFreeNotification(this);
-    }
-    FImages = Value;
-    if (Value != nullptr) {
-        Value->FreeNotification(this);
-    }
+    SetReference(FImages, Value);
     Arrange();
 }
 

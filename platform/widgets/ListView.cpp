@@ -392,13 +392,7 @@ void TListView::SetMultiSelect(bool Value) {
 }
 
 void TListView::SetSmallImages(TImageList* Value) {
-    if (FSmallImages != nullptr) {
-        FSmallImages->RemoveFreeNotification(this);
-    }
-    FSmallImages = Value;
-    if (Value != nullptr) {
-        Value->FreeNotification(this);
-    }
+    SetReference(FSmallImages, Value);
     UpdateImages();
 }
 

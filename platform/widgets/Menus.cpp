@@ -352,17 +352,9 @@ TMenu::~TMenu() {
 }
 
 void TMenu::SetImages(TImageList* Value) {
-    if (Value == FImages) {
-        return;
+    if (SetReference(FImages, Value)) {
+        FItems->ApplyImage();
     }
-    if (FImages != nullptr) {
-        FImages->RemoveFreeNotification(this);
-    }
-    FImages = Value;
-    if (FImages != nullptr) {
-        FImages->FreeNotification(this);
-    }
-    FItems->ApplyImage();
 }
 
 void TMenu::Notification(TComponent* AComponent, TOperation Operation) {

@@ -113,13 +113,7 @@ TTimerSpeedButton* TSpinButton::CreateButton(Qt::ArrowType Arrow) {
 }
 
 void TSpinButton::SetFocusControl(TWinControl* Value) {
-    if (FFocusControl != nullptr) {
-        FFocusControl->RemoveFreeNotification(this);
-    }
-    FFocusControl = Value;
-    if (Value != nullptr) {
-        Value->FreeNotification(this);
-    }
+    SetReference(FFocusControl, Value);
 }
 
 void TSpinButton::Notification(TComponent* AComponent, TOperation Operation) {

@@ -90,13 +90,7 @@ void TStaticText::SetShowAccelChar(bool Value) {
 }
 
 void TStaticText::SetFocusControl(TWinControl* Value) {
-    if (FFocusControl != nullptr) {
-        FFocusControl->RemoveFreeNotification(this);
-    }
-    FFocusControl = Value;
-    if (Value != nullptr) {
-        Value->FreeNotification(this);
-    }
+    SetReference(FFocusControl, Value);
 }
 
 void TStaticText::Notification(TComponent* AComponent, TOperation Operation) {
