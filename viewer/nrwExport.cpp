@@ -330,32 +330,10 @@ bool TnrwExportBase::ExportItem(const TnrwItemRecord& Item) {
             break;
         }
         case nrwItemShape: {
-            const char16_t Tipo = Item.ShapeType().unicode();
-            switch (Tipo) {
-                case u'C':
-                case u'H':
-                case u'R':
-                case u'V':
-                    break;
-                case u'L':
-                    if (!Pt.IsScreenCanvas()) {
-                        return true;  // section frames are a screen aid
-                    }
-                    break;
-                default:
-                    return true;
+            if (!Pt.ShapeDrawn(Item.ShapeType())) {
+                return true;
             }
-            if (Canvas != nullptr) {
-                TPen* Pen = Canvas->Pen();
-                Pen->SetColor(Item.PenColor());
-                Pen->SetMode(nrwPaint::PenModeOf(Item.PenMode()));
-                Pen->SetStyle(nrwPaint::PenStyleOf(Item.PenStyle()));
-                Pen->SetWidth(std::clamp<Integer>(Item.PenWidth(), 0, TnrwPagePainter::MaxPenWidth));
-                if (Tipo == u'C' || Tipo == u'L' || Tipo == u'R') {
-                    Canvas->Brush()->SetColor(Item.BrushColor());
-                    Canvas->Brush()->SetStyle(nrwPaint::BrushStyleOf(Item.BrushStyle()));
-                }
-            }
+            Pt.ApplyShapeTools(Item);
             Pt.fRect = ScaleRect(Item.ShapeLeft(), Item.ShapeTop(), Item.ShapeRight(), Item.ShapeBottom());
             WriteShape(Pt.fRect, Item.ShapeType(), Item.BrushColor(), Item.PenColor(),
                        nrwPaint::PenStyleOf(Item.PenStyle()),

@@ -394,22 +394,21 @@ void TnrwPagePainter::LabelItem(const TnrwItemRecord& Item) {
     PaintLabelText(Item);
 }
 
-void TnrwPagePainter::ShapeItem(const TnrwItemRecord& Item) {
-    const char16_t Tipo = Item.ShapeType().unicode();
-    switch (Tipo) {
+bool TnrwPagePainter::ShapeDrawn(QChar Kind) const {
+    switch (Kind.unicode()) {
         case u'C':
         case u'H':
         case u'R':
         case u'V':
-            break;
+            return true;
         case u'L':
-            if (!IsScreenCanvas()) {
-                return;  // section frames are a screen aid
-            }
-            break;
+            return IsScreenCanvas();  // section frames are a screen aid
         default:
-            return;
+            return false;
     }
+}
+
+void TnrwPagePainter::ApplyShapeTools(const TnrwItemRecord& Item) {
     if (fCanvas == nullptr) {
         return;
     }
@@ -418,10 +417,19 @@ void TnrwPagePainter::ShapeItem(const TnrwItemRecord& Item) {
     Pen->SetMode(nrwPaint::PenModeOf(Item.PenMode()));
     Pen->SetStyle(nrwPaint::PenStyleOf(Item.PenStyle()));
     Pen->SetWidth(std::clamp<Integer>(Item.PenWidth(), 0, MaxPenWidth));
+    const char16_t Tipo = Item.ShapeType().unicode();
     if (Tipo == u'C' || Tipo == u'L' || Tipo == u'R') {
         fCanvas->Brush()->SetColor(Item.BrushColor());
         fCanvas->Brush()->SetStyle(nrwPaint::BrushStyleOf(Item.BrushStyle()));
     }
+}
+
+void TnrwPagePainter::ShapeItem(const TnrwItemRecord& Item) {
+    const char16_t Tipo = Item.ShapeType().unicode();
+    if (!ShapeDrawn(Item.ShapeType()) || fCanvas == nullptr) {
+        return;
+    }
+    ApplyShapeTools(Item);
     fRect = ItemRect(Item.ShapeLeft(), Item.ShapeTop(), Item.ShapeRight(), Item.ShapeBottom());
     const TRect& B = fRect;
     switch (Tipo) {

@@ -113,6 +113,10 @@ public:
     // fCaption in fRect by the item's Alignment and LineWrap (plain or word-justified).
     void PaintLabelText(const TnrwItemRecord& Item);
     void ShapeItem(const TnrwItemRecord& Item);
+    // Whether a shape of this kind is drawn on the current canvas (C, H, R, V; L on screen only).
+    bool ShapeDrawn(QChar Kind) const;
+    // The item's pen, and for areas its brush, on the canvas (nothing without one).
+    void ApplyShapeTools(const TnrwItemRecord& Item);
     void ImageItem(const TnrwItemRecord& Item);
     void BarcodeItem(const TnrwItemRecord& Item);
     void GraficoItem(const TnrwItemRecord& Item);
