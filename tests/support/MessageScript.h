@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <memory>
 
 #include "platform/os/UserInteraction.h"
 #include "platform/widgets/DesktopInteraction.h"
@@ -22,5 +23,18 @@ inline void ExpectMessage(TScriptedInteraction& Script, const QString& Texto, co
         TLiveWindow(W).Click(Botao);
     });
 }
+
+// A fixture whose dialogs are answered by Script; at the end every expected answer must have been
+// used and nothing unexpected shown.
+class TScriptedFixture : public ::testing::Test {
+protected:
+    TScriptedInteraction Script;
+    std::unique_ptr<rtl::TInteractionGuard> Guarda = std::make_unique<rtl::TInteractionGuard>(Script);
+
+    void TearDown() override {
+        Guarda.reset();
+        EXPECT_EQ(Script.Verify().toStdString(), "");
+    }
+};
 
 }  // namespace testutil

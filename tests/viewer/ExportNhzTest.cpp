@@ -13,6 +13,7 @@
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "tests/support/ExportSupport.h"
+#include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
 #include "viewer/nBarcode_U.h"
 #include "viewer/nrwDBChart.h"
@@ -125,16 +126,9 @@ QStringList Paginas(TnrwPageStore& St, Integer De, Integer Ate, std::vector<Inte
     return Saida;
 }
 
-class ExportNhzFixture : public ::testing::Test {
+class ExportNhzFixture : public testutil::TScriptedFixture {
 protected:
     testutil::TExportPreview P;
-    TScriptedInteraction Script;
-    std::unique_ptr<rtl::TInteractionGuard> Guarda = std::make_unique<rtl::TInteractionGuard>(Script);
-
-    void TearDown() override {
-        Guarda.reset();
-        EXPECT_EQ(S(Script.Verify()), "");
-    }
 
     // A page holding one item of every kind with a payload, all differing from page to page.
     static void PaginaCompleta(testutil::TPageStoreWriter& W, Integer K, const QString& Caption) {

@@ -968,11 +968,9 @@ TEST(ExportPdfBadInput, HostileItemsKeepTheDocumentValid) {
 // ---- Signing -------------------------------------------------------------------------------------
 
 // This build's signer program with a key store of two test keys; the scripted dialogs answer.
-class ExportPdfSigning : public ::testing::Test {
+class ExportPdfSigning : public testutil::TScriptedFixture {
 protected:
     static constexpr const char* SenhaLoja = "senha da loja";
-    TScriptedInteraction Script;
-    std::unique_ptr<rtl::TInteractionGuard> Guarda = std::make_unique<rtl::TInteractionGuard>(Script);
     std::unique_ptr<testutil::TCertificadosTeste> Chaves;
     std::unique_ptr<testutil::TScopedEnv> Loja;
     testutil::TExportPreview P;
@@ -999,8 +997,7 @@ protected:
         Ini->EraseSection(QStringLiteral("Assinatura"));
         Ini->UpdateFile();
         nUtilCripto::ResetarChaveInterna();
-        Guarda.reset();
-        EXPECT_EQ(S(Script.Verify()), "");
+        TScriptedFixture::TearDown();
     }
 
     // A report with a label and the certificate item Nomes: one page per caption ("" for none).

@@ -154,16 +154,9 @@ public:
 
 // A report of N pages with one label "Pagina n" each; Captions gives page n the caption item
 // Captions[n - 1] ("" for none).
-class ExportFixture : public ::testing::Test {
+class ExportFixture : public testutil::TScriptedFixture {
 protected:
     testutil::TExportPreview P;
-    TScriptedInteraction Script;
-    std::unique_ptr<rtl::TInteractionGuard> Guarda = std::make_unique<rtl::TInteractionGuard>(Script);
-
-    void TearDown() override {
-        Guarda.reset();
-        EXPECT_EQ(S(Script.Verify()), "");
-    }
 
     void Paginas(Integer N, const QStringList& Captions = {},
                  const testutil::TReportHeader& H = testutil::LetterHeader()) {
