@@ -1,11 +1,12 @@
 #include "core/nUtilArquivo/Processos.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,22 @@
 #include "platform/rtl/StrUtils.h"
 
 extern char** environ;
+
+namespace {
+
+// Through the system call: some revisions of <sys/pidfd.h> declare the wrapper without C linkage.
+// -1 (ENOSYS) on kernels without pidfd; callers then poll the child.
+int AbrirPidFd(pid_t Pid) {
+#ifdef SYS_pidfd_open
+    return int(::syscall(SYS_pidfd_open, Pid, 0u));
+#else
+    (void)Pid;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+}  // namespace
 
 namespace nUtilArquivo {
 namespace {
@@ -373,7 +390,7 @@ TResultadoExecucao ExecutarCapturarSaida(const QString& Programa, const QStringL
     Result.Iniciou = true;
     const int Leitura = Tubo[0];
     ::fcntl(Leitura, F_SETFL, ::fcntl(Leitura, F_GETFL) | O_NONBLOCK);
-    const int PidFd = ::pidfd_open(Pid, 0);
+    const int PidFd = AbrirPidFd(Pid);
 
     using Relogio = std::chrono::steady_clock;
     const Relogio::time_point Limite =
@@ -544,7 +561,7 @@ bool FinalizarProcesso(Cardinal IdProcesso) {
     if (IdProcesso == 0 || IdProcesso > Cardinal(INT_MAX))
         return true;  // names no process
     const pid_t Pid = pid_t(IdProcesso);
-    const int PidFd = ::pidfd_open(Pid, 0);
+    const int PidFd = AbrirPidFd(Pid);
     if (PidFd < 0 && errno == ESRCH)
         return true;
     const auto Fechar = [PidFd] {

@@ -414,6 +414,6 @@ TEST(Format_Locale, ResultsIgnoreTheMachineLocale) {
     std::locale::global(savedCpp);
     QLocale::setDefault(savedQt);
     if (tried == 0) {
-        GTEST_SKIP() << "no pt_BR, en_US or de_DE locale installed";
+        FAIL() << "no pt_BR, en_US or de_DE locale: scripts/install-deps generates pt_BR.UTF-8 and en_US.UTF-8";
     }
 }

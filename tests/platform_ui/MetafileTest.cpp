@@ -320,7 +320,7 @@ TEST(Metafile, ImageMagickRendersIt) {
     const QString Out = Dir + QStringLiteral("/blocks.png");
     Convert.start(QStringLiteral("convert"), {Path, Out});
     if (!Convert.waitForFinished(60000) && Convert.error() == QProcess::FailedToStart)
-        GTEST_SKIP() << "ImageMagick not installed";
+        FAIL() << "convert did not start: scripts/install-deps installs ImageMagick and its WMF coder";
     ASSERT_EQ(Convert.exitCode(), 0) << Convert.readAllStandardError().toStdString();
     QImage Png(Out);
     ASSERT_FALSE(Png.isNull());

@@ -189,7 +189,7 @@ TEST(ExportJpeg, LetterPageIsScreenSizedAtQuality80) {
     Identify.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h %Q"),
                                                 Dir + QStringLiteral("/carta_001.jpg")});
     if (!Identify.waitForFinished(60000) && Identify.error() == QProcess::FailedToStart)
-        GTEST_SKIP() << "ImageMagick not installed";
+        FAIL() << "identify did not start: scripts/install-deps installs ImageMagick";
     EXPECT_EQ(QString::fromUtf8(Identify.readAllStandardOutput()).trimmed(), QStringLiteral("818 1058 80"))
         << Identify.readAllStandardError().toStdString();
 }
