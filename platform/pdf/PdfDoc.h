@@ -1,7 +1,13 @@
 #pragma once
-// A PDF document and its page canvas over libharu. Units are PDF points (1/72 inch), the origin at
-// the bottom left of the page, y growing upwards. Fonts are the 14 standard faces in WinAnsi
-// (Windows-1252) encoding: "Arial..." and "Courier New..." names (with "-Bold", "-Italic",
+// A PDF document and its page canvas. Units are PDF points (1/72 inch), the origin at the bottom
+// left of the page, y growing upwards. A finished page (and an image once added) is written out
+// of memory into an unnamed temporary file in TMPDIR, so a document of any number of pages takes
+// about the memory of one; SaveToStream copies that file and adds the page tree (nodes of at most
+// 256 kids), the catalog and the cross-reference table. libharu supplies the metrics of the
+// standard fonts.
+//
+// Fonts are the 14 standard faces, in WinAnsi (Windows-1252) encoding except Symbol and
+// ZapfDingbats (their own): "Arial..." and "Courier New..." names (with "-Bold", "-Italic",
 // "-BoldItalic") are taken as Helvetica and Courier, the Times, Helvetica, Courier, Symbol and
 // ZapfDingbats names as they are; other faces are refused (EPdfError). Characters outside
 // Windows-1252 are written as "?".
@@ -28,7 +34,7 @@ class TGraphic;
 class TStream;
 class TPdfDoc;
 
-// Any failure of the PDF library (a refused font, a page that cannot be added, a bad image...).
+// Any failure in making a PDF (a refused font, a page that cannot be written, a bad image...).
 TARNEX_DECLARE_EXCEPTION(EPdfError, Exception)
 
 enum class TPdfCompressionMethod { cmNone, cmFlateDecode };
@@ -42,11 +48,11 @@ struct TPdfRect {
     Double Bottom = 0;
 };
 
-// Drawing on the current page. Valid from AddPage until the next AddPage, NewDoc or the end of
-// the document. A path is kept until it is painted: colours, line width and dash set meanwhile
-// apply to its painting. Painting, closing or dropping without a path, and LineTo without a
-// current point, do nothing. Coordinates are clamped to +-100000 (NaN as 0); the library
-// writes numbers up to +-32767.
+// Drawing on the current page. Valid from AddPage until the next AddPage, SaveToStream or NewDoc
+// (drawing then raises EPdfError). A path is kept until it is painted: colours, line width and dash set
+// meanwhile apply to its painting. Painting, closing or dropping without a path, and LineTo without a current
+// point, do nothing. Coordinates are clamped to +-100000 (NaN as 0); numbers are written with up to 5
+// decimals and at most +-32767, what readers take.
 class TPdfCanvas {
 public:
     virtual ~TPdfCanvas() = default;
@@ -114,7 +120,8 @@ public:
     TPdfCompressionMethod CompressionMethod() const;
     void SetCompressionMethod(TPdfCompressionMethod Value);
 
-    // Drops the document being made (pages, images) and starts an empty one.
+    // Drops the document being made (pages, images) and starts an empty one. EPdfError when its
+    // temporary file cannot be made (there is no document then).
     void NewDoc();
     bool HasDoc() const;
 
@@ -125,8 +132,9 @@ public:
     Integer DefaultPageHeight() const;
     void SetDefaultPageHeight(Integer Value);
 
-    // A new page at the default size; its canvas becomes Canvas(). EPdfError without a document
-    // or when the library refuses.
+    // The current page finished and a new one started at the default size; its canvas becomes
+    // Canvas(). EPdfError without a document or when the finished page cannot be written (the
+    // current page stays then, whole).
     void AddPage();
     Integer PageCount() const;
     // The current page's canvas; nullptr before the first page.
@@ -134,14 +142,17 @@ public:
 
     // The image object of that name, nullptr when none.
     TPdfImage* GetXObject(const QString& Name) const;
-    // Adds Image under Name (the document owns it). EPdfError when the name is taken.
+    // Adds Image under Name (the document owns it; its pixels are written out at once).
+    // EPdfError when the name is taken, the image was made for another document or cannot be
+    // written.
     void AddXObject(const QString& Name, std::unique_ptr<TPdfImage> Image);
 
-    // Writes the whole document at Stream's position. EPdfError without a document.
+    // Writes the whole document at Stream's position: the current page is finished first and
+    // takes no more drawing. The document stays open: pages can follow and it can be saved
+    // again. EPdfError without a document or when the page cannot be written; Stream's errors
+    // come out as they are.
     void SaveToStream(TStream& Stream);
 
-    // The library's document handle, for the image creators.
-    void* Handle() const;
     // Tells documents apart: every NewDoc gives a number no document had before (0 before the
     // first). Images made for one document are refused by another.
     Int64 Serial() const;

@@ -1,14 +1,20 @@
-// The PDF document and canvas over libharu: files checked with qpdf, pdfinfo and pdftotext, page
+// The PDF document and canvas: files checked with qpdf, pdfinfo and pdftotext, page
 // contents read from uncompressed streams.
 #include <gtest/gtest.h>
-#include <hpdf.h>
+#include <sys/resource.h>
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "platform/classes/Stream.h"
 #include "platform/pdf/PdfDoc.h"
@@ -182,40 +188,154 @@ TEST(PdfDocFile, DocumentLifecycle) {
     EXPECT_EQ(Info(One, QStringLiteral("Pages")), QStringLiteral("1"));
 }
 
-TEST(PdfDocFile, LibraryErrorsRaiseAndLeaveTheDocumentUsable) {
+TEST(PdfDocFile, PageTreeSplitsIntoNodesAndKeepsThePageOrder) {
+    // One node holds 256 pages; 65,537 pages need three levels (qpdf --check would take seconds
+    // there: the page count by walking the tree, the root's count and the marked pages' texts
+    // tell the tree is right).
+    for (const Integer Pages : {1, 256, 257, 65537}) {
+        TPdfDoc Doc;
+        Doc.SetCompressionMethod(TPdfCompressionMethod::cmFlateDecode);
+        Doc.NewDoc();
+        Doc.SetDefaultPageWidth(72);
+        Doc.SetDefaultPageHeight(72);
+        std::vector<Integer> Marked = {1, 256, 257, Pages};
+        Marked.erase(std::remove_if(Marked.begin(), Marked.end(), [&](Integer M) { return M > Pages; }),
+                     Marked.end());
+        for (Integer I = 1; I <= Pages; ++I) {
+            Doc.AddPage();
+            if (std::find(Marked.begin(), Marked.end(), I) != Marked.end()) {
+                Doc.Canvas()->SetFont(QStringLiteral("Courier"), 8);
+                Doc.Canvas()->TextRect({4, 60, 70, 4}, QStringLiteral("p%1").arg(I),
+                                       TPdfAlignment::paLeftJustify, false);
+            }
+        }
+        const QString Path = Save(Doc, QStringLiteral("tree.pdf"));
+        if (Pages < 1000) {
+            EXPECT_EQ(QpdfProblems(Path), QString()) << Pages;
+        }
+        EXPECT_EQ(Str(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), Path}).Out.trimmed()),
+                  std::to_string(Pages));
+        EXPECT_EQ(Info(Path, QStringLiteral("Pages")), QString::number(Pages));
+        for (const Integer M : Marked) {
+            if (Pages > 1000 && M < 257) {
+                continue;
+            }
+            const QString N = QString::number(M);
+            const TRun R =
+                RunTool(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-f"), N, QStringLiteral("-l"), N, Path, QStringLiteral("-")});
+            EXPECT_EQ(R.Out.trimmed(), QStringLiteral("p") + N) << Pages;
+        }
+    }
+}
+
+TEST(PdfDocFile, TheTemporaryFileHasNoNameAndItsFolderMustExist) {
+    const QByteArray Folder = qgetenv("TMPDIR");
+    const auto TempEntries = [&] {
+        return QDir(QString::fromLocal8Bit(Folder)).entryList({QStringLiteral("tarnex-pdf-*")}, QDir::Files);
+    };
+    {
+        TPdfDoc Doc;
+        Doc.NewDoc();
+        Doc.AddPage();
+        EXPECT_EQ(TempEntries(), QStringList());
+        TBytesStream S;
+        Doc.SaveToStream(S);
+        EXPECT_TRUE(S.Bytes().startsWith("%PDF-1.4\n"));
+    }
+    qputenv("TMPDIR", Folder + "/nao-existe");
+    TPdfDoc Doc;
+    try {
+        Doc.NewDoc();
+        ADD_FAILURE() << "no error";
+    } catch (const EPdfError& E) {
+        EXPECT_TRUE(testutil::MessageOf(E).startsWith(
+            QStringLiteral("Erro ao gerar o PDF: falha ao criar o arquivo temporário do documento em \"")))
+            << Str(testutil::MessageOf(E));
+    }
+    qputenv("TMPDIR", Folder);
+    EXPECT_FALSE(Doc.HasDoc());
+    EXPECT_THROW(Doc.AddPage(), EPdfError);
+    Doc.NewDoc();
+    Doc.AddPage();
+    EXPECT_EQ(Doc.PageCount(), 1);
+}
+
+TEST(PdfDocFile, AWriteFailureRaisesAndKeepsThePageWhole) {
     TPage P;
-    const auto Inject = [&] {  // an error left in the library's state
-        EXPECT_EQ(HPDF_GetFont(static_cast<HPDF_Doc>(P.Doc.Handle()), "Nada", nullptr), nullptr);
-    };
-    const QRegularExpression Message(QStringLiteral(
-        "^Erro ao gerar o PDF: falha ao .+ \\(erro 0x10[0-9a-f]{2} da biblioteca de PDF, detalhe \\d+\\)$"));
-    const std::function<void()> Calls[] = {
-        [&] { P.Doc.AddPage(); },
-        [&] {
-            P.Canvas->TextRect({72, 700, 300, 680}, QStringLiteral("a"), TPdfAlignment::paLeftJustify, true);
-        },
-        [&] { P.Canvas->SetFont(QStringLiteral("Times-Italic"), 10); },
-        [&] {
-            P.Canvas->MoveTo(1, 1);
-            P.Canvas->LineTo(9, 9);
-            P.Canvas->Stroke();
-        },
-    };
-    for (const auto& Call : Calls) {
-        Inject();
+    // Over 64 KiB of content: the page cannot go out under the limit below.
+    for (int I = 0; I < 2000; ++I) {
+        P.Canvas->TextRect({72, 700, 500, 690}, QStringLiteral("linha %1 da primeira").arg(I),
+                           TPdfAlignment::paLeftJustify, false);
+    }
+    rlimit Old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
+    const auto OldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit Low = Old;
+    Low.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Low), 0);
+    const QRegularExpression Message(
+        QStringLiteral("^Erro ao gerar o PDF: falha ao gravar o arquivo temporário do documento \\(.+\\)$"));
+    TBytesStream Out;
+    for (const bool Saving : {false, true}) {
         try {
-            Call();
+            if (Saving) {
+                P.Doc.SaveToStream(Out);
+            } else {
+                P.Doc.AddPage();
+            }
             ADD_FAILURE() << "no error";
         } catch (const EPdfError& E) {
             EXPECT_TRUE(Message.match(testutil::MessageOf(E)).hasMatch()) << Str(testutil::MessageOf(E));
         }
     }
+    setrlimit(RLIMIT_FSIZE, &Old);
+    std::signal(SIGXFSZ, OldSignal);
+    EXPECT_EQ(Out.Size(), 0);
+    EXPECT_EQ(P.Doc.PageCount(), 1);
+    // The page is still the current one, and the document goes on.
+    P.Canvas->TextRect({72, 100, 500, 90}, QStringLiteral("ainda a primeira"), TPdfAlignment::paLeftJustify,
+                       false);
     P.Doc.AddPage();
-    P.Canvas->SetFont(QStringLiteral("Times-Italic"), 10);
-    P.Canvas->TextRect({72, 700, 300, 680}, QStringLiteral("depois"), TPdfAlignment::paLeftJustify, true);
-    const QString Path = Save(P.Doc, QStringLiteral("errors.pdf"));
+    P.Canvas->TextRect({72, 700, 500, 690}, QStringLiteral("segunda"), TPdfAlignment::paLeftJustify, false);
+    const QString Path = Save(P.Doc, QStringLiteral("afterfailure.pdf"));
     EXPECT_EQ(QpdfProblems(Path), QString());
-    EXPECT_TRUE(PlainText(Path).endsWith(QStringLiteral("depois"))) << Str(PlainText(Path));
+    EXPECT_EQ(Info(Path, QStringLiteral("Pages")), QStringLiteral("2"));
+    const QByteArray Pdf = testutil::ReadAll(Path);
+    for (const char* Line : {"(linha 0 da primeira) Tj", "(linha 1999 da primeira) Tj",
+                             "(ainda a primeira) Tj", "(segunda) Tj"}) {
+        EXPECT_TRUE(Pdf.contains(Line)) << Line;
+    }
+}
+
+TEST(PdfDocFile, AnOutputThatFailsLeavesTheDocumentAsItWas) {
+    // A stream that takes Limit bytes and refuses the rest.
+    class TShortStream : public TBytesStream {
+    public:
+        explicit TShortStream(Int64 Limit) : FLimit(Limit) {}
+        Int64 Write(const void* Buffer, Int64 Count) override {
+            return Size() + Count > FLimit ? 0 : TBytesStream::Write(Buffer, Count);
+        }
+
+    private:
+        Int64 FLimit;
+    };
+    TPage P(TPdfCompressionMethod::cmFlateDecode);
+    P.Canvas->TextRect({72, 700, 500, 690}, QStringLiteral("um"), TPdfAlignment::paLeftJustify, false);
+    const QByteArray Whole = Bytes(P.Doc);
+    // In the copy of the finished pages, and in the cross-reference table.
+    for (const Int64 Limit : {Int64(10), Int64(Whole.size() - 40)}) {
+        TShortStream Short(Limit);
+        EXPECT_THROW(P.Doc.SaveToStream(Short), EWriteError) << Limit;
+        EXPECT_EQ(Bytes(P.Doc), Whole) << Limit;
+    }
+    P.Doc.AddPage();
+    P.Canvas->TextRect({72, 700, 500, 690}, QStringLiteral("dois"), TPdfAlignment::paLeftJustify, false);
+    const QString Path = Save(P.Doc, QStringLiteral("aftershort.pdf"));
+    EXPECT_EQ(QpdfProblems(Path), QString());
+    EXPECT_EQ(Info(Path, QStringLiteral("Pages")), QStringLiteral("2"));
+    EXPECT_TRUE(PlainText(Path).startsWith(QStringLiteral("um"))) << Str(PlainText(Path));
+    EXPECT_TRUE(PlainText(Path).endsWith(QStringLiteral("dois"))) << Str(PlainText(Path));
 }
 
 TEST(PdfDocFile, CompressionAppliesToDocumentsStartedAfter) {
@@ -247,6 +367,7 @@ TEST(PdfDocFonts, NamesMapToStandardFaces) {
     struct Case {
         const char* Name;
         const char* BaseFont;
+        const char* Text = "abc";  // what "abc" reads as: Symbol and ZapfDingbats keep their own encodings
     };
     const Case Cases[] = {
         {"Arial", "Helvetica"},
@@ -263,8 +384,8 @@ TEST(PdfDocFonts, NamesMapToStandardFaces) {
         {"Times-BoldItalic", "Times-BoldItalic"},
         {"Helvetica-Oblique", "Helvetica-Oblique"},
         {"Courier-BoldOblique", "Courier-BoldOblique"},
-        {"Symbol", "Symbol"},
-        {"ZapfDingbats", "ZapfDingbats"},
+        {"Symbol", "Symbol", "αβχ"},
+        {"ZapfDingbats", "ZapfDingbats", "❁❂❃"},
     };
     for (const Case& C : Cases) {
         TPage P(TPdfCompressionMethod::cmFlateDecode);
@@ -275,6 +396,9 @@ TEST(PdfDocFonts, NamesMapToStandardFaces) {
         EXPECT_TRUE(Q.contains(QStringLiteral("/BaseFont /%1\n").arg(QLatin1String(C.BaseFont)))) << C.Name;
         EXPECT_EQ(CountOf(Q, QRegularExpression(QStringLiteral("/BaseFont "))), 1) << C.Name;
         EXPECT_EQ(QpdfProblems(Path), QString()) << C.Name;
+        const bool Symbolic = QLatin1String(C.Text) != QLatin1String("abc");
+        EXPECT_EQ(Q.contains(QStringLiteral("/Encoding /WinAnsiEncoding")), !Symbolic) << C.Name;
+        EXPECT_EQ(PlainText(Path), QString::fromUtf8(C.Text)) << C.Name;
     }
 }
 
@@ -620,6 +744,47 @@ TEST(PdfDocImages, CreatorsMakeImageObjectsUnderUniqueNames) {
 
     P.Doc.NewDoc();
     EXPECT_EQ(P.Doc.GetXObject(QStringLiteral("Img1")), nullptr);
+}
+
+TEST(PdfDocImages, JpegBytesKeepTheirColoursAndScanKind) {
+    struct Case {
+        const char* Name;
+        QImage::Format Format;
+        bool Progressive;
+        const char* Colour;  // as pdfimages -list names it
+    };
+    const Case Cases[] = {
+        {"colour", QImage::Format_RGB32, false, "rgb"},
+        {"grey", QImage::Format_Grayscale8, false, "gray"},
+        {"progressive", QImage::Format_RGB32, true, "rgb"},
+    };
+    for (const Case& C : Cases) {
+        QImage Picture(8, 6, C.Format);
+        Picture.fill(Qt::darkCyan);
+        QByteArray Bytes;
+        QBuffer Buffer(&Bytes);
+        Buffer.open(QIODevice::WriteOnly);
+        QImageWriter Writer(&Buffer, "jpeg");
+        Writer.setProgressiveScanWrite(C.Progressive);
+        ASSERT_TRUE(Writer.write(Picture)) << C.Name;
+        ASSERT_EQ(Bytes.contains(QByteArray("\xFF\xC2", 2)), C.Progressive) << C.Name;  // the frame marker
+        TBytesStream In(Bytes);
+        TJPEGImage Jpeg;
+        Jpeg.LoadFromStream(In);
+
+        TPage P(TPdfCompressionMethod::cmFlateDecode);
+        P.Doc.AddXObject(QStringLiteral("Img1"),
+                         PdfImageCreator(QStringLiteral("Pdf-Jpeg"))->CreateImage(P.Doc, Jpeg));
+        P.Canvas->DrawXObject(72, 500, 80, 60, QStringLiteral("Img1"));
+        const QString Path = Save(P.Doc, QStringLiteral("jpeg.pdf"));
+        EXPECT_EQ(QpdfProblems(Path), QString()) << C.Name;
+        EXPECT_TRUE(testutil::ReadAll(Path).contains(Bytes)) << C.Name << ": the bytes as they are";
+        const QString List = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Path}).Out;
+        EXPECT_TRUE(List.contains(QRegularExpression(
+            QStringLiteral("\\bimage\\s+8\\s+6\\s+%1\\s+\\d+\\s+8\\s+jpeg\\b").arg(QLatin1String(C.Colour)))))
+            << C.Name << "\n"
+            << Str(List);
+    }
 }
 
 TEST(PdfDocImages, RefusedPictures) {
