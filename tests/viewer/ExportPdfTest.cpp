@@ -873,6 +873,42 @@ TEST(ExportPdfOutput, WithoutAFileNameDestinoIsAMemoryStreamHoldingTheDocument) 
     EXPECT_TRUE(TextoLayout(Arquivo).contains(QStringLiteral("98.765,43")));
 }
 
+// A report of more pages than one node of a page tree takes (libraries stop at 32,767): every
+// page in the file, in order.
+TEST(ExportPdfOutput, FortyThousandPagesAllReachTheFile) {
+    constexpr int Paginas = 40000;
+    testutil::TExportPreview P;
+    auto& W = P.Begin();
+    for (int N = 1; N <= Paginas; ++N) {
+        W.StartPage(8, 16);
+        if (N == 1 || N == 32768 || N == Paginas) {
+            W.Font("Courier New", 8);
+            W.Label(QStringLiteral("p%1").arg(N), 4, 4, 90, 20);
+        }
+        W.EndPage();
+    }
+    testutil::TReportHeader Pequena = testutil::LetterHeader();
+    Pequena.PaperWidth = 1.0f;
+    Pequena.PaperHeight = 0.5f;
+    ASSERT_TRUE(P.Finish(Pequena));
+    const QString Nome = testutil::TempPath("quarenta_mil.pdf");
+    TnrwExportPDF Pdf;
+    Pdf.SetPreview(&P.Preview());
+    Pdf.SetFileName(Nome);
+    ASSERT_TRUE(Pdf.PrintReportTo());
+    EXPECT_TRUE(Info(Nome).contains(QRegularExpression(QStringLiteral("Pages:\\s+40000\\n"))))
+        << S(Info(Nome));
+    EXPECT_EQ(Rodar(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), Nome}).Texto.trimmed(),
+              QStringLiteral("40000"));
+    for (const int N : {1, 32768, Paginas}) {
+        const QString Pagina = QString::number(N);
+        const TSaida R =
+            Rodar(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-f"), Pagina, QStringLiteral("-l"), Pagina, Nome, QStringLiteral("-")});
+        EXPECT_EQ(R.Texto.trimmed(), QStringLiteral("p") + Pagina) << S(R.Erro);
+    }
+}
+
 // With Separar one PDF per caption group, each with its own pages and pictures.
 TEST(ExportPdfOutput, SepararWritesOneDocumentPerGroup) {
     testutil::TExportPreview P;
@@ -1074,6 +1110,25 @@ TEST_F(ExportPdfSigning, ACertificateItemSignsTheFileWithEveryName) {
     ASSERT_NE(M, nullptr);
     const QByteArray Memoria(static_cast<const char*>(M->Memory()), static_cast<qsizetype>(M->Size()));
     EXPECT_FALSE(Memoria.contains("/ByteRange"));
+}
+
+// A file whose page tree has more than one level (over 256 pages) is signed, the signature's
+// field on the first page.
+TEST_F(ExportPdfSigning, AFileOfManyPagesIsSignedOnItsFirstPage) {
+    Relatorio(QStringLiteral("FULANO DE TAL"), QStringList(300, QString()));
+    const QString Arquivo = testutil::TempPath("muitas.pdf");
+    ASSERT_TRUE(P.Export(nrwexPDF, Arquivo));
+    const auto A = Assinaturas(testutil::ReadAll(Arquivo));
+    ASSERT_EQ(A.size(), 1u) << testutil::ReadAll(TnAssinadorPDF::NomeLog(Arquivo)).toStdString();
+    EXPECT_TRUE(A[0].Valida && A[0].CobreArquivo) << S(A[0].Erro);
+    EsperarPdfValido(Arquivo);
+    EXPECT_TRUE(Info(Arquivo).contains(QRegularExpression(QStringLiteral("Pages:\\s+300\\n"))));
+    const QString Q = Qdf(Arquivo);
+    const qsizetype Primeira = Q.indexOf(QStringLiteral("%% Page 1\n"));
+    const qsizetype Segunda = Q.indexOf(QStringLiteral("%% Page 2\n"));
+    ASSERT_TRUE(Primeira >= 0 && Segunda > Primeira);
+    EXPECT_TRUE(Q.mid(Primeira, Segunda - Primeira).contains(QStringLiteral("/Annots")));
+    EXPECT_EQ(Q.count(QStringLiteral("/Annots")), 1);
 }
 
 // A report opened from a file signs only when the user says so, told which certificates.
