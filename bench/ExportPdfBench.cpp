@@ -1,11 +1,17 @@
 // The PDF writer into memory (Flate compression, as exported): a listing of 20 pages with 60
 // labels each, and a report of 20 pages with 5 pictures each (200 x 150 pixels, a label beside
-// each), every picture its own image object.
+// each), every picture its own image object. And the peak memory of exporting listings of 100,
+// 1,000 and 10,000 pages into a file: the process's peak resident size is reset before the
+// export and read after it (counter "peak_MiB"; "growth_MiB" is that peak less the resident size
+// before the export).
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QString>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "bench/support/BenchApplication.h"
 #include "bench/support/ExportBenchReport.h"
@@ -62,6 +68,64 @@ struct TPictureReport {
             std::fprintf(stderr, "report not written: %s\n", qPrintable(P->Erros.join('\n')));
     }
 };
+
+// A field of /proc/self/status in KiB (-1 when missing).
+double StatusKiB(const char* Field) {
+    std::ifstream Status("/proc/self/status");
+    std::string Line;
+    const std::string Key = std::string(Field) + ":";
+    while (std::getline(Status, Line)) {
+        if (Line.rfind(Key, 0) == 0) {
+            return std::stod(Line.substr(Key.size()));
+        }
+    }
+    return -1;
+}
+
+// The peak resident size starts again from the current one.
+bool ResetPeak() {
+    std::ofstream ClearRefs("/proc/self/clear_refs");
+    ClearRefs << "5";
+    ClearRefs.close();
+    return ClearRefs.good();
+}
+
+// First, so that the memory the other benchmarks leave to the process does not hide the figures.
+void BM_ExportPdfPeakMemory(benchmark::State& State) {
+    const int PageCount = static_cast<int>(State.range(0));
+    tarnexbench::TExportBenchReport R(PageCount);
+    if (!R.Ok) {
+        State.SkipWithError("report not written");
+        return;
+    }
+    const QString File = R.Dir.filePath(QStringLiteral("peak.pdf"));
+    double Before = 0, Peak = 0;
+    Int64 Bytes = 0;
+    for (auto _ : State) {
+        if (!ResetPeak()) {
+            State.SkipWithError("the peak resident size cannot be reset");
+            return;
+        }
+        Before = StatusKiB("VmRSS");
+        auto W = R.P->Writer(nrwexPDF, File);
+        if (!W->PrintReportTo()) {
+            State.SkipWithError("export failed");
+            return;
+        }
+        Peak = StatusKiB("VmHWM");
+        Bytes = QFile(File).size();
+    }
+    QFile::remove(File);
+    State.counters["peak_MiB"] = Peak / 1024;
+    State.counters["growth_MiB"] = (Peak - Before) / 1024;
+    State.counters["bytes/page"] = double(Bytes) / PageCount;
+}
+BENCHMARK(BM_ExportPdfPeakMemory)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void Run(benchmark::State& State, testutil::TExportPreview& P) {
     tarnexbench::ExportToMemory(State, P, nrwexPDF, Pages);
