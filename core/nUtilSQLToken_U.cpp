@@ -10,7 +10,7 @@ namespace nUtilSQLToken_U {
 namespace {
 
 bool EhSeparador(QChar C) {
-    return C == u' ' || C == u',' || C == u'\n' || C == u'\r';
+    return C == u' ' || C == u',' || C == u'\n' || C == u'\r' || C == u'\t';
 }
 
 bool EhPredicado(QChar C) {
@@ -303,6 +303,17 @@ TnTokenSQL Ler(const QString& SQL, qsizetype& Posicao, QString& Token, TnTokenSQ
             }
             ++P;
             continue;
+        }
+        if (C == u'-' && P + 1 < N && SQL.at(P + 1) == u'-') {
+            // "--" starts a comment to the end of the line, also right after a word.
+            if (Inicio >= 0)
+                return Terminar();
+            qsizetype Fim = P + 2;
+            while (Fim < N && SQL.at(Fim) != u'\n' && SQL.at(Fim) != u'\r')
+                ++Fim;
+            Atribuir(Token, SQL, P, Fim - P);
+            Posicao = Fim;
+            return ntkComentario;
         }
         if (Inicio < 0 && EhDigito(C)) {
             qsizetype Fim = P;

@@ -59,10 +59,11 @@ TnTokenSQL ProximoTokenSQL(const QString& SQL, qsizetype& Posicao, QString& Toke
 // LerTokenSQL.
 TnTokenSQL ProximoTokenSQLOpcao(const QString& SQL, qsizetype& Posicao, QString& Token,
                                 TnTokenSQL ClausulaAtual, IDENTIFIEROption Opcao);
-// Reads the token at Posicao (blanks, "," and line breaks skipped first) and leaves Posicao on the
-// first character not consumed; at the end of the text answers ntkFim with an empty token and does
-// not move. Two-word keywords (GROUP BY, ORDER BY, FOR UPDATE, IS [NOT] NULL) come back as one
-// token, the words joined by one blank.
+// Reads the token at Posicao (blanks, tabs, "," and line breaks skipped first) and leaves Posicao
+// on the first character not consumed; at the end of the text answers ntkFim with an empty token
+// and does not move. Two-word keywords (GROUP BY, ORDER BY, FOR UPDATE, IS [NOT] NULL) come back
+// as one token, the words joined by one blank. Comments: "--" and "//" to the end of the line,
+// "/*" up to (not including) the next "*/".
 TnTokenSQL LerTokenSQL(const QString& SQL, qsizetype& Posicao, QString& Token, TnTokenSQL ClausulaAtual,
                        IDENTIFIEROption Opcao);
 // Kind of a finished word token; may read ahead from Posicao for the second word of a keyword (and

@@ -113,10 +113,11 @@ bool ValorServeParaNome(const QString& Valor) {
     return true;
 }
 
-// Clause kinds the routines look for, read by either tokenizer.
+// Clause kinds the routines look for.
 enum class TPeca {
     Outro,
     Identificador,
+    Comentario,
     Where,
     GroupBy,
     Having,
@@ -159,6 +160,8 @@ TPeca Peca(TnTokenSQL K) {
             return TPeca::Abre;
         case ntkFechaParenteses:
             return TPeca::Fecha;
+        case ntkComentario:
+            return TPeca::Comentario;
         case ntkNomeTabela:
         case ntkNomeCampo:
             return TPeca::Identificador;
@@ -167,35 +170,7 @@ TPeca Peca(TnTokenSQL K) {
     }
 }
 
-TPeca Peca(TSQLToken K) {
-    switch (K) {
-        case stWhere:
-            return TPeca::Where;
-        case stGroupBy:
-            return TPeca::GroupBy;
-        case stHaving:
-            return TPeca::Having;
-        case stUnion:
-            return TPeca::Union;
-        case stPlan:
-            return TPeca::Plan;
-        case stOrderBy:
-            return TPeca::OrderBy;
-        case stForUpdate:
-            return TPeca::ForUpdate;
-        case stFrom:
-            return TPeca::From;
-        case stEnd:
-            return TPeca::Fim;
-        case stTableName:
-        case stFieldName:
-            return TPeca::Identificador;
-        default:
-            return TPeca::Outro;
-    }
-}
-
-// Positions below are 0-based indexes into the statement, as the token readers keep them: the
+// Positions below are 0-based indexes into the statement, as the token reader keeps them: the
 // text before position P is its first P characters.
 QString Ate(const QString& S, qsizetype Posicao) {
     return S.left(Posicao);
@@ -206,32 +181,60 @@ QString De(const QString& S, qsizetype Posicao) {
 QString Entre(const QString& S, qsizetype Inicio, qsizetype Fim) {
     return S.mid(Inicio, Fim - Inicio);
 }
+// A line break after a text that ends inside a line comment, so that what follows stays out of it.
+QString FimDeLinha(bool EmComentarioDeLinha) {
+    return EmComentarioDeLinha ? QStringLiteral("\n") : QString();
+}
 
-// Reads a statement with the token reader that knows parentheses, keeping the current clause and
-// the depth. Antes is the position before the last token read (right after the one before it).
-class TLeitorNivel {
+// Whether a comment token of the reader runs to the end of its line ("--", "//").
+bool EhComentarioDeLinha(const QString& Token) {
+    if (Token.startsWith(u"--")) {
+        return true;
+    }
+    const qsizetype Barras = Token.indexOf(u"//");
+    const qsizetype Bloco = Token.indexOf(u"/*");
+    return Barras >= 0 && (Bloco < 0 || Barras < Bloco);
+}
+
+// Reads a statement with the SQL token reader, without a current clause, keeping the parenthesis
+// depth, so that the clauses of sub-queries can be passed over; quoted texts and comments hold no
+// keywords. Antes is the position before the last token read (right after the one before it). A
+// block comment is read with its closing "*/". AntesEmComentario and EmComentario tell whether the
+// text before Antes and before Posicao ends inside a line comment.
+class TLeitorSQL {
 public:
-    explicit TLeitorNivel(const QString& SQL) : FSQL(SQL) {}
+    explicit TLeitorSQL(const QString& SQL) : FSQL(SQL) {}
 
-    TPeca Proximo() {
+    TnTokenSQL ProximoTipo() {
         Antes = Posicao;
-        const TnTokenSQL Tipo = nUtilSQLToken_U::ProximoTokenSQL(FSQL, Posicao, FToken, FClausula);
-        if (nUtilSQLToken_U::EhClausula(Tipo)) {
-            FClausula = Tipo;
-        }
-        TPeca K = Peca(Tipo);
+        AntesEmComentario = EmComentario;
+        TnTokenSQL Tipo = nUtilSQLToken_U::ProximoTokenSQL(FSQL, Posicao, FToken, ntkDesconhecido);
         if (Posicao <= Antes || Posicao > FSQL.size()) {
-            K = TPeca::Fim;  // nothing consumed: the text has ended
+            Tipo = ntkFim;  // nothing consumed: the text has ended
             Posicao = std::clamp<qsizetype>(Posicao, Antes, FSQL.size());
         }
-        if (K == TPeca::Abre) {
+        if (Tipo != ntkFim) {
+            EmComentario = Tipo == ntkComentario && EhComentarioDeLinha(FToken);
+        }
+        if (Tipo == ntkComentario && QStringView(FSQL).sliced(Posicao).startsWith(u"*/")) {
+            Posicao += 2;
+        } else if (Tipo == ntkAbreParenteses) {
             ++Profundidade;
-        } else if (K == TPeca::Fecha) {
+        } else if (Tipo == ntkFechaParenteses) {
             --Profundidade;
         }
+        return Tipo;
+    }
+    TPeca Proximo() { return Peca(ProximoTipo()); }
+    // The next token that is not a comment.
+    TPeca ProximoSemComentario() {
+        TPeca K;
+        do {
+            K = Proximo();
+        } while (K == TPeca::Comentario);
         return K;
     }
-    // Reads on until End or a top-level token for which Parar holds.
+    // Reads on until the end or a top-level token for which Parar holds.
     template <class F>
     TPeca AteNoTopo(F Parar) {
         for (;;) {
@@ -241,49 +244,46 @@ public:
             }
         }
     }
+    const QString& Token() const { return FToken; }
+    // The statement before the token Ultimo just read (all of it when that is the end of the text),
+    // with a line break when it ends inside a line comment.
+    QString TextoAntes(TPeca Ultimo) const {
+        const qsizetype Corte = Ultimo == TPeca::Fim ? FSQL.size() : Antes;
+        return Ate(FSQL, Corte) + FimDeLinha(AntesEmComentario && Antes == Corte);
+    }
 
     qsizetype Posicao = 0;
     qsizetype Antes = 0;
     Integer Profundidade = 0;
+    bool AntesEmComentario = false;
+    bool EmComentario = false;
 
 private:
     const QString& FSQL;
     QString FToken;  // reused, so its buffer is too
-    TnTokenSQL FClausula = ntkDesconhecido;
 };
 
-// The class library's tokenizer, always without a current clause; Antes as in TLeitorNivel.
-class TLeitorPlano {
-public:
-    explicit TLeitorPlano(const QString& SQL) : FSQL(SQL) {}
-    TSQLToken ProximoTipo(QString* Token = nullptr) {
-        Antes = Posicao;
-        TSQLToken Tipo = rtl::NextSQLToken(FSQL, Posicao, FToken, stUnknown);
-        if (Posicao <= Antes || Posicao > FSQL.size()) {
-            Tipo = stEnd;
-            Posicao = std::clamp<qsizetype>(Posicao, Antes, FSQL.size());
-        }
-        if (Token != nullptr) {
-            *Token = FToken;
-        }
-        return Tipo;
+// Reads the first table after FROM: a name (with its schema), a quoted name or a parenthesised
+// sub-query. False when the text ends first.
+bool LerPrimeiraTabela(TLeitorSQL& Leitor, const QString& SQL) {
+    const TPeca K = Leitor.ProximoSemComentario();
+    if (K == TPeca::Fim) {
+        return false;
     }
-    TPeca Proximo(QString* Token = nullptr) { return Peca(ProximoTipo(Token)); }
-    TPeca Buscar(TPeca Alvo) {
-        for (;;) {
-            const TPeca K = Proximo();
-            if (K == TPeca::Fim || K == Alvo) {
-                return K;
-            }
-        }
+    if (K == TPeca::Abre) {
+        return Leitor.AteNoTopo([](TPeca P) { return P == TPeca::Fecha; }) == TPeca::Fecha;
     }
-    qsizetype Posicao = 0;
-    qsizetype Antes = 0;
+    while (Leitor.Posicao < SQL.size() && SQL[Leitor.Posicao] == u'.' && Leitor.Proximo() != TPeca::Fim) {
+    }
+    return true;
+}
 
-private:
-    const QString& FSQL;
-    QString FToken;
-};
+// Words after the first table that begin a join, not an alias.
+bool IniciaJuncao(const QString& Palavra) {
+    static const char* const Palavras[] = {"left", "full", "right", "inner", "join", "cross", "natural"};
+    return std::any_of(std::begin(Palavras), std::end(Palavras),
+                       [&](const char* P) { return rtl::SameText(Palavra, QLatin1StringView(P)); });
+}
 
 }  // namespace
 
@@ -291,7 +291,7 @@ QString AdicionarFiltroSQL(const QString& Filtro, const QString& SQL) {
     if (EhBranco(Filtro)) {
         return SQL;
     }
-    TLeitorNivel Leitor(SQL);
+    TLeitorSQL Leitor(SQL);
     const TPeca K = Leitor.AteNoTopo(EhClausulaDoFiltro);
     if (K == TPeca::Where) {
         // The new filter and the old condition each in parentheses, so an OR in either stays inside.
@@ -300,26 +300,23 @@ QString AdicionarFiltroSQL(const QString& Filtro, const QString& SQL) {
             [](TPeca P) { return P != TPeca::Where && (EhClausulaDoFiltro(P) || P == TPeca::ForUpdate); });
         const qsizetype FimCondicao = Leitor.Antes;
         return Ate(SQL, Marca) + QStringLiteral(" (") + Filtro + QStringLiteral(") and (") +
-               Entre(SQL, Marca, FimCondicao) + u')' + De(SQL, FimCondicao);
+               Entre(SQL, Marca, FimCondicao) + FimDeLinha(Leitor.AntesEmComentario) + u')' +
+               De(SQL, FimCondicao);
     }
-    if (K == TPeca::Fim) {
-        return SQL + u' ' + QStringLiteral(" where ") + Filtro;
-    }
-    return Ate(SQL, Leitor.Antes) + u' ' + QStringLiteral(" where ") + Filtro + De(SQL, Leitor.Antes);
+    return Leitor.TextoAntes(K) + u' ' + QStringLiteral(" where ") + Filtro +
+           (K == TPeca::Fim ? QString() : De(SQL, Leitor.Antes));
 }
 
 QString TrocarOrderBy(const QString& Lista, const QString& SQL) {
     if (EhBranco(Lista)) {
         return SQL;
     }
-    TLeitorPlano Leitor(SQL);
-    const QString Base = Leitor.Buscar(TPeca::OrderBy) == TPeca::OrderBy ? Ate(SQL, Leitor.Antes) : SQL;
-    return Base + u' ' + QStringLiteral(" order by ") + Lista;
+    return RemoverOrderBy(SQL) + QStringLiteral(" order by ") + Lista;
 }
 
 QString RemoverOrderBy(const QString& SQL) {
-    TLeitorPlano Leitor(SQL);
-    return (Leitor.Buscar(TPeca::OrderBy) == TPeca::OrderBy ? Ate(SQL, Leitor.Antes) : SQL) + u' ';
+    TLeitorSQL Leitor(SQL);
+    return Leitor.TextoAntes(Leitor.AteNoTopo([](TPeca P) { return P == TPeca::OrderBy; })) + u' ';
 }
 
 TnStringArray SepararSQLPorToken(const QString& SQL, const TSQLTokens& Tipos) {
@@ -328,14 +325,15 @@ TnStringArray SepararSQLPorToken(const QString& SQL, const TSQLTokens& Tipos) {
         Pecas.append(SQL);
         return Pecas;
     }
-    TLeitorPlano Leitor(SQL);
+    TLeitorSQL Leitor(SQL);
     qsizetype Corte = 0;
     for (;;) {
-        const TSQLToken Tipo = Leitor.ProximoTipo();
-        if (Tipo == stEnd) {
+        // The reader's kinds up to DISTINCT are the class library's, by number.
+        const TnTokenSQL Tipo = Leitor.ProximoTipo();
+        if (Tipo == ntkFim) {
             break;
         }
-        if (Tipos.Contains(Tipo)) {
+        if (Leitor.Profundidade == 0 && Tipo <= ntkDistinct && Tipos.Contains(static_cast<TSQLToken>(Tipo))) {
             Pecas.append(Entre(SQL, Corte, Leitor.Antes));
             Corte = Leitor.Posicao;
         }
@@ -348,7 +346,7 @@ QString IncluirCondicaoWhere(const QString& Guarda, const QString& Condicao, con
     if (Guarda.isEmpty()) {
         return SQL;
     }
-    TLeitorNivel Leitor(SQL);
+    TLeitorSQL Leitor(SQL);
     TPeca Ultimo = Leitor.AteNoTopo(EhClausulaDoFiltro);
     const bool TinhaWhere = Ultimo == TPeca::Where;
     qsizetype Marca = Leitor.Antes;
@@ -377,7 +375,7 @@ QString IncluirCondicaoWhere(const QString& Guarda, const QString& Condicao, con
     const QStringView Resto = QStringView(SQL).sliced(std::min(Marca, SQL.size()));
     const bool Parenteses = Resto.contains(u'(') && Resto.contains(u')');
     const QString Depois = Ultimo == TPeca::Fim ? QString() : De(SQL, Leitor.Posicao);
-    QString Resultado = Ate(SQL, Marca);
+    QString Resultado = Ate(SQL, Marca) + FimDeLinha(!TinhaWhere && Leitor.AntesEmComentario);
     if (!Condicao.isEmpty()) {
         if (!TinhaWhere) {
             Resultado += QStringLiteral(" WHERE ");
@@ -395,16 +393,18 @@ QString IncluirLeftJoins(const QString& Tabelas, const QString& CamposTabela, co
                          const QString& AliasesOutro) {
     QString Resultado = SQL;
     if (!EhBranco(Tabelas) && !EhBranco(CamposTabela) && !EhBranco(CamposOutro)) {
-        TLeitorPlano Leitor(SQL);
-        qsizetype Insercao = -1;  // none: no FROM or no table after it
-        if (Leitor.Buscar(TPeca::From) == TPeca::From && Leitor.Proximo() != TPeca::Fim) {
+        TLeitorSQL Leitor(SQL);
+        qsizetype Insercao = -1;  // none: no top-level FROM or no table after it
+        if (Leitor.AteNoTopo([](TPeca P) { return P == TPeca::From; }) == TPeca::From &&
+            LerPrimeiraTabela(Leitor, SQL)) {
             Insercao = Leitor.Posicao;
-            QString Token;
-            if (Leitor.Posicao < SQL.size() && Leitor.Proximo(&Token) == TPeca::Identificador &&
-                !rtl::SameText(Token, QStringLiteral("left")) &&
-                !rtl::SameText(Token, QStringLiteral("full")) &&
-                !rtl::SameText(Token, QStringLiteral("right"))) {
-                Insercao = Leitor.Posicao;
+            // The table's alias, with or without AS, when one follows.
+            if (Leitor.ProximoSemComentario() == TPeca::Identificador && !IniciaJuncao(Leitor.Token())) {
+                if (!rtl::SameText(Leitor.Token(), QStringLiteral("as"))) {
+                    Insercao = Leitor.Posicao;
+                } else if (Leitor.ProximoSemComentario() == TPeca::Identificador) {
+                    Insercao = Leitor.Posicao;
+                }
             }
         }
         if (Insercao >= 0) {

@@ -1,8 +1,10 @@
 #pragma once
 // SQL clause helpers of the utility unit: stateless text edits of SQL statements (filters, ORDER BY,
 // the top-level WHERE, LEFT JOINs, splitting at keywords, alias stripping, command kinds, sequence
-// names). They find clause boundaries with an SQL tokenizer and cut and join the text around them;
-// the rest of a statement is copied unchanged.
+// names). They find clause boundaries with the SQL token reader (core/nUtilSQLToken_U.h) and cut
+// and join the text around them; the rest of a statement is copied unchanged. Clauses are those of
+// the outer statement: keywords inside parentheses (sub-queries, function arguments), quoted texts
+// and comments are passed over.
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
@@ -14,7 +16,7 @@ class TDataSet;
 
 namespace nUtil {
 
-// A set of the class library's token kinds.
+// A set of the class library's token kinds (numbered like the SQL token reader's).
 class TSQLTokens {
 public:
     constexpr TSQLTokens() = default;
@@ -37,16 +39,17 @@ private:
 // over. A blank Filtro returns the statement unchanged.
 QString AdicionarFiltroSQL(const QString& Filtro, const QString& SQL);
 
-// The statement up to its first ORDER BY + " " + " order by " + Lista (everything from the old
-// ORDER BY on is dropped); without ORDER BY, the statement + that. A blank Lista changes nothing.
+// The statement up to its top-level ORDER BY + " " + " order by " + Lista (everything from the old
+// ORDER BY on is dropped); without one, the statement + that. A blank Lista changes nothing.
 QString TrocarOrderBy(const QString& Lista, const QString& SQL);
-// The statement up to its first ORDER BY + " ", or the whole statement + " " without one.
+// The statement up to its top-level ORDER BY + " ", or the whole statement + " " without one.
 QString RemoverOrderBy(const QString& SQL);
 
-// The pieces of the statement between tokens of the given kinds (read with the class library's
-// tokenizer): each piece ends before the blanks in front of its delimiting token, the next starts
-// right after it; pieces are not trimmed. {stUnion} splits a statement into its united SELECTs. No
-// kinds give the whole statement as the one piece.
+// The pieces of the statement between its top-level tokens of the given kinds (names read as the
+// class library's tokenizer reads them without a current clause): each piece ends before the
+// blanks in front of its delimiting token, the next starts right after it; pieces are not trimmed.
+// {stUnion} splits a statement into its united SELECTs. No kinds give the whole statement as the
+// one piece.
 TnStringArray SepararSQLPorToken(const QString& SQL, const TSQLTokens& Tipos);
 
 // With a non-empty Guarda, the statement whose top-level WHERE condition is Condicao (added with
@@ -56,7 +59,9 @@ TnStringArray SepararSQLPorToken(const QString& SQL, const TSQLTokens& Tipos);
 QString IncluirCondicaoWhere(const QString& Guarda, const QString& Condicao, const QString& SQL);
 
 // Inserts " left join <table> <alias> on <alias>.<key> = <other alias>.<other key> [and ...]" after
-// the first table of the FROM clause (after its alias when it has one), for every table of Tabelas;
+// the first table of the top-level FROM (a name with its schema, a quoted name or a sub-query in
+// parentheses), after its alias when one follows, with or without AS (left, full, right, inner,
+// join, cross and natural begin a join and are no alias), for every table of Tabelas;
 // the per-join texts are joined by "{__Separador__}", the key fields of one join by ";". A join
 // whose "JOIN <table> <alias>" the statement already holds is skipped. Nothing is inserted unless
 // Tabelas, CamposTabela and CamposOutro are all non-blank, nor into a statement without FROM. A

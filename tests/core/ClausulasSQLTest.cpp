@@ -298,6 +298,125 @@ TEST(RemoverOrderBy, CutsAtOrderByAndAddsOneBlank) {
     }
 }
 
+TEST(ClausulasDaInstrucaoExterna, OrderByHelpersPassOverSubQueriesLiteralsAndComments) {
+    // Shapes without an ORDER BY of their own; each is tried bare and with one.
+    const QString Formas[] = {
+        "select A, (select first 1 B from U where U.K = T.K order by B) C from T",  // field list
+        "select A from (select A from T where C = 1 order by A rows 5) D",          // FROM
+        "select A from T where A in (select A from U where D = 2 order by A)",      // WHERE
+        "select A, row_number() over (order by B) N from T",                        // window
+        "select A from T where C = 1 union select A from U",                        // UNION
+        "select A from T where B = 'x order by y'",                                 // literal
+        "select A from T /* order by B */",                                         // comments
+        "select A from T /*order by B*/where C = 1",
+        "select A from T -- order by B\nwhere C = 1",
+        "select A\tfrom T\twhere C = 1",
+    };
+    for (const QString& Forma : Formas) {
+        for (const QString& Ordem : {QString(), QStringLiteral(" order by A desc")}) {
+            const QString Sql = Forma + Ordem;
+            const QString Base = Ordem.isEmpty() ? Forma : Forma.trimmed();
+            EXPECT_EQ(Txt(nUtil::RemoverOrderBy(Sql)), Txt(Base + " ")) << Txt(Sql);
+            EXPECT_EQ(Txt(nUtil::TrocarOrderBy("X", Sql)), Txt(Base + "  order by X")) << Txt(Sql);
+        }
+    }
+}
+
+TEST(ClausulasDaInstrucaoExterna, TextAddedAfterALineCommentStartsOnANewLine) {
+    struct Case {
+        const char* rotina;
+        QString resultado, esperado;
+    };
+    const Case cases[] = {
+        {"TrocarOrderBy", nUtil::TrocarOrderBy("X", "select A from T -- ordem"),
+         "select A from T -- ordem\n  order by X"},
+        {"TrocarOrderBy", nUtil::TrocarOrderBy("X", "select A from T -- nota\norder by A"),
+         "select A from T -- nota\n  order by X"},
+        // a count statement built around it keeps its closing parenthesis
+        {"RemoverOrderBy", "select count(*) from (" + nUtil::RemoverOrderBy("select A from T -- x") + ")",
+         "select count(*) from (select A from T -- x\n )"},
+        {"AdicionarFiltroSQL", nUtil::AdicionarFiltroSQL("B=1", "select A from T -- ordem"),
+         "select A from T -- ordem\n  where B=1"},
+        {"AdicionarFiltroSQL", nUtil::AdicionarFiltroSQL("B=1", "select A from T where C=2 -- nota"),
+         "select A from T where (B=1) and ( C=2 -- nota\n)"},
+        {"AdicionarFiltroSQL", nUtil::AdicionarFiltroSQL("B=1", "select A from T -- nota\norder by A"),
+         "select A from T -- nota\n  where B=1\norder by A"},
+        {"AdicionarFiltroSQL", nUtil::AdicionarFiltroSQL("B=1", "select A from T -- where C=2\n"),
+         "select A from T -- where C=2\n  where B=1"},  // the comment ended with its line
+        {"IncluirCondicaoWhere", nUtil::IncluirCondicaoWhere("g", "K=1", "select A from T -- nota"),
+         "select A from T -- nota\n WHERE  K=1"},
+        {"IncluirCondicaoWhere",
+         nUtil::IncluirCondicaoWhere("g", "K=1", "select A from T -- where\norder by A"),
+         "select A from T -- where\n WHERE  K=1 ORDER BY A"},
+        {"IncluirLeftJoins",
+         nUtil::IncluirLeftJoins("U", "ID", "UID", "select A from T X -- nota", "", "Y", "X"),
+         "select A from T X left join U Y on Y.ID = X.UID -- nota"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Txt(c.resultado), Txt(c.esperado)) << c.rotina;
+    }
+}
+
+TEST(ClausulasDaInstrucaoExterna, SplittingCutsOnlyAtTopLevelKeywords) {
+    struct Case {
+        QString sql;
+        nUtil::TSQLTokens tipos;
+        TnStringArray esperado;
+    };
+    const Case cases[] = {
+        {"select A from T where A in (select A from U union select A from V) union select A from W",
+         {stUnion},
+         {"select A from T where A in (select A from U union select A from V)", " select A from W"}},
+        {"select A, (select B from U order by B) from T order by A",
+         {stOrderBy},
+         {"select A, (select B from U order by B) from T", " A"}},
+        {"select A from T -- union\nunion select B from U",
+         {stUnion},
+         {"select A from T -- union", " select B from U"}},
+        {"select A from (select A from T union select A from U) X",
+         {stUnion},
+         {"select A from (select A from T union select A from U) X"}},
+    };
+    for (const Case& c : cases) {
+        const TnStringArray Pecas = nUtil::SepararSQLPorToken(c.sql, c.tipos);
+        EXPECT_EQ(Pecas, c.esperado) << Txt(c.sql) << " gave " << Txt(Pecas.join("|"));
+    }
+}
+
+TEST(ClausulasDaInstrucaoExterna, LeftJoinsGoAfterTheFirstTableOfTheOuterFrom) {
+    struct Case {
+        QString sql, aliasOutro, esperado;
+    };
+    const QString J = " left join U Y on Y.ID = X.UID";
+    const QString JT = " left join U Y on Y.ID = T.UID";
+    const Case cases[] = {
+        {"select A, (select max(B) from V) M from T X where C=2", "X",
+         "select A, (select max(B) from V) M from T X" + J + " where C=2"},
+        {"select extract(year from D) A from T X", "X", "select extract(year from D) A from T X" + J},
+        {"select A from (select A, UID from T where C=2) X where D=3", "X",
+         "select A from (select A, UID from T where C=2) X" + J + " where D=3"},
+        {"select A from dbo.T X", "X", "select A from dbo.T X" + J},
+        {"select A from \"T\" X", "X", "select A from \"T\" X" + J},
+        {"select A from T as X where C=2", "X", "select A from T as X" + J + " where C=2"},
+        {"select A from T /* tabela */ X", "X", "select A from T /* tabela */ X" + J},
+        {"select A from T inner join V on V.A = T.A", "T",
+         "select A from T" + JT + " inner join V on V.A = T.A"},
+        {"select A from T join V on V.A = T.A", "T", "select A from T" + JT + " join V on V.A = T.A"},
+        {"select A from T X union select A from V", "X", "select A from T X" + J + " union select A from V"},
+        {"select 'from' A from T X", "X", "select 'from' A from T X" + J},
+        {"select A from T X where B = (select max(B) from U Y)", "X",
+         "select A from T X" + J + " where B = (select max(B) from U Y)"},
+        // FROM only inside parentheses, or an open sub-query: nothing to join to
+        {"select 1 where exists (select 1 from V)", "X", "select 1 where exists (select 1 from V)"},
+        {"select A from (select A from T", "X", "select A from (select A from T"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Txt(nUtil::IncluirLeftJoins("U", "ID", "UID", c.sql, "", "Y", c.aliasOutro)),
+                  Txt(c.esperado))
+            << Txt(c.sql);
+    }
+}
+
 // --- WHERE replacement ---------------------------------------------------------------------------------
 
 TEST(IncluirCondicaoWhere, ReplacesTheTopLevelCondition) {

@@ -125,8 +125,19 @@ TEST(nUtilSQLToken, ClassifiesTokens) {
         // The block comment stops in front of its "*/", which is read next.
         {"/* c */ x", {{ntkComentario, "/* c "}, {ntkNomeCampo, "*/"}, {ntkNomeCampo, "x"}, {ntkFim, ""}}},
         {"a/b", {{ntkNomeCampo, "a/b"}, {ntkFim, ""}}},
+        // "--" comments run to the end of the line and end a word in front of them; one "-" is
+        // part of a word.
+        {"a--x order by\r\nb -- c",
+         {{ntkNomeCampo, "a"},
+          {ntkComentario, "--x order by"},
+          {ntkNomeCampo, "b"},
+          {ntkComentario, "-- c"},
+          {ntkFim, ""}}},
+        {"a-b -1", {{ntkNomeCampo, "a-b"}, {ntkNomeCampo, "-1"}, {ntkFim, ""}}},
+        // tabs separate like blanks
+        {"order\tby\ta", {{ntkOrderBy, "order by"}, {ntkNomeCampo, "a"}, {ntkFim, ""}}},
         {"", {{ntkFim, ""}}},
-        {" , \r\n", {{ntkFim, ""}}},
+        {" , \r\n\t", {{ntkFim, ""}}},
     };
     for (const Case& C : Cases)
         EXPECT_EQ(LerTudo(C.SQL), C.Esperado) << C.SQL.toStdString();

@@ -251,6 +251,16 @@ TYPED_TEST(LiteraisNoServidor, ClauseHelpersReturnTheExpectedRows) {
         {nUtil::IncluirLeftJoins("U", "ID", "UID", "select Y.NOME from T X where C=2", "", "Y", "X") +
              " order by X.A",
          {"dez", "dez"}},
+        // Clauses of sub-queries are passed over; text added after a line comment stays out of it.
+        {nUtil::TrocarOrderBy("A desc", "select A from (select A, B from T order by B) D"),
+         {"4", "3", "2", "1"}},
+        {nUtil::AdicionarFiltroSQL("B=1", "select A from T -- nota\norder by A"), {"1", "2", "4"}},
+        {"select count(*) from (" + nUtil::RemoverOrderBy("select A from T -- nota") + ") Z",
+         {"4"}},
+        {nUtil::IncluirLeftJoins(
+             "U", "ID", "UID", "select Y.NOME from (select A, C, UID from T) as X where C=2", "", "Y", "X") +
+             " order by X.A",
+         {"dez", "dez"}},
     };
     for (const Case& C : Cases) {
         EXPECT_EQ(Txt(this->Linhas(C.SQL).join(',')), Txt(C.Esperado.join(','))) << Txt(C.SQL);
