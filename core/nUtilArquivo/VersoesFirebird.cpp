@@ -208,6 +208,31 @@ bool SoNumeros(const QString& Texto) {
            std::all_of(Texto.begin(), Texto.end(), [](QChar C) { return C >= u'0' && C <= u'9'; });
 }
 
+// Compares two runs of digits as numbers, whatever their length.
+int CompararNumeros(QStringView A, QStringView B) {
+    const auto SemZeros = [](QStringView N) {
+        qsizetype I = 0;
+        while (I + 1 < N.size() && N[I] == u'0')
+            ++I;
+        return N.sliced(I);
+    };
+    A = SemZeros(A);
+    B = SemZeros(B);
+    if (A.size() != B.size())
+        return A.size() < B.size() ? -1 : 1;
+    return A.compare(B);
+}
+
+// Orders dotted versions part by part as numbers ("2.5.10" after "2.5.9"); with equal leading
+// parts the one with more parts is the newer.
+int CompararVersoes(const QStringList& A, const QStringList& B) {
+    for (qsizetype I = 0; I < std::min(A.size(), B.size()); ++I) {
+        if (const int R = CompararNumeros(A[I], B[I]))
+            return R;
+    }
+    return A.size() == B.size() ? 0 : A.size() < B.size() ? -1 : 1;
+}
+
 }  // namespace
 
 namespace nUtilArquivoMini {
@@ -269,13 +294,24 @@ QString PegarArquivoVersaoAproximada(const QString& Versao, const QString& Arqui
             return Candidato;
         if (!Aproximado.isEmpty())
             continue;
-        // The mask is matched against bare names in the file's own folder.
+        // The mask is matched against bare names in the file's own folder; of the copies whose
+        // version goes on from the prefix ("2.5" finds 2.5.9, not 2.50), the newest is taken.
         TStringList Achados;
         U_Funcoes::FindFileInDir(Pasta, Base + u'_' + Prefixo + u'*' + Extensao, QString(), &Achados, nullptr,
                                  false);
-        if (Achados.Count() > 0) {
-            Achados.Sort();
-            Aproximado = Pasta + NomeDe(Achados[Achados.Count() - 1]);
+        QStringList MaisNova;
+        for (Integer I = 0; I < Achados.Count(); ++I) {
+            const QString Nome = NomeDe(Achados[I]);
+            const qsizetype Inicio = Base.size() + 1;
+            const QString Versao = Nome.mid(Inicio, Nome.size() - Inicio - Extensao.size());
+            const QStringList Numeros = Versao.split(u'.');
+            if (!Versao.startsWith(Prefixo + u'.') || !std::all_of(Numeros.begin(), Numeros.end(), SoNumeros))
+                continue;
+            const int Ordem = Aproximado.isEmpty() ? 1 : CompararVersoes(Numeros, MaisNova);
+            if (Ordem > 0 || (Ordem == 0 && Pasta + Nome > Aproximado)) {
+                Aproximado = Pasta + Nome;
+                MaisNova = Numeros;
+            }
         }
     }
     return Aproximado;

@@ -32,9 +32,10 @@ QString PegarVersaoFirebirdMsg(const QString& Arquivo);
 
 // The versioned copy of Arquivo that best matches Versao, or "". Prefixes of 4, 3, 2 and 1 of the
 // version's numbers are tried (fewer when it has fewer): the first copy that exists under
-// "<name>_<prefix><ext>" wins; otherwise the last by name of the files "<name>_<prefix>*<ext>" in
-// the file's folder (the current folder for a bare name), for the longest prefix that has any.
-// A version that is not dotted decimal numbers gives "".
+// "<name>_<prefix><ext>" wins; otherwise the newest of the copies "<name>_<prefix>.<more
+// numbers><ext>" in the file's folder (the current folder for a bare name), for the longest prefix
+// that has any. Versions compare part by part as numbers: 2.5.10 is newer than 2.5.9, and 2.50 is
+// no copy of 2.5. A version that is not dotted decimal numbers gives "".
 QString PegarArquivoVersaoAproximada(const QString& Versao, const QString& Arquivo);
 
 // Puts Origem in place of Alvo, keeping Alvo as "<name>_<its version><ext>" beside it (its version
