@@ -70,6 +70,9 @@ Json LerDocumento(const QString& AJson) {
         return Json::parse(Texto.constBegin(), Texto.constEnd());
     } catch (const Json::parse_error& E) {
         throw EnJsonError(QStringLiteral("O texto não é um JSON válido (posição %1).").arg(E.byte));
+    } catch (const Json::out_of_range&) {
+        // a number beyond the range of a double, such as 1e400
+        throw EnJsonError(QStringLiteral("O texto não é um JSON válido (número fora do intervalo)."));
     }
 }
 

@@ -9,10 +9,10 @@
 // UTF-8 unescaped.
 //
 // The JSON reading below is shared with the tree serializer: the whole text is parsed before the
-// view changes, so a text that is not JSON, or that nests deeper than MaxProfundidadeJson levels,
-// raises EnJsonError and leaves the view as it was. A blank text reads as null. Member names
-// are matched ignoring (ASCII) case; members of the wrong type read leniently: scalars as text,
-// objects and arrays where text is expected are skipped.
+// view changes, so a text that is not JSON, holds a number beyond a double, or nests deeper than
+// MaxProfundidadeJson levels, raises EnJsonError and leaves the view as it was. A blank text reads
+// as null. Member names are matched ignoring (ASCII) case; members of the wrong type read
+// leniently: scalars as text, objects and arrays where text is expected are skipped.
 #include <QString>
 #include <nlohmann/json_fwd.hpp>
 #include <string_view>
@@ -27,7 +27,8 @@ TARNEX_DECLARE_EXCEPTION(EnJsonError, Exception)
 namespace nListViewSerializer {
 inline constexpr Integer MaxProfundidadeJson = 4096;
 // The document of AJson (null for a blank text). EnJsonError "O texto não é um JSON válido
-// (posição N)." or "O JSON excede o limite de 4096 níveis de aninhamento.".
+// (posição N).", "O texto não é um JSON válido (número fora do intervalo)." (a number beyond a
+// double) or "O JSON excede o limite de 4096 níveis de aninhamento.".
 nlohmann::ordered_json LerDocumento(const QString& AJson);
 // The member ANome of AObjeto, the exact name first, else ignoring ASCII case; nullptr when
 // AObjeto is not an object or has no such member (or it is null).

@@ -181,6 +181,12 @@ TEST(ViewSerializersTest, ReadersRefuseBadTextBeforeTheViewChanges) {
         {"cut short", R"({"Items":[["a")", "O texto não é um JSON válido (posição 15)."},
         {"trailing text", R"({"Items":[]} x)", "O texto não é um JSON válido (posição 14)."},
         {"too deep", Nested(4097), "O JSON excede o limite de 4096 níveis de aninhamento."},
+        // numbers beyond a double, at the top and inside a row or a node
+        {"huge number", "[1e400]", "O texto não é um JSON válido (número fora do intervalo)."},
+        {"huge number in a row", R"({"Items":[["a", -1E+400]]})",
+         "O texto não é um JSON válido (número fora do intervalo)."},
+        {"huge number in a node", R"([{"text":"a","nodes":[{"text":1e309}]}])",
+         "O texto não é um JSON válido (número fora do intervalo)."},
         {"too deep and unclosed", QString(100000, QLatin1Char('{')),
          "O JSON excede o limite de 4096 níveis de aninhamento."},
     };
