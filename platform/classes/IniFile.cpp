@@ -444,9 +444,20 @@ bool LoadFile(const QString& FileName, TIniDocument& Document) {
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize) {
         return false;
     }
-    const QByteArray bytes = file.read(MaxFileSize + 1);
-    if (bytes.size() > MaxFileSize) {
-        return false;
+    // What the file holds, read piece by piece: a buffer of the cap's size is never reserved, and
+    // a file that grows past the cap while it is read is refused.
+    QByteArray bytes;
+    bytes.reserve(file.size());
+    char piece[64 * 1024];
+    for (;;) {
+        const qint64 n = file.read(piece, sizeof piece);
+        if (n < 0 || bytes.size() + n > MaxFileSize) {
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(piece, n);
     }
     Document.Load(bytes);
     return true;
