@@ -616,6 +616,17 @@ void PutMasked(TOut& Out, const QString& Mask, const TDecimal& Value, int MaxPre
     RenderSection(Out, *sec, d, minus, FS);
 }
 
+// A double of more than 18 integer digits is written in the general form with 15 digits, as
+// FloatToStr writes it, unless the section that takes it is scientific.
+bool GeneralForLargeDouble(const QString& Mask, const TDecimal& D) {
+    if (D.Exponent <= DoublePrecision) {
+        return false;
+    }
+    const TMask& mask = CachedMask(Mask);
+    const TSection& sec = D.Negative && mask.Sections[1].Present ? mask.Sections[1] : mask.Sections[0];
+    return !sec.Scientific;
+}
+
 // ---- Format ---------------------------------------------------------------------------------
 
 [[noreturn]] void InvalidFormat(const QString& Fmt) {
@@ -1052,6 +1063,8 @@ QString FormatFloat(const QString& Mask, double Value, const TFormatSettings& Se
     const TSpecial special = DecimalFromDouble(Value, d);
     if (special != TSpecial::None) {
         PutSpecial(out, special);
+    } else if (GeneralForLargeDouble(Mask, d)) {
+        PutGeneral(out, d, 15, 0, Settings);
     } else {
         PutMasked(out, Mask, d, DoublePrecision, Settings);
     }

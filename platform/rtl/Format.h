@@ -22,7 +22,8 @@ QString Format(const QString& Fmt, const QVariantList& Args, const TFormatSettin
 
 // Masks of 0 # . , E+ E- e+ e- 'literal' "literal" in up to three sections pos;neg;zero; an
 // empty mask gives FloatToStr. A value that rounds to zero takes the zero section when present
-// and is never printed with a sign.
+// and is never printed with a sign. A double of more than 18 integer digits is written as
+// FloatToStr writes it (1e20 -> "1E20") unless its section is scientific.
 QString FormatFloat(const QString& Mask, double Value);
 QString FormatFloat(const QString& Mask, double Value, const TFormatSettings& Settings);
 QString FormatCurr(const QString& Mask, const Currency& Value);

@@ -185,8 +185,16 @@ TEST(FormatFloat_Masks, FormatLikeThePlatform) {
         {"#,##0.00", 0.5, "0,50"},
         {"#,##0.00", 1234567.891, "1.234.567,89"},
         {"#,##0.00", 999.995, "1.000,00"},
-        {"#,##0.00", 1e20, "100.000.000.000.000.000.000,00"},
-        {"#,##0.00", -0.001, "0,00"},  // rounds to zero: no sign
+        // more than 18 integer digits: the general form, unless the section is scientific
+        {"#,##0.00", 1e20, "1E20"},
+        {"#,##0.00", -1e20, "-1E20"},
+        {"0.00;(0.00)", -1.5e19, "-1,5E19"},  // the negative section is not used either
+        {"0", 1e18, "1E18"},
+        {"0", 123456789012345678.0, "123456789012345680"},  // 18 digits: the mask, digits as held
+        {"0.00", 1.0 / 3 * 1e30, "3,33333333333333E29"},
+        {"0.00E+00", 1e20, "1,00E+20"},
+        {"0.00;0.00E+00", -1e20, "1,00E+20"},  // a negative section writes no sign
+        {"#,##0.00", -0.001, "0,00"},          // rounds to zero: no sign
         {"#,##0", 1234567, "1.234.567"},
         {"#,##0", 123, "123"},
         {"0,000", 5, "0.005"},  // grouping runs through forced zeros
