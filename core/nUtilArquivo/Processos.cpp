@@ -1,6 +1,5 @@
 #include "core/nUtilArquivo/Processos.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,6 +18,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -66,14 +67,14 @@ constexpr int ESPERA_FINALIZAR_MS = 10000;
 constexpr int ESPERA_CONEXAO_MS = 2000;
 // Bytes read from a limited run's output before its clock is looked at again.
 constexpr Int64 LOTE_LEITURA = 1 << 20;
+// Output the plain runs keep, unless changed.
+constexpr Int64 LIMITE_SAIDA_PADRAO = Int64(16) << 20;
+std::atomic<Int64> LimiteSaida{LIMITE_SAIDA_PADRAO};
 
 // Starts the program with merged output and standard input at its end.
-bool Iniciar(QProcess& Processo, const QString& Programa, const QStringList& Argumentos,
-             const QString& Pasta) {
+bool Iniciar(QProcess& Processo, const QString& Programa, const QStringList& Argumentos) {
     Processo.setProcessChannelMode(QProcess::MergedChannels);
     Processo.setStandardInputFile(QProcess::nullDevice());
-    if (!Pasta.isEmpty())
-        Processo.setWorkingDirectory(Pasta);
     Processo.start(Programa, Argumentos, QIODevice::ReadOnly);
     return Processo.waitForStarted(-1);
 }
@@ -118,24 +119,33 @@ void RemoverQuebrasFinais(QString& Linha) {
     Linha.truncate(N);
 }
 
-// Passes the complete lines of Pendente to the event and keeps the rest.
-void CortarLinhas(QString& Pendente, const TEventoLinhaSaida& Evento, bool& Abortar) {
+// Passes the complete lines of Pendente to the event and keeps the rest. A line longer than
+// Limite characters, ended or not, is passed in pieces of that length, so that the rest never
+// grows without bound.
+void CortarLinhas(QString& Pendente, const TEventoLinhaSaida& Evento, bool& Abortar, qsizetype Limite) {
     while (!Abortar) {
         const qsizetype Lf = Pendente.indexOf(u'\n');
         const qsizetype Cr = Pendente.indexOf(u'\r');
-        qsizetype Fim;
+        qsizetype Fim = -1;  // the line's last character; -1 while it has not ended
         if (Cr >= 0 && (Lf < 0 || Cr < Lf - 1)) {
-            if (Lf < 0 && Cr == Pendente.size() - 1)
-                return;  // an LF may follow in the next chunk
-            Fim = Cr;
+            if (Lf >= 0 || Cr < Pendente.size() - 1)
+                Fim = Cr;  // else an LF may follow in the next chunk
         } else if (Lf >= 0) {
             Fim = Lf;
+        }
+        QString Linha;
+        if (Fim >= 0) {
+            Linha = Pendente.left(Fim + 1);
+            RemoverQuebrasFinais(Linha);
+        }
+        if (Fim >= 0 && Linha.size() <= Limite) {
+            Pendente.remove(0, Fim + 1);
+        } else if (Pendente.size() > Limite) {
+            Linha = Pendente.left(Limite);
+            Pendente.remove(0, Limite);
         } else {
             return;
         }
-        QString Linha = Pendente.left(Fim + 1);
-        Pendente.remove(0, Fim + 1);
-        RemoverQuebrasFinais(Linha);
         if (Evento)
             Evento(Linha, Abortar);
     }
@@ -234,11 +244,13 @@ std::vector<QByteArray> MontarAmbiente(const QStringList& Extras) {
 
 // posix_spawnp with standard input from /dev/null, no descriptors above 2 and default signals.
 // Saida >= 0: standard output and error go into it; GrupoProprio: the child leads a process
-// group of its own (its id the child's); Ambiente: MontarAmbiente(*Ambiente) instead of environ.
+// group of its own (its id the child's); Ambiente: MontarAmbiente(*Ambiente) instead of environ;
+// Pasta: the child's working folder (it does not start when the folder cannot be entered).
 pid_t Gerar(const QString& Programa, const QStringList& Argumentos, int Saida = -1, bool GrupoProprio = false,
-            const QStringList* Ambiente = nullptr) {
+            const QStringList* Ambiente = nullptr, const QString& Pasta = QString()) {
     if (Programa.isEmpty())
         return -1;
+    const QByteArray PastaNativa = QFile::encodeName(Pasta);
     std::vector<QByteArray> Textos;
     std::vector<char*> Argv;
     MontarArgv(Programa, Argumentos, Textos, Argv);
@@ -261,6 +273,8 @@ pid_t Gerar(const QString& Programa, const QStringList& Argumentos, int Saida = 
     }
     posix_spawn_file_actions_addopen(&Acoes, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&Acoes, 3);
+    if (!PastaNativa.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&Acoes, PastaNativa.constData());
     sigset_t Padrao, Vazio;
     sigfillset(&Padrao);
     sigdelset(&Padrao, SIGKILL);
@@ -352,36 +366,16 @@ void AbrirComDesktop(const QString& Nome) {
         nUtilHelp::AbrirUrl(QUrl::fromLocalFile(Nome));
 }
 
-}  // namespace
-
-// ---- Running programs ----------------------------------------------------------------------
-
-QString ExecutarComando(const QString& Programa, const QStringList& Argumentos, const QString& Pasta) {
-    QProcess Processo;
-    if (!Iniciar(Processo, Programa, Argumentos, Pasta))
-        return QString();
-    return rtl::codepage::Decode(AguardarSaida(Processo));
-}
-
-Integer ExecutarCapturarSaida(const QString& Programa, const QStringList& Argumentos, QString& Saida,
-                              bool Bruto) {
-    Saida.clear();
-    QProcess Processo;
-    if (!Iniciar(Processo, Programa, Argumentos, QString()))
-        return -1;
-    const QByteArray Bytes = AguardarSaida(Processo);
-    Saida = Bruto ? rtl::codepage::Decode(Bytes) : RenderizarConsole(Bytes);
-    return CodigoSaida(Processo);
-}
-
-TResultadoExecucao ExecutarCapturarSaida(const QString& Programa, const QStringList& Argumentos,
-                                         QString& Saida, bool Bruto, const TOpcoesExecucao& Opcoes) {
-    Saida.clear();
+// Runs the program with its output on a pipe, kept up to Opcoes.LimiteSaida bytes, killing it
+// (and its process group when it leads one) after Opcoes.LimiteMs; Bytes receives what was kept.
+TResultadoExecucao Capturar(const QString& Programa, const QStringList& Argumentos, const QString& Pasta,
+                            const TOpcoesExecucao& Opcoes, bool GrupoProprio, QByteArray& Bytes) {
+    Bytes.clear();
     TResultadoExecucao Result;
     int Tubo[2];
     if (::pipe2(Tubo, O_CLOEXEC) != 0)
         return Result;
-    const pid_t Pid = Gerar(Programa, Argumentos, Tubo[1], true, &Opcoes.Ambiente);
+    const pid_t Pid = Gerar(Programa, Argumentos, Tubo[1], GrupoProprio, &Opcoes.Ambiente, Pasta);
     ::close(Tubo[1]);
     if (Pid <= 0) {
         ::close(Tubo[0]);
@@ -395,12 +389,12 @@ TResultadoExecucao ExecutarCapturarSaida(const QString& Programa, const QStringL
     using Relogio = std::chrono::steady_clock;
     const Relogio::time_point Limite =
         Relogio::now() + std::chrono::milliseconds(std::max(Opcoes.LimiteMs, 0));
-    TSaidaLimitada Bytes(Opcoes.LimiteSaida);
+    TSaidaLimitada Guardados(Opcoes.LimiteSaida);
     // What the pipe holds now (the rest of an ended program's output; its children may go on).
-    const auto LerRestante = [&Bytes, Leitura] {
+    const auto LerRestante = [&Guardados, Leitura] {
         int Disponivel = 0;
         if (::ioctl(Leitura, FIONREAD, &Disponivel) == 0 && Disponivel > 0)
-            Bytes.Ler(Leitura, Disponivel);
+            Guardados.Ler(Leitura, Disponivel);
     };
     bool Aberto = true;
     int Status = 0;
@@ -420,7 +414,8 @@ TResultadoExecucao ExecutarCapturarSaida(const QString& Programa, const QStringL
             const auto Resta =
                 std::chrono::duration_cast<std::chrono::milliseconds>(Limite - Relogio::now()).count();
             if (Resta <= 0) {
-                ::kill(-Pid, SIGKILL);
+                if (GrupoProprio)
+                    ::kill(-Pid, SIGKILL);
                 ::kill(Pid, SIGKILL);
                 while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
                 }
@@ -440,25 +435,67 @@ TResultadoExecucao ExecutarCapturarSaida(const QString& Programa, const QStringL
         if (PidFd >= 0)
             P[N++] = pollfd{PidFd, POLLIN, 0};
         if (::poll(P, N, Espera) > 0 && Aberto && (P[0].revents & (POLLIN | POLLHUP | POLLERR)))
-            Aberto = Bytes.Ler(Leitura, LOTE_LEITURA);  // bounded, so the time limit is seen
+            Aberto = Guardados.Ler(Leitura, LOTE_LEITURA);  // bounded, so the time limit is seen
     }
     if (PidFd >= 0)
         ::close(PidFd);
     ::close(Leitura);
-    Result.SaidaCortada = Bytes.Cortada();
-    Saida = Bruto ? rtl::codepage::Decode(Bytes.Bytes()) : RenderizarConsole(Bytes.Bytes());
+    Result.SaidaCortada = Guardados.Cortada();
+    Bytes = Guardados.Bytes();
     return Result;
+}
+
+// The options of the plain runs: the output cap of the setting, no time limit.
+TOpcoesExecucao OpcoesSimples() {
+    TOpcoesExecucao Opcoes;
+    Opcoes.LimiteSaida = LimiteSaidaComando();
+    return Opcoes;
+}
+
+}  // namespace
+
+// ---- Running programs ----------------------------------------------------------------------
+
+void DefinirLimiteSaidaComando(Int64 Bytes) {
+    LimiteSaida.store(Bytes < 1 ? LIMITE_SAIDA_PADRAO : Bytes);
+}
+
+Int64 LimiteSaidaComando() {
+    return LimiteSaida.load();
+}
+
+QString ExecutarComando(const QString& Programa, const QStringList& Argumentos, const QString& Pasta) {
+    QByteArray Bytes;
+    Capturar(Programa, Argumentos, Pasta, OpcoesSimples(), false, Bytes);
+    return rtl::codepage::Decode(Bytes);
+}
+
+Integer ExecutarCapturarSaida(const QString& Programa, const QStringList& Argumentos, QString& Saida,
+                              bool Bruto) {
+    QByteArray Bytes;
+    const TResultadoExecucao R = Capturar(Programa, Argumentos, QString(), OpcoesSimples(), false, Bytes);
+    Saida = Bruto ? rtl::codepage::Decode(Bytes) : RenderizarConsole(Bytes);
+    return R.Codigo;
+}
+
+TResultadoExecucao ExecutarCapturarSaida(const QString& Programa, const QStringList& Argumentos,
+                                         QString& Saida, bool Bruto, const TOpcoesExecucao& Opcoes) {
+    QByteArray Bytes;
+    const TResultadoExecucao R = Capturar(Programa, Argumentos, QString(), Opcoes, true, Bytes);
+    Saida = Bruto ? rtl::codepage::Decode(Bytes) : RenderizarConsole(Bytes);
+    return R;
 }
 
 Integer ExecutarComSaidaPorLinha(const QString& Programa, const QStringList& Argumentos,
                                  const TEventoLinhaSaida& Evento) {
     QProcess Processo;
-    if (!Iniciar(Processo, Programa, Argumentos, QString()))
+    if (!Iniciar(Processo, Programa, Argumentos))
         return -2;
     const auto Encerrar = [&Processo] {
         Processo.kill();
         Processo.waitForFinished(-1);
     };
+    const qsizetype Limite = qsizetype(LimiteSaidaComando());
     QString Pendente;
     bool Abortar = false;
     try {
@@ -466,11 +503,11 @@ Integer ExecutarComSaidaPorLinha(const QString& Programa, const QStringList& Arg
             if (Processo.bytesAvailable() == 0 && !Processo.waitForReadyRead(-1))
                 break;
             Pendente += rtl::codepage::Decode(Processo.readAll());
-            CortarLinhas(Pendente, Evento, Abortar);
+            CortarLinhas(Pendente, Evento, Abortar, Limite);
         }
         if (!Abortar) {
             Pendente += rtl::codepage::Decode(AguardarSaida(Processo));
-            CortarLinhas(Pendente, Evento, Abortar);
+            CortarLinhas(Pendente, Evento, Abortar, Limite);
         }
         if (Abortar) {
             Encerrar();

@@ -20,13 +20,22 @@
 namespace nUtilArquivo {
 
 // ---- Running programs ----------------------------------------------------------------------
-// The combined output of the program run in Pasta, decoded from Windows-1252; waits without
-// limit; "" when it cannot start.
+// Output the plain runs keep (ExecutarComando, ExecutarCapturarSaida without options) and the
+// longest piece of an unended line ExecutarComSaidaPorLinha holds: 16 MiB unless changed; a value
+// below 1 restores that. What a program writes past it is read and dropped (passed on, for the
+// line run), so a program that writes without end cannot exhaust memory.
+void DefinirLimiteSaidaComando(Int64 Bytes);
+Int64 LimiteSaidaComando();
+
+// The combined output of the program run in Pasta (the current folder when empty), up to
+// LimiteSaidaComando() bytes, decoded from Windows-1252; waits without limit; "" when it cannot
+// start (also when Pasta cannot be entered).
 QString ExecutarComando(const QString& Programa, const QStringList& Argumentos, const QString& Pasta);
 
-// Runs the program in the current folder and waits without limit. The exit code, -1 when it
-// cannot start (Saida "") or when it did not exit normally (killed by a signal). Bruto: Saida
-// is the output decoded from Windows-1252. Otherwise it is the output rendered like a console,
+// Runs the program in the current folder and waits without limit, keeping up to
+// LimiteSaidaComando() bytes of its output. The exit code, -1 when it cannot start (Saida "") or
+// when it did not exit normally (killed by a signal). Bruto: Saida is the output decoded from
+// Windows-1252. Otherwise it is the output rendered like a console,
 // each byte the character of the same code: LF goes to the end of the current line and writes
 // CR LF, CR goes back to the line's start and what follows overwrites it (the line then ends
 // where the overwrite ended), and the text ends at the last position written
@@ -63,7 +72,8 @@ using TEventoLinhaSaida = std::function<void(const QString& ALinha, bool& AAbort
 // Runs the program in the current folder passing its output line by line: a line ends at LF, at
 // a CR followed by something other than LF, or at a CR while no LF follows; a CR at the end of
 // what was read waits for more. Text left without a line break when the program ends is the last
-// line. The exit code; -2 when it cannot start; -1 when it did not exit normally; 1223 when the
+// line; a line longer than LimiteSaidaComando() characters is passed in pieces of that length.
+// The exit code; -2 when it cannot start; -1 when it did not exit normally; 1223 when the
 // event aborted (the program is killed). When the event raises, the program is killed and the
 // exception goes on.
 Integer ExecutarComSaidaPorLinha(const QString& Programa, const QStringList& Argumentos,

@@ -210,6 +210,47 @@ TEST(ProcessosExecutarComSaidaPorLinha, EventoQueLevantaEncerraOProgramaEPassaAE
 
 // ---- Start and wait ------------------------------------------------------------------------
 
+// ---- Output cap of the plain runs ------------------------------------------------------------
+
+class ProcessosLimiteSaidaComando : public ::testing::Test {
+protected:
+    void TearDown() override { nUtilArquivo::DefinirLimiteSaidaComando(0); }
+};
+
+TEST_F(ProcessosLimiteSaidaComando, GuardaOInicioEOProgramaVaiAteOFim) {
+    EXPECT_EQ(nUtilArquivo::LimiteSaidaComando(), Int64(16) << 20);
+    nUtilArquivo::DefinirLimiteSaidaComando(1000);
+    // three million bytes, then an exit code only a program that was never blocked reaches
+    const QStringList Falante = {"--codigo", "7", "--repetir", "3000000", "x", "--erro", R"(fim\n)"};
+    EXPECT_EQ(nUtilArquivo::ExecutarComando(SAIDA, Falante, QString()), QString(1000, u'x'));
+    for (const bool Bruto : {true, false}) {
+        QString Saida;
+        EXPECT_EQ(nUtilArquivo::ExecutarCapturarSaida(SAIDA, Falante, Saida, Bruto), 7) << Bruto;
+        EXPECT_EQ(Saida, QString(1000, u'x')) << Bruto;
+    }
+    // below 1: the default again
+    nUtilArquivo::DefinirLimiteSaidaComando(-5);
+    EXPECT_EQ(nUtilArquivo::LimiteSaidaComando(), Int64(16) << 20);
+}
+
+TEST_F(ProcessosLimiteSaidaComando, LinhaMaiorQueOLimiteVemEmPedacos) {
+    nUtilArquivo::DefinirLimiteSaidaComando(10);
+    QStringList Linhas;
+    const Integer R = nUtilArquivo::ExecutarComSaidaPorLinha(
+        SAIDA,
+        {"--repetir", "25", "x", R"(\nab\r\n)", "--repetir", "10", "y", R"(\r\n)", "--repetir", "12", "z"},
+        [&](const QString& L, bool&) { Linhas << L; });
+    EXPECT_EQ(R, 0);
+    const QStringList Esperado = {QString(10, u'x'),
+                                  QString(10, u'x'),
+                                  QString(5, u'x'),
+                                  "ab",
+                                  QString(10, u'y'),
+                                  QString(10, u'z'),
+                                  "zz"};
+    EXPECT_EQ(Linhas, Esperado) << Juntar(Linhas).toStdString();
+}
+
 TEST(ProcessosExecutarEAguardar, DevolveOCodigoOuMenosUm) {
     EXPECT_EQ(nUtilArquivo::ExecutarEAguardar(SAIDA, {"--codigo", "7"}, 10000), 7);
     EXPECT_EQ(nUtilArquivo::ExecutarEAguardar(SAIDA, {"--codigo", "9"}, -1), 9);
