@@ -103,8 +103,13 @@ TEST(CifraComChave, TamanhoDaSaida) {
 }
 
 TEST(CifraComChave, Base64InvalidoNaoQuebra) {
+    // Characters outside the Base64 alphabet are passed over: text made only of them deciphers to
+    // nothing, and a value broken across lines still deciphers whole.
     for (const QByteArray& Lixo : {QByteArray("!!!"), QByteArray("\x00\xff", 2), QByteArray(5000, '\xfe')})
-        (void)nUtilCripto::DescriptografarComChave(Lixo, Chave, true, false);
+        EXPECT_EQ(nUtilCripto::DescriptografarComChave(Lixo, Chave, true, false), QByteArray())
+            << Lixo.left(8).toHex().toStdString();
+    EXPECT_EQ(nUtilCripto::DescriptografarComChave("eFgA\r\nsNE=", Chave, true, false), "Teste");
+    EXPECT_EQ(nUtilCripto::DescriptografarComChave("eFgA*sNE", Chave, true, false), "Teste");
 }
 
 class ChaveInterna : public ::testing::Test {
