@@ -46,6 +46,13 @@ QString TextoCitado(const QString& SQL, qsizetype Inicio, qsizetype Abre, qsizet
     return Prefixo + rtl::ExtractQuotedStr(Citado, De, Aspa);
 }
 
+// The position of the first line break from De on, or the end of the text.
+qsizetype FimDaLinha(const QString& SQL, qsizetype De) {
+    while (De < SQL.size() && SQL.at(De) != u'\n' && SQL.at(De) != u'\r')
+        ++De;
+    return De;
+}
+
 // The closing quote of the quote at Abre: the next Aspa not doubled; -1 when there is none.
 qsizetype FechaAspa(const QString& SQL, qsizetype Abre, QChar Aspa) {
     const qsizetype N = SQL.size();
@@ -294,9 +301,7 @@ TnTokenSQL Ler(const QString& SQL, qsizetype& Posicao, QString& Token, TnTokenSQ
                 return ntkComentario;
             }
             if (Prox == u'/') {
-                qsizetype Fim = P + 2;
-                while (Fim < N && SQL.at(Fim) != u'\n' && SQL.at(Fim) != u'\r')
-                    ++Fim;
+                const qsizetype Fim = FimDaLinha(SQL, P + 2);
                 Atribuir(Token, SQL, Inicio, Fim - Inicio);
                 Posicao = Fim;
                 return ntkComentario;
@@ -308,9 +313,7 @@ TnTokenSQL Ler(const QString& SQL, qsizetype& Posicao, QString& Token, TnTokenSQ
             // "--" starts a comment to the end of the line, also right after a word.
             if (Inicio >= 0)
                 return Terminar();
-            qsizetype Fim = P + 2;
-            while (Fim < N && SQL.at(Fim) != u'\n' && SQL.at(Fim) != u'\r')
-                ++Fim;
+            const qsizetype Fim = FimDaLinha(SQL, P + 2);
             Atribuir(Token, SQL, P, Fim - P);
             Posicao = Fim;
             return ntkComentario;

@@ -30,43 +30,26 @@ TnTreeView* Arvore(TComponent* Owner) {
     return Tree;
 }
 
-void ListaInteira(const QString& Json) {
+// Reads Json into a view made by Criar. A failure must leave the view as it was; otherwise what
+// Escrever writes must read back, and the second round must write what it read.
+template <class TCriar, class TLer, class TEscrever>
+void Verificar(const QString& Json, TCriar Criar, TLer Ler, TEscrever Escrever) {
     TComponent Owner;
-    TListView* View = Lista(&Owner);
-    const QString Antes = TnListViewSerializer::ListViewToJson(View);
+    auto* View = Criar(&Owner);
+    const QString Antes = Escrever(View);
     try {
-        TnListViewSerializer::LoadListViewFromJson(View, Json);
+        Ler(View, Json);
     } catch (const EnJsonError&) {
-        if (TnListViewSerializer::ListViewToJson(View) != Antes) {
+        if (Escrever(View) != Antes) {
             std::abort();
         }
         return;
     }
-    const QString Escrito = TnListViewSerializer::ListViewToJson(View);
-    TListView* Outra = Lista(&Owner);
-    TnListViewSerializer::LoadListViewFromJson(Outra, Escrito);
-    if (TnListViewSerializer::ListViewToJson(Outra) != Escrito) {
-        std::abort();
-    }
-}
-
-void ArvoreInteira(const QString& Json) {
-    TComponent Owner;
-    TnTreeView* Tree = Arvore(&Owner);
-    const QString Antes = TnTreeViewSerializer::TreeViewToJson(Tree);
-    try {
-        TnTreeViewSerializer::LoadTreeViewFromJson(Tree, Json);
-    } catch (const EnJsonError&) {
-        if (TnTreeViewSerializer::TreeViewToJson(Tree) != Antes) {
-            std::abort();
-        }
-        return;
-    }
-    TnTreeView* Outra = Arvore(&Owner);
-    TnTreeViewSerializer::LoadTreeViewFromJson(Outra, TnTreeViewSerializer::TreeViewToJson(Tree));
-    const QString Escrito = TnTreeViewSerializer::TreeViewToJson(Outra);
-    TnTreeViewSerializer::LoadTreeViewFromJson(Tree, Escrito);
-    if (TnTreeViewSerializer::TreeViewToJson(Tree) != Escrito) {
+    auto* Outra = Criar(&Owner);
+    Ler(Outra, Escrever(View));
+    const QString Escrito = Escrever(Outra);
+    Ler(View, Escrito);
+    if (Escrever(View) != Escrito) {
         std::abort();
     }
 }
@@ -79,7 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     static QApplication* App = (qputenv("QT_QPA_PLATFORM", "offscreen"), new QApplication(Argc, Argv));
     (void)App;
     const QString Json = QString::fromUtf8(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
-    ListaInteira(Json);
-    ArvoreInteira(Json);
+    Verificar(Json, Lista, &TnListViewSerializer::LoadListViewFromJson,
+              &TnListViewSerializer::ListViewToJson);
+    Verificar(
+        Json, Arvore,
+        [](TTreeView* T, const QString& J) { TnTreeViewSerializer::LoadTreeViewFromJson(T, J); },
+        &TnTreeViewSerializer::TreeViewToJson);
     return 0;
 }
