@@ -133,7 +133,9 @@ public:
         }
         const TShiftState Shift = rtl::ShiftStateFromQt(KeyEvent->modifiers());
         TnFrm::TRotaAtalho Rota = TnFrm::TRotaAtalho::Proprio;
-        rtl::Application().SafeCall([&] { Rota = Host->RotearAtalho(Key, Shift); });
+        if (!rtl::GuardEvent(Host, [&] { Rota = Host->RotearAtalho(Key, Shift); })) {
+            Rota = TnFrm::TRotaAtalho::Tomado;  // the handler that raised had the key
+        }
         switch (Rota) {
             case TnFrm::TRotaAtalho::Tomado:
                 break;

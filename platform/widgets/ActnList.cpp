@@ -314,9 +314,11 @@ public:
             return false;
         }
         bool Handled = false;
-        rtl::Application().SafeCall([&] {
-            Handled = rtl::DispatchShortCut(*Form, Key, rtl::ShiftStateFromQt(KeyEvent->modifiers()));
-        });
+        if (!rtl::GuardEvent(Form, [&] {
+                Handled = rtl::DispatchShortCut(*Form, Key, rtl::ShiftStateFromQt(KeyEvent->modifiers()));
+            })) {
+            Handled = true;  // the handler that raised had the key: it goes no further
+        }
         if (!Handled) {
             // Delivers the key here, once: the controls' own re-sends and the propagation to
             // parent widgets would otherwise offer it to the shortcuts again.

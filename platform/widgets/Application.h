@@ -9,14 +9,19 @@
 //   }
 //   const int Width = rtl::ScaleDesign(120);    // design pixels at the screen's PixelsPerInch
 //
-// No exception may cross the Qt event loop: event handlers run their work through
-// Application().SafeCall (or catch and call HandleException), which shows the exception through
-// the user-interaction service.
+// No exception may cross the Qt event loop. Where Qt calls the platform (the controls' event
+// watch, signals, timers, the shortcut filter, queued calls) the call goes through
+// rtl::GuardEvent, which hands an exception to Application().HandleException; signals reach the
+// platform through rtl::EventSlot. Other code that Qt calls uses Application().SafeCall.
 #include <QtCore/qnamespace.h>
 
 #include <QString>
+#include <cstddef>
 #include <exception>
 #include <functional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "platform/classes/Component.h"
 #include "platform/classes/Events.h"
@@ -146,4 +151,53 @@ void UnregisterForm(TCustomForm* Form);
 // A size in design pixels (96 per inch) at Screen().PixelsPerInch(): Value * PPI / 96, the
 // division truncating toward zero.
 int ScaleDesign(int Value);
+
+// Runs an event handler that Qt called: an exception goes to Application().HandleException with
+// Sender (the control, timer or menu item whose event it was), and the program goes on. False
+// when Handler raised.
+template <class Fn>
+bool GuardEvent(TObject* Sender, Fn&& Handler) {
+    try {
+        std::forward<Fn>(Handler)();
+        return true;
+    } catch (...) {
+        Application().HandleCurrentException(Sender);
+        return false;
+    }
+}
+
+namespace detail {
+template <class Fn, class Tuple, std::size_t... I>
+constexpr bool TakesFirst(std::index_sequence<I...>) {
+    return std::is_invocable_v<const Fn&, std::tuple_element_t<I, Tuple>...>;
+}
+template <class Fn, class Tuple, std::size_t... I>
+void CallWithFirst(const Fn& Handler, Tuple& Args, std::index_sequence<I...>) {
+    Handler(std::get<I>(Args)...);
+}
+// Calls Handler with as many of the first N arguments as it takes.
+template <std::size_t N, class Fn, class Tuple>
+void CallTaking(const Fn& Handler, Tuple& Args) {
+    if constexpr (TakesFirst<Fn, Tuple>(std::make_index_sequence<N>{})) {
+        CallWithFirst(Handler, Args, std::make_index_sequence<N>{});
+    } else if constexpr (N > 0) {
+        CallTaking<N - 1>(Handler, Args);
+    } else {
+        static_assert(N > 0, "the handler takes none of the signal's leading arguments");
+    }
+}
+}  // namespace detail
+
+// A slot for QObject::connect that runs Handler through GuardEvent with the signal's leading
+// arguments that it takes (none, some or all):
+//   QObject::connect(FButton, &QPushButton::clicked, FButton, rtl::EventSlot(this, [this] { Click(); }));
+template <class Fn>
+auto EventSlot(TObject* Sender, Fn Handler) {
+    return [Sender, Handler = std::move(Handler)](auto&&... Args) {
+        GuardEvent(Sender, [&] {
+            auto Packed = std::forward_as_tuple(std::forward<decltype(Args)>(Args)...);
+            detail::CallTaking<sizeof...(Args)>(Handler, Packed);
+        });
+    };
+}
 }  // namespace rtl

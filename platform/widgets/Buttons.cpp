@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Forms.h"
 
@@ -168,7 +169,7 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TControl(AOwner), FGlyph(std::m
     FButton->setFocusPolicy(Qt::NoFocus);
     FButton->setCheckable(true);
     FButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QObject::connect(FButton, &QToolButton::clicked, FButton, [this] { Click(); });
+    QObject::connect(FButton, &QToolButton::clicked, FButton, rtl::EventSlot(this, [this] { Click(); }));
     FGlyph->OnChange = MakeEvent(this, &TSpeedButton::GlyphChanged);
     SetWidget(FButton);
     SetBounds(0, 0, 23, 22);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/rtl/StrUtils.h"
+#include "platform/widgets/Application.h"
 
 namespace {
 // The state as the platform knows it, kept beside Qt's check state so that a change by the user
@@ -84,13 +85,13 @@ TARNEX_IMPLEMENT_CLASS(TCheckListBox) {
 TCheckListBox::TCheckListBox(TComponent* AOwner) : TWinControl(AOwner) {
     FList = new QListWidget;
     FItems = std::make_unique<TCheckListItems>(this);
-    QObject::connect(FList, &QListWidget::currentRowChanged, FList, [this] {
-        if (FUpdating == 0) {
-            Click();
-        }
-    });
+    QObject::connect(FList, &QListWidget::currentRowChanged, FList, rtl::EventSlot(this, [this] {
+                         if (FUpdating == 0) {
+                             Click();
+                         }
+                     }));
     QObject::connect(FList, &QListWidget::itemChanged, FList,
-                     [this](QListWidgetItem* Changed) { ItemChanged(Changed); });
+                     rtl::EventSlot(this, [this](QListWidgetItem* Changed) { ItemChanged(Changed); }));
     SetWidget(FList);
     SetMouseWidget(FList->viewport());
     SetTabStop(true);

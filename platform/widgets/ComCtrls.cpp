@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/ImgList.h"
 
@@ -606,14 +607,14 @@ TTreeView::TTreeView(TComponent* AOwner,
     FTree->setColumnCount(1);
     FTree->setIndentation(19);
     QObject::connect(FTree, &QTreeWidget::currentItemChanged, FTree,
-                     [this](QTreeWidgetItem* Current) { ViewCurrentChanged(Current); });
+                     rtl::EventSlot(this, [this](QTreeWidgetItem* Current) { ViewCurrentChanged(Current); }));
     // A click makes the item current first and selects it after.
     QObject::connect(FTree, &QTreeWidget::itemSelectionChanged, FTree,
-                     [this] { ViewCurrentChanged(FTree->currentItem()); });
+                     rtl::EventSlot(this, [this] { ViewCurrentChanged(FTree->currentItem()); }));
     QObject::connect(FTree, &QTreeWidget::itemExpanded, FTree,
-                     [this](QTreeWidgetItem* Item) { ViewExpanded(Item, true); });
+                     rtl::EventSlot(this, [this](QTreeWidgetItem* Item) { ViewExpanded(Item, true); }));
     QObject::connect(FTree, &QTreeWidget::itemCollapsed, FTree,
-                     [this](QTreeWidgetItem* Item) { ViewExpanded(Item, false); });
+                     rtl::EventSlot(this, [this](QTreeWidgetItem* Item) { ViewExpanded(Item, false); }));
     FTree->setItemDelegate(new TTreeItemDelegate(this));
     FScrap = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
     FCanvas = std::make_unique<TCanvas>(FScrap.get());
@@ -837,7 +838,7 @@ TToolButton::TToolButton(TComponent* AOwner) : TControl(AOwner) {
     FButton = new QToolButton;
     FButton->setFocusPolicy(Qt::NoFocus);
     FButton->setCheckable(true);
-    QObject::connect(FButton, &QToolButton::clicked, FButton, [this] { Click(); });
+    QObject::connect(FButton, &QToolButton::clicked, FButton, rtl::EventSlot(this, [this] { Click(); }));
     SetWidget(FButton);
     SetBounds(0, 0, 23, 22);
 }

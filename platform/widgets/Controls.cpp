@@ -41,7 +41,8 @@ bool OverChildControl(const TControl* Self, const QWidget* Watched, const QPoint
 }
 }  // namespace
 
-// Watches the widget's events for its control.
+// Watches the widget's events for its control: the one door through which the widgets' events
+// reach the controls' handlers.
 class TControlBridge : public QObject {
 public:
     explicit TControlBridge(TControl* Control) : FControl(Control) {}
@@ -49,7 +50,17 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override {
-        return FControl != nullptr && FControl->WidgetEvent(Watched, Event);
+        if (FControl == nullptr) {
+            return false;
+        }
+        bool Consumed = false;
+        if (rtl::GuardEvent(FControl, [&] { Consumed = FControl->WidgetEvent(Watched, Event); })) {
+            return Consumed;
+        }
+        // A handler raised: a key, a click or a close it was acting on is over (the widget does
+        // not act on it a second time); Qt goes on with anything else, so its widgets stay in
+        // step (sizes, focus, painting).
+        return Event->isInputEvent() || Event->type() == QEvent::Close;
     }
 
 private:

@@ -122,10 +122,7 @@ TCustomForm::~TCustomForm() {
     if (FGoneFlag != nullptr) {
         *FGoneFlag = true;
     }
-    if (!FDestroyed) {
-        FDestroyed = true;
-        OnDestroy(this);
-    }
+    DoDestroy();
 }
 
 void TCustomForm::AfterConstruction() {
@@ -142,9 +139,14 @@ void TCustomForm::AfterConstruction() {
 }
 
 void TCustomForm::BeforeDestruction() {
+    DoDestroy();
+}
+
+void TCustomForm::DoDestroy() {
     if (!FDestroyed) {
         FDestroyed = true;
-        OnDestroy(this);
+        // Destructors run it: what it raises is shown, and the form goes all the same.
+        rtl::GuardEvent(this, [this] { OnDestroy(this); });
     }
 }
 
@@ -366,7 +368,7 @@ void TCustomForm::Release() {
         QMetaObject::invokeMethod(
             W,
             [this] {
-                BeforeDestruction();
+                rtl::GuardEvent(this, [this] { BeforeDestruction(); });
                 delete this;
             },
             Qt::QueuedConnection);

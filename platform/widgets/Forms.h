@@ -61,7 +61,8 @@ class TCustomForm : public TWinControl, public TModalWindow {
     TARNEX_CLASS(TCustomForm, TWinControl)
 public:
     explicit TCustomForm(TComponent* AOwner = nullptr);
-    // OnDestroy (unless BeforeDestruction ran), then the controls and the window. Handlers that
+    // OnDestroy (unless BeforeDestruction ran), then the controls and the window. What OnDestroy
+    // raises goes to Application().HandleException, here and in BeforeDestruction. Handlers that
     // a derived form binds to its own methods must be run by BeforeDestruction: by the time
     // this destructor runs, the derived part is gone.
     ~TCustomForm() override;
@@ -165,6 +166,7 @@ protected:
     virtual void Deactivate();
 
 private:
+    void DoDestroy();
     void ApplyPosition();
     void ApplyWindowFlags();
     void ApplyTransparency();

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <algorithm>
 
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Canvas.h"
 
 namespace {
@@ -158,11 +159,11 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std:
     FView->setItemDelegate(new TGridDelegate(this, FView));
     FView->setModel(FModel.get());
     QObject::connect(FView->selectionModel(), &QItemSelectionModel::currentChanged, FView,
-                     [this](const QModelIndex& Current) {
+                     rtl::EventSlot(this, [this](const QModelIndex& Current) {
                          if (Current.isValid()) {
                              ViewCurrentChanged(Current.column(), Current.row());
                          }
-                     });
+                     }));
     SetWidget(FView);
     SetMouseWidget(FView->viewport());
     SetTabStop(true);

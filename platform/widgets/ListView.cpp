@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/widgets/Application.h"
 #include "platform/widgets/ImgList.h"
 
 namespace {
@@ -350,7 +351,8 @@ TListView::TListView(TComponent* AOwner)
     Header->setStretchLastSection(false);
     Header->setMinimumSectionSize(0);
     Header->setSectionsMovable(false);
-    QObject::connect(FTree, &QTreeWidget::itemSelectionChanged, FTree, [this] { SelectionChanged(); });
+    QObject::connect(FTree, &QTreeWidget::itemSelectionChanged, FTree,
+                     rtl::EventSlot(this, [this] { SelectionChanged(); }));
     QObject::connect(Header, &QHeaderView::sectionResized, FTree, [this](int Index, int, int NewSize) {
         if (FGuard == 0 && Index < FColumns->Count()) {
             TListColumn* Column = FColumns->Items(Index);

@@ -195,7 +195,7 @@ TARNEX_IMPLEMENT_CLASS(TMaskEdit) {
 
 TMaskEdit::TMaskEdit(TComponent* AOwner) : TEdit(AOwner) {
     QObject::connect(LineEdit(), &QLineEdit::textEdited, LineEdit(),
-                     [this](const QString& V) { TextEdited(V); });
+                     rtl::EventSlot(this, [this](const QString& V) { TextEdited(V); }));
 }
 
 TMaskEdit::~TMaskEdit() = default;

@@ -66,7 +66,7 @@ TARNEX_IMPLEMENT_CLASS(TMenuItem) {
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FQtAction(new QAction) {
     QObject::connect(FQtAction, &QAction::triggered, FQtAction, [this] {
-        rtl::Application().SafeCall([this] { Click(); });
+        rtl::GuardEvent(this, [this] { Click(); });
         if (FQtAction != nullptr) {
             ApplyCheck();  // Qt toggled a checkable action by itself
         }

@@ -5,6 +5,8 @@
 #include <QTreeWidgetItem>
 #include <algorithm>
 
+#include "platform/widgets/Application.h"
+
 namespace {
 constexpr int NodeRole = Qt::UserRole + 1;
 
@@ -170,10 +172,12 @@ TOutline::TOutline(TComponent* AOwner)
     FTree->setColumnCount(1);
     FTree->setUniformRowHeights(true);
     FRoot.reset(new TOutlineNode(this, nullptr, FTree->invisibleRootItem()));
-    QObject::connect(FTree, &QTreeWidget::itemExpanded, FTree,
-                     [this](QTreeWidgetItem* Item) { ItemExpandedChanged(Item, true); });
-    QObject::connect(FTree, &QTreeWidget::itemCollapsed, FTree,
-                     [this](QTreeWidgetItem* Item) { ItemExpandedChanged(Item, false); });
+    QObject::connect(
+        FTree, &QTreeWidget::itemExpanded, FTree,
+        rtl::EventSlot(this, [this](QTreeWidgetItem* Item) { ItemExpandedChanged(Item, true); }));
+    QObject::connect(
+        FTree, &QTreeWidget::itemCollapsed, FTree,
+        rtl::EventSlot(this, [this](QTreeWidgetItem* Item) { ItemExpandedChanged(Item, false); }));
     SetWidget(FTree);
     SetMouseWidget(FTree->viewport());
     SetTabStop(true);

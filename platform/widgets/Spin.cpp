@@ -7,6 +7,7 @@
 
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Timer.h"
 
 namespace {
@@ -108,7 +109,7 @@ TTimerSpeedButton* TSpinButton::CreateButton(Qt::ArrowType Arrow) {
     Button->ToolButton()->setArrowType(Arrow);
     Button->OnClick = MakeEvent(this, &TSpinButton::ButtonClick);
     QObject::connect(Button->ToolButton(), &QToolButton::pressed, Button->ToolButton(),
-                     [this, Button] { ButtonPressed(Button); });
+                     rtl::EventSlot(this, [this, Button] { ButtonPressed(Button); }));
     return Button;
 }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Forms.h"
@@ -335,7 +336,7 @@ TARNEX_IMPLEMENT_CLASS(TEdit) {
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
     FEdit = new QLineEdit;
-    QObject::connect(FEdit, &QLineEdit::textChanged, FEdit, [this] { OnChange(this); });
+    QObject::connect(FEdit, &QLineEdit::textChanged, FEdit, rtl::EventSlot(this, [this] { OnChange(this); }));
     // MaxLength 0 means no limit, as the platform's edit (Qt's default would cut at 32767).
     FEdit->setMaxLength(std::numeric_limits<int>::max());
     SetWidget(FEdit);
@@ -395,7 +396,8 @@ TARNEX_IMPLEMENT_CLASS(TMemo) {
 TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner) {
     FEdit = new QPlainTextEdit;
     FLines = std::make_unique<TMemoLines>(FEdit);
-    QObject::connect(FEdit, &QPlainTextEdit::textChanged, FEdit, [this] { OnChange(this); });
+    QObject::connect(FEdit, &QPlainTextEdit::textChanged, FEdit,
+                     rtl::EventSlot(this, [this] { OnChange(this); }));
     SetWidget(FEdit);
     SetMouseWidget(FEdit->viewport());
     SetTabStop(true);
@@ -444,7 +446,7 @@ TARNEX_IMPLEMENT_CLASS(TButton) {
 TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
     FButton = new QPushButton;
     FButton->setAutoDefault(false);
-    QObject::connect(FButton, &QPushButton::clicked, FButton, [this] { Click(); });
+    QObject::connect(FButton, &QPushButton::clicked, FButton, rtl::EventSlot(this, [this] { Click(); }));
     SetWidget(FButton);
     SetTabStop(true);
     SetBounds(0, 0, 75, 25);
@@ -508,7 +510,11 @@ TARNEX_IMPLEMENT_CLASS(TCheckBox) {
 
 TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner) {
     FCheck = new QCheckBox;
-    QObject::connect(FCheck, &QCheckBox::stateChanged, FCheck, [this] { Click(); });
+    QObject::connect(FCheck, &QCheckBox::stateChanged, FCheck, rtl::EventSlot(this, [this] {
+                         if (!FSettingState) {
+                             Click();
+                         }
+                     }));
     SetWidget(FCheck);
     SetTabStop(true);
     SetBounds(0, 0, 97, 17);
@@ -526,12 +532,19 @@ TCheckBoxState TCheckBox::State() const {
 }
 
 void TCheckBox::SetState(TCheckBoxState Value) {
+    if (Value == State()) {
+        return;
+    }
     if (Value == cbGrayed) {
         FCheck->setTristate(true);
     }
+    // OnClick runs here rather than from Qt's signal, so that what it raises reaches the caller.
+    FSettingState = true;
     FCheck->setCheckState(Value == cbChecked  ? Qt::Checked
                           : Value == cbGrayed ? Qt::PartiallyChecked
                                               : Qt::Unchecked);
+    FSettingState = false;
+    Click();
 }
 
 bool TCheckBox::AllowGrayed() const {
@@ -558,20 +571,11 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner) {
     // The buttons of one parent exclude each other (Qt's own exclusion also reaches nested
     // containers).
     FRadio->setAutoExclusive(false);
-    QObject::connect(FRadio, &QRadioButton::toggled, FRadio, [this](bool On) {
-        if (!On) {
-            return;
-        }
-        if (TWinControl* P = Parent()) {
-            for (int I = 0; I < P->ControlCount(); ++I) {
-                if (auto* Other = dynamic_cast<TRadioButton*>(P->Controls(I));
-                    Other != nullptr && Other != this) {
-                    Other->SetChecked(false);
-                }
-            }
-        }
-        Click();
-    });
+    QObject::connect(FRadio, &QRadioButton::toggled, FRadio, rtl::EventSlot(this, [this](bool On) {
+                         if (On && !FSettingChecked) {
+                             TurnedOn();
+                         }
+                     }));
     SetWidget(FRadio);
     SetTabStop(true);
     SetBounds(0, 0, 113, 17);
@@ -582,7 +586,28 @@ bool TRadioButton::Checked() const {
 }
 
 void TRadioButton::SetChecked(bool Value) {
+    if (Value == Checked()) {
+        return;
+    }
+    // As TCheckBox: the siblings and OnClick follow here, not from Qt's signal.
+    FSettingChecked = true;
     FRadio->setChecked(Value);
+    FSettingChecked = false;
+    if (Value) {
+        TurnedOn();
+    }
+}
+
+void TRadioButton::TurnedOn() {
+    if (TWinControl* P = Parent()) {
+        for (int I = 0; I < P->ControlCount(); ++I) {
+            if (auto* Other = dynamic_cast<TRadioButton*>(P->Controls(I));
+                Other != nullptr && Other != this) {
+                Other->SetChecked(false);
+            }
+        }
+    }
+    Click();
 }
 
 void TRadioButton::SetWidgetText(const QString& Value) {
@@ -607,10 +632,10 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner) {
     FCombo->setInsertPolicy(QComboBox::NoInsert);
     FCombo->setMaxVisibleItems(8);
     FItems = std::make_unique<TComboItems>(FCombo);
-    QObject::connect(FCombo, &QComboBox::activated, FCombo, [this] {
-        OnSelect(this);
-        OnChange(this);
-    });
+    QObject::connect(FCombo, &QComboBox::activated, FCombo, rtl::EventSlot(this, [this] {
+                         OnSelect(this);
+                         OnChange(this);
+                     }));
     SetWidget(FCombo);
     SetStyle(csDropDown);
     SetTabStop(true);
@@ -642,7 +667,8 @@ void TComboBox::SetStyle(TComboBoxStyle Value) {
     FCombo->setEditable(Editable);
     if (QLineEdit* Edit = FCombo->lineEdit()) {
         WatchWidget(Edit);
-        QObject::connect(Edit, &QLineEdit::textEdited, FCombo, [this] { OnChange(this); });
+        QObject::connect(Edit, &QLineEdit::textEdited, FCombo,
+                         rtl::EventSlot(this, [this] { OnChange(this); }));
     }
 }
 
@@ -677,11 +703,11 @@ TARNEX_IMPLEMENT_CLASS(TListBox) {
 TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner) {
     FList = new QListWidget;
     FItems = std::make_unique<TListItems>(FList);
-    QObject::connect(FList, &QListWidget::currentRowChanged, FList, [this] {
-        if (!FSettingIndex) {
-            Click();
-        }
-    });
+    QObject::connect(FList, &QListWidget::currentRowChanged, FList, rtl::EventSlot(this, [this] {
+                         if (!FSettingIndex) {
+                             Click();
+                         }
+                     }));
     SetWidget(FList);
     SetMouseWidget(FList->viewport());
     SetTabStop(true);

@@ -157,6 +157,7 @@ protected:
 
 private:
     QCheckBox* FCheck;
+    bool FSettingState = false;
 };
 
 // Radio buttons with the same parent exclude each other. OnClick fires when it becomes checked.
@@ -171,7 +172,10 @@ protected:
     void SetWidgetText(const QString& Value) override;
 
 private:
+    // The siblings go off, then OnClick.
+    void TurnedOn();
     QRadioButton* FRadio;
+    bool FSettingChecked = false;
 };
 
 TARNEX_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable)

@@ -12,8 +12,7 @@ TARNEX_IMPLEMENT_CLASS(TTimer) {
 }
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FTimer(std::make_unique<QTimer>()) {
-    QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(),
-                     [this] { rtl::Application().SafeCall([this] { Timer(); }); });
+    QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), rtl::EventSlot(this, [this] { Timer(); }));
 }
 
 TTimer::~TTimer() {

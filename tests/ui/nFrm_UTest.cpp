@@ -22,6 +22,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/Mdi.h"
 #include "platform/widgets/StdCtrls.h"
 #include "tests/support/TestUtil.h"
@@ -249,6 +250,23 @@ TEST_F(nFrm_UAtalhos, AKeyNobodyTakesIsOfferedOnceToEachForm) {
     EXPECT_EQ(UpdatesEmbutido, 1);
     EXPECT_EQ(UpdatesHost, 1);
     EXPECT_EQ(Log.join(","), QStringLiteral("edit:70"));
+}
+
+TEST_F(nFrm_UAtalhos, AnEmbeddedActionThatRaisesIsShownAndEndsTheKey) {
+    Montar(false);
+    EmbutidoAcao->OnExecute = [this](TObject*) {
+        Log << "embutido";
+        throw Exception("Falhou no embutido");
+    };
+    Focar(Edit);
+    TScriptedInteraction Script;
+    Script.ExpectMessage("Falhou no embutido.").OfType(mtError);
+    {
+        const rtl::TInteractionGuard Guard(Script);
+        Pressionar(Edit, Qt::Key_F, Qt::ControlModifier, QStringLiteral("\x06"));
+    }
+    EXPECT_EQ(Script.Verify().toStdString(), "");
+    EXPECT_EQ(Log.join(","), QStringLiteral("embutido"));  // neither the host's action nor the edit
 }
 
 TEST_F(nFrm_UTest, TheShortCutListHoldsEachKeyOnceAndOnlyAfterOnCreate) {
