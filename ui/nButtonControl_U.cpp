@@ -1,7 +1,6 @@
 #include "ui/nButtonControl_U.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,9 +17,6 @@ constexpr int CornerSize = 10;
 constexpr int CaptionSpacing = 4;
 constexpr TnBorderHeight ShadowBorders{5, 5, 5, 5};
 constexpr Integer ShadowWeight = 180;
-
-// Accelerators come after the form's menus (0) and action lists (1).
-constexpr int AcceleratorRank = 2;
 
 }  // namespace
 
@@ -63,26 +59,6 @@ private:
     TnButtonControl* FOwner;
 };
 
-// Alt + the caption's accelerator, offered by the form's shortcut dispatch. Owned by the button,
-// so the form it answers for follows the button's parent.
-class TnButtonControl::TAcceleratorSource : public TComponent, public TShortCutSource {
-public:
-    explicit TAcceleratorSource(TnButtonControl* Button)
-        : TComponent(Button), TShortCutSource(this, AcceleratorRank), FButton(Button) {}
-    bool IsShortCut(TShortCut ShortCut) override {
-        Word Key = 0;
-        TShiftState Shift;
-        rtl::ShortCutToKey(ShortCut, Key, Shift);
-        if (!Shift.Contains(ssAlt) || Shift.Contains(ssCtrl)) {
-            return false;
-        }
-        return FButton->TakesAccelerator(Key);
-    }
-
-private:
-    TnButtonControl* FButton;
-};
-
 TARNEX_IMPLEMENT_CLASS(TnButtonControl) {
     P.Component("Action", &TnButtonControl::Action, &TnButtonControl::SetAction);
     P.String("Caption", &TnButtonControl::Caption, &TnButtonControl::SetCaption);
@@ -94,7 +70,6 @@ TARNEX_IMPLEMENT_CLASS(TnButtonControl) {
 TnButtonControl::TnButtonControl(TComponent* AOwner)
     : TWinControl(AOwner), FButton(new TButtonWidget(this)), FActionLink(this) {
     SetWidget(FButton);
-    FAccelerator = new TAcceleratorSource(this);
     SetTabStop(true);
     FBtnConfig = FButtonControlConfigManager.Get(FnType);
     Font()->Assign(FBtnConfig.ConfigFont.DefaultFont);
@@ -103,8 +78,6 @@ TnButtonControl::TnButtonControl(TComponent* AOwner)
 
 TnButtonControl::~TnButtonControl() {
     RemoveShadow();
-    delete FAccelerator;
-    FAccelerator = nullptr;
     DetachWidget();
 }
 
@@ -187,34 +160,15 @@ bool TnButtonControl::DialogKey(Word Key, TShiftState Shift) {
 }
 
 QChar TnButtonControl::Accelerator() const {
-    const QString& S = FCaption;
-    for (qsizetype I = 0; I + 1 < S.size(); ++I) {
-        if (S.at(I) != QLatin1Char('&')) {
-            continue;
-        }
-        if (S.at(I + 1) == QLatin1Char('&')) {
-            ++I;  // "&&" is a plain "&"
-            continue;
-        }
-        return S.at(I + 1).toUpper();
-    }
-    return QChar();
+    return rtl::GetHotkey(FCaption).toUpper();
 }
 
-bool TnButtonControl::TakesAccelerator(Word Key) {
-    const QChar Accel = Accelerator();
-    if (Accel.isNull() || Accel.unicode() != Key || !CanFocus()) {
-        return false;
+bool TnButtonControl::DialogChar(QChar Char) {
+    if (rtl::IsAccel(Char, FCaption) && CanFocus()) {
+        Click();
+        return true;
     }
-    // Only for the window the key was typed in, not as the main form's fallback.
-    const TCustomForm* Form = rtl::GetParentForm(this);
-    const QWidget* ActiveWindow = QApplication::activeWindow();
-    if (Form != nullptr && Form->Widget() != nullptr && ActiveWindow != nullptr &&
-        ActiveWindow != Form->Widget()->window()) {
-        return false;
-    }
-    Click();
-    return true;
+    return false;
 }
 
 bool TnButtonControl::TakeFocusForPress() {

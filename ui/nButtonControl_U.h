@@ -6,9 +6,9 @@
 // Active: the button acts on Enter. It is the focused TnButtonControl of its form, or, while no
 // TnButtonControl has the focus, any button with Default set. Keys (through the form's dialog
 // keys): Enter clicks the Active button, Escape the Cancel button, neither with Shift, Ctrl or
-// Alt held; Alt plus the caption's accelerator clicks the button (after the form's menus and
-// action lists had the key). Click sets the parent form's ModalResult to the button's, then
-// runs OnClick (or the Action).
+// Alt held; Alt plus the caption's accelerator clicks the button (rtl::IsAccel, once the shortcuts
+// of the form it was typed in had the key). Click sets the parent form's ModalResult to the
+// button's, then runs OnClick (or the Action).
 //
 // The caption is upper-cased with the locale's rules ("&Não" shows and reads back "&NÃO").
 //
@@ -70,6 +70,7 @@ public:
     bool DialogKey(Word Key, TShiftState Shift) override;
     // The caption's accelerator (the character after a single "&"), upper case; null when none.
     QChar Accelerator() const;
+    bool DialogChar(QChar Char) override;
     void SetEnabled(bool Value) override;
     void SetParent(TWinControl* AParent) override;
     void DoEnter() override;
@@ -86,9 +87,7 @@ protected:
 
 private:
     class TButtonWidget;
-    class TAcceleratorSource;
     friend class TButtonWidget;
-    friend class TAcceleratorSource;
 
     // Creates or removes the shadow as the state asks.
     void SyncShadow();
@@ -96,13 +95,11 @@ private:
     // The focus moved within the form, or Default changed: every button takes its state again.
     void FocusChanged();
     static void NotifyFocusChanged(TWinControl* Root);
-    bool TakesAccelerator(Word Key);
     // A press that would focus the button: false when the focus did not move here.
     bool TakeFocusForPress();
     void Repaint();
 
     TButtonWidget* FButton;
-    TAcceleratorSource* FAccelerator;
     TControlActionLink FActionLink;
     TnButtonControlConfigManager FButtonControlConfigManager;
     TnButtonControlConfig FBtnConfig;

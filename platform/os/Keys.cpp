@@ -79,6 +79,74 @@ const QHash<QString, Word>& KeysByName() {
     return Keys;
 }
 
+// The Windows-1252 code of a letter beyond ASCII, taken in upper case as the platform's letter
+// keys are; 0 for anything else.
+Word Windows1252Letter(int QtKey) {
+    if (QtKey < 0x80 || QtKey > 0xFFFF) {
+        return 0;
+    }
+    const QChar Upper = QChar(static_cast<char16_t>(QtKey)).toUpper();
+    if (!Upper.isLetter()) {
+        return 0;
+    }
+    const char16_t Code = Upper.unicode();
+    if (Code >= 0xC0 && Code <= 0xDF) {
+        return Code;
+    }
+    switch (Code) {
+        case 0x160:  // Š
+            return 0x8A;
+        case 0x152:  // Œ
+            return 0x8C;
+        case 0x17D:  // Ž
+            return 0x8E;
+        case 0x178:  // Ÿ
+            return 0x9F;
+        default:
+            return 0;
+    }
+}
+
+// The Qt key of a Windows-1252 letter code (Key_unknown for other codes).
+Qt::Key QtKeyOfLetter(Word Code) {
+    switch (Code) {
+        case 0x8A:
+            return static_cast<Qt::Key>(0x160);
+        case 0x8C:
+            return static_cast<Qt::Key>(0x152);
+        case 0x8E:
+            return static_cast<Qt::Key>(0x17D);
+        case 0x9F:
+            return Qt::Key_ydiaeresis;  // Qt's key for Ÿ and ÿ
+        default:
+            return Code >= 0xC0 && Code <= 0xDF && Code != 0xD7 ? static_cast<Qt::Key>(Code)
+                                                                : Qt::Key_unknown;
+    }
+}
+
+// A character as accelerators compare it: in upper case, and a vowel without the accent of a
+// dead key.
+QChar AccelFold(QChar C) {
+    C = C.toUpper();
+    if (C.decompositionTag() != QChar::Canonical) {
+        return C;
+    }
+    const QString Parts = C.decomposition();
+    if (Parts.size() != 2 || !QStringView(u"AEIOUY").contains(Parts.at(0))) {
+        return C;
+    }
+    switch (Parts.at(1).unicode()) {
+        case 0x300:  // grave
+        case 0x301:  // acute
+        case 0x302:  // circumflex
+        case 0x303:  // tilde
+        case 0x308:  // diaeresis
+            return Parts.at(0);
+        default:
+            return C;
+    }
+}
+
 bool TakePrefix(QStringView& Text, QStringView Prefix) {
     if (Text.startsWith(Prefix, Qt::CaseInsensitive)) {
         Text = Text.mid(Prefix.size());
@@ -169,6 +237,9 @@ Word KeyFromQt(int QtKey, Qt::KeyboardModifiers Modifiers) {
     }
     if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F24) {
         return static_cast<Word>(VK_F1 + (QtKey - Qt::Key_F1));
+    }
+    if (const Word Letter = Windows1252Letter(QtKey)) {
+        return Letter;
     }
     if (Keypad) {
         switch (QtKey) {
@@ -277,7 +348,6 @@ Word KeyFromQt(int QtKey, Qt::KeyboardModifiers Modifiers) {
             return '9';
         case Qt::Key_Semicolon:
         case Qt::Key_Colon:
-        case Qt::Key_Ccedilla:
             return VK_OEM_1;
         case Qt::Key_Equal:
         case Qt::Key_Plus:
@@ -438,7 +508,7 @@ Qt::Key QtKeyOf(Word Key, bool& Keypad) {
         case VK_OEM_102:
             return Qt::Key_Less;
         default:
-            return Qt::Key_unknown;
+            return QtKeyOfLetter(Key);
     }
 }
 }  // namespace
@@ -506,6 +576,38 @@ QKeyCombination ShortCutToQt(TShortCut ShortCut) {
     TShiftState Shift;
     ShortCutToKey(ShortCut, Key, Shift);
     return KeyToQt(Key, Shift);
+}
+
+QChar CharFromQt(int QtKey, const QString& Text) {
+    if (Text.size() == 1 && Text.at(0).isPrint()) {
+        return Text.at(0);
+    }
+    if (QtKey >= Qt::Key_Space && QtKey <= 0xFFFF) {
+        const QChar C(static_cast<char16_t>(QtKey));
+        if (C.isPrint()) {
+            return C;
+        }
+    }
+    return QChar();
+}
+
+QChar GetHotkey(const QString& Caption) {
+    for (qsizetype I = 0; I + 1 < Caption.size(); ++I) {
+        if (Caption.at(I) != QLatin1Char('&')) {
+            continue;
+        }
+        if (Caption.at(I + 1) == QLatin1Char('&')) {
+            ++I;  // "&&" is a plain "&"
+            continue;
+        }
+        return Caption.at(I + 1);
+    }
+    return QChar();
+}
+
+bool IsAccel(QChar Char, const QString& Caption) {
+    const QChar Hotkey = GetHotkey(Caption);
+    return !Char.isNull() && !Hotkey.isNull() && AccelFold(Char) == AccelFold(Hotkey);
 }
 
 }  // namespace rtl

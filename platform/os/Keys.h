@@ -140,16 +140,34 @@ TShortCut TextToShortCut(const QString& Text);
 
 // ---- Qt conversion -------------------------------------------------------------------------
 // The platform's key for a Qt key code. KeypadModifier selects the keypad keys (digits,
-// operators); a shifted symbol gives the key it sits on in the US layout ("!" is '1'). 0 when
+// operators); a shifted symbol gives the key it sits on in the US layout ("!" is '1'). A letter
+// of Windows-1252 beyond ASCII (Ç, É, Ã, Ñ, ß, Š...) gives its Windows-1252 code, as the
+// platform's character codes: Qt::Key_Ccedilla is 0xC7. À, Á, Â, Û, Ü, Ý and Þ share their codes
+// with the punctuation keys VK_OEM_3, VK_ABNT_C1, VK_ABNT_C2 and VK_OEM_4 .. VK_OEM_7. 0 when
 // the key has no platform code.
 Word KeyFromQt(int QtKey, Qt::KeyboardModifiers Modifiers = Qt::NoModifier);
 // The reverse: a Qt key with KeypadModifier for the keypad keys, plus the Shift, Ctrl and Alt of
-// Shift. Key_unknown when Key has no Qt equivalent.
+// Shift; a shared code gives the punctuation key. Key_unknown when Key has no Qt equivalent.
 QKeyCombination KeyToQt(Word Key, TShiftState Shift = {});
+// The character a key press types: Text when it is one printable character, else the character
+// a Qt key stands for (letters in upper case: Qt::Key_Ccedilla is "Ç"); null for other keys.
+QChar CharFromQt(int QtKey, const QString& Text);
 // Shift, Ctrl and Alt from the modifiers, the buttons as ssLeft, ssRight and ssMiddle.
 TShiftState ShiftStateFromQt(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons = Qt::NoButton);
 Qt::KeyboardModifiers ShiftStateToQt(TShiftState Shift);
 // Shortcut of a Qt key combination (0 when the key has no platform code) and the reverse.
 TShortCut ShortCutFromQt(QKeyCombination Combination);
 QKeyCombination ShortCutToQt(TShortCut ShortCut);
+
+// ---- Accelerators --------------------------------------------------------------------------
+// The accelerator of a caption: the character after its first single "&" ("&&" shows one "&");
+// null when there is none.
+QChar GetHotkey(const QString& Caption);
+// Char (the character typed with Alt) presses Caption's accelerator. As the platform, the two
+// characters compare ignoring case ("&ção" is Alt+Ç). Beyond the platform, a vowel with an
+// accent that the Brazilian keyboard types through a dead key (acute, grave, circumflex, tilde,
+// diaeresis) counts as the plain vowel, as Alt never composes a dead key: "&Água" is Alt+A,
+// "&Éxito" Alt+E, "&Índice" Alt+I. Ç, Ñ and the other consonants with marks have keys of their
+// own and match only themselves ("&Ção" is not Alt+C).
+bool IsAccel(QChar Char, const QString& Caption);
 }  // namespace rtl

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QKeySequence>
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
@@ -254,8 +255,17 @@ void TSpeedButton::Click() {
     inherited::Click();
 }
 
+bool TSpeedButton::DialogChar(QChar Char) {
+    if (rtl::IsAccel(Char, Caption()) && Enabled() && Showing()) {
+        Click();
+        return true;
+    }
+    return false;
+}
+
 void TSpeedButton::SetWidgetText(const QString& Value) {
     FButton->setText(Value);
+    FButton->setShortcut(QKeySequence());  // the accelerator goes through DialogChar, not Qt
 }
 
 void TSpeedButton::SyncWidget() {

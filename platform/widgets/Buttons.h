@@ -82,6 +82,8 @@ public:
     Integer NumGlyphs() const { return FNumGlyphs; }
     void SetNumGlyphs(Integer Value);
     void Click() override;
+    // Alt and the caption's accelerator click the button while it is enabled and showing.
+    bool DialogChar(QChar Char) override;
     QToolButton* ToolButton() const { return FButton; }
 
 protected:

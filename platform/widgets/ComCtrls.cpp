@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeySequence>
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -917,8 +918,18 @@ void TToolButton::Click() {
     inherited::Click();
 }
 
+bool TToolButton::DialogChar(QChar Char) {
+    const TToolBar* Bar = ToolBar();
+    if (rtl::IsAccel(Char, Caption()) && Bar != nullptr && Bar->ShowCaptions() && Enabled() && Showing()) {
+        Click();
+        return true;
+    }
+    return false;
+}
+
 void TToolButton::SetWidgetText(const QString& Value) {
     FButton->setText(Value);
+    FButton->setShortcut(QKeySequence());  // the accelerator goes through DialogChar, not Qt
     UpdateLook();
 }
 

@@ -293,6 +293,9 @@ public:
     // Its index among the bar's buttons (in order of Left); -1 without a bar.
     Integer Index() const;
     void Click() override;
+    // Alt and the caption's accelerator click the button while it is enabled and its bar shows
+    // captions.
+    bool DialogChar(QChar Char) override;
     QToolButton* ToolButton() const { return FButton; }
 
 protected:

@@ -588,6 +588,10 @@ bool TControl::DialogKey(Word, TShiftState) {
     return false;
 }
 
+bool TControl::DialogChar(QChar) {
+    return false;
+}
+
 void TControl::Resize() {
     OnResize(this);
 }
@@ -993,6 +997,15 @@ bool TWinControl::DialogKey(Word Key, TShiftState Shift) {
     return false;
 }
 
+bool TWinControl::DialogChar(QChar Char) {
+    for (TControl* C : FControls) {
+        if (C->Visible() && C->DialogChar(Char)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TWinControl::WantsKey(Word) const {
     return false;
 }
@@ -1079,6 +1092,11 @@ bool TWinControl::DispatchKey(QObject* Watched, QKeyEvent* Event) {
             }
             Handled = Key == 0;
         }
+    }
+    // Alt and a character no shortcut took: the accelerator of a control of the form.
+    if (!Handled && Form != nullptr && Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl)) {
+        const QChar Char = rtl::CharFromQt(Event->key(), Event->text());
+        Handled = !Char.isNull() && Form->DialogChar(Char);
     }
     const QString Text = Event->text();
     if (!Handled && Text.size() == 1) {

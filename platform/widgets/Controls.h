@@ -169,6 +169,9 @@ public:
     // Enter, Esc and the like that no control took: true when this control acted on it (a
     // default or cancel button).
     virtual bool DialogKey(Word Key, TShiftState Shift);
+    // A character typed with Alt that no shortcut took (rtl::CharFromQt): true when this control
+    // acted on it as its caption's accelerator (rtl::IsAccel).
+    virtual bool DialogChar(QChar Char);
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -307,6 +310,8 @@ public:
     void ScaleBy(Integer M, Integer D) override;
     // Offers the key to the children, in order, until one takes it.
     bool DialogKey(Word Key, TShiftState Shift) override;
+    // Offers the character to the visible children, in order, until one takes it.
+    bool DialogChar(QChar Char) override;
     // The key goes to the control rather than to the form's navigation (Tab, Enter, Esc).
     virtual bool WantsKey(Word Key) const;
 

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -482,6 +483,14 @@ bool TButton::DialogKey(Word Key, TShiftState) {
     return false;
 }
 
+bool TButton::DialogChar(QChar Char) {
+    if (rtl::IsAccel(Char, Caption()) && CanFocus()) {
+        Click();
+        return true;
+    }
+    return false;
+}
+
 bool TButton::WantsKey(Word Key) const {
     return Key == VK_RETURN;
 }
@@ -496,6 +505,7 @@ void TButton::KeyDown(Word& Key, TShiftState Shift) {
 
 void TButton::SetWidgetText(const QString& Value) {
     FButton->setText(Value);
+    FButton->setShortcut(QKeySequence());  // the accelerator goes through DialogChar, not Qt
 }
 
 // --- TCheckBox ----------------------------------------------------------------------------------------
@@ -901,11 +911,11 @@ TARNEX_IMPLEMENT_CLASS(TPageControl) {
 
 TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner) {
     FTabs = new QTabWidget;
-    QObject::connect(FTabs, &QTabWidget::currentChanged, FTabs, [this] {
-        if (!FSettingPage) {
-            OnChange(this);
-        }
-    });
+    QObject::connect(FTabs, &QTabWidget::currentChanged, FTabs, rtl::EventSlot(this, [this] {
+                         if (!FSettingPage) {
+                             OnChange(this);
+                         }
+                     }));
     SetWidget(FTabs);
     SetTabStop(true);
     SetBounds(0, 0, 289, 193);

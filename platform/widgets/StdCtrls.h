@@ -125,6 +125,8 @@ public:
     void SetCancel(bool Value) { FCancel = Value; }
     void Click() override;
     bool DialogKey(Word Key, TShiftState Shift) override;
+    // Alt and the caption's accelerator click the button when it can take the focus.
+    bool DialogChar(QChar Char) override;
     bool WantsKey(Word Key) const override;
     void KeyDown(Word& Key, TShiftState Shift) override;
 

@@ -136,7 +136,25 @@ TEST(QtKeys, KeyFromQtCoversLayoutAndKeypad) {
         {Qt::Key_F24, Qt::NoModifier, VK_F24},
         {Qt::Key_PageUp, Qt::NoModifier, VK_PRIOR},
         {Qt::Key_Escape, Qt::NoModifier, VK_ESCAPE},
-        {Qt::Key_Ccedilla, Qt::NoModifier, VK_OEM_1},
+        {Qt::Key_Semicolon, Qt::NoModifier, VK_OEM_1},
+        // Letters of Windows-1252 beyond ASCII: their upper-case Windows-1252 code.
+        {Qt::Key_Ccedilla, Qt::NoModifier, 0xC7},
+        {Qt::Key_Ccedilla, Qt::AltModifier | Qt::ShiftModifier, 0xC7},
+        {0xE7, Qt::NoModifier, 0xC7},  // a lower-case ç from a synthetic event
+        {Qt::Key_Eacute, Qt::NoModifier, 0xC9},
+        {Qt::Key_Iacute, Qt::NoModifier, 0xCD},
+        {Qt::Key_Atilde, Qt::NoModifier, 0xC3},
+        {Qt::Key_Otilde, Qt::NoModifier, 0xD5},
+        {Qt::Key_Ocircumflex, Qt::NoModifier, 0xD4},
+        {Qt::Key_Ntilde, Qt::NoModifier, 0xD1},
+        {Qt::Key_Aacute, Qt::NoModifier, 0xC1},  // the code VK_ABNT_C1 also has
+        {Qt::Key_ssharp, Qt::NoModifier, 0xDF},
+        {Qt::Key_ydiaeresis, Qt::NoModifier, 0x9F},  // Ÿ
+        {0x160, Qt::NoModifier, 0x8A},               // Š
+        {0x152, Qt::NoModifier, 0x8C},               // Œ
+        {Qt::Key_multiply, Qt::NoModifier, 0},       // × is no letter
+        {Qt::Key_ordfeminine, Qt::NoModifier, 0},
+        {0x410, Qt::NoModifier, 0},  // Cyrillic А is no Windows-1252 letter
         {Qt::Key_Print, Qt::NoModifier, VK_SNAPSHOT},
         {Qt::Key_unknown, Qt::NoModifier, 0},
         {Qt::Key_VolumeUp, Qt::NoModifier, 0},
@@ -165,6 +183,8 @@ TEST(QtKeys, EveryMappedKeyComesBack) {
         EXPECT_EQ(rtl::KeyFromQt(Combo.key(), Combo.keyboardModifiers()), Expected) << Hex(Key);
     }
     EXPECT_GT(Mapped, 120);
+    EXPECT_EQ(rtl::KeyToQt(0xC7).key(), Qt::Key_Ccedilla);
+    EXPECT_EQ(rtl::KeyToQt(0xC1).key(), Qt::Key_Slash);  // a shared code is the punctuation key
 }
 
 TEST(QtKeys, ShortCutsAndShiftStates) {
@@ -181,4 +201,70 @@ TEST(QtKeys, ShortCutsAndShiftStates) {
               (TShiftState{ssCtrl, ssRight}));
     EXPECT_EQ(rtl::ShiftStateToQt({ssShift, ssCtrl, ssAlt, ssLeft}),
               Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+}
+
+TEST(QtKeys, CharFromQtPrefersThePrintableText) {
+    struct Case {
+        int qtKey;
+        const char16_t* text;
+        char16_t expected;  // 0: none
+    };
+    const Case cases[] = {
+        {Qt::Key_A, u"a", u'a'},
+        {Qt::Key_T, u"T", u'T'},
+        {Qt::Key_Ccedilla, u"ç", u'ç'},
+        {Qt::Key_Ccedilla, u"", u'Ç'},   // no text (a synthetic event): the key's own letter
+        {Qt::Key_S, u"\x13", u'S'},     // a control character is no text
+        {Qt::Key_Space, u" ", u' '},
+        {Qt::Key_Return, u"\r", 0},
+        {Qt::Key_F1, u"", 0},
+        {Qt::Key_A, u"ab", u'A'},  // more than one character: the key
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rtl::CharFromQt(c.qtKey, QString::fromUtf16(c.text)), QChar(c.expected)) << Hex(c.qtKey);
+    }
+}
+
+TEST(Accelerators, AltCharacterMatchesTheCaptionIgnoringCaseAndDeadKeyAccents) {
+    struct Case {
+        const char* caption;
+        char16_t typed;
+        bool pressed;
+    };
+    const Case cases[] = {
+        {"&Ção", u'ç', true},
+        {"&Ção", u'Ç', true},
+        {"&ção", u'Ç', true},
+        {"&Ção", u'c', false},  // Ç has a key of its own
+        {"&Cancelar", u'ç', false},
+        {"&Água", u'a', true},
+        {"&Água", u'A', true},
+        {"&Água", u'á', true},  // a keyboard that types Á
+        {"&Arquivo", u'á', true},
+        {"&Éxito", u'e', true},
+        {"&Índice", u'i', true},
+        {"&Ônibus", u'o', true},
+        {"&Õ", u'o', true},
+        {"&Ünico", u'u', true},
+        {"&Ýpsilon", u'y', true},
+        {"&Ñandu", u'n', false},  // marked consonants match only themselves
+        {"&Ñandu", u'ñ', true},
+        {"&Ångström", u'a', false},  // the ring is no dead key
+        {"&Índice", u'e', false},
+        {"Op&ção", u'Ç', true},
+        {"a&&b", u'b', false},
+        {"&&a&b", u'b', true},
+        {"fim&", u'f', false},
+        {"Sem acelerador", u's', false},
+        {"", u'a', false},
+        {"&1º", u'1', true},
+        {"&Água", 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rtl::IsAccel(QChar(c.typed), QString::fromUtf8(c.caption)), c.pressed)
+            << c.caption << " / " << QString(QChar(c.typed)).toStdString();
+    }
+    EXPECT_EQ(rtl::GetHotkey("&&a&b"), QChar(u'b'));
+    EXPECT_EQ(rtl::GetHotkey("Op&ção"), QChar(u'ç'));  // as written
+    EXPECT_TRUE(rtl::GetHotkey("fim&").isNull());
 }
