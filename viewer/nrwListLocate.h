@@ -1,5 +1,6 @@
 #pragma once
-// The search-hit list of a preview: hit rectangles in stored page units with a current position.
+// The search-hit list of a preview: hit rectangles in logical page units (the painter's: pixels
+// at the screen's resolution at 100 %) with a current position.
 //
 //   Hits.Append();                  // a new item, now the current one
 //   Hits.SetLeft(10); Hits.SetTop(20); Hits.SetRight(60); Hits.SetBottom(34);

@@ -176,6 +176,8 @@ public:
 
     // ---- Search, reading band and keys (nrwPreviewSearch.cpp)
     // The hits of _AText on that page (the hit list emptied first); True when there are any.
+    // Hits are where the painter draws the text: logical page units, whatever the store's
+    // resolution (the page display scales them by the zoom).
     bool Locate(Integer _APageNumber, const QString& _AText);
     // The next (previous) hit of the toolbar's search text, on later (earlier) pages when the
     // shown page has no more; neither wraps.

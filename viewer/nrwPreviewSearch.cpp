@@ -136,8 +136,10 @@ bool TnrwPreview::Locate(Integer _APageNumber, const QString& _AText) {
         }
         FontPending = NamedPending = false;
 
-        Integer LabelLeft = Item.LabelLeft();
-        const Integer LabelRight = Item.LabelRight();
+        // The label where the painter draws it: at the screen's resolution, as the widths.
+        Integer LabelLeft = Painter.ConvertUnit(Item.LabelLeft());
+        const Integer LabelRight = Painter.ConvertUnit(Item.LabelRight());
+        const Integer LabelTop = Painter.ConvertUnit(Item.LabelTop());
         const Byte Alignment = Item.Alignment();
         if (Alignment == AlignJustify) {
             Caption = rtl::TrimRight(Caption);
@@ -162,8 +164,8 @@ bool TnrwPreview::Locate(Integer _APageNumber, const QString& _AText) {
         const Integer Match = Measure.Width(Caption.mid(P, Search.size()));
 
         FCds->Append();
-        FCds->SetTop(Item.LabelTop());
-        FCds->SetBottom(Item.LabelTop() + Measure.Height(Caption));
+        FCds->SetTop(LabelTop);
+        FCds->SetBottom(LabelTop + Measure.Height(Caption));
         Integer Left;
         switch (Alignment) {
             case AlignRight:
@@ -227,7 +229,7 @@ void TnrwPreview::StepHit(Integer Direction) {
             FCds = std::move(Old);
         }
     }
-    SetFaixaLocateTop(rtl::MulDiv(FCds->Top(), fZoomPercent, 100));  // hits are stored units
+    SetFaixaLocateTop(rtl::MulDiv(FCds->Top(), fZoomPercent, 100));  // hits are logical units
     Resize();
     RefreshPage();
 }
@@ -247,7 +249,7 @@ bool TnrwPreview::LocateFromShownPage(const QString& _AText) {
     for (Integer P = std::max<Integer>(1, fPageNumber); P <= fPageCount; ++P) {
         if (Locate(P, _AText)) {
             SetPageNumber(P);
-            SetFaixaLocateTop(rtl::MulDiv(FCds->Top(), fZoomPercent, 100));  // hits are stored units
+            SetFaixaLocateTop(rtl::MulDiv(FCds->Top(), fZoomPercent, 100));  // hits are logical units
             Resize();
             RefreshPage();
             return true;

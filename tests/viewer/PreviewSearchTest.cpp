@@ -4,7 +4,10 @@
 // copy of the band's line and one table over every key command.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QRect>
 #include <QString>
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -14,6 +17,7 @@
 #include "platform/os/UserInteraction.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
 #include "tests/support/ExportSupport.h"
@@ -247,11 +251,82 @@ TEST_F(PreviewSearchLocate, HitRectanglesByAlignment) {
         EXPECT_EQ(200, H.Top()) << C.Name;
         EXPECT_EQ(215, H.Bottom()) << C.Name;  // the font's cell height
     }
-    // Stored units: the zoom changes nothing.
+    // Logical units: the zoom changes nothing.
     Preview().SetZoom(nrwZoom200);
     ASSERT_TRUE(Preview().Locate(2, "inicial"));
     EXPECT_EQ(252, Preview().Hits().Left());
     EXPECT_EQ(285, Preview().Hits().Right());
+}
+
+// A store written on a screen of 120 or 144 pixels per inch, shown at 96: the hit is laid over
+// the ink of the text it marks at every zoom (the page's picture against the box's tint).
+TEST_F(PreviewSearchLocate, HitsLieOverTheirTextAtAnyStoreResolutionAndZoom) {
+    struct TCaso {
+        SmallInt PixelsPerInch;
+        TnrwZoom Zoom;
+    };
+    const std::vector<TCaso> Casos = {
+        {120, nrwZoom050}, {120, nrwZoom100}, {120, nrwZoom200},
+        {144, nrwZoom050}, {144, nrwZoom100}, {144, nrwZoom200},
+    };
+    const auto Escuro = [](QRgb Cor) { return qGray(Cor) < 128; };
+    for (const TCaso& C : Casos) {
+        const std::string Nome = std::to_string(C.PixelsPerInch) + " ppi at " +
+                                 std::to_string(nrwFrame::ZoomPercentOf(C.Zoom)) + " %";
+        // Logical 100, 200 .. 500, 216 (pixels at 96 per inch) in the store's units.
+        const auto Em = [&C](int Logico) { return static_cast<SmallInt>(Logico * C.PixelsPerInch / 96); };
+        Relatorio({{{"MMMM      alvo", Em(100), Em(200), Em(500), Em(216)}}}, C.PixelsPerInch);
+        Preview().SetZoom(C.Zoom);
+        Preview().SetFaixaIntensity(0);
+        ASSERT_TRUE(Preview().Locate(1, "alvo")) << Nome;
+
+        const QImage Pagina = Preview().PreviewBitmap()->ToImage();
+        const QImage Tela = Preview().PageBox()->PaintImage();
+        QRect Marca;  // what the hit tints
+        std::vector<int> Colunas;  // columns with ink
+        for (int Y = 0; Y < std::min(Pagina.height(), Tela.height()); ++Y) {
+            for (int X = 0; X < std::min(Pagina.width(), Tela.width()); ++X) {
+                if (Tela.pixel(X, Y) != Pagina.pixel(X, Y)) {
+                    Marca |= QRect(X, Y, 1, 1);
+                }
+            }
+        }
+        QRect Tinta;
+        for (int X = 0; X < Pagina.width(); ++X) {
+            for (int Y = 0; Y < Pagina.height(); ++Y) {
+                if (Escuro(Pagina.pixel(X, Y))) {
+                    Tinta |= QRect(X, Y, 1, 1);
+                    if (Colunas.empty() || Colunas.back() != X) {
+                        Colunas.push_back(X);
+                    }
+                }
+            }
+        }
+        ASSERT_FALSE(Marca.isEmpty()) << Nome;
+        ASSERT_GE(Colunas.size(), 2u) << Nome;
+        // The blanks are the widest gap between ink columns: "MMMM" before it, "alvo" after.
+        std::size_t Corte = 1;
+        for (std::size_t I = 1; I < Colunas.size(); ++I) {
+            if (Colunas[I] - Colunas[I - 1] > Colunas[Corte] - Colunas[Corte - 1]) {
+                Corte = I;
+            }
+        }
+        const int FimM = Colunas[Corte - 1];
+        const int InicioAlvo = Colunas[Corte];
+        const int FimAlvo = Colunas.back();
+        EXPECT_GT(Marca.left(), FimM) << Nome;
+        EXPECT_LE(Marca.left(), InicioAlvo) << Nome;
+        EXPECT_GE(Marca.left(), InicioAlvo - 3) << Nome;
+        EXPECT_GE(Marca.right(), FimAlvo) << Nome;
+        EXPECT_LE(Marca.right(), FimAlvo + 3) << Nome;
+        EXPECT_LE(Marca.top(), Tinta.top()) << Nome;
+        EXPECT_GE(Marca.bottom(), Tinta.bottom()) << Nome;
+        // The band scrolled to follows the hit's top on the box.
+        Preview().SetFaixaLocateTop(0);
+        Preview().LocateFromShownPage("alvo");
+        EXPECT_EQ(Marca.top(), Preview().FaixaLocateTop()) << Nome;
+        Preview().SetZoom(nrwZoom100);
+    }
 }
 
 // The font of the label is the one all font items before it give, names carried over.
@@ -398,7 +473,7 @@ TEST_F(PreviewSearchPaging, IncrementalSearchFromTheShownPage) {
     }
 }
 
-// Hits are in stored units; the band that scrolls the hit into view is in the page box's pixels.
+// Hits are in logical units; the band that scrolls the hit into view is in the page box's pixels.
 TEST_F(PreviewSearchPaging, TheHitIsScrolledToAtTheZoom) {
     Preview().SetZoom(nrwZoom150);
     Preview().SetPageNumber(1);
