@@ -1,6 +1,7 @@
 // The HTML writer: one table per report. The first pass over the pages measures the column grid
-// (the left edges of the row with the most texts) and the row height; the second writes the
-// cells. Texts are escaped; the output is Windows-1252 with CR LF.
+// (the distinct left edges of the row with the most of them; a row ends at its page's end) and
+// the row height; the second writes the cells. Texts are escaped; the output is Windows-1252
+// with CR LF, and its head says so.
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
@@ -175,15 +176,24 @@ void TnrwExportHtml::StartDocument() {
     FFontSize = -1;
     FCabecaEscrita = false;
     if (TStream* S = Stream()) {
-        static const QByteArray Head("<html><body><table width=98% border=0>");
+        static const QByteArray Head(
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+            "</head><body><table width=98% border=0>");
         S->WriteBuffer(Head.constData(), Head.size());
         FCabecaEscrita = true;
     }
 }
 
 void TnrwExportHtml::StartPage() {
-    if (FPreProcessar)
+    if (FPreProcessar) {
+        // A row never goes on over a page end: the next page's first row at the same top is a
+        // row of its own, and the gap between pages is no row height.
+        FecharLinhaMedida();
+        FColunas.clear();
+        FLinhaAnterior = -1;
+        FUltimaColuna = -1;
         return;
+    }
     FTabela.clear();
 }
 
@@ -276,10 +286,13 @@ void TnrwExportHtml::MedirTexto(const TRect& Rect) {
         FUltimaColuna = -1;
     }
     FUltimaColuna = std::max(Direita, FUltimaColuna);
-    FColunas.insert(std::upper_bound(FColunas.begin(), FColunas.end(), L), L);
+    // Texts at one left edge share their column.
+    const auto Onde = std::lower_bound(FColunas.begin(), FColunas.end(), L);
+    if (Onde == FColunas.end() || *Onde != L)
+        FColunas.insert(Onde, L);
 }
 
-// The row in progress becomes the grid when it has more texts.
+// The row in progress becomes the grid when it has more column starts.
 void TnrwExportHtml::FecharLinhaMedida() {
     if (FColunas.size() > FColunasMaior.size()) {
         std::swap(FColunas, FColunasMaior);

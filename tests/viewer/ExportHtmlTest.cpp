@@ -26,7 +26,9 @@ std::string S(const QString& Text) {
     return Text.toStdString();
 }
 
-const QString Head = QStringLiteral("<html><body><table width=98% border=0>");
+const QString Head = QStringLiteral(
+    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"></head>"
+    "<body><table width=98% border=0>");
 const QString Tail = QStringLiteral("</table></body></html>");
 
 QByteArray ReadBytes(const QString& Path) {
@@ -99,6 +101,43 @@ TEST(ExportHtmlDocument, ReportWithoutLabelsIsOnlyHeadAndTail) {
         EXPECT_EQ(S(Export(P, QStringLiteral("vazio.html"))), S(Head + Tail)) << C.Name;
         EXPECT_EQ(S(P.Preview().ArquivosGerados), S(testutil::TempPath(QStringLiteral("vazio.html")))) << C.Name;
     }
+}
+
+// A reader that takes the character set from the document's head, as browsers and office
+// programs do, reads the Windows-1252 bytes as the report's text.
+TEST(ExportHtmlDocument, HeadNamesTheCharacterSetOfItsBytes) {
+    testutil::TExportPreview P;
+    auto& W = P.Begin();
+    W.StartPage();
+    W.Font("Courier New", 10);
+    W.Label(QStringLiteral("relatório de ação"), 8, 32, 300, 48);
+    W.EndPage();
+    ASSERT_TRUE(P.Finish());
+    const QString Path = testutil::TempPath(QStringLiteral("acentos.html"));
+    ASSERT_TRUE(P.Export(nrwexHtml, Path));
+    EXPECT_TRUE(ReadBytes(Path).contains("relat\xf3rio de a\xe7\xe3o"));
+    const QString Script = QStringLiteral(R"(
+import sys
+from html.parser import HTMLParser
+raw = open(sys.argv[1], 'rb').read()
+class Head(HTMLParser):
+    charset = None
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == 'meta' and (a.get('http-equiv') or '').lower() == 'content-type':
+            for part in (a.get('content') or '').split(';'):
+                k, _, v = part.strip().partition('=')
+                if k.lower() == 'charset': self.charset = v
+h = Head()
+h.feed(raw.decode('ascii', 'replace'))
+charset = h.charset or 'utf-8'
+print(charset + '|' + raw.decode(charset, 'replace').encode('unicode_escape').decode('ascii'))
+)");
+    const QString Out = testutil::RunPython(Script, {Path}).trimmed();
+    ASSERT_FALSE(Out.startsWith(QStringLiteral("<python failed"))) << S(Out);
+    const qsizetype Bar = Out.indexOf(QLatin1Char('|'));
+    EXPECT_EQ(S(Out.left(Bar)), "windows-1252");
+    EXPECT_TRUE(Out.mid(Bar + 1).contains(QStringLiteral("relat\\xf3rio de a\\xe7\\xe3o"))) << S(Out);
 }
 
 TEST(ExportHtmlGrid, OneRowReportStillGetsItsColumns) {
@@ -294,6 +333,48 @@ TEST(ExportHtmlPages, HeaderAndFooterRowsDropped) {
     }
 }
 
+// The grid holds each column start once: a row that stands at the same top on the next page is
+// a row of its own, and texts that share a left edge share its column.
+TEST(ExportHtmlGrid, NoEmptyDuplicateColumns) {
+    struct TLabel {
+        QString Text;
+        SmallInt Left, Top, Right;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<std::vector<TLabel>> Pages;
+        QString Rows;
+    };
+    const QString V = QStringLiteral("<td>&nbsp;</td>");
+    const std::vector<Case> Cases{
+        {"one row a page at one top",
+         {{{"Conta", 8, 32, 100}, {"Saldo", 200, 32, 280}}, {{"Caixa", 8, 32, 100}, {"10,00", 200, 32, 280}}},
+         Row({"<td>Conta</td>", "<td>Saldo</td>"}) + Row({"<td>Caixa</td>", "<td>10,00</td>"}, true)},
+        {"a page's last row at the next page's first top",
+         {{{"a", 8, 0, 100}, {"b", 200, 0, 280}, {"c", 8, 16, 100}, {"d", 200, 16, 280}},
+          {{"e", 8, 16, 100}, {"f", 200, 16, 280}}},
+         Row({"<td>a</td>", "<td>b</td>"}) + Row({"<td>c</td>", "<td>d</td>"}) + Row({V, V}, true) +
+             Row({"<td>e</td>", "<td>f</td>"})},
+        {"two texts at one left",
+         {{{"x", 8, 0, 100}, {"y", 8, 0, 60}, {"z", 200, 0, 280}, {"u", 8, 16, 100}, {"v", 200, 16, 280}}},
+         Row({"<td>x</td><td>y</td>", "<td>z</td>"}) + Row({"<td>u</td>", "<td>v</td>"})},
+    };
+    for (const Case& C : Cases) {
+        testutil::TExportPreview P;
+        auto& W = P.Begin();
+        for (const auto& Page : C.Pages) {
+            W.StartPage();
+            W.Font("Courier New", 10);
+            for (const TLabel& L : Page)
+                W.Label(L.Text, L.Left, L.Top, L.Right, static_cast<SmallInt>(L.Top + 16));
+            W.EndPage();
+        }
+        ASSERT_TRUE(P.Finish()) << C.Name;
+        const QString Html = Export(P, QStringLiteral("colunas.html"));
+        EXPECT_EQ(S(Html), S(Head + C.Rows + Tail)) << C.Name;
+    }
+}
+
 // Python's parser (file read as cp1252) finds each text in its own cell and no element that a
 // text tried to open.
 TEST(ExportHtmlParsed, TextsStayTextInTheirCells) {
@@ -349,7 +430,7 @@ print(json.dumps({'rows': p.rows, 'tags': sorted(set(p.tags))}, ensure_ascii=Tru
     QStringList Tags;
     for (const QJsonValue V : Doc[QStringLiteral("tags")].toArray())
         Tags << V.toString();
-    EXPECT_EQ(S(Tags.join(',')), "body,br,html,table,td,tr");
+    EXPECT_EQ(S(Tags.join(',')), "body,br,head,html,meta,table,td,tr");
     const QJsonArray Rows = Doc[QStringLiteral("rows")].toArray();
     ASSERT_EQ(Rows.size(), Texts.size());
     const QStringList Expected{QStringLiteral("<b>&"),
