@@ -12,6 +12,7 @@
 #include "ui/nPanel_U.h"
 #include "ui/nSpeedButton_U.h"
 #include "viewer/nrwPreview.h"
+#include "viewer/nrwView.h"
 
 namespace {
 const QString PaginaSingle = QStringLiteral("SingleView");
@@ -62,9 +63,11 @@ TnFrmFullScreenRelat::TnFrmFullScreenRelat(TComponent* AOwner) : TnFrmFullScreen
     nPanelMenu->SetAlign(alRight);
     nPanelMenu->OnMouseMove = MakeEvent(this, &TnFrmFullScreenRelat::FormMouseMove);
 
-    nSpeedButtonSingle = NovoBotao(QStringLiteral("nSpeedButtonSingle"), 2, actSingleView);
-    nSpeedButtonDual = NovoBotao(QStringLiteral("nSpeedButtonDual"), 31, actDualView);
-    nSpeedButtonTetra = NovoBotao(QStringLiteral("nSpeedButtonTetra"), 60, actTetraView);
+    nSpeedButtonSingle =
+        NovoBotao(QStringLiteral("nSpeedButtonSingle"), 2, actSingleView, "npq_FULLSCREEN_SINGLE");
+    nSpeedButtonDual = NovoBotao(QStringLiteral("nSpeedButtonDual"), 31, actDualView, "npq_FULLSCREEN_DUAL");
+    nSpeedButtonTetra =
+        NovoBotao(QStringLiteral("nSpeedButtonTetra"), 60, actTetraView, "npq_FULLSCREEN_TETRA");
     nSpeedButtonSingle->SetDown(true);
 
     Notebook = new TNotebook(this);
@@ -141,14 +144,16 @@ TnImage* TnFrmFullScreenRelat::NovaImagem(TWinControl* Pagina, const QString& No
     return Imagem;
 }
 
-TnSpeedButton* TnFrmFullScreenRelat::NovoBotao(const QString& Nome, Integer Y, TnAction* Acao) {
+TnSpeedButton* TnFrmFullScreenRelat::NovoBotao(const QString& Nome, Integer Y, TnAction* Acao,
+                                               const char* Glifo) {
     auto* Botao = new TnSpeedButton(this);
     Botao->SetName(Nome);
     Botao->SetParent(nPanelMenu);
     Botao->SetBounds(1, Y, 29, 29);
     Botao->SetFlat(true);
     Botao->SetGroupIndex(GrupoVisao);
-    // The suite's shared image list is absent here: the buttons keep no image.
+    // Our own glyphs, drawn as the toolbar's.
+    nrwView::LoadGlyph(Botao, Glifo);
     Botao->OnClick = [Acao](TObject*) { Acao->Execute(); };
     return Botao;
 }

@@ -91,7 +91,8 @@ private:
     TnAction* NovaAcao(const QString& Nome, void (TnFrmFullScreenRelat::*Executar)(TObject*));
     TnPanel* NovaFaixa(const QString& Nome, const QString& Texto, TAlign Alinhamento);
     TnImage* NovaImagem(TWinControl* Pagina, const QString& Nome, Integer X, Integer Y, bool Duplo);
-    TnSpeedButton* NovoBotao(const QString& Nome, Integer Y, TnAction* Acao);
+    // A view button at Y with the viewer's glyph Glifo.
+    TnSpeedButton* NovoBotao(const QString& Nome, Integer Y, TnAction* Acao, const char* Glifo);
     // Checks Acao among the view actions and puts Botao down.
     void Marcar(TnAction* Acao, TnSpeedButton* Botao);
     // The preview's zoom for the view (which repaints its page bitmap).

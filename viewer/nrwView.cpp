@@ -28,8 +28,14 @@ int S(int Value) {
     return rtl::ScaleDesign(Value);
 }
 
-// A glyph of the viewer's resources, by name; an empty bitmap when it is missing.
-void LoadGlyph(TSpeedButton* Button, const char* Name, Integer NumGlyphs = 1) {
+// Runs the work of a button of the strip; no exception may reach Qt's event loop.
+template <class F>
+void Safely(F Work) {
+    rtl::Application().SafeCall(Work);
+}
+}  // namespace
+
+void nrwView::LoadGlyph(TSpeedButton* Button, const char* Name, Integer NumGlyphs) {
     const QImage Image(QStringLiteral(":/TnpqBitmap/") + QLatin1String(Name));
     if (Image.isNull()) {
         return;
@@ -39,13 +45,6 @@ void LoadGlyph(TSpeedButton* Button, const char* Name, Integer NumGlyphs = 1) {
     Button->SetNumGlyphs(NumGlyphs);
     Button->SetGlyph(&Glyph);
 }
-
-// Runs the work of a button of the strip; no exception may reach Qt's event loop.
-template <class F>
-void Safely(F Work) {
-    rtl::Application().SafeCall(Work);
-}
-}  // namespace
 
 TARNEX_IMPLEMENT_CLASS(TnrwPreviewToolbar) {}
 
@@ -80,7 +79,7 @@ TnrwPreviewToolbar::TnrwPreviewToolbar(TComponent* AOwner) : TPanel(AOwner) {
         B->SetHint(Hint);
         B->SetShowHint(true);
         B->SetFlat(true);
-        LoadGlyph(B, Glyph, NumGlyphs);
+        nrwView::LoadGlyph(B, Glyph, NumGlyphs);
         return B;
     };
     const auto Rotulo = [this](const QString& Name, const QString& Caption) {

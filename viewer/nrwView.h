@@ -28,6 +28,12 @@ class TnTimer;
 class TnrwBevel;
 class TnrwPreview;
 
+namespace nrwView {
+// The viewer's glyph Name (":/TnpqBitmap/<Name>", our own drawings on a magenta background) on
+// Button, NumGlyphs images side by side; the button keeps its glyph when there is no such image.
+void LoadGlyph(TSpeedButton* Button, const char* Name, Integer NumGlyphs = 1);
+}  // namespace nrwView
+
 class TnrwPreviewToolbar : public TPanel {
     TARNEX_CLASS(TnrwPreviewToolbar, TPanel)
 public:

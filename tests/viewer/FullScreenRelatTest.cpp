@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QString>
+#include <QToolButton>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -288,6 +289,47 @@ TEST_F(FullScreen, LayoutFillsTheScreenBesideTheStrips) {
     // A new size lays them out again: W 1215, halves 600.
     F.SetBounds(0, 0, 1280, 1080);
     EXPECT_EQ(F.nImageTetra4->BoundsRect(), rtl::Bounds(610, 542, 600, 532));
+}
+
+// The view buttons carry the viewer's own glyphs (one, two and four pages), as the toolbar's
+// buttons do, and show them.
+TEST_F(FullScreen, ViewButtonsShowTheirOwnGlyphs) {
+    TnFrmFullScreenRelat& F = Abrir(1);
+    struct Caso {
+        TnSpeedButton* Botao;
+        const char* Recurso;
+    };
+    const Caso Casos[] = {
+        {F.nSpeedButtonSingle, "npq_FULLSCREEN_SINGLE"},
+        {F.nSpeedButtonDual, "npq_FULLSCREEN_DUAL"},
+        {F.nSpeedButtonTetra, "npq_FULLSCREEN_TETRA"},
+    };
+    std::vector<QImage> Vistos;
+    for (const Caso& C : Casos) {
+        SCOPED_TRACE(C.Recurso);
+        const QImage Recurso(QStringLiteral(":/TnpqBitmap/") + QLatin1String(C.Recurso));
+        ASSERT_FALSE(Recurso.isNull());
+        ASSERT_FALSE(C.Botao->Glyph()->Empty());
+        const QImage Glifo = C.Botao->Glyph()->ToImage();
+        EXPECT_EQ(Glifo.convertToFormat(QImage::Format_RGB32), Recurso.convertToFormat(QImage::Format_RGB32));
+        // The button's face shows the glyph's blue lines and not its magenta background.
+        const QImage Face = C.Botao->ToolButton()->grab().toImage();
+        bool Azul = false;
+        bool Magenta = false;
+        for (int Y = 0; Y < Face.height(); ++Y) {
+            for (int X = 0; X < Face.width(); ++X) {
+                const QRgb P = Face.pixel(X, Y) & 0xFFFFFFu;
+                Azul = Azul || P == 0x2050C0u;
+                Magenta = Magenta || P == 0xFF00FFu;
+            }
+        }
+        EXPECT_TRUE(Azul);
+        EXPECT_FALSE(Magenta);
+        for (const QImage& Outro : Vistos) {
+            EXPECT_NE(Glifo, Outro);
+        }
+        Vistos.push_back(Glifo);
+    }
 }
 
 TEST_F(FullScreen, SideStripsRaiseUnderTheMouseAndFlattenElsewhere) {

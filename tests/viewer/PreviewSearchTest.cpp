@@ -282,7 +282,7 @@ TEST_F(PreviewSearchLocate, HitsLieOverTheirTextAtAnyStoreResolutionAndZoom) {
 
         const QImage Pagina = Preview().PreviewBitmap()->ToImage();
         const QImage Tela = Preview().PageBox()->PaintImage();
-        QRect Marca;  // what the hit tints
+        QRect Marca;               // what the hit tints
         std::vector<int> Colunas;  // columns with ink
         for (int Y = 0; Y < std::min(Pagina.height(), Tela.height()); ++Y) {
             for (int X = 0; X < std::min(Pagina.width(), Tela.width()); ++X) {
