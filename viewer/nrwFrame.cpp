@@ -125,10 +125,23 @@ private:
 
 TARNEX_IMPLEMENT_CLASS(TnrwPaintBox) {
     P.Event("OnPaint", &TnrwPaintBox::OnPaint);
+    P.Event("OnDragOver", &TnrwPaintBox::OnDragOver);
+    P.Event("OnDragDrop", &TnrwPaintBox::OnDragDrop);
 }
 
 TnrwPaintBox::TnrwPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
     SetBounds(0, 0, 105, 105);
+}
+
+void TnrwPaintBox::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+    Accept = OnDragOver.Assigned();
+    if (Accept) {
+        OnDragOver(this, Source, X, Y, State, Accept);
+    }
+}
+
+void TnrwPaintBox::DragDrop(TObject* Source, Integer X, Integer Y) {
+    OnDragDrop(this, Source, X, Y);
 }
 
 void TnrwPaintBox::Paint() {
@@ -545,6 +558,22 @@ TMouseMoveEvent& TnrwFrame::OnFrameMouseMove() {
 
 TMouseEvent& TnrwFrame::OnFrameMouseUp() {
     return pntFrame->OnMouseUp;
+}
+
+TDragOverEvent& TnrwFrame::OnPageDragOver() {
+    return pntPage->OnDragOver;
+}
+
+TDragDropEvent& TnrwFrame::OnPageDragDrop() {
+    return pntPage->OnDragDrop;
+}
+
+TDragOverEvent& TnrwFrame::OnFrameDragOver() {
+    return pntFrame->OnDragOver;
+}
+
+TDragDropEvent& TnrwFrame::OnFrameDragDrop() {
+    return pntFrame->OnDragDrop;
 }
 
 void TnrwFrame::Resize() {

@@ -13,6 +13,7 @@
 
 #include "platform/classes/TypeInfo.h"
 #include "platform/widgets/Controls.h"
+#include "platform/widgets/Drag.h"
 #include "platform/widgets/GraphicControl.h"
 #include "platform/widgets/StdCtrls.h"
 
@@ -47,14 +48,20 @@ bool ZoomFromOrdinal(Integer Ordinal, TnrwZoom& Zoom);
 Integer RoundEven(double Value);
 }  // namespace nrwFrame
 
-// A paint box: OnPaint draws it; in design state its outline follows in the control's Color.
-class TnrwPaintBox : public TGraphicControl {
+// A paint box: OnPaint draws it; in design state its outline follows in the control's Color. A
+// drag over it asks OnDragOver (it takes nothing without one) and drops through OnDragDrop.
+class TnrwPaintBox : public TGraphicControl, public IDragTarget {
     TARNEX_CLASS(TnrwPaintBox, TGraphicControl)
 public:
     explicit TnrwPaintBox(TComponent* AOwner = nullptr);
     // True while Paint runs (Canvas() draws only then).
     bool Painting() const { return FPainting; }
     TNotifyEvent OnPaint;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+
+    void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+    void DragDrop(TObject* Source, Integer X, Integer Y) override;
 
 protected:
     void Paint() override;
@@ -161,6 +168,10 @@ public:
     TMouseEvent& OnFrameMouseDown();
     TMouseMoveEvent& OnFrameMouseMove();
     TMouseEvent& OnFrameMouseUp();
+    TDragOverEvent& OnPageDragOver();
+    TDragDropEvent& OnPageDragDrop();
+    TDragOverEvent& OnFrameDragOver();
+    TDragDropEvent& OnFrameDragDrop();
 
     TNotifyEvent OnFramePaint;
     TNotifyEvent OnZoomChange;

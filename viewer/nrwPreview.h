@@ -149,6 +149,8 @@ public:
     // ---- Page display, mouse and wheel (nrwPreviewDisplay.cpp)
     // Page paint box's paint: the page bitmap, the current hit and the reading band.
     void PagePaint(TObject* Sender);
+    // Right: next page; middle: previous page; left: the band to the pointer's line, the text
+    // under it into ClickedText, then the preview starts dragging itself (rtl::BeginDrag).
     void PageMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     // One wheel event (the key commands call it too with a small delta).
     void MouseWheel(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled);
@@ -264,6 +266,8 @@ private:
     // Private members of nrwPreviewDisplay.cpp go here.
     // The current hit in paint-box pixels (empty without hits).
     TRect HitRectOnBox() const;
+    // FClickedText := the text of the last label of the shown page under paint-box pixel (X, Y).
+    void PickClickedText(Integer X, Integer Y);
     // Value is a new top a band of FaixaHeight can take on the page.
     bool BandTopFits(Integer Value, Integer Current) const;
     // Scrolls so that a band at Top is in view, lays out and repaints the page.

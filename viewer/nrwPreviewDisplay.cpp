@@ -1,6 +1,6 @@
 // The page display of the preview: the page bitmap with the current search hit and the reading
-// band laid over it, the mouse on the page (paging, band, clicked text), the wheel, the .nhz
-// progress line and the band's setters.
+// band laid over it, the mouse on the page (paging, band, clicked text, the drag of the preview),
+// the wheel, the .nhz progress line and the band's setters.
 #include <QEvent>
 #include <QImage>
 #include <QObject>
@@ -13,6 +13,7 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Canvas.h"
+#include "platform/widgets/Drag.h"
 #include "viewer/nrwListLocate.h"
 #include "viewer/nrwPreview.h"
 
@@ -201,6 +202,13 @@ void TnrwPreview::PageMouseDown(TObject*, TMouseButton Button, TShiftState, Inte
     }
     IsPageChange = false;
     FClickedText.clear();
+    PickClickedText(X, Y);
+    // The preview drags itself at once: a target under the pointer may take it (and its
+    // ClickedText) when the button is released.
+    rtl::BeginDrag(this);
+}
+
+void TnrwPreview::PickClickedText(Integer X, Integer Y) {
     if (FStore->pTempFile() == nullptr || fPageNumber < 1) {
         return;
     }

@@ -7,12 +7,15 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <string>
 
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Drag.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
@@ -369,6 +372,91 @@ TEST_F(NrwFrameTest, PagePaintEventDrawsOnThePageBox) {
     EXPECT_EQ(QColor(Qt::white), Image.pixelColor(55 + 8 + 100, 29 + 8 + 100));
     // The grey shadow shows right of the page, below its top.
     EXPECT_EQ(QColor(0x80, 0x80, 0x80), Image.pixelColor(55 + 8 + 409 + 2, 29 + 8 + 100));
+}
+
+// A mouse event for Receiver at a point of the screen (during a drag Qt hands the moves and the
+// release to the widget that was pressed, wherever the pointer is).
+void SendMouse(QEvent::Type Type, QWidget* Receiver, const QPoint& Global, Qt::MouseButtons Buttons) {
+    const QPointF Local = Receiver->mapFromGlobal(QPointF(Global));
+    const Qt::MouseButton Button = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent E(Type, Local, QPointF(Global), Button, Buttons, Qt::NoModifier);
+    QApplication::sendEvent(Receiver, &E);
+}
+
+// A control dragged over the frame: its page box and frame box each hear the drag through their
+// own events, in their own client coordinates, and the box under the release takes the drop when
+// it accepts.
+TEST_F(NrwFrameTest, PageAndFrameBoxesTakeDragsThroughTheirEvents) {
+    auto* Fonte = new TPanel(Form.get());
+    Fonte->SetParent(Form.get());
+    Fonte->SetBounds(720, 10, 100, 40);
+    Fonte->OnMouseDown = [Fonte](TObject*, TMouseButton, TShiftState, Integer, Integer) {
+        rtl::BeginDrag(Fonte);
+    };
+    QStringList Log;
+    bool PaginaAceita = true;
+    const auto Sobre = [&](const char* Nome, bool* Aceita) {
+        return [&Log, Nome, Aceita, Fonte](TObject*, TObject* Source, Integer X, Integer Y, TDragState State,
+                                           bool& Accept) {
+            EXPECT_TRUE(Accept);  // a box with a handler starts by taking it
+            EXPECT_EQ(Source, Fonte);
+            Log << QStringLiteral("%1 %2 %3,%4").arg(Nome, EnumInfoOf(State).NameOf(State)).arg(X).arg(Y);
+            if (Aceita != nullptr) {
+                Accept = *Aceita;
+            }
+        };
+    };
+    const auto Solta = [&](const char* Nome) {
+        return [&Log, Nome](TObject*, TObject*, Integer X, Integer Y) {
+            Log << QStringLiteral("%1 drop %2,%3").arg(Nome).arg(X).arg(Y);
+        };
+    };
+    Frame->OnPageDragOver() = Sobre("page", &PaginaAceita);
+    Frame->OnPageDragDrop() = Solta("page");
+    Frame->OnFrameDragOver() = Sobre("frame", nullptr);
+    Frame->OnFrameDragDrop() = Solta("frame");
+    Form->Show();
+    QApplication::processEvents();
+    QWidget* Origem = Fonte->Widget();
+    const QPoint Inicio = Origem->mapToGlobal(QPoint(5, 5));
+    const QPoint Pagina = Frame->PageBox()->Widget()->mapToGlobal(QPoint(30, 40));
+    const QPoint Pagina2 = Frame->PageBox()->Widget()->mapToGlobal(QPoint(31, 42));
+    const QPoint Moldura = Frame->FrameBox()->Widget()->mapToGlobal(QPoint(10, 12));
+
+    // Over the page, then the frame's margin (the page hears it leave where the pointer is then),
+    // dropped there.
+    SendMouse(QEvent::MouseButtonPress, Origem, Inicio, Qt::LeftButton);
+    EXPECT_TRUE(rtl::Dragging());
+    SendMouse(QEvent::MouseMove, Origem, Pagina, Qt::LeftButton);
+    SendMouse(QEvent::MouseMove, Origem, Pagina2, Qt::LeftButton);
+    SendMouse(QEvent::MouseMove, Origem, Moldura, Qt::LeftButton);
+    SendMouse(QEvent::MouseButtonRelease, Origem, Moldura, Qt::NoButton);
+    EXPECT_FALSE(rtl::Dragging());
+    EXPECT_EQ(Log.join(" | ").toStdString(),
+              "page dsDragEnter 30,40 | page dsDragMove 31,42 | page dsDragLeave -52,-24 | "
+              "frame dsDragEnter 10,12 | frame dsDragMove 10,12 | frame dsDragLeave 10,12 | frame drop 10,12");
+
+    // A page that refuses gets no drop; Esc ends a drag without one.
+    Log.clear();
+    PaginaAceita = false;
+    SendMouse(QEvent::MouseButtonPress, Origem, Inicio, Qt::LeftButton);
+    SendMouse(QEvent::MouseButtonRelease, Origem, Pagina, Qt::NoButton);
+    PaginaAceita = true;
+    SendMouse(QEvent::MouseButtonPress, Origem, Inicio, Qt::LeftButton);
+    SendMouse(QEvent::MouseMove, Origem, Pagina, Qt::LeftButton);
+    SendKey(Origem, Qt::Key_Escape);
+    EXPECT_FALSE(rtl::Dragging());
+    SendMouse(QEvent::MouseButtonRelease, Origem, Pagina, Qt::NoButton);
+    EXPECT_EQ(Log.join(" | ").toStdString(),
+              "page dsDragEnter 30,40 | page dsDragLeave 30,40 | page dsDragEnter 30,40 | page dsDragLeave 30,40");
+
+    // Without handlers the boxes take nothing.
+    Log.clear();
+    Frame->OnPageDragOver() = nullptr;
+    SendMouse(QEvent::MouseButtonPress, Origem, Inicio, Qt::LeftButton);
+    SendMouse(QEvent::MouseButtonRelease, Origem, Pagina, Qt::NoButton);
+    EXPECT_TRUE(Log.isEmpty()) << Log.join(" | ").toStdString();
+    EXPECT_FALSE(rtl::Dragging());
 }
 
 TEST(NrwPaintBoxTest, OutlineInTheControlColourOnlyInDesignState) {

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QWheelEvent>
 #include <QWidget>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Canvas.h"
+#include "platform/widgets/Drag.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
 #include "ui/npqCtrls.h"
@@ -448,6 +450,71 @@ TEST_F(PreviewDisplayMouse, WithoutAReportALeftClickOnlyMovesTheBand) {
     Esquerdo(300, 70);
     EXPECT_EQ(64, Preview->FaixaTop());
     EXPECT_EQ("", S(Preview->ClickedText()));
+}
+
+// A left click starts a drag of the preview at once: a target under the release takes the
+// preview, whose ClickedText is the label clicked; the right button pages and drags nothing.
+TEST_F(PreviewDisplayMouse, ALeftClickDragsThePreviewAtOnce) {
+    Relatorio({{{100, 100, 300, 120, "Cliente"}}});
+    auto* Alvo = new TnrwPaintBox(Form.get());
+    Alvo->SetParent(Form.get());
+    Alvo->SetBounds(600, 10, 80, 80);  // over the frame, inside the test's screen
+    QStringList Log;
+    const auto Sobre = [&Log, this](const char* Nome) {
+        return [&Log, Nome, this](TObject*, TObject* Source, Integer, Integer, TDragState State, bool& Accept) {
+            Accept = Source == Preview;
+            if (State == dsDragEnter) {
+                Log << QStringLiteral("%1 enter").arg(Nome);
+            }
+        };
+    };
+    const auto Solta = [&Log, this](const char* Nome) {
+        return [&Log, Nome, this](TObject*, TObject* Source, Integer X, Integer Y) {
+            Log << QStringLiteral("%1 drop %2,%3 %4 %5")
+                       .arg(Nome)
+                       .arg(X)
+                       .arg(Y)
+                       .arg(Source == Preview ? "preview" : "other", Preview->ClickedText());
+        };
+    };
+    Preview->OnPageDragOver() = Sobre("page");
+    Preview->OnPageDragDrop() = Solta("page");
+    Alvo->OnDragOver = Sobre("box");
+    Alvo->OnDragDrop = Solta("box");
+    Form->Show();
+    QApplication::processEvents();
+    QWidget* Pagina = Preview->PageBox()->Widget();
+    const auto Mouse = [Pagina](QEvent::Type Type, Qt::MouseButton Botao, QWidget* Sobre, QPoint P) {
+        const QPoint Global = Sobre->mapToGlobal(P);
+        const Qt::MouseButtons Botoes = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Botao);
+        QMouseEvent E(Type, Pagina->mapFromGlobal(QPointF(Global)), QPointF(Global),
+                      Type == QEvent::MouseMove ? Qt::NoButton : Botao, Botoes, Qt::NoModifier);
+        QApplication::sendEvent(Pagina, &E);
+    };
+
+    // Pressed and released on the label: the page takes the drop where it was let go.
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Pagina, QPoint(150, 110));
+    EXPECT_TRUE(rtl::Dragging());
+    EXPECT_EQ(96, Preview->FaixaTop());  // the band moved first
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Pagina, QPoint(150, 110));
+    EXPECT_FALSE(rtl::Dragging());
+    // Carried off the page to a control of the form.
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Pagina, QPoint(120, 105));
+    Mouse(QEvent::MouseMove, Qt::LeftButton, Alvo->Widget(), QPoint(20, 30));
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Alvo->Widget(), QPoint(20, 30));
+    // Off every label: the drag carries an empty text.
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Pagina, QPoint(400, 400));
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Alvo->Widget(), QPoint(5, 5));
+    EXPECT_EQ(Log.join(" | ").toStdString(),
+              "page enter | page drop 150,110 preview Cliente | box enter | box drop 20,30 preview Cliente | "
+              "box enter | box drop 5,5 preview ");
+
+    // The right button turns the page and starts no drag.
+    Log.clear();
+    Mouse(QEvent::MouseButtonPress, Qt::RightButton, Pagina, QPoint(150, 110));
+    EXPECT_FALSE(rtl::Dragging());
+    Mouse(QEvent::MouseButtonRelease, Qt::RightButton, Pagina, QPoint(150, 110));
+    EXPECT_TRUE(Log.isEmpty()) << Log.join(" | ").toStdString();
 }
 
 // ---- Wheel ------------------------------------------------------------------------------------
