@@ -66,6 +66,9 @@ namespace {
 constexpr int MaxCaption = 7100;      // more than any of the types holds
 constexpr int MaxDeviceSide = 30000;  // device pixels a side of a drawn symbol
 constexpr int MaxPictureSide = 10000;
+// Wide-to-narrow ratios the two-width codes allow.
+constexpr double MinRatio = 2.0;
+constexpr double MaxRatio = 3.0;
 
 [[noreturn]] void Invalid(const QString& Reason) {
     throw EnBarcode(QStringLiteral("Código de barras inválido: ") + Reason);
@@ -77,6 +80,24 @@ bool AllDigits(const QString& S) {
 
 bool TakesAddon(TBarcodeType Type) {
     return Type == EAN_8 || Type == EAN_13 || Type == UPC_A || Type == UPC_E;
+}
+
+// Codes of narrow and wide elements only, whose ratio Bar_Ratio sets.
+bool TwoWidths(TBarcodeType Type) {
+    return Type == CODE39 || Type == CODE25i || Type == CODE25iP || Type == Codabar || Type == MSI_Plessey;
+}
+
+// Bar_Ratio within what the codes allow (2 when it is no number).
+double Ratio(const TnBarcode& B) {
+    return std::isfinite(B.Bar_Ratio) ? std::clamp(B.Bar_Ratio, MinRatio, MaxRatio) : MinRatio;
+}
+
+// The narrow module in logical units: Bar_ModuleWidth (at least 1) times Bar_ZoomSize (1 when
+// it is not a positive number), half of it in high density.
+double ModuleWidth(const TnBarcode& B) {
+    const double Zoom = std::isfinite(B.Bar_ZoomSize) && B.Bar_ZoomSize > 0 ? B.Bar_ZoomSize : 1.0;
+    const double Module = std::max<Integer>(B.Bar_ModuleWidth, 1) * Zoom * (B.Bar_HighDensity ? 0.5 : 1.0);
+    return std::min(Module, static_cast<double>(MaxDeviceSide));
 }
 
 struct TZintType {
@@ -175,8 +196,11 @@ struct TSymbol {
     int Rows = 0;
     std::vector<unsigned char> Dark;  // Rows x Width
     std::vector<double> RowHeights;   // relative
-    QString Text;                     // human-readable text
-    bool Matrix = false;              // 2-D: fills the rectangle, no text, no height percentage
+    // Where each module column starts, in narrow modules from the symbol's start (Width + 1
+    // edges): Zint's modules, with the wide elements of two-width codes at Bar_Ratio.
+    std::vector<double> Edges;
+    QString Text;         // human-readable text
+    bool Matrix = false;  // 2-D: square modules, no text, no height percentage
     bool IsDark(int Row, int Col) const { return Dark[static_cast<size_t>(Row) * Width + Col] != 0; }
 };
 
@@ -222,6 +246,20 @@ TSymbol Encode(const TnBarcode& B) {
         S.RowHeights.push_back(Z->row_height[R] > 0 ? Z->row_height[R] : Share);
     }
     S.Matrix = B.Bar_CodeType == QRCODE || B.Bar_CodeType == DATAMATRIX;
+    // Zint draws the wide elements of two-width codes as runs of 2 or 3 modules (single row).
+    S.Edges.assign(static_cast<size_t>(S.Width) + 1, 0.0);
+    const bool Ratioed = TwoWidths(B.Bar_CodeType) && S.Rows == 1;
+    const double R = Ratio(B);
+    for (int C = 0; C < S.Width;) {
+        int E = C + 1;
+        while (Ratioed && E < S.Width && S.IsDark(0, E) == S.IsDark(0, C)) {
+            ++E;
+        }
+        const double Share = E - C > 1 ? R / (E - C) : 1.0;
+        for (; C < E; ++C) {
+            S.Edges[C + 1] = S.Edges[C] + Share;
+        }
+    }
     if (!S.Matrix && B.Bar_CodeType != Postnet_FIM) {
         S.Text = QString::fromUtf8(reinterpret_cast<const char*>(Z->text));
         if (S.Text.trimmed().isEmpty()) {
@@ -247,7 +285,13 @@ int NormalRotation(Integer Rotation) {
     return R == 90 || R == 180 || R == 270 ? R : 0;
 }
 
-TDrawing Lay(const TnBarcode& B, const TSymbol& S, const QRect& Device, double PixelsPerLogical, int Dpi) {
+// Device pixels a logical unit along the code (U) and across it (V).
+struct TScale {
+    double U = 1;
+    double V = 1;
+};
+
+TDrawing Lay(const TnBarcode& B, const TSymbol& S, const QRect& Device, TScale Scale, int Dpi) {
     TDrawing D;
     D.Background = Device;
     const int Rotation = NormalRotation(B.Bar_Rotation);
@@ -273,6 +317,25 @@ TDrawing Lay(const TnBarcode& B, const TSymbol& S, const QRect& Device, double P
     }
     const int W = Turned ? Device.height() : Device.width();
     const int H = Turned ? Device.width() : Device.height();
+
+    // The narrow module in device pixels (never less than one), the whole symbol shrunk to the
+    // rectangle when it is longer (a 2-D code keeps its modules square).
+    const double Module = ModuleWidth(B);
+    const double Units = S.Edges.back();
+    double ModuleU = std::max(1.0, Module * Scale.U);
+    double ModuleV = std::max(1.0, Module * Scale.V);
+    if (S.Matrix) {
+        const double Fit = std::min({1.0, W / (Units * ModuleU), H / (S.Rows * ModuleV)});
+        ModuleU *= Fit;
+        ModuleV *= Fit;
+    } else if (Units * ModuleU > W) {
+        ModuleU = W / Units;
+    }
+    std::vector<int> X(S.Width + 1);
+    for (int I = 0; I <= S.Width; ++I) {
+        X[I] = std::min(W, static_cast<int>(std::lround(S.Edges[I] * ModuleU)));
+    }
+    const int Length = X[S.Width];
     const auto Map = [&](int U0, int V0, int U1, int V1) {
         switch (Rotation) {
             case 90:
@@ -286,7 +349,7 @@ TDrawing Lay(const TnBarcode& B, const TSymbol& S, const QRect& Device, double P
         }
     };
 
-    int BarsHeight = H;
+    int BarsHeight = S.Matrix ? std::min(H, static_cast<int>(std::lround(S.Rows * ModuleV))) : H;
     if (!S.Matrix) {
         const Integer Percent =
             B.Bar_HeightPercent > 0 && B.Bar_HeightPercent <= 100 ? B.Bar_HeightPercent : 100;
@@ -299,15 +362,15 @@ TDrawing Lay(const TnBarcode& B, const TSymbol& S, const QRect& Device, double P
             F.setPixelSize(Px);
             if (B.Bar_Fontscaling) {
                 const double Advance = QFontMetricsF(F).horizontalAdvance(S.Text);
-                if (Advance > W) {
-                    Px = std::max(1, static_cast<int>(Px * W / Advance));
+                if (Advance > Length) {
+                    Px = std::max(1, static_cast<int>(Px * Length / Advance));
                     F.setPixelSize(Px);
                 }
             }
             const int Band = std::min(static_cast<int>(std::ceil(QFontMetricsF(F).height())), H / 2);
             if (Band > 0) {
                 BarsHeight = std::min(BarsHeight, H - Band);
-                D.TextBox = QRectF(0, BarsHeight, W, Band);
+                D.TextBox = QRectF(0, BarsHeight, Length, Band);
                 D.Text = S.Text;
                 D.Font = F;
             }
@@ -315,10 +378,6 @@ TDrawing Lay(const TnBarcode& B, const TSymbol& S, const QRect& Device, double P
         BarsHeight = std::max(BarsHeight, 1);
     }
 
-    std::vector<int> X(S.Width + 1);
-    for (int I = 0; I <= S.Width; ++I) {
-        X[I] = static_cast<int>(std::lround(static_cast<double>(I) * W / S.Width));
-    }
     double Total = 0;
     for (const double Hgt : S.RowHeights) {
         Total += Hgt;
@@ -332,8 +391,7 @@ TDrawing Lay(const TnBarcode& B, const TSymbol& S, const QRect& Device, double P
         }
     }
     const int Reduce =
-        S.Matrix ? 0
-                 : static_cast<int>(std::lround(std::max<Integer>(B.Bar_WidthReduce, 0) * PixelsPerLogical));
+        S.Matrix ? 0 : static_cast<int>(std::lround(std::max<Integer>(B.Bar_WidthReduce, 0) * Scale.U));
     for (int Row = 0; Row < S.Rows; ++Row) {
         if (Y[Row + 1] <= Y[Row]) {
             continue;
@@ -415,11 +473,12 @@ void Draw(const TnBarcode& B, const TSymbol& S, TCanvas* Canvas, const TRect& Re
         return;
     }
     const bool Turned = NormalRotation(B.Bar_Rotation) % 180 != 0;
-    const double PixelsPerLogical = Turned ? static_cast<double>(Device.height()) / Rect.Height()
-                                           : static_cast<double>(Device.width()) / Rect.Width();
+    const double Across = static_cast<double>(Device.width()) / Rect.Width();
+    const double Down = static_cast<double>(Device.height()) / Rect.Height();
+    const TScale Scale = Turned ? TScale{Down, Across} : TScale{Across, Down};
     QPainter* P = Canvas->Handle();
     const int Dpi = P != nullptr && P->device() != nullptr ? P->device()->logicalDpiY() : 96;
-    const TDrawing D = Lay(B, S, Device, PixelsPerLogical, Dpi);
+    const TDrawing D = Lay(B, S, Device, Scale, Dpi);
     if (P == nullptr) {
         RecordOn(Canvas, D);
         return;

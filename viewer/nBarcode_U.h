@@ -39,19 +39,21 @@ public:
     QString Bar_Fontname = QStringLiteral("Arial");
     bool Bar_Fontscaling = true;      // the text's size follows the barcode's
     Integer Bar_HeightPercent = 100;  // bar height in percent of the control's
-    bool Bar_HighDensity = false;
-    bool Bar_HumanReadable = false;  // the code printed under the bars
-    Integer Bar_ModuleWidth = 1;     // narrowest bar, pixels
-    double Bar_Ratio = 2.0;          // wide to narrow bar
-    Integer Bar_Rotation = 0;        // degrees: 0, 90, 180 or 270
-    Integer Bar_WidthReduce = 0;     // pixels taken off every bar (ink spread)
-    double Bar_ZoomSize = 1.0;
+    bool Bar_HighDensity = false;     // modules half as wide
+    bool Bar_HumanReadable = false;   // the code printed under the bars
+    Integer Bar_ModuleWidth = 1;      // narrowest bar, logical pixels
+    double Bar_Ratio = 2.0;           // wide to narrow bar (2 to 3) of the two-width codes
+    Integer Bar_Rotation = 0;         // degrees: 0, 90, 180 or 270
+    Integer Bar_WidthReduce = 0;      // pixels taken off every bar (ink spread)
+    double Bar_ZoomSize = 1.0;        // factor on the module width
 
-    // Draws the symbol filling Rect (logical units of Canvas, through its mapping, in device
-    // pixels): white background, black bars, turned by Bar_Rotation. A code its type cannot
-    // encode, a caption over 7,100 characters or a rectangle over 30,000 device pixels a side
-    // raises EnBarcode with the reason and draws nothing. Nothing for a null canvas or an empty
-    // rectangle (the code is still checked).
+    // Draws the symbol in Rect (logical units of Canvas, through its mapping, in device pixels):
+    // white background over Rect, black bars from its start, each narrow module Bar_ModuleWidth x
+    // Bar_ZoomSize units (half in high density, at least a device pixel), a symbol longer than
+    // Rect shrunk into it; turned by Bar_Rotation. A code its type cannot encode, a caption over
+    // 7,100 characters or a rectangle over 30,000 device pixels a side raises EnBarcode with the
+    // reason and draws nothing. Nothing for a null canvas or an empty rectangle (the code is
+    // still checked).
     void CopyToRect(TCanvas* Canvas, const TRect& Rect) const;
     // The symbol on a new white bitmap of Width x Height (EnBarcode as above, and for more than
     // 10,000 pixels a side; Picture is then left as it was). Width or Height <= 0: empty bitmap.

@@ -124,10 +124,12 @@ protected:
         C.ReleaseHandle();
     }
 
-    static std::unique_ptr<TnBarcode> Code(TBarcodeType Type, const QString& Caption) {
+    // A barcode of Type with its narrow module Module logical units wide.
+    static std::unique_ptr<TnBarcode> Code(TBarcodeType Type, const QString& Caption, Integer Module = 1) {
         auto B = std::make_unique<TnBarcode>();
         B->Bar_CodeType = Type;
         B->Bar_Caption = Caption;
+        B->Bar_ModuleWidth = Module;
         return B;
     }
 
@@ -149,13 +151,14 @@ TEST(BarcodeEncoderTest, TestTableGivesTheKnownEan13Pattern) {
                    "101"));  // 5 in R
 }
 
-TEST_F(BarcodeTest, Ean13FillsItsRectangleWithTheModulePattern) {
-    // Module widths of 1, 2 and 3 pixels and one that is no whole number.
+TEST_F(BarcodeTest, ASymbolLongerThanItsRectangleIsShrunkToFillIt) {
+    // Ten units a module would be 950 wide: the symbol takes the rectangle, whole, at 1, 2 and 3
+    // pixels a module and at one that is no whole number.
     const QString Expected = Ean13Modules(Ean);
     for (const int W : {95, 190, 285, 250}) {
         Image.fill(Paper);
         const TRect R(30, 40, 30 + W, 140);
-        Draw(*Code(EAN_13, Ean), R);
+        Draw(*Code(EAN_13, Ean, 10), R);
         const TInk I = Ink(Image);
         EXPECT_EQ(I.Box, R.ToQRect()) << W;
         EXPECT_TRUE(I.BlackAndWhite) << W;
@@ -166,9 +169,171 @@ TEST_F(BarcodeTest, Ean13FillsItsRectangleWithTheModulePattern) {
     }
 }
 
+// Dark and light runs along row Y from X0 on, up to the last dark pixel before X1.
+std::vector<int> SymbolRuns(const QImage& Image, int Y, int X0, int X1) {
+    int End = X1;
+    while (End > X0 && !Dark(Image.pixel(End - 1, Y))) {
+        --End;
+    }
+    return End > X0 ? Runs(Image, Y, X0, End) : std::vector<int>{};
+}
+
+// Bar_ModuleWidth: each narrow module that many units wide, the symbol from the start of the
+// rectangle (the rest is background); one longer than the rectangle is shrunk into it.
+TEST_F(BarcodeTest, ModuleWidthGivesTheSymbolItsLength) {
+    struct TCase {
+        Integer Module;
+        Integer Rotation;
+        int Length;  // pixels
+    };
+    const TCase Cases[] = {
+        {1, 0, 95}, {2, 0, 190}, {3, 0, 285}, {4, 0, 380},
+        {0, 0, 95}, {-3, 0, 95}, {5, 0, 400}, {2, 180, 190},
+    };
+    const QString Expected = Ean13Modules(Ean);
+    const TRect R(0, 40, 400, 140);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "module " << C.Module << ", rotation " << C.Rotation);
+        Image.fill(Paper);
+        const auto B = Code(EAN_13, Ean, C.Module);
+        B->Bar_Rotation = C.Rotation;
+        Draw(*B, R);
+        EXPECT_EQ(Ink(Image).Box, R.ToQRect());
+        if (C.Rotation == 0) {
+            EXPECT_EQ(Sample(Image, 0, 90, C.Length, 90, 95), Expected);
+            EXPECT_EQ(Sample(Image, C.Length, 90, 400, 90, 400 - C.Length),
+                      QString(400 - C.Length, u'0'));
+        } else {
+            // Turned half round, it reads from the right edge leftwards.
+            EXPECT_EQ(Sample(Image, 400, 90, 400 - C.Length, 90, 95), Expected);
+            EXPECT_FALSE(Dark(Image.pixel(400 - C.Length - 1, 90)));
+        }
+        if (C.Length < 400) {
+            for (const int Run : Runs(Image, 90, 0, C.Length)) {
+                EXPECT_EQ(Run % (C.Length / 95), 0);
+            }
+        }
+    }
+    // The human-readable text is centred under the symbol, not the rectangle.
+    Image.fill(Paper);
+    const auto B = Code(EAN_13, Ean, 2);
+    B->Bar_HumanReadable = true;
+    B->Bar_Fontname = "DejaVu Sans";
+    Draw(*B, R);
+    int Left = 400;
+    int Right = 0;
+    for (int Y = 120; Y < 140; ++Y) {
+        for (int X = 0; X < 400; ++X) {
+            if (Dark(Image.pixel(X, Y)) && !Dark(Image.pixel(X, 41))) {
+                Left = std::min(Left, X);
+                Right = std::max(Right, X);
+            }
+        }
+    }
+    EXPECT_LT(Left, Right);
+    EXPECT_GE(Left, 0);
+    EXPECT_LT(Right, 190);
+    EXPECT_NEAR((Left + Right) / 2.0, 95, 8);
+}
+
+// Bar_ZoomSize: a factor on the module width; a zoom that is not a positive number counts as 1.
+TEST_F(BarcodeTest, ZoomSizeScalesTheModule) {
+    struct TCase {
+        double Zoom;
+        int Length;
+    };
+    const TCase Cases[] = {
+        {1.0, 190},  {1.5, 285}, {0.5, 95},   {2.0, 380},
+        {1.25, 238}, {0.0, 190}, {-2.0, 190}, {std::nan(""), 190},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << C.Zoom);
+        Image.fill(Paper);
+        const auto B = Code(EAN_13, Ean, 2);
+        B->Bar_ZoomSize = C.Zoom;
+        Draw(*B, TRect(0, 0, 400, 60));
+        EXPECT_EQ(Sample(Image, 0, 30, C.Length, 30, 95), Ean13Modules(Ean));
+        EXPECT_TRUE(Dark(Image.pixel(C.Length - 1, 30)));  // the stop guard's last bar
+        EXPECT_FALSE(Dark(Image.pixel(C.Length, 30)));
+    }
+}
+
+// Bar_Ratio: the wide elements of the two-width codes are that many narrow ones (2 to 3); the
+// other codes keep their modules.
+TEST_F(BarcodeTest, RatioSetsTheWideElementsOfTwoWidthCodes) {
+    struct TCase {
+        TBarcodeType Type;
+        QString Caption;
+        double Ratio;
+        int Wide;  // pixels, at 4 a module
+    };
+    const TCase Cases[] = {
+        {CODE39, "A", 2.0, 8},     {CODE39, "A", 3.0, 12},        {CODE39, "A", 2.5, 10},
+        {CODE39, "A", 5.0, 12},    {CODE39, "A", 1.0, 8},         {CODE39, "A", std::nan(""), 8},
+        {CODE25i, "1234", 2.0, 8}, {CODE25i, "1234", 3.0, 12},    {CODE25iP, "1234", 2.25, 9},
+        {Codabar, "A1B", 3.0, 12}, {MSI_Plessey, "12", 2.75, 11},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Caption.toStdString() << " at " << C.Ratio);
+        // Zint's own elements: narrow one module, wide two or three.
+        Image.fill(Paper);
+        const auto Zint = Code(C.Type, C.Caption, 4);
+        Zint->Bar_Ratio = C.Type == CODE25i || C.Type == CODE25iP ? 3 : 2;
+        Draw(*Zint, TRect(0, 0, 400, 60));
+        const std::vector<int> Own = SymbolRuns(Image, 30, 0, 400);
+        ASSERT_FALSE(Own.empty());
+        Image.fill(Paper);
+        const auto B = Code(C.Type, C.Caption, 4);
+        B->Bar_Ratio = C.Ratio;
+        Draw(*B, TRect(0, 0, 400, 60));
+        const std::vector<int> Got = SymbolRuns(Image, 30, 0, 400);
+        ASSERT_EQ(Got.size(), Own.size());
+        for (size_t I = 0; I < Own.size(); ++I) {
+            EXPECT_EQ(Got[I], Own[I] == 4 ? 4 : C.Wide) << "element " << I;
+        }
+    }
+    // Codes of fixed module widths are drawn alike at any ratio.
+    Image.fill(Paper);
+    const auto B = Code(EAN_13, Ean, 3);
+    B->Bar_Ratio = 3;
+    Draw(*B, TRect(0, 0, 400, 60));
+    EXPECT_EQ(Sample(Image, 0, 30, 285, 30, 95), Ean13Modules(Ean));
+}
+
+// Bar_HighDensity: modules half as wide, never narrower than one device pixel.
+TEST_F(BarcodeTest, HighDensityHalvesTheModule) {
+    const auto Double = [](TCanvas& C) {
+        C.SetMapMode(MM_ANISOTROPIC);
+        C.SetWindowExtEx(1, 1);
+        C.SetViewportExtEx(2, 2);
+    };
+    struct TCase {
+        Integer Module;
+        bool High;
+        bool Doubled;  // two device pixels a unit
+        int Length;    // device pixels
+    };
+    const TCase Cases[] = {
+        {4, false, false, 380}, {4, true, false, 190}, {3, true, false, 143},
+        {1, true, false, 95},   {1, false, true, 190}, {1, true, true, 95},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "module " << C.Module << (C.High ? ", high density" : "")
+                                        << (C.Doubled ? ", doubled" : ""));
+        Image.fill(Paper);
+        const auto B = Code(EAN_13, Ean, C.Module);
+        B->Bar_HighDensity = C.High;
+        Draw(*B, TRect(0, 0, C.Doubled ? 200 : 400, 60),
+             C.Doubled ? std::function<void(TCanvas&)>(Double) : nullptr);
+        EXPECT_EQ(Sample(Image, 0, 30, C.Length, 30, 95), Ean13Modules(Ean));
+        EXPECT_TRUE(Dark(Image.pixel(C.Length - 1, 30)));
+        EXPECT_FALSE(Dark(Image.pixel(C.Length, 30)));
+    }
+}
+
 TEST_F(BarcodeTest, ModuleEdgesAreWholePixelsWhenTheWidthAllows) {
     const QString Expected = Ean13Modules(Ean);
-    Draw(*Code(EAN_13, Ean), TRect(0, 0, 285, 50));
+    Draw(*Code(EAN_13, Ean, 3), TRect(0, 0, 285, 50));
     const std::vector<int> R = Runs(Image, 25, 0, 285);
     int Module = 0;
     for (const int Run : R) {
@@ -200,7 +365,7 @@ TEST_F(BarcodeTest, AnisotropicMappingStretchesTheSymbolInDevicePixels) {
         C.SetWindowExtEx(400, 100);
         C.SetViewportExtEx(200, 100);
     };
-    Draw(*Code(EAN_13, Ean), TRect(0, 0, 380, 60), Half);
+    Draw(*Code(EAN_13, Ean, 4), TRect(0, 0, 380, 60), Half);
     EXPECT_EQ(Ink(Image).Box, QRect(0, 0, 190, 60));
     EXPECT_EQ(Sample(Image, 0, 30, 190, 30, 95), Ean13Modules(Ean));
 }
@@ -221,7 +386,7 @@ TEST_F(BarcodeTest, RotationTurnsTheBarsAndTheReadingDirection) {
     };
     for (const TCase& C : Cases) {
         Image.fill(Paper);
-        const auto BPtr = Code(EAN_13, Ean);
+        const auto BPtr = Code(EAN_13, Ean, 2);
         TnBarcode& B = *BPtr;
         B.Bar_Rotation = C.Rotation;
         Draw(B, C.Rect);
@@ -254,6 +419,7 @@ TEST_F(BarcodeTest, TypesMapToTheirSymbologies) {
         {UPC_E, "123456", 51, "101", "010101"},
         {CODE39, "ABC", 64, "100101101101", "100101101101"},
         {CODE39, "abc", 64, "100101101101", "100101101101"},
+        // At a ratio of 3, Zint's wide elements of three modules (2 for the other two-width codes).
         {CODE25i, "1234", 45, "1010", "11101"},
         {CODE25iP, "1234", 63, "1010", "11101"},  // "012348": zero and check digit
         {CODE128_B, "Tarnex", 101, "11010010000", "1100011101011"},
@@ -267,7 +433,9 @@ TEST_F(BarcodeTest, TypesMapToTheirSymbologies) {
         Image.fill(Paper);
         const int W = C.Modules * 3;
         ASSERT_LE(W, Image.width());
-        Draw(*Code(C.Type, C.Caption), TRect(0, 0, W, 60));
+        const auto BPtr = Code(C.Type, C.Caption, 3);
+        BPtr->Bar_Ratio = C.Type == CODE25i || C.Type == CODE25iP ? 3 : 2;
+        Draw(*BPtr, TRect(0, 0, W, 60));
         const QString M = Sample(Image, 0, 30, W, 30, C.Modules);
         EXPECT_TRUE(M.startsWith(C.Start)) << C.Caption.toStdString() << ": " << M.toStdString();
         EXPECT_TRUE(M.endsWith(C.Stop)) << C.Caption.toStdString() << ": " << M.toStdString();
@@ -278,7 +446,7 @@ TEST_F(BarcodeTest, TypesMapToTheirSymbologies) {
 }
 
 TEST_F(BarcodeTest, EanAddonFollowsTheMainSymbol) {
-    const auto BPtr = Code(EAN_13, Ean);
+    const auto BPtr = Code(EAN_13, Ean, 3);
     TnBarcode& B = *BPtr;
     B.Bar_CodeAddon = "12";
     // 95 + 7 blank + 20 of the two-digit add-on.
@@ -291,7 +459,7 @@ TEST_F(BarcodeTest, EanAddonFollowsTheMainSymbol) {
 
 TEST_F(BarcodeTest, PostnetHasTallAndShortBars) {
     // "12345" and its check digit: frame bars and two tall bars in each of six digits.
-    Draw(*Code(Postnet, "12345"), TRect(0, 0, 189, 60));
+    Draw(*Code(Postnet, "12345", 3), TRect(0, 0, 189, 60));
     const auto DarkRuns = [this](int Y) {
         int N = 0;
         for (int X = 0; X < 189; ++X) {
@@ -303,13 +471,14 @@ TEST_F(BarcodeTest, PostnetHasTallAndShortBars) {
     EXPECT_EQ(DarkRuns(55), 2 + 5 * 6);
 }
 
-TEST_F(BarcodeTest, MatrixCodesFillTheRectangleWithTheirFinders) {
-    // QR "Tarnex": version 1, 21 x 21 modules, here stretched to 10 x 5 pixels a module.
-    Draw(*Code(QRCODE, "Tarnex"), TRect(20, 10, 230, 115));
+TEST_F(BarcodeTest, MatrixCodesHaveSquareModulesFromTheirCorner) {
+    // QR "Tarnex": version 1, 21 x 21 modules. Ten units a module would be 210 high: the 105 of
+    // the rectangle give 5 x 5 pixels a module, from the top left; the rest of it is background.
+    Draw(*Code(QRCODE, "Tarnex", 10), TRect(20, 10, 230, 115));
     EXPECT_EQ(Ink(Image).Box, QRect(20, 10, 210, 105));
     EXPECT_TRUE(Ink(Image).BlackAndWhite);
     const auto Module = [this](int Col, int Row) {
-        return Dark(Image.pixel(20 + Col * 10 + 5, 10 + Row * 5 + 2));
+        return Dark(Image.pixel(20 + Col * 5 + 2, 10 + Row * 5 + 2));
     };
     // The three finders: dark ring, light ring, dark 3 x 3 core.
     for (const auto& [C0, R0] : {std::pair{0, 0}, std::pair{14, 0}, std::pair{0, 14}}) {
@@ -324,10 +493,21 @@ TEST_F(BarcodeTest, MatrixCodesFillTheRectangleWithTheirFinders) {
     EXPECT_FALSE(Module(7, 0));
     EXPECT_FALSE(Module(13, 0));
     EXPECT_FALSE(Module(0, 7));
+    EXPECT_TRUE(Dark(Image.pixel(20 + 104, 10)));  // the top-right finder ends at 105
+    for (int X = 20 + 105; X < 230; ++X) {
+        ASSERT_FALSE(Dark(Image.pixel(X, 40))) << X;
+    }
+    // Four units a module fit: 84 x 84.
+    Image.fill(Paper);
+    Draw(*Code(QRCODE, "Tarnex", 4), TRect(20, 10, 230, 115));
+    EXPECT_TRUE(Dark(Image.pixel(20 + 83, 10 + 83 - 28)));  // the top-right finder's lower edge...
+    EXPECT_TRUE(Dark(Image.pixel(20, 10 + 83)));            // ...and the bottom-left finder's corner
+    EXPECT_FALSE(Dark(Image.pixel(20 + 84, 10)));
+    EXPECT_FALSE(Dark(Image.pixel(20, 10 + 84)));
 
     // Data Matrix "Tarnex": 14 x 14 modules, solid left and bottom edges, alternating top and right.
     Image.fill(Paper);
-    Draw(*Code(DATAMATRIX, "Tarnex"), TRect(0, 0, 140, 140));
+    Draw(*Code(DATAMATRIX, "Tarnex", 10), TRect(0, 0, 140, 140));
     EXPECT_EQ(Ink(Image).Box, QRect(0, 0, 140, 140));
     EXPECT_EQ(Sample(Image, 5, 0, 5, 140, 14), "11111111111111");
     EXPECT_EQ(Sample(Image, 0, 135, 140, 135, 14), "11111111111111");
@@ -394,7 +574,7 @@ TEST_F(BarcodeTest, AbsurdAndEmptyRectanglesAreRefusedOrSkipped) {
 
 TEST_F(BarcodeTest, HeightPercentAndTextShareTheHeight) {
     // Half height: bars in the upper half, white below.
-    const auto BPtr = Code(EAN_13, Ean);
+    const auto BPtr = Code(EAN_13, Ean, 2);
     TnBarcode& B = *BPtr;
     B.Bar_HeightPercent = 50;
     Draw(B, TRect(0, 0, 190, 100));
@@ -446,7 +626,7 @@ TEST_F(BarcodeTest, HeightPercentAndTextShareTheHeight) {
 
     // The text of a matrix code is never shown.
     Image.fill(Paper);
-    const auto QPtr = Code(QRCODE, "Tarnex");
+    const auto QPtr = Code(QRCODE, "Tarnex", 10);
     TnBarcode& Q = *QPtr;
     Q.Bar_HumanReadable = true;
     Draw(Q, TRect(0, 0, 210, 210));
@@ -467,7 +647,7 @@ TEST_F(BarcodeTest, WidthReduceNarrowsEveryBar) {
         }
         return R;
     };
-    const auto BPtr = Code(EAN_13, Ean);
+    const auto BPtr = Code(EAN_13, Ean, 3);
     TnBarcode& B = *BPtr;
     Draw(B, TRect(0, 0, 285, 50));
     const std::vector<int> Full = DarkRuns();
@@ -492,7 +672,8 @@ TEST_F(BarcodeTest, WidthReduceNarrowsEveryBar) {
     };
     Image.fill(Paper);
     B.Bar_WidthReduce = 0;
-    Draw(B, TRect(0, 0, 142, 25), Double);  // 284 pixels
+    B.Bar_ModuleWidth = 2;
+    Draw(B, TRect(0, 0, 142, 25), Double);  // shrunk to 284 pixels
     const std::vector<int> Wide = DarkRuns();
     Image.fill(Paper);
     B.Bar_WidthReduce = 1;
@@ -505,6 +686,7 @@ TEST_F(BarcodeTest, WidthReduceNarrowsEveryBar) {
 
     // More than a bar holds: one pixel of it stays.
     Image.fill(Paper);
+    B.Bar_ModuleWidth = 3;
     B.Bar_WidthReduce = 50;
     Draw(B, TRect(0, 0, 285, 50));
     EXPECT_EQ(DarkRuns(), std::vector<int>(30, 1));
@@ -513,7 +695,7 @@ TEST_F(BarcodeTest, WidthReduceNarrowsEveryBar) {
 TEST_F(BarcodeTest, RecordingCanvasWithoutTargetGetsTheRectangles) {
     TRecordingCanvas C;
     C.Brush()->SetColor(clRed);
-    Code(EAN_13, Ean)->CopyToRect(&C, TRect(0, 0, 190, 100));
+    Code(EAN_13, Ean, 2)->CopyToRect(&C, TRect(0, 0, 190, 100));
     const QStringList& Log = C.Log();
     ASSERT_GE(Log.size(), 4);
     EXPECT_TRUE(Log.contains("FillRect(0,0,190,100)")) << S(Log.join("\n"));
@@ -523,7 +705,7 @@ TEST_F(BarcodeTest, RecordingCanvasWithoutTargetGetsTheRectangles) {
 }
 
 TEST_F(BarcodeTest, SaveToPictureMakesAWhiteBitmapOfTheControlSize) {
-    const auto BPtr = Code(EAN_13, Ean);
+    const auto BPtr = Code(EAN_13, Ean, 2);
     TnBarcode& B = *BPtr;
     B.Width = 190;
     B.Height = 70;

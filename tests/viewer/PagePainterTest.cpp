@@ -808,6 +808,7 @@ TEST_F(PagePainterTest, BarcodeFillsItsRectangleWithTheEan13Pattern) {
     TnBarcode B;
     B.Bar_CodeType = EAN_13;
     B.Bar_Caption = Ean;
+    B.Bar_ModuleWidth = 2;  // 95 modules of 2 units: as long as the item
     Gravar({[&B](TEscritor& E) { E.Barras(B, TRect(100, 200, 290, 260)); }});
     Pintar();
     EXPECT_EQ(Store.BarCode().Width, 190);
