@@ -277,12 +277,14 @@ void PaginaBarrasGrafico(TEscritor& E) {
     TnBarcode Ean;
     Ean.Bar_CodeType = EAN_13;
     Ean.Bar_Caption = QStringLiteral("789123456789");
+    Ean.Bar_ModuleWidth = 2;  // 95 modules fill the 190-pixel box
     E.Barras(Ean, 40, 150, 230, 220);
     E.Rotulo(QStringLiteral("Code 128"), 400, 130, 778, 148);
     TnBarcode Codigo;
     Codigo.Bar_CodeType = CODE128_B;
     Codigo.Bar_Caption = QStringLiteral("TARNEX-2024");
-    E.Barras(Codigo, 400, 150, 700, 220);
+    Codigo.Bar_ModuleWidth = 2;  // 156 modules
+    E.Barras(Codigo, 400, 150, 712, 220);
 
     E.Rotulo(QStringLiteral("Receitas e despesas do semestre"), 40, 250, 778, 268, AlinhaCentro);
     TnrwDBChart Grafico;
