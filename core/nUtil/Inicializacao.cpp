@@ -12,6 +12,7 @@
 #include "core/nUtil/Utilitarios.h"
 #include "core/nUtilConfig.h"
 #include "core/nUtilLogar.h"
+#include "core/nUtilMemoria.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -67,6 +68,7 @@ void Liberar(bool AGravarRelatorio) {
     Passo([] { nUtilLogar::LiberarLogs(); });
     Passo([] { LimparProdutoEscolhido(); });
     Passo([] { LimparUltimaMensagem(); });
+    Passo([] { GanchoPegarMemoriaAlocada.Limpar(); });
     if (Falha)
         std::rethrow_exception(Falha);
 }
@@ -78,6 +80,8 @@ void Inicializar() {
         nUtilLogar::CriarLogs();
         IniciarVerificacaoMemoria();
         CriarRegistroProgramas();
+        // The memory unit's counter, for the status bars and progress frames.
+        GanchoPegarMemoriaAlocada.Definir(&nUtilMemoria::PegarMemoriaAlocada);
     } catch (...) {
         try {
             Liberar(false);

@@ -7,9 +7,10 @@
 // The start-up, in this order: places the temporary folder (terminal-server mode: the switch
 // folder + "Temp/"; a server program: its folder + "temp/" + the argument "nome" + "/"),
 // creates the general, timing and summary logs ("Logar", "LogarTempo", "LogarSumario"), fills
-// the program-file registry and prepares the memory check. The shutdown writes the report of
-// objects never destroyed, frees what the start-up created and empties the chosen product and
-// UltimaMensagem.
+// the program-file registry, prepares the memory check and points the allocated-memory hook
+// (nUtil::PegarMemoriaAlocada) at the memory unit's counter. The shutdown writes the report of
+// objects never destroyed, frees what the start-up created, empties the chosen product and
+// UltimaMensagem and clears the hook.
 #include "platform/rtl/Exceptions.h"
 
 // The start-up cannot go on (a "nome" argument that would leave the temporary folder).

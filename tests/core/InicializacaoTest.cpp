@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <cstddef>
+#include <memory>
 
 #include "core/nUtil/Datas.h"
 #include "core/nUtil/Ganchos.h"
@@ -262,6 +264,21 @@ TEST_F(InicializacaoTest, SecondInitialisationDoesNothingAndTheLastFinalisationF
     // A new start-up after the last finalisation reads the table again.
     nUtil::InicializarUnidade();
     EXPECT_TRUE(nUtil::RegistroProgramas()->Procurar(QStringLiteral("NOVO")).has_value());
+}
+
+TEST_F(InicializacaoTest, StartUpPointsTheAllocatedMemoryHookAtTheHeapUntilTheFinalisation) {
+    EXPECT_EQ(nUtil::PegarMemoriaAlocada(), 0u);
+    nUtil::InicializarUnidade();
+    const UInt64 Antes = nUtil::PegarMemoriaAlocada();
+    EXPECT_GT(Antes, 0u);
+    // A block of 64 MiB shows in the figure.
+    constexpr std::size_t Tamanho = std::size_t(64) << 20;
+    auto Bloco = std::make_unique<char[]>(Tamanho);
+    Bloco[Tamanho - 1] = 1;
+    EXPECT_GE(nUtil::PegarMemoriaAlocada(), Antes + Tamanho - (std::size_t(1) << 20));
+    Bloco.reset();
+    nUtil::FinalizarUnidade();
+    EXPECT_EQ(nUtil::PegarMemoriaAlocada(), 0u);
 }
 
 TEST_F(InicializacaoTest, FinalisationWritesTheMemoryCheckReport) {
