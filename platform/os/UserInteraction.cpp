@@ -591,6 +591,10 @@ TUserInteraction* SetInteraction(TUserInteraction* Service) {
     return Previous;
 }
 
+bool InteractionInstalled() {
+    return CurrentService.load() != nullptr;
+}
+
 TInteractionLog SetInteractionLog(TInteractionLog Sink) {
     TLogState& State = LogState();
     const std::lock_guard Lock(State.Mutex);

@@ -316,6 +316,8 @@ namespace rtl {
 // SetInteraction returns the previous service; the caller keeps ownership of both.
 TUserInteraction& Interaction();
 TUserInteraction* SetInteraction(TUserInteraction* Service);
+// Whether a service was installed (the built-in headless one answers otherwise).
+bool InteractionInstalled();
 
 // Installs a service for a scope and puts the previous one back.
 class TInteractionGuard {

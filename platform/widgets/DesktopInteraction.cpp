@@ -575,6 +575,47 @@ bool HasDisplay() {
     return Platform != QLatin1String("offscreen") && Platform != QLatin1String("minimal");
 }
 
+bool DisplayInEnvironment(const QString& Platform, const QString& X11Display, const QString& WaylandDisplay) {
+    const QStringList Names = Platform.split(u';', Qt::SkipEmptyParts);
+    if (Names.isEmpty()) {
+        return !X11Display.isEmpty() || !WaylandDisplay.isEmpty();
+    }
+    for (const QString& Entry : Names) {
+        const QString Name = Entry.section(u':', 0, 0).trimmed().toLower();
+        if (Name == QLatin1String("xcb")) {
+            if (!X11Display.isEmpty()) {
+                return true;
+            }
+        } else if (Name.startsWith(QLatin1String("wayland"))) {
+            if (!WaylandDisplay.isEmpty()) {
+                return true;
+            }
+        } else if (Name != QLatin1String("offscreen") && Name != QLatin1String("minimal") &&
+                   Name != QLatin1String("minimalegl") && !Name.isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DisplayInEnvironment() {
+    return DisplayInEnvironment(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
+                                qEnvironmentVariable("WAYLAND_DISPLAY"));
+}
+
+TInteractionChoice ChooseInteraction(const QString& Request, bool Display, bool Installed) {
+    if (Installed) {
+        return TInteractionChoice::Keep;
+    }
+    if (Request.compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0) {
+        return TInteractionChoice::Desktop;
+    }
+    if (Request.compare(QLatin1String("headless"), Qt::CaseInsensitive) == 0) {
+        return TInteractionChoice::Headless;
+    }
+    return Display ? TInteractionChoice::Desktop : TInteractionChoice::Headless;
+}
+
 QImage CaptureScreen() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         return QImage();

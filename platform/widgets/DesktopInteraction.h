@@ -120,11 +120,29 @@ private:
     QWidget* FWidget;
 };
 
+// The service a program's start-up installs (see rtl::ChooseInteraction).
+enum class TInteractionChoice {
+    Keep,      // a service is installed already (a test's script, a host program's): it stays
+    Desktop,   // the desktop dialogs, shown whenever there is a QApplication
+    Headless,  // defaults answered and logged
+};
+
 namespace rtl {
 // The process's desktop service (install it with SetInteraction).
 TDesktopInteraction& DesktopInteraction();
 // A QApplication on a platform that shows windows to somebody (not offscreen or minimal).
 bool HasDisplay();
+// Before the QApplication exists: whether the Qt platform it will use shows windows. Platform is
+// QT_QPA_PLATFORM (platforms separated by ";", options after ":"): "offscreen" and "minimal" show
+// nothing, "xcb" needs X11Display ($DISPLAY), "wayland" WaylandDisplay ($WAYLAND_DISPLAY), others
+// (eglfs, linuxfb, vnc ...) show on their own device; none named: either display variable.
+bool DisplayInEnvironment(const QString& Platform, const QString& X11Display, const QString& WaylandDisplay);
+// The same on this process's environment.
+bool DisplayInEnvironment();
+// The start-up's choice: Keep when a service is Installed; else Request "desktop" (dialogs even
+// on the offscreen platform: tests of a program's dialogs) gives Desktop and "headless" Headless
+// (letter case ignored); any other request (none) gives Desktop exactly when there is a Display.
+TInteractionChoice ChooseInteraction(const QString& Request, bool Display, bool Installed);
 // The primary screen, or one window with its children, as an image (null without a screen).
 QImage CaptureScreen();
 QImage CaptureWindow(QWidget& Window);

@@ -388,3 +388,54 @@ TEST(ScreenCapture, CapturesTheScreenAndOneWindow) {
     ASSERT_EQ(Image.size(), QSize(40, 30));
     EXPECT_EQ(Image.pixelColor(20, 15), QColor(Qt::red));
 }
+
+TEST(ProgramInteraction, DisplayInEnvironmentFollowsThePlatformQtWillUse) {
+    struct Case {
+        const char* Platform;
+        const char* X11;
+        const char* Wayland;
+        bool Display;
+    };
+    const Case Cases[] = {
+        {"", "", "", false},             // nothing to connect to: Qt's xcb would abort
+        {"", ":0", "", true},
+        {"", "", "wayland-0", true},
+        {"offscreen", ":0", "wayland-0", false},
+        {"minimal", ":0", "", false},
+        {"xcb", "", "wayland-0", false},  // asked for X11 without one
+        {"XCB", ":1", "", true},
+        {"wayland", ":0", "", false},
+        {"wayland-egl", "", "w", true},
+        {"wayland;xcb", ":0", "", true},  // the fallback is tried
+        {"xcb;offscreen", "", "", false},
+        {"offscreen:fontengine=freetype", ":0", "", false},
+        {"vnc:size=800x600", "", "", true},
+        {"linuxfb", "", "", true},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_EQ(rtl::DisplayInEnvironment(C.Platform, C.X11, C.Wayland), C.Display)
+            << C.Platform << " DISPLAY=" << C.X11 << " WAYLAND_DISPLAY=" << C.Wayland;
+    }
+}
+
+TEST(ProgramInteraction, ChooseInteractionKeepsAnInstalledServiceAndElseFollowsRequestAndDisplay) {
+    struct Case {
+        const char* Request;
+        bool Display;
+        bool Installed;
+        TInteractionChoice Choice;
+    };
+    using C = TInteractionChoice;
+    const Case Cases[] = {
+        {"", true, false, C::Desktop},           {"", false, false, C::Headless},
+        {"desktop", false, false, C::Desktop},   {"Desktop", true, false, C::Desktop},
+        {"headless", true, false, C::Headless},  {"HEADLESS", false, false, C::Headless},
+        {"tela", false, false, C::Headless},     {"tela", true, false, C::Desktop},
+        {"desktop", true, true, C::Keep},        {"headless", false, true, C::Keep},
+        {"", true, true, C::Keep},
+    };
+    for (const Case& Item : Cases) {
+        EXPECT_EQ(rtl::ChooseInteraction(Item.Request, Item.Display, Item.Installed), Item.Choice)
+            << Item.Request << " display=" << Item.Display << " installed=" << Item.Installed;
+    }
+}

@@ -1,0 +1,38 @@
+#include "ui/nInicioPrograma.h"
+
+#include <QtGlobal>
+
+#include "platform/widgets/Fonts.h"
+#include "ui/nMessageDlg_U.h"
+
+namespace nInicioPrograma {
+
+TnInicioPrograma::TnInicioPrograma() {
+    rtl::InstallFontSubstitutions();
+    nDialogs::InstalarGanchosDialogos();
+    FEscolha = rtl::ChooseInteraction(qEnvironmentVariable("TARNEX_INTERACAO"), rtl::HasDisplay(),
+                                      rtl::InteractionInstalled());
+    TDesktopInteraction& Desktop = rtl::DesktopInteraction();
+    FModoAnterior = Desktop.DisplayMode();
+    switch (FEscolha) {
+        case TInteractionChoice::Keep:
+            return;
+        case TInteractionChoice::Desktop:
+            Desktop.SetDisplayMode(TDesktopInteraction::TDisplayMode::Always);
+            FDialogos = std::make_unique<nDialogs::TnInteracaoDialogos>(Desktop);
+            FAnterior = rtl::SetInteraction(FDialogos.get());
+            return;
+        case TInteractionChoice::Headless:
+            FAnterior = rtl::SetInteraction(&FSemTela);
+            return;
+    }
+}
+
+TnInicioPrograma::~TnInicioPrograma() {
+    if (FEscolha != TInteractionChoice::Keep) {
+        rtl::SetInteraction(FAnterior);
+        rtl::DesktopInteraction().SetDisplayMode(FModoAnterior);
+    }
+}
+
+}  // namespace nInicioPrograma
