@@ -80,7 +80,19 @@ void Gravar(const QString& Arquivo, const QByteArray& Dados) {
         throw EFCreateError(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(Arquivo));
 }
 
-void GravarMime(const QString& Tipo, const QString& Extensao) {
+QString ArquivoMime(const QString& Tipo) {
+    return PastaDados() + QStringLiteral("/mime/packages/") + NomeSeguro(Tipo) + QStringLiteral(".xml");
+}
+
+QString ArquivoDesktop(const QString& Tipo) {
+    return PastaDados() + QStringLiteral("/applications/") + NomeSeguro(Tipo) + QStringLiteral(".desktop");
+}
+
+QString ArquivoMimeApps() {
+    return PastaXdg("XDG_CONFIG_HOME", QStringLiteral("/.config")) + QStringLiteral("/mimeapps.list");
+}
+
+QByteArray TextoMime(const QString& Tipo, const QString& Extensao) {
     QString Xml = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
@@ -90,12 +102,11 @@ void GravarMime(const QString& Tipo, const QString& Extensao) {
         "  </mime-type>\n"
         "</mime-info>\n");
     Xml = Xml.arg(TipoMime(Tipo), SemQuebras(Tipo).toHtmlEscaped(), SemQuebras(Extensao).toHtmlEscaped());
-    Gravar(PastaDados() + QStringLiteral("/mime/packages/") + NomeSeguro(Tipo) + QStringLiteral(".xml"),
-           Xml.toUtf8());
+    return Xml.toUtf8();
 }
 
-void GravarEntradaDesktop(const QString& Icone, const QString& Tipo, const QString& Programa,
-                          const QString& Parametros) {
+QByteArray TextoEntradaDesktop(const QString& Icone, const QString& Tipo, const QString& Programa,
+                               const QString& Parametros) {
     QStringList L{QStringLiteral("[Desktop Entry]"),
                   QStringLiteral("Type=Application"),
                   QStringLiteral("Name=") + SemQuebras(Tipo),
@@ -109,44 +120,77 @@ void GravarEntradaDesktop(const QString& Icone, const QString& Tipo, const QStri
           << QStringLiteral("Name=Imprimir")
           << QStringLiteral("Exec=") + SemQuebras(LinhaExec(Programa, Parametros));
     }
-    Gravar(PastaDados() + QStringLiteral("/applications/") + NomeSeguro(Tipo) + QStringLiteral(".desktop"),
-           (L.join(u'\n') + u'\n').toUtf8());
+    return (L.join(u'\n') + u'\n').toUtf8();
+}
+
+// The file's bytes when it is a plain file of at most 1 MiB; null otherwise.
+QByteArray LerPequeno(const QString& Arquivo) {
+    QFile F(Arquivo);
+    if (!F.open(QIODevice::ReadOnly) || F.size() > 1024 * 1024)
+        return QByteArray();
+    const QByteArray Dados = F.readAll();
+    return Dados.isNull() ? QByteArray("") : Dados;
+}
+
+// The lines of mimeapps.list without trailing empty ones, with the position of the line of the MIME
+// type in [Default Applications] (-1 when absent) and of that section's header (-1 when absent).
+struct TMimeApps {
+    QStringList Linhas;
+    qsizetype Secao = -1;
+    qsizetype Linha = -1;
+};
+
+TMimeApps LerMimeApps(const QString& Chave) {
+    TMimeApps M;
+    M.Linhas = QString::fromUtf8(LerPequeno(ArquivoMimeApps())).split(u'\n');
+    while (!M.Linhas.isEmpty() && M.Linhas.last().trimmed().isEmpty())
+        M.Linhas.removeLast();
+    for (qsizetype I = 0; I < M.Linhas.size(); ++I) {
+        if (M.Linhas[I].trimmed() == u"[Default Applications]") {
+            M.Secao = I;
+            break;
+        }
+    }
+    if (M.Secao >= 0) {
+        for (qsizetype I = M.Secao + 1; I < M.Linhas.size() && !M.Linhas[I].trimmed().startsWith(u'['); ++I) {
+            if (M.Linhas[I].trimmed().startsWith(Chave)) {
+                M.Linha = I;
+                break;
+            }
+        }
+    }
+    return M;
+}
+
+QString ChavePadrao(const QString& Tipo) {
+    return TipoMime(Tipo) + u'=';
+}
+
+QString ValorPadrao(const QString& Tipo) {
+    return ChavePadrao(Tipo) + NomeSeguro(Tipo) + QStringLiteral(".desktop;");
 }
 
 // The user's default application of the MIME type, in [Default Applications] of mimeapps.list.
 void GravarPadraoUsuario(const QString& Tipo) {
-    const QString Arquivo =
-        PastaXdg("XDG_CONFIG_HOME", QStringLiteral("/.config")) + QStringLiteral("/mimeapps.list");
-    QStringList Linhas;
-    QFile F(Arquivo);
-    if (F.open(QIODevice::ReadOnly) && F.size() <= 1024 * 1024)
-        Linhas = QString::fromUtf8(F.readAll()).split(u'\n');
-    F.close();
-    while (!Linhas.isEmpty() && Linhas.last().trimmed().isEmpty())
-        Linhas.removeLast();
-    const QString Chave = TipoMime(Tipo) + u'=';
-    const QString Valor = Chave + NomeSeguro(Tipo) + QStringLiteral(".desktop;");
-    qsizetype Secao = -1;
-    for (qsizetype I = 0; I < Linhas.size(); ++I) {
-        if (Linhas[I].trimmed() == u"[Default Applications]") {
-            Secao = I;
-            break;
-        }
-    }
-    if (Secao < 0) {
-        Linhas << QStringLiteral("[Default Applications]") << Valor;
-    } else {
-        qsizetype I = Secao + 1;
-        for (; I < Linhas.size() && !Linhas[I].trimmed().startsWith(u'['); ++I) {
-            if (Linhas[I].trimmed().startsWith(Chave))
-                break;
-        }
-        if (I < Linhas.size() && Linhas[I].trimmed().startsWith(Chave))
-            Linhas[I] = Valor;
-        else
-            Linhas.insert(Secao + 1, Valor);
-    }
-    Gravar(Arquivo, (Linhas.join(u'\n') + u'\n').toUtf8());
+    TMimeApps M = LerMimeApps(ChavePadrao(Tipo));
+    const QString Valor = ValorPadrao(Tipo);
+    if (M.Secao < 0)
+        M.Linhas << QStringLiteral("[Default Applications]") << Valor;
+    else if (M.Linha >= 0)
+        M.Linhas[M.Linha] = Valor;
+    else
+        M.Linhas.insert(M.Secao + 1, Valor);
+    Gravar(ArquivoMimeApps(), (M.Linhas.join(u'\n') + u'\n').toUtf8());
+}
+
+// The default value of a key of HKEY_CLASSES_ROOT; null when the key is missing.
+QString ValorClasse(const QString& Chave) {
+    TRegistry Reg(KEY_READ);
+    Reg.SetRootKey(HKEY_CLASSES_ROOT);
+    if (!Reg.OpenKeyReadOnly(Chave))
+        return QString();
+    const QString Valor = Reg.ReadString(QString());
+    return Valor.isNull() ? QStringLiteral("") : Valor;
 }
 
 void Executar(const QString& Programa, const QStringList& Argumentos) {
@@ -204,8 +248,8 @@ void GravarRegistroExtensao(const QString& Icone, const QString& Tipo, const QSt
                     false))
                 Reg.DeleteKey(u'.' + Extensao);
         }
-        GravarMime(Tipo, Extensao);
-        GravarEntradaDesktop(Icone, Tipo, Programa, Parametros);
+        Gravar(ArquivoMime(Tipo), TextoMime(Tipo, Extensao));
+        Gravar(ArquivoDesktop(Tipo), TextoEntradaDesktop(Icone, Tipo, Programa, Parametros));
         GravarPadraoUsuario(Tipo);
         AvisarMudancaConfiguracao();
     } catch (Exception& E) {
@@ -220,6 +264,36 @@ void GravarRegistroExtensao(const QString& Icone, const QString& Tipo, const QSt
 void AssociarExtensao(const QString& Icone, const QString& Tipo, const QString& Programa,
                       const QString& Extensao, const QString& Parametros) {
     GravarRegistroExtensao(Icone, Tipo, Programa, Extensao, Parametros);
+}
+
+bool ExtensaoAssociada(const QString& Icone, const QString& Tipo, const QString& Programa,
+                       const QString& Extensao, const QString& Parametros) {
+    try {
+        const QString Aberto = u'"' + Programa + QStringLiteral("\" \"%1\"");
+        if (ValorClasse(Tipo) != Tipo || ValorClasse(u'.' + Extensao) != Tipo ||
+            ValorClasse(Tipo + QStringLiteral("\\shell\\open\\command")) != Aberto)
+            return false;
+        // A print command or icon AssociarExtensao does not write is not looked at.
+        if (!Parametros.isEmpty() &&
+            ValorClasse(Tipo + QStringLiteral("\\shell\\print\\command")) != Aberto + u' ' + Parametros)
+            return false;
+        if (!Icone.isEmpty() && ValorClasse(Tipo + QStringLiteral("\\DefaultIcon")) != Icone)
+            return false;
+        {
+            TRegistry Reg(KEY_READ);
+            Reg.SetRootKey(HKEY_CURRENT_USER);
+            if (Reg.KeyExists(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.") +
+                              Extensao))
+                return false;
+        }
+        if (LerPequeno(ArquivoMime(Tipo)) != TextoMime(Tipo, Extensao) ||
+            LerPequeno(ArquivoDesktop(Tipo)) != TextoEntradaDesktop(Icone, Tipo, Programa, Parametros))
+            return false;
+        const TMimeApps M = LerMimeApps(ChavePadrao(Tipo));
+        return M.Linha >= 0 && M.Linhas[M.Linha].trimmed() == ValorPadrao(Tipo);
+    } catch (...) {
+        return false;
+    }
 }
 
 void AvisarMudancaConfiguracao() {

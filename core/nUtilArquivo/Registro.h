@@ -17,6 +17,13 @@ void GravarRegistroExtensao(const QString& Icone, const QString& Tipo, const QSt
                             const QString& Extensao, const QString& Parametros);
 void AssociarExtensao(const QString& Icone, const QString& Tipo, const QString& Programa,
                       const QString& Extensao, const QString& Parametros);
+// Whether everything AssociarExtensao writes is there as it would write it for these arguments:
+// the class and extension keys (the print command and the icon when given), no Explorer choice
+// of the user, the desktop entry and the MIME
+// type with the same contents, and the type's default in mimeapps.list. False when something is
+// missing, names another program or cannot be read; never raises.
+bool ExtensaoAssociada(const QString& Icone, const QString& Tipo, const QString& Programa,
+                       const QString& Extensao, const QString& Parametros);
 // Tells the desktop that associations changed (refreshes the desktop and MIME databases of the
 // user's data folder when their tools are installed).
 void AvisarMudancaConfiguracao();
@@ -24,6 +31,7 @@ void AvisarMudancaConfiguracao();
 
 namespace nUtilArquivo {
 using nUtilArquivoMini::AssociarExtensao;
+using nUtilArquivoMini::ExtensaoAssociada;
 // HKEY_LOCAL_MACHINE "SOFTWARE\Firebird Project\Firebird Server\Instances", value
 // "DefaultInstance"; empty when it cannot be read. Never raises.
 QString PegarDirInstalacaoFirebird();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <vector>
 
 #include "core/nUtilArquivo/Registro.h"
@@ -112,6 +113,51 @@ TEST_F(RegistroAssociacaoTest, AssociarExtensaoWritesClassKeysAndDesktopFiles) {
     const QString Padroes2 = QString::fromUtf8(
         testutil::ReadAll(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list")));
     EXPECT_EQ(Padroes2.count("application/x-tarnex.relatorio="), 1);
+}
+
+TEST_F(RegistroAssociacaoTest, ExtensaoAssociadaHoldsUntilSomethingIsMissingOrNamesAnotherProgram) {
+    const auto Associada = [] {
+        return nUtilArquivo::ExtensaoAssociada("", "Tarnex.Relatorio", "/opt/t/Lorvik", "nhz", "/p");
+    };
+    const auto Associar = [] {
+        nUtilArquivo::AssociarExtensao("", "Tarnex.Relatorio", "/opt/t/Lorvik", "nhz", "/p");
+    };
+    EXPECT_FALSE(Associada());
+    Associar();
+    EXPECT_TRUE(Associada());
+    EXPECT_FALSE(nUtilArquivo::ExtensaoAssociada("", "Tarnex.Relatorio", "/opt/outro/Lorvik", "nhz", "/p"));
+    EXPECT_FALSE(nUtilArquivo::ExtensaoAssociada("/opt/t/i.png", "Tarnex.Relatorio", "/opt/t/Lorvik", "nhz", "/p"));
+
+    const QString MimeApps = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list");
+    const struct {
+        const char* Nome;
+        std::function<void()> Mudar;
+    } Casos[] = {
+        {"open command of another program",
+         [] { Escrever(HKEY_CLASSES_ROOT, "Tarnex.Relatorio\\shell\\open\\command", "", "\"/velho/Lorvik\" \"%1\""); }},
+        {"print command missing", [] { Apagar(HKEY_CLASSES_ROOT, "Tarnex.Relatorio\\shell\\print"); }},
+        {"extension of another type", [] { Escrever(HKEY_CLASSES_ROOT, ".nhz", "", "Outro"); }},
+        {"Explorer choice", [] { Escrever(HKEY_CURRENT_USER, FileExts + ".nhz\\UserChoice", "Progid", "Outro"); }},
+        {"desktop entry missing", [this] { QFile::remove(Dados("applications/Tarnex.Relatorio.desktop")); }},
+        {"desktop entry of another program",
+         [this] {
+             const QByteArray Velho = testutil::ReadAll(Dados("applications/Tarnex.Relatorio.desktop"));
+             testutil::WriteAll(Dados("applications/Tarnex.Relatorio.desktop"),
+                                QByteArray(Velho).replace("/opt/t/Lorvik", "/velho/Lorvik"));
+         }},
+        {"MIME type missing", [this] { QFile::remove(Dados("mime/packages/Tarnex.Relatorio.xml")); }},
+        {"another default application",
+         [MimeApps] {
+             testutil::WriteAll(MimeApps, "[Default Applications]\napplication/x-tarnex.relatorio=outro.desktop;\n");
+         }},
+    };
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Nome);
+        C.Mudar();
+        EXPECT_FALSE(Associada());
+        Associar();
+        EXPECT_TRUE(Associada());
+    }
 }
 
 TEST_F(RegistroAssociacaoTest, FailureNamesTheExtension) {
