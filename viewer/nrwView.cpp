@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
+#include <algorithm>
 
 #include "core/nTimer_U.h"
 #include "core/nUtilArquivo/Ini.h"
@@ -161,37 +162,26 @@ TnrwPreviewToolbar::TnrwPreviewToolbar(TComponent* AOwner) : TPanel(AOwner) {
     checkboxInfoAdicionais->SetShowHint(true);
     checkboxInfoAdicionais->OnClick = MakeEvent(this, &TnrwPreviewToolbar::checkboxInfoAdicionaisClick);
 
-    LayoutButtons();
-
-    // The search controls keep their distance to the right edge.
-    const TAnchors Direita{akTop, akRight};
     edtLocate = new TnEdit(this);
     edtLocate->SetName(QStringLiteral("edtLocate"));
     edtLocate->SetParent(this);
     edtLocate->SetText(QString());
     edtLocate->SetAlignment(taLeftJustify);
-    edtLocate->SetBounds(Width() - S(130) - S(55), S(6), S(130), S(21));
-    edtLocate->SetAnchors(Direita);
     edtLocate->SetHint(QStringLiteral("Localizar (Ctrl + L)"));
     edtLocate->SetShowHint(true);
     edtLocate->OnChange = MakeEvent(this, &TnrwPreviewToolbar::edtLocateChange);
     edtLocate->OnEnter = MakeEvent(this, &TnrwPreviewToolbar::edtLocateEnter);
 
     labLocate = Rotulo(QStringLiteral("labLocate"), QStringLiteral("Localizar"));
-    labLocate->SetBounds(edtLocate->Left() - S(45) - S(4), S(10), S(45), S(13));
-    labLocate->SetAnchors(Direita);
 
-    const Integer FimBusca = edtLocate->Left() + edtLocate->Width();
     cmdLocatePrior = Botao(QStringLiteral("cmdLocatePrior"), "npq_TOOLBAR_PREVIOUS",
                            QStringLiteral("Localizar anterior (Shift + F3)"));
-    cmdLocatePrior->SetBounds(FimBusca + S(1), S(4), S(25), S(25));
-    cmdLocatePrior->SetAnchors(Direita);
     cmdLocatePrior->OnClick = MakeEvent(this, &TnrwPreviewToolbar::cmdLocatePriorClick);
     cmdLocateNext =
         Botao(QStringLiteral("cmdLocateNext"), "npq_TOOLBAR_NEXT", QStringLiteral("Localizar próximo (F3)"));
-    cmdLocateNext->SetBounds(FimBusca + S(26), S(4), S(25), S(25));
-    cmdLocateNext->SetAnchors(Direita);
     cmdLocateNext->OnClick = MakeEvent(this, &TnrwPreviewToolbar::cmdLocateNextClick);
+
+    LayoutButtons();
 
     // One item per export format, in the order of TnrwExportType, the ordinal as tag.
     PopupMenuExport = new TPopupMenu(this);
@@ -258,6 +248,35 @@ void TnrwPreviewToolbar::LayoutButtons() {
         Place(cmbZoom, 4, 6, 64, 21);
     }
     Place(checkboxInfoAdicionais, 4, 6, 150, 21);
+    LayoutSearch(S(X));
+}
+
+void TnrwPreviewToolbar::LayoutSearch(Integer AfterChain) {
+    // The search box 55 pixels from the right edge, its label before it, its buttons after it.
+    // Where that would reach into the chain (the default window is narrower than both), the box
+    // gives up width down to 60 pixels; below that the group starts after the chain and runs
+    // past the right edge rather than cover another control.
+    const Integer LabelWidth = S(45);
+    const Integer Before = LabelWidth + S(4);
+    const Integer MinLeft = AfterChain + S(8) + Before;
+    Integer EditWidth = S(130);
+    Integer EditLeft = Width() - EditWidth - S(55);
+    if (EditLeft < MinLeft) {
+        EditWidth = std::max(S(60), EditWidth - (MinLeft - EditLeft));
+        EditLeft = MinLeft;
+    }
+    edtLocate->SetBounds(EditLeft, S(6), EditWidth, S(21));
+    labLocate->SetBounds(EditLeft - Before, S(10), LabelWidth, S(13));
+    const Integer EditEnd = EditLeft + EditWidth;
+    cmdLocatePrior->SetBounds(EditEnd + S(1), S(4), S(25), S(25));
+    cmdLocateNext->SetBounds(EditEnd + S(26), S(4), S(25), S(25));
+}
+
+void TnrwPreviewToolbar::Resize() {
+    TPanel::Resize();
+    if (checkboxInfoAdicionais != nullptr && cmdLocateNext != nullptr) {
+        LayoutSearch(checkboxInfoAdicionais->Left() + checkboxInfoAdicionais->Width());
+    }
 }
 
 void TnrwPreviewToolbar::FillZoomList() {

@@ -92,12 +92,17 @@ public:
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // The search group follows the strip's width (LayoutSearch).
+    void Resize() override;
 
 private:
     // Private members of nrwView.cpp go here.
     // Places the left-hand chain from the open button on; the cancel button takes its place
     // in it only while it is on the strip, the zoom label and list only while shown.
     void LayoutButtons();
+    // Places the search label, box and buttons by the right edge, never over the chain, whose
+    // right edge is AfterChain.
+    void LayoutSearch(Integer AfterChain);
     // "25%" .. "200%", one per TnrwZoom, "40%" selected.
     void FillZoomList();
     void cmdOpenClick(TObject* Sender);

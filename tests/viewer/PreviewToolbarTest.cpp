@@ -296,7 +296,7 @@ TEST_F(PreviewToolbar, PreviewToolbarHintsAndCaptions) {
     EXPECT_EQ(Barra->cmdOpen->Glyph()->Width(), 2 * Barra->cmdOpen->Glyph()->Height());
 }
 
-TEST_F(PreviewToolbar, PreviewToolbarLayoutChainsTheControlsAndAnchorsTheSearchRight) {
+TEST_F(PreviewToolbar, PreviewToolbarLayoutChainsTheControlsAndKeepsTheSearchRightWithoutCoveringThem) {
     P->Form().SetClientWidth(900);
     // Design pixels at 96 per inch: left edges of the chain.
     struct Caso {
@@ -323,16 +323,23 @@ TEST_F(PreviewToolbar, PreviewToolbarLayoutChainsTheControlsAndAnchorsTheSearchR
         EXPECT_EQ(C.Controle->Top(), C.Top) << S(C.Controle->Name());
         EXPECT_EQ(C.Controle->Width(), C.Width) << S(C.Controle->Name());
     }
-    // The search box 55 pixels from the right edge, the label before it, the buttons after it.
-    const Integer W = Barra->Width();
-    ASSERT_EQ(W, 900);
-    EXPECT_EQ(Barra->edtLocate->Left(), W - 130 - 55);
-    EXPECT_EQ(Barra->labLocate->Left(), Barra->edtLocate->Left() - 45 - 4);
-    EXPECT_EQ(Barra->cmdLocatePrior->Left(), Direita(Barra->edtLocate) + 1);
-    EXPECT_EQ(Barra->cmdLocateNext->Left(), Direita(Barra->edtLocate) + 26);
-    P->Form().SetClientWidth(700);
-    EXPECT_EQ(Barra->edtLocate->Left(), 700 - 130 - 55);
-    EXPECT_EQ(Barra->cmdLocateNext->Left(), Direita(Barra->edtLocate) + 26);
+    // The search box 55 pixels from the right edge, the label before it, the buttons after it;
+    // where that would cover the check box the box narrows (to 60 at most), then the group starts
+    // 8 pixels after the check box.
+    const struct {
+        Integer Largura, Left, Width;
+    } Larguras[] = {{900, 900 - 130 - 55, 130}, {832, 682, 95}, {700, 682, 60}, {1600, 1600 - 185, 130}};
+    for (const auto& L : Larguras) {
+        SCOPED_TRACE(L.Largura);
+        P->Form().SetClientWidth(L.Largura);
+        ASSERT_EQ(Barra->Width(), L.Largura);
+        EXPECT_EQ(Barra->edtLocate->Left(), L.Left);
+        EXPECT_EQ(Barra->edtLocate->Width(), L.Width);
+        EXPECT_EQ(Barra->labLocate->Left(), Barra->edtLocate->Left() - 45 - 4);
+        EXPECT_GE(Barra->labLocate->Left(), Direita(Barra->checkboxInfoAdicionais) + 8);
+        EXPECT_EQ(Barra->cmdLocatePrior->Left(), Direita(Barra->edtLocate) + 1);
+        EXPECT_EQ(Barra->cmdLocateNext->Left(), Direita(Barra->edtLocate) + 26);
+    }
 }
 
 TEST_F(PreviewToolbar, PreviewToolbarExportMenuHoldsTheFormatsInOrder) {
