@@ -13,9 +13,14 @@
 #include "core/nUtil/Inicializacao.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/Forms.h"
+#include "ui/nInicioPrograma.h"
 #include "viewer/nAssinadorPDF_U.h"
+#include "viewer/nrwPreview.h"
+#include "viewer/nrwPrnDlg.h"
 
 namespace {
 
@@ -47,7 +52,7 @@ bool Vivo(const TCustomForm* Form) {
 }
 
 int Executar() {
-    const nUtil::TnUnidadeUtil Unidade;
+    const nInicioPrograma::TnInicioPrograma Inicio;
     TApplication& Application = rtl::Application();
     Application.ResetTerminated();
     Application.SetTitle(LorvikTitulo);
@@ -64,6 +69,27 @@ int Executar() {
     if (Vivo(Form))
         delete Form;
     return 0;
+}
+
+// Without a display: the report opened and printed on the current printer (text mode exactly on a
+// text printer, as the print dialog decides with no escape set), no window; 0 once printed.
+int ImprimirSemTela(const QString& Arquivo) {
+    const nInicioPrograma::TnInicioPrograma Inicio;
+    rtl::Application().SetTitle(LorvikTitulo);
+    TnrwPreview Preview(nullptr);
+    bool Impresso = false;
+    rtl::Application().SafeCall([&] {
+        if (!Preview.OpenReport(Arquivo, QString()))
+            return;
+        Preview.PrintDialog().AtualizarComboBox();
+        Preview.DecidePrintIsChar();
+        Impresso = Preview.PrintReport(false, 0, 0);
+    });
+    return Impresso ? 0 : 1;
+}
+
+QString Argumento(int argc, char** argv, int Indice) {
+    return Indice < argc ? QString::fromLocal8Bit(argv[Indice]) : QString();
 }
 
 // Terminal echo off while it lives (nothing when standard input is no terminal).
@@ -122,17 +148,50 @@ int LorvikGravarSenhaCertificados(const QString& Senha, QTextStream& Saida) {
     return 0;
 }
 
+QString LorvikUso() {
+    return QStringLiteral(
+        "Uso: Lorvik [arquivo.nhz [/p]]\n"
+        "     Lorvik --senha-certificados\n"
+        "\n"
+        "  arquivo.nhz            o relatório a abrir\n"
+        "  /p                     imprime o relatório logo ao abrir; sem tela, imprime na impressora\n"
+        "                         atual, sem janela, e termina\n"
+        "  --senha-certificados   lê da entrada padrão a senha dos certificados que assinam os PDF\n"
+        "                         e a grava cifrada\n"
+        "  -h, --help             mostra esta ajuda\n");
+}
+
 int LorvikMain(int argc, char** argv) {
-    if (argc == 2 && QByteArray(argv[1]) == "--senha-certificados" && QCoreApplication::instance() == nullptr)
+    const QString Primeiro = Argumento(argc, argv, 1);
+    if (Primeiro == u"--help" || Primeiro == u"-h") {
+        QTextStream(stdout) << LorvikUso() << Qt::flush;
+        return 0;
+    }
+    const bool Embutido = QCoreApplication::instance() != nullptr;
+    if (argc == 2 && Primeiro == u"--senha-certificados" && !Embutido)
         return SenhaDoTerminal(argc, argv);
     std::unique_ptr<QApplication> Qt;
     std::unique_ptr<TParametros> Parametros;
-    if (QCoreApplication::instance() == nullptr)
-        Qt = std::make_unique<QApplication>(argc, argv);
-    else
+    bool SemTela = false;
+    if (Embutido) {
         Parametros = std::make_unique<TParametros>(argc, argv);
+    } else {
+        if (!rtl::DisplayInEnvironment()) {
+            // Qt would abort without a display: only printing can go on, on the offscreen platform.
+            if (Primeiro.isEmpty() || !rtl::SameText(Argumento(argc, argv, 2), QStringLiteral("/p"))) {
+                QTextStream(stderr) << QStringLiteral(
+                                           "Lorvik: não há tela (DISPLAY e WAYLAND_DISPLAY vazios); sem "
+                                           "tela só imprime: Lorvik arquivo.nhz /p")
+                                    << Qt::endl;
+                return 2;
+            }
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            SemTela = true;
+        }
+        Qt = std::make_unique<QApplication>(argc, argv);
+    }
     try {
-        return Executar();
+        return SemTela ? ImprimirSemTela(Primeiro) : Executar();
     } catch (...) {
         rtl::Application().HandleCurrentException();
         return 1;

@@ -30,6 +30,7 @@ TARNEX_IMPLEMENT_CLASS(TfrmPreview) {
     P.Method("FormDestroy", &TfrmPreview::FormDestroy);
     P.Method("FormKeyDown", &TfrmPreview::FormKeyDown);
     P.Method("nrwPreviewOpenReport", &TfrmPreview::nrwPreviewOpenReport);
+    P.Method("nrwPreviewPageChange", &TfrmPreview::nrwPreviewPageChange);
     P.Method("nrwPreviewLoadScapes", &TfrmPreview::nrwPreviewLoadScapes);
     P.Method("nrwPreviewSaveScapes", &TfrmPreview::nrwPreviewSaveScapes);
 }
@@ -52,6 +53,7 @@ TfrmPreview::TfrmPreview(TComponent* AOwner) : TForm(AOwner) {
     nrwPreview->SetAlign(alClient);
     nrwPreview->SetZoom(nrwZoom100);
     nrwPreview->OnOpenReport = MakeEvent(this, &TfrmPreview::nrwPreviewOpenReport);
+    nrwPreview->OnPageChange = MakeEvent(this, &TfrmPreview::nrwPreviewPageChange);
     nrwPreview->OnLoadScapes = MakeEvent(this, &TfrmPreview::nrwPreviewLoadScapes);
     nrwPreview->OnSaveScapes = MakeEvent(this, &TfrmPreview::nrwPreviewSaveScapes);
 
@@ -79,9 +81,12 @@ QString TfrmPreview::ScapesFileName() {
 }
 
 void TfrmPreview::RegisterFileType() {
+    const QString Tipo = QStringLiteral("Lorvik");
+    const QString Extensao = QStringLiteral("nhz");
+    const QString Imprimir = QStringLiteral("/p");
     try {
-        nUtilArquivo::AssociarExtensao(QString(), QStringLiteral("Lorvik"), rtl::ParamStr(0),
-                                       QStringLiteral("nhz"), QStringLiteral("/p"));
+        if (!nUtilArquivo::ExtensaoAssociada(QString(), Tipo, rtl::ParamStr(0), Extensao, Imprimir))
+            nUtilArquivo::AssociarExtensao(QString(), Tipo, rtl::ParamStr(0), Extensao, Imprimir);
     } catch (...) {
         // A user without rights to the class keys or the desktop folders still gets the viewer.
     }
@@ -150,8 +155,13 @@ void TfrmPreview::FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
 }
 
 void TfrmPreview::nrwPreviewOpenReport(TObject*) {
-    SetCaption(Titulo + QStringLiteral(": ") +
-               QFileInfo(nrwPreview->FileName()).absoluteFilePath().toUpper());
+    // The name as the file system has it: Linux names are case-sensitive.
+    SetCaption(Titulo + QStringLiteral(": ") + QFileInfo(nrwPreview->FileName()).absoluteFilePath());
+}
+
+void TfrmPreview::nrwPreviewPageChange(TObject*) {
+    if (nrwPreview->PageCount() == 0)
+        SetCaption(Titulo);
 }
 
 void TfrmPreview::nrwPreviewLoadScapes(TObject* _AScapesList) {

@@ -1,9 +1,11 @@
 #pragma once
 // TfrmPreview: Lorvik's main window, a preview under its toolbar. On creation it registers the
-// program for .nhz files, shows itself, restores the zoom of the last run and opens the report
-// named on the command line (printing it at once with "/p" as second argument); on destruction
-// it stores the zoom. The window's caption follows the open file, the escape-sequence sets live
-// beside the program and every key of the window reaches the preview first.
+// program for .nhz files (when they are not registered for it already), shows itself, restores
+// the zoom of the last run and opens the report named on the command line (printing it at once
+// with "/p" as second argument); on destruction it stores the zoom. The window's caption names the
+// open file (as the file system spells it), and only the title while no report is open; the
+// escape-sequence sets live beside the program and every key of the window reaches the preview
+// first.
 //
 //   auto* Form = rtl::CreateForm<TfrmPreview>(nullptr);   // FormCreate runs here
 #include <QString>
@@ -26,14 +28,16 @@ public:
     static QString SettingsFileName();
     // Escape-sequence sets: program folder + "ESC-Sequencia.ini".
     static QString ScapesFileName();
-    // The association of .nhz with the running program (registry stand-in and desktop files);
-    // any failure is swallowed.
+    // The association of .nhz with the running program (registry stand-in and desktop files),
+    // written when missing or naming another program; any failure is swallowed.
     static void RegisterFileType();
 
     void FormCreate(TObject* Sender);
     void FormDestroy(TObject* Sender);
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void nrwPreviewOpenReport(TObject* Sender);
+    // With no report left (closed, or an opening that failed): the caption is the title alone.
+    void nrwPreviewPageChange(TObject* Sender);
     void nrwPreviewLoadScapes(TObject* _AScapesList);
     void nrwPreviewSaveScapes(TObject* _AScapesList);
 

@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +25,7 @@
 #include "apps/demo/RelatorioDemo.h"
 #include "apps/lorvik/Lorvik.h"
 #include "apps/lorvik/frmPreview.h"
+#include "core/nUtil/Inicializacao.h"
 #include "core/nUtil/Produto.h"
 #include "core/nUtilArquivo/Ini.h"
 #include "core/nUtilCripto.h"
@@ -30,9 +37,12 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Bitmap.h"
+#include "platform/widgets/Buttons.h"
 #include "platform/widgets/DesktopInteraction.h"
+#include "platform/widgets/Geometry.h"
 #include "platform/widgets/StdCtrls.h"
 #include "tests/support/TestUtil.h"
+#include "ui/nEdit_U.h"
 #include "ui/nMessageDlg_U.h"
 #include "viewer/nrwFrame.h"
 #include "viewer/nrwPageStore.h"
@@ -159,20 +169,24 @@ TEST_F(Lorvik, LorvikFormIsLaidOutAsDesignedAndOpensEmptyWithoutArguments) {
     EXPECT_EQ(Zoom().ItemIndex(), Indice100);
 }
 
-TEST_F(Lorvik, LorvikFormCaptionNamesTheOpenFileInUpperCase) {
+TEST_F(Lorvik, LorvikFormCaptionNamesTheOpenFileAsTheFileSystemSpellsIt) {
     TfrmPreview& F = Iniciar({Demo});
-    EXPECT_EQ(S(F.Caption()), S(Titulo + ": " + QFileInfo(Demo).absoluteFilePath().toUpper()));
-    EXPECT_TRUE(F.Caption().endsWith(QStringLiteral("RELATÓRIO DEMO.NHZ")));
+    EXPECT_EQ(S(F.Caption()), S(Titulo + ": " + QFileInfo(Demo).absoluteFilePath()));
+    EXPECT_TRUE(F.Caption().endsWith(QStringLiteral("/Relatório Demo.nhz")));
     EXPECT_EQ(F.nrwPreview->PageCount(), 5);
     EXPECT_EQ(F.nrwPreview->PageNumber(), 1);
 
     // A relative name and a later opening: the full name again.
-    const QString Copia = QStringLiteral("outro.nhz");
+    const QString Copia = QStringLiteral("Outro.nhz");
     QDir::setCurrent(QFileInfo(Demo).absolutePath());
     QFile::remove(Copia);
     ASSERT_TRUE(QFile::copy(Demo, Copia));
     ASSERT_TRUE(F.nrwPreview->OpenReport(Copia, QString()));
-    EXPECT_EQ(S(F.Caption()), S(Titulo + ": " + QFileInfo(Copia).absoluteFilePath().toUpper()));
+    EXPECT_EQ(S(F.Caption()), S(Titulo + ": " + QFileInfo(Copia).absoluteFilePath()));
+
+    // Closed: the title alone.
+    ASSERT_TRUE(F.nrwPreview->CloseReport());
+    EXPECT_EQ(S(F.Caption()), S(Titulo));
 }
 
 TEST_F(Lorvik, LorvikFormKeysOfTheWindowReachThePreview) {
@@ -225,14 +239,123 @@ TEST_F(Lorvik, LorvikFormSecondArgumentSlashPOpensThePrintDialog) {
     }
 }
 
+// Reports that do not open: each shows one message, and the viewer goes on with no report.
+TEST_F(Lorvik, LorvikReportThatFailsToOpenShowsItsMessageOnceAndLeavesTheViewerUsable) {
+    const QByteArray Bom = testutil::ReadAll(Demo);
+    ASSERT_GT(Bom.size(), 2000);
+    QByteArray Danificado = Bom;
+    for (qsizetype I = Bom.size() / 2; I < Bom.size() / 2 + 64; ++I)
+        Danificado[I] = static_cast<char>(Danificado[I] ^ 0x5A);
+    const QString Truncado = Dados("truncado.nhz");
+    const QString Estragado = Dados("danificado.nhz");
+    const QString Texto = Dados("texto.nhz");
+    const QString Vazio = Dados("vazio.nhz");
+    const QString ComSenha = Dados("senha.nhz");
+    testutil::WriteAll(Truncado, Bom.left(Bom.size() / 2));
+    testutil::WriteAll(Estragado, Danificado);
+    testutil::WriteAll(Texto, QByteArray("Isto não é um relatório.\n").repeated(20));
+    testutil::WriteAll(Vazio, "");
+
+    TfrmPreview& F = Iniciar({Demo});
+    ASSERT_TRUE(F.nrwPreview->ExportReport(ComSenha, QStringLiteral("segredo"), true));
+    QWidget* Abrir = F.nrwPreviewToolbar1->cmdOpen->Widget();
+    // The open button clicked, the file dialog answered with Arquivo, then what Depois expects.
+    const auto AbrirPeloBotao = [&](const QString& Arquivo, const std::function<void()>& Depois = {}) {
+        Script.ExpectOpenFile(QStringLiteral("Abrir Relatório")).Answer(Arquivo);
+        if (Depois)
+            Depois();
+        QTest::mouseClick(Abrir, Qt::LeftButton);
+    };
+    const auto Senha = [this](const QString& Valor) {
+        Script.ExpectModal(QStringLiteral("frmInputBox")).Do([Valor](TModalWindow& W) {
+            TLiveWindow Janela(W);
+            Janela.Type(QStringLiteral("edtValor"), Valor);
+            Janela.Close(mrOk);
+        });
+    };
+    const struct {
+        const char* Nome;
+        QString Arquivo;
+        QString Trecho;
+        bool PedeSenha;
+    } Casos[] = {
+        {"truncated", Truncado, QStringLiteral("CRC ruim"), false},
+        {"damaged", Estragado, QStringLiteral("Decodificação Ruim da tabela"), false},
+        {"not a report", Texto, QStringLiteral("Não é um arquivo de Pemtor!"), false},
+        {"empty", Vazio, QStringLiteral("Fim inesperado de cabeçalho"), false},
+        {"wrong password", ComSenha, QStringLiteral("Senha inválida"), true},
+    };
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Nome);
+        AbrirPeloBotao(C.Arquivo, [&] {
+            if (C.PedeSenha)
+                Senha(QStringLiteral("errada"));
+            EsperarErro(Script, C.Trecho);
+        });
+        EXPECT_EQ(Script.Remaining(), 0);
+        EXPECT_EQ(F.nrwPreview->PageCount(), 0);
+        EXPECT_EQ(S(F.Caption()), S(Titulo));
+        EXPECT_EQ(S(F.nrwPreviewToolbar1->labPage->Caption()), "Pronto");
+        // Still usable: the next report opens.
+        AbrirPeloBotao(Demo);
+        EXPECT_EQ(F.nrwPreview->PageCount(), 5);
+        EXPECT_EQ(S(F.Caption()), S(Titulo + ": " + QFileInfo(Demo).absoluteFilePath()));
+    }
+    // With the right password it opens.
+    AbrirPeloBotao(ComSenha, [&] { Senha(QStringLiteral("segredo")); });
+    EXPECT_EQ(F.nrwPreview->PageCount(), 5);
+}
+
+// No two controls of the strip overlap, every one lies on it and the two long captions fit.
+TEST_F(Lorvik, LorvikToolbarShowsEveryControlApartAtTheDefaultAndWiderWindows) {
+    TfrmPreview& F = Iniciar({Demo});
+    TnrwPreviewToolbar& Barra = *F.nrwPreviewToolbar1;
+    EXPECT_EQ(Barra.Width(), 832);
+    const auto Largura = [](const TControl* C) {
+        return QFontMetrics(C->Widget()->font()).horizontalAdvance(C->Widget()->property("text").toString());
+    };
+    for (const Integer Janela : {832, 1024, 1600}) {
+        SCOPED_TRACE(Janela);
+        F.SetClientWidth(Janela);
+        ASSERT_EQ(Barra.Width(), Janela);
+        std::vector<const TControl*> Visiveis;
+        for (int I = 0; I < Barra.ControlCount(); ++I) {
+            const TControl* C = Barra.Controls(I);
+            if (C->Visible() && C->Width() < Janela) {  // the two full-width rules are no control
+                Visiveis.push_back(C);
+                EXPECT_GE(C->Left(), 0) << S(C->Name());
+                EXPECT_LE(C->Left() + C->Width(), Janela) << S(C->Name());
+            }
+        }
+        ASSERT_EQ(Visiveis.size(), 17u);
+        for (std::size_t A = 0; A < Visiveis.size(); ++A) {
+            for (std::size_t B = A + 1; B < Visiveis.size(); ++B) {
+                TRect Comum;
+                EXPECT_FALSE(rtl::IntersectRect(Comum, Visiveis[A]->BoundsRect(), Visiveis[B]->BoundsRect()))
+                    << S(Visiveis[A]->Name()) << " x " << S(Visiveis[B]->Name());
+            }
+        }
+        EXPECT_LE(Barra.checkboxInfoAdicionais->Widget()->sizeHint().width(),
+                  Barra.checkboxInfoAdicionais->Width());
+        EXPECT_LE(Largura(Barra.labLocate), Barra.labLocate->Width());
+        EXPECT_GE(Barra.edtLocate->Width(), 60);
+    }
+}
+
 // ---- Settings and escape-sequence files ---------------------------------------------------
 
-TEST_F(Lorvik, LorvikSettingsFileIsNamedAfterTheBuildsProductName) {
+TEST_F(Lorvik, LorvikSettingsFileIsNamedAfterTheRunningProgramsProduct) {
+    // The product comes from the program registry first, then from the version information.
+    const QString Pasta = rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder());
+    const nUtil::TnUnidadeUtil Unidade;
+    nUtil::DefinirArquivoPrograma(QStringLiteral(LORVIK_PROGRAMA));
+    EXPECT_EQ(S(nUtil::PegarVersionInfo(QStringLiteral("ProductName"))), "Tarnex");
+    EXPECT_EQ(S(TfrmPreview::SettingsFileName()), S(Pasta + "Tarnex.ParamRelatorio.ini"));
+    // A program the registry does not hold, with Lorvik's version information beside it.
+    nUtil::ReiniciarProduto();
     EXPECT_EQ(S(nUtil::PegarVersionInfo(QStringLiteral("ProductName"))), "Lorvik");
-    EXPECT_EQ(S(TfrmPreview::SettingsFileName()),
-              S(rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + "Lorvik.ParamRelatorio.ini"));
-    EXPECT_EQ(S(TfrmPreview::ScapesFileName()),
-              S(rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + "ESC-Sequencia.ini"));
+    EXPECT_EQ(S(TfrmPreview::SettingsFileName()), S(Pasta + "Lorvik.ParamRelatorio.ini"));
+    EXPECT_EQ(S(TfrmPreview::ScapesFileName()), S(Pasta + "ESC-Sequencia.ini"));
 }
 
 TEST_F(Lorvik, LorvikZoomIsWrittenOnEveryCloseAndRestoredAtTheNextStart) {
@@ -319,28 +442,70 @@ TEST_F(Lorvik, LorvikEscapeSetsAreSavedAndLoadedBesideTheProgram) {
 
 // ---- The association -------------------------------------------------------------------------
 
-TEST_F(Lorvik, LorvikAssociationIsWrittenAtEveryStart) {
+TEST_F(Lorvik, LorvikAssociationIsWrittenWhenMissingOrNamingAnotherProgram) {
     const QString Programa = u'"' + rtl::ParamStr(0) + u'"';
-    for (int Vez = 1; Vez <= 2; ++Vez) {
-        SCOPED_TRACE(Vez);
-        Iniciar({});
+    const QString Desktop = Dados("applications/Lorvik.desktop");
+    const auto Associado = [&] {
         EXPECT_EQ(S(Ler(HKEY_CLASSES_ROOT, "Lorvik")), "Lorvik");
         EXPECT_EQ(S(Ler(HKEY_CLASSES_ROOT, "Lorvik\\shell\\open\\command")), S(Programa + " \"%1\""));
         EXPECT_EQ(S(Ler(HKEY_CLASSES_ROOT, "Lorvik\\shell\\print\\command")), S(Programa + " \"%1\" /p"));
         EXPECT_EQ(S(Ler(HKEY_CLASSES_ROOT, ".nhz")), "Lorvik");
         EXPECT_FALSE(Existe(HKEY_CLASSES_ROOT, "Lorvik\\DefaultIcon"));
-        const QString Desktop = QString::fromUtf8(testutil::ReadAll(Dados("applications/Lorvik.desktop")));
-        EXPECT_TRUE(Desktop.contains("\nMimeType=application/x-lorvik;\n")) << S(Desktop);
-        EXPECT_TRUE(Desktop.contains("[Desktop Action Imprimir]")) << S(Desktop);
-        EXPECT_FALSE(Desktop.contains("Icon="));
+        const QString Entrada = QString::fromUtf8(testutil::ReadAll(Desktop));
+        EXPECT_TRUE(Entrada.contains("\nMimeType=application/x-lorvik;\n")) << S(Entrada);
+        EXPECT_TRUE(Entrada.contains("[Desktop Action Imprimir]")) << S(Entrada);
+        EXPECT_FALSE(Entrada.contains("Icon="));
         const QString Mime = QString::fromUtf8(testutil::ReadAll(Dados("mime/packages/Lorvik.xml")));
         EXPECT_TRUE(Mime.contains("<glob pattern=\"*.nhz\"/>")) << S(Mime);
+    };
+    const QDateTime Antigo(QDate(2001, 2, 3), QTime(4, 5, 6));
+    const auto Envelhecer = [&] {
+        QFile F(Desktop);
+        ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(F.setFileTime(Antigo, QFileDevice::FileModificationTime));
+    };
+    const auto Reescrito = [&] { return QFileInfo(Desktop).lastModified() != Antigo; };
+
+    {
+        SCOPED_TRACE("first start");
+        Iniciar({});
+        Associado();
         Fechar();
-        // Gone before the next start: written again.
-        Apagar(HKEY_CLASSES_ROOT, "Lorvik");
-        Apagar(HKEY_CLASSES_ROOT, ".nhz");
-        QFile::remove(Dados("applications/Lorvik.desktop"));
-        QFile::remove(Dados("mime/packages/Lorvik.xml"));
+    }
+    {
+        SCOPED_TRACE("unchanged: nothing written");
+        Envelhecer();
+        Iniciar({});
+        EXPECT_FALSE(Reescrito());
+        Associado();
+        Fechar();
+    }
+    const struct {
+        const char* Nome;
+        std::function<void()> Mudar;
+    } Casos[] = {
+        {"another program's path",
+         [] {
+             TRegistry Reg;
+             Reg.SetRootKey(HKEY_CLASSES_ROOT);
+             ASSERT_TRUE(Reg.OpenKey(QStringLiteral("Lorvik\\shell\\open\\command"), false));
+             Reg.WriteString(QString(), QStringLiteral("\"/opt/velho/Lorvik\" \"%1\""));
+         }},
+        {"keys gone",
+         [] {
+             Apagar(HKEY_CLASSES_ROOT, "Lorvik");
+             Apagar(HKEY_CLASSES_ROOT, ".nhz");
+         }},
+        {"MIME type gone", [this] { QFile::remove(Dados("mime/packages/Lorvik.xml")); }},
+    };
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Nome);
+        Envelhecer();
+        C.Mudar();
+        Iniciar({});
+        EXPECT_TRUE(Reescrito());
+        Associado();
+        Fechar();
     }
 }
 
@@ -455,7 +620,7 @@ TEST_F(Lorvik, LorvikMainRunsOnTheDemoReportAndEndsWhenTheWindowCloses) {
     EXPECT_FALSE(Forcado);
 
     EXPECT_EQ(S(rtl::Application().Title()), "Tarnex - Visualizador de Relatórios");
-    EXPECT_EQ(S(Legenda), S(Titulo + ": " + QFileInfo(Demo).absoluteFilePath().toUpper()));
+    EXPECT_EQ(S(Legenda), S(Titulo + ": " + QFileInfo(Demo).absoluteFilePath()));
     EXPECT_EQ(Paginas, 5);
     EXPECT_TRUE(Visivel);
     EXPECT_EQ(S(Separadores), S(lorvikdemo::SeparadoresDemo().join(';')));
@@ -466,6 +631,59 @@ TEST_F(Lorvik, LorvikMainRunsOnTheDemoReportAndEndsWhenTheWindowCloses) {
     EXPECT_EQ(S(Ini.ReadString("Preview", "ZOOM", "<nada>")), "15");
     // The test's own command line is back.
     EXPECT_EQ(rtl::ParamCount(), QCoreApplication::arguments().size() - 1);
+}
+
+// ---- The program on the command line ------------------------------------------------------
+
+struct TSaida {
+    int Codigo = -1;
+    QString Saida;
+    QString Erros;
+};
+
+// The built program run with Argumentos and no display at all.
+TSaida RodarSemTela(const QStringList& Argumentos) {
+    QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
+    for (const char* Nome : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        Ambiente.remove(QString::fromLatin1(Nome));
+    QProcess P;
+    P.setProcessEnvironment(Ambiente);
+    P.start(QStringLiteral(LORVIK_PROGRAMA), Argumentos);
+    TSaida R;
+    if (!P.waitForFinished(60000)) {
+        P.kill();
+        P.waitForFinished();
+        ADD_FAILURE() << "Lorvik did not end";
+        return R;
+    }
+    R.Codigo = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -2;
+    R.Saida = QString::fromUtf8(P.readAllStandardOutput());
+    R.Erros = QString::fromUtf8(P.readAllStandardError());
+    return R;
+}
+
+TEST(LorvikLinhaDeComando, HelpPrintsTheUsageAndExitsZero) {
+    for (const char* Pedido : {"--help", "-h"}) {
+        SCOPED_TRACE(Pedido);
+        const TSaida R = RodarSemTela({QString::fromLatin1(Pedido)});
+        EXPECT_EQ(R.Codigo, 0);
+        EXPECT_EQ(S(R.Saida), S(LorvikUso()));
+        EXPECT_EQ(S(R.Erros), "");
+    }
+    for (const char* Trecho : {"arquivo.nhz", "/p", "--senha-certificados", "-h, --help"})
+        EXPECT_TRUE(LorvikUso().contains(QString::fromLatin1(Trecho))) << Trecho;
+}
+
+TEST(LorvikLinhaDeComando, WithoutADisplayAndNothingToPrintItSaysSoInOneLineAndFails) {
+    for (const QStringList& Argumentos :
+         {QStringList{}, QStringList{QStringLiteral("x.nhz")}, QStringList{QStringLiteral("/p")}}) {
+        SCOPED_TRACE(S(Argumentos.join(u' ')));
+        const TSaida R = RodarSemTela(Argumentos);
+        EXPECT_EQ(R.Codigo, 2);
+        EXPECT_EQ(S(R.Saida), "");
+        EXPECT_EQ(R.Erros.count(u'\n'), 1) << S(R.Erros);
+        EXPECT_TRUE(R.Erros.startsWith(QStringLiteral("Lorvik: não há tela"))) << S(R.Erros);
+    }
 }
 
 }  // namespace
