@@ -282,8 +282,9 @@ bool ExtensaoAssociada(const QString& Icone, const QString& Tipo, const QString&
         {
             TRegistry Reg(KEY_READ);
             Reg.SetRootKey(HKEY_CURRENT_USER);
-            if (Reg.KeyExists(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.") +
-                              Extensao))
+            if (Reg.KeyExists(
+                    QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.") +
+                    Extensao))
                 return false;
         }
         if (LerPequeno(ArquivoMime(Tipo)) != TextoMime(Tipo, Extensao) ||

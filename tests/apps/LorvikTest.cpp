@@ -10,10 +10,8 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <QTimer>
 #include <functional>
@@ -41,6 +39,7 @@
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/Geometry.h"
 #include "platform/widgets/StdCtrls.h"
+#include "tests/apps/LorvikApoio.h"
 #include "tests/support/TestUtil.h"
 #include "ui/nEdit_U.h"
 #include "ui/nMessageDlg_U.h"
@@ -635,32 +634,8 @@ TEST_F(Lorvik, LorvikMainRunsOnTheDemoReportAndEndsWhenTheWindowCloses) {
 
 // ---- The program on the command line ------------------------------------------------------
 
-struct TSaida {
-    int Codigo = -1;
-    QString Saida;
-    QString Erros;
-};
-
-// The built program run with Argumentos and no display at all.
-TSaida RodarSemTela(const QStringList& Argumentos) {
-    QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
-    for (const char* Nome : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        Ambiente.remove(QString::fromLatin1(Nome));
-    QProcess P;
-    P.setProcessEnvironment(Ambiente);
-    P.start(QStringLiteral(LORVIK_PROGRAMA), Argumentos);
-    TSaida R;
-    if (!P.waitForFinished(60000)) {
-        P.kill();
-        P.waitForFinished();
-        ADD_FAILURE() << "Lorvik did not end";
-        return R;
-    }
-    R.Codigo = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -2;
-    R.Saida = QString::fromUtf8(P.readAllStandardOutput());
-    R.Erros = QString::fromUtf8(P.readAllStandardError());
-    return R;
-}
+using lorvikteste::RodarSemTela;
+using lorvikteste::TSaida;
 
 TEST(LorvikLinhaDeComando, HelpPrintsTheUsageAndExitsZero) {
     for (const char* Pedido : {"--help", "-h"}) {
@@ -684,6 +659,32 @@ TEST(LorvikLinhaDeComando, WithoutADisplayAndNothingToPrintItSaysSoInOneLineAndF
         EXPECT_EQ(R.Erros.count(u'\n'), 1) << S(R.Erros);
         EXPECT_TRUE(R.Erros.startsWith(QStringLiteral("Lorvik: não há tela"))) << S(R.Erros);
     }
+}
+
+// Without a display "/p" still prints: on the current printer, without a window, and ends.
+TEST(LorvikLinhaDeComando, WithoutADisplaySlashPPrintsOnTheCurrentPrinterAndEnds) {
+    const lorvikteste::TFilaCups Fila;
+    ASSERT_TRUE(Fila.Criada);
+    const QString Relatorio = testutil::TempPath(QStringLiteral("Sem tela.nhz"));
+    lorvikteste::GravarRelatorioDeDuasFolhas(Relatorio);
+    QProcessEnvironment Cups;
+    Cups.insert(QStringLiteral("CUPS_SERVER"), qEnvironmentVariable("TARNEX_TEST_CUPS_SERVER"));
+    Cups.insert(QStringLiteral("PRINTER"), Fila.Nome);  // the user's default destination
+    const TSaida R = RodarSemTela({Relatorio, QStringLiteral("/P")}, Cups);
+    EXPECT_EQ(R.Codigo, 0) << S(R.Erros);
+    EXPECT_TRUE(Fila.RecebeuAsDuasFolhas());
+
+    // No printer at all: the print dialog's message, in the log, and a failure.
+    QProcessEnvironment SemServidor;
+    SemServidor.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("127.0.0.1:1"));
+    const TSaida Nada = RodarSemTela({Relatorio, QStringLiteral("/p")}, SemServidor);
+    EXPECT_EQ(Nada.Codigo, 1);
+    EXPECT_TRUE(Nada.Erros.contains(QStringLiteral("Nenhuma impressora encontrada"))) << S(Nada.Erros);
+    // A report that does not open: its message, and a failure.
+    const TSaida Ausente =
+        RodarSemTela({testutil::TempPath(QStringLiteral("nada.nhz")), QStringLiteral("/p")});
+    EXPECT_EQ(Ausente.Codigo, 1);
+    EXPECT_TRUE(Ausente.Erros.contains(QStringLiteral("nada.nhz"))) << S(Ausente.Erros);
 }
 
 }  // namespace

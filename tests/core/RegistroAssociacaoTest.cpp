@@ -126,7 +126,8 @@ TEST_F(RegistroAssociacaoTest, ExtensaoAssociadaHoldsUntilSomethingIsMissingOrNa
     Associar();
     EXPECT_TRUE(Associada());
     EXPECT_FALSE(nUtilArquivo::ExtensaoAssociada("", "Tarnex.Relatorio", "/opt/outro/Lorvik", "nhz", "/p"));
-    EXPECT_FALSE(nUtilArquivo::ExtensaoAssociada("/opt/t/i.png", "Tarnex.Relatorio", "/opt/t/Lorvik", "nhz", "/p"));
+    EXPECT_FALSE(
+        nUtilArquivo::ExtensaoAssociada("/opt/t/i.png", "Tarnex.Relatorio", "/opt/t/Lorvik", "nhz", "/p"));
 
     const QString MimeApps = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list");
     const struct {
@@ -134,10 +135,14 @@ TEST_F(RegistroAssociacaoTest, ExtensaoAssociadaHoldsUntilSomethingIsMissingOrNa
         std::function<void()> Mudar;
     } Casos[] = {
         {"open command of another program",
-         [] { Escrever(HKEY_CLASSES_ROOT, "Tarnex.Relatorio\\shell\\open\\command", "", "\"/velho/Lorvik\" \"%1\""); }},
+         [] {
+             Escrever(HKEY_CLASSES_ROOT, "Tarnex.Relatorio\\shell\\open\\command", "",
+                      "\"/velho/Lorvik\" \"%1\"");
+         }},
         {"print command missing", [] { Apagar(HKEY_CLASSES_ROOT, "Tarnex.Relatorio\\shell\\print"); }},
         {"extension of another type", [] { Escrever(HKEY_CLASSES_ROOT, ".nhz", "", "Outro"); }},
-        {"Explorer choice", [] { Escrever(HKEY_CURRENT_USER, FileExts + ".nhz\\UserChoice", "Progid", "Outro"); }},
+        {"Explorer choice",
+         [] { Escrever(HKEY_CURRENT_USER, FileExts + ".nhz\\UserChoice", "Progid", "Outro"); }},
         {"desktop entry missing", [this] { QFile::remove(Dados("applications/Tarnex.Relatorio.desktop")); }},
         {"desktop entry of another program",
          [this] {
@@ -148,7 +153,8 @@ TEST_F(RegistroAssociacaoTest, ExtensaoAssociadaHoldsUntilSomethingIsMissingOrNa
         {"MIME type missing", [this] { QFile::remove(Dados("mime/packages/Tarnex.Relatorio.xml")); }},
         {"another default application",
          [MimeApps] {
-             testutil::WriteAll(MimeApps, "[Default Applications]\napplication/x-tarnex.relatorio=outro.desktop;\n");
+             testutil::WriteAll(MimeApps,
+                                "[Default Applications]\napplication/x-tarnex.relatorio=outro.desktop;\n");
          }},
     };
     for (const auto& C : Casos) {

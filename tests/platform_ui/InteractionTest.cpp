@@ -397,7 +397,7 @@ TEST(ProgramInteraction, DisplayInEnvironmentFollowsThePlatformQtWillUse) {
         bool Display;
     };
     const Case Cases[] = {
-        {"", "", "", false},             // nothing to connect to: Qt's xcb would abort
+        {"", "", "", false},  // nothing to connect to: Qt's xcb would abort
         {"", ":0", "", true},
         {"", "", "wayland-0", true},
         {"offscreen", ":0", "wayland-0", false},
@@ -427,11 +427,16 @@ TEST(ProgramInteraction, ChooseInteractionKeepsAnInstalledServiceAndElseFollowsR
     };
     using C = TInteractionChoice;
     const Case Cases[] = {
-        {"", true, false, C::Desktop},           {"", false, false, C::Headless},
-        {"desktop", false, false, C::Desktop},   {"Desktop", true, false, C::Desktop},
-        {"headless", true, false, C::Headless},  {"HEADLESS", false, false, C::Headless},
-        {"tela", false, false, C::Headless},     {"tela", true, false, C::Desktop},
-        {"desktop", true, true, C::Keep},        {"headless", false, true, C::Keep},
+        {"", true, false, C::Desktop},
+        {"", false, false, C::Headless},
+        {"desktop", false, false, C::Desktop},
+        {"Desktop", true, false, C::Desktop},
+        {"headless", true, false, C::Headless},
+        {"HEADLESS", false, false, C::Headless},
+        {"tela", false, false, C::Headless},
+        {"tela", true, false, C::Desktop},
+        {"desktop", true, true, C::Keep},
+        {"headless", false, true, C::Keep},
         {"", true, true, C::Keep},
     };
     for (const Case& Item : Cases) {

@@ -8,7 +8,7 @@
 //
 //   testutil::TUsuario Usuario;
 //   Usuario.Quando("o diálogo de arquivo", testutil::Janela<QFileDialog>(), [](QWidget& W) {
-//       QTest::keyClicks(W.findChild<QLineEdit*>("fileNameEdit"), "saida.pdf");
+//       testutil::Digitar(W.findChild<QLineEdit*>("fileNameEdit"), "saída.pdf");
 //       QTest::keyClick(&W, Qt::Key_Return);
 //   });
 //   Usuario.Iniciar();
@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
@@ -77,6 +78,17 @@ inline QWidget* ControleDe(QWidget& Janela, const QString& Nome) {
             return W;
     }
     return nullptr;
+}
+
+// Types Texto into Alvo key by key, accented letters included (QTest::keyClicks takes ASCII only).
+inline void Digitar(QWidget* Alvo, const QString& Texto) {
+    for (const QChar C : Texto) {
+        const QChar Maiuscula = C.toUpper();
+        const auto Tecla = static_cast<Qt::Key>(Maiuscula.unicode() < 0x100 ? Maiuscula.unicode() : 0);
+        const Qt::KeyboardModifiers Shift =
+            C.isLetter() && C == Maiuscula ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::sendKeyEvent(QTest::Click, Alvo, Tecla == 0 ? Qt::Key_unknown : Tecla, QString(C), Shift);
+    }
 }
 
 class TUsuario {

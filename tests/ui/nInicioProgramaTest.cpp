@@ -28,7 +28,8 @@ TEST(InicioPrograma, StartsTheUnitAndTheFontsAndFinalisesTheUnitAtTheEnd) {
         EXPECT_EQ(nUtil::ContagemInicializacao(), 1);
         // Memory lines show the heap, not 0.
         EXPECT_GT(nUtil::PegarMemoriaAlocada(), 0u);
-        EXPECT_TRUE(QFont::substitutes(QStringLiteral("Tahoma")).contains(QStringLiteral("Liberation Sans"), Qt::CaseInsensitive))
+        EXPECT_TRUE(QFont::substitutes(QStringLiteral("Tahoma"))
+                        .contains(QStringLiteral("Liberation Sans"), Qt::CaseInsensitive))
             << S(QFont::substitutes(QStringLiteral("Tahoma")).join(u','));
         EXPECT_TRUE(nUtil::PerguntarProc.Atribuido());
     }
