@@ -39,17 +39,12 @@ testutil::TCertificadosTeste& Chaves() {
     return *Certificados;
 }
 
-struct TExecucao {
-    int Codigo = -1;
-    QString Saida;
-    QString Erros;
-};
+using testutil::TExecucao;
 
 // Runs the program with the test store, the password in its environment and, when given, the
 // record file.
 TExecucao Executar(const QStringList& Argumentos, const QString& Registro = {},
                    const QString& Pasta = Chaves().PastaChaves(), const QString& SenhaLoja = Senha) {
-    QProcess Processo;
     QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
     Ambiente.insert(QStringLiteral("TARNEX_CERTIFICADOS"), Pasta);
     Ambiente.insert(QStringLiteral("TARNEX_ASSINADOR_SENHA"), SenhaLoja);
@@ -57,19 +52,7 @@ TExecucao Executar(const QStringList& Argumentos, const QString& Registro = {},
     if (!Registro.isEmpty()) {
         Ambiente.insert(QStringLiteral("TARNEX_ASSINADOR_REGISTRO"), Registro);
     }
-    Processo.setProcessEnvironment(Ambiente);
-    Processo.start(QStringLiteral(TARNEX_ASSINADOR_PROGRAMA), Argumentos);
-    TExecucao Resultado;
-    if (!Processo.waitForFinished(60000)) {
-        Processo.kill();
-        Processo.waitForFinished();
-        Resultado.Erros = QStringLiteral("<did not finish>");
-        return Resultado;
-    }
-    Resultado.Codigo = Processo.exitStatus() == QProcess::NormalExit ? Processo.exitCode() : -1;
-    Resultado.Saida = QString::fromUtf8(Processo.readAllStandardOutput());
-    Resultado.Erros = QString::fromUtf8(Processo.readAllStandardError());
-    return Resultado;
+    return testutil::ExecutarPrograma(QStringLiteral(TARNEX_ASSINADOR_PROGRAMA), Argumentos, Ambiente);
 }
 
 struct TFerramenta {

@@ -8,43 +8,33 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
+#include "apps/demo/RelatorioDemo.h"
 #include "tests/support/ExportSupport.h"
 #include "tests/support/TestUtil.h"
 #include "viewer/nrwPreview.h"
 
 namespace lorvikteste {
 
-struct TSaida {
-    int Codigo = -1;
-    QString Saida;
-    QString Erros;
-};
-
 // The built program run with Argumentos and no display at all; Extra adds or replaces variables.
-inline TSaida RodarSemTela(const QStringList& Argumentos, const QProcessEnvironment& Extra = {}) {
+inline testutil::TExecucao RodarSemTela(const QStringList& Argumentos,
+                                        const QProcessEnvironment& Extra = {}) {
     QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
     for (const char* Nome : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TARNEX_INTERACAO"})
         Ambiente.remove(QString::fromLatin1(Nome));
     Ambiente.insert(Extra);
-    QProcess P;
-    P.setProcessEnvironment(Ambiente);
-    P.start(QStringLiteral(LORVIK_PROGRAMA), Argumentos);
-    TSaida R;
-    if (!P.waitForFinished(60000)) {
-        P.kill();
-        P.waitForFinished();
-        ADD_FAILURE() << "Lorvik did not end";
-        return R;
-    }
-    R.Codigo = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -2;
-    R.Saida = QString::fromUtf8(P.readAllStandardOutput());
-    R.Erros = QString::fromUtf8(P.readAllStandardError());
-    return R;
+    return testutil::ExecutarPrograma(QStringLiteral(LORVIK_PROGRAMA), Argumentos, Ambiente);
+}
+
+// The demo report written as Nome into the run's temporary folder; its path.
+inline QString GravarDemo(const QString& Nome) {
+    const QString Arquivo = testutil::TempPath(Nome);
+    const QString Erro = lorvikdemo::GravarRelatorioDemo(Arquivo);
+    EXPECT_TRUE(Erro.isEmpty()) << Erro.toStdString();
+    return Arquivo;
 }
 
 // A report for any kind of printer: two pages, "Folha 1 do relatório" and "Folha 2 do relatório".

@@ -85,11 +85,7 @@ testutil::TUsuario::TAcao Responder(QString& Texto) {
 
 class LorvikTela : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        Demo = testutil::TempPath(QStringLiteral("Demonstração.nhz"));
-        const QString Erro = lorvikdemo::GravarRelatorioDemo(Demo);
-        ASSERT_TRUE(Erro.isEmpty()) << S(Erro);
-    }
+    static void SetUpTestSuite() { Demo = lorvikteste::GravarDemo(QStringLiteral("Demonstração.nhz")); }
 
     void SetUp() override {
         ASSERT_TRUE(FDados.isValid());

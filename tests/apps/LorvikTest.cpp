@@ -91,11 +91,7 @@ void EsperarErro(TScriptedInteraction& Script, const QString& Trecho) {
 
 class Lorvik : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        Demo = testutil::TempPath(QStringLiteral("Relatório Demo.nhz"));
-        const QString Erro = lorvikdemo::GravarRelatorioDemo(Demo);
-        ASSERT_TRUE(Erro.isEmpty()) << S(Erro);
-    }
+    static void SetUpTestSuite() { Demo = lorvikteste::GravarDemo(QStringLiteral("Relatório Demo.nhz")); }
 
     void SetUp() override {
         rtl::Screen().SetPixelsPerInch(96);
@@ -635,12 +631,12 @@ TEST_F(Lorvik, LorvikMainRunsOnTheDemoReportAndEndsWhenTheWindowCloses) {
 // ---- The program on the command line ------------------------------------------------------
 
 using lorvikteste::RodarSemTela;
-using lorvikteste::TSaida;
+using testutil::TExecucao;
 
 TEST(LorvikLinhaDeComando, HelpPrintsTheUsageAndExitsZero) {
     for (const char* Pedido : {"--help", "-h"}) {
         SCOPED_TRACE(Pedido);
-        const TSaida R = RodarSemTela({QString::fromLatin1(Pedido)});
+        const TExecucao R = RodarSemTela({QString::fromLatin1(Pedido)});
         EXPECT_EQ(R.Codigo, 0);
         EXPECT_EQ(S(R.Saida), S(LorvikUso()));
         EXPECT_EQ(S(R.Erros), "");
@@ -653,7 +649,7 @@ TEST(LorvikLinhaDeComando, WithoutADisplayAndNothingToPrintItSaysSoInOneLineAndF
     for (const QStringList& Argumentos :
          {QStringList{}, QStringList{QStringLiteral("x.nhz")}, QStringList{QStringLiteral("/p")}}) {
         SCOPED_TRACE(S(Argumentos.join(u' ')));
-        const TSaida R = RodarSemTela(Argumentos);
+        const TExecucao R = RodarSemTela(Argumentos);
         EXPECT_EQ(R.Codigo, 2);
         EXPECT_EQ(S(R.Saida), "");
         EXPECT_EQ(R.Erros.count(u'\n'), 1) << S(R.Erros);
@@ -670,18 +666,18 @@ TEST(LorvikLinhaDeComando, WithoutADisplaySlashPPrintsOnTheCurrentPrinterAndEnds
     QProcessEnvironment Cups;
     Cups.insert(QStringLiteral("CUPS_SERVER"), qEnvironmentVariable("TARNEX_TEST_CUPS_SERVER"));
     Cups.insert(QStringLiteral("PRINTER"), Fila.Nome);  // the user's default destination
-    const TSaida R = RodarSemTela({Relatorio, QStringLiteral("/P")}, Cups);
+    const TExecucao R = RodarSemTela({Relatorio, QStringLiteral("/P")}, Cups);
     EXPECT_EQ(R.Codigo, 0) << S(R.Erros);
     EXPECT_TRUE(Fila.RecebeuAsDuasFolhas());
 
     // No printer at all: the print dialog's message, in the log, and a failure.
     QProcessEnvironment SemServidor;
     SemServidor.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("127.0.0.1:1"));
-    const TSaida Nada = RodarSemTela({Relatorio, QStringLiteral("/p")}, SemServidor);
+    const TExecucao Nada = RodarSemTela({Relatorio, QStringLiteral("/p")}, SemServidor);
     EXPECT_EQ(Nada.Codigo, 1);
     EXPECT_TRUE(Nada.Erros.contains(QStringLiteral("Nenhuma impressora encontrada"))) << S(Nada.Erros);
     // A report that does not open: its message, and a failure.
-    const TSaida Ausente =
+    const TExecucao Ausente =
         RodarSemTela({testutil::TempPath(QStringLiteral("nada.nhz")), QStringLiteral("/p")});
     EXPECT_EQ(Ausente.Codigo, 1);
     EXPECT_TRUE(Ausente.Erros.contains(QStringLiteral("nada.nhz"))) << S(Ausente.Erros);

@@ -6,7 +6,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <exception>
 #include <functional>
@@ -81,5 +84,31 @@ private:
     bool FHad;
     QByteArray FOld;
 };
+
+// What a program run by ExecutarPrograma did.
+struct TExecucao {
+    int Codigo = -1;  // -1 when it crashed or did not finish
+    QString Saida;
+    QString Erros;  // "<did not finish>" after 60 s
+};
+
+// Runs Programa with Argumentos in Ambiente (no shell), for at most 60 seconds.
+inline TExecucao ExecutarPrograma(const QString& Programa, const QStringList& Argumentos,
+                                  const QProcessEnvironment& Ambiente) {
+    QProcess Processo;
+    Processo.setProcessEnvironment(Ambiente);
+    Processo.start(Programa, Argumentos);
+    TExecucao Resultado;
+    if (!Processo.waitForFinished(60000)) {
+        Processo.kill();
+        Processo.waitForFinished();
+        Resultado.Erros = QStringLiteral("<did not finish>");
+        return Resultado;
+    }
+    Resultado.Codigo = Processo.exitStatus() == QProcess::NormalExit ? Processo.exitCode() : -1;
+    Resultado.Saida = QString::fromUtf8(Processo.readAllStandardOutput());
+    Resultado.Erros = QString::fromUtf8(Processo.readAllStandardError());
+    return Resultado;
+}
 
 }  // namespace testutil
