@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include "apps/lorvik/frmPreview.h"
 #include "core/nUtil/Inicializacao.h"
 #include "core/nUtil/Produto.h"
+#include "core/nUtil/Utilitarios.h"
 #include "core/nUtilArquivo/Ini.h"
 #include "core/nUtilCripto.h"
 #include "platform/classes/IniFile.h"
@@ -581,6 +583,8 @@ TEST_F(Lorvik, LorvikDemoReportHoldsEveryKindOfItemAndPaintsWithoutErrors) {
 TEST_F(Lorvik, LorvikMainRunsOnTheDemoReportAndEndsWhenTheWindowCloses) {
     QString Legenda, Separadores, Atributos;
     Integer Paginas = -1;
+    UInt64 Memoria = 0;
+    QStringList Substitutas;
     bool Visivel = false;
     bool Forcado = false;
     // Looks at the main form once the loop runs, then closes it like the window's close button.
@@ -599,6 +603,9 @@ TEST_F(Lorvik, LorvikMainRunsOnTheDemoReportAndEndsWhenTheWindowCloses) {
         Paginas = F->nrwPreview->PageCount();
         Visivel = F->Visible();
         Separadores = F->nrwPreview->ListaSeparadoresCaption(Atributos, QStringLiteral("|"), false);
+        // The start-up's: the memory lines' figure and the Windows faces' substitutes.
+        Memoria = nUtil::PegarMemoriaAlocada();
+        Substitutas = QFont::substitutes(QStringLiteral("Arial"));
         F->Close();
         // A loop that goes on after the window closed is a fault: ended by force.
         QTimer::singleShot(5000, [&Forcado] {
@@ -617,6 +624,9 @@ TEST_F(Lorvik, LorvikMainRunsOnTheDemoReportAndEndsWhenTheWindowCloses) {
     EXPECT_EQ(S(rtl::Application().Title()), "Tarnex - Visualizador de Relatórios");
     EXPECT_EQ(S(Legenda), S(Titulo + ": " + QFileInfo(Demo).absoluteFilePath()));
     EXPECT_EQ(Paginas, 5);
+    EXPECT_GT(Memoria, UInt64(1) << 20);
+    EXPECT_TRUE(Substitutas.contains(QStringLiteral("Liberation Sans"), Qt::CaseInsensitive))
+        << S(Substitutas.join(u','));
     EXPECT_TRUE(Visivel);
     EXPECT_EQ(S(Separadores), S(lorvikdemo::SeparadoresDemo().join(';')));
     // The loop ended with the window and the form went with it (its zoom written).

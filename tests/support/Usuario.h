@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
-#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
