@@ -38,7 +38,8 @@ function(tarnex_add_test_suite folder)
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
   string(TOUPPER "${ARG_APP}" app_kind)
   target_compile_definitions(${target} PRIVATE TARNEX_TEST_APP_${app_kind}=1
-    TARNEX_TEST_HELPERS_DIR="${TARNEX_TEST_HELPERS_DIR}")
+    TARNEX_TEST_HELPERS_DIR="${TARNEX_TEST_HELPERS_DIR}"
+    TARNEX_TEST_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   # Plug-in modules of tests/helpers resolve their framework symbols against the suite.
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   add_dependencies(${target} tarnex_test_helpers)

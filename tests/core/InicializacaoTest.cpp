@@ -31,7 +31,7 @@ QString NaPastaPrograma(const QString& Nome) {
 }
 
 QString Fixture(const QString& Nome) {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/produto/") +
+    return QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/produto/") +
            Nome;
 }
 

@@ -25,7 +25,7 @@ using httpteste::TResposta;
 using httpteste::TServidor;
 
 QString Tls(const QString& Nome) {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/tls/") + Nome;
+    return QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/tls/") + Nome;
 }
 
 TResposta Status(int Codigo, const QByteArray& Motivo, const httpteste::TCabecalhos& Cabecalhos = {},

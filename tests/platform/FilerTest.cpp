@@ -645,7 +645,7 @@ TEST_F(Filer_Component, EveryTruncationOfAGoodStreamIsAReadError) {
 
 // Inputs kept from fuzzing and hand-made samples; none may crash, each must read or raise.
 TEST_F(Filer_Component, FixturesReadOrRaise) {
-    const QDir Dir(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/streaming"));
+    const QDir Dir(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/streaming"));
     const QStringList Files = Dir.entryList(QDir::Files);
     ASSERT_FALSE(Files.isEmpty());
     for (const QString& Name : Files) {

@@ -17,7 +17,7 @@
 namespace {
 
 QString FixturePath(const char* Name) {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/bitmaps/") +
+    return QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/bitmaps/") +
            QLatin1String(Name);
 }
 

@@ -109,8 +109,7 @@ void BuildParagraphs(TRichTextDocument& Doc) {
 // A hand-written report text: a centred title, a red run, indented paragraphs with accented
 // letters and a table of 12 rows of three cells, about four pages at 600 x 300.
 QByteArray Fixture() {
-    return testutil::ReadAll(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
-                             QStringLiteral("/../fixtures/rtf-pages/fechamento.rtf"));
+    return testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf-pages/fechamento.rtf"));
 }
 
 void LoadFixture(TRichTextDocument& Doc) {

@@ -20,7 +20,7 @@
 
 namespace {
 QByteArray Fixture(const char* Name) {
-    QFile F(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/rtf/") +
+    QFile F(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/") +
             QString::fromUtf8(Name));
     EXPECT_TRUE(F.open(QIODevice::ReadOnly)) << Name;
     return F.readAll();

@@ -105,8 +105,7 @@ TEST(ExportRtfDocument, MatchesTheGoldenFile) {
     ASSERT_TRUE(P.Export(nrwexRtf, Arquivo));
     QFile Saida(Arquivo);
     ASSERT_TRUE(Saida.open(QIODevice::ReadOnly));
-    QFile Esperado(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
-                   QStringLiteral("/../fixtures/export/rtf_golden.rtf"));
+    QFile Esperado(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/export/rtf_golden.rtf"));
     ASSERT_TRUE(Esperado.open(QIODevice::ReadOnly));
     const QByteArray Obtido = Saida.readAll();
     EXPECT_EQ(Obtido, Esperado.readAll()) << Obtido.toStdString();

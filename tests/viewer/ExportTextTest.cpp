@@ -23,7 +23,7 @@ constexpr Double GX = 8;
 constexpr Double GY = 16;
 
 QString FixturePath(const QString& Name) {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/export/") +
+    return QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/export/") +
            Name;
 }
 

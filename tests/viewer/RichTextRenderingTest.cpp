@@ -311,8 +311,7 @@ TEST(ExtractFirstPageToStream, ATableTallerThanAPageIsCutBetweenRows) {
 TEST(ExtractFirstPageToStream, AReportTextComesOutWholeInOnePageParts) {
     // Title, paragraphs and a table of 12 rows that runs over a page end.
     TRichTextDocument Doc(Width, Height);
-    Doc.LoadFromRtf(testutil::ReadAll(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
-                                      QStringLiteral("/../fixtures/rtf-pages/fechamento.rtf")));
+    Doc.LoadFromRtf(testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf-pages/fechamento.rtf")));
     const QStringList Whole = WordList(Doc.Document().toPlainText());
     ASSERT_GT(Whole.size(), 300);
     QStringList Joined;

@@ -44,7 +44,7 @@ std::string Hex(const QString& S) {
 }
 
 QString Fixture(const QString& Name) {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/scapes/") +
+    return QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/scapes/") +
            Name;
 }
 
