@@ -1,3 +1,4 @@
+#include <cstdlib>
 // Messages into the message tree as long operations give them (offscreen, timing log off): below
 // the 3000-node limit each line is a node; past it each line is one append to the overflow file.
 // And the removal of duplicate children.
@@ -7,7 +8,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <memory>
 
 #include "bench/support/BenchApplication.h"
@@ -90,36 +90,52 @@ void MensagensAlemDoLimite(benchmark::State& State) {
 }
 BENCHMARK(MensagensAlemDoLimite)->Arg(0)->Arg(1)->ArgNames({"erro"});
 
-// Children of one parent with Distintos different texts (repeated in turn, in other letter case);
-// the removal keeps the last of each.
+// LimparMensagemDuplicada over the children of one parent, at 1,000, 4,000 and 16,000 children;
+// items/s stays flat when the time is linear in the children. The layouts:
+//   0 all different (nothing goes);
+//   1 one text repeated (all but the last go);
+//   2 Filhos / 4 texts repeated in turn in other letter case (three in four go);
+//   3 half different texts, then the other half one repeated text (the duplicates stand behind
+//     every kept child, where deleting one by one searched all of those for each).
 void LimparMensagemDuplicada(benchmark::State& State) {
     TCenario C;
     const auto Filhos = static_cast<Integer>(State.range(0));
-    const auto Distintos = static_cast<Integer>(State.range(1));
+    const auto Disposicao = State.range(1);
+    Integer Distintos = Filhos;
+    if (Disposicao == 1) {
+        Distintos = 1;
+    } else if (Disposicao == 2) {
+        Distintos = Filhos / 4;
+    } else if (Disposicao == 3) {
+        Distintos = Filhos / 2 + 1;
+    }
+    const auto Texto = [&](Integer I) {
+        if (Disposicao == 3) {
+            return I < Filhos / 2 ? QStringLiteral("Mensagem %1").arg(I) : QStringLiteral("Repetida");
+        }
+        const QString T = QStringLiteral("Mensagem %1").arg(I % Distintos);
+        return (I / Distintos) % 2 == 0 ? T : T.toUpper();
+    };
     TTreeNodes* Itens = C.Fra->nTreeView->Items();
     for (auto _ : State) {
         State.PauseTiming();
         Itens->Clear();
         TTreeNode* Pai = Itens->AddChild(nullptr, QStringLiteral("pai"));
         for (Integer I = 0; I < Filhos; ++I) {
-            const QString Texto = QStringLiteral("Mensagem %1").arg(I % Distintos);
-            Itens->AddChild(Pai, (I / Distintos) % 2 == 0 ? Texto : Texto.toUpper());
+            Itens->AddChild(Pai, Texto(I));
         }
+        Pai->Item(Filhos - 1)->SetSelected(true);
         State.ResumeTiming();
         C.Fra->LimparMensagemDuplicada(Pai);
-        if (Pai->Count() != std::min(Filhos, Distintos)) {
+        if (Pai->Count() != Distintos) {
             State.SkipWithError("wrong number of children left");
         }
     }
     State.SetItemsProcessed(State.iterations() * Filhos);
 }
 BENCHMARK(LimparMensagemDuplicada)
-    ->Args({3000, 3000})
-    ->Args({3000, 1000})
-    ->Args({3000, 1})
-    ->Args({12000, 12000})
-    ->Args({12000, 1})
-    ->ArgNames({"filhos", "distintos"})
+    ->ArgsProduct({{1000, 4000, 16000}, {0, 1, 2, 3}})
+    ->ArgNames({"filhos", "disposicao"})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -408,24 +408,19 @@ void TnFraListaMensagemTree::LimparMensagemDuplicada(TTreeNode* _AItem) {
     const Integer Total = _AItem->Count();
     QSet<QString> Vistos;
     Vistos.reserve(Total);
-    std::vector<TTreeNode*> Repetidos;
+    std::vector<bool> Repetido(static_cast<std::size_t>(Total));
     for (Integer I = Total - 1; I >= 0; --I) {
-        TTreeNode* Filho = _AItem->Item(I);
-        QString Chave = Filho->Text().toLower();
+        QString Chave = _AItem->Item(I)->Text().toLower();
         if (Vistos.contains(Chave)) {
-            Repetidos.push_back(Filho);
+            Repetido[static_cast<std::size_t>(I)] = true;
         } else {
             Vistos.insert(std::move(Chave));
         }
     }
-    // Removed first to last, so that each goes from near the front of its siblings, where the
-    // tree finds and drops it at once.
-    TTreeNodes* Items = nTreeView->Items();
-    Items->BeginUpdate();
-    for (auto No = Repetidos.rbegin(); No != Repetidos.rend(); ++No) {
-        (*No)->Delete();
-    }
-    Items->EndUpdate();
+    // All in one pass over the children: deleting them one by one would search the siblings for
+    // each.
+    std::size_t Proximo = 0;
+    _AItem->DeleteChildrenIf([&Repetido, &Proximo](TTreeNode*) { return Repetido[Proximo++]; });
 }
 
 QString TnFraListaMensagemTree::GerarTxtConteudo() const {

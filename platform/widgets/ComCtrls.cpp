@@ -417,6 +417,119 @@ void TTreeNode::DeleteChildren() {
     }
 }
 
+void TTreeNode::DeleteChildrenIf(const std::function<bool(TTreeNode* Child)>& Drop) {
+    const int Total = FItem->childCount();
+    std::vector<bool> Gone(static_cast<std::size_t>(Total));
+    int Dropped = 0;
+    for (int I = 0; I < Total; ++I) {
+        Gone[static_cast<std::size_t>(I)] = Drop(FOwner->NodeOf(FItem->child(I)));
+        Dropped += Gone[static_cast<std::size_t>(I)] ? 1 : 0;
+    }
+    if (Dropped == 0) {
+        return;
+    }
+    TTreeView* Tree = FOwner->Owner();
+    QTreeWidget* Widget = Tree->TreeWidget();
+    const QAbstractItemModel* Model = Widget->model();
+
+    // The child that holds the selection (the selected node or one of its parents).
+    TTreeNode* const Selected = Tree->FSelected;
+    int Holder = -1;
+    for (const TTreeNode* Node = Selected; Node != nullptr; Node = Node->Parent()) {
+        if (Node->FItem->parent() == FItem) {
+            Holder = FItem->indexOfChild(Node->FItem);
+            break;
+        }
+    }
+    TTreeNode* NewSelected = Selected;
+    if (Holder >= 0 && Gone[static_cast<std::size_t>(Holder)]) {
+        NewSelected = this;
+        for (int I = Holder + 1; I < Total && NewSelected == this; ++I) {
+            if (!Gone[static_cast<std::size_t>(I)]) {
+                NewSelected = FOwner->NodeOf(FItem->child(I));
+            }
+        }
+        for (int I = Holder - 1; I >= 0 && NewSelected == this; --I) {
+            if (!Gone[static_cast<std::size_t>(I)]) {
+                NewSelected = FOwner->NodeOf(FItem->child(I));
+            }
+        }
+    }
+
+    // Qt forgets the expansion of items that leave the view: the kept subtrees' is read before
+    // and set again after, through the model's indexes (an item's own index would search its
+    // siblings for its row).
+    std::unordered_set<const QTreeWidgetItem*> Expanded;
+    const bool SelfExpanded = FItem->isExpanded();
+    const auto Walk = [Widget, Model](const QModelIndex& Parent, const std::vector<int>& Rows,
+                                      const std::function<void(const QModelIndex&)>& Visit) {
+        std::vector<QModelIndex> Pending;
+        for (auto Row = Rows.rbegin(); Row != Rows.rend(); ++Row) {
+            Pending.push_back(Model->index(*Row, 0, Parent));
+        }
+        while (!Pending.empty()) {
+            const QModelIndex Index = Pending.back();
+            Pending.pop_back();
+            const int Count = Model->rowCount(Index);
+            if (Count == 0 && Widget->itemFromIndex(Index)->childIndicatorPolicy() !=
+                                  QTreeWidgetItem::ShowIndicator) {
+                continue;
+            }
+            Visit(Index);
+            for (int I = Count - 1; I >= 0; --I) {
+                Pending.push_back(Model->index(I, 0, Index));
+            }
+        }
+    };
+    std::vector<int> Before;
+    std::vector<int> After;
+    for (int I = 0; I < Total; ++I) {
+        if (!Gone[static_cast<std::size_t>(I)]) {
+            Before.push_back(I);
+            After.push_back(static_cast<int>(After.size()));
+        }
+    }
+    Walk(Widget->indexFromItem(FItem), Before, [&](const QModelIndex& Index) {
+        if (Widget->isExpanded(Index)) {
+            Expanded.insert(Widget->itemFromIndex(Index));
+        }
+    });
+
+    ++Tree->FGuard;
+    if (Holder >= 0) {
+        // Qt would otherwise move a current item out of the taken rows one row at a time.
+        Widget->setCurrentItem(nullptr);
+    }
+    const QList<QTreeWidgetItem*> Items = FItem->takeChildren();
+    QList<QTreeWidgetItem*> Kept;
+    Kept.reserve(Total - Dropped);
+    for (int I = 0; I < Total; ++I) {
+        QTreeWidgetItem* Item = Items.at(I);
+        if (Gone[static_cast<std::size_t>(I)]) {
+            delete FOwner->NodeOf(Item);
+        } else {
+            Kept.append(Item);
+        }
+    }
+    FItem->insertChildren(0, Kept);
+    Walk(Widget->indexFromItem(FItem), After, [&](const QModelIndex& Index) {
+        if (Expanded.count(Widget->itemFromIndex(Index)) != 0) {
+            Widget->setExpanded(Index, true);
+        }
+    });
+    if (FItem->isExpanded() != SelfExpanded) {
+        FItem->setExpanded(SelfExpanded);
+    }
+    --Tree->FGuard;
+    if (Holder >= 0) {
+        Tree->FSelected = NewSelected;
+        Tree->ShowSelected();
+        if (NewSelected != Selected) {
+            Tree->Change(NewSelected);
+        }
+    }
+}
+
 // --- TTreeNodes ---------------------------------------------------------------------------------------
 
 TARNEX_IMPLEMENT_CLASS(TTreeNodes) {}

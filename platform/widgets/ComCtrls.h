@@ -88,6 +88,12 @@ public:
     // Frees the node and its children.
     void Delete();
     void DeleteChildren();
+    // Frees the children for which Drop is true (asked once for each child, first to last, before
+    // any goes); the others keep their order, subtrees and expansion. Linear in the children,
+    // where deleting them one by one makes the tree search the siblings for each. When the
+    // selected node goes, the selection moves as deleting them in order would move it: to the
+    // first child kept after it, else the last kept before it, else this node; one OnChange.
+    void DeleteChildrenIf(const std::function<bool(TTreeNode* Child)>& Drop);
 
 private:
     friend class TTreeNodes;

@@ -4,6 +4,7 @@
 
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -137,6 +138,129 @@ TEST_F(ComCtrlsTreeTest, SelectionPassesOnChangingAndOnChange) {
     EXPECT_EQ(Tree.Selected(), nullptr);
     EXPECT_EQ(Tree.Items()->Count(), 0);
     EXPECT_EQ(Tree.Items()->GetFirstNode(), nullptr);
+}
+
+// P [ p0 [ g0 ] p1 p2 [ g2 ] p3 p4 ] Q: the children of P dropped by a mask ("10100": p0, p2).
+struct TDropTree {
+    TDropTree() {
+        P = Tree.Items()->AddChild(nullptr, "P");
+        for (int I = 0; I < 5; ++I) {
+            Kids.push_back(Tree.Items()->AddChild(P, QString("p%1").arg(I)));
+        }
+        Tree.Items()->AddChild(Kids[0], "g0");
+        Tree.Items()->AddChild(Kids[2], "g2");
+        Q = Tree.Items()->AddChild(nullptr, "Q");
+    }
+    std::function<bool(TTreeNode*)> Mask(const std::string& Drop) {
+        return [this, Drop](TTreeNode* Child) {
+            const auto It = std::find(Kids.begin(), Kids.end(), Child);
+            return Drop.at(static_cast<std::size_t>(It - Kids.begin())) == '1';
+        };
+    }
+    TTreeView Tree;
+    TTreeNode *P, *Q;
+    std::vector<TTreeNode*> Kids;
+};
+
+TEST(ComCtrlsTreeDeleteChildrenIf, DropsTheChosenChildrenWithTheirSubtrees) {
+    struct Case {
+        const char* Drop;
+        const char* Shape;
+    };
+    const Case Cases[] = {
+        {"00000", "P/0 p0/1 g0/2 p1/1 p2/1 g2/2 p3/1 p4/1 Q/0"},
+        {"10100", "P/0 p1/1 p3/1 p4/1 Q/0"},
+        {"01011", "P/0 p0/1 g0/2 p2/1 g2/2 Q/0"},
+        {"11111", "P/0 Q/0"},
+    };
+    for (const Case& C : Cases) {
+        TDropTree T;
+        std::vector<std::string> Asked;
+        const auto Mask = T.Mask(C.Drop);
+        T.P->DeleteChildrenIf([&](TTreeNode* Child) {
+            Asked.push_back(Child->Text().toStdString());
+            return Mask(Child);
+        });
+        EXPECT_EQ(Shape(T.Tree), C.Shape) << C.Drop;
+        EXPECT_EQ(Asked, (std::vector<std::string>{"p0", "p1", "p2", "p3", "p4"})) << C.Drop;
+        int Nodes = 0;
+        for (TTreeNode* N = T.Tree.Items()->GetFirstNode(); N != nullptr; N = N->GetNext()) {
+            ++Nodes;
+        }
+        EXPECT_EQ(T.Tree.Items()->Count(), Nodes) << C.Drop;
+        for (std::size_t I = 0; I < 5; ++I) {
+            if (C.Drop[I] == '0') {
+                EXPECT_EQ(T.Kids[I]->Parent(), T.P) << "kept nodes are the same objects";
+            }
+        }
+    }
+}
+
+// The selection ends where deleting the same children one by one, first to last, leaves it.
+TEST(ComCtrlsTreeDeleteChildrenIf, SelectionEndsWhereDeletingOneByOneLeavesIt) {
+    struct Case {
+        const char* Selected;
+        const char* Drop;
+        const char* Ends;
+    };
+    const Case Cases[] = {
+        {"p1", "10100", "p1"},  // kept: stays
+        {"p0", "10100", "p1"},  // the first kept after it
+        {"p2", "10111", "p1"},  // none kept after: the last kept before
+        {"p3", "11111", "P"},   // none kept: the parent
+        {"g2", "10100", "p3"},  // inside a dropped child: as that child
+        {"Q", "11111", "Q"},    // elsewhere: untouched
+    };
+    for (const Case& C : Cases) {
+        TDropTree Bulk;
+        TDropTree Single;
+        for (TDropTree* T : {&Bulk, &Single}) {
+            for (TTreeNode* N = T->Tree.Items()->GetFirstNode(); N != nullptr; N = N->GetNext()) {
+                if (N->Text() == C.Selected) {
+                    T->Tree.SetSelected(N);
+                }
+            }
+        }
+        std::vector<std::string> Changes;
+        Bulk.Tree.OnChange = [&](TObject*, TTreeNode* Node) { Changes.push_back(Node->Text().toStdString()); };
+        Bulk.P->DeleteChildrenIf(Bulk.Mask(C.Drop));
+        for (std::size_t I = 0; I < 5; ++I) {
+            if (C.Drop[I] == '1') {
+                Single.Kids[I]->Delete();
+            }
+        }
+        ASSERT_NE(Bulk.Tree.Selected(), nullptr) << C.Selected << " " << C.Drop;
+        EXPECT_EQ(Bulk.Tree.Selected()->Text().toStdString(), C.Ends) << C.Selected << " " << C.Drop;
+        EXPECT_EQ(Bulk.Tree.Selected()->Text(), Single.Tree.Selected()->Text()) << C.Selected << " " << C.Drop;
+        EXPECT_EQ(Bulk.Tree.TreeWidget()->currentItem()->text(0).toStdString(), C.Ends);
+        EXPECT_EQ(Changes, std::string(C.Selected) == C.Ends ? std::vector<std::string>{}
+                                                             : std::vector<std::string>{C.Ends})
+            << "one OnChange, with the node it ends on";
+    }
+}
+
+TEST(ComCtrlsTreeDeleteChildrenIf, KeptSubtreesKeepTheirExpansion) {
+    TDropTree T;
+    TTreeNode* G1 = T.Tree.Items()->AddChild(T.Kids[1], "g1");
+    T.Tree.Items()->AddChild(G1, "h1");
+    T.Tree.Items()->AddChild(T.Kids[3], "g3");
+    T.P->Expand(false);
+    T.Kids[1]->Expand(true);  // p1 and g1
+    T.Kids[3]->Expand(false);
+    T.Kids[3]->Collapse(false);
+    G1->Collapse(false);
+    G1->Expand(false);
+    T.Kids[1]->Collapse(false);  // g1 stays expanded inside a collapsed p1
+    std::vector<std::string> Events;
+    T.Tree.OnExpanded = [&](TObject*, TTreeNode* Node) { Events.push_back(Node->Text().toStdString()); };
+    T.Tree.OnCollapsed = [&](TObject*, TTreeNode* Node) { Events.push_back(Node->Text().toStdString()); };
+    T.P->DeleteChildrenIf(T.Mask("10101"));
+    EXPECT_EQ(Shape(T.Tree), "P/0 p1/1 g1/2 h1/3 p3/1 g3/2 Q/0");
+    EXPECT_TRUE(T.P->Expanded());
+    EXPECT_FALSE(T.Kids[1]->Expanded());
+    EXPECT_TRUE(G1->Expanded());
+    EXPECT_FALSE(T.Kids[3]->Expanded());
+    EXPECT_TRUE(Events.empty()) << "restoring the expansion is no user's expanding";
 }
 
 TEST_F(ComCtrlsTreeTest, ExpansionPassesOnExpandingAndOnCollapsing) {
