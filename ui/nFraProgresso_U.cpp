@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/nUtil/Ganchos.h"
 #include "core/nUtil/Modos.h"
@@ -15,6 +16,7 @@
 #include "core/nUtilHTTP.h"
 #include "core/nUtilLogar.h"
 #include "core/nUtilMini/Tempo.h"
+#include "platform/db/MemTable.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/ActnList.h"
@@ -37,6 +39,20 @@ constexpr Int64 MaiorInteger = std::numeric_limits<Integer>::max();
 
 QString FormatarContador(Integer Valor) {
     return rtl::FormatFloat(QStringLiteral("#,##0"), Valor);
+}
+
+// The record count of a memory table; nothing for another kind of dataset or when the table
+// cannot tell (closed).
+std::optional<Integer> ContagemRegistros(const TDataSet* DataSet) {
+    const auto* Tabela = dynamic_cast<const TkbmMemTable*>(DataSet);
+    if (Tabela == nullptr) {
+        return std::nullopt;
+    }
+    try {
+        return Tabela->RecordCount();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 // The form of the window Qt has active; nullptr when none.
@@ -410,6 +426,33 @@ void TnFraProgresso::ConfigurarProgressoParcial(Integer _AValorMin, Integer _AVa
 void TnFraProgresso::ConfigurarProgressoParcial(Integer _AValorMin, Integer _AValorMax,
                                                 const QString& _ATexto) {
     ConfigurarProgressoParcial(_AValorMin, _AValorMax);
+    SetTextoParcial(_ATexto + QStringLiteral(" [") + FormatarContador(pgParcial->MaxValue()) +
+                    QLatin1Char(']'));
+}
+
+void TnFraProgresso::ConfigurarProgressoTotal(TDataSet* _ADataSet) {
+    const std::optional<Integer> Contagem = ContagemRegistros(_ADataSet);
+    if (!Contagem) {
+        SetEhCircular(true);
+    }
+    ConfigurarProgressoTotal(0, Contagem.value_or(100));
+}
+
+void TnFraProgresso::ConfigurarProgressoTotal(TDataSet* _ADataSet, const QString& _ATexto) {
+    ConfigurarProgressoTotal(_ADataSet);
+    SetTextoTotal(_ATexto + QStringLiteral(" [") + FormatarContador(pgTotal->MaxValue()) + QLatin1Char(']'));
+}
+
+void TnFraProgresso::ConfigurarProgressoParcial(TDataSet* _ADataSet) {
+    const std::optional<Integer> Contagem = ContagemRegistros(_ADataSet);
+    if (!Contagem) {
+        SetEhCircularParcial(true);
+    }
+    ConfigurarProgressoParcial(0, Contagem.value_or(100));
+}
+
+void TnFraProgresso::ConfigurarProgressoParcial(TDataSet* _ADataSet, const QString& _ATexto) {
+    ConfigurarProgressoParcial(_ADataSet);
     SetTextoParcial(_ATexto + QStringLiteral(" [") + FormatarContador(pgParcial->MaxValue()) +
                     QLatin1Char(']'));
 }

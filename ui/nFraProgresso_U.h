@@ -25,6 +25,7 @@
 
 class TButton;
 class TCustomForm;
+class TDataSet;
 class TnGauge;
 class TnLabel;
 class TPanel;
@@ -107,6 +108,13 @@ public:
     // the position at the minimum: the same range again keeps the position.
     void ConfigurarProgressoParcial(Integer _AValorMin, Integer _AValorMax);
     void ConfigurarProgressoParcial(Integer _AValorMin, Integer _AValorMax, const QString& _ATexto);
+    // From a dataset: the range (0, the record count) for a memory table (TkbmMemTable); for any
+    // other dataset, or when the count cannot be read (a closed table), the bar turns endless
+    // (EhCircular: no percentage) with the range 0..100. Then as the overloads above.
+    void ConfigurarProgressoTotal(TDataSet* _ADataSet);
+    void ConfigurarProgressoTotal(TDataSet* _ADataSet, const QString& _ATexto);
+    void ConfigurarProgressoParcial(TDataSet* _ADataSet);
+    void ConfigurarProgressoParcial(TDataSet* _ADataSet, const QString& _ATexto);
     // Total, then partial.
     void ConfigurarProgressos(Integer _AParcialMin, Integer _AParcialMax, Integer _ATotalMin,
                               Integer _ATotalMax);

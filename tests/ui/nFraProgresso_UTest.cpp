@@ -1,7 +1,8 @@
 // TnFraProgresso: counters and captions with their timing-log lines, ranges (maxima below the
-// minimum raised to it), transfer speed and time left with bad totals, throttled endless steps,
-// repaints and forced refreshes on a test clock, placement on the main form or centred, the
-// no-interface mode, the log sender, the default frame and the HTTP client's progress; TnFra.
+// minimum raised to it; from a memory table, or endless from any other dataset), transfer speed
+// and time left with bad totals, throttled endless steps, repaints and forced refreshes on a test
+// clock, placement on the main form or centred, the no-interface mode, the log sender, the
+// default frame and the HTTP client's progress; TnFra.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,17 +14,20 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/nUtil/Ganchos.h"
 #include "core/nUtilHTTP.h"
 #include "core/nUtilLogar.h"
 #include "core/nUtilMini/Modos.h"
+#include "platform/db/MemTable.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/StdCtrls.h"
+#include "tests/db/VectorDataSet.h"
 #include "tests/support/TestUtil.h"
 #include "ui/nFraProgresso_U.h"
 #include "ui/nFra_U.h"
@@ -275,6 +279,68 @@ TEST_F(nFraProgresso_UTest, CaptionedRangesShowTheMaximumWithThousands) {
         EXPECT_EQ(Fra.lblTotal->Caption(), QString::fromUtf8(C.Legenda));
         EXPECT_EQ(Fra.lblParcial->Caption(), QString::fromUtf8(C.Legenda));
     }
+}
+
+// A memory table's record count is the maximum; any other dataset, or a count the table cannot
+// tell, makes the bar endless.
+TEST_F(nFraProgresso_UTest, DataSetRangesCountAMemoryTableAndRunEndlessOtherwise) {
+    TkbmMemTable Aberta;
+    Aberta.FieldDefs()->Add(QStringLiteral("CODIGO"), ftInteger);
+    Aberta.CreateTable();
+    Aberta.Open();
+    for (int I = 1; I <= 2500; ++I) {
+        Aberta.AppendRecord({I});
+    }
+    TkbmMemTable Vazia;
+    Vazia.FieldDefs()->Add(QStringLiteral("CODIGO"), ftInteger);
+    Vazia.CreateTable();
+    Vazia.Open();
+    TkbmMemTable Fechada;
+    Fechada.FieldDefs()->Add(QStringLiteral("CODIGO"), ftInteger);
+    Fechada.CreateTable();
+    TVectorDataSet Outro;
+    Outro.Open();
+    Outro.AppendRecord({});
+    struct TCaso {
+        const char* Nome;
+        TDataSet* DataSet;
+        Integer Max;
+        bool Circular;
+        const char* Legenda;
+    };
+    const TCaso Casos[] = {
+        {"memory table", &Aberta, 2500, false, "Lendo [2.500]"},
+        {"empty memory table", &Vazia, 0, false, "Lendo [0]"},
+        {"closed memory table", &Fechada, 100, true, "Lendo [100]"},
+        {"other kind", &Outro, 100, true, "Lendo [100]"},
+        {"none", nullptr, 100, true, "Lendo [100]"},
+    };
+    for (const TCaso& C : Casos) {
+        for (const bool Total : {true, false}) {
+            TnFraProgresso Fra;
+            TnGauge* Gauge = Total ? Fra.pgTotal : Fra.pgParcial;
+            Gauge->SetMinValue(5);
+            Gauge->SetMaxValue(400);
+            Gauge->SetProgress(40);
+            if (Total) {
+                Fra.ConfigurarProgressoTotal(C.DataSet, QStringLiteral("Lendo"));
+            } else {
+                Fra.ConfigurarProgressoParcial(C.DataSet, QStringLiteral("Lendo"));
+            }
+            const std::string Onde = std::string(C.Nome) + (Total ? " total" : " partial");
+            EXPECT_EQ(Gauge->MinValue(), 0) << Onde;
+            EXPECT_EQ(Gauge->MaxValue(), C.Max) << Onde;
+            if (Total || !C.Circular) {
+                // (An endless partial bar keeps its place: the switch already set its range.)
+                EXPECT_EQ(Gauge->Progress(), 0) << Onde;
+            }
+            EXPECT_EQ(Total ? Fra.EhCircular() : Fra.EhCircularParcial(), C.Circular) << Onde;
+            EXPECT_EQ(Gauge->ShowText(), !C.Circular) << Onde;
+            EXPECT_EQ((Total ? Fra.lblTotal : Fra.lblParcial)->Caption(), QString::fromUtf8(C.Legenda)) << Onde;
+            EXPECT_FALSE((Total ? Fra.EhCircularParcial() : Fra.EhCircular())) << Onde << ": the other bar";
+        }
+    }
+    EXPECT_EQ(Aberta.RecNo(), 2500) << "counting leaves the table where it was";
 }
 
 TEST_F(nFraProgresso_UTest, DirectSettersClampAndDoNotLog) {
