@@ -488,17 +488,33 @@ void TCustomForm::FocusControl(TWinControl* Control) {
 }
 
 void TCustomForm::SetFocusedControl(TWinControl* Control) {
+    FFocusRequest = Control;
     if (Control == FFocusedControl) {
+        FActiveControl = Control;
+        return;
+    }
+    if (Control != nullptr && Control == FLeaving) {
+        // An exit handler keeps the focus: back to the control being left, nothing entered.
+        FFocusedControl = Control;
         FActiveControl = Control;
         return;
     }
     TWinControl* Old = FFocusedControl;
     FFocusedControl = Control;
     FActiveControl = Control;
-    for (TWinControl* C = Old; C != nullptr && C != this && !C->ContainsControl(Control); C = C->Parent()) {
-        C->DoExit();
-        if (FFocusedControl != Control) {
-            return;  // a handler moved the focus on
+    {
+        struct TLeaving {
+            TWinControl*& Field;
+            TWinControl* Outer;
+            ~TLeaving() { Field = Outer; }
+        } Leaving{FLeaving, FLeaving};
+        FLeaving = Old;
+        for (TWinControl* C = Old; C != nullptr && C != this && !C->ContainsControl(Control);
+             C = C->Parent()) {
+            C->DoExit();
+            if (FFocusRequest != Control) {
+                return;  // a handler moved the focus on, or kept it
+            }
         }
     }
     std::vector<TWinControl*> Entered;
@@ -508,7 +524,7 @@ void TCustomForm::SetFocusedControl(TWinControl* Control) {
     }
     for (auto It = Entered.rbegin(); It != Entered.rend(); ++It) {
         (*It)->DoEnter();
-        if (FFocusedControl != Control) {
+        if (FFocusRequest != Control) {
             return;
         }
     }
@@ -524,6 +540,9 @@ void TCustomForm::ForgetControl(TControl* Control) {
     }
     if (FFocusedControl != nullptr && W->ContainsControl(FFocusedControl)) {
         FFocusedControl = nullptr;
+    }
+    if (FLeaving != nullptr && W->ContainsControl(FLeaving)) {
+        FLeaving = nullptr;
     }
 }
 

@@ -125,6 +125,9 @@ public:
     // the controls entered, outermost first; then the Qt focus.
     void FocusControl(TWinControl* Control);
     // The focus arrived at Control: OnExit and OnEnter as above, without touching Qt's focus.
+    // An exit handler that keeps the focus (SetFocus on the control being left) puts it back
+    // there with nothing entered or exited; a handler that moves the focus elsewhere ends this
+    // change.
     void SetFocusedControl(TWinControl* Control);
     // A control inside the form is going: the form forgets it.
     void ForgetControl(TControl* Control);
@@ -191,6 +194,10 @@ private:
     bool* FGoneFlag = nullptr;  // set when the form is freed during ExecModal
     TWinControl* FActiveControl = nullptr;
     TWinControl* FFocusedControl = nullptr;
+    // The control SetFocusedControl was last asked for (compared only: a handler moved the focus).
+    const TWinControl* FFocusRequest = nullptr;
+    // The control whose exit handlers are running, while they run.
+    TWinControl* FLeaving = nullptr;
 };
 
 class TForm : public TCustomForm {

@@ -237,18 +237,26 @@ void TMaskEdit::SetWidgetText(const QString& Value) {
 }
 
 void TMaskEdit::ShowEditText(const QString& Value) {
+    FCanUndo = false;
     FShowing = true;
     LineEdit()->setText(Value);
     LineEdit()->setModified(false);
     FShowing = false;
+    FShown = LineEdit()->text();
 }
 
 void TMaskEdit::UserChange(const QString& Value, int Cursor) {
+    if (Value != FShown) {
+        FUndoText = FShown;
+        FUndoCursor = LineEdit()->cursorPosition();
+        FCanUndo = true;
+    }
     FShowing = true;
     if (Value != LineEdit()->text()) {
         LineEdit()->setText(Value);
     }
     FShowing = false;
+    FShown = Value;
     LineEdit()->setCursorPosition(Cursor);
     LineEdit()->setModified(true);
 }
@@ -450,6 +458,10 @@ void TMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
     }
     if (Ctrl && Key == 'Z') {
         Key = 0;
+        if (FCanUndo && EditCanModify()) {
+            const QString Before = FUndoText;  // UserChange keeps the current text there
+            UserChange(Before, FUndoCursor);
+        }
         return;
     }
     if (!Paste && !Cut && Key != VK_BACK && Key != VK_DELETE) {
@@ -518,6 +530,22 @@ void TMaskEdit::KeyPress(QChar& Key) {
 void TMaskEdit::DoEnter() {
     FOldValue = EditText();
     inherited::DoEnter();
+}
+
+void TMaskEdit::DoExit() {
+    try {
+        ValidateEdit();
+    } catch (EDBEditError& E) {
+        const int Cursor = LineEdit()->cursorPosition();
+        if (CanFocus()) {
+            SetFocus();
+        }
+        LineEdit()->setCursorPosition(Cursor);
+        Beep();
+        rtl::Application().HandleException(E, this);
+        return;
+    }
+    inherited::DoExit();
 }
 
 bool TMaskEdit::WantsKey(Word Key) const {

@@ -20,10 +20,13 @@
 //
 // Typing overwrites the position at the cursor and moves past literals; a character that the
 // position refuses beeps, unless it is a literal ahead of the cursor, which the cursor jumps past.
-// Backspace and Delete blank positions (literals stay); Escape restores the text the edit had
-// when it got the focus, while it is modified. Paste types the clipboard's text, Cut blanks the
-// selection; Ctrl+Z does nothing. Edits that bypass the keys (drops, the context menu) are
-// brought back to the mask's shape.
+// Backspace and Delete blank positions, as the platform's do (nothing shifts; literals stay);
+// Escape restores the text the edit had when it got the focus, while it is modified. Paste types
+// the clipboard's text, Cut blanks the selection. Ctrl+Z undoes the last change and, pressed
+// again, redoes it (the one-step undo of the platform's edit control); text set by code cannot
+// be undone. Edits that bypass the keys (drops, the context menu) are brought back to the mask's
+// shape. Leaving a modified edit with a required position blank keeps the focus there and shows
+// ValidateEdit's error (OnExit does not run).
 //
 //   auto* Data = new TMaskEdit(Form);
 //   Data->SetEditMask("!99/99/0000;1;_");
@@ -94,6 +97,9 @@ public:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(QChar& Key) override;
     void DoEnter() override;
+    // ValidateEdit; when it fails the edit keeps the focus and the error goes to
+    // Application().HandleException, and OnExit does not run.
+    void DoExit() override;
     bool WantsKey(Word Key) const override;
 
 protected:
@@ -122,4 +128,10 @@ private:
     TEditMaskLayout FLayout;
     QString FOldValue;
     bool FShowing = false;
+    // The edit text as last set here (a change that bypassed the keys is already in the line edit).
+    QString FShown;
+    // The text and cursor before the last change by the user, while Ctrl+Z can bring them back.
+    bool FCanUndo = false;
+    QString FUndoText;
+    int FUndoCursor = 0;
 };

@@ -437,6 +437,33 @@ TEST_F(FocusTest, RealWindowActivationMovesNoControlFocus) {
     EXPECT_EQ(Form->ActiveControl(), C);
 }
 
+// An OnExit that takes the focus back leaves the control the focus was going to untouched.
+TEST_F(FocusTest, AnExitHandlerKeepingTheFocusLeavesTheOtherControlAlone) {
+    Form->Show();
+    QApplication::setActiveWindow(Form->Widget());
+    A->SetFocus();
+    QApplication::processEvents();
+    Logged();
+    bool Keep = true;
+    A->OnExit = [&](TObject*) {
+        Log << "exit edtA";
+        if (Keep) {
+            A->SetFocus();
+        }
+    };
+    SendKey(A->Widget(), Qt::Key_Tab);
+    C->Widget()->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(Logged(), "exit edtA, exit edtA");
+    EXPECT_EQ(Form->FocusedControl(), A);
+    EXPECT_EQ(Form->ActiveControl(), A);
+    EXPECT_EQ(QApplication::focusWidget(), A->Widget());
+    Keep = false;
+    SendKey(A->Widget(), Qt::Key_Tab);
+    EXPECT_EQ(Logged(), "exit edtA, enter edtB");
+    EXPECT_EQ(Form->FocusedControl(), B);
+}
+
 TEST_F(FocusTest, TabKeyMovesThroughTabStops) {
     Form->Show();
     A->SetFocus();

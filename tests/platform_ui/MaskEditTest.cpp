@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStringList>
 #include <string>
 
 #include "platform/rtl/FormatSettings.h"
+#include "platform/os/UserInteraction.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Forms.h"
 #include "platform/widgets/MaskEdit.h"
 #include "platform/widgets/Spin.h"
 #include "tests/support/TestUtil.h"
@@ -268,6 +271,102 @@ TEST(MaskEditTest, ValidateEditWantsTheRequiredPositions) {
     TMaskEdit Untouched;
     Untouched.SetEditMask("00;0;_");
     EXPECT_NO_THROW(Untouched.ValidateEdit()) << "an edit the user did not change is not checked";
+}
+
+TEST(MaskEditTest, CtrlZUndoesTheLastChangeAndPressedAgainRedoesIt) {
+    TComponent Owner;
+    auto* Edit = new TMaskEdit(&Owner);
+    Edit->SetEditMask("00/00;1;_");
+    Edit->SetText("12/34");
+    QLineEdit* Line = Edit->LineEdit();
+    const auto Undo = [Line] { SendKey(Line, Qt::Key_Z, Qt::ControlModifier, "\x1a"); };
+    Undo();
+    EXPECT_EQ(Edit->EditText(), "12/34") << "text set by code is not undone";
+    EXPECT_FALSE(Edit->Modified());
+
+    Line->setCursorPosition(3);
+    Type(*Edit, "9");
+    Type(*Edit, "8");
+    EXPECT_EQ(Edit->EditText(), "12/98");
+    Undo();
+    EXPECT_EQ(Edit->EditText(), "12/94") << "one step: the last change only";
+    EXPECT_EQ(Line->cursorPosition(), 4);
+    EXPECT_TRUE(Edit->Modified());
+    Undo();
+    EXPECT_EQ(Edit->EditText(), "12/98") << "again: redone";
+
+    Line->setCursorPosition(5);
+    SendKey(Line, Qt::Key_Backspace, Qt::NoModifier, "\b");
+    EXPECT_EQ(Edit->EditText(), "12/9_");
+    Undo();
+    EXPECT_EQ(Edit->EditText(), "12/98");
+
+    Line->selectAll();
+    Line->insert("5");  // a drop: the line edit's own change
+    EXPECT_EQ(Edit->EditText(), "5_/__");
+    Undo();
+    EXPECT_EQ(Edit->EditText(), "12/98") << "the text before the drop, not the dropped one";
+
+    Edit->SetReadOnly(true);
+    Undo();
+    EXPECT_EQ(Edit->EditText(), "12/98") << "read-only";
+    Edit->SetReadOnly(false);
+    Edit->SetText("11/11");
+    Undo();
+    EXPECT_EQ(Edit->EditText(), "11/11") << "setting the text by code forgets the change";
+}
+
+// A modified edit with a required position blank keeps the focus when the focus moves on (by Tab
+// or by a click), shows the platform's error and runs no OnExit; completed, it lets the focus go.
+TEST(MaskEditTest, LeavingWithARequiredPositionBlankKeepsTheFocusAndShowsTheError) {
+    for (const bool Click : {false, true}) {
+        TScriptedInteraction Script;
+        const rtl::TInteractionGuard Guard(Script);
+        TForm Form;
+        Form.SetBounds(0, 0, 300, 120);
+        auto* Edit = new TMaskEdit(&Form);
+        Edit->SetParent(&Form);
+        Edit->SetEditMask("!99/99/0000;1;_");
+        auto* Other = new TEdit(&Form);
+        Other->SetParent(&Form);
+        Other->SetTop(40);
+        QStringList Log;
+        Edit->OnExit = [&](TObject*) { Log << "exit mask"; };
+        Other->OnEnter = [&](TObject*) { Log << "enter other"; };
+        Other->OnExit = [&](TObject*) { Log << "exit other"; };
+        Form.Show();
+        QApplication::setActiveWindow(Form.Widget());
+        Edit->SetFocus();
+        QApplication::processEvents();
+        Edit->LineEdit()->setCursorPosition(0);
+        Type(*Edit, "0105");
+        const auto Leave = [&] {
+            if (Click) {
+                Other->Widget()->setFocus(Qt::MouseFocusReason);
+            } else {
+                SendKey(Edit->LineEdit(), Qt::Key_Tab);
+            }
+            QApplication::processEvents();
+        };
+
+        const TBeeps Beeps;
+        Script.ExpectMessage("Valor de entrada inválido. Use a tecla Esc para abandonar as alterações")
+            .OfType(mtError);
+        Leave();
+        EXPECT_EQ(Script.Verify().toStdString(), "") << Click;
+        EXPECT_EQ(Form.FocusedControl(), Edit) << Click;
+        EXPECT_EQ(QApplication::focusWidget(), Edit->Widget()) << Click;
+        EXPECT_EQ(Edit->LineEdit()->cursorPosition(), 6) << "at the first blank required position";
+        EXPECT_EQ(Beeps.Count, 1) << Click;
+        EXPECT_EQ(Log.join(", ").toStdString(), "") << Click;
+
+        Type(*Edit, "2024");
+        Leave();
+        EXPECT_EQ(Log.join(", ").toStdString(), "exit mask, enter other") << Click;
+        EXPECT_EQ(Form.FocusedControl(), Other) << Click;
+        EXPECT_EQ(QApplication::focusWidget(), Other->Widget()) << Click;
+        EXPECT_EQ(Script.Verify().toStdString(), "") << Click;
+    }
 }
 
 TEST(MaskEditTest, ChangingTheMaskKeepsTheText) {
