@@ -234,7 +234,16 @@ TEST(FormsClose, ReleaseOfAFormFreedMeanwhileDoesNothing) {
     auto* Form = new TTesteDialogo(nullptr);
     Form->Release();
     delete Form;
+    // A form made now likely takes the freed one's place: the queued free must not reach it.
+    auto* Other = new TTesteDialogo(nullptr);
+    bool Destroyed = false;
+    Other->OnDestroy = [&](TObject*) { Destroyed = true; };
+    QPointer<QWidget> Widget = Other->Widget();
     QCoreApplication::sendPostedEvents();  // the queued free went with the window
+    EXPECT_FALSE(Destroyed);
+    EXPECT_FALSE(Widget.isNull());
+    delete Other;
+    EXPECT_TRUE(Destroyed);
 }
 
 TEST(FormsClose, TheWindowCloseButtonGoesThroughClose) {
