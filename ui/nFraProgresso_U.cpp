@@ -430,12 +430,16 @@ void TnFraProgresso::ConfigurarProgressoParcial(Integer _AValorMin, Integer _AVa
                     QLatin1Char(']'));
 }
 
-void TnFraProgresso::ConfigurarProgressoTotal(TDataSet* _ADataSet) {
-    const std::optional<Integer> Contagem = ContagemRegistros(_ADataSet);
+Integer TnFraProgresso::MaximoDataSet(bool ATotal, const TDataSet* ADataSet) {
+    const std::optional<Integer> Contagem = ContagemRegistros(ADataSet);
     if (!Contagem) {
-        SetEhCircular(true);
+        DefinirCircular(ATotal, true);
     }
-    ConfigurarProgressoTotal(0, Contagem.value_or(100));
+    return Contagem.value_or(100);
+}
+
+void TnFraProgresso::ConfigurarProgressoTotal(TDataSet* _ADataSet) {
+    ConfigurarProgressoTotal(0, MaximoDataSet(true, _ADataSet));
 }
 
 void TnFraProgresso::ConfigurarProgressoTotal(TDataSet* _ADataSet, const QString& _ATexto) {
@@ -444,11 +448,7 @@ void TnFraProgresso::ConfigurarProgressoTotal(TDataSet* _ADataSet, const QString
 }
 
 void TnFraProgresso::ConfigurarProgressoParcial(TDataSet* _ADataSet) {
-    const std::optional<Integer> Contagem = ContagemRegistros(_ADataSet);
-    if (!Contagem) {
-        SetEhCircularParcial(true);
-    }
-    ConfigurarProgressoParcial(0, Contagem.value_or(100));
+    ConfigurarProgressoParcial(0, MaximoDataSet(false, _ADataSet));
 }
 
 void TnFraProgresso::ConfigurarProgressoParcial(TDataSet* _ADataSet, const QString& _ATexto) {

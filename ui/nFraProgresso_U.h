@@ -232,6 +232,8 @@ private:
     void LogarTexto(bool ATotal, const QString& AMensagem);
     void LogarCicloVida(const char* AEvento);
     void DefinirCircular(bool ATotal, bool Value);
+    // The record count of a memory table; otherwise the bar turns endless and the maximum is 100.
+    Integer MaximoDataSet(bool ATotal, const TDataSet* ADataSet);
     void LimparExibirCount(bool ATotal);
     void FaixaTransferencia(Int64 ATotal);
     void MostrarTransferencia(Int64 AFeito, Int64 ATotal);
