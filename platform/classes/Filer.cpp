@@ -256,13 +256,62 @@ TValueType TReader::NextValue() {
     if (*FPos > vaDouble) {
         throw EReadError(QStringLiteral("Tipo de valor inválido no fluxo (%1)").arg(*FPos));
     }
-    return static_cast<TValueType>(*FPos);
+    const auto Type = static_cast<TValueType>(*FPos);
+    return Type == vaIdent ? IdentKeyword() : Type;
 }
 
 TValueType TReader::ReadValue() {
     const TValueType Type = NextValue();
-    ++FPos;
+    if (Type != vaIdent && *FPos == vaIdent) {
+        FPos += 2 + FPos[1];  // the keyword's name, whole: IdentKeyword checked it
+    } else {
+        ++FPos;
+    }
     return Type;
+}
+
+// The text form reads False, True, nil and Null in any letter case as their own values, so an
+// identifier spelling one of them is that value here too.
+TValueType TReader::IdentKeyword() const {
+    if (FEnd - FPos < 2 || FEnd - FPos - 2 < FPos[1]) {
+        return vaIdent;
+    }
+    const auto Is = [this](const char* Word) {
+        const qsizetype Length = static_cast<qsizetype>(std::strlen(Word));
+        if (FPos[1] != Length) {
+            return false;
+        }
+        for (qsizetype I = 0; I < Length; ++I) {
+            char C = static_cast<char>(FPos[2 + I]);
+            if (C >= 'A' && C <= 'Z') {
+                C = static_cast<char>(C - 'A' + 'a');
+            }
+            if (C != Word[I]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (Is("false")) {
+        return vaFalse;
+    }
+    if (Is("true")) {
+        return vaTrue;
+    }
+    if (Is("nil")) {
+        return vaNil;
+    }
+    if (Is("null")) {
+        return vaNull;
+    }
+    return vaIdent;
+}
+
+void TReader::CheckListItem() {
+    // Null ends a list: an identifier spelling it cannot stand for an item (nor can it in text).
+    if (NextValue() == vaNull) {
+        PropValueError();
+    }
 }
 
 bool TReader::EndOfList() {
@@ -492,10 +541,10 @@ QVariant TReader::ReadVariant() {
     }
     switch (Type) {
         case vaNil:
-            ++FPos;
+            ReadValue();
             return rtl::Unassigned();
         case vaNull:
-            ++FPos;
+            ReadValue();
             return rtl::Null();
         case vaFalse:
         case vaTrue:
@@ -514,6 +563,7 @@ QVariant TReader::ReadVariant() {
             ++FPos;
             QVariantList Items;
             while (!EndOfList()) {
+                CheckListItem();
                 Items.append(ReadVariant());
             }
             ReadListEnd();
@@ -535,6 +585,7 @@ void TReader::SkipValue() {
         case vaList: {
             TLevel Level(*this);
             while (!EndOfList()) {
+                CheckListItem();
                 SkipValue();
             }
             ReadListEnd();
@@ -926,9 +977,20 @@ void TReader::ReadPropValue(TObject* Instance, const TPropInfo* Prop) {
         throw EReadError(QStringLiteral("A propriedade %1 é somente leitura").arg(Prop->Name));
     }
     switch (Prop->Kind) {
-        case tkInteger:
-            Prop->SetOrd(Instance, ReadInteger());
+        case tkInteger: {
+            if (NextValue() != vaIdent) {
+                Prop->SetOrd(Instance, ReadInteger());
+                return;
+            }
+            const QString Ident = ReadIdent();
+            const rtl::TIdentToInt IdentToInt = Prop->TypeName.isEmpty() ? nullptr : rtl::FindIdentToInt(Prop->TypeName);
+            Integer Value = 0;
+            if (IdentToInt == nullptr || !IdentToInt(Ident, Value)) {
+                throw EReadError(QStringLiteral("Valor de propriedade inválido: %1").arg(Ident));
+            }
+            Prop->SetOrd(Instance, Value);
             return;
+        }
         case tkInt64:
             Prop->SetOrd(Instance, ReadInt64());
             return;
@@ -983,7 +1045,7 @@ void TReader::ReadPropValue(TObject* Instance, const TPropInfo* Prop) {
             if (Prop->IsReference) {
                 const TValueType Type = NextValue();
                 if (Type == vaNil) {
-                    ++FPos;
+                    ReadValue();
                     Prop->SetObject(Instance, nullptr);
                 } else if (Type == vaIdent) {
                     FFixups.push_back(TFixup{Instance, Prop, ReadIdent(), FLookupRoot, FItemStack});
@@ -1004,7 +1066,7 @@ void TReader::ReadPropValue(TObject* Instance, const TPropInfo* Prop) {
         }
         case tkMethod: {
             if (NextValue() == vaNil) {
-                ++FPos;
+                ReadValue();
                 Prop->SetMethod(Instance, TEventBase());
                 return;
             }
@@ -1493,6 +1555,17 @@ void TWriter::WriteOrdValue(const TPropInfo* Prop, Int64 Value) {
         }
         case tkSet:
             WriteSet(*Prop->Enum, Value);
+            return;
+        case tkInteger:
+            if (!Prop->TypeName.isEmpty()) {
+                QString Ident;
+                const rtl::TIntToIdent IntToIdent = rtl::FindIntToIdent(Prop->TypeName);
+                if (IntToIdent != nullptr && IntToIdent(static_cast<Integer>(Value), Ident)) {
+                    WriteIdent(Ident);
+                    return;
+                }
+            }
+            WriteInteger(Value);
             return;
         default:
             WriteInteger(Value);

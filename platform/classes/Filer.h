@@ -131,7 +131,9 @@ public:
     TComponent* Parent() const { return FParent; }
 
     // Value primitives, as DefineProperty read procedures use them. Each raises EReadError
-    // "Valor de propriedade inválido" when the value has another type.
+    // "Valor de propriedade inválido" when the value has another type. An identifier spelling
+    // False, True, nil or Null in any letter case is that value (vaFalse ... vaNull), as the text
+    // form reads it; inside a list such a Null is refused.
     TValueType NextValue();
     TValueType ReadValue();
     bool EndOfList();
@@ -175,6 +177,8 @@ private:
 
     struct TLevel;
 
+    TValueType IdentKeyword() const;
+    void CheckListItem();
     [[noreturn]] void ReadError() const;
     [[noreturn]] void PropValueError() const;
     void Need(Int64 Count) const;

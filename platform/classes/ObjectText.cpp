@@ -208,14 +208,12 @@ private:
         FOut += Value.toUtf8();
     }
 
-    // Sets of enumerations name their members; sets of integers hold decimal numbers.
+    // Sets of enumerations name their members; sets of integers hold decimal numbers, written
+    // only as the text reads them back ("007" or "-0" would come back as "7" or "0").
     void SetElement(const QString& Value) {
-        const qsizetype Start = Value.startsWith(u'-') ? 1 : 0;
-        bool Number = Value.size() > Start;
-        for (qsizetype I = Start; I < Value.size(); ++I) {
-            Number = Number && Value[I] >= u'0' && Value[I] <= u'9';
-        }
-        if (Number) {
+        bool Number = false;
+        const qlonglong N = Value.toLongLong(&Number);
+        if (Number && QString::number(N) == Value) {
             FOut += Value.toLatin1();
         } else {
             Name(Value, false);
@@ -284,6 +282,10 @@ private:
                 FReader.ReadValue();
                 FOut += '(';
                 while (!FReader.EndOfList()) {
+                    if (FReader.NextValue() == vaNull) {
+                        // An identifier spelling Null: in text it would end the list.
+                        throw EReadError(QStringLiteral("Valor de propriedade inválido"));
+                    }
                     NewLine(Level + 1);
                     ConvertValue(Level + 1);
                 }

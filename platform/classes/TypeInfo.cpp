@@ -113,6 +113,71 @@ Int64 StringToSet(const TEnumInfo& Info, const QString& Value) {
 
 }  // namespace rtl
 
+// --- Integer identifiers ----------------------------------------------------------------------------
+
+namespace {
+struct TIntegerConsts {
+    rtl::TIdentToInt IdentToInt;
+    rtl::TIntToIdent IntToIdent;
+};
+
+struct TIntegerConstsRegistry {
+    std::shared_mutex Lock;
+    std::unordered_map<QString, TIntegerConsts, rtl::detail::TAsciiCaseHash, rtl::detail::TAsciiCaseEqual> Types;
+};
+
+TIntegerConstsRegistry& IntegerConstsRegistry() {
+    static TIntegerConstsRegistry R;
+    return R;
+}
+
+TIntegerConsts FindIntegerConsts(const QString& IntegerType) {
+    TIntegerConstsRegistry& R = IntegerConstsRegistry();
+    const std::shared_lock Guard(R.Lock);
+    const auto It = R.Types.find(IntegerType);
+    return It == R.Types.end() ? TIntegerConsts{nullptr, nullptr} : It->second;
+}
+}  // namespace
+
+namespace rtl {
+
+bool IntToIdent(Integer Value, QString& Ident, std::span<const TIdentMapEntry> Map) {
+    for (const TIdentMapEntry& Entry : Map) {
+        if (Entry.Value == Value) {
+            Ident = QString::fromLatin1(Entry.Name);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IdentToInt(const QString& Ident, Integer& Value, std::span<const TIdentMapEntry> Map) {
+    const rtl::detail::TAsciiCaseEqual Equal;
+    for (const TIdentMapEntry& Entry : Map) {
+        if (Equal(Ident, QString::fromLatin1(Entry.Name))) {
+            Value = Entry.Value;
+            return true;
+        }
+    }
+    return false;
+}
+
+void RegisterIntegerConsts(const QString& IntegerType, TIdentToInt IdentToInt, TIntToIdent IntToIdent) {
+    TIntegerConstsRegistry& R = IntegerConstsRegistry();
+    const std::unique_lock Guard(R.Lock);
+    R.Types.insert_or_assign(IntegerType, TIntegerConsts{IdentToInt, IntToIdent});
+}
+
+TIdentToInt FindIdentToInt(const QString& IntegerType) {
+    return FindIntegerConsts(IntegerType).IdentToInt;
+}
+
+TIntToIdent FindIntToIdent(const QString& IntegerType) {
+    return FindIntegerConsts(IntegerType).IntToIdent;
+}
+
+}  // namespace rtl
+
 // --- Property access ----------------------------------------------------------------------------------
 
 namespace rtl::detail {

@@ -43,6 +43,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -148,6 +149,32 @@ Int64 StringToSet(const TEnumInfo& Info, const QString& Value);
         TARNEX_ENUM_DEFINE_INFO_(Name, __VA_ARGS__) \
     }
 
+// --- Integer identifiers ----------------------------------------------------------------------------
+
+namespace rtl {
+// Named values of an integer type ("clRed" of TColor, "crHandPoint" of TCursor), as the platform's
+// RegisterIntegerConsts keeps them: a property declared with TypeName(...) of a registered type
+// streams a named value as its identifier and reads an identifier back through IdentToInt.
+using TIdentToInt = bool (*)(const QString& Ident, Integer& Value);
+using TIntToIdent = bool (*)(Integer Value, QString& Ident);
+
+struct TIdentMapEntry {
+    Integer Value;
+    const char* Name;
+};
+// The name of the first entry holding Value / the value of the entry named Ident (ignoring ASCII
+// case); false, with the output untouched, when there is none.
+bool IntToIdent(Integer Value, QString& Ident, std::span<const TIdentMapEntry> Map);
+bool IdentToInt(const QString& Ident, Integer& Value, std::span<const TIdentMapEntry> Map);
+
+// One table for every integer type, keyed by the type's name (ignoring ASCII case); the latest
+// registration of a type wins. Thread-safe.
+void RegisterIntegerConsts(const QString& IntegerType, TIdentToInt IdentToInt, TIntToIdent IntToIdent);
+// nullptr when nothing is registered for the type.
+TIdentToInt FindIdentToInt(const QString& IntegerType);
+TIntToIdent FindIntToIdent(const QString& IntegerType);
+}  // namespace rtl
+
 // --- Sets ---------------------------------------------------------------------------------------------
 
 // A set of up to 32 members of E, bit (1 << ordinal), like the platform's published sets.
@@ -246,6 +273,9 @@ public:
     bool IsStrings = false;
     bool IsCollection = false;
     const std::type_info* EventType = nullptr;  // tkMethod: the handler's signature R(A...)
+    // tkInteger: the declared integer type ("TColor") whose identifiers streams use; empty for a
+    // plain Integer.
+    QString TypeName;
     bool HasDefault = false;
     Int64 Default = 0;  // ordinal value, or the bits of a set
     bool Readable = true;
@@ -596,6 +626,15 @@ public:
     TOrdPropBuilder& NoDefault() {
         this->FProp.HasDefault = false;
         this->FProp.Default = 0;
+        return *this;
+    }
+    // An integer property of a named integer type (see rtl::RegisterIntegerConsts).
+    TOrdPropBuilder& TypeName(const char* Name) {
+        if (this->FProp.Kind != tkInteger) {
+            throw EPropertyError(
+                QStringLiteral("A propriedade %1 não é inteira e não pode ter o tipo %2").arg(this->FProp.Name, Name));
+        }
+        this->FProp.TypeName = QString::fromLatin1(Name);
         return *this;
     }
     TOrdPropBuilder& Stored(bool Value) {

@@ -1,8 +1,9 @@
 // Fuzzes the component stream readers and converters. The first byte picks the path:
 // 0 binary reader (new root), 1 text reader, 2 binary reader into a given root and the text
-// writer, 3 binary -> text -> binary -> text, 4 text -> binary -> text -> binary -> text. Bad
-// input must raise an Exception; converting what a converter wrote must succeed and give the
-// same text again.
+// writer, 3 binary -> text -> binary -> text, 4 text -> binary -> text -> binary -> text, 5 a
+// binary stream and its text read alike. Bad input must raise an Exception; converting what a
+// converter wrote must succeed and give the same text again; a binary stream that has a text
+// form means what its text means: both read, into the same components, or neither does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,20 @@ QByteArray BinaryToText(const QByteArray& Binary) {
     rtl::ObjectBinaryToText(In, Out);
     return Out.Bytes();
 }
+
+// The text the writer gives for what Data reads as (binary or text); empty when reading fails.
+QByteArray ReadBack(const QByteArray& Data, bool IsText) {
+    std::unique_ptr<TComponent> Root;
+    try {
+        TBytesStream In(Data);
+        Root.reset(IsText ? rtl::ReadComponentText(In) : rtl::ReadComponent(In));
+    } catch (const Exception&) {
+        return QByteArray();
+    }
+    TBytesStream Out;
+    rtl::WriteComponentText(Out, Root.get());  // must not raise
+    return Out.Bytes();
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -35,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         return 0;
     }
     const QByteArray Input(reinterpret_cast<const char*>(Data + 1), static_cast<qsizetype>(Size - 1));
-    switch (Data[0] % 5) {
+    switch (Data[0] % 6) {
         case 0:
             try {
                 TBytesStream In(Input);
@@ -84,6 +99,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             // Whole floats come back as integers, so the texts are compared.
             const QByteArray Text = BinaryToText(Binary);  // must not raise
             if (BinaryToText(TextToBinary(Text)) != Text) {
+                std::abort();
+            }
+            break;
+        }
+        case 5: {
+            QByteArray Text;
+            try {
+                Text = BinaryToText(Input);
+            } catch (const Exception&) {
+                break;
+            }
+            if (ReadBack(Input, false) != ReadBack(Text, true)) {
                 std::abort();
             }
             break;

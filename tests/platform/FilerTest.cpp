@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QString>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -593,6 +594,134 @@ TEST_F(Filer_Component, RereadingACollectionDropsPendingReferencesIntoIt) {
                                   Hex("00") + Hex("0000") + Str("TFlWidget") + Str("W2") + Hex("0000") + Hex("00")));
     ASSERT_EQ(FirstWidget(Root)->Items()->Count(), 1);
     EXPECT_EQ(static_cast<TFlItem*>(FirstWidget(Root)->Items()->Items(0))->Target, nullptr);
+}
+
+QByteArray ToBinary(const QByteArray& Text) {
+    TBytesStream In(Text);
+    TBytesStream Out;
+    rtl::ObjectTextToBinary(In, Out);
+    return Out.Bytes();
+}
+
+QByteArray ToText(const QByteArray& Binary) {
+    TBytesStream In(Binary);
+    TBytesStream Out;
+    rtl::ObjectBinaryToText(In, Out);
+    return Out.Bytes();
+}
+
+// Counts the objects made and not yet freed while it is installed.
+class TLiveObjects {
+public:
+    TLiveObjects() : FOld(rtl::SetObjectLifetimeHook(&Hook)) { Count = 0; }
+    TLiveObjects(const TLiveObjects&) = delete;
+    TLiveObjects& operator=(const TLiveObjects&) = delete;
+    ~TLiveObjects() { rtl::SetObjectLifetimeHook(FOld); }
+    int Alive() const { return Count; }
+
+private:
+    static void Hook(TObject*, bool Created) noexcept { Count += Created ? 1 : -1; }
+    static inline std::atomic<int> Count = 0;
+    rtl::TObjectLifetimeHook FOld;
+};
+
+TEST_F(Filer_Component, NamedIntegersStreamAsIdentifiersInBothForms) {
+    TFlForm Form;
+    Form.SetName(QStringLiteral("Form1"));
+    auto* Named = new TFlWidget(&Form);
+    Named->SetName(QStringLiteral("W1"));
+    Named->Shade = 2;
+    auto* Unnamed = new TFlWidget(&Form);
+    Unnamed->SetName(QStringLiteral("W2"));
+    Unnamed->Shade = 7;
+    const QByteArray Binary = Write(&Form);
+    EXPECT_GE(Binary.indexOf(Str("Shade") + Hex("07") + Str("shDark")), 0) << Binary.toHex().toStdString();
+    EXPECT_GE(Binary.indexOf(Str("Shade") + Hex("0207")), 0) << Binary.toHex().toStdString();
+    const QByteArray Txt = Text(&Form);
+    EXPECT_TRUE(Txt.contains("    Shade = shDark\r\n")) << Txt.toStdString();
+    EXPECT_TRUE(Txt.contains("    Shade = 7\r\n")) << Txt.toStdString();
+
+    const QByteArray Typed = "object Form1: TFlForm\r\n  object W1: TFlWidget\r\n    Shade = SHLIGHT\r\n  end\r\n"
+                             "  object W2: TFlWidget\r\n    Shade = $10\r\n  end\r\nend\r\n";
+    const struct {
+        const char* What;
+        std::unique_ptr<TComponent> Root;
+        Integer First, Second;
+    } Cases[] = {
+        {"binary", Read(Binary), 2, 7},
+        {"text", ReadText(Txt), 2, 7},
+        {"typed text", ReadText(Typed), 1, 16},  // names ignore case; numbers keep every form
+    };
+    for (const auto& C : Cases) {
+        ASSERT_EQ(C.Root->ComponentCount(), 2) << C.What;
+        EXPECT_EQ(static_cast<TFlWidget*>(C.Root->Components(0))->Shade, C.First) << C.What;
+        EXPECT_EQ(static_cast<TFlWidget*>(C.Root->Components(1))->Shade, C.Second) << C.What;
+    }
+}
+
+TEST_F(Filer_Component, AnUnknownIdentifierForAnIntegerFailsAndLeavesNothingBehind) {
+    const struct {
+        const char* Entry;
+        const char* Message;
+    } Cases[] = {
+        {"Shade = shMedium", "Erro ao ler W1.Shade: Valor de propriedade inválido: shMedium"},
+        {"Width = shDark", "Erro ao ler W1.Width: Valor de propriedade inválido: shDark"},  // a plain Integer
+    };
+    for (const auto& C : Cases) {
+        const QByteArray Txt = QByteArray("object Form1: TFlForm\r\n  Title = 'novo'\r\n  object W1: TFlWidget\r\n    ") +
+                               C.Entry + "\r\n  end\r\nend\r\n";
+        for (const QByteArray& Data : {Txt, ToBinary(Txt)}) {
+            const bool IsText = Data.startsWith("object");
+            const auto ReadInto = [&](TComponent* Root) {
+                TBytesStream In(Data);
+                return IsText ? rtl::ReadComponentText(In, Root) : rtl::ReadComponent(In, Root);
+            };
+            {
+                const TLiveObjects Live;
+                try {
+                    delete ReadInto(nullptr);
+                    ADD_FAILURE() << C.Entry;
+                } catch (const EReadError& E) {
+                    EXPECT_EQ(E.Message(), QString::fromUtf8(C.Message));
+                }
+                EXPECT_EQ(Live.Alive(), 0) << C.Entry << ": a new root is freed with what it held";
+            }
+            TFlForm Root;
+            Root.Title = QStringLiteral("antigo");
+            auto* Kept = new TFlWidget(&Root);
+            Kept->SetName(QStringLiteral("Kept"));
+            EXPECT_THROW(ReadInto(&Root), EReadError) << C.Entry;
+            EXPECT_EQ(Root.ComponentCount(), 1) << C.Entry;
+            EXPECT_EQ(Root.Components(0), Kept);
+            EXPECT_EQ(Root.Title, "antigo") << C.Entry;
+        }
+    }
+}
+
+// The text form reads False, True, nil and Null as keywords in any letter case; a binary
+// identifier spelling one of them means the same, and converts to the keyword.
+TEST_F(Filer_Component, KeywordIdentifiersMeanTheSameInBothForms) {
+    const QByteArray Binary = WidgetStream(Str("Extra") + Hex("07") + Str("NUll") + Str("Visible") + Hex("07") +
+                                           Str("fALSE") + Str("Buddy") + Hex("07") + Str("NIL"));
+    const QByteArray Typed = "object F: TFlForm\r\n  object W1: TFlWidget\r\n    Extra = NUll\r\n"
+                             "    Visible = fALSE\r\n    Buddy = NIL\r\n  end\r\nend\r\n";
+    for (const auto& Root : {Read(Binary), ReadText(Typed)}) {
+        const TFlWidget* W1 = FirstWidget(Root);
+        EXPECT_TRUE(rtl::VarIsNull(W1->Extra));
+        EXPECT_FALSE(W1->Visible);
+        EXPECT_EQ(W1->Buddy, nullptr);
+    }
+    const QByteArray Canonical = "object F: TFlForm\r\n  object W1: TFlWidget\r\n    Extra = Null\r\n"
+                                 "    Visible = False\r\n    Buddy = nil\r\n  end\r\nend\r\n";
+    EXPECT_EQ(ToText(Binary), Canonical);
+    EXPECT_EQ(ToText(ToBinary(Typed)), Canonical);
+
+    // Null ends a list, so neither form can hold it as an item.
+    const QByteArray InList = WidgetStream(Str("Extra") + Hex("01") + Hex("0201") + Hex("07") + Str("null") + Hex("00"));
+    EXPECT_THROW(Read(InList), EReadError);
+    EXPECT_THROW(ToText(InList), EReadError);
+    EXPECT_THROW(ReadText("object F: TFlForm\r\n  object W1: TFlWidget\r\n    Extra = (1 null)\r\n  end\r\nend\r\n"),
+                 EParserError);
 }
 
 TEST_F(Filer_Component, BadBinaryInputRaisesReadErrors) {

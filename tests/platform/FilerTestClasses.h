@@ -19,6 +19,15 @@ TARNEX_ENUM(TFlColor, tcRed, tcGreen, tcBlue)
 TARNEX_ENUM(TFlStyle, tsBold, tsItalic, tsUnderline)
 using TFlStyles = TSet<TFlStyle>;
 
+// An integer type with named values, streamed by name like the platform's colours.
+constexpr rtl::TIdentMapEntry FlShades[] = {{1, "shLight"}, {2, "shDark"}};
+inline bool IdentToFlShade(const QString& Ident, Integer& Value) {
+    return rtl::IdentToInt(Ident, Value, FlShades);
+}
+inline bool FlShadeToIdent(Integer Value, QString& Ident) {
+    return rtl::IntToIdent(Value, Ident, FlShades);
+}
+
 class TFlFont : public TPersistent {
     TARNEX_CLASS(TFlFont, TPersistent)
 public:
@@ -73,6 +82,7 @@ public:
     QVariant Extra;
     TFlWidget* Buddy = nullptr;
     TNotifyEvent OnChange;
+    Integer Shade = 0;
     QByteArray Blob;  // defined binary data
 
     int LoadedCalls = 0;
@@ -129,6 +139,7 @@ TARNEX_IMPLEMENT_CLASS(TFlWidget) {
     P.Collection("Items", &TFlWidget::Items);
     P.Component("Buddy", &TFlWidget::Buddy);
     P.Event("OnChange", &TFlWidget::OnChange);
+    P.Integer("Shade", &TFlWidget::Shade).Default(0).TypeName("TFlShade");
 }
 
 // A root with published methods that streams bind events to.
@@ -179,6 +190,7 @@ public:
 TARNEX_IMPLEMENT_CLASS(TFlAbstract) {}
 
 inline void RegisterFilerTestClasses() {
+    rtl::RegisterIntegerConsts(QStringLiteral("TFlShade"), &IdentToFlShade, &FlShadeToIdent);
     RegisterClasses({TFlWidget::StaticClass(), TFlForm::StaticClass(), TFlPanel::StaticClass(),
                      TFlAbstract::StaticClass(), TFlFont::StaticClass()});
 }

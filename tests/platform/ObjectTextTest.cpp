@@ -554,6 +554,22 @@ TEST_F(ObjectText_Form, ConversionStopsAfterTheRootAndLeavesTheRest) {
     EXPECT_EQ(BinIn.Position(), Binary.size() - 4);
 }
 
+// Set elements that are numbers are written only in the form the text reads back.
+TEST_F(ObjectText_Form, SetNumbersConvertOnlyWhenTheTextReadsThemBack) {
+    const auto SetStream = [](const char* Element) {
+        return QByteArray("TPF0") + ShortStr("TnpqModel") + ShortStr("") + ShortStr("A") + QByteArray("\x0B", 1) +
+               ShortStr(Element) + QByteArray("\0\0\0", 3);
+    };
+    for (const char* Element : {"7", "-12", "-9223372036854775808"}) {
+        const QByteArray Text = BinaryToText(SetStream(Element));
+        EXPECT_TRUE(Text.contains(QByteArray("A = [") + Element + "]")) << Text.toStdString();
+        EXPECT_EQ(TextToBinary(Text), SetStream(Element)) << Element;
+    }
+    for (const char* Element : {"007", "-0", "+5", "99999999999999999999"}) {
+        EXPECT_THROW(BinaryToText(SetStream(Element)), EReadError) << Element;
+    }
+}
+
 TEST_F(ObjectText_Form, BinaryNamesThatTextCannotHoldAreRefused) {
     const QByteArray Binary = QByteArray("TPF0") + ShortStr("TnpqModel") + ShortStr("") + ShortStr("A = 1") +
                               QByteArray("\x02\x01\x00\x00", 4);
