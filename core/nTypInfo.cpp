@@ -1,17 +1,18 @@
 #include "core/nTypInfo.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <mutex>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
 
+#include "core/nUtil/Numeros.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/StringList.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace {
@@ -237,18 +238,6 @@ std::unique_ptr<TnPropInfo> CreatePropInfo(TnClassInfo* Owner, const TPropInfo* 
             return std::make_unique<TnPropInfo>(Owner, Prop);
     }
 }
-
-// "," or "." as the decimal separator; with both, "." separates thousands.
-double TextToFloat(const QString& Text) {
-    QString Normalised = Text;
-    if (Normalised.contains(u',')) {
-        Normalised.remove(u'.');
-    } else {
-        Normalised.replace(u'.', u',');
-    }
-    static const TFormatSettings Settings = rtl::BrazilianFormatSettings();
-    return rtl::StrToFloat(Normalised, Settings);
-}
 }  // namespace
 
 // --- Unit routines: type names and event types --------------------------------------------------------
@@ -311,7 +300,7 @@ QString TnPropInfo::PropTypeName() const {
     const TPropInfo& P = *FPropInfo;
     switch (P.Kind) {
         case tkInteger:
-            return QStringLiteral("Integer");
+            return P.TypeName.isEmpty() ? QStringLiteral("Integer") : P.TypeName;
         case tkInt64:
             return QStringLiteral("Int64");
         case tkChar:
@@ -546,7 +535,7 @@ QString TnFloatPropInfo::GetAsString() const {
 
 void TnFloatPropInfo::SetAsString(const QString& Value) {
     TObject* Client = Instance();
-    PropInfo()->SetFloat(Client, Value.isEmpty() ? 0.0 : TextToFloat(Value));
+    PropInfo()->SetFloat(Client, Value.isEmpty() ? 0.0 : nUtil::StrParaFloat(Value));
 }
 
 QString TnStringPropInfo::GetValue() const {
@@ -995,6 +984,26 @@ void AssignProperty(TnPropInfo* P, TnClassInfo& Source, TStrings* AList, bool AI
             return;
         case tkInterface:
             return;
+        case tkFloat: {
+            // By value: the float text (FloatToStr) is not what the text setter reads back, which
+            // takes "." for thousands and no exponent, and it keeps only 15 digits.
+            const TPropInfo& To = *P->PropInfo();
+            const TPropInfo& From = *S->PropInfo();
+            TObject* const Target = P->Owner()->ClientInstance();
+            TObject* const Origin = S->Owner()->ClientInstance();
+            if (To.FloatType == TFloatType::ftCurr && From.FloatType == TFloatType::ftCurr) {
+                const Currency Value = From.GetCurrency(Origin);
+                if (To.GetCurrency(Target) != Value) {
+                    To.SetCurrency(Target, Value);
+                }
+                return;
+            }
+            const double Value = From.GetFloat(Origin);
+            if (std::bit_cast<quint64>(To.GetFloat(Target)) != std::bit_cast<quint64>(Value)) {
+                To.SetFloat(Target, Value);
+            }
+            return;
+        }
         default: {
             // Compared exactly: a change of letter case is a change.
             const QString Value = S->AsString();

@@ -309,8 +309,8 @@ public:
     void SetValue(double Value);
     // FloatToStr of the value (15 significant digits, process-wide settings).
     QString GetAsString() const override;
-    // Empty text writes 0. Otherwise "," or "." may separate the decimals: with both, "." separates
-    // thousands ("1.234,56"); an exponent is read ("1E20"). EConvertError when it does not convert.
+    // Empty text writes 0, any other text nUtil::StrParaFloat of it (a user's number: "1.234,56",
+    // "R$ -12,5"; "." separates thousands). EConvertError when nothing convertible is left.
     void SetAsString(const QString& Value) override;
 };
 

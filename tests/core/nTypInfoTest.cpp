@@ -210,9 +210,9 @@ TEST(TnClassInfoKinds, EachKindGetsItsClassAndRoundTripsAsString) {
         {"Cor", "TnEnumerationPropInfo", "NCVERDE", "ncVerde"},  // names ignore case
         {"Ativo", "TnEnumerationPropInfo", "True", "True"},
         {"Valor", "TnFloatPropInfo", "1,5", "1,5"},
-        {"Valor", "TnFloatPropInfo", "2.25", "2,25"},         // a lone "." separates decimals
-        {"Valor", "TnFloatPropInfo", "1.234,56", "1234,56"},  // with both, "." separates thousands
-        {"Valor", "TnFloatPropInfo", "-1E20", "-1E20"},
+        {"Valor", "TnFloatPropInfo", "1.234,56", "1234,56"},  // a user's number: "." separates thousands
+        {"Valor", "TnFloatPropInfo", "2.25", "225"},
+        {"Valor", "TnFloatPropInfo", "R$ -12,5", "-12,5"},
         {"Valor", "TnFloatPropInfo", "", "0"},
         {"Texto", "TnUStringPropInfo", "Olá", "Olá"},
         {"Cores", "TnSetPropInfo", "[ncVermelho, ncAzul]", "[ncVermelho,ncAzul]"},
@@ -320,7 +320,7 @@ TEST(TnClassInfoKinds, BadTextRaisesTheConversionError) {
     TnTesteObjeto Objeto;
     TnClassInfo Info(&Objeto);
     EXPECT_THROW(Info.PropertyByName("Inteiro")->SetAsString("x"), EConvertError);
-    EXPECT_THROW(Info.PropertyByName("Valor")->SetAsString("R$ 1,5"), EConvertError);
+    EXPECT_THROW(Info.PropertyByName("Valor")->SetAsString("abc"), EConvertError);
     EXPECT_THROW(Info.PropertyByName("Cor")->SetAsString("ncRoxo"), EPropertyConvertError);
     EXPECT_THROW(Info.PropertyByName("Cores")->SetAsString("[ncRoxo]"), EPropertyConvertError);
 }
@@ -596,6 +596,15 @@ protected:
     TnTesteObjeto Origem;
     TnTesteObjeto Destino;
 };
+
+// The float text has 15 digits and an exponent that the text setter (a user's number) does not read.
+TEST_F(nTypInfoAssign, FloatsAreCopiedByValue) {
+    for (const double Value : {1E20, 0.1 + 0.2, -2.5E-7}) {
+        Origem.Valor = Value;
+        nTypInfo::AssignObjectProps(&Origem, &Destino, "Valor", false);
+        EXPECT_EQ(Destino.Valor, Value) << Value;
+    }
+}
 
 TEST_F(nTypInfoAssign, IgnoreListCopiesEverythingElse) {
     static_cast<TnTesteItem*>(Destino.Itens()->Add())->Texto = "antigo";
