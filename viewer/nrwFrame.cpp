@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QObject>
-#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -124,13 +123,8 @@ private:
 // --- TnrwPaintBox --------------------------------------------------------------------------------
 
 TARNEX_IMPLEMENT_CLASS(TnrwPaintBox) {
-    P.Event("OnPaint", &TnrwPaintBox::OnPaint);
     P.Event("OnDragOver", &TnrwPaintBox::OnDragOver);
     P.Event("OnDragDrop", &TnrwPaintBox::OnDragDrop);
-}
-
-TnrwPaintBox::TnrwPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
-    SetBounds(0, 0, 105, 105);
 }
 
 void TnrwPaintBox::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
@@ -145,126 +139,13 @@ void TnrwPaintBox::DragDrop(TObject* Source, Integer X, Integer Y) {
 }
 
 void TnrwPaintBox::Paint() {
-    FPainting = true;
-    OnPaint(this);
+    TPaintBox::Paint();
     if (ComponentState().Contains(csDesigning)) {
         Canvas()->Pen()->SetColor(Color());
         Canvas()->Pen()->SetStyle(psSolid);
         Canvas()->Brush()->SetStyle(bsClear);
         Canvas()->Rectangle(0, 0, Width(), Height());
     }
-    FPainting = false;
-}
-
-// --- TnrwScrollBar -------------------------------------------------------------------------------
-
-TARNEX_IMPLEMENT_CLASS(TnrwScrollBar) {
-    P.Integer("Max", &TnrwScrollBar::Max, &TnrwScrollBar::SetMax).Default(100);
-    P.Integer("Min", &TnrwScrollBar::Min, &TnrwScrollBar::SetMin).Default(0);
-    P.Integer("Position", &TnrwScrollBar::Position, &TnrwScrollBar::SetPosition).Default(0);
-    P.Integer("SmallChange", &TnrwScrollBar::SmallChange, &TnrwScrollBar::SetSmallChange).Default(1);
-    P.Integer("LargeChange", &TnrwScrollBar::LargeChange, &TnrwScrollBar::SetLargeChange).Default(1);
-    P.Event("OnScroll", &TnrwScrollBar::OnScroll);
-}
-
-TnrwScrollBar::TnrwScrollBar(TComponent* AOwner) : TWinControl(AOwner) {
-    FBar = new QScrollBar(Qt::Horizontal);
-    FBar->setRange(0, 100);
-    FBar->setSingleStep(1);
-    FBar->setPageStep(1);
-    SetWidget(FBar);
-    SetTabStop(true);
-    SetBounds(0, 0, 121, 17);
-    QObject::connect(FBar, &QScrollBar::valueChanged, FBar, [this](int) {
-        if (FSetting) {
-            return;
-        }
-        if (FBar->isSliderDown()) {
-            Scrolled(scTrack);
-        } else {
-            Scrolled(scPosition);
-            Scrolled(scEndScroll);
-        }
-    });
-    QObject::connect(FBar, &QScrollBar::sliderReleased, FBar, [this] { Scrolled(scEndScroll); });
-}
-
-void TnrwScrollBar::SetKind(TScrollBarKind Value) {
-    if (Value == FKind) {
-        return;
-    }
-    FKind = Value;
-    FBar->setOrientation(Value == sbHorizontal ? Qt::Horizontal : Qt::Vertical);
-    SetBounds(Left(), Top(), Height(), Width());
-}
-
-Integer TnrwScrollBar::Min() const {
-    return FBar->minimum();
-}
-
-void TnrwScrollBar::SetMin(Integer Value) {
-    Quietly([this, Value] { FBar->setMinimum(Value); });
-}
-
-Integer TnrwScrollBar::Max() const {
-    return FBar->maximum();
-}
-
-void TnrwScrollBar::SetMax(Integer Value) {
-    Quietly([this, Value] { FBar->setMaximum(Value); });
-}
-
-Integer TnrwScrollBar::Position() const {
-    return FBar->value();
-}
-
-void TnrwScrollBar::SetPosition(Integer Value) {
-    Quietly([this, Value] { FBar->setValue(Value); });
-}
-
-Integer TnrwScrollBar::SmallChange() const {
-    return FBar->singleStep();
-}
-
-void TnrwScrollBar::SetSmallChange(Integer Value) {
-    FBar->setSingleStep(Value);
-}
-
-Integer TnrwScrollBar::LargeChange() const {
-    return FBar->pageStep();
-}
-
-void TnrwScrollBar::SetLargeChange(Integer Value) {
-    FBar->setPageStep(Value);
-}
-
-void TnrwScrollBar::Scrolled(TScrollCode Code) {
-    Integer Pos = FBar->value();
-    OnScroll(this, Code, Pos);
-    if (Pos != FBar->value()) {
-        SetPosition(Pos);
-    }
-}
-
-// --- TnrwBevel -----------------------------------------------------------------------------------
-
-TARNEX_IMPLEMENT_CLASS(TnrwBevel) {}
-
-TnrwBevel::TnrwBevel(TComponent* AOwner) : TGraphicControl(AOwner) {
-    SetBounds(0, 0, 50, 50);
-}
-
-void TnrwBevel::Paint() {
-    TCanvas* C = Canvas();
-    C->Pen()->SetStyle(psSolid);
-    C->Pen()->SetWidth(1);
-    C->Pen()->SetColor(clBtnShadow);
-    C->MoveTo(0, Height() - 1);
-    C->LineTo(0, 0);
-    C->LineTo(Width() - 1, 0);
-    C->Pen()->SetColor(clBtnHighlight);
-    C->LineTo(Width() - 1, Height() - 1);
-    C->LineTo(0, Height() - 1);
 }
 
 // --- TnrwFrame -----------------------------------------------------------------------------------
@@ -284,7 +165,7 @@ TnrwFrame::TnrwFrame(TComponent* AOwner) : TPanel(AOwner) {
     SetBoldArial(pntFrame->Font(), -11);
     pntFrame->OnPaint = MakeEvent(this, &TnrwFrame::FramePaint);
 
-    barPageHorz = new TnrwScrollBar(this);
+    barPageHorz = new TScrollBar(this);
     barPageHorz->SetParent(this);
     barPageHorz->SetKind(sbHorizontal);
     barPageHorz->SetLargeChange(128);
@@ -292,7 +173,7 @@ TnrwFrame::TnrwFrame(TComponent* AOwner) : TPanel(AOwner) {
     barPageHorz->SetMax(1000);
     barPageHorz->OnScroll = MakeEvent(this, &TnrwFrame::HorzScroll);
 
-    barPageVert = new TnrwScrollBar(this);
+    barPageVert = new TScrollBar(this);
     barPageVert->SetParent(this);
     barPageVert->SetKind(sbVertical);
     barPageVert->SetLargeChange(256);
@@ -358,7 +239,7 @@ TnrwFrame::TnrwFrame(TComponent* AOwner) : TPanel(AOwner) {
     panGauge->SetBackColor(0xC0C0C0);
     panGauge->SetProgress(0);
 
-    bevGauge = new TnrwBevel(this);
+    bevGauge = new TBevel(this);
     bevGauge->SetParent(panStatus);
     bevGauge->SetBounds(152, 0, 161, 13);
 

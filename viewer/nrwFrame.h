@@ -14,11 +14,10 @@
 #include "platform/classes/TypeInfo.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Drag.h"
-#include "platform/widgets/GraphicControl.h"
+#include "platform/widgets/ExtCtrls.h"
+#include "platform/widgets/ScrollBar.h"
 #include "platform/widgets/StdCtrls.h"
 
-class QScrollBar;
-class TShape;
 class TnpqGauge;
 class TnrwFrame;
 class TnrwFrameKeyWatch;
@@ -31,12 +30,6 @@ TARNEX_ENUM(TnrwZoom, nrwZoom025, nrwZoom030, nrwZoom035, nrwZoom040, nrwZoom045
 
 TARNEX_ENUM(TnrwFrameStatus, nrwStatusNone, nrwStatusLayout, nrwStatusPreview)
 
-TARNEX_ENUM(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom,
-            scEndScroll)
-TARNEX_ENUM(TScrollBarKind, sbHorizontal, sbVertical)
-
-using TScrollEvent = TEvent<void(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos)>;
-
 namespace nrwFrame {
 // Design pixels (96 per inch) at Screen.PixelsPerInch: Value * PPI div 96, truncating.
 Integer ScaleToScreen(Integer Value);
@@ -48,71 +41,17 @@ bool ZoomFromOrdinal(Integer Ordinal, TnrwZoom& Zoom);
 Integer RoundEven(double Value);
 }  // namespace nrwFrame
 
-// A paint box: OnPaint draws it; in design state its outline follows in the control's Color. A
-// drag over it asks OnDragOver (it takes nothing without one) and drops through OnDragDrop.
-class TnrwPaintBox : public TGraphicControl, public IDragTarget {
-    TARNEX_CLASS(TnrwPaintBox, TGraphicControl)
+// The frame's paint box: in design state its outline follows in the control's Color. A drag over
+// it asks OnDragOver (it takes nothing without one) and drops through OnDragDrop.
+class TnrwPaintBox : public TPaintBox, public IDragTarget {
+    TARNEX_CLASS(TnrwPaintBox, TPaintBox)
 public:
-    explicit TnrwPaintBox(TComponent* AOwner = nullptr);
-    // True while Paint runs (Canvas() draws only then).
-    bool Painting() const { return FPainting; }
-    TNotifyEvent OnPaint;
+    explicit TnrwPaintBox(TComponent* AOwner = nullptr) : TPaintBox(AOwner) {}
     TDragOverEvent OnDragOver;
     TDragDropEvent OnDragDrop;
 
     void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
     void DragDrop(TObject* Source, Integer X, Integer Y) override;
-
-protected:
-    void Paint() override;
-
-private:
-    bool FPainting = false;
-};
-
-// A scroll bar (Qt's, on a control). Setting Position or Max fires no OnScroll; the user's moves
-// fire OnScroll with the code of the move, then scEndScroll when it is over (thumb released).
-class TnrwScrollBar : public TWinControl {
-    TARNEX_CLASS(TnrwScrollBar, TWinControl)
-public:
-    // Horizontal, 121 x 17, 0..100 with steps 1.
-    explicit TnrwScrollBar(TComponent* AOwner = nullptr);
-    TScrollBarKind Kind() const { return FKind; }
-    // Swaps width and height as the kind changes.
-    void SetKind(TScrollBarKind Value);
-    Integer Min() const;
-    void SetMin(Integer Value);
-    Integer Max() const;
-    void SetMax(Integer Value);
-    Integer Position() const;
-    // Kept within Min..Max.
-    void SetPosition(Integer Value);
-    Integer SmallChange() const;
-    void SetSmallChange(Integer Value);
-    Integer LargeChange() const;
-    void SetLargeChange(Integer Value);
-    QScrollBar* ScrollBar() const { return FBar; }
-    TScrollEvent OnScroll;
-
-private:
-    void Scrolled(TScrollCode Code);
-    QScrollBar* FBar;
-    TScrollBarKind FKind = sbHorizontal;
-    // Runs Change without firing OnScroll.
-    template <class F>
-    void Quietly(F Change) {
-        FSetting = true;
-        Change();
-        FSetting = false;
-    }
-    bool FSetting = false;
-};
-
-// A lowered box line drawn around a neighbour control.
-class TnrwBevel : public TGraphicControl {
-    TARNEX_CLASS(TnrwBevel, TGraphicControl)
-public:
-    explicit TnrwBevel(TComponent* AOwner = nullptr);
 
 protected:
     void Paint() override;
@@ -179,8 +118,8 @@ public:
     // The parts, for descendants and callers that place things on them.
     TnrwPaintBox* PageBox() const { return pntPage; }
     TnrwPaintBox* FrameBox() const { return pntFrame; }
-    TnrwScrollBar* HorzBar() const { return barPageHorz; }
-    TnrwScrollBar* VertBar() const { return barPageVert; }
+    TScrollBar* HorzBar() const { return barPageHorz; }
+    TScrollBar* VertBar() const { return barPageVert; }
     TPanel* PageRegion() const { return panPageRegion; }
     TPanel* PagePanel() const { return Page; }
     TShape* PageShadow() const { return boxPageShadow; }
@@ -196,13 +135,13 @@ protected:
 
     TnrwPaintBox* pntPage = nullptr;
     TnrwPaintBox* pntFrame = nullptr;
-    TnrwScrollBar* barPageHorz = nullptr;
-    TnrwScrollBar* barPageVert = nullptr;
+    TScrollBar* barPageHorz = nullptr;
+    TScrollBar* barPageVert = nullptr;
     TPanel* panPageRegion = nullptr;
     TShape* boxPageShadow = nullptr;
     TPanel* panStatus = nullptr;
     TnpqGauge* panGauge = nullptr;
-    TnrwBevel* bevGauge = nullptr;
+    TBevel* bevGauge = nullptr;
     TLabel* labMsg = nullptr;
     TLabel* labX = nullptr;
     TLabel* labY = nullptr;

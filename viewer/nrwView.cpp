@@ -61,7 +61,7 @@ TnrwPreviewToolbar::TnrwPreviewToolbar(TComponent* AOwner) : TPanel(AOwner) {
     Font()->SetStyle(TFontStyles{});
     SetShowHint(true);
 
-    bevTop = new TnrwBevel(this);
+    bevTop = new TBevel(this);
     bevTop->SetParent(this);
     bevTop->SetAlign(alTop);
     bevTop->SetHeight(S(2));

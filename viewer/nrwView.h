@@ -25,7 +25,7 @@ class TShape;
 class TSpeedButton;
 class TnEdit;
 class TnTimer;
-class TnrwBevel;
+class TBevel;
 class TnrwPreview;
 
 namespace nrwView {
@@ -116,7 +116,7 @@ private:
     void cmbZoomClick(TObject* Sender);
     void checkboxInfoAdicionaisClick(TObject* Sender);
     void ExportItemClick(TObject* Sender);
-    TnrwBevel* bevTop = nullptr;
+    TBevel* bevTop = nullptr;
     TShape* bevBottom = nullptr;
     // (end of nrwView.cpp's members)
     TnrwPreview* fPreview = nullptr;

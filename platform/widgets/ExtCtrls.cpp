@@ -1,6 +1,7 @@
 #include "platform/widgets/ExtCtrls.h"
 
 #include <algorithm>
+#include <utility>
 
 TARNEX_IMPLEMENT_CLASS(TShape) {
     P.Object("Brush", &TShape::Brush);
@@ -63,3 +64,102 @@ void TShape::Paint() {
             break;
     }
 }
+
+// --- TBevel -------------------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TBevel) {
+    P.Enum("Shape", &TBevel::Shape, &TBevel::SetShape).Default(bsBox);
+    P.Enum("Style", &TBevel::Style, &TBevel::SetStyle).Default(bsLowered);
+}
+
+TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 50, 50);
+}
+
+void TBevel::SetShape(TBevelShape Value) {
+    if (Value == FShape)
+        return;
+    FShape = Value;
+    Invalidate();
+}
+
+void TBevel::SetStyle(TBevelStyle Value) {
+    if (Value == FStyle)
+        return;
+    FStyle = Value;
+    Invalidate();
+}
+
+void TBevel::Paint() {
+    TCanvas* C = Canvas();
+    C->Pen()->SetStyle(psSolid);
+    C->Pen()->SetWidth(1);
+    TColor Dark = clBtnShadow;
+    TColor Light = clBtnHighlight;
+    if (FStyle == bsRaised) {
+        std::swap(Dark, Light);
+    }
+    const Integer W = Width();
+    const Integer H = Height();
+    // The top and left sides in the first colour, the right and bottom ones in the second.
+    const auto Box = [C](const TRect& R, TColor TopLeft, TColor BottomRight) {
+        C->Pen()->SetColor(TopLeft);
+        C->Polyline({TPoint(R.Left, R.Bottom), TPoint(R.Left, R.Top), TPoint(R.Right, R.Top)});
+        C->Pen()->SetColor(BottomRight);
+        C->Polyline({TPoint(R.Right, R.Top), TPoint(R.Right, R.Bottom), TPoint(R.Left, R.Bottom)});
+    };
+    const auto Line = [C](TColor Color, Integer X1, Integer Y1, Integer X2, Integer Y2) {
+        C->Pen()->SetColor(Color);
+        C->MoveTo(X1, Y1);
+        C->LineTo(X2, Y2);
+    };
+    switch (FShape) {
+        case bsBox:
+            Box(TRect(0, 0, W - 1, H - 1), Dark, Light);
+            break;
+        case bsFrame:
+            Box(TRect(1, 1, W - 1, H - 1), Light, Light);
+            Box(TRect(0, 0, W - 2, H - 2), Dark, Dark);
+            break;
+        case bsTopLine:
+            Line(Dark, 0, 0, W, 0);
+            Line(Light, 0, 1, W, 1);
+            break;
+        case bsBottomLine:
+            Line(Dark, 0, H - 2, W, H - 2);
+            Line(Light, 0, H - 1, W, H - 1);
+            break;
+        case bsLeftLine:
+            Line(Dark, 0, 0, 0, H);
+            Line(Light, 1, 0, 1, H);
+            break;
+        case bsRightLine:
+            Line(Dark, W - 2, 0, W - 2, H);
+            Line(Light, W - 1, 0, W - 1, H);
+            break;
+        case bsSpacer:
+            break;
+    }
+}
+
+// --- TPaintBox ----------------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TPaintBox) {
+    P.Event("OnPaint", &TPaintBox::OnPaint);
+}
+
+TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 105, 105);
+}
+
+void TPaintBox::Paint() {
+    if (ComponentState().Contains(csDesigning)) {
+        Canvas()->Pen()->SetStyle(psDash);
+        Canvas()->Brush()->SetStyle(bsClear);
+        Canvas()->Rectangle(0, 0, Width(), Height());
+    }
+    FPainting = true;
+    OnPaint(this);
+    FPainting = false;
+}
+

@@ -1,4 +1,7 @@
 #pragma once
+// TShape, TBevel and TPaintBox: graphic controls that draw a figure, a bevel or what their
+// OnPaint draws.
+//
 // TShape: a rectangle, square, rounded rectangle or square, ellipse or circle filled with Brush
 // and outlined with Pen.
 //
@@ -42,4 +45,42 @@ private:
     std::unique_ptr<TBrush> FBrush;
     std::unique_ptr<TPen> FPen;
     TShapeType FShape = stRectangle;
+};
+
+TARNEX_ENUM(TBevelShape, bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer)
+TARNEX_ENUM(TBevelStyle, bsLowered, bsRaised)
+
+// Lines in the button shadow and highlight colours: a box, a double frame or one line along an
+// edge (two pixels wide), lowered or raised; a spacer draws nothing. 50 x 50, a lowered box.
+class TBevel : public TGraphicControl {
+    TARNEX_CLASS(TBevel, TGraphicControl)
+public:
+    explicit TBevel(TComponent* AOwner = nullptr);
+    TBevelShape Shape() const { return FShape; }
+    void SetShape(TBevelShape Value);
+    TBevelStyle Style() const { return FStyle; }
+    void SetStyle(TBevelStyle Value);
+
+protected:
+    void Paint() override;
+
+private:
+    TBevelShape FShape = bsBox;
+    TBevelStyle FStyle = bsLowered;
+};
+
+// A surface that OnPaint draws on Canvas() (only while Painting()); in design state a dashed
+// outline shows where it is. 105 x 105.
+class TPaintBox : public TGraphicControl {
+    TARNEX_CLASS(TPaintBox, TGraphicControl)
+public:
+    explicit TPaintBox(TComponent* AOwner = nullptr);
+    bool Painting() const { return FPainting; }
+    TNotifyEvent OnPaint;
+
+protected:
+    void Paint() override;
+
+private:
+    bool FPainting = false;
 };

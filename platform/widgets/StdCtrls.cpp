@@ -767,51 +767,44 @@ Integer TListBox::SelCount() const {
     return static_cast<Integer>(FList->selectedItems().size());
 }
 
-// --- TPanel -------------------------------------------------------------------------------------------
+// --- TCustomPanel, TPanel ----------------------------------------------------------------------------
 
-TARNEX_IMPLEMENT_CLASS(TPanel) {
-    P.String("Caption", &TPanel::Caption, &TPanel::SetCaption);
-    P.Enum("Alignment", &TPanel::Alignment, &TPanel::SetAlignment).Default(taCenter);
-    P.Enum("BevelInner", &TPanel::BevelInner, &TPanel::SetBevelInner).Default(bvNone);
-    P.Enum("BevelOuter", &TPanel::BevelOuter, &TPanel::SetBevelOuter).Default(bvRaised);
-    P.Integer("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth).Default(1);
-    P.Integer("BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth).Default(0);
-}
+TARNEX_IMPLEMENT_CLASS(TCustomPanel) {}
 
-TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) {
+TCustomPanel::TCustomPanel(TComponent* AOwner) : TWinControl(AOwner) {
     FFrame = new TPanelWidget;
     SetWidget(FFrame);
     BordersChanged();
     SetBounds(0, 0, 185, 41);
 }
 
-void TPanel::SetBevelInner(TBevelCut Value) {
+void TCustomPanel::SetBevelInner(TBevelCut Value) {
     FBevelInner = Value;
     BordersChanged();
 }
 
-void TPanel::SetBevelOuter(TBevelCut Value) {
+void TCustomPanel::SetBevelOuter(TBevelCut Value) {
     FBevelOuter = Value;
     BordersChanged();
 }
 
-void TPanel::SetBevelWidth(Integer Value) {
+void TCustomPanel::SetBevelWidth(Integer Value) {
     FBevelWidth = std::max(1, Value);
     BordersChanged();
 }
 
-void TPanel::SetBorderWidth(Integer Value) {
+void TCustomPanel::SetBorderWidth(Integer Value) {
     FBorderWidth = std::max(0, Value);
     BordersChanged();
 }
 
-void TPanel::SetAlignment(TAlignment Value) {
+void TCustomPanel::SetAlignment(TAlignment Value) {
     FAlignment = Value;
     static_cast<TPanelWidget*>(FFrame)->Alignment = Value;
     FFrame->update();
 }
 
-void TPanel::BordersChanged() {
+void TCustomPanel::BordersChanged() {
     const TBevelCut Cut = FBevelOuter != bvNone ? FBevelOuter : FBevelInner;
     if (Cut == bvNone || Cut == bvSpace) {
         FFrame->setFrameStyle(QFrame::NoFrame);
@@ -822,7 +815,7 @@ void TPanel::BordersChanged() {
     Realign();
 }
 
-void TPanel::AdjustClientRect(TRect& Rect) const {
+void TCustomPanel::AdjustClientRect(TRect& Rect) const {
     Integer Inset = FBorderWidth;
     if (FBevelOuter != bvNone) {
         Inset += FBevelWidth;
@@ -833,9 +826,18 @@ void TPanel::AdjustClientRect(TRect& Rect) const {
     rtl::InflateRect(Rect, -Inset, -Inset);
 }
 
-void TPanel::SetWidgetText(const QString& Value) {
+void TCustomPanel::SetWidgetText(const QString& Value) {
     static_cast<TPanelWidget*>(FFrame)->Caption = Value;
     FFrame->update();
+}
+
+TARNEX_IMPLEMENT_CLASS(TPanel) {
+    P.String("Caption", &TPanel::Caption, &TPanel::SetCaption);
+    P.Enum("Alignment", &TPanel::Alignment, &TPanel::SetAlignment).Default(taCenter);
+    P.Enum("BevelInner", &TPanel::BevelInner, &TPanel::SetBevelInner).Default(bvNone);
+    P.Enum("BevelOuter", &TPanel::BevelOuter, &TPanel::SetBevelOuter).Default(bvRaised);
+    P.Integer("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth).Default(1);
+    P.Integer("BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth).Default(0);
 }
 
 // --- TGroupBox ----------------------------------------------------------------------------------------
@@ -1305,3 +1307,4 @@ TRect TImage::DestRect() const {
     }
     return R;
 }
+

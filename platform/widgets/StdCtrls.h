@@ -237,11 +237,12 @@ private:
 TARNEX_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
 
 // A container with bevels and a caption drawn in it. The client area leaves out BorderWidth and
-// BevelWidth for each bevel, as on the platform.
-class TPanel : public TWinControl {
-    TARNEX_CLASS(TPanel, TWinControl)
+// BevelWidth for each bevel, as on the platform. It publishes nothing of its own: TPanel does,
+// and descendants that are panels underneath (page frames, tool strips) choose what they publish.
+class TCustomPanel : public TWinControl {
+    TARNEX_CLASS(TCustomPanel, TWinControl)
 public:
-    explicit TPanel(TComponent* AOwner = nullptr);
+    explicit TCustomPanel(TComponent* AOwner = nullptr);
     TBevelCut BevelInner() const { return FBevelInner; }
     void SetBevelInner(TBevelCut Value);
     TBevelCut BevelOuter() const { return FBevelOuter; }
@@ -265,6 +266,13 @@ private:
     Integer FBevelWidth = 1;
     Integer FBorderWidth = 0;
     TAlignment FAlignment = taCenter;
+};
+
+// The panel of forms: Caption, Alignment, the bevels and BorderWidth published.
+class TPanel : public TCustomPanel {
+    TARNEX_CLASS(TPanel, TCustomPanel)
+public:
+    explicit TPanel(TComponent* AOwner = nullptr) : TCustomPanel(AOwner) {}
 };
 
 // A frame with a caption; the client area starts below the caption.

@@ -1,4 +1,5 @@
-// TShape: the figure each Shape draws in its box, the pen inset, and repainting on changes.
+// TShape: the figure each Shape draws in its box, the pen inset, and repainting on changes;
+// TBevel's lines and TPaintBox's OnPaint.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -119,4 +120,59 @@ TEST(Shape, BrushPenAndShapeChangesRepaint) {
     QApplication::processEvents();
     EXPECT_GT(Forma->Pinturas, Agora);
     EXPECT_EQ(Forma->Widget()->grab().toImage().pixelColor(10, 10), QColor(255, 0, 0));
+}
+
+// TBevel: which edge pixels take the shadow ('S') and the highlight ('H') colour; '_' is the
+// control's own colour. A 10 x 10 bevel, read at the middle of each edge and inside.
+TEST(Bevel, EachShapeDrawsItsLinesInTheStylesColours) {
+    const auto Pixel = [](const QImage& Image, int X, int Y) {
+        const QColor C = Image.pixelColor(X, Y);
+        if (C == rtl::ColorToQColor(clBtnShadow))
+            return 'S';
+        if (C == rtl::ColorToQColor(clBtnHighlight))
+            return 'H';
+        return '_';
+    };
+    // Left, inner left, top, inner top, right, inner right, bottom, inner bottom, middle.
+    const int Points[][2] = {{0, 5}, {1, 5}, {5, 0}, {5, 1}, {9, 5}, {8, 5}, {5, 9}, {5, 8}, {5, 5}};
+    const struct {
+        TBevelShape Shape;
+        TBevelStyle Style;
+        const char* Expected;
+    } Cases[] = {
+        {bsBox, bsLowered, "S_S_H_H__"},      {bsBox, bsRaised, "H_H_S_S__"},
+        {bsFrame, bsLowered, "SHSHHSHS_"},    {bsFrame, bsRaised, "HSHSSHSH_"},
+        {bsTopLine, bsLowered, "__SH_____"},  {bsBottomLine, bsLowered, "______HS_"},
+        {bsLeftLine, bsLowered, "SH_______"}, {bsRightLine, bsRaised, "____SH___"},
+        {bsSpacer, bsLowered, "_________"},
+    };
+    for (const auto& C : Cases) {
+        TBevel Bevel;
+        Bevel.SetBounds(0, 0, 10, 10);
+        Bevel.SetShape(C.Shape);
+        Bevel.SetStyle(C.Style);
+        const QImage Image = Bevel.PaintImage();
+        std::string Seen;
+        for (const auto& P : Points)
+            Seen += Pixel(Image, P[0], P[1]);
+        EXPECT_EQ(Seen, C.Expected) << rtl::GetEnumName(EnumInfoOf(C.Shape), C.Shape).toStdString() << " "
+                                    << rtl::GetEnumName(EnumInfoOf(C.Style), C.Style).toStdString();
+    }
+}
+
+TEST(PaintBox, OnPaintDrawsOnTheCanvasWhilePainting) {
+    TPaintBox Box;
+    Box.SetBounds(0, 0, 8, 6);
+    bool PaintingSeen = false;
+    Box.OnPaint = [&](TObject* Sender) {
+        auto* Self = static_cast<TPaintBox*>(Sender);
+        PaintingSeen = Self->Painting();
+        Self->Canvas()->Brush()->SetColor(clRed);
+        Self->Canvas()->FillRect(TRect(0, 0, 4, 6));
+    };
+    const QImage Image = Box.PaintImage();
+    EXPECT_TRUE(PaintingSeen);
+    EXPECT_FALSE(Box.Painting());
+    EXPECT_EQ(Image.pixelColor(1, 3), QColor(255, 0, 0));
+    EXPECT_NE(Image.pixelColor(6, 3), QColor(255, 0, 0));
 }

@@ -116,7 +116,7 @@ protected:
     Integer Scroll() { return Preview().VertBar()->Position(); }
     void SetScroll(Integer Value) {
         // As the bar does at the end of a scroll: the frame follows.
-        TnrwScrollBar* Bar = Preview().VertBar();
+        TScrollBar* Bar = Preview().VertBar();
         Bar->SetPosition(Value);
         Integer Pos = Bar->Position();
         Bar->OnScroll(Bar, scEndScroll, Pos);

@@ -1,0 +1,4 @@
+#include "ui/nCoolBar_U.h"
+
+TARNEX_IMPLEMENT_CLASS(TnCoolBar) {}
+
