@@ -2,3 +2,7 @@
 
 TARNEX_IMPLEMENT_CLASS(TnCoolBar) {}
 
+namespace {
+// Forms and frames name the class in their streams.
+[[maybe_unused]] const bool ClassRegistered = (RegisterClass(TnCoolBar::StaticClass()), true);
+}  // namespace

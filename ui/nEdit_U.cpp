@@ -14,3 +14,8 @@ void TnEdit::SetAlignment(TAlignment Value) {
     FAlignment = Value;
     LineEdit()->setAlignment(rtl::QtAlignment(Value));
 }
+
+namespace {
+// Forms and frames name the class in their streams.
+[[maybe_unused]] const bool ClassRegistered = (RegisterClass(TnEdit::StaticClass()), true);
+}  // namespace

@@ -19,3 +19,8 @@ void TnFra::NomearUnico(const QString& ABase) {
     }
     SetName(Nome);
 }
+
+namespace {
+// Forms and frames name the class in their streams.
+[[maybe_unused]] const bool ClassRegistered = (RegisterClass(TnFra::StaticClass()), true);
+}  // namespace

@@ -6,7 +6,9 @@
 
 TARNEX_IMPLEMENT_CLASS(TnPanel) {
     P.Integer("Radius", &TnPanel::Radius, &TnPanel::SetRadius).Default(0);
-    P.Integer("BorderColor", &TnPanel::BorderColor, &TnPanel::SetBorderColor).Default(clNone);
+    P.Integer("BorderColor", &TnPanel::BorderColor, &TnPanel::SetBorderColor)
+        .Default(clNone)
+        .TypeName("TColor");
     P.Event("OnPaintRadius", &TnPanel::OnPaintRadius);
     P.Event("OnPaint", &TnPanel::OnPaint);
 }
@@ -91,3 +93,8 @@ void TnPanel::Paint() {
     }
     OnPaint(this);
 }
+
+namespace {
+// Forms and frames name the class in their streams.
+[[maybe_unused]] const bool ClassRegistered = (RegisterClass(TnPanel::StaticClass()), true);
+}  // namespace

@@ -15,3 +15,8 @@ TnPopupMenu::~TnPopupMenu() {
         // Nothing may leave a destructor: the record stays and shows in the report.
     }
 }
+
+namespace {
+// Forms and frames name the class in their streams.
+[[maybe_unused]] const bool ClassRegistered = (RegisterClass(TnPopupMenu::StaticClass()), true);
+}  // namespace

@@ -61,3 +61,8 @@ void TnScrollBox::SetFocus() {
         Proximo->SetFocus();
     }
 }
+
+namespace {
+// Forms and frames name the class in their streams.
+[[maybe_unused]] const bool ClassRegistered = (RegisterClass(TnScrollBox::StaticClass()), true);
+}  // namespace

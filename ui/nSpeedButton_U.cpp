@@ -134,3 +134,8 @@ void TnSpeedButton::MouseLeave() {
         ShowDefault();
     }
 }
+
+namespace {
+// Forms and frames name the class in their streams.
+[[maybe_unused]] const bool ClassRegistered = (RegisterClass(TnSpeedButton::StaticClass()), true);
+}  // namespace

@@ -719,8 +719,12 @@ TARNEX_IMPLEMENT_CLASS(TnpqGauge) {
     P.Enum("Kind", &TnpqGauge::Kind, &TnpqGauge::SetKind).Default(TnpqGaugeKind::gkHorizontalBar);
     P.Boolean("ShowText", &TnpqGauge::ShowText, &TnpqGauge::SetShowText).Default(true);
     P.Enum("BorderStyle", &TnpqGauge::BorderStyle, &TnpqGauge::SetBorderStyle).Default(bsSingle);
-    P.Integer("ForeColor", &TnpqGauge::ForeColor, &TnpqGauge::SetForeColor).Default(clBlack);
-    P.Integer("BackColor", &TnpqGauge::BackColor, &TnpqGauge::SetBackColor).Default(clWhite);
+    P.Integer("ForeColor", &TnpqGauge::ForeColor, &TnpqGauge::SetForeColor)
+        .Default(clBlack)
+        .TypeName("TColor");
+    P.Integer("BackColor", &TnpqGauge::BackColor, &TnpqGauge::SetBackColor)
+        .Default(clWhite)
+        .TypeName("TColor");
 }
 
 TnpqGauge::TnpqGauge(TComponent* AOwner) : TGraphicControl(AOwner) {

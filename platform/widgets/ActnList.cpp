@@ -478,3 +478,9 @@ void TActionList::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
         }
     }
 }
+
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool ActnListClassesRegistered =
+    (rtl::RegisterClasses({TActionList::StaticClass(), TAction::StaticClass()}), true);
+}  // namespace

@@ -279,3 +279,9 @@ void TSpeedButton::GlyphChanged(TObject*) {
         FButton->setIcon(GlyphIcon(*FGlyph, FNumGlyphs));
     }
 }
+
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool ButtonsClassesRegistered =
+    (rtl::RegisterClasses({TBitBtn::StaticClass(), TSpeedButton::StaticClass()}), true);
+}  // namespace

@@ -184,3 +184,9 @@ void TCheckListBox::ItemChanged(QListWidgetItem* Changed) {
     SetState(FList->row(Changed), New);
     OnClickCheck(this);
 }
+
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool CheckLstClassesRegistered =
+    (rtl::RegisterClasses({TCheckListBox::StaticClass()}), true);
+}  // namespace

@@ -1192,3 +1192,10 @@ void TToolBar::ControlRemoving(TControl* AControl) {
     Arrange();
     FRemoving = nullptr;
 }
+
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool ComCtrlsClassesRegistered =
+    (rtl::RegisterClasses({TTreeView::StaticClass(), TToolBar::StaticClass(), TToolButton::StaticClass()}),
+     true);
+}  // namespace

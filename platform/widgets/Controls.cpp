@@ -153,6 +153,12 @@ void TSizeConstraints::Change() {
 
 // --- TControl -----------------------------------------------------------------------------------------
 
+namespace {
+// Streams name cursors as the platform's form files do ("crHandPoint").
+[[maybe_unused]] const bool CursorIdentsRegistered =
+    (rtl::RegisterIntegerConsts(QStringLiteral("TCursor"), &rtl::IdentToCursor, &rtl::CursorToIdent), true);
+}  // namespace
+
 TARNEX_IMPLEMENT_CLASS(TControl) {
     P.Enum("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
     P.Set("Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(DefaultAnchors);
@@ -161,7 +167,8 @@ TARNEX_IMPLEMENT_CLASS(TControl) {
     P.Integer("Top", &TControl::Top, &TControl::SetTop);
     P.Integer("Width", &TControl::Width, &TControl::SetWidth);
     P.Integer("Height", &TControl::Height, &TControl::SetHeight);
-    P.Integer("Color", &TControl::Color, &TControl::SetColor).Default(clBtnFace);
+    P.Integer("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault).TypeName("TCursor");
+    P.Integer("Color", &TControl::Color, &TControl::SetColor).Default(clBtnFace).TypeName("TColor");
     P.Boolean("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
     P.Object("Font", &TControl::Font);
     P.Boolean("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
@@ -971,6 +978,16 @@ void TWinControl::FontChanged() {
     for (TControl* C : FControls) {
         C->TakeParentFont();
     }
+}
+
+void TWinControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+    const std::vector<TControl*> Children = FControls;  // Proc may reorder them
+    for (TControl* Control : Children) {
+        if (Control->Owner() == Root) {
+            Proc(Control);
+        }
+    }
+    inherited::GetChildren(Proc, Root);
 }
 
 void TWinControl::ScaleBy(Integer M, Integer D) {

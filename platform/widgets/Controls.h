@@ -97,7 +97,9 @@ public:
     // hidden and has no Qt parent). EInvalidControlOperation when AParent is this control or one
     // of its children.
     virtual void SetParent(TWinControl* AParent);
-    bool HasParent() const override { return FParent != nullptr; }
+    // A control belongs in a parent, as on the platform: streams write it inside its parent (see
+    // TWinControl::GetChildren), never as a loose component, and read it into the parent.
+    bool HasParent() const override { return true; }
     TComponent* GetParentComponent() const override;
     void SetParentComponent(TComponent* Value) override;
     // Name is also the widget's Qt object name.
@@ -308,6 +310,9 @@ public:
     bool AlignDisabled() const { return FAlignLevel > 0; }
 
     void ScaleBy(Integer M, Integer D) override;
+    // Streams write the child controls that Root owns, in order, then (for the root itself) the
+    // components it owns that have no parent, as the platform's forms do.
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
     // Offers the key to the children, in order, until one takes it.
     bool DialogKey(Word Key, TShiftState Shift) override;
     // Offers the character to the visible children, in order, until one takes it.

@@ -80,3 +80,8 @@ void TCoolBar::ControlRemoving(TControl* AControl) {
     FRemoving = nullptr;
 }
 
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool CoolBarClassesRegistered =
+    (rtl::RegisterClasses({TCoolBar::StaticClass()}), true);
+}  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 // The platform's cursor identifiers (rtl::CursorShapeOf in Application.h gives the Qt shape).
+#include <QString>
+
 #include "platform/rtl/Types.h"
 
 using TCursor = SmallInt;
@@ -25,3 +27,9 @@ inline constexpr TCursor crAppStart = -19;
 inline constexpr TCursor crHelp = -20;
 inline constexpr TCursor crHandPoint = -21;
 inline constexpr TCursor crSizeAll = -22;
+
+namespace rtl {
+// Cursor names as streams write them ("crHandPoint"); IdentToCursor ignores ASCII case.
+bool CursorToIdent(Integer Cursor, QString& Ident);
+bool IdentToCursor(const QString& Ident, Integer& Cursor);
+}  // namespace rtl

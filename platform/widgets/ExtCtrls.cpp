@@ -163,3 +163,8 @@ void TPaintBox::Paint() {
     FPainting = false;
 }
 
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool ExtCtrlsClassesRegistered =
+    (rtl::RegisterClasses({TShape::StaticClass(), TBevel::StaticClass(), TPaintBox::StaticClass()}), true);
+}  // namespace

@@ -603,3 +603,9 @@ TCustomForm* CreateFormByClassName(const QString& ClassName, TComponent* Owner) 
     return Form;
 }
 }  // namespace rtl
+
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool FormsClassesRegistered =
+    (rtl::RegisterClasses({TScrollBox::StaticClass(), TFrame::StaticClass(), TForm::StaticClass()}), true);
+}  // namespace

@@ -47,13 +47,8 @@ constexpr TColor SystemColors[] = {
     0xC8D0D4,  // COLOR_MENUBAR
 };
 
-struct TIdentEntry {
-    Integer Value;
-    const char* Name;
-};
-
 // The platform's colour names, in its order (clLtGray and clDkGray are aliases without a name).
-constexpr TIdentEntry ColorNames[] = {
+constexpr rtl::TIdentMapEntry ColorNames[] = {
     {clBlack, "clBlack"},
     {clMaroon, "clMaroon"},
     {clGreen, "clGreen"},
@@ -108,7 +103,7 @@ constexpr TIdentEntry ColorNames[] = {
     {clWindowText, "clWindowText"},
 };
 
-constexpr TIdentEntry CharsetNames[] = {
+constexpr rtl::TIdentMapEntry CharsetNames[] = {
     {ANSI_CHARSET, "ANSI_CHARSET"},
     {DEFAULT_CHARSET, "DEFAULT_CHARSET"},
     {SYMBOL_CHARSET, "SYMBOL_CHARSET"},
@@ -129,28 +124,6 @@ constexpr TIdentEntry CharsetNames[] = {
     {EASTEUROPE_CHARSET, "EASTEUROPE_CHARSET"},
     {OEM_CHARSET, "OEM_CHARSET"},
 };
-
-template <std::size_t N>
-bool IntToIdent(const TIdentEntry (&Map)[N], Integer Value, QString& Ident) {
-    for (const TIdentEntry& Entry : Map) {
-        if (Entry.Value == Value) {
-            Ident = QLatin1String(Entry.Name);
-            return true;
-        }
-    }
-    return false;
-}
-
-template <std::size_t N>
-bool IdentToInt(const TIdentEntry (&Map)[N], const QString& Ident, Integer& Value) {
-    for (const TIdentEntry& Entry : Map) {
-        if (rtl::SameText(Ident, QLatin1String(Entry.Name))) {
-            Value = Entry.Value;
-            return true;
-        }
-    }
-    return false;
-}
 
 QColor RGBToQColor(TColor C) {
     return QColor(rtl::GetRValue(C), rtl::GetGValue(C), rtl::GetBValue(C));
@@ -236,11 +209,11 @@ QPalette SystemPalette() {
 }
 
 bool ColorToIdent(Integer Color, QString& Ident) {
-    return IntToIdent(ColorNames, Color, Ident);
+    return IntToIdent(Color, Ident, ColorNames);
 }
 
 bool IdentToColor(const QString& Ident, Integer& Color) {
-    return IdentToInt(ColorNames, Ident, Color);
+    return IdentToInt(Ident, Color, ColorNames);
 }
 
 QString ColorToString(TColor Color) {
@@ -261,21 +234,30 @@ TColor StringToColor(const QString& S) {
 
 QStringList ColorIdents() {
     QStringList Names;
-    for (const TIdentEntry& Entry : ColorNames) {
+    for (const rtl::TIdentMapEntry& Entry : ColorNames) {
         Names.append(QLatin1String(Entry.Name));
     }
     return Names;
 }
 
 bool CharsetToIdent(Integer Charset, QString& Ident) {
-    return IntToIdent(CharsetNames, Charset, Ident);
+    return IntToIdent(Charset, Ident, CharsetNames);
 }
 
 bool IdentToCharset(const QString& Ident, Integer& Charset) {
-    return IdentToInt(CharsetNames, Ident, Charset);
+    return IdentToInt(Ident, Charset, CharsetNames);
 }
 
 }  // namespace rtl
+
+namespace {
+// Streams name colours and character sets as the platform's form files do ("clRed").
+[[maybe_unused]] const bool IdentsRegistered = [] {
+    rtl::RegisterIntegerConsts(QStringLiteral("TColor"), &rtl::IdentToColor, &rtl::ColorToIdent);
+    rtl::RegisterIntegerConsts(QStringLiteral("TFontCharset"), &rtl::IdentToCharset, &rtl::CharsetToIdent);
+    return true;
+}();
+}  // namespace
 
 // --- TGraphicsObject ----------------------------------------------------------------------------------
 
@@ -302,8 +284,8 @@ double CellRatio(const QFont& Font) {
 }  // namespace
 
 TARNEX_IMPLEMENT_CLASS(TFont) {
-    P.Integer("Charset", &TFont::Charset, &TFont::SetCharset);
-    P.Integer("Color", &TFont::Color, &TFont::SetColor);
+    P.Integer("Charset", &TFont::Charset, &TFont::SetCharset).TypeName("TFontCharset");
+    P.Integer("Color", &TFont::Color, &TFont::SetColor).TypeName("TColor");
     P.Integer("Height", &TFont::Height, &TFont::SetHeight);
     P.String("Name", &TFont::Name, &TFont::SetName);
     P.Enum("Pitch", &TFont::Pitch, &TFont::SetPitch).Default(fpDefault);
@@ -465,7 +447,7 @@ void TFont::AssignQFont(const QFont& Font) {
 // --- TPen ---------------------------------------------------------------------------------------------
 
 TARNEX_IMPLEMENT_CLASS(TPen) {
-    P.Integer("Color", &TPen::Color, &TPen::SetColor).Default(clBlack);
+    P.Integer("Color", &TPen::Color, &TPen::SetColor).Default(clBlack).TypeName("TColor");
     P.Enum("Mode", &TPen::Mode, &TPen::SetMode).Default(pmCopy);
     P.Enum("Style", &TPen::Style, &TPen::SetStyle).Default(psSolid);
     P.Integer("Width", &TPen::Width, &TPen::SetWidth).Default(1);
@@ -516,7 +498,7 @@ void TPen::Assign(TPersistent* Source) {
 // --- TBrush -------------------------------------------------------------------------------------------
 
 TARNEX_IMPLEMENT_CLASS(TBrush) {
-    P.Integer("Color", &TBrush::Color, &TBrush::SetColor).Default(clWhite);
+    P.Integer("Color", &TBrush::Color, &TBrush::SetColor).Default(clWhite).TypeName("TColor");
     P.Enum("Style", &TBrush::Style, &TBrush::SetStyle).Default(bsSolid);
 }
 

@@ -139,7 +139,9 @@ TARNEX_IMPLEMENT_CLASS(TStringGrid) {
     P.Integer("DefaultRowHeight", &TStringGrid::DefaultRowHeight, &TStringGrid::SetDefaultRowHeight)
         .Default(24);
     P.Boolean("DefaultDrawing", &TStringGrid::DefaultDrawing, &TStringGrid::SetDefaultDrawing).Default(true);
-    P.Integer("FixedColor", &TStringGrid::FixedColor, &TStringGrid::SetFixedColor).Default(clBtnFace);
+    P.Integer("FixedColor", &TStringGrid::FixedColor, &TStringGrid::SetFixedColor)
+        .Default(clBtnFace)
+        .TypeName("TColor");
     P.Integer("FixedCols", &TStringGrid::FixedCols, &TStringGrid::SetFixedCols).Default(1);
     P.Integer("RowCount", &TStringGrid::RowCount, &TStringGrid::SetRowCount).Default(5);
     P.Integer("FixedRows", &TStringGrid::FixedRows, &TStringGrid::SetFixedRows).Default(1);
@@ -518,3 +520,9 @@ void TStringGrid::Paint(QPainter* Painter, Integer ACol, Integer ARow, const TRe
     FCanvas->SetPainter(nullptr);
     Painter->restore();
 }
+
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool GridsClassesRegistered =
+    (rtl::RegisterClasses({TStringGrid::StaticClass()}), true);
+}  // namespace

@@ -163,3 +163,9 @@ void TImageList::Draw(TCanvas* Canvas, Integer X, Integer Y, int Index, bool Ena
     }
     Canvas->DrawImage(rtl::Bounds(X, Y, FWidth, FHeight), Picture, Picture.rect(), true);
 }
+
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool ImgListClassesRegistered =
+    (rtl::RegisterClasses({TImageList::StaticClass()}), true);
+}  // namespace

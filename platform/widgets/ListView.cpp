@@ -599,3 +599,9 @@ void TListView::SelectionChanged() {
         }
     }
 }
+
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool ListViewClassesRegistered =
+    (rtl::RegisterClasses({TListView::StaticClass()}), true);
+}  // namespace

@@ -551,3 +551,9 @@ void TMaskEdit::DoExit() {
 bool TMaskEdit::WantsKey(Word Key) const {
     return (Key == VK_ESCAPE && IsMasked() && Modified()) || inherited::WantsKey(Key);
 }
+
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool MaskEditClassesRegistered =
+    (rtl::RegisterClasses({TMaskEdit::StaticClass()}), true);
+}  // namespace

@@ -399,3 +399,10 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
     OnPopup(this);
     FQtMenu->popup(QPoint(X, Y));
 }
+
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool MenusClassesRegistered =
+    (rtl::RegisterClasses({TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()}),
+     true);
+}  // namespace

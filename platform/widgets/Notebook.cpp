@@ -119,3 +119,9 @@ void TNotebook::PlacePages() {
         Page->SetBounds(R.Left, R.Top, R.Width(), R.Height());
     }
 }
+
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool NotebookClassesRegistered =
+    (rtl::RegisterClasses({TNotebook::StaticClass(), TPage::StaticClass()}), true);
+}  // namespace

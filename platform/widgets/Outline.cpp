@@ -328,3 +328,9 @@ void TOutline::ItemExpandedChanged(QTreeWidgetItem* Item, bool Expanded) {
         OnCollapse(this, Node->Index());
     }
 }
+
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool OutlineClassesRegistered =
+    (rtl::RegisterClasses({TOutline::StaticClass()}), true);
+}  // namespace

@@ -94,3 +94,8 @@ void TScrollBar::Scrolled(TScrollCode Code) {
     }
 }
 
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool ScrollBarClassesRegistered =
+    (rtl::RegisterClasses({TScrollBar::StaticClass()}), true);
+}  // namespace

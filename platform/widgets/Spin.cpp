@@ -341,3 +341,9 @@ void TSpinEdit::PlaceButton() {
     FButton->SetBounds(Width() - W - 1, 1, W, std::max(0, Height() - 2));
     LineEdit()->setTextMargins(0, 0, W + 1, 0);
 }
+
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool SpinClassesRegistered =
+    (rtl::RegisterClasses({TSpinEdit::StaticClass(), TSpinButton::StaticClass()}), true);
+}  // namespace

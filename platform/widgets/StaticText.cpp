@@ -118,3 +118,9 @@ void TStaticText::AdjustSize() {
     const int Frame = 2 * FLabel->frameWidth();
     SetBounds(Left(), Top(), Metrics.horizontalAdvance(DisplayText()) + Frame, Metrics.height() + Frame);
 }
+
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool StaticTextClassesRegistered =
+    (rtl::RegisterClasses({TStaticText::StaticClass()}), true);
+}  // namespace

@@ -1308,3 +1308,14 @@ TRect TImage::DestRect() const {
     return R;
 }
 
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool StdCtrlsClassesRegistered =
+    (rtl::RegisterClasses({TLabel::StaticClass(), TEdit::StaticClass(), TMemo::StaticClass(),
+                           TButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(),
+                           TComboBox::StaticClass(), TListBox::StaticClass(), TCustomPanel::StaticClass(),
+                           TPanel::StaticClass(), TGroupBox::StaticClass(), TPageControl::StaticClass(),
+                           TTabSheet::StaticClass(), TStatusBar::StaticClass(), TSplitter::StaticClass(),
+                           TImage::StaticClass()}),
+     true);
+}  // namespace

@@ -53,3 +53,8 @@ void TTimer::UpdateTimer() {
         FTimer->start(static_cast<int>(FInterval < Limit ? FInterval : Limit));
     }
 }
+
+namespace {
+// The classes of this unit that component streams may name.
+[[maybe_unused]] const bool TimerClassesRegistered = (rtl::RegisterClasses({TTimer::StaticClass()}), true);
+}  // namespace

@@ -224,9 +224,6 @@ TEST(PopupMenu, PopupFiresOnPopupAndReturnsAtOnce) {
 }
 
 TEST(MenuStreaming, ActionsAndItemsRoundTripUnderTheirParents) {
-    const std::initializer_list<TClass> Classes = {TActionList::StaticClass(), TAction::StaticClass(),
-                                                   TMainMenu::StaticClass(), TMenuItem::StaticClass()};
-    RegisterClasses(Classes);
     TComponent Root;
     Root.SetName("dmAcoes");
     auto* List = new TActionList(&Root);
@@ -267,7 +264,4 @@ TEST(MenuStreaming, ActionsAndItemsRoundTripUnderTheirParents) {
     ASSERT_EQ(ReadMenu->Items()->Count(), 1);
     ASSERT_EQ(ReadMenu->Items()->Items(0)->Count(), 1);
     EXPECT_EQ(ReadMenu->Items()->Items(0)->Items(0)->Caption(), "Sai&r");
-    for (TClass C : Classes) {
-        UnRegisterClass(C);
-    }
 }
