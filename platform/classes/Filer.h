@@ -13,7 +13,8 @@
 // references, unassigned events and empty lists and collections are left out. Integers take the
 // smallest of 02/03/04 (13 beyond 32 bits); strings 06 or 0C when ASCII, 14 when their UTF-8 is
 // shorter than twice their length, else 12; Booleans 08/09; enumerations identifiers; sets 0B;
-// doubles 05 (80-bit extended), singles 0F, Currency 10, TDateTime 11; owned objects one dotted
+// doubles 05 (80-bit extended), singles 0F, Currency 10, TDateTime 11; integers of a type with
+// registered identifiers (rtl::RegisterIntegerConsts) the value's name; owned objects one dotted
 // entry per inner property ("Font.Size"); string lists a "Lines.Strings" list; collections 0E.
 // An event is written, as an identifier, only when bound to a published method of the root; a
 // reference as the component's name. DefineProperties data follows the published properties.
@@ -22,7 +23,9 @@
 // Reading. Streams are untrusted: every length and count is checked against the data, nesting
 // is capped (TReadOptions::MaxDepth), classes come from the registry and may be restricted by
 // the caller before anything is constructed, and bad data raises EReadError with a Portuguese
-// message. A new root (none given) is freed when reading fails. A given root is left unchanged
+// message. An identifier for an integer property must be a name of the property's type. An
+// identifier spelling False, True, nil or Null in any case is that value, as in the text form.
+// A new root (none given) is freed when reading fails. A given root is left unchanged
 // by a failing read: the stream is first read into a fresh instance of the root's class (which
 // is then freed) and only when that succeeds is it read into the root itself. The second pass
 // can only fail where the root's own state differs from a fresh instance's; components the root
