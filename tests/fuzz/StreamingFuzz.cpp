@@ -12,20 +12,17 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"
 #include "tests/platform/FilerTestClasses.h"
+#include "tests/platform/StreamForms.h"
 
 namespace {
-QByteArray TextToBinary(const QByteArray& Text) {
-    TBytesStream In(Text);
-    TBytesStream Out;
-    rtl::ObjectTextToBinary(In, Out);
-    return Out.Bytes();
-}
-
-QByteArray BinaryToText(const QByteArray& Binary) {
-    TBytesStream In(Binary);
-    TBytesStream Out;
-    rtl::ObjectBinaryToText(In, Out);
-    return Out.Bytes();
+// The other form of Data, or false when the converter refuses it.
+bool Converts(const QByteArray& Data, bool IsText, QByteArray& Converted) {
+    try {
+        Converted = IsText ? TextToBinary(Data) : BinaryToText(Data);
+    } catch (const Exception&) {
+        return false;
+    }
+    return true;
 }
 
 // The text the writer gives for what Data reads as (binary or text); empty when reading fails.
@@ -78,9 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         }
         case 3: {
             QByteArray Text;
-            try {
-                Text = BinaryToText(Input);
-            } catch (const Exception&) {
+            if (!Converts(Input, false, Text)) {
                 break;
             }
             const QByteArray Binary = TextToBinary(Text);  // must not raise
@@ -91,9 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         }
         case 4: {
             QByteArray Binary;
-            try {
-                Binary = TextToBinary(Input);
-            } catch (const Exception&) {
+            if (!Converts(Input, true, Binary)) {
                 break;
             }
             // Whole floats come back as integers, so the texts are compared.
@@ -105,12 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         }
         case 5: {
             QByteArray Text;
-            try {
-                Text = BinaryToText(Input);
-            } catch (const Exception&) {
-                break;
-            }
-            if (ReadBack(Input, false) != ReadBack(Text, true)) {
+            if (Converts(Input, false, Text) && ReadBack(Input, false) != ReadBack(Text, true)) {
                 std::abort();
             }
             break;

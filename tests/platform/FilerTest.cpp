@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <atomic>
 #include <bit>
@@ -25,6 +25,7 @@
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Variant.h"
 #include "tests/platform/FilerTestClasses.h"
+#include "tests/platform/StreamForms.h"
 
 namespace {
 
@@ -596,20 +597,6 @@ TEST_F(Filer_Component, RereadingACollectionDropsPendingReferencesIntoIt) {
     EXPECT_EQ(static_cast<TFlItem*>(FirstWidget(Root)->Items()->Items(0))->Target, nullptr);
 }
 
-QByteArray ToBinary(const QByteArray& Text) {
-    TBytesStream In(Text);
-    TBytesStream Out;
-    rtl::ObjectTextToBinary(In, Out);
-    return Out.Bytes();
-}
-
-QByteArray ToText(const QByteArray& Binary) {
-    TBytesStream In(Binary);
-    TBytesStream Out;
-    rtl::ObjectBinaryToText(In, Out);
-    return Out.Bytes();
-}
-
 // Counts the objects made and not yet freed while it is installed.
 class TLiveObjects {
 public:
@@ -670,7 +657,7 @@ TEST_F(Filer_Component, AnUnknownIdentifierForAnIntegerFailsAndLeavesNothingBehi
     for (const auto& C : Cases) {
         const QByteArray Txt = QByteArray("object Form1: TFlForm\r\n  Title = 'novo'\r\n  object W1: TFlWidget\r\n    ") +
                                C.Entry + "\r\n  end\r\nend\r\n";
-        for (const QByteArray& Data : {Txt, ToBinary(Txt)}) {
+        for (const QByteArray& Data : {Txt, TextToBinary(Txt)}) {
             const bool IsText = Data.startsWith("object");
             const auto ReadInto = [&](TComponent* Root) {
                 TBytesStream In(Data);
@@ -713,13 +700,13 @@ TEST_F(Filer_Component, KeywordIdentifiersMeanTheSameInBothForms) {
     }
     const QByteArray Canonical = "object F: TFlForm\r\n  object W1: TFlWidget\r\n    Extra = Null\r\n"
                                  "    Visible = False\r\n    Buddy = nil\r\n  end\r\nend\r\n";
-    EXPECT_EQ(ToText(Binary), Canonical);
-    EXPECT_EQ(ToText(ToBinary(Typed)), Canonical);
+    EXPECT_EQ(BinaryToText(Binary), Canonical);
+    EXPECT_EQ(BinaryToText(TextToBinary(Typed)), Canonical);
 
     // Null ends a list, so neither form can hold it as an item.
     const QByteArray InList = WidgetStream(Str("Extra") + Hex("01") + Hex("0201") + Hex("07") + Str("null") + Hex("00"));
     EXPECT_THROW(Read(InList), EReadError);
-    EXPECT_THROW(ToText(InList), EReadError);
+    EXPECT_THROW(BinaryToText(InList), EReadError);
     EXPECT_THROW(ReadText("object F: TFlForm\r\n  object W1: TFlWidget\r\n    Extra = (1 null)\r\n  end\r\nend\r\n"),
                  EParserError);
 }

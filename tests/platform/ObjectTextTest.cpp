@@ -14,6 +14,7 @@
 #include "platform/classes/Stream.h"
 #include "platform/classes/StringList.h"
 #include "platform/classes/TypeInfo.h"
+#include "tests/platform/StreamForms.h"
 
 namespace {
 
@@ -199,20 +200,6 @@ QByteArray ToBinary(TComponent* Component) {
     TBytesStream Stream;
     rtl::WriteComponent(Stream, Component);
     return Stream.Bytes();
-}
-
-QByteArray TextToBinary(const QByteArray& Text) {
-    TBytesStream In(Text);
-    TBytesStream Out;
-    rtl::ObjectTextToBinary(In, Out);
-    return Out.Bytes();
-}
-
-QByteArray BinaryToText(const QByteArray& Binary) {
-    TBytesStream In(Binary);
-    TBytesStream Out;
-    rtl::ObjectBinaryToText(In, Out);
-    return Out.Bytes();
 }
 
 QByteArray ShortStr(const char* S) {
