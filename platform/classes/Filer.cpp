@@ -860,7 +860,8 @@ TComponent* TReader::ReadComponent() {
         }
     }
 
-    const bool Inline = (Flags & ffInline) != 0;
+    // Inherited wins over inline, as the text form ("inherited" or "inline") and our writer have it.
+    const bool Inline = (Flags & ffInline) != 0 && (Flags & ffInherited) == 0;
     TComponent* const OldRoot = FRoot;
     TComponent* const OldLookupRoot = FLookupRoot;
     try {
@@ -983,7 +984,8 @@ void TReader::ReadPropValue(TObject* Instance, const TPropInfo* Prop) {
                 return;
             }
             const QString Ident = ReadIdent();
-            const rtl::TIdentToInt IdentToInt = Prop->TypeName.isEmpty() ? nullptr : rtl::FindIdentToInt(Prop->TypeName);
+            const rtl::TIdentToInt IdentToInt =
+                Prop->TypeName.isEmpty() ? nullptr : rtl::FindIdentToInt(Prop->TypeName);
             Integer Value = 0;
             if (IdentToInt == nullptr || !IdentToInt(Ident, Value)) {
                 throw EReadError(QStringLiteral("Valor de propriedade inválido: %1").arg(Ident));

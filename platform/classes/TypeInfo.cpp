@@ -123,7 +123,8 @@ struct TIntegerConsts {
 
 struct TIntegerConstsRegistry {
     std::shared_mutex Lock;
-    std::unordered_map<QString, TIntegerConsts, rtl::detail::TAsciiCaseHash, rtl::detail::TAsciiCaseEqual> Types;
+    std::unordered_map<QString, TIntegerConsts, rtl::detail::TAsciiCaseHash, rtl::detail::TAsciiCaseEqual>
+        Types;
 };
 
 TIntegerConstsRegistry& IntegerConstsRegistry() {

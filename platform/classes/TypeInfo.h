@@ -631,8 +631,8 @@ public:
     // An integer property of a named integer type (see rtl::RegisterIntegerConsts).
     TOrdPropBuilder& TypeName(const char* Name) {
         if (this->FProp.Kind != tkInteger) {
-            throw EPropertyError(
-                QStringLiteral("A propriedade %1 não é inteira e não pode ter o tipo %2").arg(this->FProp.Name, Name));
+            throw EPropertyError(QStringLiteral("A propriedade %1 não é inteira e não pode ter o tipo %2")
+                                     .arg(this->FProp.Name, Name));
         }
         this->FProp.TypeName = QString::fromLatin1(Name);
         return *this;

@@ -2,8 +2,9 @@
 // 0 binary reader (new root), 1 text reader, 2 binary reader into a given root and the text
 // writer, 3 binary -> text -> binary -> text, 4 text -> binary -> text -> binary -> text, 5 a
 // binary stream and its text read alike. Bad input must raise an Exception; converting what a
-// converter wrote must succeed and give the same text again; a binary stream that has a text
-// form means what its text means: both read, into the same components, or neither does.
+// converter wrote must succeed and give the same text again; a binary stream that reads, and
+// has a text form, reads from its text into the same components (the text may read where the
+// binary does not: a whole float there becomes an integer, which an integer property takes).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,7 @@ bool Converts(const QByteArray& Data, bool IsText, QByteArray& Converted) {
 }
 
 // The text the writer gives for what Data reads as (binary or text); empty when reading fails.
+// What was read must write.
 QByteArray ReadBack(const QByteArray& Data, bool IsText) {
     std::unique_ptr<TComponent> Root;
     try {
@@ -98,7 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         }
         case 5: {
             QByteArray Text;
-            if (Converts(Input, false, Text) && ReadBack(Input, false) != ReadBack(Text, true)) {
+            if (!Converts(Input, false, Text)) {
+                break;
+            }
+            const QByteArray FromBinary = ReadBack(Input, false);
+            if (!FromBinary.isEmpty() && FromBinary != ReadBack(Text, true)) {
                 std::abort();
             }
             break;

@@ -628,8 +628,9 @@ TEST_F(Filer_Component, NamedIntegersStreamAsIdentifiersInBothForms) {
     EXPECT_TRUE(Txt.contains("    Shade = shDark\r\n")) << Txt.toStdString();
     EXPECT_TRUE(Txt.contains("    Shade = 7\r\n")) << Txt.toStdString();
 
-    const QByteArray Typed = "object Form1: TFlForm\r\n  object W1: TFlWidget\r\n    Shade = SHLIGHT\r\n  end\r\n"
-                             "  object W2: TFlWidget\r\n    Shade = $10\r\n  end\r\nend\r\n";
+    const QByteArray Typed =
+        "object Form1: TFlForm\r\n  object W1: TFlWidget\r\n    Shade = SHLIGHT\r\n  end\r\n"
+        "  object W2: TFlWidget\r\n    Shade = $10\r\n  end\r\nend\r\n";
     const struct {
         const char* What;
         std::unique_ptr<TComponent> Root;
@@ -655,8 +656,9 @@ TEST_F(Filer_Component, AnUnknownIdentifierForAnIntegerFailsAndLeavesNothingBehi
         {"Width = shDark", "Erro ao ler W1.Width: Valor de propriedade inválido: shDark"},  // a plain Integer
     };
     for (const auto& C : Cases) {
-        const QByteArray Txt = QByteArray("object Form1: TFlForm\r\n  Title = 'novo'\r\n  object W1: TFlWidget\r\n    ") +
-                               C.Entry + "\r\n  end\r\nend\r\n";
+        const QByteArray Txt =
+            QByteArray("object Form1: TFlForm\r\n  Title = 'novo'\r\n  object W1: TFlWidget\r\n    ") +
+            C.Entry + "\r\n  end\r\nend\r\n";
         for (const QByteArray& Data : {Txt, TextToBinary(Txt)}) {
             const bool IsText = Data.startsWith("object");
             const auto ReadInto = [&](TComponent* Root) {
@@ -688,27 +690,49 @@ TEST_F(Filer_Component, AnUnknownIdentifierForAnIntegerFailsAndLeavesNothingBehi
 // The text form reads False, True, nil and Null as keywords in any letter case; a binary
 // identifier spelling one of them means the same, and converts to the keyword.
 TEST_F(Filer_Component, KeywordIdentifiersMeanTheSameInBothForms) {
-    const QByteArray Binary = WidgetStream(Str("Extra") + Hex("07") + Str("NUll") + Str("Visible") + Hex("07") +
-                                           Str("fALSE") + Str("Buddy") + Hex("07") + Str("NIL"));
-    const QByteArray Typed = "object F: TFlForm\r\n  object W1: TFlWidget\r\n    Extra = NUll\r\n"
-                             "    Visible = fALSE\r\n    Buddy = NIL\r\n  end\r\nend\r\n";
+    const QByteArray Binary = WidgetStream(Str("Extra") + Hex("07") + Str("NUll") + Str("Visible") +
+                                           Hex("07") + Str("fALSE") + Str("Buddy") + Hex("07") + Str("NIL"));
+    const QByteArray Typed =
+        "object F: TFlForm\r\n  object W1: TFlWidget\r\n    Extra = NUll\r\n"
+        "    Visible = fALSE\r\n    Buddy = NIL\r\n  end\r\nend\r\n";
     for (const auto& Root : {Read(Binary), ReadText(Typed)}) {
         const TFlWidget* W1 = FirstWidget(Root);
         EXPECT_TRUE(rtl::VarIsNull(W1->Extra));
         EXPECT_FALSE(W1->Visible);
         EXPECT_EQ(W1->Buddy, nullptr);
     }
-    const QByteArray Canonical = "object F: TFlForm\r\n  object W1: TFlWidget\r\n    Extra = Null\r\n"
-                                 "    Visible = False\r\n    Buddy = nil\r\n  end\r\nend\r\n";
+    const QByteArray Canonical =
+        "object F: TFlForm\r\n  object W1: TFlWidget\r\n    Extra = Null\r\n"
+        "    Visible = False\r\n    Buddy = nil\r\n  end\r\nend\r\n";
     EXPECT_EQ(BinaryToText(Binary), Canonical);
     EXPECT_EQ(BinaryToText(TextToBinary(Typed)), Canonical);
 
     // Null ends a list, so neither form can hold it as an item.
-    const QByteArray InList = WidgetStream(Str("Extra") + Hex("01") + Hex("0201") + Hex("07") + Str("null") + Hex("00"));
+    const QByteArray InList =
+        WidgetStream(Str("Extra") + Hex("01") + Hex("0201") + Hex("07") + Str("null") + Hex("00"));
     EXPECT_THROW(Read(InList), EReadError);
     EXPECT_THROW(BinaryToText(InList), EReadError);
-    EXPECT_THROW(ReadText("object F: TFlForm\r\n  object W1: TFlWidget\r\n    Extra = (1 null)\r\n  end\r\nend\r\n"),
-                 EParserError);
+    EXPECT_THROW(
+        ReadText("object F: TFlForm\r\n  object W1: TFlWidget\r\n    Extra = (1 null)\r\n  end\r\nend\r\n"),
+        EParserError);
+}
+
+// A record both inherited and inline reads as inherited, as its text form ("inherited") says.
+TEST_F(Filer_Component, InheritedWinsOverInline) {
+    const struct {
+        const char* Prefix;
+        const char* Name;
+        bool Inline;
+    } Cases[] = {{"f4", "Quadro", true}, {"f5", "Header", false}};  // inline; inherited and inline
+    for (const auto& C : Cases) {
+        const QByteArray Binary = Stream(Str("TFlPanel") + Str("P") + Hex("00") + Hex(C.Prefix) +
+                                         Str("TFlWidget") + Str(C.Name) + Hex("0000") + Hex("00"));
+        for (const auto& Root : {Read(Binary), ReadText(BinaryToText(Binary))}) {
+            const TComponent* Read = Root->FindComponent(QString::fromLatin1(C.Name));
+            ASSERT_NE(Read, nullptr) << C.Prefix;
+            EXPECT_EQ(Read->ComponentState().Contains(csInline), C.Inline) << C.Prefix;
+        }
+    }
 }
 
 TEST_F(Filer_Component, BadBinaryInputRaisesReadErrors) {

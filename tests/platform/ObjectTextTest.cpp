@@ -544,8 +544,8 @@ TEST_F(ObjectText_Form, ConversionStopsAfterTheRootAndLeavesTheRest) {
 // Set elements that are numbers are written only in the form the text reads back.
 TEST_F(ObjectText_Form, SetNumbersConvertOnlyWhenTheTextReadsThemBack) {
     const auto SetStream = [](const char* Element) {
-        return QByteArray("TPF0") + ShortStr("TnpqModel") + ShortStr("") + ShortStr("A") + QByteArray("\x0B", 1) +
-               ShortStr(Element) + QByteArray("\0\0\0", 3);
+        return QByteArray("TPF0") + ShortStr("TnpqModel") + ShortStr("") + ShortStr("A") +
+               QByteArray("\x0B", 1) + ShortStr(Element) + QByteArray("\0\0\0", 3);
     };
     for (const char* Element : {"7", "-12", "-9223372036854775808"}) {
         const QByteArray Text = BinaryToText(SetStream(Element));
