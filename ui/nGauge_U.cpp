@@ -47,9 +47,9 @@ void TnBltBitmap::MakeLike(TBitmap* ATemplate) {
 // --- TnGauge ------------------------------------------------------------------------------------------
 
 TARNEX_IMPLEMENT_CLASS(TnGauge) {
-    P.Integer("BackColor", &TnGauge::BackColor, &TnGauge::SetBackColor).Default(clWhite);
+    P.Integer("BackColor", &TnGauge::BackColor, &TnGauge::SetBackColor).Default(clWhite).TypeName("TColor");
     P.Enum("BorderStyle", &TnGauge::BorderStyle, &TnGauge::SetBorderStyle).Default(bsSingle);
-    P.Integer("ForeColor", &TnGauge::ForeColor, &TnGauge::SetForeColor).Default(clBlack);
+    P.Integer("ForeColor", &TnGauge::ForeColor, &TnGauge::SetForeColor).Default(clBlack).TypeName("TColor");
     P.Enum("Kind", &TnGauge::Kind, &TnGauge::SetKind).Default(ngkHorizontalBar);
     P.Integer("MinValue", &TnGauge::MinValue, &TnGauge::SetMinValue).Default(0);
     P.Integer("MaxValue", &TnGauge::MaxValue, &TnGauge::SetMaxValue).Default(100);

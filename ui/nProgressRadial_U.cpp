@@ -38,7 +38,9 @@ TShape* NovoCirculo(TnProgressRadial* Dono, Integer ALeft, Integer ATop, Integer
 }  // namespace
 
 TARNEX_IMPLEMENT_CLASS(TnProgressRadial) {
-    P.Integer("Color", &TnProgressRadial::Color, &TnProgressRadial::SetColor).Default(clWindow);
+    P.Integer("Color", &TnProgressRadial::Color, &TnProgressRadial::SetColor)
+        .Default(clWindow)
+        .TypeName("TColor");
     P.Event("OnIncProgress", &TnProgressRadial::OnIncProgress);
 }
 

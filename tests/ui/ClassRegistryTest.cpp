@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"
@@ -13,10 +14,12 @@
 #include "platform/widgets/ScrollBar.h"
 #include "ui/nButton_U.h"
 #include "ui/nCoolBar_U.h"
+#include "ui/nGauge_U.h"
 #include "ui/nImage_U.h"
 #include "ui/nLabel_U.h"
 #include "ui/nListBox_U.h"
 #include "ui/nPanel_U.h"
+#include "ui/nProgressRadial_U.h"
 #include "ui/nSpinEdit_U.h"
 #include "ui/nStaticText_U.h"
 #include "ui/nStatusBar_U.h"
@@ -72,6 +75,35 @@ TEST(ClassRegistry, AFormNamingEveryStoredClassStreamsInAndOut) {
         EXPECT_TRUE(Out.Bytes().contains("    object nToolBar: TnToolBar\r\n"));
         Text = Out.Bytes();  // the second pass reads what the first one wrote
     }
+}
+
+// The framework's own colour properties are colours: written by name, read back from it.
+TEST(ClassRegistry, FrameworkColourPropertiesStreamByName) {
+    TnGauge Gauge(nullptr);
+    Gauge.SetForeColor(clRed);
+    Gauge.SetBackColor(clBtnFace);
+    TnProgressRadial Radial(nullptr);
+    Radial.SetColor(clHighlight);
+    const struct {
+        TComponent* Instance;
+        std::vector<const char*> Lines;
+    } Cases[] = {
+        {&Gauge, {"  ForeColor = clRed\r\n", "  BackColor = clBtnFace\r\n"}},
+        {&Radial, {"  Color = clHighlight\r\n"}},
+    };
+    for (const auto& C : Cases) {
+        TBytesStream Out;
+        rtl::WriteComponentText(Out, C.Instance);
+        for (const char* Line : C.Lines)
+            EXPECT_TRUE(Out.Bytes().contains(Line)) << Line << "\n" << Out.Bytes().toStdString();
+    }
+
+    TnGauge Read(nullptr);
+    TBytesStream In(
+        QByteArray("object G: TnGauge\r\n  ForeColor = clMaroon\r\n  BackColor = clWindow\r\nend\r\n"));
+    rtl::ReadComponentText(In, &Read);
+    EXPECT_EQ(Read.ForeColor(), clMaroon);
+    EXPECT_EQ(Read.BackColor(), clWindow);
 }
 
 }  // namespace
