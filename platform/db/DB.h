@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <vector>
 
 #include "platform/classes/Events.h"
 #include "platform/classes/TypeInfo.h"
@@ -60,6 +61,9 @@ using TFieldAttributes = TSet<TFieldAttribute>;
 
 TARNEX_ENUM(TProviderFlag, pfInUpdate, pfInWhere, pfInKey, pfHidden, pfRefreshOnInsert, pfRefreshOnUpdate)
 using TProviderFlags = TSet<TProviderFlag>;
+
+// The values of one record, one slot per field (definition); a null is an invalid QVariant.
+using TRecordValues = std::vector<QVariant>;
 
 // A record position that survives scrolling: empty, or made by TDataSet::GetBookmark.
 using TBookmark = QByteArray;

@@ -26,7 +26,6 @@
 class TStrings;
 class TFilterExpression;
 
-using TRecordValues = std::vector<QVariant>;
 // Info of TDataSet::DataEvent: the field for deFieldChange / deFocusControl, the distance for
 // deDataSetScroll, the new state for deUpdateState, 0 otherwise.
 using TDataEventInfo = std::intptr_t;
