@@ -238,7 +238,8 @@ public:
     virtual bool Prepared() const = 0;
 
     // After Prepare. A column whose type the server learns only from the data (an SQLite
-    // expression) reads dtUnknown until Execute, after which the description is final.
+    // expression) reads dtUnknown until Execute, which types it from its first row; the
+    // components build their field definitions after Execute.
     const std::vector<TColumnDesc>& Columns() const { return FColumns; }
     const std::vector<TParamDesc>& Params() const { return FParams; }
 
