@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+#include <QVariant>
 #include <cmath>
 #include <optional>
 
@@ -339,5 +341,41 @@ Qt::CursorShape CursorShapeOf(TCursor Cursor) {
 int ScaleDesign(int Value) {
     return static_cast<int>(static_cast<Int64>(Value) * Screen().PixelsPerInch() / DesignPixelsPerInch);
 }
+
+namespace detail {
+namespace {
+// Set on a widget whose last paint raised and was reported.
+constexpr const char* PaintFailedProperty = "tarnexPaintRaised";
+}  // namespace
+
+void PaintRaised(TObject* Sender, QObject* Widget, std::exception_ptr Error) {
+    if (Widget == nullptr) {
+        try {
+            std::rethrow_exception(Error);
+        } catch (...) {
+            Application().HandleCurrentException(Sender);
+        }
+        return;
+    }
+    if (Widget->property(PaintFailedProperty).toBool()) {
+        return;  // reported already: the same failure again on a repaint
+    }
+    Widget->setProperty(PaintFailedProperty, true);
+    // Widget as the context: when the control goes (and its widget with it) the report is dropped.
+    QTimer::singleShot(0, Widget, [Sender, Error] {
+        try {
+            std::rethrow_exception(Error);
+        } catch (...) {
+            Application().HandleCurrentException(Sender);
+        }
+    });
+}
+
+void PaintDone(QObject* Widget) {
+    if (Widget != nullptr && Widget->property(PaintFailedProperty).isValid()) {
+        Widget->setProperty(PaintFailedProperty, QVariant());
+    }
+}
+}  // namespace detail
 
 }  // namespace rtl

@@ -29,6 +29,8 @@
 #include "platform/rtl/Types.h"
 #include "platform/widgets/Cursors.h"
 
+class QObject;
+
 class QEventLoop;
 class TCustomForm;
 
@@ -164,6 +166,31 @@ bool GuardEvent(TObject* Sender, Fn&& Handler) {
         Application().HandleCurrentException(Sender);
         return false;
     }
+}
+
+namespace detail {
+// GuardPaint's two halves, kept out of the header.
+void PaintRaised(TObject* Sender, QObject* Widget, std::exception_ptr Error);
+void PaintDone(QObject* Widget);
+}  // namespace detail
+
+// Runs a paint handler that Qt called for Widget (the control's widget, or the delegate of its
+// items). What it raises is shown once the paint is over, never inside it (a modal message would
+// be painted over and raise again on every repaint), and only once until Widget paints without
+// raising: Whole is true for a paint of the whole widget; a paint of one item (Whole false) never
+// counts as that, so items raising among good ones are reported once. False when Handler raised.
+template <class Fn>
+bool GuardPaint(TObject* Sender, QObject* Widget, Fn&& Handler, bool Whole = true) {
+    try {
+        std::forward<Fn>(Handler)();
+    } catch (...) {
+        detail::PaintRaised(Sender, Widget, std::current_exception());
+        return false;
+    }
+    if (Whole) {
+        detail::PaintDone(Widget);
+    }
+    return true;
 }
 
 namespace detail {

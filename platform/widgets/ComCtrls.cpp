@@ -62,6 +62,14 @@ public:
             QStyledItemDelegate::paint(Painter, Option, Index);
             return;
         }
+        rtl::GuardPaint(
+            FView, const_cast<TTreeItemDelegate*>(this), [&] { PaintItem(Painter, Option, Index, Node); },
+            false);
+    }
+
+private:
+    void PaintItem(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index,
+                   TTreeNode* Node) const {
         QStyleOptionViewItem Opt = Option;
         initStyleOption(&Opt, Index);
         const bool Selected = Opt.state.testFlag(QStyle::State_Selected);

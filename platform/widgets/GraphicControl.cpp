@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/widgets/Application.h"
+
 // The widget a graphic control paints on.
 class TGraphicControlWidget : public QWidget {
 public:
@@ -15,8 +17,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         if (FControl != nullptr) {
-            QPainter Painter(this);
-            FControl->PaintOn(Painter);
+            rtl::GuardPaint(FControl, this, [this] {
+                QPainter Painter(this);
+                FControl->PaintOn(Painter);
+            });
         }
     }
 

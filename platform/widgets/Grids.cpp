@@ -68,9 +68,14 @@ public:
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
                const QModelIndex& Index) const override {
         const QRect& R = Option.rect;
-        FGrid->Paint(Painter, Index.column(), Index.row(),
-                     TRect(R.left(), R.top(), R.left() + R.width(), R.top() + R.height()),
-                     Option.state.testFlag(QStyle::State_HasFocus));
+        rtl::GuardPaint(
+            FGrid, const_cast<TGridDelegate*>(this),
+            [&] {
+                FGrid->Paint(Painter, Index.column(), Index.row(),
+                             TRect(R.left(), R.top(), R.left() + R.width(), R.top() + R.height()),
+                             Option.state.testFlag(QStyle::State_HasFocus));
+            },
+            false);
     }
 
 private:
@@ -506,6 +511,15 @@ void TStringGrid::Paint(QPainter* Painter, Integer ACol, Integer ARow, const TRe
     }
     Painter->save();
     FCanvas->SetPainter(Painter);
+    // Also when OnDrawCell raises.
+    struct TRestore {
+        TCanvas* Canvas;
+        QPainter* Painter;
+        ~TRestore() {
+            Canvas->SetPainter(nullptr);
+            Painter->restore();
+        }
+    } Restore{FCanvas.get(), Painter};
     FCanvas->Font()->Assign(Font());
     if (FDefaultDrawing) {
         const bool Highlight = State.Contains(gdSelected) && !State.Contains(gdFocused);
@@ -517,8 +531,6 @@ void TStringGrid::Paint(QPainter* Painter, Integer ACol, Integer ARow, const TRe
         FCanvas->TextRect(Rect, Rect.Left + 2, Rect.Top + 2, Cells(ACol, ARow));
     }
     DrawCell(ACol, ARow, Rect, State);
-    FCanvas->SetPainter(nullptr);
-    Painter->restore();
 }
 
 namespace {

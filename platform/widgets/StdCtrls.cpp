@@ -241,9 +241,11 @@ protected:
         if (Graphic == nullptr || Graphic->Empty()) {
             return;
         }
-        QPainter Painter(this);
-        TCanvas Canvas(&Painter);
-        Canvas.StretchDraw(FImage.DestRect(), Graphic);
+        rtl::GuardPaint(const_cast<TImage*>(&FImage), this, [&] {
+            QPainter Painter(this);
+            TCanvas Canvas(&Painter);
+            Canvas.StretchDraw(FImage.DestRect(), Graphic);
+        });
     }
 
 private:

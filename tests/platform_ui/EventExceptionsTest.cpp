@@ -17,6 +17,8 @@
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/DesktopInteraction.h"
+#include "platform/widgets/ExtCtrls.h"
+#include "platform/widgets/Grids.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/Timer.h"
 #include "tests/platform_ui/FormWithEdit.h"
@@ -300,5 +302,98 @@ TEST(FormDestroy, AnOnDestroyThatRaisesIsShownAndTheFormGoes) {
         }
         EXPECT_TRUE(Gone);
         EXPECT_EQ(Script.Verify().toStdString(), "");
+    }
+}
+
+// What a paint handler raises is shown after the paint, never inside it, and once however often
+// the control is painted again; a paint of the whole control that goes well lets the next
+// failure show again.
+TEST_F(EventExceptions, PaintExceptionsAreShownOnceAfterThePaint) {
+    struct Case {
+        const char* Name;
+        // Builds the control with a raising paint handler; returns the widget that repaints.
+        std::function<QWidget*(EventExceptions&)> Build;
+        bool Whole;  // the handler paints the whole control, not one item
+    };
+    const Case Cases[] = {
+        {"TPaintBox",
+         [](EventExceptions& T) {
+             auto* Box = new TPaintBox(T.Form.get());
+             Box->SetParent(T.Form.get());
+             Box->SetBounds(10, 10, 100, 60);
+             Box->OnPaint = T.Handler("TPaintBox");
+             return Box->Widget();
+         },
+         true},
+        {"TStringGrid",
+         [](EventExceptions& T) {
+             auto* Grid = new TStringGrid(T.Form.get());
+             Grid->SetParent(T.Form.get());
+             Grid->SetBounds(10, 10, 200, 120);
+             Grid->SetColCount(3);
+             Grid->SetRowCount(3);
+             const TNotifyEvent Raise = T.Handler("TStringGrid");
+             Grid->OnDrawCell = TDrawCellEvent(
+                 [Raise](TObject* Sender, Integer, Integer, const TRect&, TGridDrawState) { Raise(Sender); });
+             return Grid->Widget();
+         },
+         false},
+        {"TTreeView",
+         [](EventExceptions& T) {
+             auto* Tree = new TTreeView(T.Form.get());
+             Tree->SetParent(T.Form.get());
+             Tree->SetBounds(10, 10, 200, 120);
+             Tree->Items()->Add(nullptr, QStringLiteral("um"));
+             Tree->Items()->Add(nullptr, QStringLiteral("dois"));
+             const TNotifyEvent Raise = T.Handler("TTreeView");
+             Tree->OnAdvancedCustomDrawItem =
+                 TTVAdvancedCustomDrawItemEvent([Raise](TObject* Sender, TTreeNode*, TCustomDrawState,
+                                                        TCustomDrawStage, bool&, bool&) { Raise(Sender); });
+             return Tree->Widget();
+         },
+         false},
+    };
+    const auto RepaintAll = [](QWidget* W) {
+        W->repaint();
+        for (QWidget* Child : W->findChildren<QWidget*>())
+            Child->repaint();
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TearDown();
+        SetUp();
+        Fail = true;
+        Runs = 0;
+        QWidget* W = C.Build(*this);
+        QApplication::processEvents();
+
+        TScriptedInteraction Script;
+        Script.ExpectMessage(QString::fromLatin1(C.Name) + " falhou.").OfType(mtError);
+        {
+            const rtl::TInteractionGuard Guard(Script);
+            RepaintAll(W);
+            EXPECT_GT(Runs, 0);
+            EXPECT_TRUE(Script.Records().empty()) << "shown inside the paint";
+            QApplication::processEvents();
+            RepaintAll(W);
+            RepaintAll(W);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(Script.Verify().toStdString(), "");
+        EXPECT_EQ(Script.Records().size(), 1u);
+
+        if (C.Whole) {
+            Fail = false;
+            RepaintAll(W);
+            Fail = true;
+            TScriptedInteraction Again;
+            Again.ExpectMessage(QString::fromLatin1(C.Name) + " falhou.").OfType(mtError);
+            {
+                const rtl::TInteractionGuard Guard(Again);
+                RepaintAll(W);
+                QApplication::processEvents();
+            }
+            EXPECT_EQ(Again.Verify().toStdString(), "");
+        }
     }
 }
