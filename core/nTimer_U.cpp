@@ -12,6 +12,7 @@
 #include "core/nUtilLogar.h"
 #include "core/nUtilMini/Modos.h"
 #include "core/nUtilMini/Tempo.h"
+#include "platform/classes/Stream.h"
 #include "platform/classes/StringList.h"
 #include "platform/os/ExceptionHandler.h"
 #include "platform/os/Process.h"
@@ -32,7 +33,7 @@ QStringList LerLista() {
     QFile Arquivo(rtl::ProgramFolder() + QStringLiteral("/logartimer"));
     if (!Arquivo.open(QIODevice::ReadOnly))
         return {};
-    QByteArray Bytes = Arquivo.read(LimiteListaTimer);
+    QByteArray Bytes = rtl::ReadUpTo(Arquivo, LimiteListaTimer);
     // A file over the cap keeps its complete lines only.
     if (Arquivo.size() > LimiteListaTimer) {
         const qsizetype Fim = Bytes.lastIndexOf('\n');

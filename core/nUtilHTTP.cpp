@@ -136,7 +136,7 @@ QList<QSslCertificate> LerAutoridades(const QString& ArquivoPem) {
     QFile Arquivo(ArquivoPem);
     QList<QSslCertificate> Certificados;
     if (Arquivo.size() <= MaxArquivoPem && Arquivo.open(QIODevice::ReadOnly))
-        Certificados = QSslCertificate::fromData(Arquivo.read(MaxArquivoPem), QSsl::Pem);
+        Certificados = QSslCertificate::fromData(rtl::ReadUpTo(Arquivo, MaxArquivoPem), QSsl::Pem);
     if (Certificados.isEmpty())
         throw EnHTTPErro(QStringLiteral("Nenhum certificado de autoridade encontrado em: ") + ArquivoPem);
     return Certificados;
@@ -413,7 +413,7 @@ void TnHTTP::SetCertificado(const QString& _ACaminhoCertificadoPem) {
     QFile Arquivo(_ACaminhoCertificadoPem);
     QByteArray Pem;
     if (Arquivo.size() <= MaxArquivoPem && Arquivo.open(QIODevice::ReadOnly))
-        Pem = Arquivo.read(MaxArquivoPem);
+        Pem = rtl::ReadUpTo(Arquivo, MaxArquivoPem);
     const QList<QSslCertificate> Certificados = QSslCertificate::fromData(Pem, QSsl::Pem);
     QSslKey Chave(Pem, QSsl::Rsa, QSsl::Pem);
     if (Chave.isNull())

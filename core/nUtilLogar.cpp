@@ -19,6 +19,7 @@
 #include "core/nUtilMini/Modos.h"
 #include "core/nUtilMini/Tempo.h"
 #include "platform/classes/Component.h"
+#include "platform/classes/Stream.h"
 #include "platform/os/Process.h"
 #include "platform/os/UserInteraction.h"
 #include "platform/rtl/CodePage.h"
@@ -57,7 +58,7 @@ QSet<QString> LerHashStack() {
     QFile Arquivo(rtl::ProgramFolder() + QStringLiteral("/HashStack.txt"));
     if (!Arquivo.open(QIODevice::ReadOnly))
         return Lista;
-    QByteArray Bytes = Arquivo.read(LimiteHashStack);
+    QByteArray Bytes = rtl::ReadUpTo(Arquivo, LimiteHashStack);
     // A file over the cap keeps its complete lines only.
     if (Arquivo.size() > LimiteHashStack) {
         const qsizetype Fim = Bytes.lastIndexOf('\n');

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "core/nUtilHelp.h"
+#include "platform/classes/Stream.h"
 #include "platform/classes/StringList.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Process.h"
@@ -582,7 +583,7 @@ void ChecarCodigoSegurancaArquivo(const QString& Pastas, const QString& Arquivo)
                         QStringLiteral("lista de Código de Segurança \"%1\" não encontrado.").arg(Lista) +
                         Fechamento());
     // An oversized list is no list of ours: nothing will be found in it.
-    const QByteArray Cifrado = F.size() > MaxHashDat ? QByteArray() : F.read(MaxHashDat);
+    const QByteArray Cifrado = F.size() > MaxHashDat ? QByteArray() : rtl::ReadUpTo(F, MaxHashDat);
     F.close();
     QStringList Linhas = rtl::codepage::Decode(nUtilCripto::Descriptografar(Cifrado, false, false))
                              .split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));

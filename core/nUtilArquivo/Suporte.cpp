@@ -34,6 +34,7 @@
 #include "core/nUtilMini/Modos.h"
 #include "core/nUtilMini/Textos.h"
 #include "platform/classes/Component.h"
+#include "platform/classes/Stream.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/os/Process.h"
 #include "platform/os/UserInteraction.h"
@@ -151,7 +152,7 @@ QByteArray LerLimitado(const QString& Arquivo, qint64 Limite) {
     QFile Arq(Arquivo);
     if (!Arq.open(QIODevice::ReadOnly))
         throw EOSError(QStringLiteral("Não foi possível ler \"%1\": %2").arg(Arquivo, Arq.errorString()));
-    return Arq.read(Limite);
+    return rtl::ReadUpTo(Arq, Limite);
 }
 
 QString PastaProc() {
@@ -281,7 +282,7 @@ QString CopiaMascarada(const QString& Arquivo) {
     QFile Origem(Arquivo);
     if (!Origem.open(QIODevice::ReadOnly))
         return QString();
-    const QByteArray Bytes = Origem.read(TamanhoMaximoIni + 1);
+    const QByteArray Bytes = rtl::ReadUpTo(Origem, TamanhoMaximoIni + 1);
     if (Bytes.size() > TamanhoMaximoIni)
         return QString();
     const QString Pasta = PastaCopias();

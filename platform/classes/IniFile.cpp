@@ -444,20 +444,12 @@ bool LoadFile(const QString& FileName, TIniDocument& Document) {
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize) {
         return false;
     }
-    // What the file holds, read piece by piece: a buffer of the cap's size is never reserved, and
-    // a file that grows past the cap while it is read is refused.
-    QByteArray bytes;
-    bytes.reserve(file.size());
-    char piece[64 * 1024];
-    for (;;) {
-        const qint64 n = file.read(piece, sizeof piece);
-        if (n < 0 || bytes.size() + n > MaxFileSize) {
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.append(piece, n);
+    // What the file holds, never a buffer of the cap's size; a file that grows past the cap while
+    // it is read is refused.
+    bool failed = false;
+    const QByteArray bytes = rtl::ReadUpTo(file, MaxFileSize + 1, &failed);
+    if (failed || bytes.size() > MaxFileSize) {
+        return false;
     }
     Document.Load(bytes);
     return true;

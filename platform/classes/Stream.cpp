@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QIODevice>
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
@@ -449,4 +450,26 @@ void TFileStream::SetSize(Int64 NewSize) {
         throw EStreamError(QStringLiteral("Não é possível alterar o tamanho do arquivo \"%1\". %2")
                                .arg(FFileName, OpenFailure(NewSize < 0 ? EINVAL : errno)));
     Seek(NewSize, soBeginning);
+}
+
+QByteArray rtl::ReadUpTo(QIODevice& Device, qint64 Limit, bool* ReadError) {
+    if (ReadError != nullptr) {
+        *ReadError = false;
+    }
+    QByteArray Bytes;
+    char Piece[64 * 1024];
+    while (Bytes.size() < Limit) {
+        const qint64 N = Device.read(Piece, std::min<qint64>(sizeof Piece, Limit - Bytes.size()));
+        if (N < 0) {
+            if (ReadError != nullptr) {
+                *ReadError = true;
+            }
+            break;
+        }
+        if (N == 0) {
+            break;
+        }
+        Bytes.append(Piece, N);
+    }
+    return Bytes;
 }

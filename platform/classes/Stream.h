@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 #include "platform/classes/Object.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
@@ -29,6 +31,12 @@ QString DecodeText(const QByteArray& Bytes, TTextEncoding Encoding);
 // With Encoding Default, finds the encoding by its mark (ANSI when none); with another, checks
 // for that encoding's own mark. Returns the encoding and sets MarkLength to the bytes to skip.
 TTextEncoding DetectEncoding(const QByteArray& Bytes, TTextEncoding Encoding, qsizetype& MarkLength);
+}  // namespace rtl
+
+namespace rtl {
+// Up to Limit bytes of Device, read piece by piece: only what arrives is held, never a buffer of
+// the limit's size (QIODevice::read(Limit) reserves it whole). ReadError tells a failed read.
+QByteArray ReadUpTo(QIODevice& Device, qint64 Limit, bool* ReadError = nullptr);
 }  // namespace rtl
 
 // --- TStream ------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/AddressSpace.h"
 #include "tests/support/TestUtil.h"
 
 #include <QByteArray>
@@ -278,4 +279,49 @@ TEST(Stream_Encoding, DetectsMarks) {
     EXPECT_EQ(rtl::DecodeText(QByteArray("a\xFF" "b"), TTextEncoding::UTF8), QString("a\uFFFD" "b"));
     EXPECT_EQ(rtl::EncodeText("Aç", TTextEncoding::Unicode), QByteArray("A\0\xE7\0", 4));
     EXPECT_EQ(rtl::DecodeText(QByteArray("A\0\xE7\0!", 5), TTextEncoding::Unicode), "Aç");  // odd byte dropped
+}
+
+namespace {
+bool ReadsTheSmallFileUnderAHugeLimit(const QString& Path) {
+    QFile F(Path);
+    return F.open(QIODevice::ReadOnly) && rtl::ReadUpTo(F, qint64(1) << 30) == "curto";
+}
+}  // namespace
+
+// ReadUpTo gives what the file holds up to the limit, and holds no buffer of the limit's size.
+TEST(ReadUpTo, GivesWhatTheFileHoldsUpToTheLimit) {
+    QByteArray Big(200 * 1024, 'x');
+    for (int I = 0; I < Big.size(); I += 997)
+        Big[I] = char('a' + I % 26);
+    const struct {
+        const char* Name;
+        QByteArray Content;
+        qint64 Limit;
+    } Cases[] = {
+        {"empty file", {}, 10},
+        {"under the limit", "abc", 10},
+        {"exactly the limit", "abcdefghij", 10},
+        {"over the limit", "abcdefghijk", 10},
+        {"several pieces", Big, Big.size() + 1},
+        {"cut inside a piece", Big, 70000},
+        {"zero limit", "abc", 0},
+    };
+    for (const auto& C : Cases) {
+        const QString Path = testutil::TempPath(QStringLiteral("upto.bin"));
+        testutil::WriteAll(Path, C.Content);
+        QFile F(Path);
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly)) << C.Name;
+        bool Failed = true;
+        EXPECT_EQ(rtl::ReadUpTo(F, C.Limit, &Failed), C.Content.left(C.Limit)) << C.Name;
+        EXPECT_FALSE(Failed) << C.Name;
+    }
+    const QString Small = testutil::TempPath(QStringLiteral("curto.txt"));
+    testutil::WriteAll(Small, "curto");
+    EXPECT_EQ(
+        testutil::RunWithAddressSpaceMargin(std::size_t(96) << 20, &ReadsTheSmallFileUnderAHugeLimit, Small),
+        0);
+    QFile Closed(Small);
+    bool Failed = false;
+    EXPECT_TRUE(rtl::ReadUpTo(Closed, 10, &Failed).isEmpty());
+    EXPECT_TRUE(Failed);
 }
