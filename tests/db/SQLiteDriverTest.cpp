@@ -11,9 +11,11 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/Variant.h"
+#include "tests/db/DriverTestUtil.h"
 #include "tests/support/TestUtil.h"
 
 using namespace dbdriver;
+using namespace drivertest;
 
 namespace {
 
@@ -27,37 +29,6 @@ std::unique_ptr<TDriverConnection> Open(const QString& Path, TDriverParams Param
     Params.SetValue(QStringLiteral("DriverID"), QStringLiteral("SQLite"));
     Params.SetValue(QStringLiteral("Database"), Path);
     return Connect(Params);
-}
-
-// Runs Body and hands back the driver error it raised.
-EDriverError ErrorOf(const std::function<void()>& Body) {
-    try {
-        Body();
-    } catch (const EDriverError& E) {
-        return E;
-    }
-    ADD_FAILURE() << "no driver error";
-    return EDriverError::Layer(QString(), 0, QString());
-}
-
-std::vector<TRecordValues> FetchAll(TDriverStatement& Statement) {
-    std::vector<TRecordValues> Rows;
-    while (Statement.Fetch(Rows, 100) > 0) {
-    }
-    return Rows;
-}
-
-// Prepares, executes and fetches SQL in a transaction of its own.
-std::vector<TRecordValues> Select(TDriverConnection& Connection, const QString& SQL,
-                                  const std::vector<TParamValue>& Values = {}) {
-    auto Transaction = Connection.NewTransaction();
-    Transaction->Start({.ReadOnly = true});
-    auto Statement = Connection.NewStatement();
-    Statement->Prepare(SQL, Transaction.get());
-    Statement->Execute(*Transaction, Values);
-    std::vector<TRecordValues> Rows = FetchAll(*Statement);
-    Transaction->Commit();
-    return Rows;
 }
 
 class SQLiteDriverTest : public ::testing::Test {
@@ -270,21 +241,6 @@ struct TRoundTrip {
     TParamValue In;
     QVariant Out;
 };
-
-void ExpectSame(const QVariant& Actual, const QVariant& Expected) {
-    ASSERT_EQ(Actual.metaType(), Expected.metaType())
-        << Actual.metaType().name() << " / " << Expected.metaType().name();
-    if (Expected.metaType() == QMetaType::fromType<TDateTime>()) {
-        EXPECT_NEAR(Actual.value<TDateTime>().Value, Expected.value<TDateTime>().Value, 1e-9);
-    } else if (Expected.metaType() == QMetaType::fromType<TBcd>()) {
-        EXPECT_EQ(rtl::BcdToStr(Actual.value<TBcd>()), rtl::BcdToStr(Expected.value<TBcd>()));
-        EXPECT_EQ(Actual.value<TBcd>().Scale, Expected.value<TBcd>().Scale);
-    } else if (Expected.metaType() == QMetaType::fromType<Currency>()) {
-        EXPECT_EQ(Actual.value<Currency>(), Expected.value<Currency>());
-    } else {
-        EXPECT_EQ(Actual, Expected);
-    }
-}
 
 TEST_F(SQLiteDriverTest, ValuesRoundTripInTheirNeutralForm) {
     const QVariant Bcd2 = QVariant::fromValue(rtl::StrToBcd(QStringLiteral("1234,50")));
