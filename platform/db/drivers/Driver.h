@@ -295,8 +295,9 @@ public:
     // that one is active).
     virtual Int64 ExecuteDirect(const QString& SQL, TDriverTransaction* Transaction) = 0;
 
-    // Table names in Schema (empty: the default ones) matching Pattern (LIKE wildcards; empty:
-    // all), by scope and kind; FullName qualifies names outside the default schema.
+    // Table names in Schema (empty: the default ones; PostgreSQL: every schema) matching Pattern
+    // (LIKE wildcards; empty: all), by scope and kind; FullName qualifies names outside the
+    // default schema (PostgreSQL: the search path).
     virtual QStringList GetTableNames(const QString& Schema, const QString& Pattern,
                                       TFDPhysObjectScopes Scopes, TFDPhysTableKinds Kinds, bool FullName) = 0;
     // Column names of a table or view in order; empty when there is none of that name.
