@@ -10,9 +10,8 @@
 
 #include <QString>
 
+#include "bench/support/DriverBench.h"
 #include "platform/db/drivers/Driver.h"
-#include "platform/rtl/DateTime.h"
-#include "platform/rtl/FmtBcd.h"
 
 namespace {
 
@@ -166,44 +165,14 @@ void BM_RawFetch(benchmark::State& State) {
 }
 BENCHMARK(BM_RawFetch)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-std::vector<TParamValue> RowValues(int I) {
-    const QVariant Stamp = QVariant::fromValue(TDateTime(45000.0 + I / 1440.0));
-    const QVariant Amount = QVariant::fromValue(rtl::StrToBcd(QString::number(I) + QStringLiteral(",25")));
-    return {{dtInt32, I},
-            {dtInt64, qint64(I) * 1000003},
-            {dtFmtBCD, Amount},
-            {dtFmtBCD, Amount},
-            {dtWideString, QStringLiteral("Cliente número %1").arg(I)},
-            {dtWideString, QStringLiteral("Rua das Acácias, %1").arg(I % 977)},
-            {dtDateTimeStamp, Stamp},
-            {dtDateTimeStamp, Stamp},
-            {dtInt32, I % 13},
-            {dtFmtBCD, Amount}};
-}
 
 void BM_DriverPreparedInsert(benchmark::State& State) {
     if (!Ready(State)) {
         return;
     }
     auto Db = Open();
-    std::vector<std::vector<TParamValue>> Values;
-    for (int I = 0; I < InsertRows; ++I) {
-        Values.push_back(RowValues(I));
-    }
-    auto Insert = Db->NewStatement();
-    Insert->Prepare(QStringLiteral("INSERT INTO escrita VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), nullptr);
-    auto Tr = Db->NewTransaction();
-    for (auto _ : State) {
-        Tr->Start({});
-        for (const auto& Row : Values) {
-            Insert->Execute(*Tr, Row);
-        }
-        Tr->Commit();
-        State.PauseTiming();
-        Db->ExecuteDirect(QStringLiteral("TRUNCATE escrita"), nullptr);
-        State.ResumeTiming();
-    }
-    State.SetItemsProcessed(State.iterations() * InsertRows);
+    driverbench::PreparedInsert(State, *Db, QStringLiteral("INSERT INTO escrita VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                QStringLiteral("TRUNCATE escrita"), InsertRows, dtFmtBCD);
 }
 BENCHMARK(BM_DriverPreparedInsert)->Unit(benchmark::kMillisecond);
 

@@ -9,9 +9,8 @@
 #include <QFile>
 #include <QString>
 
+#include "bench/support/DriverBench.h"
 #include "platform/db/drivers/Driver.h"
-#include "platform/rtl/DateTime.h"
-#include "platform/rtl/FmtBcd.h"
 
 namespace {
 
@@ -33,20 +32,6 @@ const char* const CreateTable =
     "CREATE TABLE IF NOT EXISTS t (i1 INTEGER, i2 BIGINT, n1 NUMERIC(15,2), n2 NUMERIC(15,2), "
     "v1 VARCHAR(40), v2 VARCHAR(40), d1 TIMESTAMP, d2 TIMESTAMP, i3 INTEGER, n3 NUMERIC(15,2))";
 
-std::vector<TParamValue> RowValues(int I) {
-    const QVariant Stamp = QVariant::fromValue(TDateTime(45000.0 + I / 1440.0));
-    const QVariant Amount = QVariant::fromValue(rtl::StrToBcd(QString::number(I) + QStringLiteral(",25")));
-    return {{dtInt32, I},
-            {dtInt64, qint64(I) * 1000003},
-            {dtBCD, Amount},
-            {dtBCD, Amount},
-            {dtWideString, QStringLiteral("Cliente número %1").arg(I)},
-            {dtWideString, QStringLiteral("Rua das Acácias, %1").arg(I % 977)},
-            {dtDateTimeStamp, Stamp},
-            {dtDateTimeStamp, Stamp},
-            {dtInt32, I % 13},
-            {dtBCD, Amount}};
-}
 
 // The fetch table, filled once per program run.
 const QString& FetchDatabase() {
@@ -59,7 +44,7 @@ const QString& FetchDatabase() {
         auto Insert = Db->NewStatement();
         Insert->Prepare(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), nullptr);
         for (int I = 0; I < FetchRows; ++I) {
-            Insert->Execute(*Tr, RowValues(I));
+            Insert->Execute(*Tr, driverbench::RowValues(I, dtBCD));
         }
         Tr->Commit();
         return P;
@@ -123,27 +108,10 @@ void BM_RawFetch(benchmark::State& State) {
 BENCHMARK(BM_RawFetch)->Unit(benchmark::kMillisecond);
 
 void BM_DriverPreparedInsert(benchmark::State& State) {
-    const QString Path = DatabasePath("insert.sdb");
-    auto Db = Open(Path);
+    auto Db = Open(DatabasePath("insert.sdb"));
     Db->ExecuteDirect(QString::fromLatin1(CreateTable), nullptr);
-    std::vector<std::vector<TParamValue>> Values;
-    for (int I = 0; I < InsertRows; ++I) {
-        Values.push_back(RowValues(I));
-    }
-    auto Insert = Db->NewStatement();
-    Insert->Prepare(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), nullptr);
-    auto Tr = Db->NewTransaction();
-    for (auto _ : State) {
-        Tr->Start({});
-        for (const auto& Row : Values) {
-            Insert->Execute(*Tr, Row);
-        }
-        Tr->Commit();
-        State.PauseTiming();
-        Db->ExecuteDirect(QStringLiteral("DELETE FROM t"), nullptr);
-        State.ResumeTiming();
-    }
-    State.SetItemsProcessed(State.iterations() * InsertRows);
+    driverbench::PreparedInsert(State, *Db, QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                QStringLiteral("DELETE FROM t"), InsertRows, dtBCD);
 }
 BENCHMARK(BM_DriverPreparedInsert)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
+#include <thread>
 
 #include "platform/db/drivers/Driver.h"
 #include "platform/rtl/Currency.h"
@@ -56,6 +58,154 @@ inline void ExpectSame(const QVariant& Actual, const QVariant& Expected) {
     } else {
         EXPECT_EQ(Actual, Expected);
     }
+}
+
+// A column of table "t" as Prepare should describe it.
+struct TColumnExpect {
+    const char* Name;
+    TFDDataType Type;
+    Integer Size, Precision, Scale;
+    bool Nullable, FixedLen, InKey;
+    bool ReadOnly = false;
+};
+
+// The first columns of Columns, one by one; each comes from the same-named column of "t".
+inline void ExpectColumns(const std::vector<dbdriver::TColumnDesc>& Columns, std::span<const TColumnExpect> Expected) {
+    ASSERT_GE(Columns.size(), Expected.size());
+    for (std::size_t I = 0; I < Expected.size(); ++I) {
+        const TColumnExpect& E = Expected[I];
+        const dbdriver::TColumnDesc& C = Columns[I];
+        SCOPED_TRACE(E.Name);
+        EXPECT_EQ(C.Name, QString::fromUtf8(E.Name));
+        EXPECT_EQ(C.DataType, E.Type);
+        EXPECT_EQ(C.Size, E.Size);
+        EXPECT_EQ(C.Precision, E.Precision);
+        EXPECT_EQ(C.Scale, E.Scale);
+        EXPECT_EQ(C.Nullable, E.Nullable);
+        EXPECT_EQ(C.FixedLen, E.FixedLen);
+        EXPECT_EQ(C.InKey, E.InKey);
+        EXPECT_EQ(C.ReadOnly, E.ReadOnly);
+        EXPECT_EQ(C.OriginTable, QStringLiteral("t"));
+        EXPECT_EQ(C.OriginColumn, QString::fromUtf8(E.Name));
+    }
+}
+
+// Transaction state refused with TransactionState: commit, savepoint and execute when inactive,
+// a second transaction of the connection, a second start, autocommit while one is active, and a
+// transaction of Other's.
+inline void ExpectTransactionStateChecked(dbdriver::TDriverConnection& Db, dbdriver::TDriverConnection& Other) {
+    using namespace dbdriver;
+    auto First = Db.NewTransaction();
+    auto Second = Db.NewTransaction();
+    auto Statement = Db.NewStatement();
+    Statement->Prepare(QStringLiteral("SELECT 1"), nullptr);
+    const struct {
+        const char* What;
+        std::function<void()> Body;
+    } Refused[] = {
+        {"commit inactive", [&] { First->Commit(); }},
+        {"savepoint inactive", [&] { First->Savepoint(QStringLiteral("a")); }},
+        {"execute inactive", [&] { Statement->Execute(*First, {}); }},
+        {"second start",
+         [&] {
+             First->Start({});
+             Second->Start({});
+         }},
+        {"start twice", [&] { First->Start({}); }},
+        {"autocommit while active", [&] { Db.ExecuteDirect(QStringLiteral("SELECT 1"), nullptr); }},
+    };
+    for (const auto& Case : Refused) {
+        EXPECT_EQ(ErrorOf(Case.Body).FDCode(), code::TransactionState) << Case.What;
+    }
+    First->Rollback();
+    auto Foreign = Other.NewTransaction();
+    Foreign->Start({});
+    EXPECT_EQ(ErrorOf([&] { Statement->Execute(*Foreign, {}); }).Message(),
+              QStringLiteral("[Tarnex][%1]-104. A transação pertence a outra conexão").arg(Db.DriverID()));
+    Foreign->Rollback();
+}
+
+// A value written through a prepared INSERT into a column of the declared type and read back.
+struct TRoundTrip {
+    const char* Declared;
+    dbdriver::TParamValue In;
+    QVariant Out;  // invalid: null
+};
+
+// Each case in a table of its own ("v1", "v2" ...).
+inline void ExpectRoundTrips(dbdriver::TDriverConnection& Db, std::span<const TRoundTrip> Cases) {
+    int Table = 0;
+    for (const TRoundTrip& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Declared) + " " + Case.Out.toString().toStdString());
+        const QString Name = QStringLiteral("v%1").arg(++Table);
+        Db.ExecuteDirect(QStringLiteral("CREATE TABLE %1 (x %2)").arg(Name, QString::fromUtf8(Case.Declared)),
+                         nullptr);
+        auto Transaction = Db.NewTransaction();
+        Transaction->Start({});
+        auto Insert = Db.NewStatement();
+        Insert->Prepare(QStringLiteral("INSERT INTO %1 VALUES (?)").arg(Name), Transaction.get());
+        EXPECT_EQ(Insert->Execute(*Transaction, {Case.In}), 1);
+        Transaction->Commit();
+        const std::vector<TRecordValues> Rows = Select(Db, QStringLiteral("SELECT x FROM %1").arg(Name));
+        ASSERT_EQ(Rows.size(), 1u);
+        if (!Case.Out.isValid()) {
+            EXPECT_FALSE(Rows[0][0].isValid());
+        } else {
+            ExpectSame(Rows[0][0], Case.Out);
+        }
+    }
+}
+
+// Blobs and memos of 0, 1 and 10 MB through a table "arq" of the given column types.
+inline void ExpectBlobRoundTrips(dbdriver::TDriverConnection& Db, const QString& BlobType, const QString& TextType) {
+    using namespace dbdriver;
+    Db.ExecuteDirect(QStringLiteral("CREATE TABLE arq (id INTEGER PRIMARY KEY, dados %1, texto %2)").arg(BlobType, TextType),
+                     nullptr);
+    for (const int Size : {0, 1 << 20, 10 << 20}) {
+        SCOPED_TRACE(Size);
+        QByteArray Bytes(Size, Qt::Uninitialized);
+        for (int I = 0; I < Size; ++I) {
+            Bytes[I] = static_cast<char>((I * 7 + I / 251) & 0xFF);
+        }
+        const QString Text = QString(Size / 4, u'ç');
+        auto Transaction = Db.NewTransaction();
+        Transaction->Start({});
+        auto Insert = Db.NewStatement();
+        Insert->Prepare(QStringLiteral("INSERT INTO arq VALUES (?, ?, ?)"), nullptr);
+        Insert->Execute(*Transaction, {{dtInt32, Size}, {dtBlob, Bytes}, {dtWideMemo, Text}});
+        Transaction->Commit();
+        const std::vector<TRecordValues> Rows =
+            Select(Db, QStringLiteral("SELECT dados, texto FROM arq WHERE id = ?"), {{dtInt32, Size}});
+        ASSERT_EQ(Rows.size(), 1u);
+        ASSERT_TRUE(Rows[0][0].isValid());
+        EXPECT_EQ(Rows[0][0].toByteArray().size(), Size);
+        EXPECT_TRUE(Rows[0][0].toByteArray() == Bytes);
+        EXPECT_TRUE(Rows[0][1].toString() == Text);
+    }
+}
+
+// Two threads, one after the other, insert 50 rows each into "pai (id, nome)" through one
+// prepared statement of Db.
+inline void ExpectTwoThreadsInTurn(dbdriver::TDriverConnection& Db) {
+    using namespace dbdriver;
+    auto Statement = Db.NewStatement();
+    Statement->Prepare(QStringLiteral("INSERT INTO pai (id, nome) VALUES (?, ?)"), nullptr);
+    for (int Round = 0; Round < 2; ++Round) {
+        std::thread Worker([&, Round] {
+            auto Transaction = Db.NewTransaction();
+            Transaction->Start({});
+            for (int I = 0; I < 50; ++I) {
+                Statement->Execute(*Transaction, {{dtInt32, Round * 100 + I},
+                                                  {dtWideString, QStringLiteral("t%1-%2").arg(Round).arg(I)}});
+            }
+            Transaction->Commit();
+        });
+        Worker.join();
+    }
+    const std::vector<TRecordValues> Rows = Select(Db, QStringLiteral("SELECT count(*), min(nome), max(nome) FROM pai"));
+    EXPECT_EQ(Rows[0][0], QVariant(qint64(100)));
+    EXPECT_EQ(Rows[0][1], QVariant(QStringLiteral("t0-0")));
+    EXPECT_EQ(Rows[0][2], QVariant(QStringLiteral("t1-9")));
 }
 
 }  // namespace drivertest

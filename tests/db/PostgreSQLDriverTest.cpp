@@ -241,12 +241,7 @@ TEST_F(PostgreSQLDriverTest, PrepareDescribesColumnsWithTypesOriginsAndParameter
         nullptr);
     auto Statement = Db->NewStatement();
     Statement->Prepare(QStringLiteral("SELECT t.*, id + 1 AS calc FROM t WHERE id = ? AND v = ? AND n > ?"), nullptr);
-    const struct {
-        const char* Name;
-        TFDDataType Type;
-        Integer Size, Precision, Scale;
-        bool Nullable, FixedLen, InKey, ReadOnly;
-    } Expected[] = {
+    const TColumnExpect Expected[] = {
         {"id", dtInt32, 0, 0, 0, false, false, true, false},
         {"si", dtInt16, 0, 0, 0, true, false, false, false},
         {"bi", dtInt64, 0, 0, 0, true, false, false, false},
@@ -273,22 +268,7 @@ TEST_F(PostgreSQLDriverTest, PrepareDescribesColumnsWithTypesOriginsAndParameter
     };
     const std::vector<TColumnDesc>& Columns = Statement->Columns();
     ASSERT_EQ(Columns.size(), std::size(Expected) + 1);
-    for (std::size_t I = 0; I < std::size(Expected); ++I) {
-        const auto& E = Expected[I];
-        const TColumnDesc& C = Columns[I];
-        SCOPED_TRACE(E.Name);
-        EXPECT_EQ(C.Name, QString::fromUtf8(E.Name));
-        EXPECT_EQ(C.DataType, E.Type);
-        EXPECT_EQ(C.Size, E.Size);
-        EXPECT_EQ(C.Precision, E.Precision);
-        EXPECT_EQ(C.Scale, E.Scale);
-        EXPECT_EQ(C.Nullable, E.Nullable);
-        EXPECT_EQ(C.FixedLen, E.FixedLen);
-        EXPECT_EQ(C.InKey, E.InKey);
-        EXPECT_EQ(C.ReadOnly, E.ReadOnly);
-        EXPECT_EQ(C.OriginTable, QStringLiteral("t"));
-        EXPECT_EQ(C.OriginColumn, QString::fromUtf8(E.Name));
-    }
+    ExpectColumns(Columns, Expected);
     EXPECT_EQ(Columns.back().Name, QStringLiteral("calc"));
     EXPECT_TRUE(Columns.back().ReadOnly);
     EXPECT_TRUE(Columns.back().OriginTable.isEmpty());
@@ -327,11 +307,7 @@ TEST_F(PostgreSQLDriverTest, ValuesRoundTripInTheirNeutralForm) {
     for (int I = 0; I < 256; ++I) {
         AllBytes.append(static_cast<char>(I));
     }
-    const struct {
-        const char* Declared;
-        TParamValue In;
-        QVariant Out;
-    } Cases[] = {
+    const TRoundTrip Cases[] = {
         {"integer", {dtInt32, 42}, 42},
         {"integer", {dtUnknown, QVariant(qint64(-5))}, -5},
         {"bigint", {dtInt64, qint64(1) << 40}, qint64(1) << 40},
@@ -361,26 +337,7 @@ TEST_F(PostgreSQLDriverTest, ValuesRoundTripInTheirNeutralForm) {
         {"integer", {dtInt32, rtl::Null()}, QVariant()},
         {"varchar(40)", {dtWideString, QVariant()}, QVariant()},
     };
-    int Table = 0;
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(std::string(Case.Declared) + " " + Case.Out.toString().toStdString());
-        const QString Name = QStringLiteral("v%1").arg(++Table);
-        Db->ExecuteDirect(QStringLiteral("CREATE TABLE %1 (x %2)").arg(Name, QString::fromUtf8(Case.Declared)),
-                          nullptr);
-        auto Transaction = Db->NewTransaction();
-        Transaction->Start({});
-        auto Insert = Db->NewStatement();
-        Insert->Prepare(QStringLiteral("INSERT INTO %1 VALUES (?)").arg(Name), Transaction.get());
-        EXPECT_EQ(Insert->Execute(*Transaction, {Case.In}), 1);
-        Transaction->Commit();
-        const std::vector<TRecordValues> Rows = Select(*Db, QStringLiteral("SELECT x FROM %1").arg(Name));
-        ASSERT_EQ(Rows.size(), 1u);
-        if (!Case.Out.isValid()) {
-            EXPECT_FALSE(Rows[0][0].isValid());
-        } else {
-            ExpectSame(Rows[0][0], Case.Out);
-        }
-    }
+    ExpectRoundTrips(*Db, Cases);
 }
 
 TEST_F(PostgreSQLDriverTest, ValuesTheirTypeCannotHoldAreRefusedEitherWay) {
@@ -467,28 +424,7 @@ TEST_F(PostgreSQLDriverTest, TextsRoundTripInEitherCharacterSetAndBadBytesNeverF
 }
 
 TEST_F(PostgreSQLDriverTest, BlobsOfZeroOneAndTenMegabytesRoundTrip) {
-    Db->ExecuteDirect(QStringLiteral("CREATE TABLE arq (id integer PRIMARY KEY, dados bytea, texto text)"), nullptr);
-    for (const int Size : {0, 1 << 20, 10 << 20}) {
-        SCOPED_TRACE(Size);
-        QByteArray Bytes(Size, Qt::Uninitialized);
-        for (int I = 0; I < Size; ++I) {
-            Bytes[I] = static_cast<char>((I * 7 + I / 251) & 0xFF);
-        }
-        const QString Text = QString(Size / 4, u'ç');
-        auto Transaction = Db->NewTransaction();
-        Transaction->Start({});
-        auto Insert = Db->NewStatement();
-        Insert->Prepare(QStringLiteral("INSERT INTO arq VALUES (?, ?, ?)"), nullptr);
-        Insert->Execute(*Transaction, {{dtInt32, Size}, {dtBlob, Bytes}, {dtWideMemo, Text}});
-        Transaction->Commit();
-        const std::vector<TRecordValues> Rows =
-            Select(*Db, QStringLiteral("SELECT dados, texto FROM arq WHERE id = ?"), {{dtInt32, Size}});
-        ASSERT_EQ(Rows.size(), 1u);
-        ASSERT_TRUE(Rows[0][0].isValid());
-        EXPECT_EQ(Rows[0][0].toByteArray().size(), Size);
-        EXPECT_TRUE(Rows[0][0].toByteArray() == Bytes);
-        EXPECT_TRUE(Rows[0][1].toString() == Text);
-    }
+    ExpectBlobRoundTrips(*Db, QStringLiteral("bytea"), QStringLiteral("text"));
 }
 
 // --- Errors ---------------------------------------------------------------------------------------
@@ -727,42 +663,32 @@ TEST_F(PostgreSQLDriverTest, SavepointsUndoPartOfTheWorkAndTheCursorsOpenedSince
 }
 
 TEST_F(PostgreSQLDriverTest, TransactionStateIsCheckedAndSQLCannotBypassIt) {
+    auto Other = Open();
+    ExpectTransactionStateChecked(*Db, *Other);
     auto First = Db->NewTransaction();
     auto Second = Db->NewTransaction();
     auto Statement = Db->NewStatement();
-    Statement->Prepare(QStringLiteral("SELECT 1"), nullptr);
+    First->Start({});
     const struct {
         const char* What;
         std::function<void()> Body;
-    } Refused[] = {
-        {"commit inactive", [&] { First->Commit(); }},
-        {"savepoint inactive", [&] { First->Savepoint(QStringLiteral("a")); }},
-        {"execute inactive", [&] { Statement->Execute(*First, {}); }},
-        {"second start",
+    } Bypass[] = {
+        {"COMMIT as SQL",
+         [&] { Db->ExecuteDirect(QStringLiteral("INSERT INTO pai VALUES (1, 'um'); COMMIT"), First.get()); }},
+        {"BEGIN as SQL",
+         [&] { Db->ExecuteDirect(QStringLiteral("BEGIN; INSERT INTO pai VALUES (2, 'dois')"), nullptr); }},
+        {"prepared ROLLBACK",
          [&] {
-             First->Start({});
-             Second->Start({});
-         }},
-        {"start twice", [&] { First->Start({}); }},
-        {"autocommit while active", [&] { Db->ExecuteDirect(QStringLiteral("SELECT 1"), nullptr); }},
-        {"COMMIT as SQL", [&] { Db->ExecuteDirect(QStringLiteral("INSERT INTO pai VALUES (1, 'um'); COMMIT"), First.get()); }},
-        {"BEGIN as SQL", [&] { Db->ExecuteDirect(QStringLiteral("BEGIN; INSERT INTO pai VALUES (2, 'dois')"), nullptr); }},
-        {"prepared ROLLBACK", [&] {
              Second->Start({});
              Statement->Prepare(QStringLiteral("ROLLBACK"), nullptr);
              Statement->Execute(*Second, {});
          }},
     };
-    for (const auto& Case : Refused) {
+    for (const auto& Case : Bypass) {
         EXPECT_EQ(ErrorOf(Case.Body).FDCode(), code::TransactionState) << Case.What;
     }
     EXPECT_FALSE(First->Active());
     EXPECT_FALSE(Second->Active());
-    auto Other = Open();
-    auto Foreign = Other->NewTransaction();
-    Foreign->Start({});
-    EXPECT_EQ(ErrorOf([&] { Statement->Execute(*Foreign, {}); }).Message(),
-              QStringLiteral("[Tarnex][PG]-104. A transação pertence a outra conexão"));
     // The COMMIT written as SQL saved its row; the BEGIN written as SQL was undone.
     EXPECT_EQ(Select(*Db, QStringLiteral("SELECT id FROM pai")).size(), 1u);
     EXPECT_EQ(Db->ExecuteDirect(QStringLiteral("INSERT INTO pai VALUES (3, 'três')"), nullptr), 1);
@@ -894,8 +820,10 @@ TEST_F(PostgreSQLDriverTest, TableAndFieldNamesBySchemaScopeKindAndPattern) {
             << Case.Schema.toStdString() << " " << Case.Pattern;
     }
     // An empty schema lists every schema's.
-    const QStringList All = Db->GetTableNames(QString(), QStringLiteral("pai"), {osMy}, {tkTable}, true);
-    EXPECT_EQ(All, QStringList({"pai", Other + ".pai"}));
+    const QString Mark = QStringLiteral("marca_") + Schema;
+    Db->ExecuteDirect(QStringLiteral("CREATE TABLE %1 (m integer)").arg(Mark), nullptr);
+    Admin->ExecuteDirect(QStringLiteral("CREATE TABLE %1.%2 (m integer)").arg(Other, Mark), nullptr);
+    EXPECT_EQ(Db->GetTableNames(QString(), Mark, {osMy}, {tkTable}, true), QStringList({Mark, Other + '.' + Mark}));
 
     EXPECT_EQ(Db->GetFieldNames(QString(), QStringLiteral("it's")), QStringList({"a b", "d"}));
     EXPECT_EQ(Db->GetFieldNames(Schema, QStringLiteral("v_pai")), QStringList({"nome"}));
@@ -967,25 +895,7 @@ TEST_F(PostgreSQLDriverTest, ALostConnectionRaisesServerGoneAndEndsItsTransactio
 }
 
 TEST_F(PostgreSQLDriverTest, AConnectionServesTwoThreadsInTurn) {
-    auto Statement = Db->NewStatement();
-    Statement->Prepare(QStringLiteral("INSERT INTO pai (id, nome) VALUES (?, ?)"), nullptr);
-    for (int Round = 0; Round < 2; ++Round) {
-        std::thread Worker([&, Round] {
-            auto Transaction = Db->NewTransaction();
-            Transaction->Start({});
-            for (int I = 0; I < 50; ++I) {
-                Statement->Execute(*Transaction,
-                                   {{dtInt32, Round * 100 + I}, {dtWideString, QStringLiteral("t%1-%2").arg(Round).arg(I)}});
-            }
-            Transaction->Commit();
-        });
-        Worker.join();
-    }
-    const std::vector<TRecordValues> Rows =
-        Select(*Db, QStringLiteral("SELECT count(*), min(nome), max(nome) FROM pai"));
-    EXPECT_EQ(Rows[0][0], QVariant(qint64(100)));
-    EXPECT_EQ(Rows[0][1], QVariant(QStringLiteral("t0-0")));
-    EXPECT_EQ(Rows[0][2], QVariant(QStringLiteral("t1-9")));
+    ExpectTwoThreadsInTurn(*Db);
 }
 
 }  // namespace

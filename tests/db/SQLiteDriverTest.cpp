@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <cmath>
 #include <functional>
-#include <thread>
 
 #include "platform/db/drivers/Driver.h"
 #include "platform/rtl/Currency.h"
@@ -139,12 +138,7 @@ TEST_F(SQLiteDriverTest, PrepareDescribesColumnsAndParameters) {
     Statement->Prepare(QStringLiteral("SELECT t.*, id + 1 AS calc FROM t WHERE id = ? AND v = :nome"),
                        nullptr);
 
-    const struct {
-        const char* Name;
-        TFDDataType Type;
-        Integer Size, Precision, Scale;
-        bool Nullable, FixedLen, InKey;
-    } Expected[] = {
+    const TColumnExpect Expected[] = {
         {"id", dtInt32, 0, 0, 0, true, false, true},
         {"n", dtBCD, 0, 15, 2, false, false, false},
         {"g", dtFmtBCD, 0, 30, 4, true, false, false},
@@ -168,22 +162,7 @@ TEST_F(SQLiteDriverTest, PrepareDescribesColumnsAndParameters) {
     };
     const std::vector<TColumnDesc>& Columns = Statement->Columns();
     ASSERT_EQ(Columns.size(), std::size(Expected) + 1);
-    for (std::size_t I = 0; I < std::size(Expected); ++I) {
-        const auto& E = Expected[I];
-        const TColumnDesc& C = Columns[I];
-        SCOPED_TRACE(E.Name);
-        EXPECT_EQ(C.Name, QString::fromUtf8(E.Name));
-        EXPECT_EQ(C.DataType, E.Type);
-        EXPECT_EQ(C.Size, E.Size);
-        EXPECT_EQ(C.Precision, E.Precision);
-        EXPECT_EQ(C.Scale, E.Scale);
-        EXPECT_EQ(C.Nullable, E.Nullable);
-        EXPECT_EQ(C.FixedLen, E.FixedLen);
-        EXPECT_EQ(C.InKey, E.InKey);
-        EXPECT_FALSE(C.ReadOnly);
-        EXPECT_EQ(C.OriginTable, QStringLiteral("t"));
-        EXPECT_EQ(C.OriginColumn, QString::fromUtf8(E.Name));
-    }
+    ExpectColumns(Columns, Expected);
     const TColumnDesc& Calc = Columns.back();
     EXPECT_EQ(Calc.Name, QStringLiteral("calc"));
     EXPECT_TRUE(Calc.ReadOnly);
@@ -236,12 +215,6 @@ TEST_F(SQLiteDriverTest, PrepareRefusesEmptyTextsSeveralStatementsAndBadSQL) {
 
 // --- Values ---------------------------------------------------------------------------------------
 
-struct TRoundTrip {
-    const char* Declared;
-    TParamValue In;
-    QVariant Out;
-};
-
 TEST_F(SQLiteDriverTest, ValuesRoundTripInTheirNeutralForm) {
     const QVariant Bcd2 = QVariant::fromValue(rtl::StrToBcd(QStringLiteral("1234,50")));
     // SQLite keeps numbers as 64-bit integers or reals: 15 significant digits stay exact.
@@ -283,26 +256,7 @@ TEST_F(SQLiteDriverTest, ValuesRoundTripInTheirNeutralForm) {
         {"INTEGER", {dtInt32, rtl::Null()}, QVariant()},
         {"VARCHAR(40)", {dtWideString, QVariant()}, QVariant()},
     };
-    int Table = 0;
-    for (const TRoundTrip& Case : Cases) {
-        SCOPED_TRACE(std::string(Case.Declared) + " " + Case.Out.toString().toStdString());
-        const QString Name = QStringLiteral("v%1").arg(++Table);
-        Db->ExecuteDirect(
-            QStringLiteral("CREATE TABLE %1 (x %2)").arg(Name, QString::fromUtf8(Case.Declared)), nullptr);
-        auto Transaction = Db->NewTransaction();
-        Transaction->Start({});
-        auto Insert = Db->NewStatement();
-        Insert->Prepare(QStringLiteral("INSERT INTO %1 VALUES (?)").arg(Name), Transaction.get());
-        EXPECT_EQ(Insert->Execute(*Transaction, {Case.In}), 1);
-        Transaction->Commit();
-        const std::vector<TRecordValues> Rows = Select(*Db, QStringLiteral("SELECT x FROM %1").arg(Name));
-        ASSERT_EQ(Rows.size(), 1u);
-        if (!Case.Out.isValid()) {
-            EXPECT_FALSE(Rows[0][0].isValid());
-        } else {
-            ExpectSame(Rows[0][0], Case.Out);
-        }
-    }
+    ExpectRoundTrips(*Db, Cases);
 }
 
 TEST_F(SQLiteDriverTest, StoredValuesThatDoNotFitTheirColumnTypeRaise) {
@@ -415,29 +369,7 @@ TEST_F(SQLiteDriverTest, CursorsFetchRowsetsAndSurviveOtherStatements) {
 }
 
 TEST_F(SQLiteDriverTest, BlobsOfZeroOneAndTenMegabytesRoundTrip) {
-    Db->ExecuteDirect(QStringLiteral("CREATE TABLE arq (id INTEGER PRIMARY KEY, dados BLOB, texto TEXT)"),
-                      nullptr);
-    for (const int Size : {0, 1 << 20, 10 << 20}) {
-        SCOPED_TRACE(Size);
-        QByteArray Bytes(Size, Qt::Uninitialized);
-        for (int I = 0; I < Size; ++I) {
-            Bytes[I] = static_cast<char>((I * 7 + I / 251) & 0xFF);
-        }
-        const QString Text = QString(Size / 4, u'ç');
-        auto Transaction = Db->NewTransaction();
-        Transaction->Start({});
-        auto Insert = Db->NewStatement();
-        Insert->Prepare(QStringLiteral("INSERT INTO arq VALUES (?, ?, ?)"), nullptr);
-        Insert->Execute(*Transaction, {{dtInt32, Size}, {dtBlob, Bytes}, {dtWideMemo, Text}});
-        Transaction->Commit();
-        const std::vector<TRecordValues> Rows =
-            Select(*Db, QStringLiteral("SELECT dados, texto FROM arq WHERE id = ?"), {{dtInt32, Size}});
-        ASSERT_EQ(Rows.size(), 1u);
-        ASSERT_TRUE(Rows[0][0].isValid());
-        EXPECT_EQ(Rows[0][0].toByteArray().size(), Size);
-        EXPECT_TRUE(Rows[0][0].toByteArray() == Bytes);
-        EXPECT_TRUE(Rows[0][1].toString() == Text);
-    }
+    ExpectBlobRoundTrips(*Db, QStringLiteral("BLOB"), QStringLiteral("TEXT"));
 }
 
 // --- Errors ---------------------------------------------------------------------------------------
@@ -553,33 +485,11 @@ TEST_F(SQLiteDriverTest, CommitKeepsRollbackDiscardsAndSavepointsUndoPartOfTheWo
 }
 
 TEST_F(SQLiteDriverTest, TransactionStateIsCheckedAndSQLCannotBypassIt) {
+    auto Other = Open(TestFile("_other"));
+    ExpectTransactionStateChecked(*Db, *Other);
     auto First = Db->NewTransaction();
     auto Second = Db->NewTransaction();
-    auto Statement = Db->NewStatement();
-    Statement->Prepare(QStringLiteral("SELECT 1"), nullptr);
-    const struct {
-        const char* What;
-        std::function<void()> Body;
-    } Refused[] = {
-        {"commit inactive", [&] { First->Commit(); }},
-        {"savepoint inactive", [&] { First->Savepoint(QStringLiteral("a")); }},
-        {"execute inactive", [&] { Statement->Execute(*First, {}); }},
-        {"second start",
-         [&] {
-             First->Start({});
-             Second->Start({});
-         }},
-        {"start twice", [&] { First->Start({}); }},
-        {"autocommit while active", [&] { Db->ExecuteDirect(QStringLiteral("SELECT 1"), nullptr); }},
-    };
-    for (const auto& Case : Refused) {
-        EXPECT_EQ(ErrorOf(Case.Body).FDCode(), code::TransactionState) << Case.What;
-    }
-    auto Other = Open(TestFile("_other"));
-    auto Foreign = Other->NewTransaction();
-    Foreign->Start({});
-    EXPECT_EQ(ErrorOf([&] { Statement->Execute(*Foreign, {}); }).Message(),
-              QStringLiteral("[Tarnex][SQLite]-104. A transação pertence a outra conexão"));
+    First->Start({});
 
     // COMMIT written as SQL ends the driver's transaction; BEGIN written as SQL is undone.
     Db->ExecuteDirect(QStringLiteral("INSERT INTO pai VALUES (1, 'um')"), First.get());
@@ -711,25 +621,7 @@ TEST_F(SQLiteDriverTest, AConnectionGoneBeforeItsObjectsLeavesThemSafe) {
 }
 
 TEST_F(SQLiteDriverTest, AConnectionServesTwoThreadsInTurn) {
-    auto Statement = Db->NewStatement();
-    Statement->Prepare(QStringLiteral("INSERT INTO pai (nome) VALUES (?)"), nullptr);
-    for (int Round = 0; Round < 2; ++Round) {
-        std::thread Worker([&, Round] {
-            auto Transaction = Db->NewTransaction();
-            Transaction->Start({});
-            for (int I = 0; I < 50; ++I) {
-                Statement->Execute(*Transaction,
-                                   {{dtWideString, QStringLiteral("t%1-%2").arg(Round).arg(I)}});
-            }
-            Transaction->Commit();
-        });
-        Worker.join();
-    }
-    const std::vector<TRecordValues> Rows =
-        Select(*Db, QStringLiteral("SELECT count(*), min(nome), max(nome) FROM pai"));
-    EXPECT_EQ(Rows[0][0], QVariant(qint64(100)));
-    EXPECT_EQ(Rows[0][1], QVariant(QStringLiteral("t0-0")));
-    EXPECT_EQ(Rows[0][2], QVariant(QStringLiteral("t1-9")));
+    ExpectTwoThreadsInTurn(*Db);
 }
 
 }  // namespace

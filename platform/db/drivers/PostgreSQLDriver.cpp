@@ -13,6 +13,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/db/drivers/DriverValues.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -542,21 +543,10 @@ TTypeDesc TypeOf(const TSession& Session, Oid Type, int TypMod) {
     return TTypeDesc();
 }
 
-QString TypeName(TFDDataType Type) {
-    return rtl::GetEnumName(EnumInfoOf(Type), Type);
-}
-
 // --- Values ---------------------------------------------------------------------------------------
 
-const TFormatSettings& DotSettings() {
-    static const TFormatSettings Settings = [] {
-        TFormatSettings S;
-        S.DecimalSeparator = u'.';
-        S.ThousandSeparator = u',';
-        return S;
-    }();
-    return Settings;
-}
+using values::DotSettings;
+using values::TypeName;
 
 template <typename T>
 bool ParseInteger(const char* Text, int Size, T& Value) {
@@ -713,20 +703,6 @@ bool DecodeBytea(const char* Text, int Size, QByteArray& Bytes) {
         *Out++ = static_cast<char>((Hi << 4) | Lo);
     }
     return true;
-}
-
-QByteArray IsoText(TDateTime Value, TFDDataType Type) {
-    Word Y = 0, Mo = 0, D = 0, H = 0, Mi = 0, S = 0, Ms = 0;
-    rtl::DecodeDateTime(Value, Y, Mo, D, H, Mi, S, Ms);
-    char Buffer[64];
-    if (Type == dtDate) {
-        std::snprintf(Buffer, sizeof Buffer, "%04u-%02u-%02u", Y, Mo, D);
-    } else if (Type == dtTime) {
-        std::snprintf(Buffer, sizeof Buffer, "%02u:%02u:%02u.%03u", H, Mi, S, Ms);
-    } else {
-        std::snprintf(Buffer, sizeof Buffer, "%04u-%02u-%02u %02u:%02u:%02u.%03u", Y, Mo, D, H, Mi, S, Ms);
-    }
-    return QByteArray(Buffer);
 }
 
 // A TBcd with all its decimals ("1.50" keeps its scale of 2).
@@ -1265,50 +1241,7 @@ QByteArray TPGStatement::ParamText(Integer Index, const TParamValue& Param, bool
         return QByteArray();
     }
     const int At = Index + 1;
-    TFDDataType Type = Param.DataType;
-    if (Type == dtUnknown) {
-        switch (rtl::VarType(V)) {
-            case rtl::varBoolean:
-                Type = dtBoolean;
-                break;
-            case rtl::varShortInt:
-            case rtl::varByte:
-            case rtl::varSmallint:
-            case rtl::varWord:
-            case rtl::varInteger:
-            case rtl::varLongWord:
-            case rtl::varInt64:
-                Type = dtInt64;
-                break;
-            case rtl::varUInt64:
-                Type = dtUInt64;
-                break;
-            case rtl::varSingle:
-            case rtl::varDouble:
-                Type = dtDouble;
-                break;
-            case rtl::varCurrency:
-                Type = dtCurrency;
-                break;
-            case rtl::varFMTBcd:
-                Type = dtFmtBCD;
-                break;
-            case rtl::varDate:
-                Type = dtDateTime;
-                break;
-            case rtl::varString:
-                Type = dtBlob;
-                break;
-            case rtl::varUString:
-            case rtl::varOleStr:
-                Type = dtWideString;
-                break;
-            default:
-                LayerError(code::ParamValue, QStringLiteral("Parâmetro %1: valor do tipo %2 não suportado")
-                                                 .arg(At)
-                                                 .arg(rtl::VarTypeAsText(rtl::VarType(V))));
-        }
-    }
+    const TFDDataType Type = Param.DataType == dtUnknown ? values::DataTypeOf(DriverName, At, V) : Param.DataType;
     QByteArray Text;
     try {
         if (Binary) {
@@ -1343,7 +1276,7 @@ QByteArray TPGStatement::ParamText(Integer Index, const TParamValue& Param, bool
             case dtTime:
             case dtDateTime:
             case dtDateTimeStamp:
-                return IsoText(rtl::VarToDateTime(V), Type);
+                return values::IsoText(rtl::VarToDateTime(V), Type).toLatin1();
             case dtGUID: {
                 QString Guid = rtl::VarToStr(V).trimmed();
                 if (Guid.startsWith(u'{') && Guid.endsWith(u'}')) {
@@ -1374,9 +1307,7 @@ QByteArray TPGStatement::ParamText(Integer Index, const TParamValue& Param, bool
     } catch (const EDriverError&) {
         throw;
     } catch (const Exception& E) {
-        LayerError(code::ParamValue, QStringLiteral("Parâmetro %1: o valor não pode ser convertido para %2: %3")
-                                         .arg(At)
-                                         .arg(TypeName(Type), E.Message()));
+        values::ConversionError(DriverName, At, Type, E.Message());
     }
     if (Text.contains('\0')) {
         LayerError(code::ParamValue,

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/db/drivers/DriverValues.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -114,29 +115,11 @@ constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
                             1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25,
                             1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38};
 
-const TFormatSettings& DotSettings() {
-    static const TFormatSettings Settings = [] {
-        TFormatSettings S;
-        S.DecimalSeparator = u'.';
-        S.ThousandSeparator = u',';
-        return S;
-    }();
-    return Settings;
-}
+using values::DotSettings;
+using values::IsoText;
+using values::TypeName;
 
 // --- Dates as ISO 8601 text ---------------------------------------------------------------------
-
-QString IsoText(TDateTime Value, TFDDataType Type) {
-    Word Y = 0, Mo = 0, D = 0, H = 0, Mi = 0, S = 0, Ms = 0;
-    rtl::DecodeDateTime(Value, Y, Mo, D, H, Mi, S, Ms);
-    if (Type == dtDate) {
-        return QString::asprintf("%04u-%02u-%02u", Y, Mo, D);
-    }
-    if (Type == dtTime) {
-        return QString::asprintf("%02u:%02u:%02u.%03u", H, Mi, S, Ms);
-    }
-    return QString::asprintf("%04u-%02u-%02u %02u:%02u:%02u.%03u", Y, Mo, D, H, Mi, S, Ms);
-}
 
 // ISO 8601 text as SQLite's date functions write it, read from its UTF-8 bytes.
 class TIsoReader {
@@ -324,10 +307,6 @@ TDeclaredType DeclaredType(const QString& Declared) {
         T.Type = dtDouble;
     }
     return T;
-}
-
-QString TypeName(TFDDataType Type) {
-    return rtl::GetEnumName(EnumInfoOf(Type), Type);
 }
 
 // --- Transactions and statements ----------------------------------------------------------------
@@ -643,49 +622,8 @@ void TSQLiteStatement::Bind(Integer Index, const TParamValue& Param) {
     if (rtl::VarIsNull(V) || rtl::VarIsEmpty(V)) {
         Rc = sqlite3_bind_null(FStmt, At);
     } else {
-        TFDDataType Type = Param.DataType;
-        if (Type == dtUnknown) {
-            switch (rtl::VarType(V)) {
-                case rtl::varBoolean:
-                    Type = dtBoolean;
-                    break;
-                case rtl::varShortInt:
-                case rtl::varByte:
-                case rtl::varSmallint:
-                case rtl::varWord:
-                case rtl::varInteger:
-                case rtl::varLongWord:
-                case rtl::varInt64:
-                case rtl::varUInt64:
-                    Type = dtInt64;
-                    break;
-                case rtl::varSingle:
-                case rtl::varDouble:
-                    Type = dtDouble;
-                    break;
-                case rtl::varCurrency:
-                    Type = dtCurrency;
-                    break;
-                case rtl::varFMTBcd:
-                    Type = dtFmtBCD;
-                    break;
-                case rtl::varDate:
-                    Type = dtDateTime;
-                    break;
-                case rtl::varString:
-                    Type = dtBlob;
-                    break;
-                case rtl::varUString:
-                case rtl::varOleStr:
-                    Type = dtWideString;
-                    break;
-                default:
-                    LayerError(code::ParamValue,
-                               QStringLiteral("Parâmetro %1: valor do tipo %2 não suportado")
-                                   .arg(At)
-                                   .arg(rtl::VarTypeAsText(rtl::VarType(V))));
-            }
-        }
+        const TFDDataType Type =
+            Param.DataType == dtUnknown ? values::DataTypeOf(DriverName, At, V) : Param.DataType;
         try {
             switch (Type) {
                 case dtBoolean:
@@ -771,10 +709,7 @@ void TSQLiteStatement::Bind(Integer Index, const TParamValue& Param) {
         } catch (const EDriverError&) {
             throw;
         } catch (const Exception& E) {
-            LayerError(code::ParamValue,
-                       QStringLiteral("Parâmetro %1: o valor não pode ser convertido para %2: %3")
-                           .arg(At)
-                           .arg(TypeName(Type), E.Message()));
+            values::ConversionError(DriverName, At, Type, E.Message());
         }
     }
     if (Rc != SQLITE_OK) {

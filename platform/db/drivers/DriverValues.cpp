@@ -1,0 +1,79 @@
+#include "platform/db/drivers/DriverValues.h"
+
+#include "platform/classes/TypeInfo.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Variant.h"
+
+namespace dbdriver::values {
+
+TFDDataType DataTypeOf(const QString& DriverID, Integer At, const QVariant& Value) {
+    switch (rtl::VarType(Value)) {
+        case rtl::varBoolean:
+            return dtBoolean;
+        case rtl::varShortInt:
+        case rtl::varByte:
+        case rtl::varSmallint:
+        case rtl::varWord:
+        case rtl::varInteger:
+        case rtl::varLongWord:
+        case rtl::varInt64:
+            return dtInt64;
+        case rtl::varUInt64:
+            return dtUInt64;
+        case rtl::varSingle:
+        case rtl::varDouble:
+            return dtDouble;
+        case rtl::varCurrency:
+            return dtCurrency;
+        case rtl::varFMTBcd:
+            return dtFmtBCD;
+        case rtl::varDate:
+            return dtDateTime;
+        case rtl::varString:
+            return dtBlob;
+        case rtl::varUString:
+        case rtl::varOleStr:
+            return dtWideString;
+        default:
+            throw EDriverError::Layer(DriverID, code::ParamValue,
+                                      QStringLiteral("Parâmetro %1: valor do tipo %2 não suportado")
+                                          .arg(At)
+                                          .arg(rtl::VarTypeAsText(rtl::VarType(Value))));
+    }
+}
+
+void ConversionError(const QString& DriverID, Integer At, TFDDataType Type, const QString& Reason) {
+    throw EDriverError::Layer(DriverID, code::ParamValue,
+                              QStringLiteral("Parâmetro %1: o valor não pode ser convertido para %2: %3")
+                                  .arg(At)
+                                  .arg(TypeName(Type), Reason));
+}
+
+QString TypeName(TFDDataType Type) {
+    return rtl::GetEnumName(EnumInfoOf(Type), Type);
+}
+
+const TFormatSettings& DotSettings() {
+    static const TFormatSettings Settings = [] {
+        TFormatSettings S;
+        S.DecimalSeparator = u'.';
+        S.ThousandSeparator = u',';
+        return S;
+    }();
+    return Settings;
+}
+
+QString IsoText(TDateTime Value, TFDDataType Type) {
+    Word Y = 0, Mo = 0, D = 0, H = 0, Mi = 0, S = 0, Ms = 0;
+    rtl::DecodeDateTime(Value, Y, Mo, D, H, Mi, S, Ms);
+    if (Type == dtDate) {
+        return QString::asprintf("%04u-%02u-%02u", Y, Mo, D);
+    }
+    if (Type == dtTime) {
+        return QString::asprintf("%02u:%02u:%02u.%03u", H, Mi, S, Ms);
+    }
+    return QString::asprintf("%04u-%02u-%02u %02u:%02u:%02u.%03u", Y, Mo, D, H, Mi, S, Ms);
+}
+
+}  // namespace dbdriver::values
