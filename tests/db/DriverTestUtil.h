@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <thread>
 
@@ -132,6 +133,23 @@ struct TRoundTrip {
     QVariant Out;  // invalid: null
 };
 
+// Values of the round-trip tables: a timestamp with milliseconds, one before 1899-12-30, a day, the
+// last millisecond of a day, every byte value, a text holding NUL.
+struct TSampleValues {
+    QVariant Stamp = rtl::VarFromDateTime(rtl::EncodeDateTime(2024, 2, 29, 13, 45, 10, 123));
+    QVariant Old = rtl::VarFromDateTime(rtl::EncodeDateTime(1850, 7, 1, 6, 30, 0, 0));
+    QVariant Day = rtl::VarFromDateTime(rtl::EncodeDate(2024, 2, 29));
+    QVariant Late = rtl::VarFromDateTime(rtl::EncodeTime(23, 59, 59, 999));
+    QByteArray AllBytes = [] {
+        QByteArray Bytes;
+        for (int I = 0; I < 256; ++I) {
+            Bytes.append(static_cast<char>(I));
+        }
+        return Bytes;
+    }();
+    QString WithNul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+};
+
 // Each case in a table of its own ("v1", "v2" ...).
 inline void ExpectRoundTrips(dbdriver::TDriverConnection& Db, std::span<const TRoundTrip> Cases) {
     int Table = 0;
@@ -182,6 +200,34 @@ inline void ExpectBlobRoundTrips(dbdriver::TDriverConnection& Db, const QString&
         EXPECT_TRUE(Rows[0][0].toByteArray() == Bytes);
         EXPECT_TRUE(Rows[0][1].toString() == Text);
     }
+}
+
+// Db freed with a transaction holding an insert into "pai (id, nome)" and a cursor open: they refuse
+// with NotConnected, free safely, and the insert is gone from the database (Reopen connects again).
+inline void ExpectObjectsSafeAfterTheConnectionGoes(std::unique_ptr<dbdriver::TDriverConnection> Db,
+                                                    const std::function<std::unique_ptr<dbdriver::TDriverConnection>()>& Reopen) {
+    using namespace dbdriver;
+    const QString Count = QStringLiteral("SELECT count(*) FROM pai");
+    const QVariant Before = Select(*Db, Count)[0][0];
+    auto Transaction = Db->NewTransaction();
+    Transaction->Start({});
+    Db->ExecuteDirect(QStringLiteral("INSERT INTO pai (id, nome) VALUES (1003, 'três')"), Transaction.get());
+    auto Cursor = Db->NewStatement();
+    Cursor->Prepare(QStringLiteral("SELECT id FROM pai"), nullptr);
+    Cursor->Execute(*Transaction, {}, {.RowsetSize = 1});
+    ASSERT_TRUE(Cursor->CursorOpen());
+
+    Db.reset();
+    EXPECT_FALSE(Transaction->Active());
+    EXPECT_FALSE(Cursor->Prepared());
+    std::vector<TRecordValues> Rows;
+    EXPECT_EQ(ErrorOf([&] { Cursor->Fetch(Rows, 1); }).FDCode(), code::NotConnected);
+    EXPECT_EQ(ErrorOf([&] { Cursor->Prepare(QStringLiteral("SELECT id FROM pai"), nullptr); }).FDCode(),
+              code::NotConnected);
+    EXPECT_EQ(ErrorOf([&] { Transaction->Start({}); }).FDCode(), code::NotConnected);
+    Cursor.reset();
+    Transaction.reset();
+    EXPECT_EQ(Select(*Reopen(), Count)[0][0], Before);
 }
 
 // Two threads, one after the other, insert 50 rows each into "pai (id, nome)" through one

@@ -299,14 +299,9 @@ TEST_F(PostgreSQLDriverTest, ValuesRoundTripInTheirNeutralForm) {
     const QVariant Bcd2 = QVariant::fromValue(rtl::StrToBcd(QStringLiteral("1234,50")));
     // numeric keeps every digit: 30 significant digits come back exactly.
     const QVariant Big = QVariant::fromValue(rtl::StrToBcd(QStringLiteral("-12345678901234567890123456,7890")));
-    const QVariant Stamp = rtl::VarFromDateTime(rtl::EncodeDateTime(2024, 2, 29, 13, 45, 10, 123));
-    const QVariant Old = rtl::VarFromDateTime(rtl::EncodeDateTime(1850, 7, 1, 6, 30, 0, 0));
-    const QVariant Day = rtl::VarFromDateTime(rtl::EncodeDate(2024, 2, 29));
-    const QVariant Late = rtl::VarFromDateTime(rtl::EncodeTime(23, 59, 59, 999));
-    QByteArray AllBytes;
-    for (int I = 0; I < 256; ++I) {
-        AllBytes.append(static_cast<char>(I));
-    }
+    const TSampleValues Sample;
+    const QVariant &Stamp = Sample.Stamp, &Old = Sample.Old, &Day = Sample.Day, &Late = Sample.Late;
+    const QByteArray& AllBytes = Sample.AllBytes;
     const TRoundTrip Cases[] = {
         {"integer", {dtInt32, 42}, 42},
         {"integer", {dtUnknown, QVariant(qint64(-5))}, -5},
@@ -851,25 +846,7 @@ TEST_F(PostgreSQLDriverTest, AConnectionGoneBeforeItsObjectsLeavesThemSafe) {
         Db->ExecuteDirect(QStringLiteral("UPDATE pai SET nome = nome"), Reading.get());
         Reading->Commit();
     }
-    auto Transaction = Db->NewTransaction();
-    Transaction->Start({});
-    Db->ExecuteDirect(QStringLiteral("INSERT INTO pai VALUES (3, 'três')"), Transaction.get());
-    auto Cursor = Db->NewStatement();
-    Cursor->Prepare(QStringLiteral("SELECT id FROM pai"), nullptr);
-    Cursor->Execute(*Transaction, {}, {.RowsetSize = 1});
-    ASSERT_TRUE(Cursor->CursorOpen());
-
-    Db.reset();
-    EXPECT_FALSE(Transaction->Active());
-    EXPECT_FALSE(Cursor->Prepared());
-    std::vector<TRecordValues> Rows;
-    EXPECT_EQ(ErrorOf([&] { Cursor->Fetch(Rows, 1); }).FDCode(), code::NotConnected);
-    EXPECT_EQ(ErrorOf([&] { Cursor->Prepare(QStringLiteral("SELECT 1"), nullptr); }).FDCode(), code::NotConnected);
-    EXPECT_EQ(ErrorOf([&] { Transaction->Start({}); }).FDCode(), code::NotConnected);
-    Cursor.reset();
-    Transaction.reset();
-    auto Again = Open();
-    EXPECT_EQ(Select(*Again, QStringLiteral("SELECT count(*) FROM pai"))[0][0], QVariant(qint64(2)));
+    ExpectObjectsSafeAfterTheConnectionGoes(std::move(Db), [&] { return Open(); });
 }
 
 TEST_F(PostgreSQLDriverTest, ALostConnectionRaisesServerGoneAndEndsItsTransaction) {

@@ -219,15 +219,10 @@ TEST_F(SQLiteDriverTest, ValuesRoundTripInTheirNeutralForm) {
     const QVariant Bcd2 = QVariant::fromValue(rtl::StrToBcd(QStringLiteral("1234,50")));
     // SQLite keeps numbers as 64-bit integers or reals: 15 significant digits stay exact.
     const QVariant Big = QVariant::fromValue(rtl::StrToBcd(QStringLiteral("-12345678901,2345")));
-    const QVariant Stamp = rtl::VarFromDateTime(rtl::EncodeDateTime(2024, 2, 29, 13, 45, 10, 123));
-    const QVariant Old = rtl::VarFromDateTime(rtl::EncodeDateTime(1850, 7, 1, 6, 30, 0, 0));
-    const QVariant Day = rtl::VarFromDateTime(rtl::EncodeDate(2024, 2, 29));
-    const QVariant Late = rtl::VarFromDateTime(rtl::EncodeTime(23, 59, 59, 999));
-    QByteArray AllBytes;
-    for (int I = 0; I < 256; ++I) {
-        AllBytes.append(static_cast<char>(I));
-    }
-    const QString WithNul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+    const TSampleValues Sample;
+    const QVariant &Stamp = Sample.Stamp, &Old = Sample.Old, &Day = Sample.Day, &Late = Sample.Late;
+    const QByteArray& AllBytes = Sample.AllBytes;
+    const QString& WithNul = Sample.WithNul;
     const TRoundTrip Cases[] = {
         {"INTEGER", {dtInt32, 42}, 42},
         {"INTEGER", {dtUnknown, QVariant(qint64(-5))}, -5},
@@ -596,28 +591,7 @@ TEST_F(SQLiteDriverTest, AConnectionGoneBeforeItsObjectsLeavesThemSafe) {
         auto Writer = Open(TestFile(), {{QStringLiteral("BusyTimeout"), QStringLiteral("0")}});
         EXPECT_EQ(Writer->ExecuteDirect(QStringLiteral("UPDATE pai SET nome = nome"), nullptr), 2);
     }
-    auto Transaction = Db->NewTransaction();
-    Transaction->Start({});
-    Db->ExecuteDirect(QStringLiteral("INSERT INTO pai VALUES (3, 'três')"), Transaction.get());
-    auto Cursor = Db->NewStatement();
-    Cursor->Prepare(QStringLiteral("SELECT id FROM pai"), nullptr);
-    Cursor->Execute(*Transaction, {});
-    ASSERT_TRUE(Cursor->CursorOpen());
-
-    Db.reset();
-    EXPECT_FALSE(Transaction->Active());
-    EXPECT_FALSE(Cursor->Prepared());
-    std::vector<TRecordValues> Rows;
-    EXPECT_EQ(ErrorOf([&] { Cursor->Fetch(Rows, 1); }).FDCode(), code::NotConnected);
-    EXPECT_EQ(ErrorOf([&] { Cursor->Prepare(QStringLiteral("SELECT 1"), nullptr); }).FDCode(),
-              code::NotConnected);
-    EXPECT_EQ(ErrorOf([&] { Transaction->Start({}); }).FDCode(), code::NotConnected);
-    Cursor.reset();
-    Transaction.reset();
-
-    // The open transaction was rolled back with the session.
-    auto Again = Open(TestFile());
-    EXPECT_EQ(Select(*Again, QStringLiteral("SELECT count(*) FROM pai"))[0][0], QVariant(qint64(2)));
+    ExpectObjectsSafeAfterTheConnectionGoes(std::move(Db), [&] { return Open(TestFile()); });
 }
 
 TEST_F(SQLiteDriverTest, AConnectionServesTwoThreadsInTurn) {
