@@ -29,6 +29,31 @@ inline std::vector<dbdriver::TParamValue> RowValues(int I, TFDDataType Bcd) {
             {Bcd, Amount}};
 }
 
+// Runs SQL through Db forward-only, Rowset rows a fetch, in a read-only transaction an
+// iteration; an iteration that reads other than Rows rows is an error.
+inline void ForwardOnlyFetch(benchmark::State& State, dbdriver::TDriverConnection& Db, const QString& SQL, int Rows,
+                             Integer Rowset = 50) {
+    auto Statement = Db.NewStatement();
+    Statement->Prepare(SQL, nullptr);
+    auto Tr = Db.NewTransaction();
+    std::vector<TRecordValues> Fetched;
+    for (auto _ : State) {
+        Tr->Start({.ReadOnly = true});
+        Statement->Execute(*Tr, {}, {.RowsetSize = Rowset});
+        Int64 Count = 0;
+        while (Statement->CursorOpen()) {
+            Fetched.clear();
+            Count += Statement->Fetch(Fetched, Rowset);
+            benchmark::DoNotOptimize(Fetched.data());
+        }
+        Tr->Commit();
+        if (Count != Rows) {
+            State.SkipWithError("rows missing");
+        }
+    }
+    State.SetItemsProcessed(State.iterations() * Rows);
+}
+
 // Inserts Rows such rows through Insert (prepared, 10 markers) in one transaction an iteration;
 // Clear empties the table between iterations, out of the timing.
 inline void PreparedInsert(benchmark::State& State, dbdriver::TDriverConnection& Db, const QString& Insert,
