@@ -61,16 +61,18 @@ inline void ExpectSame(const QVariant& Actual, const QVariant& Expected) {
     }
 }
 
-// A column of table "t" as Prepare should describe it.
+// A column as Prepare should describe it: from the same-named column of Table (empty: an
+// expression, of no table).
 struct TColumnExpect {
     const char* Name;
     TFDDataType Type;
     Integer Size, Precision, Scale;
     bool Nullable, FixedLen, InKey;
     bool ReadOnly = false;
+    const char* Table = "t";
 };
 
-// The first columns of Columns, one by one; each comes from the same-named column of "t".
+// The first columns of Columns, one by one.
 inline void ExpectColumns(const std::vector<dbdriver::TColumnDesc>& Columns, std::span<const TColumnExpect> Expected) {
     ASSERT_GE(Columns.size(), Expected.size());
     for (std::size_t I = 0; I < Expected.size(); ++I) {
@@ -86,8 +88,8 @@ inline void ExpectColumns(const std::vector<dbdriver::TColumnDesc>& Columns, std
         EXPECT_EQ(C.FixedLen, E.FixedLen);
         EXPECT_EQ(C.InKey, E.InKey);
         EXPECT_EQ(C.ReadOnly, E.ReadOnly);
-        EXPECT_EQ(C.OriginTable, QStringLiteral("t"));
-        EXPECT_EQ(C.OriginColumn, QString::fromUtf8(E.Name));
+        EXPECT_EQ(C.OriginTable, QString::fromUtf8(E.Table));
+        EXPECT_EQ(C.OriginColumn, *E.Table ? QString::fromUtf8(E.Name) : QString());
     }
 }
 

@@ -33,14 +33,7 @@ QString TypeNameOf(T Value) {
     return rtl::GetEnumName(EnumInfoOf(Value), Value);
 }
 
-QString RequireEnv(const char* Name) {
-    const QString Value = qEnvironmentVariable(Name);
-    if (Value.isEmpty()) {
-        ADD_FAILURE() << Name << " is not set: start scripts/test-env and load its variables with "
-                      << "eval \"$(scripts/test-env env)\"";
-    }
-    return Value;
-}
+using testutil::RequireEnv;
 
 // A database file name of its own for the running test.
 QString FileName(const QString& Suffix) {
@@ -309,13 +302,7 @@ TEST_F(FirebirdDriverTest, PrepareDescribesColumnsAndParameters) {
                                       "where a = ? and n = ? and v = ? and d = ? and m = ?"),
                        nullptr);
 
-    const struct {
-        const char* Name;
-        TFDDataType Type;
-        Integer Size, Precision, Scale;
-        bool Nullable, FixedLen, InKey, ReadOnly;
-        const char* Table;
-    } Expected[] = {
+    const TColumnExpect Expected[] = {
         {"A", dtInt32, 0, 0, 0, false, false, true, false, "T"},
         {"N", dtBCD, 0, 15, 2, true, false, false, false, "T"},
         {"D", dtDateTimeStamp, 0, 0, 0, true, false, false, false, "T"},
@@ -340,24 +327,8 @@ TEST_F(FirebirdDriverTest, PrepareDescribesColumnsAndParameters) {
         {"MAIS", dtInt64, 0, 0, 0, false, false, false, true, ""},
         {"RDB$RELATION_NAME", dtWideString, 31, 0, 0, true, true, false, false, "RDB$RELATIONS"},
     };
-    const std::vector<TColumnDesc>& Columns = Statement->Columns();
-    ASSERT_EQ(Columns.size(), std::size(Expected));
-    for (std::size_t I = 0; I < std::size(Expected); ++I) {
-        const auto& E = Expected[I];
-        const TColumnDesc& C = Columns[I];
-        SCOPED_TRACE(E.Name);
-        EXPECT_EQ(C.Name, QString::fromUtf8(E.Name));
-        EXPECT_EQ(C.DataType, E.Type) << TypeNameOf(C.DataType).toStdString();
-        EXPECT_EQ(C.Size, E.Size);
-        EXPECT_EQ(C.Precision, E.Precision);
-        EXPECT_EQ(C.Scale, E.Scale);
-        EXPECT_EQ(C.Nullable, E.Nullable);
-        EXPECT_EQ(C.FixedLen, E.FixedLen);
-        EXPECT_EQ(C.InKey, E.InKey);
-        EXPECT_EQ(C.ReadOnly, E.ReadOnly);
-        EXPECT_EQ(C.OriginTable, QString::fromUtf8(E.Table));
-        EXPECT_EQ(C.OriginColumn, *E.Table ? QString::fromUtf8(E.Name) : QString());
-    }
+    ASSERT_EQ(Statement->Columns().size(), std::size(Expected));
+    ExpectColumns(Statement->Columns(), Expected);
 
     const struct {
         TFDDataType Type;

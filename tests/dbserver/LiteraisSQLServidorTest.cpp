@@ -27,14 +27,7 @@ std::string Txt(const QString& S) {
     return S.toStdString();
 }
 
-QString RequireEnv(const char* Nome) {
-    const QString Valor = qEnvironmentVariable(Nome);
-    if (Valor.isEmpty()) {
-        ADD_FAILURE() << Nome << " is not set: run the tests through scripts/test, or start scripts/test-env "
-                      << "and load its variables with eval \"$(scripts/test-env env)\"";
-    }
-    return Valor;
-}
+using testutil::RequireEnv;
 
 struct Saida {
     bool Ok = false;

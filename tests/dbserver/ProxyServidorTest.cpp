@@ -19,6 +19,7 @@
 #include "core/nUtilProxy_U.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
+#include "tests/support/TestUtil.h"
 
 namespace {
 
@@ -31,14 +32,7 @@ std::string Txt(const QString& S) {
     return S.toStdString();
 }
 
-QString RequireEnv(const char* Nome) {
-    const QString Valor = qEnvironmentVariable(Nome);
-    if (Valor.isEmpty()) {
-        ADD_FAILURE() << Nome << " is not set: run the tests through scripts/test, or start scripts/test-env "
-                      << "and load its variables with eval \"$(scripts/test-env env)\"";
-    }
-    return Valor;
-}
+using testutil::RequireEnv;
 
 // The integer columns of the two tables; every other column is text.
 const QSet<QString> ColunasInteiras = {"UTILIZAPROXY", "PORTAPROXY", "CODIGOUSUARIO"};

@@ -40,6 +40,16 @@ inline QString TempPath(const QString& Name) {
     return QDir(qEnvironmentVariable("TMPDIR")).filePath(Name);
 }
 
+// The value of an environment variable of scripts/test-env; a failure of the test when it is unset.
+inline QString RequireEnv(const char* Name) {
+    const QString Value = qEnvironmentVariable(Name);
+    if (Value.isEmpty()) {
+        ADD_FAILURE() << Name << " is not set: run the tests through scripts/test, or start scripts/test-env "
+                      << "and load its variables with eval \"$(scripts/test-env env)\"";
+    }
+    return Value;
+}
+
 // The file's bytes, or "<missing>" when it cannot be read.
 inline QByteArray ReadAll(const QString& Path) {
     QFile File(Path);
