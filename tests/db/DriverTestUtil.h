@@ -93,6 +93,24 @@ inline void ExpectColumns(const std::vector<dbdriver::TColumnDesc>& Columns, std
     }
 }
 
+// Fetches Cursor, open on the integers 1 to 2500 in order, in rowsets of 1000, running Between(n)
+// after the n-th rowset: three rowsets with every row, then nothing more to fetch.
+inline void ExpectRowsetsOf2500(dbdriver::TDriverStatement& Cursor, const std::function<void(int)>& Between) {
+    std::vector<TRecordValues> Rows;
+    std::vector<Integer> Sizes;
+    while (const Integer Got = Cursor.Fetch(Rows, 1000)) {
+        Sizes.push_back(Got);
+        Between(static_cast<int>(Sizes.size()));
+    }
+    EXPECT_EQ(Sizes, (std::vector<Integer>{1000, 1000, 500}));
+    EXPECT_FALSE(Cursor.CursorOpen());
+    ASSERT_EQ(Rows.size(), 2500u);
+    for (int I = 0; I < 2500; ++I) {
+        ASSERT_EQ(Rows[I][0], QVariant(I + 1));
+    }
+    EXPECT_EQ(Cursor.Fetch(Rows, 10), 0);
+}
+
 // Transaction state refused with TransactionState: commit, savepoint and execute when inactive,
 // a second transaction of the connection, a second start, autocommit while one is active, and a
 // transaction of Other's.

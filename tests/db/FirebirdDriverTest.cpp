@@ -567,27 +567,17 @@ TEST_F(FirebirdDriverTest, CursorsFetchRowsetsAndSeveralStayOpenAtOnce) {
     Second->Prepare(Series.arg(3), nullptr);
     Second->Execute(*Transaction, {});
 
-    std::vector<TRecordValues> Rows;
-    std::vector<Integer> Sizes;
-    while (const Integer Got = Cursor->Fetch(Rows, 1000)) {
-        Sizes.push_back(Got);
-        Other->Execute(*Transaction, {{dtInt32, Integer(Sizes.size())},
-                                      {dtWideString, QStringLiteral("lote %1").arg(Sizes.size())}});
+    ExpectRowsetsOf2500(*Cursor, [&](int Lot) {
+        Other->Execute(*Transaction, {{dtInt32, Lot}, {dtWideString, QStringLiteral("lote %1").arg(Lot)}});
         std::vector<TRecordValues> One;
         if (Second->CursorOpen()) {
             EXPECT_EQ(Second->Fetch(One, 1), 1);
         }
-    }
-    EXPECT_EQ(Sizes, (std::vector<Integer>{1000, 1000, 500}));
-    EXPECT_FALSE(Cursor->CursorOpen());
+    });
     EXPECT_FALSE(Second->CursorOpen());
-    ASSERT_EQ(Rows.size(), 2500u);
-    for (int I = 0; I < 2500; ++I) {
-        ASSERT_EQ(Rows[I][0], QVariant(I + 1));
-    }
-    EXPECT_EQ(Cursor->Fetch(Rows, 1000), 0);
 
     // No rows: over at once. Closed: nothing to fetch.
+    std::vector<TRecordValues> Rows;
     Cursor->Prepare(QStringLiteral("select id from pai where id < 0"), nullptr);
     Cursor->Execute(*Transaction, {});
     EXPECT_FALSE(Cursor->CursorOpen());

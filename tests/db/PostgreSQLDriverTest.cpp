@@ -702,24 +702,13 @@ TEST_F(PostgreSQLDriverTest, CursorsFetchRowsetsAndSurviveOtherStatements) {
     EXPECT_TRUE(Cursor->CursorOpen());
     auto Other = Db->NewStatement();
     Other->Prepare(QStringLiteral("INSERT INTO pai (id, nome) VALUES (?, ?)"), nullptr);
-    std::vector<TRecordValues> Rows;
-    std::vector<Integer> Sizes;
-    while (const Integer Got = Cursor->Fetch(Rows, 1000)) {
-        Sizes.push_back(Got);
-        const int Lot = static_cast<int>(Sizes.size());
+    ExpectRowsetsOf2500(*Cursor, [&](int Lot) {
         Other->Execute(*Transaction, {{dtInt32, Lot}, {dtWideString, QStringLiteral("lote %1").arg(Lot)}});
-    }
-    EXPECT_EQ(Sizes, (std::vector<Integer>{1000, 1000, 500}));
-    EXPECT_FALSE(Cursor->CursorOpen());
-    ASSERT_EQ(Rows.size(), 2500u);
-    for (int I = 0; I < 2500; ++I) {
-        ASSERT_EQ(Rows[I][0], QVariant(I + 1));
-    }
-    EXPECT_EQ(Cursor->Fetch(Rows, 10), 0);
+    });
 
     // Exactly a rowset of rows: the cursor is over with its last row.
     Cursor->Execute(*Transaction, {{dtInt32, 2490}}, {.RowsetSize = 10});
-    Rows.clear();
+    std::vector<TRecordValues> Rows;
     EXPECT_EQ(Cursor->Fetch(Rows, 10), 10);
     EXPECT_FALSE(Cursor->CursorOpen());
     // No rows: over at once; FetchAll and a statement that is no query read everything at once.

@@ -338,21 +338,12 @@ TEST_F(SQLiteDriverTest, CursorsFetchRowsetsAndSurviveOtherStatements) {
     auto Other = Db->NewStatement();
     Other->Prepare(QStringLiteral("INSERT INTO pai (nome) VALUES (?)"), nullptr);
 
-    std::vector<TRecordValues> Rows;
-    std::vector<Integer> Sizes;
-    while (const Integer Got = Cursor->Fetch(Rows, 1000)) {
-        Sizes.push_back(Got);
-        Other->Execute(*Transaction, {{dtWideString, QStringLiteral("lote %1").arg(Sizes.size())}});
-    }
-    EXPECT_EQ(Sizes, (std::vector<Integer>{1000, 1000, 500}));
-    EXPECT_FALSE(Cursor->CursorOpen());
-    ASSERT_EQ(Rows.size(), 2500u);
-    for (int I = 0; I < 2500; ++I) {
-        ASSERT_EQ(Rows[I][0], QVariant(I + 1));
-    }
-    EXPECT_EQ(Cursor->Fetch(Rows, 1000), 0);
+    ExpectRowsetsOf2500(*Cursor, [&](int Lot) {
+        Other->Execute(*Transaction, {{dtWideString, QStringLiteral("lote %1").arg(Lot)}});
+    });
 
     // A cursor with no rows is over at once; one closed cannot be fetched.
+    std::vector<TRecordValues> Rows;
     Cursor->Prepare(QStringLiteral("SELECT i FROM n WHERE i < 0"), nullptr);
     Cursor->Execute(*Transaction, {});
     EXPECT_FALSE(Cursor->CursorOpen());
