@@ -279,6 +279,7 @@ TEST_F(FirebirdDriverTest, ExecuteDirectRunsTheTextAsWrittenAndCountsRows) {
     EXPECT_EQ(Missing.Kind(), ekObjNotExists);
     EXPECT_EQ(Missing.Message(), QStringLiteral("Dynamic SQL Error\r\nSQL error code = -204\r\nTable unknown\r\n"
                                                 "NADA\r\nAt line 1, column 8"));
+    EXPECT_EQ(Missing.Errors()[0].ObjName, QStringLiteral("NADA"));
     EXPECT_EQ(Missing.Errors()[2].ObjName, QStringLiteral("NADA"));
     EXPECT_EQ(Missing.Errors()[0].SQLState, QStringLiteral("42S02"));
     EXPECT_EQ(ErrorOf([&] { Exec(*Db, "  -- só um comentário\n /* e outro */"); }).FDCode(), code::StatementState);
@@ -682,9 +683,9 @@ TEST_F(FirebirdDriverTest, ConstraintViolationsCarryTheirKindItemsAndServerText)
         {"insert into filho values (1, 99)", ekFKViolated, 335544466, "23000", "FK_FILHO_PAI",
          "violation of FOREIGN KEY constraint \"FK_FILHO_PAI\" on table \"FILHO\"\r\n"
          "Foreign key reference target does not exist\r\nProblematic key value is (\"PAI\" = 99)"},
-        {"select zz from pai", ekObjNotExists, 335544569, "42S22", "",
+        {"select zz from pai", ekObjNotExists, 335544569, "42S22", "ZZ",
          "Dynamic SQL Error\r\nSQL error code = -206\r\nColumn unknown\r\nZZ\r\nAt line 1, column 8"},
-        {"execute procedure nada", ekObjNotExists, 335544569, "42000", "",
+        {"execute procedure nada", ekObjNotExists, 335544569, "42000", "NADA",
          "Dynamic SQL Error\r\nSQL error code = -204\r\nProcedure unknown\r\nNADA"},
         {"selec 1", ekOther, 335544569, "42000", "",
          "Dynamic SQL Error\r\nSQL error code = -104\r\nToken unknown - line 1, column 1\r\nselec"},

@@ -373,6 +373,14 @@ EDriverError EngineError(const TClient& Client, const fb::IStatus* Status, TText
     if (Items.empty()) {
         Items.push_back({0, QString(), Format(const_cast<fb::IStatus*>(Status)), QString()});
     }
+    // The first item names the object too, as the one item of the other backends does.
+    if (Items.front().ObjName.isEmpty()) {
+        const auto Named = std::find_if(Items.begin(), Items.end(),
+                                        [](const TDriverErrorItem& Item) { return !Item.ObjName.isEmpty(); });
+        if (Named != Items.end()) {
+            Items.front().ObjName = Named->ObjName;
+        }
+    }
     Scratch->dispose();
     return EDriverError(DriverName, Kind, std::move(Items));
 }
