@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/classes/TypeInfo.h"
@@ -984,6 +985,44 @@ TEST_F(FirebirdDriverTest, AConnectionGoneBeforeItsObjectsLeavesThemSafe) {
         Reading->Commit();
     }
     ExpectObjectsSafeAfterTheConnectionGoes(std::move(Db), [&] { return Open(); });
+}
+
+TEST_F(FirebirdDriverTest, ALostConnectionRaisesServerGoneAndEndsItsObjects) {
+    auto Admin = CreateOnServer(QStringLiteral("_perdida"));
+    Admin->ExecuteDirect(QStringLiteral("create table pai (id integer not null primary key, nome varchar(40))"),
+                         nullptr);
+    auto Lost = Connect(ServerParams(FileName(QStringLiteral("_perdida"))));
+    auto Transaction = Lost->NewTransaction();
+    Transaction->Start({});
+    Lost->ExecuteDirect(QStringLiteral("insert into pai values (1, 'um')"), Transaction.get());
+    auto Cursor = Lost->NewStatement();
+    Cursor->Prepare(QStringLiteral("select current_connection from rdb$database"), nullptr);
+    Cursor->Execute(*Transaction, {});
+    const QVariant Id = FetchAll(*Cursor)[0][0];
+    Cursor->Execute(*Transaction, {});
+    // The administrator ends the attachment.
+    Admin->ExecuteDirect(QStringLiteral("delete from mon$attachments where mon$attachment_id = %1").arg(Id.toLongLong()),
+                         nullptr);
+
+    const EDriverError Gone =
+        ErrorOf([&] { Lost->ExecuteDirect(QStringLiteral("insert into pai values (2, 'dois')"), Transaction.get()); });
+    EXPECT_EQ(Gone.Kind(), ekServerGone) << Gone.Message().toStdString();
+    EXPECT_FALSE(Lost->Connected());
+    EXPECT_FALSE(Lost->Ping());
+    EXPECT_FALSE(Transaction->Active());
+    EXPECT_FALSE(Cursor->CursorOpen());
+    std::vector<TRecordValues> Rows;
+    for (const auto& Call : std::initializer_list<std::function<void()>>{
+             [&] { Transaction->Start({}); }, [&] { Cursor->Fetch(Rows, 1); },
+             [&] { Cursor->Prepare(QStringLiteral("select 1 from rdb$database"), nullptr); },
+             [&] { Lost->NewStatement(); }}) {
+        const EDriverError Again = ErrorOf(Call);
+        EXPECT_EQ(Again.Kind(), ekServerGone);
+        EXPECT_EQ(Again.Message(), Gone.Message());
+    }
+    Lost->Disconnect();
+    EXPECT_EQ(ErrorOf([&] { Lost->NewStatement(); }).FDCode(), code::NotConnected);
+    EXPECT_TRUE(Select(*Admin, QStringLiteral("select id from pai")).empty());
 }
 
 TEST_F(FirebirdDriverTest, AConnectionServesTwoThreadsInTurn) {

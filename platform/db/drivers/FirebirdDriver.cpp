@@ -399,21 +399,40 @@ struct TSession {
     QString CharSet;
     std::vector<TFbTransaction*> Transactions;
     std::vector<TFbStatement*> Statements;
+    // The error that lost the server: every later call raises it, until Disconnect.
+    std::optional<EDriverError> Lost;
 };
 using TSessionPtr = std::shared_ptr<TSession>;
 
+// Ends the session's transactions and statements and releases its attachment.
+void CloseSession(TSession& Session);
+
+// The client library's error as the driver's. When it says the server is gone, the session is
+// closed and keeps the error.
+EDriverError SessionError(TSession& Session, const fb::FbException& E) {
+    EDriverError Error = EngineError(*Session.Client, E.getStatus(), Session.Text);
+    if (Error.Kind() == ekServerGone && Session.Att) {
+        CloseSession(Session);
+        Session.Lost = Error;
+    }
+    return Error;
+}
+
 // Runs Body, turning the client library's errors into the driver's.
 template <class F>
-auto Guard(const TSession& Session, F&& Body) -> decltype(Body()) {
+auto Guard(TSession& Session, F&& Body) -> decltype(Body()) {
     try {
         return Body();
     } catch (const fb::FbException& E) {
-        throw EngineError(*Session.Client, E.getStatus(), Session.Text);
+        throw SessionError(Session, E);
     }
 }
 
 fb::IAttachment* OpenAtt(const TSession& Session) {
     if (!Session.Att) {
+        if (Session.Lost) {
+            throw *Session.Lost;
+        }
         LayerError(code::NotConnected, QStringLiteral("A conexão não está aberta"));
     }
     return Session.Att;
@@ -952,7 +971,7 @@ void TFbTransaction::Rollback() {
         Handle->rollback(&St);
     } catch (const fb::FbException& E) {
         Handle->release();
-        throw EngineError(*FSession->Client, E.getStatus(), FSession->Text);
+        throw SessionError(*FSession, E);
     }
 }
 
@@ -1708,22 +1727,26 @@ private:
     TSessionPtr FSession;
 };
 
-void TFbConnection::Disconnect() {
-    if (!FSession->Att) {
-        return;
-    }
-    for (TFbStatement* Statement : FSession->Statements) {
+void CloseSession(TSession& Session) {
+    for (TFbStatement* Statement : Session.Statements) {
         Statement->Detach();
     }
-    for (TFbTransaction* Transaction : FSession->Transactions) {
+    for (TFbTransaction* Transaction : Session.Transactions) {
         Transaction->Detach();
     }
-    fb::IAttachment* Att = std::exchange(FSession->Att, nullptr);
-    TStatus St(*FSession->Client);
+    fb::IAttachment* Att = std::exchange(Session.Att, nullptr);
+    TStatus St(*Session.Client);
     try {
         Att->detach(&St);
     } catch (const fb::FbException&) {
         Att->release();
+    }
+}
+
+void TFbConnection::Disconnect() {
+    FSession->Lost.reset();
+    if (FSession->Att) {
+        CloseSession(*FSession);
     }
 }
 

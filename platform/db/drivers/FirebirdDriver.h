@@ -30,7 +30,8 @@
 // a value typed dtDate. The execute hints are not needed: the client prefetches rows itself.
 //
 // Errors: one item per status line, its message formatted by the client library, its SQLSTATE
-// from fb_sqlstate; the kind from the status codes (docs/database.md).
+// from fb_sqlstate; the kind from the status codes (docs/database.md). A server lost during the
+// session closes it: later calls raise the same ekServerGone error until Disconnect.
 #include "platform/db/drivers/Driver.h"
 
 namespace dbdriver {
