@@ -613,6 +613,8 @@ TEST_F(FirebirdDriverTest, ProceduresAndReturningGiveTheirOutputsAsOneRow) {
     Transaction->Commit();
 }
 
+// Under AddressSanitizer freed memory stays resident in its quarantine: run this one with
+// ASAN_OPTIONS=quarantine_size_mb=0.
 TEST_F(FirebirdDriverTest, AForwardOnlyScanOfTwoMillionRowsKeepsMemoryFlat) {
     auto Transaction = Db->NewTransaction();
     Transaction->Start({.ReadOnly = true});
