@@ -29,6 +29,9 @@
 // (PostgreSQL: $1, $2 ...), leaving literals, quoted names, comments and procedure bodies alone.
 // ExecuteDirect parses nothing: the text goes to the server as written.
 //
+// Escapes: Prepare and ExecuteDirect first expand the text's driver escapes ({fn ...},
+// {LIMIT(...)} ...) for their kind (platform/db/FDEscapes.h).
+//
 // Texts are QString on this side. Each backend converts with the connection's "CharacterSet"
 // (Firebird's CHARACTER SET NONE bytes read as Windows-1252, rtl::codepage); server texts of any
 // length, with NUL characters or invalid sequences, never fail (invalid sequences become U+FFFD).
@@ -100,6 +103,7 @@ inline constexpr Integer StatementState = 105;    // not prepared, empty text, s
 inline constexpr Integer ParamValue = 106;        // a parameter value's count or conversion
 inline constexpr Integer ColumnValue = 107;       // a fetched value its column type cannot hold
 inline constexpr Integer CursorLost = 108;        // the cursor's transaction ended
+inline constexpr Integer InvalidEscape = 109;     // a "{...}" escape of the text (FDEscapes.h)
 inline constexpr Integer EngineError = 1400;      // an error of the server: see Kind and Errors
 }  // namespace code
 
