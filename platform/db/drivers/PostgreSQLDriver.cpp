@@ -13,6 +13,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/db/FDEscapes.h"
 #include "platform/db/drivers/DriverValues.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Currency.h"
@@ -1102,7 +1103,7 @@ void TPGStatement::Prepare(const QString& SQL, TDriverTransaction* /*Transaction
     if (SQL.contains(QChar(u'\0'))) {
         LayerError(code::StatementState, QStringLiteral("O texto do comando contém o caractere NUL"));
     }
-    const TScannedSQL Scanned = ScanSQL(SQL);
+    const TScannedSQL Scanned = ScanSQL(ExpandEscapes(SQL, DriverName).Text);
     if (Scanned.Empty) {
         LayerError(code::StatementState, QStringLiteral("O texto do comando está vazio"));
     }
@@ -1708,7 +1709,7 @@ Int64 TPGConnection::ExecuteDirect(const QString& SQL, TDriverTransaction* Trans
     if (SQL.contains(QChar(u'\0'))) {
         LayerError(code::StatementState, QStringLiteral("O texto do comando contém o caractere NUL"));
     }
-    const QByteArray Text = FSession->Codec.Encode(SQL);
+    const QByteArray Text = FSession->Codec.Encode(ExpandEscapes(SQL, DriverName).Text);
     if (!PQsendQuery(Conn, Text.constData())) {
         throw ResultError(*FSession, nullptr);
     }
