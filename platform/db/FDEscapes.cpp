@@ -42,6 +42,8 @@ constexpr TPart Parts[] = {
 
 // An escape's text shown in an error is cut here (an unclosed one runs to the end of the text).
 constexpr qsizetype ShownLength = 200;
+// Escapes nest at most this deep (each level is a recursion).
+constexpr int MaxDepth = 64;
 
 bool IsIdentStart(QChar C) {
     return C.isLetter() || C == u'_' || C.unicode() >= 0x80;
@@ -161,6 +163,7 @@ private:
     TKind FKind;
     std::vector<TInsertion> FPending;  // by position
     bool FChanged = false;
+    int FDepth = 0;
     int FWindows = 0;
     Int64 FSkip = 0;
     Int64 FRows = 0;
@@ -367,7 +370,11 @@ void TExpander::Expand(qsizetype From, qsizetype To, QString& Out) {
             }
             Out.append(P + Run, I - Run);
             FChanged = true;
+            if (++FDepth > MaxDepth) {
+                Invalid(I, Close + 1);
+            }
             Escape(I, Close, To, Out);
+            --FDepth;
             I = Run = Close + 1;
             continue;
         }

@@ -326,6 +326,16 @@ TEST(FDEscapesTest, BadEscapesRaiseWithTheirText) {
     const QString Long = QStringLiteral("select {LEFT(") + QString(1000, u'x');
     EXPECT_EQ(ErrorOf([&] { ExpandEscapes(Long, QStringLiteral("PG")); }).Message(),
               QStringLiteral("[Tarnex][PG]-109. Escape inválido: ") + Long.mid(7, 200) + QStringLiteral("..."));
+    // Escapes nest 64 deep.
+    QString Deep = QStringLiteral("x");
+    for (int I = 0; I < 64; ++I) {
+        Deep = QStringLiteral("{UCASE(") + Deep + QStringLiteral(")}");
+    }
+    EXPECT_EQ(ExpandEscapes(Deep, QStringLiteral("FB")).Text,
+              QStringLiteral("UPPER(").repeated(64) + u'x' + QStringLiteral(")").repeated(64));
+    EXPECT_EQ(ErrorOf([&] { ExpandEscapes(QStringLiteral("{UCASE(") + Deep + QStringLiteral(")}"), QStringLiteral("FB")); })
+                  .Message(),
+              QStringLiteral("[Tarnex][FB]-109. Escape inválido: {UCASE(x)}"));
     // The kind is one of the six.
     const EDriverError Unknown = ErrorOf([] { ExpandEscapes(QStringLiteral("select 1"), QStringLiteral("MySQL")); });
     EXPECT_EQ(Unknown.FDCode(), code::UnknownDriver);
