@@ -131,6 +131,7 @@ private:
     qsizetype QuotedEnd(qsizetype Open, QChar Quote, bool Backslash) const;
     qsizetype OpaqueEnd(qsizetype I) const;
     bool IsComment(qsizetype I) const;
+    bool HasMarker(TRange A) const;
     qsizetype Matching(qsizetype Open, QChar OpenChar, QChar CloseChar) const;
     qsizetype SkipBlanks(qsizetype I, qsizetype To) const;
     qsizetype WordEnd(qsizetype I, qsizetype To) const;
@@ -266,6 +267,23 @@ qsizetype TExpander::OpaqueEnd(qsizetype I) const {
 
 bool TExpander::IsComment(qsizetype I) const {
     return I + 1 < N && ((P[I] == u'-' && P[I + 1] == u'-') || (P[I] == u'/' && P[I + 1] == u'*'));
+}
+
+// Whether A holds a '?' parameter marker outside quotes and comments.
+bool TExpander::HasMarker(TRange A) const {
+    qsizetype J = A.From;
+    while (J < A.To) {
+        const qsizetype E = OpaqueEnd(J);
+        if (E > J) {
+            J = E;
+            continue;
+        }
+        if (P[J] == u'?') {
+            return true;
+        }
+        ++J;
+    }
+    return false;
 }
 
 // The CloseChar that balances the OpenChar at Open, outside quotes and comments; -1 when none.
@@ -546,16 +564,22 @@ QString TExpander::Function(const TFuncInfo& F, bool Fn, const std::vector<TRang
         if (!Same(Unit, "'DAY'") && !Same(Unit, "DAY") && !Same(Unit, "SQL_TSI_DAY")) {
             Invalid(Open, Close + 1);
         }
+        // b - a; with '?' markers in them, -(a - b), so the markers keep their order.
+        const bool Keep = HasMarker(Args[1]) || HasMarker(Args[2]);
+        const QString A = Bare(V[1]);
+        const QString B = Bare(V[2]);
+        auto Diff = [&](const QString& Of) {
+            return Keep ? QStringLiteral("-(") + Of.arg(A, B) + u')' : Of.arg(B, A);
+        };
         switch (K) {
         case TKind::PG:
-            return QStringLiteral("(CAST(") + Bare(V[2]) + QStringLiteral(" AS DATE) - CAST(") + Bare(V[1]) +
-                   QStringLiteral(" AS DATE))");
+            return u'(' + Diff(QStringLiteral("CAST(%1 AS DATE) - CAST(%2 AS DATE)")) + u')';
         case TKind::SQLite:
             // Whole days between the dates, as the other kinds count them (times of day ignored).
-            return QStringLiteral("CAST(JULIANDAY(DATE(") + Bare(V[2]) + QStringLiteral(")) - JULIANDAY(DATE(") +
-                   Bare(V[1]) + QStringLiteral(")) AS INTEGER)");
+            return QStringLiteral("CAST(") + Diff(QStringLiteral("JULIANDAY(DATE(%1)) - JULIANDAY(DATE(%2))")) +
+                   QStringLiteral(" AS INTEGER)");
         case TKind::Ora:
-            return QStringLiteral("(TRUNC(") + Bare(V[2]) + QStringLiteral(") - TRUNC(") + Bare(V[1]) + QStringLiteral("))");
+            return u'(' + Diff(QStringLiteral("TRUNC(%1) - TRUNC(%2)")) + u')';
         case TKind::ODBC:
             // ODBC names the interval SQL_TSI_DAY.
             return QStringLiteral("{fn TIMESTAMPDIFF(SQL_TSI_DAY,") + V[1] + u',' + V[2] + QStringLiteral(")}");

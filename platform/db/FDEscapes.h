@@ -5,7 +5,8 @@
 //
 //   {EXTRACT(part, v)}        part YEAR, MONTH, DAY, HOUR, MINUTE or SECOND
 //   {LENGTH(v)}  {LEFT(t, n)}  {REPLACE(t, a, b)}  {UCASE(x)}
-//   {CURDATE()}  {TIMESTAMPDIFF('DAY', a, b)}        whole days from a to b
+//   {CURDATE()}  {TIMESTAMPDIFF('DAY', a, b)}        whole days from a to b ('?' markers in a
+//                                                   and b keep their order)
 //   {fn NAME(...)}            the same functions written the ODBC way
 //   {d 'yyyy-mm-dd'}          a date literal
 //   {oj A LEFT OUTER JOIN B ON c}                    the join as written

@@ -256,6 +256,12 @@ inline void ExpectEscapesRun(dbdriver::TDriverConnection& Db) {
     for (qsizetype I = 0; I < Expected.size(); ++I) {
         EXPECT_EQ(AsText(Rows[0][I]), Expected[I]) << "column " << I;
     }
+    // Markers keep their order: from the first date to the second.
+    const std::vector<TRecordValues> Days =
+        Select(Db, QStringLiteral("SELECT {fn TIMESTAMPDIFF('DAY', ?, ?)} FROM esc"),
+               {{dtDate, QVariant::fromValue(rtl::EncodeDate(2024, 1, 31))},
+                {dtDate, QVariant::fromValue(rtl::EncodeDate(2024, 3, 1))}});
+    EXPECT_EQ(AsText(Days[0][0]), QStringLiteral("30"));
     const QString Shown = QStringLiteral("[Tarnex][%1]-109. Escape inválido: {XYZ(1)}").arg(Db.DriverID());
     auto Statement = Db.NewStatement();
     EXPECT_EQ(ErrorOf([&] { Statement->Prepare(QStringLiteral("SELECT {XYZ(1)} FROM esc"), nullptr); }).Message(),

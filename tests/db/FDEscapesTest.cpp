@@ -80,6 +80,16 @@ TEST(FDEscapesTest, OdbcFormsNamesInAnyCaseAndTheOtherParts) {
          {"DATEDIFF(DAY, a, b)", "(CAST(b AS DATE) - CAST(a AS DATE))",
           "CAST(JULIANDAY(DATE(b)) - JULIANDAY(DATE(a)) AS INTEGER)", "DATEDIFF(DAY, a, b)", "(TRUNC(b) - TRUNC(a))",
           "{fn TIMESTAMPDIFF(SQL_TSI_DAY, a, b)}"}},
+        // '?' markers keep their order where the days are counted backwards.
+        {"{fn TIMESTAMPDIFF('DAY', ?, {d '2024-03-01'})}",
+         {"DATEDIFF(DAY, ?, DATE '2024-03-01')", "(-(CAST(? AS DATE) - CAST(DATE '2024-03-01' AS DATE)))",
+          "CAST(-(JULIANDAY(DATE(?)) - JULIANDAY(DATE('2024-03-01'))) AS INTEGER)",
+          "DATEDIFF(DAY, ?, CAST('20240301' AS DATE))", "(-(TRUNC(?) - TRUNC(DATE '2024-03-01')))",
+          "{fn TIMESTAMPDIFF(SQL_TSI_DAY, ?, {d '2024-03-01'})}"}},
+        {"{fn TIMESTAMPDIFF('DAY', a, '?')}",
+         {"DATEDIFF(DAY, a, '?')", "(CAST('?' AS DATE) - CAST(a AS DATE))",
+          "CAST(JULIANDAY(DATE('?')) - JULIANDAY(DATE(a)) AS INTEGER)", "DATEDIFF(DAY, a, '?')",
+          "(TRUNC('?') - TRUNC(a))", "{fn TIMESTAMPDIFF(SQL_TSI_DAY, a, '?')}"}},
         // What the SQL Server rewriting writes: the blanks around FROM stay on both sides.
         {"select {EXTRACT(year , data)} from t",
          {"select EXTRACT(year FROM data) from t", "select EXTRACT(year FROM data) from t",
