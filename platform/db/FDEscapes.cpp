@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/db/drivers/Driver.h"
+#include "platform/db/drivers/SQLLexer.h"
 
 namespace dbdriver {
 
@@ -45,12 +46,23 @@ constexpr qsizetype ShownLength = 200;
 // Escapes nest at most this deep (each level is a recursion).
 constexpr int MaxDepth = 64;
 
-bool IsIdentStart(QChar C) {
-    return C.isLetter() || C == u'_' || C.unicode() >= 0x80;
-}
+using lexer::IsIdentChar;
+using lexer::IsIdentStart;
 
-bool IsIdentChar(QChar C) {
-    return IsIdentStart(C) || C.isDigit() || C == u'$';
+// Whether a literal, quoted name, comment or dollar body may start with C.
+bool MayOpen(QChar C) {
+    switch (C.unicode()) {
+    case u'\'':
+    case u'"':
+    case u'`':
+    case u'[':
+    case u'-':
+    case u'/':
+    case u'$':
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool IsBlank(QChar C) {
@@ -128,7 +140,6 @@ private:
     };
 
     [[noreturn]] void Invalid(qsizetype From, qsizetype To) const;
-    qsizetype QuotedEnd(qsizetype Open, QChar Quote, bool Backslash) const;
     qsizetype OpaqueEnd(qsizetype I) const;
     bool IsComment(qsizetype I) const;
     bool HasMarker(TRange A) const;
@@ -178,38 +189,17 @@ void TExpander::Invalid(qsizetype From, qsizetype To) const {
     throw EDriverError::Layer(FDriverID, code::InvalidEscape, QStringLiteral("Escape inválido: ") + Shown);
 }
 
-qsizetype TExpander::QuotedEnd(qsizetype Open, QChar Quote, bool Backslash) const {
-    qsizetype J = Open + 1;
-    while (J < N) {
-        if (Backslash && P[J] == u'\\') {
-            J += 2;
-        } else if (P[J] == Quote) {
-            if (J + 1 < N && P[J + 1] == Quote) {
-                J += 2;
-            } else {
-                return J + 1;
-            }
-        } else {
-            ++J;
-        }
-    }
-    return N;
-}
-
 // The end of the literal, quoted name, comment or dollar-quoted body that starts at I; I when
 // none starts there.
 qsizetype TExpander::OpaqueEnd(qsizetype I) const {
     const QChar C = P[I];
     const QChar Next = I + 1 < N ? P[I + 1] : QChar();
     switch (C.unicode()) {
-    case u'\'': {
-        const bool Backslash = FKind == TKind::PG && I > 0 && (P[I - 1] == u'E' || P[I - 1] == u'e') &&
-                               (I < 2 || !IsIdentChar(P[I - 2]));
-        return QuotedEnd(I, C, Backslash);
-    }
+    case u'\'':
+        return lexer::QuotedEnd(FSQL, I, FKind == TKind::PG && lexer::OpensEscapeString(FSQL, I));
     case u'"':
     case u'`':
-        return QuotedEnd(I, C, false);
+        return lexer::QuotedEnd(FSQL, I, false);
     case u'[':
         if (FKind == TKind::SQLite || FKind == TKind::MSSQL || FKind == TKind::ODBC) {
             const qsizetype J = FSQL.indexOf(u']', I + 1);
@@ -229,37 +219,11 @@ qsizetype TExpander::OpaqueEnd(qsizetype I) const {
                 return J < 0 ? N : J + 2;
             }
             // PostgreSQL's comments nest.
-            int Depth = 0;
-            qsizetype J = I;
-            do {
-                if (J + 1 < N && P[J] == u'/' && P[J + 1] == u'*') {
-                    ++Depth;
-                    J += 2;
-                } else if (J + 1 < N && P[J] == u'*' && P[J + 1] == u'/') {
-                    --Depth;
-                    J += 2;
-                } else {
-                    ++J;
-                }
-            } while (Depth > 0 && J < N);
-            return std::min(J, N);
+            return lexer::NestedCommentEnd(FSQL, I);
         }
         return I;
     case u'$':
-        if (FKind == TKind::PG && (I == 0 || !IsIdentChar(P[I - 1]))) {
-            // $tag$ ... $tag$ or $$ ... $$; "$1" is a parameter.
-            qsizetype J = I + 1;
-            if (J < N && IsIdentStart(P[J])) {
-                while (J < N && IsIdentChar(P[J]) && P[J] != u'$') {
-                    ++J;
-                }
-            }
-            if (J < N && P[J] == u'$') {
-                const qsizetype Close = FSQL.indexOf(View(I, J + 1), J + 1);
-                return Close < 0 ? N : Close + (J + 1 - I);
-            }
-        }
-        return I;
+        return FKind == TKind::PG ? lexer::DollarBodyEnd(FSQL, I) : I;
     default:
         return I;
     }
@@ -396,8 +360,12 @@ void TExpander::Expand(qsizetype From, qsizetype To, QString& Out) {
             I = Run = Close + 1;
             continue;
         }
-        const qsizetype E = OpaqueEnd(I);
-        I = E > I ? E : I + 1;
+        if (MayOpen(P[I])) {
+            const qsizetype E = OpaqueEnd(I);
+            I = E > I ? E : I + 1;
+        } else {
+            ++I;
+        }
     }
     Out.append(P + Run, To - Run);
     EmitDue(To, Out);

@@ -15,6 +15,7 @@
 
 #include "platform/db/FDEscapes.h"
 #include "platform/db/drivers/DriverValues.h"
+#include "platform/db/drivers/SQLLexer.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -242,12 +243,8 @@ TResult Exec(TSession& Session, const QByteArray& SQL, const QList<QByteArray>& 
 
 // --- SQL text -------------------------------------------------------------------------------------
 
-bool IsIdentStart(QChar C) {
-    return C.isLetter() || C == u'_' || C.unicode() >= 0x80;
-}
-bool IsIdentChar(QChar C) {
-    return IsIdentStart(C) || C.isDigit() || C == u'$';
-}
+using lexer::IsIdentChar;
+using lexer::IsIdentStart;
 
 // A statement text read the way PostgreSQL's lexer splits it.
 struct TScannedSQL {
@@ -295,20 +292,7 @@ TScannedSQL ScanSQL(const QString& SQL) {
             continue;
         }
         if (C == u'/' && Next == u'*') {
-            // Comments nest.
-            int Depth = 0;
-            qsizetype J = I;
-            do {
-                if (J + 1 < N && P[J] == u'/' && P[J + 1] == u'*') {
-                    ++Depth;
-                    J += 2;
-                } else if (J + 1 < N && P[J] == u'*' && P[J + 1] == u'/') {
-                    --Depth;
-                    J += 2;
-                } else {
-                    ++J;
-                }
-            } while (Depth > 0 && J < N);
+            const qsizetype J = lexer::NestedCommentEnd(SQL, I);
             Copy(I, J);
             I = J;
             continue;
@@ -321,40 +305,15 @@ TScannedSQL ScanSQL(const QString& SQL) {
         }
         if (C == u'\'' || C == u'"') {
             // E'...' strings take backslash escapes; '' and "" are the quote itself.
-            const bool Escapes = C == u'\'' && I > 0 && (P[I - 1] == u'E' || P[I - 1] == u'e') &&
-                                 (I < 2 || !IsIdentChar(P[I - 2]));
-            qsizetype J = I + 1;
-            while (J < N) {
-                if (Escapes && P[J] == u'\\') {
-                    J += 2;
-                } else if (P[J] == C) {
-                    if (J + 1 < N && P[J + 1] == C) {
-                        J += 2;
-                    } else {
-                        ++J;
-                        break;
-                    }
-                } else {
-                    ++J;
-                }
-            }
-            J = std::min(J, N);
+            const qsizetype J = lexer::QuotedEnd(SQL, I, C == u'\'' && lexer::OpensEscapeString(SQL, I));
             Copy(I, J);
             I = J;
             continue;
         }
-        if (C == u'$' && (I == 0 || !IsIdentChar(P[I - 1]))) {
+        if (C == u'$') {
             // $tag$ ... $tag$ (or $$ ... $$): a body copied whole. "$1" is a parameter.
-            qsizetype J = I + 1;
-            if (J < N && IsIdentStart(P[J])) {
-                while (J < N && IsIdentChar(P[J]) && P[J] != u'$') {
-                    ++J;
-                }
-            }
-            if (J < N && P[J] == u'$') {
-                const QString Tag = SQL.mid(I, J - I + 1);
-                const qsizetype Close = SQL.indexOf(Tag, J + 1);
-                const qsizetype End = Close < 0 ? N : Close + Tag.size();
+            const qsizetype End = lexer::DollarBodyEnd(SQL, I);
+            if (End > I) {
                 Copy(I, End);
                 I = End;
                 continue;
