@@ -17,7 +17,8 @@ constexpr int Escapes = 10000;
 QString EscapedText() {
     const QString Piece = QStringLiteral(
         "select {UCASE(c.nome)}, {LEFT({REPLACE(c.doc, '.', '')}, 8)}, {EXTRACT(year, c.data)}\n"
-        "  from {oj cliente c LEFT OUTER JOIN cidade d ON d.id = c.cidade} where c.obs <> '{nada}' /* {x} */\n");
+        "  from {oj cliente c LEFT OUTER JOIN cidade d ON d.id = c.cidade} where c.obs <> '{nada}' /* {x} "
+        "*/\n");
     const int Pieces = Escapes / 5;  // five escapes a piece, the nested one counted
     QString Padding;
     const qsizetype PadSize = TextSize / Pieces - Piece.size();

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "platform/db/drivers/Driver.h"
@@ -24,9 +23,14 @@ struct TFuncInfo {
 };
 
 constexpr TFuncInfo Funcs[] = {
-    {"EXTRACT", TFunc::Extract, 2}, {"LENGTH", TFunc::Length, 1},   {"LEFT", TFunc::Left, 2},
-    {"REPLACE", TFunc::Replace, 3}, {"UCASE", TFunc::UCase, 1},     {"CURDATE", TFunc::CurDate, 0},
-    {"TIMESTAMPDIFF", TFunc::TimestampDiff, 3}, {"LIMIT", TFunc::Limit, 2},
+    {"EXTRACT", TFunc::Extract, 2},
+    {"LENGTH", TFunc::Length, 1},
+    {"LEFT", TFunc::Left, 2},
+    {"REPLACE", TFunc::Replace, 3},
+    {"UCASE", TFunc::UCase, 1},
+    {"CURDATE", TFunc::CurDate, 0},
+    {"TIMESTAMPDIFF", TFunc::TimestampDiff, 3},
+    {"LIMIT", TFunc::Limit, 2},
 };
 
 // EXTRACT parts: SQLite's STRFTIME format and the ODBC function.
@@ -52,16 +56,16 @@ using lexer::IsIdentStart;
 // Whether a literal, quoted name, comment or dollar body may start with C.
 bool MayOpen(QChar C) {
     switch (C.unicode()) {
-    case u'\'':
-    case u'"':
-    case u'`':
-    case u'[':
-    case u'-':
-    case u'/':
-    case u'$':
-        return true;
-    default:
-        return false;
+        case u'\'':
+        case u'"':
+        case u'`':
+        case u'[':
+        case u'-':
+        case u'/':
+        case u'$':
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -195,37 +199,37 @@ qsizetype TExpander::OpaqueEnd(qsizetype I) const {
     const QChar C = P[I];
     const QChar Next = I + 1 < N ? P[I + 1] : QChar();
     switch (C.unicode()) {
-    case u'\'':
-        return lexer::QuotedEnd(FSQL, I, FKind == TKind::PG && lexer::OpensEscapeString(FSQL, I));
-    case u'"':
-    case u'`':
-        return lexer::QuotedEnd(FSQL, I, false);
-    case u'[':
-        if (FKind == TKind::SQLite || FKind == TKind::MSSQL || FKind == TKind::ODBC) {
-            const qsizetype J = FSQL.indexOf(u']', I + 1);
-            return J < 0 ? N : J + 1;
-        }
-        return I;
-    case u'-':
-        if (Next == u'-') {
-            const qsizetype J = FSQL.indexOf(u'\n', I + 2);
-            return J < 0 ? N : J;
-        }
-        return I;
-    case u'/':
-        if (Next == u'*') {
-            if (FKind != TKind::PG) {
-                const qsizetype J = FSQL.indexOf(QLatin1String("*/"), I + 2);
-                return J < 0 ? N : J + 2;
+        case u'\'':
+            return lexer::QuotedEnd(FSQL, I, FKind == TKind::PG && lexer::OpensEscapeString(FSQL, I));
+        case u'"':
+        case u'`':
+            return lexer::QuotedEnd(FSQL, I, false);
+        case u'[':
+            if (FKind == TKind::SQLite || FKind == TKind::MSSQL || FKind == TKind::ODBC) {
+                const qsizetype J = FSQL.indexOf(u']', I + 1);
+                return J < 0 ? N : J + 1;
             }
-            // PostgreSQL's comments nest.
-            return lexer::NestedCommentEnd(FSQL, I);
-        }
-        return I;
-    case u'$':
-        return FKind == TKind::PG ? lexer::DollarBodyEnd(FSQL, I) : I;
-    default:
-        return I;
+            return I;
+        case u'-':
+            if (Next == u'-') {
+                const qsizetype J = FSQL.indexOf(u'\n', I + 2);
+                return J < 0 ? N : J;
+            }
+            return I;
+        case u'/':
+            if (Next == u'*') {
+                if (FKind != TKind::PG) {
+                    const qsizetype J = FSQL.indexOf(QLatin1String("*/"), I + 2);
+                    return J < 0 ? N : J + 2;
+                }
+                // PostgreSQL's comments nest.
+                return lexer::NestedCommentEnd(FSQL, I);
+            }
+            return I;
+        case u'$':
+            return FKind == TKind::PG ? lexer::DollarBodyEnd(FSQL, I) : I;
+        default:
+            return I;
     }
 }
 
@@ -480,83 +484,88 @@ QString TExpander::Function(const TFuncInfo& F, bool Fn, const std::vector<TRang
     };
     const TKind K = FKind;
     switch (F.Func) {
-    case TFunc::Extract: {
-        const QString Part = Bare(Text(Args[0].From, Args[0].To));
-        const auto Found = std::find_if(std::begin(Parts), std::end(Parts),
-                                        [&](const TPart& Info) { return Same(Part, Info.Name); });
-        if (Found == std::end(Parts)) {
-            Invalid(Open, Close + 1);
+        case TFunc::Extract: {
+            const QString Part = Bare(Text(Args[0].From, Args[0].To));
+            const auto Found = std::find_if(std::begin(Parts), std::end(Parts),
+                                            [&](const TPart& Info) { return Same(Part, Info.Name); });
+            if (Found == std::end(Parts)) {
+                Invalid(Open, Close + 1);
+            }
+            switch (K) {
+                case TKind::SQLite:
+                    return QStringLiteral("CAST(STRFTIME('") + QLatin1String(Found->Strftime) +
+                           QStringLiteral("',") + (StartsBlank(V[1]) ? QString() : QStringLiteral(" ")) +
+                           V[1] + QStringLiteral(") AS INTEGER)");
+                case TKind::MSSQL:
+                    return QStringLiteral("DATEPART(") + V[0] + u',' + V[1] + u')';
+                case TKind::ODBC:
+                    return QStringLiteral("{fn ") + QLatin1String(Found->Odbc) + u'(' + Bare(V[1]) +
+                           QStringLiteral(")}");
+                default:
+                    return QStringLiteral("EXTRACT(") + V[0] +
+                           (EndsBlank(V[0]) ? QString() : QStringLiteral(" ")) + QStringLiteral("FROM") +
+                           (StartsBlank(V[1]) ? QString() : QStringLiteral(" ")) + V[1] + u')';
+            }
         }
-        switch (K) {
-        case TKind::SQLite:
-            return QStringLiteral("CAST(STRFTIME('") + QLatin1String(Found->Strftime) + QStringLiteral("',") +
-                   (StartsBlank(V[1]) ? QString() : QStringLiteral(" ")) + V[1] + QStringLiteral(") AS INTEGER)");
-        case TKind::MSSQL:
-            return QStringLiteral("DATEPART(") + V[0] + u',' + V[1] + u')';
-        case TKind::ODBC:
-            return QStringLiteral("{fn ") + QLatin1String(Found->Odbc) + u'(' + Bare(V[1]) + QStringLiteral(")}");
-        default:
-            return QStringLiteral("EXTRACT(") + V[0] + (EndsBlank(V[0]) ? QString() : QStringLiteral(" ")) +
-                   QStringLiteral("FROM") + (StartsBlank(V[1]) ? QString() : QStringLiteral(" ")) + V[1] + u')';
+        case TFunc::Length:
+            return K == TKind::FB      ? Call("CHAR_LENGTH")
+                   : K == TKind::MSSQL ? Call("LEN")
+                   : K == TKind::ODBC  ? Odbc("LENGTH")
+                                       : Call("LENGTH");
+        case TFunc::Left:
+            if (K == TKind::SQLite || K == TKind::Ora) {
+                return QStringLiteral("SUBSTR(") + V[0] + QStringLiteral(", 1,") + V[1] + u')';
+            }
+            return K == TKind::ODBC ? Odbc("LEFT") : Call("LEFT");
+        case TFunc::Replace:
+            return K == TKind::ODBC ? Odbc("REPLACE") : Call("REPLACE");
+        case TFunc::UCase:
+            return K == TKind::ODBC ? Odbc("UCASE") : Call("UPPER");
+        case TFunc::CurDate:
+            switch (K) {
+                case TKind::SQLite:
+                    return QStringLiteral("DATE('now', 'localtime')");
+                case TKind::MSSQL:
+                    return QStringLiteral("CAST(GETDATE() AS DATE)");
+                case TKind::Ora:
+                    return QStringLiteral("TRUNC(SYSDATE)");
+                case TKind::ODBC:
+                    return Odbc("CURDATE");
+                default:
+                    return QStringLiteral("CURRENT_DATE");
+            }
+        case TFunc::TimestampDiff: {
+            const QString Unit = Bare(Text(Args[0].From, Args[0].To));
+            if (!Same(Unit, "'DAY'") && !Same(Unit, "DAY") && !Same(Unit, "SQL_TSI_DAY")) {
+                Invalid(Open, Close + 1);
+            }
+            // b - a; with '?' markers in them, -(a - b), so the markers keep their order.
+            const bool Keep = HasMarker(Args[1]) || HasMarker(Args[2]);
+            const QString A = Bare(V[1]);
+            const QString B = Bare(V[2]);
+            auto Diff = [&](const QString& Of) {
+                return Keep ? QStringLiteral("-(") + Of.arg(A, B) + u')' : Of.arg(B, A);
+            };
+            switch (K) {
+                case TKind::PG:
+                    return u'(' + Diff(QStringLiteral("CAST(%1 AS DATE) - CAST(%2 AS DATE)")) + u')';
+                case TKind::SQLite:
+                    // Whole days between the dates, as the other kinds count them (times of day ignored).
+                    return QStringLiteral("CAST(") +
+                           Diff(QStringLiteral("JULIANDAY(DATE(%1)) - JULIANDAY(DATE(%2))")) +
+                           QStringLiteral(" AS INTEGER)");
+                case TKind::Ora:
+                    return u'(' + Diff(QStringLiteral("TRUNC(%1) - TRUNC(%2)")) + u')';
+                case TKind::ODBC:
+                    // ODBC names the interval SQL_TSI_DAY.
+                    return QStringLiteral("{fn TIMESTAMPDIFF(SQL_TSI_DAY,") + V[1] + u',' + V[2] +
+                           QStringLiteral(")}");
+                default:
+                    return QStringLiteral("DATEDIFF(DAY,") + V[1] + u',' + V[2] + u')';
+            }
         }
-    }
-    case TFunc::Length:
-        return K == TKind::FB      ? Call("CHAR_LENGTH")
-               : K == TKind::MSSQL ? Call("LEN")
-               : K == TKind::ODBC  ? Odbc("LENGTH")
-                                   : Call("LENGTH");
-    case TFunc::Left:
-        if (K == TKind::SQLite || K == TKind::Ora) {
-            return QStringLiteral("SUBSTR(") + V[0] + QStringLiteral(", 1,") + V[1] + u')';
-        }
-        return K == TKind::ODBC ? Odbc("LEFT") : Call("LEFT");
-    case TFunc::Replace:
-        return K == TKind::ODBC ? Odbc("REPLACE") : Call("REPLACE");
-    case TFunc::UCase:
-        return K == TKind::ODBC ? Odbc("UCASE") : Call("UPPER");
-    case TFunc::CurDate:
-        switch (K) {
-        case TKind::SQLite:
-            return QStringLiteral("DATE('now', 'localtime')");
-        case TKind::MSSQL:
-            return QStringLiteral("CAST(GETDATE() AS DATE)");
-        case TKind::Ora:
-            return QStringLiteral("TRUNC(SYSDATE)");
-        case TKind::ODBC:
-            return Odbc("CURDATE");
-        default:
-            return QStringLiteral("CURRENT_DATE");
-        }
-    case TFunc::TimestampDiff: {
-        const QString Unit = Bare(Text(Args[0].From, Args[0].To));
-        if (!Same(Unit, "'DAY'") && !Same(Unit, "DAY") && !Same(Unit, "SQL_TSI_DAY")) {
-            Invalid(Open, Close + 1);
-        }
-        // b - a; with '?' markers in them, -(a - b), so the markers keep their order.
-        const bool Keep = HasMarker(Args[1]) || HasMarker(Args[2]);
-        const QString A = Bare(V[1]);
-        const QString B = Bare(V[2]);
-        auto Diff = [&](const QString& Of) {
-            return Keep ? QStringLiteral("-(") + Of.arg(A, B) + u')' : Of.arg(B, A);
-        };
-        switch (K) {
-        case TKind::PG:
-            return u'(' + Diff(QStringLiteral("CAST(%1 AS DATE) - CAST(%2 AS DATE)")) + u')';
-        case TKind::SQLite:
-            // Whole days between the dates, as the other kinds count them (times of day ignored).
-            return QStringLiteral("CAST(") + Diff(QStringLiteral("JULIANDAY(DATE(%1)) - JULIANDAY(DATE(%2))")) +
-                   QStringLiteral(" AS INTEGER)");
-        case TKind::Ora:
-            return u'(' + Diff(QStringLiteral("TRUNC(%1) - TRUNC(%2)")) + u')';
-        case TKind::ODBC:
-            // ODBC names the interval SQL_TSI_DAY.
-            return QStringLiteral("{fn TIMESTAMPDIFF(SQL_TSI_DAY,") + V[1] + u',' + V[2] + QStringLiteral(")}");
-        default:
-            return QStringLiteral("DATEDIFF(DAY,") + V[1] + u',' + V[2] + u')';
-        }
-    }
-    case TFunc::Limit:
-        break;
+        case TFunc::Limit:
+            break;
     }
     Invalid(Open, Close + 1);
 }
@@ -572,21 +581,22 @@ QString TExpander::DateLiteral(qsizetype Open, qsizetype NameEnd, qsizetype Clos
         Invalid(Open, Close + 1);
     }
     const QString Value = Text(Quote + 1, End);
-    const bool Shape = Value.size() == 10 && Value[4] == u'-' && Value[7] == u'-' &&
-                       std::all_of(Value.begin(), Value.end(), [](QChar C) { return C == u'-' || C.isDigit(); });
+    const bool Shape =
+        Value.size() == 10 && Value[4] == u'-' && Value[7] == u'-' &&
+        std::all_of(Value.begin(), Value.end(), [](QChar C) { return C == u'-' || C.isDigit(); });
     if (!Shape || !QDate::fromString(Value, QStringLiteral("yyyy-MM-dd")).isValid()) {
         Invalid(Open, Close + 1);
     }
     const QString Literal = Text(Quote, End + 1);
     switch (FKind) {
-    case TKind::SQLite:
-        return Literal;
-    case TKind::MSSQL:
-        return QStringLiteral("CAST('") + QString(Value).remove(u'-') + QStringLiteral("' AS DATE)");
-    case TKind::ODBC:
-        return Text(Open, Close + 1);
-    default:
-        return QStringLiteral("DATE ") + Literal;
+        case TKind::SQLite:
+            return Literal;
+        case TKind::MSSQL:
+            return QStringLiteral("CAST('") + QString(Value).remove(u'-') + QStringLiteral("' AS DATE)");
+        case TKind::ODBC:
+            return Text(Open, Close + 1);
+        default:
+            return QStringLiteral("DATE ") + Literal;
     }
 }
 
@@ -724,77 +734,79 @@ void TExpander::Limit(qsizetype Open, qsizetype Close, qsizetype To, const std::
     };
     Join(Out, QString(), Next);
     switch (FKind) {
-    case TKind::FB: {
-        QString Clause = Rows > 0 ? QStringLiteral("first ") + R : QString();
-        if (Skip > 0) {
-            Clause += (Clause.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("skip ") + S;
+        case TKind::FB: {
+            QString Clause = Rows > 0 ? QStringLiteral("first ") + R : QString();
+            if (Skip > 0) {
+                Clause += (Clause.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("skip ") + S;
+            }
+            if (!Clause.isEmpty()) {
+                Place(Out, Clause, Next);
+            }
+            break;
         }
-        if (!Clause.isEmpty()) {
-            Place(Out, Clause, Next);
-        }
-        break;
-    }
-    case TKind::PG:
-        AtEnd(Rows > 0 && Skip > 0 ? QStringLiteral("LIMIT %1 OFFSET %2").arg(R, S)
-              : Rows > 0           ? QStringLiteral("LIMIT ") + R
-              : Skip > 0           ? QStringLiteral("OFFSET ") + S
-                                   : QString());
-        break;
-    case TKind::SQLite:
-        AtEnd(Skip > 0 ? QStringLiteral("LIMIT %1 OFFSET %2").arg(Rows > 0 ? R : QStringLiteral("-1"), S)
-              : Rows > 0 ? QStringLiteral("LIMIT ") + R
-                         : QString());
-        break;
-    case TKind::MSSQL:
-        if (Skip == 0) {
-            if (Rows > 0) {
-                // TOP goes after DISTINCT or ALL.
-                const qsizetype W = SkipBlanks(Next, To);
-                const qsizetype WEnd = WordEnd(W, To);
-                if (Same(View(W, WEnd), "DISTINCT") || Same(View(W, WEnd), "ALL")) {
-                    Insert(WEnd, QStringLiteral("top ") + R);
-                } else {
-                    Place(Out, QStringLiteral("top ") + R, Next);
+        case TKind::PG:
+            AtEnd(Rows > 0 && Skip > 0 ? QStringLiteral("LIMIT %1 OFFSET %2").arg(R, S)
+                  : Rows > 0           ? QStringLiteral("LIMIT ") + R
+                  : Skip > 0           ? QStringLiteral("OFFSET ") + S
+                                       : QString());
+            break;
+        case TKind::SQLite:
+            AtEnd(Skip > 0 ? QStringLiteral("LIMIT %1 OFFSET %2").arg(Rows > 0 ? R : QStringLiteral("-1"), S)
+                  : Rows > 0 ? QStringLiteral("LIMIT ") + R
+                             : QString());
+            break;
+        case TKind::MSSQL:
+            if (Skip == 0) {
+                if (Rows > 0) {
+                    // TOP goes after DISTINCT or ALL.
+                    const qsizetype W = SkipBlanks(Next, To);
+                    const qsizetype WEnd = WordEnd(W, To);
+                    if (Same(View(W, WEnd), "DISTINCT") || Same(View(W, WEnd), "ALL")) {
+                        Insert(WEnd, QStringLiteral("top ") + R);
+                    } else {
+                        Place(Out, QStringLiteral("top ") + R, Next);
+                    }
                 }
+            } else {
+                const TScope Sc = Scope(Next, To);
+                QString Clause = Sc.OrderBy ? QString() : QStringLiteral("ORDER BY (SELECT NULL) ");
+                Clause += QStringLiteral("OFFSET ") + S + QStringLiteral(" ROWS");
+                if (Rows > 0) {
+                    Clause += QStringLiteral(" FETCH NEXT ") + R + QStringLiteral(" ROWS ONLY");
+                }
+                Insert(Sc.End, Clause);
             }
-        } else {
-            const TScope Sc = Scope(Next, To);
-            QString Clause = Sc.OrderBy ? QString() : QStringLiteral("ORDER BY (SELECT NULL) ");
-            Clause += QStringLiteral("OFFSET ") + S + QStringLiteral(" ROWS");
-            if (Rows > 0) {
-                Clause += QStringLiteral(" FETCH NEXT ") + R + QStringLiteral(" ROWS ONLY");
+            break;
+        case TKind::Ora:
+            AtEnd(Skip > 0 ? QStringLiteral("OFFSET ") + S + QStringLiteral(" ROWS") +
+                                 (Rows > 0 ? QStringLiteral(" FETCH NEXT ") + R + QStringLiteral(" ROWS ONLY")
+                                           : QString())
+                  : Rows > 0 ? QStringLiteral("FETCH FIRST ") + R + QStringLiteral(" ROWS ONLY")
+                             : QString());
+            break;
+        case TKind::ODBC:
+            // One window, for the statement's own rows.
+            if (FWindows > 0 || !TopLevel(Open)) {
+                Invalid(Open, Close + 1);
             }
-            Insert(Sc.End, Clause);
-        }
-        break;
-    case TKind::Ora:
-        AtEnd(Skip > 0 ? QStringLiteral("OFFSET ") + S + QStringLiteral(" ROWS") +
-                             (Rows > 0 ? QStringLiteral(" FETCH NEXT ") + R + QStringLiteral(" ROWS ONLY") : QString())
-              : Rows > 0 ? QStringLiteral("FETCH FIRST ") + R + QStringLiteral(" ROWS ONLY")
-                         : QString());
-        break;
-    case TKind::ODBC:
-        // One window, for the statement's own rows.
-        if (FWindows > 0 || !TopLevel(Open)) {
-            Invalid(Open, Close + 1);
-        }
-        ++FWindows;
-        FSkip = Skip;
-        FRows = Rows;
-        break;
+            ++FWindows;
+            FSkip = Skip;
+            FRows = Rows;
+            break;
     }
 }
 
 TKind KindOf(const QString& DriverID) {
-    static const std::pair<const char*, TKind> Kinds[] = {{"FB", TKind::FB},       {"PG", TKind::PG},
+    static const std::pair<const char*, TKind> Kinds[] = {{"FB", TKind::FB},         {"PG", TKind::PG},
                                                           {"SQLite", TKind::SQLite}, {"MSSQL", TKind::MSSQL},
-                                                          {"Ora", TKind::Ora},     {"ODBC", TKind::ODBC}};
+                                                          {"Ora", TKind::Ora},       {"ODBC", TKind::ODBC}};
     for (const auto& [Name, Kind] : Kinds) {
         if (Same(DriverID, Name)) {
             return Kind;
         }
     }
-    throw EDriverError::Layer(QString(), code::UnknownDriver, QStringLiteral("DriverID desconhecido: ") + DriverID);
+    throw EDriverError::Layer(QString(), code::UnknownDriver,
+                              QStringLiteral("DriverID desconhecido: ") + DriverID);
 }
 
 }  // namespace

@@ -225,33 +225,33 @@ inline QString AsText(const QVariant& Value) {
 // and ExecuteDirect before anything runs.
 inline void ExpectEscapesRun(dbdriver::TDriverConnection& Db) {
     using namespace dbdriver;
-    Db.ExecuteDirect(QStringLiteral("CREATE TABLE esc (id INTEGER PRIMARY KEY, d DATE, e DATE, v VARCHAR(20), "
-                                    "u VARCHAR(10))"),
-                     nullptr);
+    Db.ExecuteDirect(
+        QStringLiteral("CREATE TABLE esc (id INTEGER PRIMARY KEY, d DATE, e DATE, v VARCHAR(20), "
+                       "u VARCHAR(10))"),
+        nullptr);
     Db.ExecuteDirect(QStringLiteral("CREATE TABLE esc2 (id INTEGER, w VARCHAR(10))"), nullptr);
-    EXPECT_EQ(Db.ExecuteDirect(QStringLiteral("INSERT INTO esc VALUES (1, {d '2024-01-31'}, {d '2024-03-01'}, "
-                                              "'Ação-12.3', 'abc')"),
-                               nullptr),
-              1);
+    EXPECT_EQ(
+        Db.ExecuteDirect(QStringLiteral("INSERT INTO esc VALUES (1, {d '2024-01-31'}, {d '2024-03-01'}, "
+                                        "'Ação-12.3', 'abc')"),
+                         nullptr),
+        1);
     const std::vector<TRecordValues> Rows = Select(
-        Db, QStringLiteral("SELECT {EXTRACT(year, d)}, {EXTRACT(MONTH , d)}, {extract(day,d)}, {LENGTH(v)},\n"
-                           "  {LEFT(v, 3)}, {REPLACE({REPLACE(v, '.', '')}, '-', '')}, {UCASE(u)},\n"
-                           "  {fn TIMESTAMPDIFF('DAY', d, e)}, {fn TIMESTAMPDIFF('DAY', {d '2024-01-01'}, d)},\n"
-                           "  {fn TIMESTAMPDIFF('DAY', d, {fn CURDATE()})}, esc2.w\n"
-                           "FROM {oj esc\n  LEFT OUTER JOIN esc2 ON esc2.id = esc.id}\n"
-                           "WHERE {fn LENGTH(u)} = 3 -- {comentário}"));
+        Db,
+        QStringLiteral("SELECT {EXTRACT(year, d)}, {EXTRACT(MONTH , d)}, {extract(day,d)}, {LENGTH(v)},\n"
+                       "  {LEFT(v, 3)}, {REPLACE({REPLACE(v, '.', '')}, '-', '')}, {UCASE(u)},\n"
+                       "  {fn TIMESTAMPDIFF('DAY', d, e)}, {fn TIMESTAMPDIFF('DAY', {d '2024-01-01'}, d)},\n"
+                       "  {fn TIMESTAMPDIFF('DAY', d, {fn CURDATE()})}, esc2.w\n"
+                       "FROM {oj esc\n  LEFT OUTER JOIN esc2 ON esc2.id = esc.id}\n"
+                       "WHERE {fn LENGTH(u)} = 3 -- {comentário}"));
     ASSERT_EQ(Rows.size(), 1u);
-    const QStringList Expected = {QStringLiteral("2024"),
-                                  QStringLiteral("1"),
-                                  QStringLiteral("31"),
-                                  QStringLiteral("9"),
-                                  QStringLiteral("Açã"),
-                                  QStringLiteral("Ação123"),
-                                  QStringLiteral("ABC"),
-                                  QStringLiteral("30"),
-                                  QStringLiteral("30"),
-                                  QString::number(QDate(2024, 1, 31).daysTo(QDate::currentDate())),
-                                  QStringLiteral("null")};
+    const QStringList Expected = {
+        QStringLiteral("2024"), QStringLiteral("1"),
+        QStringLiteral("31"),   QStringLiteral("9"),
+        QStringLiteral("Açã"),  QStringLiteral("Ação123"),
+        QStringLiteral("ABC"),  QStringLiteral("30"),
+        QStringLiteral("30"),   QString::number(QDate(2024, 1, 31).daysTo(QDate::currentDate())),
+        QStringLiteral("null"),
+    };
     ASSERT_EQ(Rows[0].size(), static_cast<std::size_t>(Expected.size()));
     for (qsizetype I = 0; I < Expected.size(); ++I) {
         EXPECT_EQ(AsText(Rows[0][I]), Expected[I]) << "column " << I;
@@ -264,10 +264,12 @@ inline void ExpectEscapesRun(dbdriver::TDriverConnection& Db) {
     EXPECT_EQ(AsText(Days[0][0]), QStringLiteral("30"));
     const QString Shown = QStringLiteral("[Tarnex][%1]-109. Escape inválido: {XYZ(1)}").arg(Db.DriverID());
     auto Statement = Db.NewStatement();
-    EXPECT_EQ(ErrorOf([&] { Statement->Prepare(QStringLiteral("SELECT {XYZ(1)} FROM esc"), nullptr); }).Message(),
-              Shown);
-    EXPECT_EQ(ErrorOf([&] { Db.ExecuteDirect(QStringLiteral("DELETE FROM esc WHERE {XYZ(1)} = 1"), nullptr); })
-                  .Message(),
+    EXPECT_EQ(
+        ErrorOf([&] { Statement->Prepare(QStringLiteral("SELECT {XYZ(1)} FROM esc"), nullptr); }).Message(),
+        Shown);
+    EXPECT_EQ(ErrorOf([&] {
+                  Db.ExecuteDirect(QStringLiteral("DELETE FROM esc WHERE {XYZ(1)} = 1"), nullptr);
+              }).Message(),
               Shown);
     EXPECT_EQ(Select(Db, QStringLiteral("SELECT COUNT(*) FROM esc"))[0][0].toInt(), 1);
 }

@@ -34,9 +34,10 @@ void ExpectExpansions(std::span<const TExpansion> Cases) {
 TEST(FDEscapesTest, EachEscapeOfTheTablePerKind) {
     const TExpansion Cases[] = {
         {"{EXTRACT(year, d)}",
-         {"EXTRACT(year FROM d)", "EXTRACT(year FROM d)", "CAST(STRFTIME('%Y', d) AS INTEGER)", "DATEPART(year, d)",
-          "EXTRACT(year FROM d)", "{fn YEAR(d)}"}},
-        {"{LENGTH(v)}", {"CHAR_LENGTH(v)", "LENGTH(v)", "LENGTH(v)", "LEN(v)", "LENGTH(v)", "{fn LENGTH(v)}"}},
+         {"EXTRACT(year FROM d)", "EXTRACT(year FROM d)", "CAST(STRFTIME('%Y', d) AS INTEGER)",
+          "DATEPART(year, d)", "EXTRACT(year FROM d)", "{fn YEAR(d)}"}},
+        {"{LENGTH(v)}",
+         {"CHAR_LENGTH(v)", "LENGTH(v)", "LENGTH(v)", "LEN(v)", "LENGTH(v)", "{fn LENGTH(v)}"}},
         {"{LEFT(t, n)}",
          {"LEFT(t, n)", "LEFT(t, n)", "SUBSTR(t, 1, n)", "LEFT(t, n)", "SUBSTR(t, 1, n)", "{fn LEFT(t, n)}"}},
         {"{REPLACE(t, a, b)}",
@@ -44,15 +45,15 @@ TEST(FDEscapesTest, EachEscapeOfTheTablePerKind) {
           "{fn REPLACE(t, a, b)}"}},
         {"{UCASE(x)}", {"UPPER(x)", "UPPER(x)", "UPPER(x)", "UPPER(x)", "UPPER(x)", "{fn UCASE(x)}"}},
         {"{fn CURDATE()}",
-         {"CURRENT_DATE", "CURRENT_DATE", "DATE('now', 'localtime')", "CAST(GETDATE() AS DATE)", "TRUNC(SYSDATE)",
-          "{fn CURDATE()}"}},
+         {"CURRENT_DATE", "CURRENT_DATE", "DATE('now', 'localtime')", "CAST(GETDATE() AS DATE)",
+          "TRUNC(SYSDATE)", "{fn CURDATE()}"}},
         {"{fn TIMESTAMPDIFF('DAY', a, b)}",
          {"DATEDIFF(DAY, a, b)", "(CAST(b AS DATE) - CAST(a AS DATE))",
-          "CAST(JULIANDAY(DATE(b)) - JULIANDAY(DATE(a)) AS INTEGER)", "DATEDIFF(DAY, a, b)", "(TRUNC(b) - TRUNC(a))",
-          "{fn TIMESTAMPDIFF(SQL_TSI_DAY, a, b)}"}},
+          "CAST(JULIANDAY(DATE(b)) - JULIANDAY(DATE(a)) AS INTEGER)", "DATEDIFF(DAY, a, b)",
+          "(TRUNC(b) - TRUNC(a))", "{fn TIMESTAMPDIFF(SQL_TSI_DAY, a, b)}"}},
         {"{d '2024-01-31'}",
-         {"DATE '2024-01-31'", "DATE '2024-01-31'", "'2024-01-31'", "CAST('20240131' AS DATE)", "DATE '2024-01-31'",
-          "{d '2024-01-31'}"}},
+         {"DATE '2024-01-31'", "DATE '2024-01-31'", "'2024-01-31'", "CAST('20240131' AS DATE)",
+          "DATE '2024-01-31'", "{d '2024-01-31'}"}},
         {"{oj A LEFT OUTER JOIN B ON c}",
          {"A LEFT OUTER JOIN B ON c", "A LEFT OUTER JOIN B ON c", "A LEFT OUTER JOIN B ON c",
           "A LEFT OUTER JOIN B ON c", "A LEFT OUTER JOIN B ON c", "{oj A LEFT OUTER JOIN B ON c}"}},
@@ -64,22 +65,24 @@ TEST(FDEscapesTest, OdbcFormsNamesInAnyCaseAndTheOtherParts) {
     const TExpansion Cases[] = {
         // {fn ...} for the table's functions; through ODBC as written.
         {"{fn UCASE(x)}", {"UPPER(x)", "UPPER(x)", "UPPER(x)", "UPPER(x)", "UPPER(x)", "{fn UCASE(x)}"}},
-        {"{fn lEfT(t,n)}", {"LEFT(t,n)", "LEFT(t,n)", "SUBSTR(t, 1,n)", "LEFT(t,n)", "SUBSTR(t, 1,n)", "{fn lEfT(t,n)}"}},
+        {"{fn lEfT(t,n)}",
+         {"LEFT(t,n)", "LEFT(t,n)", "SUBSTR(t, 1,n)", "LEFT(t,n)", "SUBSTR(t, 1,n)", "{fn lEfT(t,n)}"}},
         {"{fn EXTRACT(month, d)}",
          {"EXTRACT(month FROM d)", "EXTRACT(month FROM d)", "CAST(STRFTIME('%m', d) AS INTEGER)",
           "DATEPART(month, d)", "EXTRACT(month FROM d)", "{fn MONTH(d)}"}},
         {"{CURDATE()}",
-         {"CURRENT_DATE", "CURRENT_DATE", "DATE('now', 'localtime')", "CAST(GETDATE() AS DATE)", "TRUNC(SYSDATE)",
-          "{fn CURDATE()}"}},
+         {"CURRENT_DATE", "CURRENT_DATE", "DATE('now', 'localtime')", "CAST(GETDATE() AS DATE)",
+          "TRUNC(SYSDATE)", "{fn CURDATE()}"}},
         {"{ Fn ucase(x) }", {"UPPER(x)", "UPPER(x)", "UPPER(x)", "UPPER(x)", "UPPER(x)", "{ Fn ucase(x) }"}},
-        {"{length(v)}", {"CHAR_LENGTH(v)", "LENGTH(v)", "LENGTH(v)", "LEN(v)", "LENGTH(v)", "{fn LENGTH(v)}"}},
+        {"{length(v)}",
+         {"CHAR_LENGTH(v)", "LENGTH(v)", "LENGTH(v)", "LEN(v)", "LENGTH(v)", "{fn LENGTH(v)}"}},
         {"{D '2024-02-29'}",
-         {"DATE '2024-02-29'", "DATE '2024-02-29'", "'2024-02-29'", "CAST('20240229' AS DATE)", "DATE '2024-02-29'",
-          "{D '2024-02-29'}"}},
+         {"DATE '2024-02-29'", "DATE '2024-02-29'", "'2024-02-29'", "CAST('20240229' AS DATE)",
+          "DATE '2024-02-29'", "{D '2024-02-29'}"}},
         {"{timestampdiff(day, a, b)}",
          {"DATEDIFF(DAY, a, b)", "(CAST(b AS DATE) - CAST(a AS DATE))",
-          "CAST(JULIANDAY(DATE(b)) - JULIANDAY(DATE(a)) AS INTEGER)", "DATEDIFF(DAY, a, b)", "(TRUNC(b) - TRUNC(a))",
-          "{fn TIMESTAMPDIFF(SQL_TSI_DAY, a, b)}"}},
+          "CAST(JULIANDAY(DATE(b)) - JULIANDAY(DATE(a)) AS INTEGER)", "DATEDIFF(DAY, a, b)",
+          "(TRUNC(b) - TRUNC(a))", "{fn TIMESTAMPDIFF(SQL_TSI_DAY, a, b)}"}},
         // '?' markers keep their order where the days are counted backwards.
         {"{fn TIMESTAMPDIFF('DAY', ?, {d '2024-03-01'})}",
          {"DATEDIFF(DAY, ?, DATE '2024-03-01')", "(-(CAST(? AS DATE) - CAST(DATE '2024-03-01' AS DATE)))",
@@ -96,8 +99,8 @@ TEST(FDEscapesTest, OdbcFormsNamesInAnyCaseAndTheOtherParts) {
           "select CAST(STRFTIME('%Y', data) AS INTEGER) from t", "select DATEPART(year , data) from t",
           "select EXTRACT(year FROM data) from t", "select {fn YEAR(data)} from t"}},
         {"{extract(Day,d)}",
-         {"EXTRACT(Day FROM d)", "EXTRACT(Day FROM d)", "CAST(STRFTIME('%d', d) AS INTEGER)", "DATEPART(Day,d)",
-          "EXTRACT(Day FROM d)", "{fn DAYOFMONTH(d)}"}},
+         {"EXTRACT(Day FROM d)", "EXTRACT(Day FROM d)", "CAST(STRFTIME('%d', d) AS INTEGER)",
+          "DATEPART(Day,d)", "EXTRACT(Day FROM d)", "{fn DAYOFMONTH(d)}"}},
         {"{EXTRACT(SECOND, d)}",
          {"EXTRACT(SECOND FROM d)", "EXTRACT(SECOND FROM d)", "CAST(STRFTIME('%S', d) AS INTEGER)",
           "DATEPART(SECOND, d)", "EXTRACT(SECOND FROM d)", "{fn SECOND(d)}"}},
@@ -108,12 +111,15 @@ TEST(FDEscapesTest, OdbcFormsNamesInAnyCaseAndTheOtherParts) {
 TEST(FDEscapesTest, NestedEscapesLineBreaksAndBlanksKept) {
     const TExpansion Cases[] = {
         {"{LEFT({REPLACE({REPLACE(X, '.', '')}, '-', '')}, 10)}",
-         {"LEFT(REPLACE(REPLACE(X, '.', ''), '-', ''), 10)", "LEFT(REPLACE(REPLACE(X, '.', ''), '-', ''), 10)",
-          "SUBSTR(REPLACE(REPLACE(X, '.', ''), '-', ''), 1, 10)", "LEFT(REPLACE(REPLACE(X, '.', ''), '-', ''), 10)",
+         {"LEFT(REPLACE(REPLACE(X, '.', ''), '-', ''), 10)",
+          "LEFT(REPLACE(REPLACE(X, '.', ''), '-', ''), 10)",
+          "SUBSTR(REPLACE(REPLACE(X, '.', ''), '-', ''), 1, 10)",
+          "LEFT(REPLACE(REPLACE(X, '.', ''), '-', ''), 10)",
           "SUBSTR(REPLACE(REPLACE(X, '.', ''), '-', ''), 1, 10)",
           "{fn LEFT({fn REPLACE({fn REPLACE(X, '.', '')}, '-', '')}, 10)}"}},
         {"{LEFT({REPLACE({REPLACE(E.I,'.', '')},'-', '')} , 8)} = '1'",
-         {"LEFT(REPLACE(REPLACE(E.I,'.', ''),'-', '') , 8) = '1'", "LEFT(REPLACE(REPLACE(E.I,'.', ''),'-', '') , 8) = '1'",
+         {"LEFT(REPLACE(REPLACE(E.I,'.', ''),'-', '') , 8) = '1'",
+          "LEFT(REPLACE(REPLACE(E.I,'.', ''),'-', '') , 8) = '1'",
           "SUBSTR(REPLACE(REPLACE(E.I,'.', ''),'-', '') , 1, 8) = '1'",
           "LEFT(REPLACE(REPLACE(E.I,'.', ''),'-', '') , 8) = '1'",
           "SUBSTR(REPLACE(REPLACE(E.I,'.', ''),'-', '') , 1, 8) = '1'",
@@ -135,21 +141,25 @@ TEST(FDEscapesTest, NestedEscapesLineBreaksAndBlanksKept) {
           "from a\n  LEFT OUTER JOIN b\n  ON UPPER(b.n) = a.n\nwhere 1 = 1",
           "from a\n  LEFT OUTER JOIN b\n  ON UPPER(b.n) = a.n\nwhere 1 = 1",
           "from {oj a\n  LEFT OUTER JOIN b\n  ON {fn UCASE(b.n)} = a.n}\nwhere 1 = 1"}},
-        {"{UCASE(\n  x )}", {"UPPER(\n  x )", "UPPER(\n  x )", "UPPER(\n  x )", "UPPER(\n  x )", "UPPER(\n  x )",
-                             "{fn UCASE(\n  x )}"}},
+        {"{UCASE(\n  x )}",
+         {"UPPER(\n  x )", "UPPER(\n  x )", "UPPER(\n  x )", "UPPER(\n  x )", "UPPER(\n  x )",
+          "{fn UCASE(\n  x )}"}},
         // Arguments that move are taken without their blanks; a comment keeps its line break.
         {"{fn TIMESTAMPDIFF('DAY',\n a,\n b -- fim\n)}",
          {"DATEDIFF(DAY,\n a,\n b -- fim\n)", "(CAST(b -- fim\n AS DATE) - CAST(a AS DATE))",
-          "CAST(JULIANDAY(DATE(b -- fim\n)) - JULIANDAY(DATE(a)) AS INTEGER)", "DATEDIFF(DAY,\n a,\n b -- fim\n)",
-          "(TRUNC(b -- fim\n) - TRUNC(a))", "{fn TIMESTAMPDIFF(SQL_TSI_DAY,\n a,\n b -- fim\n)}"}},
+          "CAST(JULIANDAY(DATE(b -- fim\n)) - JULIANDAY(DATE(a)) AS INTEGER)",
+          "DATEDIFF(DAY,\n a,\n b -- fim\n)", "(TRUNC(b -- fim\n) - TRUNC(a))",
+          "{fn TIMESTAMPDIFF(SQL_TSI_DAY,\n a,\n b -- fim\n)}"}},
         // A function argument holding a parenthesis, a comma and a brace in literals.
         {"{REPLACE(f(a, ')'), ',', '}')}",
          {"REPLACE(f(a, ')'), ',', '}')", "REPLACE(f(a, ')'), ',', '}')", "REPLACE(f(a, ')'), ',', '}')",
-          "REPLACE(f(a, ')'), ',', '}')", "REPLACE(f(a, ')'), ',', '}')", "{fn REPLACE(f(a, ')'), ',', '}')}"}},
+          "REPLACE(f(a, ')'), ',', '}')", "REPLACE(f(a, ')'), ',', '}')",
+          "{fn REPLACE(f(a, ')'), ',', '}')}"}},
         // A word glued to the escape gets a blank.
         {"select{fn CURDATE()}as hoje",
-         {"select CURRENT_DATE as hoje", "select CURRENT_DATE as hoje", "select DATE('now', 'localtime')as hoje",
-          "select CAST(GETDATE() AS DATE)as hoje", "select TRUNC(SYSDATE)as hoje", "select{fn CURDATE()}as hoje"}},
+         {"select CURRENT_DATE as hoje", "select CURRENT_DATE as hoje",
+          "select DATE('now', 'localtime')as hoje", "select CAST(GETDATE() AS DATE)as hoje",
+          "select TRUNC(SYSDATE)as hoje", "select{fn CURDATE()}as hoje"}},
     };
     ExpectExpansions(Cases);
 }
@@ -187,8 +197,9 @@ TEST(FDEscapesTest, QuotedTextsAndCommentsKeepTheirBraces) {
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(std::string(Case.Kind) + ": " + Case.In);
-        EXPECT_EQ(ExpandEscapes(QString::fromUtf8(Case.In), QString::fromLatin1(Case.Kind)).Text.toStdString(),
-                  std::string(Case.Out));
+        EXPECT_EQ(
+            ExpandEscapes(QString::fromUtf8(Case.In), QString::fromLatin1(Case.Kind)).Text.toStdString(),
+            std::string(Case.Out));
     }
     // A text without a brace is the same string.
     const QString Plain = QStringLiteral("select a from t where b = 'x'");
@@ -210,8 +221,9 @@ TEST(FDEscapesTest, LimitFormsPerKind) {
          {"select skip 40 * from t", "select * from t OFFSET 40", "select * from t LIMIT -1 OFFSET 40",
           "select * from t ORDER BY (SELECT NULL) OFFSET 40 ROWS", "select * from t OFFSET 40 ROWS",
           "select * from t"}},
-        {"select{LIMIT(-3,-1)} a from t", {"select a from t", "select a from t", "select a from t", "select a from t",
-                                           "select a from t", "select a from t"}},
+        {"select{LIMIT(-3,-1)} a from t",
+         {"select a from t", "select a from t", "select a from t", "select a from t", "select a from t",
+          "select a from t"}},
         // A trailing ";" and comment, FOR UPDATE.
         {"SELECT{limit( 40 , 20 )} a\nFROM t; -- fim",
          {"SELECT first 20 skip 40 a\nFROM t; -- fim", "SELECT a\nFROM t LIMIT 20 OFFSET 40; -- fim",
@@ -227,9 +239,9 @@ TEST(FDEscapesTest, LimitFormsPerKind) {
           "select a from t where b = ')' order by a for update"}},
         // TOP goes after DISTINCT; FIRST before it.
         {"SELECT{LIMIT(0,3)} DISTINCT a FROM t",
-         {"SELECT first 3 DISTINCT a FROM t", "SELECT DISTINCT a FROM t LIMIT 3", "SELECT DISTINCT a FROM t LIMIT 3",
-          "SELECT DISTINCT top 3 a FROM t", "SELECT DISTINCT a FROM t FETCH FIRST 3 ROWS ONLY",
-          "SELECT DISTINCT a FROM t"}},
+         {"SELECT first 3 DISTINCT a FROM t", "SELECT DISTINCT a FROM t LIMIT 3",
+          "SELECT DISTINCT a FROM t LIMIT 3", "SELECT DISTINCT top 3 a FROM t",
+          "SELECT DISTINCT a FROM t FETCH FIRST 3 ROWS ONLY", "SELECT DISTINCT a FROM t"}},
     };
     for (const TExpansion& Case : Cases) {
         for (int K = 0; K < 6; ++K) {
@@ -265,19 +277,22 @@ TEST(FDEscapesTest, LimitOfASubqueryAndSqlServerOrder) {
          "select * from (select a from t LIMIT 2 OFFSET 1) x LIMIT 1"},
         // Only the outer ORDER BY counts for SQL Server.
         {"MSSQL", "select{LIMIT(5,5)} a from (select top 3 a from t order by a) x",
-         "select a from (select top 3 a from t order by a) x ORDER BY (SELECT NULL) OFFSET 5 ROWS FETCH NEXT 5 ROWS "
+         "select a from (select top 3 a from t order by a) x ORDER BY (SELECT NULL) OFFSET 5 ROWS FETCH NEXT "
+         "5 ROWS "
          "ONLY"},
         {"MSSQL", "select{LIMIT(5,5)} a, {fn LENGTH(b)} from t ORDER\n BY a -- x",
          "select a, LEN(b) from t ORDER\n BY a OFFSET 5 ROWS FETCH NEXT 5 ROWS ONLY -- x"},
         // An escape at the end is a token of the statement.
-        {"PG", "select{LIMIT(0,2)} a from t order by {UCASE(a)}", "select a from t order by UPPER(a) LIMIT 2"},
+        {"PG", "select{LIMIT(0,2)} a from t order by {UCASE(a)}",
+         "select a from t order by UPPER(a) LIMIT 2"},
         {"FB", "select * from t where a in (select{LIMIT(0,1)} b from u)",
          "select * from t where a in (select first 1 b from u)"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(std::string(Case.Kind) + ": " + Case.In);
-        EXPECT_EQ(ExpandEscapes(QString::fromUtf8(Case.In), QString::fromLatin1(Case.Kind)).Text.toStdString(),
-                  std::string(Case.Out));
+        EXPECT_EQ(
+            ExpandEscapes(QString::fromUtf8(Case.In), QString::fromLatin1(Case.Kind)).Text.toStdString(),
+            std::string(Case.Out));
     }
 }
 
@@ -334,8 +349,9 @@ TEST(FDEscapesTest, BadEscapesRaiseWithTheirText) {
     }
     // An unclosed escape is shown up to 200 characters.
     const QString Long = QStringLiteral("select {LEFT(") + QString(1000, u'x');
-    EXPECT_EQ(ErrorOf([&] { ExpandEscapes(Long, QStringLiteral("PG")); }).Message(),
-              QStringLiteral("[Tarnex][PG]-109. Escape inválido: ") + Long.mid(7, 200) + QStringLiteral("..."));
+    EXPECT_EQ(
+        ErrorOf([&] { ExpandEscapes(Long, QStringLiteral("PG")); }).Message(),
+        QStringLiteral("[Tarnex][PG]-109. Escape inválido: ") + Long.mid(7, 200) + QStringLiteral("..."));
     // Escapes nest 64 deep.
     QString Deep = QStringLiteral("x");
     for (int I = 0; I < 64; ++I) {
@@ -343,11 +359,14 @@ TEST(FDEscapesTest, BadEscapesRaiseWithTheirText) {
     }
     EXPECT_EQ(ExpandEscapes(Deep, QStringLiteral("FB")).Text,
               QStringLiteral("UPPER(").repeated(64) + u'x' + QStringLiteral(")").repeated(64));
-    EXPECT_EQ(ErrorOf([&] { ExpandEscapes(QStringLiteral("{UCASE(") + Deep + QStringLiteral(")}"), QStringLiteral("FB")); })
-                  .Message(),
+    EXPECT_EQ(ErrorOf([&] {
+                  ExpandEscapes(QStringLiteral("{UCASE(") + Deep + QStringLiteral(")}"),
+                                QStringLiteral("FB"));
+              }).Message(),
               QStringLiteral("[Tarnex][FB]-109. Escape inválido: {UCASE(x)}"));
     // The kind is one of the six.
-    const EDriverError Unknown = ErrorOf([] { ExpandEscapes(QStringLiteral("select 1"), QStringLiteral("MySQL")); });
+    const EDriverError Unknown =
+        ErrorOf([] { ExpandEscapes(QStringLiteral("select 1"), QStringLiteral("MySQL")); });
     EXPECT_EQ(Unknown.FDCode(), code::UnknownDriver);
     EXPECT_EQ(Unknown.Message(), QStringLiteral("[Tarnex]-101. DriverID desconhecido: MySQL"));
 }

@@ -13,7 +13,8 @@ bool IsIdentChar(QChar C) {
 }
 
 bool OpensEscapeString(QStringView SQL, qsizetype Open) {
-    return Open > 0 && (SQL[Open - 1] == u'E' || SQL[Open - 1] == u'e') && (Open < 2 || !IsIdentChar(SQL[Open - 2]));
+    return Open > 0 && (SQL[Open - 1] == u'E' || SQL[Open - 1] == u'e') &&
+           (Open < 2 || !IsIdentChar(SQL[Open - 2]));
 }
 
 qsizetype QuotedEnd(QStringView SQL, qsizetype Open, bool Backslash) {
