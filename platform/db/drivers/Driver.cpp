@@ -1,6 +1,7 @@
 #include "platform/db/drivers/Driver.h"
 
 #include "platform/classes/StringList.h"
+#include "platform/db/drivers/OdbcDriver.h"
 #include "platform/db/drivers/PostgreSQLDriver.h"
 #include "platform/db/drivers/SQLiteDriver.h"
 
@@ -113,7 +114,8 @@ bool TDriverParams::BoolValue(const QString& Name, bool Default) const {
 }
 
 const TDriver& FindDriver(const QString& DriverID) {
-    static const TDriver* const Drivers[] = {&SQLiteDriver(), &PostgreSQLDriver()};
+    static const TDriver* const Drivers[] = {&SQLiteDriver(), &PostgreSQLDriver(), &OdbcDriver(), &MSSQLDriver(),
+                                                 &OracleDriver()};
     for (const TDriver* Driver : Drivers) {
         if (Driver->DriverID().compare(DriverID, Qt::CaseInsensitive) == 0) {
             return *Driver;

@@ -1,7 +1,7 @@
 #pragma once
 // The database driver interface: what the FireDAC-like components ask of a database client
-// library. One backend per library ("SQLite" over libsqlite3; "FB" and "PG" beside it), found by
-// its DriverID. No Qt SQL.
+// library. One backend per library ("SQLite" over libsqlite3; "FB" and "PG" beside it; "ODBC",
+// "MSSQL" and "Ora" over unixODBC), found by its DriverID. No Qt SQL.
 //
 //   TDriver             a backend; FindDriver(DriverID), Connect(params)
 //   TDriverConnection   one session with a database
@@ -228,6 +228,11 @@ struct TExecuteOptions {
     Integer RowsetSize = 50;
     // The caller reads every row at once (a buffered dataset fetching all).
     bool FetchAll = false;
+    // A row window applied by the cursor itself: the first Skip rows are read and dropped, and
+    // the cursor ends after MaxRows rows (negative: no cap). Honoured by the ODBC backend, whose
+    // SQL has no portable LIMIT; the other backends ignore them (their SQL carries the window).
+    Int64 Skip = 0;
+    Int64 MaxRows = -1;
 };
 
 class TDriverStatement {
