@@ -496,11 +496,32 @@ TEST_P(OdbcDriverTest, ListsTablesAndFields) {
 
 INSTANTIATE_TEST_SUITE_P(Dsn, OdbcDriverTest, ::testing::Values("pg", "sqlite"));
 
-// --- psqlODBC's diagnostics -------------------------------------------------------------------------
+// --- psqlODBC's own ways ------------------------------------------------------------------------------
 
-class OdbcPgErrorsTest : public OdbcDriverTest {};
+class OdbcPgTest : public OdbcDriverTest {};
 
-TEST_P(OdbcPgErrorsTest, DuplicateKeyKeepsEveryRecordAsTheDriverGivesIt) {
+TEST_P(OdbcPgTest, ReadsWholeATextLongerThanItsDescribedSizeInARowset) {
+    Insert(1, 3);
+    // psqlODBC describes an unbounded varchar as 255 characters, whatever it holds.
+    auto Tr = Db->NewTransaction();
+    Tr->Start({});
+    auto Statement = Db->NewStatement();
+    Statement->Prepare(QStringLiteral("SELECT id, repeat('ã', 500 + 10 * id)::varchar, 'b'::varchar FROM pai ORDER BY id"),
+                       Tr.get());
+    ASSERT_EQ(Statement->Columns()[1].DataType, dtWideString);
+    ASSERT_EQ(Statement->Columns()[1].Size, 255);
+    Statement->Execute(*Tr, {}, {.RowsetSize = 10});
+    const std::vector<TRecordValues> Rows = FetchAll(*Statement);
+    Tr->Commit();
+    ASSERT_EQ(Rows.size(), 3u);
+    for (int I = 0; I < 3; ++I) {
+        EXPECT_EQ(Rows[std::size_t(I)][0], QVariant(I + 1));
+        EXPECT_EQ(Rows[std::size_t(I)][1], QVariant(QString(500 + 10 * (I + 1), u'ã')));
+        EXPECT_EQ(Rows[std::size_t(I)][2], QVariant(QStringLiteral("b")));
+    }
+}
+
+TEST_P(OdbcPgTest, DuplicateKeyKeepsEveryRecordAsTheDriverGivesIt) {
     Insert(1, 1);
     auto Tr = Db->NewTransaction();
     Tr->Start({});
@@ -521,7 +542,7 @@ TEST_P(OdbcPgErrorsTest, DuplicateKeyKeepsEveryRecordAsTheDriverGivesIt) {
     EXPECT_EQ(E.Message(), Texts.join(QStringLiteral("\r\n")));
 }
 
-TEST_P(OdbcPgErrorsTest, LongDiagnosticsAndInformationalAnswers) {
+TEST_P(OdbcPgTest, LongDiagnosticsAndInformationalAnswers) {
     // A notice makes the driver answer SQL_SUCCESS_WITH_INFO: still a success.
     EXPECT_EQ(Db->ExecuteDirect(QStringLiteral("DO $$ BEGIN RAISE NOTICE 'aviso'; END $$"), nullptr), 0);
     // A message past 64 KB: psqlODBC keeps its first 4 KB, read whole past the first buffer.
@@ -537,6 +558,6 @@ TEST_P(OdbcPgErrorsTest, LongDiagnosticsAndInformationalAnswers) {
     EXPECT_EQ(Select(*Db, QStringLiteral("SELECT 1")).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dsn, OdbcPgErrorsTest, ::testing::Values("pg"));
+INSTANTIATE_TEST_SUITE_P(Dsn, OdbcPgTest, ::testing::Values("pg"));
 
 }  // namespace

@@ -297,6 +297,8 @@ struct TSession {
     QString Version;
     SQLUINTEGER IsolationOptions = 0;
     bool DescribeParam = false;
+    // SQLGetData may read bound columns of any row of a row-set (SQL_GD_BLOCK, SQL_GD_BOUND).
+    bool BlockGetData = false;
     bool PreparedSurviveEnd = true;  // SQL_CURSOR_COMMIT/ROLLBACK_BEHAVIOR are not SQL_CB_DELETE
     QString PatternEscape;
     SQLUINTEGER IsolationSet = 0;
@@ -1114,7 +1116,13 @@ Int64 TOdbcStatement::Execute(TDriverTransaction& Transaction, const std::vector
 }
 
 // Bytes of a value bound in a row-set, by C type; 0 for what SQLGetData reads in chunks.
-TColumnRead ReadOf(const TColumnDesc& C) {
+// Texts and binaries of at most this many characters or bytes may be bound in row-sets.
+constexpr Integer MaxBoundText = 1024;
+
+// How a column is read. Bounded texts and binaries are bound only where the driver lets
+// SQLGetData read a bound column of a row-set again (a value longer than described).
+TColumnRead ReadOf(const TColumnDesc& C, bool BindTexts) {
+    const bool Bounded = BindTexts && C.Size >= 1 && C.Size <= MaxBoundText;
     switch (C.DataType) {
         case dtBoolean:
             return {SQL_C_BIT, 1};
@@ -1134,8 +1142,7 @@ TColumnRead ReadOf(const TColumnDesc& C) {
             return {SQL_C_DOUBLE, sizeof(double)};
         case dtBCD:
         case dtFmtBCD:
-        case dtCurrency:
-            return {SQL_C_CHAR, C.Precision > 0 ? 48 : 0};
+            return {SQL_C_CHAR, 128};  // beyond that no TBcd holds it
         case dtDate:
         case dtTime:
         case dtDateTime:
@@ -1144,6 +1151,10 @@ TColumnRead ReadOf(const TColumnDesc& C) {
         case dtGUID:
             return {SQL_C_WCHAR, 48 * sizeof(SQLWCHAR)};
         case dtByteString:
+            return {SQL_C_BINARY, Bounded ? SQLLEN(C.Size) : 0};
+        case dtWideString:
+            // A character may take two UTF-16 units; one more for the NUL.
+            return {SQL_C_WCHAR, Bounded ? SQLLEN(2 * C.Size + 1) * SQLLEN(sizeof(SQLWCHAR)) : 0};
         case dtBlob:
         case dtHBlob:
             return {SQL_C_BINARY, 0};
@@ -1157,8 +1168,14 @@ void TOdbcStatement::SetUpFetch(const TExecuteOptions& Options) {
     FReads.clear();
     FBound = true;
     for (const TColumnDesc& C : FColumns) {
-        FReads.push_back(ReadOf(C));
+        FReads.push_back(ReadOf(C, FSession->BlockGetData));
         FBound = FBound && FReads.back().Element > 0;
+    }
+    if (!FBound) {
+        // Row by row: texts and binaries by SQLGetData, whole.
+        for (std::size_t C = 0; C < FColumns.size(); ++C) {
+            FReads[C] = ReadOf(FColumns[C], false);
+        }
     }
     FSkip = std::max<Int64>(Options.Skip, 0);
     FRemaining = Options.MaxRows < 0 ? -1 : Options.MaxRows;
@@ -1168,11 +1185,12 @@ void TOdbcStatement::SetUpFetch(const TExecuteOptions& Options) {
     FRowsetSize = FBound ? SQLULEN(std::clamp<Integer>(Options.RowsetSize, 1, 1000)) : 1;
     FStmt->Check(SQLSetStmtAttrW(Stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(FRowsetSize), 0),
                  "SQLSetStmtAttr(SQL_ATTR_ROW_ARRAY_SIZE)");
-    FRowStatus.assign(FRowsetSize, SQL_ROW_NOROW);
-    FStmt->Check(SQLSetStmtAttrW(Stmt, SQL_ATTR_ROW_STATUS_PTR, FRowStatus.data(), 0), "SQLSetStmtAttr");
-    FStmt->Check(SQLSetStmtAttrW(Stmt, SQL_ATTR_ROWS_FETCHED_PTR, &FFetched, 0), "SQLSetStmtAttr");
     FColumnData.clear();
     FIndicators.clear();
+    FRowStatus.assign(FRowsetSize, SQL_ROW_NOROW);
+    FStmt->Check(SQLSetStmtAttrW(Stmt, SQL_ATTR_ROW_STATUS_PTR, FBound ? FRowStatus.data() : nullptr, 0),
+                 "SQLSetStmtAttr");
+    FStmt->Check(SQLSetStmtAttrW(Stmt, SQL_ATTR_ROWS_FETCHED_PTR, FBound ? &FFetched : nullptr, 0), "SQLSetStmtAttr");
     if (!FBound) {
         return;
     }
@@ -1219,10 +1237,33 @@ bool TOdbcStatement::FillBuffer() {
                 break;
             }
             TRecordValues Values(FColumns.size());
+            bool Positioned = false;
             for (std::size_t C = 0; C < FColumns.size(); ++C) {
-                Values[C] = FBound ? ReadFixed(Integer(C), FColumnData[C].constData() + FReads[C].Element * SQLLEN(Row),
-                                               FIndicators[C][Row])
-                                   : GetData(Integer(C));
+                if (!FBound) {
+                    Values[C] = GetData(Integer(C));
+                    continue;
+                }
+                const TColumnRead& Read = FReads[C];
+                const SQLLEN Indicator = FIndicators[C][Row];
+                const char* Data = FColumnData[C].constData() + Read.Element * SQLLEN(Row);
+                const SQLSMALLINT Type = Read.CType;
+                const bool Text = FColumns[C].DataType == dtWideString || FColumns[C].DataType == dtByteString;
+                const SQLLEN Room = Read.Element - (Type == SQL_C_WCHAR ? SQLLEN(sizeof(SQLWCHAR)) : 0);
+                if (Text && Indicator != SQL_NULL_DATA && (Indicator == SQL_NO_TOTAL || Indicator < 0 || Indicator > Room)) {
+                    // Longer than described: read again whole from the row.
+                    if (!Positioned) {
+                        FStmt->Check(SQLSetPos(Stmt, SQLSETPOSIROW(Row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), "SQLSetPos");
+                        Positioned = true;
+                    }
+                    Values[C] = GetLong(Integer(C), Type == SQL_C_BINARY);
+                } else if (Text) {
+                    Values[C] = Indicator == SQL_NULL_DATA ? QVariant()
+                                : Type == SQL_C_BINARY
+                                    ? QVariant(QByteArray(Data, qsizetype(Indicator)))
+                                    : QVariant(FromW(reinterpret_cast<const SQLWCHAR*>(Data), Indicator / 2));
+                } else {
+                    Values[C] = ReadFixed(Integer(C), Data, Indicator);
+                }
             }
             FBuffer.push_back(std::move(Values));
             if (FRemaining > 0) {
@@ -1249,19 +1290,14 @@ QVariant TOdbcStatement::ReadFixed(Integer Column, const void* Data, SQLLEN Indi
         if (Indicator < 0 || Indicator > Read.Element - Unit) {
             BadValue(Column, QStringLiteral("o valor é maior que o previsto para a coluna"));
         }
-        QString Text = Read.CType == SQL_C_CHAR
-                           ? QString::fromLatin1(static_cast<const char*>(Data), Indicator)
-                           : FromW(static_cast<const SQLWCHAR*>(Data), Indicator / Unit);
         if (C.DataType == dtGUID) {
-            Text = Text.trimmed().toUpper();
+            const QString Text = FromW(static_cast<const SQLWCHAR*>(Data), Indicator / Unit).trimmed().toUpper();
             return Text.startsWith(u'{') ? Text : QLatin1Char('{') + Text + QLatin1Char('}');
         }
         TBcd Bcd;
-        if (!rtl::TryStrToBcd(Text.trimmed(), Bcd, values::DotSettings())) {
-            BadValue(Column, QStringLiteral("número inválido: ") + Text);
-        }
-        if (C.DataType == dtCurrency) {
-            return QVariant::fromValue(rtl::BcdToCurr(Bcd));
+        if (!values::ParseDecimal(static_cast<const char*>(Data), int(Indicator), Bcd)) {
+            BadValue(Column, QStringLiteral("número inválido: ") +
+                                 QString::fromLatin1(static_cast<const char*>(Data), Indicator));
         }
         return QVariant::fromValue(Bcd);
     }
@@ -1324,7 +1360,8 @@ QVariant TOdbcStatement::GetData(Integer Column) {
     if (Read.Element == 0) {
         return GetLong(Column, Read.CType == SQL_C_BINARY);
     }
-    alignas(8) char Buffer[128] = {};
+    alignas(8) char Buffer[256] = {};
+    static_assert(sizeof(Buffer) >= 128 && sizeof(Buffer) >= 48 * sizeof(SQLWCHAR));
     SQLLEN Indicator = 0;
     FStmt->Check(SQLGetData(FStmt->get(), SQLUSMALLINT(Column + 1), Read.CType, Buffer, Read.Element, &Indicator),
                  "SQLGetData");
@@ -1337,12 +1374,13 @@ QVariant TOdbcStatement::GetLong(Integer Column, bool Binary) {
     const SQLHSTMT Stmt = FStmt->get();
     const SQLSMALLINT CType = Binary ? SQL_C_BINARY : SQL_C_WCHAR;
     const SQLLEN Terminator = Binary ? 0 : SQLLEN(sizeof(SQLWCHAR));
-    constexpr SQLLEN FirstPiece = 4096;
+    constexpr SQLLEN FirstPiece = 1024;
     constexpr SQLLEN MaxPiece = SQLLEN(16) << 20;
     if (FChunk.size() < std::size_t(FirstPiece) / sizeof(SQLWCHAR)) {
         FChunk.resize(std::size_t(FirstPiece) / sizeof(SQLWCHAR));
     }
     QByteArray Bytes;
+    QString Text;
     SQLLEN Piece = FirstPiece;
     for (int Empty = 0; Empty < 4;) {
         if (FChunk.size() * sizeof(SQLWCHAR) < std::size_t(Piece)) {
@@ -1360,7 +1398,11 @@ QVariant TOdbcStatement::GetLong(Integer Column, bool Binary) {
         const SQLLEN Room = Piece - Terminator;
         const bool Full = Indicator == SQL_NO_TOTAL || Indicator > Room;
         const SQLLEN Got = Full ? Room : std::max<SQLLEN>(Indicator, 0);
-        Bytes.append(reinterpret_cast<const char*>(FChunk.data()), qsizetype(Binary ? Got : Got - Got % 2));
+        if (Binary) {
+            Bytes.append(reinterpret_cast<const char*>(FChunk.data()), qsizetype(Got));
+        } else {
+            Text.append(reinterpret_cast<const QChar*>(FChunk.data()), qsizetype(Got / 2));
+        }
         if (!Full) {
             break;
         }
@@ -1376,7 +1418,7 @@ QVariant TOdbcStatement::GetLong(Integer Column, bool Binary) {
     if (Binary) {
         return QVariant(Bytes);
     }
-    return QVariant(FromW(reinterpret_cast<const SQLWCHAR*>(Bytes.constData()), Bytes.size() / 2));
+    return Text.isNull() ? QVariant(QStringLiteral("")) : QVariant(Text);
 }
 
 Integer TOdbcStatement::Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows) {
@@ -1670,6 +1712,10 @@ std::unique_ptr<TDriverConnection> TOdbcDriver::Connect(const TDriverParams& Par
     S->PreparedSurviveEnd = Commit != SQL_CB_DELETE && Rollback != SQL_CB_DELETE;
     SQLUSMALLINT Has = SQL_FALSE;
     S->DescribeParam = SQL_SUCCEEDED(SQLGetFunctions(S->Dbc, SQL_API_SQLDESCRIBEPARAM, &Has)) && Has == SQL_TRUE;
+    SQLUINTEGER GetDataExtensions = 0;
+    SQLGetInfoW(S->Dbc, SQL_GETDATA_EXTENSIONS, &GetDataExtensions, sizeof(GetDataExtensions), nullptr);
+    S->BlockGetData = (GetDataExtensions & SQL_GD_BLOCK) && (GetDataExtensions & SQL_GD_BOUND) &&
+                      (GetDataExtensions & SQL_GD_ANY_ORDER) && (GetDataExtensions & SQL_GD_ANY_COLUMN);
     S->PatternEscape = InfoText(S->Dbc, SQL_SEARCH_PATTERN_ESCAPE);
     S->Version = (InfoText(S->Dbc, SQL_DBMS_NAME) + QLatin1Char(' ') + InfoText(S->Dbc, SQL_DBMS_VER)).trimmed();
     return Connection;

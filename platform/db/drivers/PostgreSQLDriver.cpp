@@ -506,56 +506,13 @@ TTypeDesc TypeOf(const TSession& Session, Oid Type, int TypMod) {
 // --- Values ---------------------------------------------------------------------------------------
 
 using values::DotSettings;
+using values::ParseDecimal;
 using values::TypeName;
 
 template <typename T>
 bool ParseInteger(const char* Text, int Size, T& Value) {
     const auto [End, Error] = std::from_chars(Text, Text + Size, Value);
     return Error == std::errc() && End == Text + Size;
-}
-
-// A decimal text ("-123.4500", "7") as a TBcd keeping its written scale; false for anything
-// else ("NaN", "Infinity") and beyond 38 integer digits.
-bool ParseDecimal(const char* Text, int Size, TBcd& Value) {
-    const char* P = Text;
-    const char* End = Text + Size;
-    const bool Negative = P < End && *P == '-';
-    if (P < End && (*P == '-' || *P == '+')) {
-        ++P;
-    }
-    unsigned __int128 Mag = 0;
-    int Digits = 0;
-    int Scale = 0;
-    bool Point = false;
-    bool Any = false;
-    for (; P < End; ++P) {
-        if (*P == '.' && !Point) {
-            Point = true;
-            continue;
-        }
-        if (*P < '0' || *P > '9') {
-            return false;
-        }
-        Any = true;
-        if (Digits == 0 && *P == '0' && !Point) {
-            continue;
-        }
-        if (++Digits > rtl::MaxFMTBcdDigits) {
-            // Longer than a TBcd holds: its own rounding (or overflow) decides.
-            return rtl::TryStrToBcd(QString::fromLatin1(Text, Size), Value, DotSettings());
-        }
-        Mag = Mag * 10 + static_cast<unsigned>(*P - '0');
-        if (Point) {
-            ++Scale;
-        }
-    }
-    if (!Any) {
-        return false;
-    }
-    Value.Value = Negative ? -static_cast<__int128>(Mag) : static_cast<__int128>(Mag);
-    Value.Scale = static_cast<Byte>(Scale);
-    Value.Precision = static_cast<Byte>(std::clamp(std::max(Digits, Scale), 1, rtl::MaxFMTBcdDigits));
-    return true;
 }
 
 // ISO dates and times as DateStyle ISO writes them: "2024-02-29", "13:45:10.123456",
