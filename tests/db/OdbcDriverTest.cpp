@@ -127,6 +127,7 @@ TEST(OdbcErrorKindTest, ClassifiesEachDialectsRecords) {
         {"ODBC", 1, "23505", "ERROR: duplicate key value violates unique constraint \"pk\"", ekUKViolated},
         {"ODBC", 1, "23503", "ERROR: insert or update on table \"f\" violates foreign key constraint", ekFKViolated},
         {"ODBC", 0, "08001", "[unixODBC]Could not connect to the server", ekServerGone},
+        {"ODBC", 35, "57P01", "FATAL: terminating connection due to administrator command", ekServerGone},
         {"ODBC", 2627, "23000", "Violation of PRIMARY KEY (native numbers are SQL Server's only)", ekOther},
     };
     for (const auto& Case : Cases) {
@@ -494,6 +495,28 @@ TEST_P(OdbcDriverTest, ListsTablesAndFields) {
     EXPECT_TRUE(Db->GetFieldNames(Scope, QStringLiteral("nada")).isEmpty());
 }
 
+TEST_P(OdbcDriverTest, ObjectsOutliveTheirConnectionAndPassBetweenThreads) {
+    ExpectTwoThreadsInTurn(*Db);
+    auto Tr = Db->NewTransaction();
+    Tr->Start({});
+    auto Statement = Db->NewStatement();
+    Statement->Prepare(QStringLiteral("SELECT id FROM pai ORDER BY id"), Tr.get());
+    Statement->Execute(*Tr, {}, {.RowsetSize = 10});
+    Db->Disconnect();
+    EXPECT_FALSE(Db->Connected());
+    EXPECT_FALSE(Tr->Active());
+    std::vector<TRecordValues> Rows;
+    EXPECT_EQ(ErrorOf([&] { Statement->Fetch(Rows, 1); }).FDCode(), code::NotConnected);
+    EXPECT_EQ(ErrorOf([&] { Statement->Prepare(QStringLiteral("SELECT 1"), nullptr); }).FDCode(), code::NotConnected);
+    EXPECT_EQ(ErrorOf([&] { Tr->Start({}); }).FDCode(), code::NotConnected);
+    auto Fresh = Open();
+    Db.reset();
+    Statement.reset();
+    Tr.reset();
+    Db = std::move(Fresh);
+    EXPECT_EQ(Count(), 100);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dsn, OdbcDriverTest, ::testing::Values("pg", "sqlite"));
 
 // --- psqlODBC's own ways ------------------------------------------------------------------------------
@@ -556,6 +579,17 @@ TEST_P(OdbcPgTest, LongDiagnosticsAndInformationalAnswers) {
     EXPECT_EQ(Message.mid(7).count(u'x'), Message.size() - 7);
     EXPECT_EQ(E.Errors()[0].SQLState, QStringLiteral("P0001"));
     EXPECT_EQ(Select(*Db, QStringLiteral("SELECT 1")).size(), 1u);
+}
+
+TEST_P(OdbcPgTest, ALostSessionIsServerGoneAndNoLongerConnected) {
+    auto Tr = Db->NewTransaction();
+    Tr->Start({});
+    const EDriverError E =
+        ErrorOf([&] { Db->ExecuteDirect(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"), Tr.get()); });
+    EXPECT_EQ(E.Kind(), ekServerGone) << E.Message().toStdString();
+    EXPECT_FALSE(Db->Connected());
+    EXPECT_FALSE(Db->Ping());
+    Db = Open();  // for TearDown, in the same schema
 }
 
 INSTANTIATE_TEST_SUITE_P(Dsn, OdbcPgTest, ::testing::Values("pg"));

@@ -213,7 +213,7 @@ TFDCommandExceptionKind ErrorKind(const QString& DriverID, const std::vector<TDr
         if (S == u"28000" || S == u"28P01") {
             return ekUserPwdInvalid;
         }
-        if (S.startsWith(QLatin1String("08"))) {
+        if (S.startsWith(QLatin1String("08")) || S == u"57P01" || S == u"57P02" || S == u"57P03") {
             return ekServerGone;
         }
     }
@@ -1492,7 +1492,7 @@ public:
     ~TOdbcConnection() override { Disconnect(); }
 
     QString DriverID() const override { return FSession->DriverID; }
-    bool Connected() const override { return FSession->Open; }
+    bool Connected() const override;
     void Disconnect() override { FSession->Close(); }
     QString ServerVersion() const override { return FSession->Version; }
     bool Ping() override;
@@ -1510,13 +1510,16 @@ private:
     TSessionPtr FSession;
 };
 
+bool TOdbcConnection::Connected() const {
+    SQLUINTEGER Dead = SQL_CD_FALSE;
+    return FSession->Open &&
+           !(SQL_SUCCEEDED(SQLGetConnectAttrW(FSession->Dbc, SQL_ATTR_CONNECTION_DEAD, &Dead, 0, nullptr)) &&
+             Dead == SQL_CD_TRUE);
+}
+
 bool TOdbcConnection::Ping() {
     TSession& S = *FSession;
-    if (!S.Open) {
-        return false;
-    }
-    SQLUINTEGER Dead = SQL_CD_FALSE;
-    if (SQL_SUCCEEDED(SQLGetConnectAttrW(S.Dbc, SQL_ATTR_CONNECTION_DEAD, &Dead, 0, nullptr)) && Dead == SQL_CD_TRUE) {
+    if (!Connected()) {
         return false;
     }
     try {
