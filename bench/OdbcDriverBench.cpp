@@ -89,25 +89,7 @@ void BM_DriverFetch(benchmark::State& State) {
         return;
     }
     auto Db = Open();
-    auto Statement = Db->NewStatement();
-    Statement->Prepare(QStringLiteral("SELECT * FROM leitura"), nullptr);
-    auto Tr = Db->NewTransaction();
-    std::vector<TRecordValues> Rows;
-    for (auto _ : State) {
-        Tr->Start({.ReadOnly = true});
-        Statement->Execute(*Tr, {}, {.RowsetSize = 50});
-        Int64 Count = 0;
-        while (Statement->CursorOpen()) {
-            Rows.clear();
-            Count += Statement->Fetch(Rows, 50);
-            benchmark::DoNotOptimize(Rows.data());
-        }
-        Tr->Commit();
-        if (Count != FetchRows) {
-            State.SkipWithError("rows missing");
-        }
-    }
-    State.SetItemsProcessed(State.iterations() * FetchRows);
+    driverbench::ForwardFetch(State, *Db, QStringLiteral("SELECT * FROM leitura"), 50, FetchRows);
 }
 BENCHMARK(BM_DriverFetch)->Unit(benchmark::kMillisecond);
 

@@ -104,27 +104,9 @@ void BM_DriverFetch(benchmark::State& State) {
     if (!Ready(State)) {
         return;
     }
-    const auto Rowset = static_cast<Integer>(State.range(0));
     auto Db = Open();
-    auto Statement = Db->NewStatement();
-    Statement->Prepare(QStringLiteral("SELECT * FROM leitura"), nullptr);
-    auto Tr = Db->NewTransaction();
-    std::vector<TRecordValues> Rows;
-    for (auto _ : State) {
-        Tr->Start({.ReadOnly = true});
-        Statement->Execute(*Tr, {}, {.RowsetSize = Rowset});
-        Int64 Count = 0;
-        while (Statement->CursorOpen()) {
-            Rows.clear();
-            Count += Statement->Fetch(Rows, Rowset);
-            benchmark::DoNotOptimize(Rows.data());
-        }
-        Tr->Commit();
-        if (Count != FetchRows) {
-            State.SkipWithError("rows missing");
-        }
-    }
-    State.SetItemsProcessed(State.iterations() * FetchRows);
+    driverbench::ForwardFetch(State, *Db, QStringLiteral("SELECT * FROM leitura"), static_cast<Integer>(State.range(0)),
+                              FetchRows);
 }
 BENCHMARK(BM_DriverFetch)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
 

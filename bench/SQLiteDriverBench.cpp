@@ -54,25 +54,7 @@ const QString& FetchDatabase() {
 
 void BM_DriverFetch(benchmark::State& State) {
     auto Db = Open(FetchDatabase());
-    auto Statement = Db->NewStatement();
-    Statement->Prepare(QStringLiteral("SELECT * FROM t"), nullptr);
-    auto Tr = Db->NewTransaction();
-    std::vector<TRecordValues> Rows;
-    for (auto _ : State) {
-        Tr->Start({.ReadOnly = true});
-        Statement->Execute(*Tr, {});
-        Int64 Count = 0;
-        while (Statement->CursorOpen()) {
-            Rows.clear();
-            Count += Statement->Fetch(Rows, 50);
-            benchmark::DoNotOptimize(Rows.data());
-        }
-        Tr->Commit();
-        if (Count != FetchRows) {
-            State.SkipWithError("rows missing");
-        }
-    }
-    State.SetItemsProcessed(State.iterations() * FetchRows);
+    driverbench::ForwardFetch(State, *Db, QStringLiteral("SELECT * FROM t"), 50, FetchRows);
 }
 BENCHMARK(BM_DriverFetch)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #pragma once
-// What the database drivers' benchmarks share: the rows they write and the prepared insert.
+// What the database drivers' benchmarks share: the rows they write, the prepared insert and the
+// forward-only fetch.
 #include <benchmark/benchmark.h>
 
 #include <QString>
@@ -51,6 +52,31 @@ inline void PreparedInsert(benchmark::State& State, dbdriver::TDriverConnection&
         State.ResumeTiming();
     }
     State.SetItemsProcessed(State.iterations() * Rows);
+}
+
+// Reads every row of SQL (prepared once) through a read-only transaction an iteration, Rowset
+// rows a round trip and a Fetch; an error when the count is not Expected.
+inline void ForwardFetch(benchmark::State& State, dbdriver::TDriverConnection& Db, const QString& SQL, Integer Rowset,
+                         Int64 Expected) {
+    auto Statement = Db.NewStatement();
+    Statement->Prepare(SQL, nullptr);
+    auto Tr = Db.NewTransaction();
+    std::vector<TRecordValues> Rows;
+    for (auto _ : State) {
+        Tr->Start({.ReadOnly = true});
+        Statement->Execute(*Tr, {}, {.RowsetSize = Rowset});
+        Int64 Count = 0;
+        while (Statement->CursorOpen()) {
+            Rows.clear();
+            Count += Statement->Fetch(Rows, Rowset);
+            benchmark::DoNotOptimize(Rows.data());
+        }
+        Tr->Commit();
+        if (Count != Expected) {
+            State.SkipWithError("rows missing");
+        }
+    }
+    State.SetItemsProcessed(State.iterations() * Expected);
 }
 
 }  // namespace driverbench
