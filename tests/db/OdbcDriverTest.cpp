@@ -139,6 +139,34 @@ TEST(OdbcErrorKindTest, ClassifiesEachDialectsRecords) {
     }
 }
 
+TEST(OdbcTransactionStatementsTest, TellsTransactionControlByDialect) {
+    const struct {
+        const char* DriverID;
+        const char* SQL;
+        bool Control;
+    } Cases[] = {
+        {"ODBC", "commit", true},
+        {"ODBC", "  /* a */ -- b\n BEGIN READ ONLY", true},
+        {"ODBC", "ROLLBACK TO SAVEPOINT s", false},
+        {"ODBC", "ROLLBACK;", true},
+        {"ODBC", "END", true},
+        {"ODBC", "ENDERECO_UPDATE()", false},
+        {"ODBC", "SELECT 'COMMIT'", false},
+        {"MSSQL", "BEGIN TRAN", true},
+        {"MSSQL", "BEGIN TRY SELECT 1 END TRY BEGIN CATCH END CATCH", false},
+        {"MSSQL", "ROLLBACK TRANSACTION s1", false},
+        {"MSSQL", "ROLLBACK TRAN", true},
+        {"MSSQL", "COMMIT TRANSACTION", true},
+        {"Ora", "BEGIN proc(1); END;", false},
+        {"Ora", "ROLLBACK", true},
+        {"Ora", "COMMIT WORK", true},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(odbc::IsTransactionControl(QString::fromLatin1(Case.DriverID), QString::fromLatin1(Case.SQL)), Case.Control)
+            << Case.DriverID << ": " << Case.SQL;
+    }
+}
+
 TEST(OdbcTransactionStatementsTest, SQLServerSetsIsolationAndLockTimeoutTheOthersUseAttributes) {
     EXPECT_EQ(odbc::TransactionStatements(QStringLiteral("MSSQL"), {.Isolation = xiSnapshot, .ReadOnly = true}),
               QStringList({QStringLiteral("SET TRANSACTION ISOLATION LEVEL SNAPSHOT"), QStringLiteral("SET LOCK_TIMEOUT 0")}));
@@ -324,10 +352,17 @@ TEST_P(OdbcDriverTest, CommitsAndRollsBackInManualCommit) {
     EXPECT_EQ(Select(*Other, QStringLiteral("SELECT nome FROM pai")).at(0).at(0), QVariant(QStringLiteral("x")));
 
     ExpectTransactionStateChecked(*Db, *Other);
-    for (const char* Control : {"COMMIT", "  begin", "/* x */ ROLLBACK", "END TRANSACTION"}) {
+    for (const char* Control : {"COMMIT", "  begin", "BEGIN ISOLATION LEVEL SERIALIZABLE", "-- x\n/* y */ ROLLBACK",
+                                "END TRANSACTION", "abort", "START TRANSACTION READ ONLY"}) {
         EXPECT_EQ(ErrorOf([&] { Db->ExecuteDirect(QString::fromLatin1(Control), nullptr); }).FDCode(), code::TransactionState)
             << Control;
     }
+    // Not transaction control: a savepoint's rollback, a name that starts like a keyword.
+    Tr->Start({});
+    Tr->Savepoint(QStringLiteral("s1"));
+    EXPECT_EQ(Db->ExecuteDirect(QStringLiteral("ROLLBACK TO SAVEPOINT s1"), Tr.get()), 0);
+    Tr->Rollback();
+    EXPECT_EQ(Select(*Db, QStringLiteral("SELECT count(*) AS commit_count FROM pai")).size(), 1u);
 }
 
 TEST_P(OdbcDriverTest, DescribesColumnsAndTypesParameters) {

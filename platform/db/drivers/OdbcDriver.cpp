@@ -220,6 +220,70 @@ TFDCommandExceptionKind ErrorKind(const QString& DriverID, const std::vector<TDr
     return ekOther;
 }
 
+namespace {
+
+// The first three words of SQL (upper case), past blanks and comments.
+QStringList LeadingWords(const QString& SQL) {
+    QStringList Words;
+    qsizetype I = 0;
+    const qsizetype N = SQL.size();
+    while (I < N && Words.size() < 3) {
+        const QChar C = SQL[I];
+        if (C.isSpace()) {
+            ++I;
+        } else if (C == u'-' && I + 1 < N && SQL[I + 1] == u'-') {
+            while (I < N && SQL[I] != u'\n') {
+                ++I;
+            }
+        } else if (C == u'/' && I + 1 < N && SQL[I + 1] == u'*') {
+            const qsizetype End = SQL.indexOf(QLatin1String("*/"), I + 2);
+            I = End < 0 ? N : End + 2;
+        } else if (C.isLetter() || C == u'_') {
+            const qsizetype Start = I;
+            while (I < N && (SQL[I].isLetterOrNumber() || SQL[I] == u'_')) {
+                ++I;
+            }
+            Words.append(SQL.mid(Start, I - Start).toUpper());
+        } else {
+            break;
+        }
+    }
+    return Words;
+}
+
+}  // namespace
+
+bool IsTransactionControl(const QString& DriverID, const QString& SQL) {
+    const TDialect Dialect = DialectOf(DriverID);
+    const QStringList Words = LeadingWords(SQL);
+    const QString First = Words.value(0), Second = Words.value(1);
+    const bool TranWord = Second == u"TRAN" || Second == u"TRANSACTION" || Second == u"WORK";
+    if (First == u"COMMIT") {
+        return true;
+    }
+    if (First == u"ROLLBACK") {
+        if (Second == u"TO") {
+            return false;
+        }
+        // SQL Server: ROLLBACK TRANSACTION name goes back to a savepoint.
+        return !(Dialect == TDialect::MSSQL && TranWord && Words.size() > 2);
+    }
+    if (First == u"BEGIN") {
+        switch (Dialect) {
+            case TDialect::Oracle:
+                return false;  // a PL/SQL block
+            case TDialect::MSSQL:
+                return TranWord || Second == u"DISTRIBUTED";
+            case TDialect::Odbc:
+                return true;  // BEGIN [WORK | TRANSACTION | ISOLATION LEVEL ...]
+        }
+    }
+    if (First == u"START" && Second == u"TRANSACTION") {
+        return true;
+    }
+    return Dialect == TDialect::Odbc && (First == u"ABORT" || (First == u"END" && (Second.isEmpty() || TranWord)));
+}
+
 QStringList TransactionStatements(const QString& DriverID, const TTransactionOptions& Options) {
     if (DialectOf(DriverID) != TDialect::MSSQL) {
         return {};
@@ -373,69 +437,8 @@ private:
     SQLHSTMT FHandle = SQL_NULL_HSTMT;
 };
 
-// --- Transaction control written as SQL ---------------------------------------------------------------
-
-// The first three words of SQL (upper case), past blanks and comments.
-QStringList LeadingWords(const QString& SQL) {
-    QStringList Words;
-    qsizetype I = 0;
-    const qsizetype N = SQL.size();
-    while (I < N && Words.size() < 3) {
-        const QChar C = SQL[I];
-        if (C.isSpace()) {
-            ++I;
-        } else if (C == u'-' && I + 1 < N && SQL[I + 1] == u'-') {
-            while (I < N && SQL[I] != u'\n') {
-                ++I;
-            }
-        } else if (C == u'/' && I + 1 < N && SQL[I + 1] == u'*') {
-            const qsizetype End = SQL.indexOf(QLatin1String("*/"), I + 2);
-            I = End < 0 ? N : End + 2;
-        } else if (C.isLetter() || C == u'_') {
-            const qsizetype Start = I;
-            while (I < N && (SQL[I].isLetterOrNumber() || SQL[I] == u'_')) {
-                ++I;
-            }
-            Words.append(SQL.mid(Start, I - Start).toUpper());
-        } else {
-            break;
-        }
-    }
-    return Words;
-}
-
-bool IsTransactionControl(TDialect Dialect, const QString& SQL) {
-    const QStringList Words = LeadingWords(SQL);
-    const QString First = Words.value(0), Second = Words.value(1);
-    const bool TranWord = Second == u"TRAN" || Second == u"TRANSACTION" || Second == u"WORK";
-    if (First == u"COMMIT") {
-        return true;
-    }
-    if (First == u"ROLLBACK") {
-        if (Second == u"TO") {
-            return false;
-        }
-        // SQL Server: ROLLBACK TRANSACTION name goes back to a savepoint.
-        return !(Dialect == TDialect::MSSQL && TranWord && Words.size() > 2);
-    }
-    if (First == u"BEGIN") {
-        switch (Dialect) {
-            case TDialect::Oracle:
-                return false;  // a PL/SQL block
-            case TDialect::MSSQL:
-                return TranWord || Second == u"DISTRIBUTED";
-            case TDialect::Odbc:
-                return Second.isEmpty() || TranWord;
-        }
-    }
-    if (First == u"START" && Second == u"TRANSACTION") {
-        return true;
-    }
-    return Dialect == TDialect::Odbc && First == u"END" && (Second.isEmpty() || TranWord);
-}
-
 void CheckNotControl(const TSession& Session, const QString& SQL) {
-    if (IsTransactionControl(Session.Dialect, SQL)) {
+    if (odbc::IsTransactionControl(Session.DriverID, SQL)) {
         Session.Layer(code::TransactionState,
                       QStringLiteral("Início e fim de transação devem passar pelo objeto de transação do driver"));
     }

@@ -48,6 +48,11 @@ QString AttributeValue(const QString& Value);
 // number, Oracle by its "ORA-nnnnn" code, then every dialect by SQLSTATE.
 TFDCommandExceptionKind ErrorKind(const QString& DriverID, const std::vector<TDriverErrorItem>& Items);
 
+// Whether SQL begins or ends a transaction in DriverID's dialect (refused outside the transaction
+// object): COMMIT, ROLLBACK but to a savepoint, START TRANSACTION; BEGIN (SQL Server: BEGIN
+// TRAN[SACTION] or DISTRIBUTED; Oracle: never, a PL/SQL block), END and ABORT elsewhere.
+bool IsTransactionControl(const QString& DriverID, const QString& SQL);
+
 // The statements Start sends before a transaction of DriverID's dialect (SQL Server only).
 QStringList TransactionStatements(const QString& DriverID, const TTransactionOptions& Options);
 
