@@ -552,6 +552,41 @@ TEST_P(OdbcDriverTest, ObjectsOutliveTheirConnectionAndPassBetweenThreads) {
     EXPECT_EQ(Count(), 100);
 }
 
+// Through ODBC the driver itself reads the {fn ...} escapes; ours are checked before they reach it.
+TEST_P(OdbcDriverTest, BadEscapeIsRefusedBeforeTheDriverSeesIt) {
+    const QString Shown = QStringLiteral("[Tarnex][ODBC]-109. Escape inválido: {XYZ(1)}");
+    auto Statement = Db->NewStatement();
+    EXPECT_EQ(ErrorOf([&] { Statement->Prepare(QStringLiteral("SELECT {XYZ(1)} FROM pai"), nullptr); }).Message(), Shown);
+    EXPECT_EQ(ErrorOf([&] { Db->ExecuteDirect(QStringLiteral("DELETE FROM pai WHERE {XYZ(1)} = 1"), nullptr); }).Message(),
+              Shown);
+}
+
+TEST_P(OdbcDriverTest, LimitEscapeIsTheCursorsWindowOfRows) {
+    CreateNums(*Db);
+    // Through ODBC the window belongs to the statement's own rows: no {LIMIT} inside a sub-query;
+    // SQLite's driver takes no text after a closing ";".
+    static constexpr TLimitRun Runs[] = {
+        {"select{LIMIT(40,20)} n from nums order by n", 41, 20},
+        {"SELECT {limit( 40 , 20 )} n\nFROM nums\nORDER BY n", 41, 20},
+        {"select{LIMIT(0,3)} n from nums order by n", 1, 3},
+        {"select{LIMIT(95,20)} n from nums order by n", 96, 5},
+        {"select{LIMIT(98,0)} n from nums order by n", 99, 2},
+        {"select{LIMIT(0,0)} n from nums order by n", 1, 100},
+    };
+    ExpectLimitWindows(*Db, Runs);
+    // The caller's window applies inside the text's own.
+    auto Tr = Db->NewTransaction();
+    Tr->Start({});
+    auto Statement = Db->NewStatement();
+    Statement->Prepare(QStringLiteral("select{LIMIT(40,20)} n from nums order by n"), Tr.get());
+    Statement->Execute(*Tr, {}, {.Skip = 5, .MaxRows = 10});
+    const std::vector<TRecordValues> Rows = FetchAll(*Statement);
+    Tr->Commit();
+    ASSERT_EQ(Rows.size(), 10u);
+    EXPECT_EQ(Rows.front()[0].toInt(), 46);
+    EXPECT_EQ(Rows.back()[0].toInt(), 55);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dsn, OdbcDriverTest, ::testing::Values("pg", "sqlite"));
 
 // --- psqlODBC's own ways ------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/db/FDEscapes.h"
 #include "platform/db/drivers/DriverValues.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FmtBcd.h"
@@ -606,6 +607,9 @@ private:
     std::size_t FPos = 0;
     Int64 FSkip = 0;
     Int64 FRemaining = -1;
+    // The row window of the text's {LIMIT(skip, rows)} (rows 0: no cap).
+    Int64 FLimitSkip = 0;
+    Int64 FLimitRows = 0;
 };
 
 void TSession::Close() {
@@ -745,11 +749,14 @@ void TOdbcStatement::PrepareHandle() {
 void TOdbcStatement::Prepare(const QString& SQL, TDriverTransaction* Transaction) {
     FSession->CheckOpen();
     Unprepare();
-    CheckText(*FSession, SQL);
+    const TExpandedSQL Expanded = ExpandEscapes(SQL, FSession->DriverID);
+    CheckText(*FSession, Expanded.Text);
     if (Transaction) {
         TransactionOf(*FSession, *Transaction);
     }
-    FText = SQL;
+    FText = Expanded.Text;
+    FLimitSkip = Expanded.Skip;
+    FLimitRows = Expanded.Rows;
     try {
         PrepareHandle();
         Describe();
@@ -1180,8 +1187,13 @@ void TOdbcStatement::SetUpFetch(const TExecuteOptions& Options) {
             FReads[C] = ReadOf(FColumns[C], false);
         }
     }
-    FSkip = std::max<Int64>(Options.Skip, 0);
-    FRemaining = Options.MaxRows < 0 ? -1 : Options.MaxRows;
+    // The caller's window applies inside the text's own.
+    const Int64 OptionSkip = std::max<Int64>(Options.Skip, 0);
+    FSkip = FLimitSkip + OptionSkip;
+    FRemaining = FLimitRows > 0 ? std::max<Int64>(FLimitRows - OptionSkip, 0) : -1;
+    if (Options.MaxRows >= 0) {
+        FRemaining = FRemaining < 0 ? Options.MaxRows : std::min(FRemaining, Options.MaxRows);
+    }
     FBuffer.clear();
     FPos = 0;
     SQLFreeStmt(Stmt, SQL_UNBIND);
@@ -1536,9 +1548,11 @@ bool TOdbcConnection::Ping() {
     return true;
 }
 
-Int64 TOdbcConnection::ExecuteDirect(const QString& SQL, TDriverTransaction* Transaction) {
+Int64 TOdbcConnection::ExecuteDirect(const QString& Text, TDriverTransaction* Transaction) {
     TSession& S = *FSession;
     S.CheckOpen();
+    // A row window means nothing to a direct execution, which returns no rows.
+    const QString SQL = ExpandEscapes(Text, S.DriverID).Text;
     CheckText(S, SQL);
     if (Transaction) {
         TransactionOf(S, *Transaction);
