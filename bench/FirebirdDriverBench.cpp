@@ -80,7 +80,7 @@ const QString& FetchDatabase() {
 
 void BM_DriverFetch(benchmark::State& State) {
     auto Db = Open(FetchDatabase());
-    driverbench::ForwardOnlyFetch(State, *Db, SelectAll, FetchRows);
+    driverbench::ForwardFetch(State, *Db, SelectAll, 50, FetchRows);
 }
 BENCHMARK(BM_DriverFetch)->Unit(benchmark::kMillisecond);
 

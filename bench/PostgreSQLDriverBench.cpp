@@ -105,8 +105,8 @@ void BM_DriverFetch(benchmark::State& State) {
         return;
     }
     auto Db = Open();
-    driverbench::ForwardOnlyFetch(State, *Db, QStringLiteral("SELECT * FROM leitura"), FetchRows,
-                                  static_cast<Integer>(State.range(0)));
+    driverbench::ForwardFetch(State, *Db, QStringLiteral("SELECT * FROM leitura"), static_cast<Integer>(State.range(0)),
+                              FetchRows);
 }
 BENCHMARK(BM_DriverFetch)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
 

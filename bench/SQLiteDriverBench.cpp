@@ -54,7 +54,7 @@ const QString& FetchDatabase() {
 
 void BM_DriverFetch(benchmark::State& State) {
     auto Db = Open(FetchDatabase());
-    driverbench::ForwardOnlyFetch(State, *Db, QStringLiteral("SELECT * FROM t"), FetchRows);
+    driverbench::ForwardFetch(State, *Db, QStringLiteral("SELECT * FROM t"), 50, FetchRows);
 }
 BENCHMARK(BM_DriverFetch)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #pragma once
-// What the database drivers' benchmarks share: the rows they write and the prepared insert.
+// What the database drivers' benchmarks share: the rows they write, the prepared insert and the
+// forward-only fetch.
 #include <benchmark/benchmark.h>
 
 #include <QString>
@@ -29,31 +30,6 @@ inline std::vector<dbdriver::TParamValue> RowValues(int I, TFDDataType Bcd) {
             {Bcd, Amount}};
 }
 
-// Runs SQL through Db forward-only, Rowset rows a fetch, in a read-only transaction an
-// iteration; an iteration that reads other than Rows rows is an error.
-inline void ForwardOnlyFetch(benchmark::State& State, dbdriver::TDriverConnection& Db, const QString& SQL, int Rows,
-                             Integer Rowset = 50) {
-    auto Statement = Db.NewStatement();
-    Statement->Prepare(SQL, nullptr);
-    auto Tr = Db.NewTransaction();
-    std::vector<TRecordValues> Fetched;
-    for (auto _ : State) {
-        Tr->Start({.ReadOnly = true});
-        Statement->Execute(*Tr, {}, {.RowsetSize = Rowset});
-        Int64 Count = 0;
-        while (Statement->CursorOpen()) {
-            Fetched.clear();
-            Count += Statement->Fetch(Fetched, Rowset);
-            benchmark::DoNotOptimize(Fetched.data());
-        }
-        Tr->Commit();
-        if (Count != Rows) {
-            State.SkipWithError("rows missing");
-        }
-    }
-    State.SetItemsProcessed(State.iterations() * Rows);
-}
-
 // Inserts Rows such rows through Insert (prepared, 10 markers) in one transaction an iteration;
 // Clear empties the table between iterations, out of the timing.
 inline void PreparedInsert(benchmark::State& State, dbdriver::TDriverConnection& Db, const QString& Insert,
@@ -76,6 +52,31 @@ inline void PreparedInsert(benchmark::State& State, dbdriver::TDriverConnection&
         State.ResumeTiming();
     }
     State.SetItemsProcessed(State.iterations() * Rows);
+}
+
+// Reads every row of SQL (prepared once) through a read-only transaction an iteration, Rowset
+// rows a round trip and a Fetch; an error when the count is not Expected.
+inline void ForwardFetch(benchmark::State& State, dbdriver::TDriverConnection& Db, const QString& SQL, Integer Rowset,
+                         Int64 Expected) {
+    auto Statement = Db.NewStatement();
+    Statement->Prepare(SQL, nullptr);
+    auto Tr = Db.NewTransaction();
+    std::vector<TRecordValues> Rows;
+    for (auto _ : State) {
+        Tr->Start({.ReadOnly = true});
+        Statement->Execute(*Tr, {}, {.RowsetSize = Rowset});
+        Int64 Count = 0;
+        while (Statement->CursorOpen()) {
+            Rows.clear();
+            Count += Statement->Fetch(Rows, Rowset);
+            benchmark::DoNotOptimize(Rows.data());
+        }
+        Tr->Commit();
+        if (Count != Expected) {
+            State.SkipWithError("rows missing");
+        }
+    }
+    State.SetItemsProcessed(State.iterations() * Expected);
 }
 
 }  // namespace driverbench

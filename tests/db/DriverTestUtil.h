@@ -2,6 +2,7 @@
 // Helpers of the driver backends' tests: errors raised, rows fetched, values compared.
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <functional>
 #include <memory>
 #include <span>
@@ -11,6 +12,7 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FmtBcd.h"
+#include "platform/rtl/Variant.h"
 
 namespace drivertest {
 
@@ -272,6 +274,119 @@ inline void ExpectTwoThreadsInTurn(dbdriver::TDriverConnection& Db) {
     EXPECT_EQ(Rows[0][0], QVariant(qint64(100)));
     EXPECT_EQ(Rows[0][1], QVariant(QStringLiteral("t0-0")));
     EXPECT_EQ(Rows[0][2], QVariant(QStringLiteral("t1-9")));
+}
+
+// A value as text for comparing across backends (exact numbers by their digits; "null").
+inline QString AsText(const QVariant& Value) {
+    if (!Value.isValid()) {
+        return QStringLiteral("null");
+    }
+    if (Value.metaType() == QMetaType::fromType<TBcd>()) {
+        return rtl::BcdToStr(Value.value<TBcd>());
+    }
+    return Value.toString();
+}
+
+// Each escape of the driver escapes' table, in tables "esc" and "esc2" written with a {d} through
+// ExecuteDirect, gives the same row on every backend; a bad escape raises code 109 from Prepare
+// and ExecuteDirect before anything runs.
+inline void ExpectEscapesRun(dbdriver::TDriverConnection& Db) {
+    using namespace dbdriver;
+    Db.ExecuteDirect(
+        QStringLiteral("CREATE TABLE esc (id INTEGER PRIMARY KEY, d DATE, e DATE, v VARCHAR(20), "
+                       "u VARCHAR(10))"),
+        nullptr);
+    Db.ExecuteDirect(QStringLiteral("CREATE TABLE esc2 (id INTEGER, w VARCHAR(10))"), nullptr);
+    EXPECT_EQ(
+        Db.ExecuteDirect(QStringLiteral("INSERT INTO esc VALUES (1, {d '2024-01-31'}, {d '2024-03-01'}, "
+                                        "'Ação-12.3', 'abc')"),
+                         nullptr),
+        1);
+    const std::vector<TRecordValues> Rows = Select(
+        Db,
+        QStringLiteral("SELECT {EXTRACT(year, d)}, {EXTRACT(MONTH , d)}, {extract(day,d)}, {LENGTH(v)},\n"
+                       "  {LEFT(v, 3)}, {REPLACE({REPLACE(v, '.', '')}, '-', '')}, {UCASE(u)},\n"
+                       "  {fn TIMESTAMPDIFF('DAY', d, e)}, {fn TIMESTAMPDIFF('DAY', {d '2024-01-01'}, d)},\n"
+                       "  {fn TIMESTAMPDIFF('DAY', d, {fn CURDATE()})}, esc2.w\n"
+                       "FROM {oj esc\n  LEFT OUTER JOIN esc2 ON esc2.id = esc.id}\n"
+                       "WHERE {fn LENGTH(u)} = 3 -- {comentário}"));
+    ASSERT_EQ(Rows.size(), 1u);
+    const QStringList Expected = {
+        QStringLiteral("2024"), QStringLiteral("1"),
+        QStringLiteral("31"),   QStringLiteral("9"),
+        QStringLiteral("Açã"),  QStringLiteral("Ação123"),
+        QStringLiteral("ABC"),  QStringLiteral("30"),
+        QStringLiteral("30"),   QString::number(QDate(2024, 1, 31).daysTo(QDate::currentDate())),
+        QStringLiteral("null"),
+    };
+    ASSERT_EQ(Rows[0].size(), static_cast<std::size_t>(Expected.size()));
+    for (qsizetype I = 0; I < Expected.size(); ++I) {
+        EXPECT_EQ(AsText(Rows[0][I]), Expected[I]) << "column " << I;
+    }
+    // Markers keep their order: from the first date to the second.
+    const std::vector<TRecordValues> Days =
+        Select(Db, QStringLiteral("SELECT {fn TIMESTAMPDIFF('DAY', ?, ?)} FROM esc"),
+               {{dtDate, QVariant::fromValue(rtl::EncodeDate(2024, 1, 31))},
+                {dtDate, QVariant::fromValue(rtl::EncodeDate(2024, 3, 1))}});
+    EXPECT_EQ(AsText(Days[0][0]), QStringLiteral("30"));
+    const QString Shown = QStringLiteral("[Tarnex][%1]-109. Escape inválido: {XYZ(1)}").arg(Db.DriverID());
+    auto Statement = Db.NewStatement();
+    EXPECT_EQ(
+        ErrorOf([&] { Statement->Prepare(QStringLiteral("SELECT {XYZ(1)} FROM esc"), nullptr); }).Message(),
+        Shown);
+    EXPECT_EQ(ErrorOf([&] {
+                  Db.ExecuteDirect(QStringLiteral("DELETE FROM esc WHERE {XYZ(1)} = 1"), nullptr);
+              }).Message(),
+              Shown);
+    EXPECT_EQ(Select(Db, QStringLiteral("SELECT COUNT(*) FROM esc"))[0][0].toInt(), 1);
+}
+
+// A table "nums" of the numbers 1 to 100.
+inline void CreateNums(dbdriver::TDriverConnection& Db) {
+    using namespace dbdriver;
+    Db.ExecuteDirect(QStringLiteral("CREATE TABLE nums (n INTEGER)"), nullptr);
+    auto Transaction = Db.NewTransaction();
+    Transaction->Start({});
+    auto Insert = Db.NewStatement();
+    Insert->Prepare(QStringLiteral("INSERT INTO nums VALUES (?)"), Transaction.get());
+    for (int I = 1; I <= 100; ++I) {
+        Insert->Execute(*Transaction, {{dtInt32, I}});
+    }
+    Transaction->Commit();
+}
+
+// A {LIMIT(skip, rows)} query over "nums" and the numbers it gives: First, First + 1 ...
+struct TLimitRun {
+    const char* SQL;
+    int First, Count;
+};
+
+inline constexpr TLimitRun CommonLimitRuns[] = {
+    {"select{LIMIT(40,20)} n from nums order by n", 41, 20},
+    {"SELECT {limit( 40 , 20 )} n\nFROM nums\nORDER BY n; -- fim", 41, 20},
+    {"select{LIMIT(0,3)} n from nums order by n", 1, 3},
+    {"select{LIMIT(95,20)} n from nums order by n", 96, 5},
+    {"select{LIMIT(98,0)} n from nums order by n", 99, 2},
+    {"select{LIMIT(0,0)} n from nums order by n", 1, 100},
+    {"select n from (select{LIMIT(40,20)} n from nums order by n) x order by n", 41, 20},
+};
+
+inline void ExpectLimitWindows(dbdriver::TDriverConnection& Db, std::span<const TLimitRun> Runs) {
+    auto Transaction = Db.NewTransaction();
+    for (const TLimitRun& Run : Runs) {
+        SCOPED_TRACE(Run.SQL);
+        // A transaction that may write: FOR UPDATE needs one.
+        Transaction->Start({});
+        auto Statement = Db.NewStatement();
+        Statement->Prepare(QString::fromUtf8(Run.SQL), Transaction.get());
+        Statement->Execute(*Transaction, {});
+        const std::vector<TRecordValues> Rows = FetchAll(*Statement);
+        Transaction->Commit();
+        ASSERT_EQ(Rows.size(), static_cast<std::size_t>(Run.Count));
+        for (int I = 0; I < Run.Count; ++I) {
+            EXPECT_EQ(Rows[I][0].toInt(), Run.First + I);
+        }
+    }
 }
 
 }  // namespace drivertest

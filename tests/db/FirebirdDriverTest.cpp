@@ -291,6 +291,18 @@ TEST_F(FirebirdDriverTest, ExecuteDirectRunsTheTextAsWrittenAndCountsRows) {
 
 // --- Describe -------------------------------------------------------------------------------------
 
+TEST_F(FirebirdDriverTest, EscapesExpandBeforePrepareAndDirectExecution) {
+    ExpectEscapesRun(*Db);
+}
+
+TEST_F(FirebirdDriverTest, LimitEscapeGivesItsWindowOfRows) {
+    CreateNums(*Db);
+    ExpectLimitWindows(*Db, CommonLimitRuns);
+    const TLimitRun Locking[] = {{"select{LIMIT(40,20)} n from nums order by n for update", 41, 20},
+                                 {"select{LIMIT(40,20)} n from nums order by n for update;", 41, 20}};
+    ExpectLimitWindows(*Db, Locking);
+}
+
 TEST_F(FirebirdDriverTest, PrepareDescribesColumnsAndParameters) {
     Exec(*Db,
          "create table t (a integer not null constraint pk_t primary key, n numeric(15,2), d timestamp, "

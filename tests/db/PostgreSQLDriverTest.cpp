@@ -229,6 +229,21 @@ TEST_F(PostgreSQLDriverTest, ExecuteDirectSendsTheTextAsWrittenAndCountsItsLastS
     EXPECT_EQ(Select(*Db, QStringLiteral("SELECT count(*) FROM t"))[0][0], QVariant(qint64(2)));
 }
 
+TEST_F(PostgreSQLDriverTest, EscapesExpandBeforePrepareAndDirectExecution) {
+    ExpectEscapesRun(*Db);
+    // Dollar bodies keep their braces.
+    EXPECT_EQ(Select(*Db, QStringLiteral("SELECT $b${UCASE(x)}$b$, {UCASE('x')}"))[0],
+              TRecordValues({QStringLiteral("{UCASE(x)}"), QStringLiteral("X")}));
+}
+
+TEST_F(PostgreSQLDriverTest, LimitEscapeGivesItsWindowOfRows) {
+    CreateNums(*Db);
+    ExpectLimitWindows(*Db, CommonLimitRuns);
+    const TLimitRun Locking[] = {{"select{LIMIT(40,20)} n from nums order by n for update", 41, 20},
+                                 {"select{LIMIT(40,20)} n from nums order by n for update;", 41, 20}};
+    ExpectLimitWindows(*Db, Locking);
+}
+
 // --- Describe and values --------------------------------------------------------------------------
 
 TEST_F(PostgreSQLDriverTest, PrepareDescribesColumnsWithTypesOriginsAndParameters) {

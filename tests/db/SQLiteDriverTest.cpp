@@ -125,6 +125,15 @@ TEST_F(SQLiteDriverTest, ExecuteDirectCountsRowsOfItsLastStatementAndNoneForDDL)
               code::StatementState);
 }
 
+TEST_F(SQLiteDriverTest, EscapesExpandBeforePrepareAndDirectExecution) {
+    ExpectEscapesRun(*Db);
+}
+
+TEST_F(SQLiteDriverTest, LimitEscapeGivesItsWindowOfRows) {
+    CreateNums(*Db);
+    ExpectLimitWindows(*Db, CommonLimitRuns);
+}
+
 // --- Describe -------------------------------------------------------------------------------------
 
 TEST_F(SQLiteDriverTest, PrepareDescribesColumnsAndParameters) {

@@ -2,6 +2,7 @@
 
 #include "platform/classes/StringList.h"
 #include "platform/db/drivers/FirebirdDriver.h"
+#include "platform/db/drivers/OdbcDriver.h"
 #include "platform/db/drivers/PostgreSQLDriver.h"
 #include "platform/db/drivers/SQLiteDriver.h"
 
@@ -114,7 +115,8 @@ bool TDriverParams::BoolValue(const QString& Name, bool Default) const {
 }
 
 const TDriver& FindDriver(const QString& DriverID) {
-    static const TDriver* const Drivers[] = {&SQLiteDriver(), &PostgreSQLDriver(), &FirebirdDriver()};
+    static const TDriver* const Drivers[] = {&SQLiteDriver(), &PostgreSQLDriver(), &FirebirdDriver(),
+                                             &OdbcDriver(),   &MSSQLDriver(),      &OracleDriver()};
     for (const TDriver* Driver : Drivers) {
         if (Driver->DriverID().compare(DriverID, Qt::CaseInsensitive) == 0) {
             return *Driver;

@@ -1,7 +1,7 @@
 #pragma once
 // The database driver interface: what the FireDAC-like components ask of a database client
-// library. One backend per library ("SQLite" over libsqlite3; "FB" and "PG" beside it), found by
-// its DriverID. No Qt SQL.
+// library. One backend per library ("SQLite" over libsqlite3; "FB" and "PG" beside it; "ODBC",
+// "MSSQL" and "Ora" over unixODBC), found by its DriverID. No Qt SQL.
 //
 //   TDriver             a backend; FindDriver(DriverID), Connect(params)
 //   TDriverConnection   one session with a database
@@ -28,6 +28,9 @@
 // TParams::ParseSQL writes them); a backend whose server wants another form rewrites them
 // (PostgreSQL: $1, $2 ...), leaving literals, quoted names, comments and procedure bodies alone.
 // ExecuteDirect parses nothing: the text goes to the server as written.
+//
+// Escapes: Prepare and ExecuteDirect first expand the text's driver escapes ({fn ...},
+// {LIMIT(...)} ...) for their kind (platform/db/FDEscapes.h).
 //
 // Texts are QString on this side. Each backend converts with the connection's "CharacterSet"
 // (Firebird's CHARACTER SET NONE bytes read as Windows-1252, rtl::codepage); server texts of any
@@ -100,6 +103,7 @@ inline constexpr Integer StatementState = 105;    // not prepared, empty text, s
 inline constexpr Integer ParamValue = 106;        // a parameter value's count or conversion
 inline constexpr Integer ColumnValue = 107;       // a fetched value its column type cannot hold
 inline constexpr Integer CursorLost = 108;        // the cursor's transaction ended
+inline constexpr Integer InvalidEscape = 109;     // a "{...}" escape of the text (FDEscapes.h)
 inline constexpr Integer EngineError = 1400;      // an error of the server: see Kind and Errors
 }  // namespace code
 
@@ -224,6 +228,11 @@ struct TExecuteOptions {
     Integer RowsetSize = 50;
     // The caller reads every row at once (a buffered dataset fetching all).
     bool FetchAll = false;
+    // A row window applied by the cursor itself: the first Skip rows are read and dropped, and
+    // the cursor ends after MaxRows rows (negative: no cap). Honoured by the ODBC backend, whose
+    // SQL has no portable LIMIT; the other backends ignore them (their SQL carries the window).
+    Int64 Skip = 0;
+    Int64 MaxRows = -1;
 };
 
 class TDriverStatement {

@@ -1,7 +1,10 @@
 #include "platform/db/drivers/DriverValues.h"
 
+#include <algorithm>
+
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Variant.h"
 
@@ -62,6 +65,48 @@ const TFormatSettings& DotSettings() {
         return S;
     }();
     return Settings;
+}
+
+bool ParseDecimal(const char* Text, int Size, TBcd& Value) {
+    const char* P = Text;
+    const char* End = Text + Size;
+    const bool Negative = P < End && *P == '-';
+    if (P < End && (*P == '-' || *P == '+')) {
+        ++P;
+    }
+    unsigned __int128 Mag = 0;
+    int Digits = 0;
+    int Scale = 0;
+    bool Point = false;
+    bool Any = false;
+    for (; P < End; ++P) {
+        if (*P == '.' && !Point) {
+            Point = true;
+            continue;
+        }
+        if (*P < '0' || *P > '9') {
+            return false;
+        }
+        Any = true;
+        if (Digits == 0 && *P == '0' && !Point) {
+            continue;
+        }
+        if (++Digits > rtl::MaxFMTBcdDigits) {
+            // Longer than a TBcd holds: its own rounding (or overflow) decides.
+            return rtl::TryStrToBcd(QString::fromLatin1(Text, Size), Value, DotSettings());
+        }
+        Mag = Mag * 10 + static_cast<unsigned>(*P - '0');
+        if (Point) {
+            ++Scale;
+        }
+    }
+    if (!Any) {
+        return false;
+    }
+    Value.Value = Negative ? -static_cast<__int128>(Mag) : static_cast<__int128>(Mag);
+    Value.Scale = static_cast<Byte>(Scale);
+    Value.Precision = static_cast<Byte>(std::clamp(std::max(Digits, Scale), 1, rtl::MaxFMTBcdDigits));
+    return true;
 }
 
 QString IsoText(TDateTime Value, TFDDataType Type) {

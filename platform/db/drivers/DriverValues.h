@@ -5,6 +5,7 @@
 #include "platform/db/drivers/Driver.h"
 
 struct TFormatSettings;
+struct TBcd;
 
 namespace dbdriver::values {
 
@@ -21,6 +22,10 @@ QString TypeName(TFDDataType Type);
 
 // '.' as the decimal separator, ',' for thousands: numbers as SQL writes them.
 const TFormatSettings& DotSettings();
+
+// A decimal text ("-123.4500", "7") with '.' as a TBcd keeping its written scale; false for
+// anything else ("NaN", "Infinity", blanks) and beyond what a TBcd holds.
+bool ParseDecimal(const char* Text, int Size, TBcd& Value);
 
 // ISO 8601 with milliseconds: "yyyy-mm-dd" (dtDate), "hh:nn:ss.zzz" (dtTime), else both.
 QString IsoText(TDateTime Value, TFDDataType Type);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/db/FDEscapes.h"
 #include "platform/db/drivers/DriverValues.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
@@ -1042,7 +1043,7 @@ void TFbStatement::Detach() {
 void TFbStatement::Prepare(const QString& SQL, TDriverTransaction* Transaction) {
     fb::IAttachment* Att = OpenAtt(*FSession);
     Unprepare();
-    const QByteArray Text = CheckedSQL(*FSession, SQL, false);
+    const QByteArray Text = CheckedSQL(*FSession, ExpandEscapes(SQL, DriverName).Text, false);
     TFbTransaction* Tr = nullptr;
     if (Transaction) {
         auto* Candidate = dynamic_cast<TFbTransaction*>(Transaction);
@@ -1785,7 +1786,7 @@ bool TFbConnection::Ping() {
 
 Int64 TFbConnection::ExecuteDirect(const QString& SQL, TDriverTransaction* Transaction) {
     fb::IAttachment* Att = OpenAtt(*FSession);
-    const QByteArray Text = CheckedSQL(*FSession, SQL, true);
+    const QByteArray Text = CheckedSQL(*FSession, ExpandEscapes(SQL, DriverName).Text, true);
     TFbTransaction* Tr = Transaction ? &TransactionOf(*FSession, *Transaction) : nullptr;
     TStatus St(*FSession->Client);
     return Guard(*FSession, [&]() -> Int64 {

@@ -13,7 +13,9 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/db/FDEscapes.h"
 #include "platform/db/drivers/DriverValues.h"
+#include "platform/db/drivers/SQLLexer.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -241,12 +243,8 @@ TResult Exec(TSession& Session, const QByteArray& SQL, const QList<QByteArray>& 
 
 // --- SQL text -------------------------------------------------------------------------------------
 
-bool IsIdentStart(QChar C) {
-    return C.isLetter() || C == u'_' || C.unicode() >= 0x80;
-}
-bool IsIdentChar(QChar C) {
-    return IsIdentStart(C) || C.isDigit() || C == u'$';
-}
+using lexer::IsIdentChar;
+using lexer::IsIdentStart;
 
 // A statement text read the way PostgreSQL's lexer splits it.
 struct TScannedSQL {
@@ -294,20 +292,7 @@ TScannedSQL ScanSQL(const QString& SQL) {
             continue;
         }
         if (C == u'/' && Next == u'*') {
-            // Comments nest.
-            int Depth = 0;
-            qsizetype J = I;
-            do {
-                if (J + 1 < N && P[J] == u'/' && P[J + 1] == u'*') {
-                    ++Depth;
-                    J += 2;
-                } else if (J + 1 < N && P[J] == u'*' && P[J + 1] == u'/') {
-                    --Depth;
-                    J += 2;
-                } else {
-                    ++J;
-                }
-            } while (Depth > 0 && J < N);
+            const qsizetype J = lexer::NestedCommentEnd(SQL, I);
             Copy(I, J);
             I = J;
             continue;
@@ -320,40 +305,15 @@ TScannedSQL ScanSQL(const QString& SQL) {
         }
         if (C == u'\'' || C == u'"') {
             // E'...' strings take backslash escapes; '' and "" are the quote itself.
-            const bool Escapes = C == u'\'' && I > 0 && (P[I - 1] == u'E' || P[I - 1] == u'e') &&
-                                 (I < 2 || !IsIdentChar(P[I - 2]));
-            qsizetype J = I + 1;
-            while (J < N) {
-                if (Escapes && P[J] == u'\\') {
-                    J += 2;
-                } else if (P[J] == C) {
-                    if (J + 1 < N && P[J + 1] == C) {
-                        J += 2;
-                    } else {
-                        ++J;
-                        break;
-                    }
-                } else {
-                    ++J;
-                }
-            }
-            J = std::min(J, N);
+            const qsizetype J = lexer::QuotedEnd(SQL, I, C == u'\'' && lexer::OpensEscapeString(SQL, I));
             Copy(I, J);
             I = J;
             continue;
         }
-        if (C == u'$' && (I == 0 || !IsIdentChar(P[I - 1]))) {
+        if (C == u'$') {
             // $tag$ ... $tag$ (or $$ ... $$): a body copied whole. "$1" is a parameter.
-            qsizetype J = I + 1;
-            if (J < N && IsIdentStart(P[J])) {
-                while (J < N && IsIdentChar(P[J]) && P[J] != u'$') {
-                    ++J;
-                }
-            }
-            if (J < N && P[J] == u'$') {
-                const QString Tag = SQL.mid(I, J - I + 1);
-                const qsizetype Close = SQL.indexOf(Tag, J + 1);
-                const qsizetype End = Close < 0 ? N : Close + Tag.size();
+            const qsizetype End = lexer::DollarBodyEnd(SQL, I);
+            if (End > I) {
                 Copy(I, End);
                 I = End;
                 continue;
@@ -546,56 +506,13 @@ TTypeDesc TypeOf(const TSession& Session, Oid Type, int TypMod) {
 // --- Values ---------------------------------------------------------------------------------------
 
 using values::DotSettings;
+using values::ParseDecimal;
 using values::TypeName;
 
 template <typename T>
 bool ParseInteger(const char* Text, int Size, T& Value) {
     const auto [End, Error] = std::from_chars(Text, Text + Size, Value);
     return Error == std::errc() && End == Text + Size;
-}
-
-// A decimal text ("-123.4500", "7") as a TBcd keeping its written scale; false for anything
-// else ("NaN", "Infinity") and beyond 38 integer digits.
-bool ParseDecimal(const char* Text, int Size, TBcd& Value) {
-    const char* P = Text;
-    const char* End = Text + Size;
-    const bool Negative = P < End && *P == '-';
-    if (P < End && (*P == '-' || *P == '+')) {
-        ++P;
-    }
-    unsigned __int128 Mag = 0;
-    int Digits = 0;
-    int Scale = 0;
-    bool Point = false;
-    bool Any = false;
-    for (; P < End; ++P) {
-        if (*P == '.' && !Point) {
-            Point = true;
-            continue;
-        }
-        if (*P < '0' || *P > '9') {
-            return false;
-        }
-        Any = true;
-        if (Digits == 0 && *P == '0' && !Point) {
-            continue;
-        }
-        if (++Digits > rtl::MaxFMTBcdDigits) {
-            // Longer than a TBcd holds: its own rounding (or overflow) decides.
-            return rtl::TryStrToBcd(QString::fromLatin1(Text, Size), Value, DotSettings());
-        }
-        Mag = Mag * 10 + static_cast<unsigned>(*P - '0');
-        if (Point) {
-            ++Scale;
-        }
-    }
-    if (!Any) {
-        return false;
-    }
-    Value.Value = Negative ? -static_cast<__int128>(Mag) : static_cast<__int128>(Mag);
-    Value.Scale = static_cast<Byte>(Scale);
-    Value.Precision = static_cast<Byte>(std::clamp(std::max(Digits, Scale), 1, rtl::MaxFMTBcdDigits));
-    return true;
 }
 
 // ISO dates and times as DateStyle ISO writes them: "2024-02-29", "13:45:10.123456",
@@ -1102,7 +1019,7 @@ void TPGStatement::Prepare(const QString& SQL, TDriverTransaction* /*Transaction
     if (SQL.contains(QChar(u'\0'))) {
         LayerError(code::StatementState, QStringLiteral("O texto do comando contém o caractere NUL"));
     }
-    const TScannedSQL Scanned = ScanSQL(SQL);
+    const TScannedSQL Scanned = ScanSQL(ExpandEscapes(SQL, DriverName).Text);
     if (Scanned.Empty) {
         LayerError(code::StatementState, QStringLiteral("O texto do comando está vazio"));
     }
@@ -1708,7 +1625,7 @@ Int64 TPGConnection::ExecuteDirect(const QString& SQL, TDriverTransaction* Trans
     if (SQL.contains(QChar(u'\0'))) {
         LayerError(code::StatementState, QStringLiteral("O texto do comando contém o caractere NUL"));
     }
-    const QByteArray Text = FSession->Codec.Encode(SQL);
+    const QByteArray Text = FSession->Codec.Encode(ExpandEscapes(SQL, DriverName).Text);
     if (!PQsendQuery(Conn, Text.constData())) {
         throw ResultError(*FSession, nullptr);
     }

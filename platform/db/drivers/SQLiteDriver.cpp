@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/db/FDEscapes.h"
 #include "platform/db/drivers/DriverValues.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Currency.h"
@@ -102,9 +103,9 @@ void Run(sqlite3* Db, const char* SQL) {
     }
 }
 
-// The UTF-8 of an SQL text, refused beyond SQLite's statement length.
+// The UTF-8 of an SQL text, its escapes expanded, refused beyond SQLite's statement length.
 QByteArray SQLText(sqlite3* Db, const QString& SQL) {
-    QByteArray Text = SQL.toUtf8();
+    QByteArray Text = ExpandEscapes(SQL, DriverName).Text.toUtf8();
     if (Text.size() > sqlite3_limit(Db, SQLITE_LIMIT_SQL_LENGTH, -1)) {
         LayerError(code::StatementState, QStringLiteral("O texto do comando é longo demais"));
     }
