@@ -9,7 +9,11 @@ using namespace dbdriver;
 namespace {
 
 TEST(DriverTest, FindsDriversByIdIgnoringCaseAndNamesAnUnknownOne) {
-    EXPECT_EQ(FindDriver(QStringLiteral("sqlite")).DriverID(), QStringLiteral("SQLite"));
+    const char* const Ids[][2] = {{"sqlite", "SQLite"}, {"PG", "PG"},       {"fb", "FB"},    {"ODBC", "ODBC"},
+                                  {"OpenOdbc", "ODBC"}, {"openodbc", "ODBC"}, {"mssql", "MSSQL"}, {"ORA", "Ora"}};
+    for (const auto& Id : Ids) {
+        EXPECT_EQ(FindDriver(QString::fromUtf8(Id[0])).DriverID(), QString::fromUtf8(Id[1])) << Id[0];
+    }
     try {
         Connect({{QStringLiteral("DriverID"), QStringLiteral("XYZ")},
                  {QStringLiteral("Password"), QStringLiteral("segredo")}});

@@ -614,6 +614,24 @@ TEST_P(OdbcPgTest, ReadsWholeATextLongerThanItsDescribedSizeInARowset) {
     }
 }
 
+// The escapes' ODBC forms are psqlODBC's to read.
+TEST_P(OdbcPgTest, EscapesReachTheDriverInTheirOdbcForms) {
+    Db->ExecuteDirect(QStringLiteral("CREATE TABLE esc (id integer, d date, v varchar(20))"), nullptr);
+    Db->ExecuteDirect(QStringLiteral("INSERT INTO esc VALUES (1, {d '2024-01-31'}, 'Ação-12.3')"), nullptr);
+    Insert(1, 1);
+    const std::vector<TRecordValues> Rows =
+        Select(*Db, QStringLiteral("SELECT {UCASE('abc')}, {fn LENGTH(v)}, {LEFT(v, 3)}, {EXTRACT(YEAR , d)}, pai.nome\n"
+                                   "FROM {oj esc\n  LEFT OUTER JOIN pai ON pai.id = esc.id}\n"
+                                   "WHERE d = {d '2024-01-31'}"));
+    ASSERT_EQ(Rows.size(), 1u);
+    const QStringList Expected = {QStringLiteral("ABC"), QStringLiteral("9"), QStringLiteral("Açã"),
+                                  QStringLiteral("2024"), QStringLiteral("nome 1")};
+    ASSERT_EQ(Rows[0].size(), std::size_t(Expected.size()));
+    for (qsizetype I = 0; I < Expected.size(); ++I) {
+        EXPECT_EQ(Rows[0][std::size_t(I)].toString(), Expected[I]) << "column " << I;
+    }
+}
+
 TEST_P(OdbcPgTest, DuplicateKeyKeepsEveryRecordAsTheDriverGivesIt) {
     Insert(1, 1);
     auto Tr = Db->NewTransaction();

@@ -115,6 +115,9 @@ bool TDriverParams::BoolValue(const QString& Name, bool Default) const {
 }
 
 const TDriver& FindDriver(const QString& DriverID) {
+    if (DriverID.compare(QLatin1String("OpenOdbc"), Qt::CaseInsensitive) == 0) {
+        return OdbcDriver();
+    }
     static const TDriver* const Drivers[] = {&SQLiteDriver(), &PostgreSQLDriver(), &FirebirdDriver(),
                                              &OdbcDriver(),   &MSSQLDriver(),      &OracleDriver()};
     for (const TDriver* Driver : Drivers) {

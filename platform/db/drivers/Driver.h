@@ -321,7 +321,8 @@ public:
     virtual std::unique_ptr<TDriverConnection> Connect(const TDriverParams& Params) const = 0;
 };
 
-// The backend of DriverID (case ignored); UnknownDriver "DriverID desconhecido: X" otherwise.
+// The backend of DriverID (case ignored; "OpenOdbc", the suite's name of its ODBC link, is the
+// "ODBC" backend); UnknownDriver "DriverID desconhecido: X" otherwise.
 const TDriver& FindDriver(const QString& DriverID);
 // FindDriver(Params "DriverID").Connect(Params).
 std::unique_ptr<TDriverConnection> Connect(const TDriverParams& Params);
