@@ -1,0 +1,342 @@
+#pragma once
+// Index keys shared by the in-memory datasets: field lists with per-field options ("NOME:DC",
+// D descending, C case-insensitive, N none), key comparison on record slots (nulls first, texts
+// by AnsiCompareStr/AnsiCompareText, numbers and dates by value, a descending field reversing its
+// whole order) and key values converted to the slot's storage type.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <algorithm>
+#include <vector>
+
+#include "platform/db/DataSet.h"
+#include "platform/rtl/FmtBcd.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Variant.h"
+
+namespace dbkeys {
+
+// How key values of a field compare: the storage type of its field class (see Fields.h).
+enum TKeyKind { kkVariant, kkString, kkInt, kkInt64, kkDouble, kkDateTime, kkCurrency, kkBcd, kkBool };
+
+inline TKeyKind KindOf(TFieldType Type) {
+    switch (Type) {
+        case ftString:
+        case ftFixedChar:
+        case ftWideString:
+        case ftFixedWideChar:
+        case ftGuid:
+        case ftMemo:
+        case ftWideMemo:
+        case ftFmtMemo:
+            return kkString;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+        case ftByte:
+        case ftShortint:
+            return kkInt;
+        case ftLargeint:
+            return kkInt64;
+        case ftFloat:
+        case ftCurrency:
+        case ftSingle:
+        case ftExtended:
+            return kkDouble;
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp:
+            return kkDateTime;
+        case ftBCD:
+            return kkCurrency;
+        case ftFMTBcd:
+            return kkBcd;
+        case ftBoolean:
+            return kkBool;
+        default:
+            return kkVariant;
+    }
+}
+
+// One entry of a field list: "NOME:DC".
+struct TIndexColumn {
+    QString Name;
+    bool Descending = false;
+    bool CaseInsensitive = false;
+};
+
+inline std::vector<TIndexColumn> ParseIndexColumns(const QString& Text) {
+    std::vector<TIndexColumn> Columns;
+    for (const QString& Part : Text.split(QLatin1Char(';'))) {
+        const QString Item = rtl::Trim(Part);
+        if (Item.isEmpty())
+            continue;
+        TIndexColumn Column;
+        const qsizetype Colon = Item.indexOf(QLatin1Char(':'));
+        Column.Name = rtl::Trim(Colon < 0 ? Item : Item.left(Colon));
+        if (Colon >= 0) {
+            for (const QChar C : Item.mid(Colon + 1)) {
+                const char16_t L = C.toUpper().unicode();
+                if (L == u'D')
+                    Column.Descending = true;
+                else if (L == u'C')
+                    Column.CaseInsensitive = true;
+            }
+        }
+        Columns.push_back(Column);
+    }
+    return Columns;
+}
+
+// The type id a slot of Kind holds (QMetaType::UnknownType for kkVariant).
+inline int StorageTypeId(TKeyKind Kind) {
+    switch (Kind) {
+        case kkString:
+            return QMetaType::QString;
+        case kkInt:
+            return QMetaType::Int;
+        case kkInt64:
+            return QMetaType::LongLong;
+        case kkDouble:
+            return QMetaType::Double;
+        case kkBool:
+            return QMetaType::Bool;
+        case kkDateTime:
+            return qMetaTypeId<TDateTime>();
+        case kkCurrency:
+            return qMetaTypeId<Currency>();
+        case kkBcd:
+            return qMetaTypeId<TBcd>();
+        case kkVariant:
+            break;
+    }
+    return QMetaType::UnknownType;
+}
+
+struct TKeyField {
+    Integer Slot = -1;
+    TKeyKind Kind = kkVariant;
+    int TypeId = QMetaType::UnknownType;
+    bool Descending = false;
+    bool CaseInsensitive = false;
+};
+
+inline bool SameKey(const TKeyField& A, const TKeyField& B) {
+    return A.Slot == B.Slot && A.Descending == B.Descending &&
+           (A.Kind != kkString || A.CaseInsensitive == B.CaseInsensitive);
+}
+
+using TKeys = std::vector<TKeyField>;
+
+inline bool IsNullType(int TypeId) {
+    return TypeId == QMetaType::UnknownType || TypeId == QMetaType::Nullptr;
+}
+
+inline bool IsNullValue(const QVariant& V) {
+    return IsNullType(V.typeId());
+}
+
+template <class T>
+inline const T& At(const void* P) {
+    return *static_cast<const T*>(P);
+}
+
+template <class T>
+inline int Order(const T& A, const T& B) {
+    return A < B ? -1 : (B < A ? 1 : 0);
+}
+
+inline int CompareGeneric(const QVariant& A, const QVariant& B, const TKeyField& K) {
+    if (K.Kind == kkString) {
+        const QString SA = rtl::VarToStr(A);
+        const QString SB = rtl::VarToStr(B);
+        return K.CaseInsensitive ? rtl::AnsiCompareText(SA, SB) : rtl::AnsiCompareStr(SA, SB);
+    }
+    switch (rtl::VarCompare(A, B)) {
+        case vrLessThan:
+            return -1;
+        case vrGreaterThan:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// Two values of the key's storage type.
+inline int CompareStored(const void* A, const void* B, const TKeyField& K) {
+    switch (K.Kind) {
+        case kkString:
+            return K.CaseInsensitive ? rtl::AnsiCompareText(At<QString>(A), At<QString>(B))
+                                     : rtl::AnsiCompareStr(At<QString>(A), At<QString>(B));
+        case kkInt:
+            return Order(At<int>(A), At<int>(B));
+        case kkInt64:
+            return Order(At<qint64>(A), At<qint64>(B));
+        case kkDouble:
+            return Order(At<double>(A), At<double>(B));
+        case kkDateTime:
+            return Order(At<TDateTime>(A).Value, At<TDateTime>(B).Value);
+        case kkCurrency:
+            return Order(At<Currency>(A).Raw(), At<Currency>(B).Raw());
+        case kkBcd:
+            return rtl::BcdCompare(At<TBcd>(A), At<TBcd>(B));
+        case kkBool:
+            return Order(At<bool>(A), At<bool>(B));
+        case kkVariant:
+            break;
+    }
+    return 0;
+}
+
+// Nulls first; a descending field reverses the whole order.
+// Slots hold the storage type, read in place; anything else goes through VarCompare.
+inline int CompareField(const QVariant& A, const QVariant& B, const TKeyField& K) {
+    const int TypeA = A.typeId();
+    const int TypeB = B.typeId();
+    const bool NullA = IsNullType(TypeA);
+    const bool NullB = IsNullType(TypeB);
+    int R;
+    if (NullA || NullB)
+        R = NullA == NullB ? 0 : (NullA ? -1 : 1);
+    else if (TypeA == K.TypeId && TypeB == K.TypeId)
+        R = CompareStored(A.constData(), B.constData(), K);
+    else
+        R = CompareGeneric(A, B, K);
+    return K.Descending ? -R : R;
+}
+
+// A record value against a text prefix: the value cut to the prefix's length, letters folded
+// (so that both case options give a contiguous run in the index).
+inline int ComparePrefix(const QVariant& Value, const QVariant& Prefix, const TKeyField& K) {
+    const bool NullA = IsNullValue(Value);
+    const bool NullB = IsNullValue(Prefix);
+    int R;
+    if (NullA || NullB) {
+        R = NullA == NullB ? 0 : (NullA ? -1 : 1);
+    } else {
+        const QString Text = rtl::VarToStr(Value);
+        const QString Start = rtl::VarToStr(Prefix);
+        R = rtl::AnsiCompareText(Text.left(Start.size()), Start);
+    }
+    return K.Descending ? -R : R;
+}
+
+// Two records on their key slots.
+inline int CompareRecords(const TRecordValues& A, const TRecordValues& B, const TKeys& Keys) {
+    for (const TKeyField& K : Keys) {
+        const int R = CompareField(A[K.Slot], B[K.Slot], K);
+        if (R != 0)
+            return R;
+    }
+    return 0;
+}
+
+// A record against key values (one per leading key; fewer values compare fewer keys).
+inline int CompareToKey(const TRecordValues& A, const QVariantList& Key, const TKeys& Keys,
+                 bool PartialLast = false) {
+    const qsizetype N = std::min<qsizetype>(Key.size(), static_cast<qsizetype>(Keys.size()));
+    for (qsizetype i = 0; i < N; ++i) {
+        const TKeyField& K = Keys[i];
+        const int R = (PartialLast && i == N - 1) ? ComparePrefix(A[K.Slot], Key[i], K)
+                                                  : CompareField(A[K.Slot], Key[i], K);
+        if (R != 0)
+            return R;
+    }
+    return 0;
+}
+
+// A key value given by the caller in the slot's type where it converts plainly (texts to the
+// field's kind, anything to text for text fields); other values compare through VarCompare.
+inline QVariant ToKeyValue(const QVariant& V, TKeyKind Kind) {
+    if (IsNullValue(V))
+        return QVariant();
+    if (Kind == kkString)
+        return V.metaType().id() == QMetaType::QString ? V : QVariant(rtl::VarToStr(V));
+    if (!rtl::VarIsStr(V) && !(Kind == kkDateTime && rtl::VarType(V) == rtl::varDate))
+        return V;
+    switch (Kind) {
+        case kkInt:
+            return QVariant(rtl::VarToInt(V));
+        case kkInt64:
+            return QVariant::fromValue<qint64>(rtl::VarToInt64(V));
+        case kkDouble:
+            return QVariant(rtl::VarToDouble(V));
+        case kkDateTime:
+            return QVariant::fromValue(rtl::VarToDateTime(V));
+        case kkCurrency:
+            return QVariant::fromValue(rtl::VarToCurrency(V));
+        case kkBool:
+            return QVariant(rtl::VarToBool(V));
+        default:
+            return V;
+    }
+}
+
+
+inline QString KeyText(const TRecordValues& Values, const TKeys& Keys, const TFieldDefs* Defs) {
+    QStringList Parts;
+    for (const TKeyField& K : Keys)
+        Parts << Defs->Items(K.Slot)->Name() + QLatin1Char('=') + rtl::VarToStr(Values[K.Slot]);
+    return Parts.join(QStringLiteral(", "));
+}
+
+
+// What IndexedLocate answers when the index cannot serve the search.
+inline constexpr Integer NoIndexAnswer = -2;
+
+// Position of the first row from From on whose KeyFields equal KeyValues, by binary search of
+// Rows (pointers to records with Values, sorted on Keys), when KeyFields lead Keys and the
+// options fit the index; -1 when none; NoIndexAnswer when the index cannot answer.
+template <class Row>
+Integer IndexedLocate(const std::vector<Row*>& Rows, const TKeys& Keys, const std::vector<TField*>& KeyFields,
+                      const QVariantList& KeyValues, TLocateOptions Options, Integer From) {
+    const size_t N = KeyFields.size();
+    if (N == 0 || N > Keys.size() || KeyValues.size() != static_cast<qsizetype>(N))
+        return NoIndexAnswer;
+    const bool CaseInsensitive = Options.Contains(loCaseInsensitive);
+    bool Partial = false;
+    for (size_t i = 0; i < N; ++i) {
+        const TKeyField& K = Keys[i];
+        if (KeyFields[i]->FieldNo() - 1 != K.Slot || K.Kind == kkVariant)
+            return NoIndexAnswer;
+        if (K.Kind == kkString) {
+            if (K.CaseInsensitive != CaseInsensitive)
+                return NoIndexAnswer;
+            if (Options.Contains(loPartialKey)) {
+                if (i + 1 < N)
+                    return NoIndexAnswer;
+                Partial = true;
+            }
+        }
+    }
+    QVariantList Key;
+    try {
+        for (size_t i = 0; i < N; ++i)
+            Key << ToKeyValue(KeyValues[static_cast<qsizetype>(i)], Keys[i].Kind);
+    } catch (const Exception&) {
+        return NoIndexAnswer;
+    }
+    if (Partial && IsNullValue(Key.last()))
+        Partial = false;
+    // The matching rows are one run from the first row not below the key.
+    auto InRun = [&](const Row* R) { return CompareToKey(R->Values, Key, Keys, Partial) == 0; };
+    auto It = std::partition_point(Rows.begin(), Rows.end(), [&](const Row* R) {
+        return CompareToKey(R->Values, Key, Keys, Partial) < 0;
+    });
+    It = std::max(It, Rows.begin() + std::clamp<Integer>(From, 0, static_cast<Integer>(Rows.size())));
+    if (Partial && !Keys[N - 1].CaseInsensitive) {
+        // The folded run holds other cases too: the first row that starts with the exact text.
+        const QString Prefix = Key.last().toString();
+        const auto Slot = static_cast<size_t>(Keys[N - 1].Slot);
+        for (; It != Rows.end() && InRun(*It); ++It)
+            if (rtl::VarToStr((*It)->Values[Slot]).startsWith(Prefix))
+                return static_cast<Integer>(It - Rows.begin());
+        return -1;
+    }
+    return It != Rows.end() && InRun(*It) ? static_cast<Integer>(It - Rows.begin()) : -1;
+}
+
+}  // namespace dbkeys
