@@ -285,6 +285,13 @@ protected:
     virtual const TRecordValues& InternalGetOldRecord(Integer Index) const {
         return InternalGetRecord(Index);
     }
+    // Whether the field in Slot of the record at Index has a new value (TField::NewValue outside
+    // an edit reads unassigned when not): a dataset with a change log tells unchanged fields.
+    virtual bool InternalNewValueAssigned(Integer Index, Integer Slot) const {
+        (void)Index;
+        (void)Slot;
+        return true;
+    }
     // The master source of a detail dataset (IsLinkedTo follows it); none by default.
     virtual TDataSource* GetDataSource() const { return nullptr; }
     // The filter changed (text, options, Filtered): rebuild the visible records with

@@ -503,7 +503,19 @@ QVariant TField::NewValue() const {
     if (FDataSet == nullptr) {
         rtl::DatabaseErrorFmt(SNoDataSet, {DisplayName()}, this);
     }
+    if (FDataSet->FState == dsBrowse && FFieldNo > 0 && FDataSet->FCurrent >= 0 &&
+        !FDataSet->InternalNewValueAssigned(FDataSet->FCurrent, FSlot)) {
+        return rtl::Unassigned();
+    }
     TTempState Temp(FDataSet->FState, FDataSet->FDisableCount, dsNewValue);
+    return GetAsVariant();
+}
+
+QVariant TField::CurValue() const {
+    if (FDataSet == nullptr) {
+        rtl::DatabaseErrorFmt(SNoDataSet, {DisplayName()}, this);
+    }
+    TTempState Temp(FDataSet->FState, FDataSet->FDisableCount, dsCurValue);
     return GetAsVariant();
 }
 

@@ -163,6 +163,8 @@ public:
     // The value being edited (dsNewValue).
     QVariant NewValue() const;
     void SetNewValue(const QVariant& Value);
+    // The stored value of the current record (dsCurValue), whatever is being edited.
+    QVariant CurValue() const;
     // The record-slot value as stored (invalid QVariant for null), without conversion.
     const QVariant& Data() const;
     // Stores Value (invalid QVariant: null) through the dataset: checks state and read-only,

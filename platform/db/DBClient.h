@@ -1,0 +1,278 @@
+#pragma once
+// TClientDataSet: a dataset whose records live in memory, with a change log, named indexes with
+// per-field options, key search and ranges on the current index, cursors cloned over shared
+// records, and data packets (see docs/client-dataset.md).
+//
+// Records and the change log are one shared store: CloneCursor makes another cursor over it
+// (own position, index, range and filter). Each row keeps its values, its update status and,
+// once changed with the log on, its original values; a logged delete keeps the row hidden in
+// its place so that CancelUpdates can bring it back. ChangeCount counts the rows with a pending
+// change (a row edited twice is one modification; one inserted and deleted again is none).
+//
+// Indexes: "DEFAULT_ORDER" (the order rows were loaded or added) and "CHANGEINDEX" (unchanged rows
+// in default order, then changed rows in the order of their last change) always exist; AddIndex
+// adds more. Field lists are "A;B" with the options of IndexKeys.h; DescFields and CaseInsFields
+// add ":D" and ":C" to the names they list.
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/MemTable.h"
+
+class TStream;
+
+TARNEX_ENUM(TDataPacketFormat, dfBinary, dfXML, dfXMLUTF8)
+
+namespace rtl::cdsmsg {
+inline const QString SMissingData = QStringLiteral("Provedor de dados ou pacote de dados ausente");
+inline const QString SNoAggregates = QStringLiteral("Agregados não são suportados");
+inline const QString SUnsupportedPacket = QStringLiteral("Formato de pacote de dados não suportado");
+inline const QString SInvalidPacket = QStringLiteral("Pacote de dados inválido: %s");
+inline const QString SInvalidXmlPacket = QStringLiteral("Pacote de dados inválido na linha %d: %s");
+inline const QString SNoCurrentRecord = QStringLiteral("Nenhum registro atual");
+}  // namespace rtl::cdsmsg
+
+class TClientDataSet;
+
+namespace cds {
+struct TStore;
+struct TRow;
+}  // namespace cds
+
+class TIndexDef {
+public:
+    const QString& Name() const { return FName; }
+    const QString& Fields() const { return FFields; }
+    TIndexOptions Options() const { return FOptions; }
+    const QString& DescFields() const { return FDescFields; }
+    const QString& CaseInsFields() const { return FCaseInsFields; }
+    // Kept with the index only (no aggregates).
+    Integer GroupingLevel() const { return FGroupingLevel; }
+
+private:
+    friend class TClientDataSet;
+    friend class TIndexDefs;
+    QString FName;
+    QString FFields;
+    TIndexOptions FOptions;
+    QString FDescFields;
+    QString FCaseInsFields;
+    Integer FGroupingLevel = 0;
+};
+
+// The index definitions of a client dataset, in the order they were added.
+class TIndexDefs {
+public:
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    // SIndexOutOfRange.
+    const TIndexDef* Items(Integer Index) const;
+    const TIndexDef* operator[](Integer Index) const { return Items(Index); }
+    // -1 when none; case ignored.
+    Integer IndexOf(const QString& Name) const;
+    // SIndexNotFound.
+    const TIndexDef* Find(const QString& Name) const;
+    // A definition only: the index is built when the dataset opens or chooses it.
+    void Add(const QString& Name, const QString& Fields, TIndexOptions Options = {});
+    // The definitions become the dataset's indexes: those deleted go, "DEFAULT_ORDER" and
+    // "CHANGEINDEX" are there.
+    void Update();
+    void Clear();
+
+private:
+    friend class TClientDataSet;
+    explicit TIndexDefs(TClientDataSet* DataSet) : FDataSet(DataSet) {}
+    TClientDataSet* FDataSet;
+    std::vector<std::unique_ptr<TIndexDef>> FItems;
+};
+
+class TClientDataSet : public TDataSet {
+    TARNEX_CLASS(TClientDataSet, TDataSet)
+public:
+    explicit TClientDataSet(TComponent* AOwner = nullptr);
+    ~TClientDataSet() override;
+
+    // --- Structure --------------------------------------------------------------------------------
+    // Opens an empty dataset on the field definitions (made from the persistent data fields when
+    // there are none). SDataSetOpen when active.
+    void CreateDataSet();
+    // Removes every row and the change log; fields and indexes stay.
+    void EmptyDataSet();
+    // Edits refused (SDataSetReadOnly); the dataset given by Delta is read-only.
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+    bool CanModify() const override { return !FReadOnly; }
+
+    // --- Change log -------------------------------------------------------------------------------
+    bool LogChanges() const { return FLogChanges; }
+    void SetLogChanges(bool Value) { FLogChanges = Value; }
+    Integer ChangeCount() const;
+    // Of the current record (usInserted while inserting).
+    TUpdateStatus UpdateStatus() const;
+    // Pending changes become the data: the log is empty, the values stay.
+    void MergeChangeLog();
+    // Every pending change is undone: edited rows get their original values, inserted rows go,
+    // deleted rows come back in their place.
+    void CancelUpdates();
+    // The current record's pending changes are undone.
+    void RevertRecord();
+    // Undoes the last logged change; with FollowChange the cursor moves to the record it
+    // touched. False when the log is empty.
+    bool UndoLastChange(bool FollowChange);
+    // The pending changes as a new read-only dataset: a modification as its original row
+    // (usUnmodified) followed by the changed row (usModified; NewValue unassigned for the fields
+    // it left unchanged), an insert or a delete as one row, in the order of the changes.
+    std::unique_ptr<TClientDataSet> Delta() const;
+    // Aggregates are not supported: SNoAggregates.
+    QVariant GetAggregateValue(const QString& Name) const;
+
+    // --- Indexes ----------------------------------------------------------------------------------
+    TIndexDefs* IndexDefs() const { return FIndexDefs.get(); }
+    // SDuplicateIndexName, SFieldNotFound; on an open dataset the index is built at once
+    // (SKeyViolation when a unique index meets duplicates: nothing is added then).
+    void AddIndex(const QString& Name, const QString& Fields, TIndexOptions Options = {},
+                  const QString& DescFields = QString(), const QString& CaseInsFields = QString(),
+                  Integer GroupingLevel = 0);
+    // Drops the built index (the definition goes at the next IndexDefs()->Update()); the current
+    // index goes back to the default order. SIndexNotFound.
+    void DeleteIndex(const QString& Name);
+    const QString& IndexName() const { return FIndexName; }
+    void SetIndexName(const QString& Value);
+    const QString& IndexFieldNames() const { return FIndexFieldNames; }
+    void SetIndexFieldNames(const QString& Value);
+    // Fields of the current index (0 in the default order).
+    Integer IndexFieldCount() const;
+    TField* IndexFields(Integer Index) const;
+    void GetIndexNames(TStrings* List) const;
+
+    // --- Keys and ranges --------------------------------------------------------------------------
+    // Key editing (dsSetKey): SetKey clears the key buffer, EditKey keeps it; fields then write
+    // the key. GotoKey moves to the first record matching the key on KeyFieldCount() leading
+    // index fields; GotoNearest to the first not below it (above it with KeyExclusive).
+    void SetKey();
+    void EditKey();
+    bool GotoKey();
+    void GotoNearest();
+    bool FindKey(const QVariantList& KeyValues);
+    void FindNearest(const QVariantList& KeyValues);
+    // Of the key buffer being edited or last edited; 0: the leading fields given a value.
+    Integer KeyFieldCount() const;
+    void SetKeyFieldCount(Integer Value);
+    bool KeyExclusive() const;
+    void SetKeyExclusive(bool Value);
+    // A range on the current index's leading fields (SNoActiveIndex in the default order); then
+    // First.
+    void SetRange(const QVariantList& StartValues, const QVariantList& EndValues);
+    void SetRangeStart();
+    void SetRangeEnd();
+    void EditRangeStart();
+    void EditRangeEnd();
+    void ApplyRange();
+    void CancelRange();
+    bool RangeActive() const { return FRangeActive; }
+
+    // --- Cursors ----------------------------------------------------------------------------------
+    // This dataset becomes another cursor over Source's records and change log. Reset: default
+    // order, no range, no filter; KeepSettings: this dataset's own index, filter and range stay;
+    // neither: Source's are copied.
+    void CloneCursor(TClientDataSet* Source, bool Reset, bool KeepSettings = false);
+
+    // --- Data packets (DataPacket.cpp) ------------------------------------------------------------
+    // The data in the binary form; assigning opens the dataset on the packet.
+    QByteArray Data() const;
+    void SetData(const QByteArray& Packet);
+    // Appends the rows of a binary packet with the same fields to the open dataset (not logged);
+    // HitEOF is kept for the provider (no more rows to fetch).
+    void AppendData(const QByteArray& Packet, bool HitEOF);
+    // The data as an XML packet (dfXMLUTF8 form); assigning opens the dataset on it.
+    QString XMLData() const;
+    void SetXMLData(const QString& Value);
+    void SaveToStream(TStream& Stream, TDataPacketFormat Format = dfBinary) const;
+    void LoadFromStream(TStream& Stream);
+    void SaveToFile(const QString& FileName, TDataPacketFormat Format = dfBinary) const;
+    void LoadFromFile(const QString& FileName);
+    // The provider has no more rows (AppendData's HitEOF).
+    bool HitEOF() const { return FHitEOF; }
+
+protected:
+    void InternalInitFieldDefs() override;
+    void InternalOpen() override;
+    void InternalClose() override;
+    bool IsCursorOpen() const override;
+    Integer InternalRecordCount() const override;
+    const TRecordValues& InternalGetRecord(Integer Index) const override;
+    Int64 InternalRecordId(Integer Index) const override;
+    Integer InternalIndexOfId(Int64 Id) const override;
+    Integer InternalPost(TRecordValues& Values, bool Inserting, Integer Index) override;
+    void InternalDelete(Integer Index) override;
+    void InternalRefresh() override;
+    void InternalFilterChanged() override;
+    const TRecordValues& InternalGetOldRecord(Integer Index) const override;
+    bool InternalNewValueAssigned(Integer Index, Integer Slot) const override;
+    Integer InternalLocate(const std::vector<TField*>& KeyFields, const QVariantList& KeyValues,
+                           TLocateOptions Options, Integer From) override;
+
+private:
+    friend class TIndexDefs;
+    friend struct TClientPacket;
+    struct TIndex;
+    struct TKeyBuffer;
+
+    TIndex* FindBuilt(const QString& Name) const;
+    // The index of Def over the rows, sorted (SKeyViolation for a unique one with duplicates).
+    std::unique_ptr<TIndex> MakeIndex(const TIndexDef& Def) const;
+    // Sorts Index again after the rows changed elsewhere.
+    void Revalidate(TIndex& Index) const;
+    // MakeIndex kept among the named indexes (replacing one of the same name).
+    TIndex* Build(const TIndexDef& Def);
+    void ChooseIndex(TIndex* Index, const QString& Name, const QString& FieldNames);
+    void RebuildView();
+    void ViewChanged(bool GoFirst);
+    // After this cursor changed the shared rows: the other cursors rebuild.
+    void Changed();
+    void SharedChanged();
+    void Attach(std::shared_ptr<cds::TStore> Store);
+    void Detach();
+    void InsertInIndexes(cds::TRow* Row);
+    void RemoveFromIndexes(const cds::TRow* Row);
+    void InvalidateIndexes();
+    void CheckUnique(const TRecordValues& Values, const cds::TRow* Self);
+    void BeginKeyEdit(TKeyBuffer& Buffer, bool Clear);
+    // Leading key values of Buffer on the current index.
+    QVariantList KeyValuesOf(const TKeyBuffer& Buffer) const;
+    // First visible position whose key is not below Key (above it when After).
+    Integer SearchKey(const QVariantList& Key, bool After) const;
+    void CheckIndex() const;
+    // Opens on Store (a packet just read): the former data is dropped only now.
+    void OpenOn(std::shared_ptr<cds::TStore> Store);
+        void AfterDataChange(cds::TRow* Follow);
+
+    std::shared_ptr<cds::TStore> FStore;
+    std::unique_ptr<TIndexDefs> FIndexDefs;
+    std::vector<std::unique_ptr<TIndex>> FIndexes;
+    std::unique_ptr<TIndex> FFieldsIndex;
+    TIndex* FCurrent = nullptr;
+    QString FIndexName;
+    QString FIndexFieldNames;
+    // The visible rows and the cached position of each row by id (see RebuildView).
+    std::vector<cds::TRow*> FView;
+    mutable std::vector<Integer> FPos;
+    mutable Integer FPosValid = 0;
+    std::unique_ptr<TKeyBuffer> FKey;
+    std::unique_ptr<TKeyBuffer> FRangeStart;
+    std::unique_ptr<TKeyBuffer> FRangeEnd;
+    TKeyBuffer* FEditedKey = nullptr;
+    bool FRangeActive = false;
+    QVariantList FRangeLow;
+    QVariantList FRangeHigh;
+    bool FRangeLowExclusive = false;
+    bool FRangeHighExclusive = false;
+    TRecordValues FNullRecord;
+    bool FLogChanges = true;
+    bool FReadOnly = false;
+    bool FHitEOF = true;
+    bool FOpen = false;
+};
