@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/classes/Stream.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/ClientStore.h"
+#include "platform/db/DataPacket.h"
 #include "platform/db/IndexKeys.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
@@ -1039,4 +1041,119 @@ void TClientDataSet::CloneCursor(TClientDataSet* Source, bool Reset, bool KeepSe
         *FRangeEnd = RangeEnd;
         ApplyRange();
     }
+}
+
+// --- Data packets -------------------------------------------------------------------------------------
+
+namespace {
+
+cds::packet::TFormat PacketFormat(TDataPacketFormat Format) {
+    switch (Format) {
+        case dfXML:
+            return cds::packet::TFormat::Xml;
+        case dfXMLUTF8:
+            return cds::packet::TFormat::XmlUtf8;
+        default:
+            return cds::packet::TFormat::Binary;
+    }
+}
+
+// Packets larger than this are refused before they are read.
+constexpr Int64 MaxPacketBytes = Int64(1) << 31;
+
+}  // namespace
+
+QByteArray TClientDataSet::Data() const {
+    CheckActive();
+    return cds::packet::Write(*FStore, cds::packet::TFormat::Binary);
+}
+
+void TClientDataSet::SetData(const QByteArray& Packet) {
+    std::shared_ptr<cds::TStore> Store;
+    try {
+        Store = cds::packet::ReadBinary(Packet);
+    } catch (EDatabaseError& E) {
+        rtl::DatabaseError(E.Message(), this);
+    }
+    FieldDefs()->SetUpdated(false);
+    OpenOn(std::move(Store));
+}
+
+QString TClientDataSet::XMLData() const {
+    CheckActive();
+    return QString::fromUtf8(cds::packet::Write(*FStore, cds::packet::TFormat::XmlUtf8));
+}
+
+void TClientDataSet::SetXMLData(const QString& Value) {
+    std::shared_ptr<cds::TStore> Store;
+    try {
+        QByteArray Bytes = Value.toUtf8();
+        // The text is already decoded: whatever encoding its declaration names no longer applies.
+        if (Bytes.startsWith("<?xml")) {
+            const qsizetype End = Bytes.indexOf("?>");
+            if (End > 0)
+                Bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"" + Bytes.mid(End);
+        }
+        Store = cds::packet::ReadXml(Bytes);
+    } catch (EDatabaseError& E) {
+        rtl::DatabaseError(E.Message(), this);
+    }
+    FieldDefs()->SetUpdated(false);
+    OpenOn(std::move(Store));
+}
+
+void TClientDataSet::AppendData(const QByteArray& Packet, bool HitEOF) {
+    CheckActive();
+    CheckBrowseMode();
+    std::shared_ptr<cds::TStore> More;
+    try {
+        More = cds::packet::ReadBinary(Packet);
+    } catch (EDatabaseError& E) {
+        rtl::DatabaseError(E.Message(), this);
+    }
+    bool Same = More->Defs.size() == FStore->Defs.size();
+    for (size_t i = 0; Same && i < More->Defs.size(); ++i)
+        Same = rtl::AnsiSameText(More->Defs[i].Name, FStore->Defs[i].Name) &&
+               More->Defs[i].DataType == FStore->Defs[i].DataType;
+    if (!Same)
+        rtl::DatabaseErrorFmt(rtl::cdsmsg::SInvalidPacket, {QStringLiteral("campos diferentes")}, this);
+    for (cds::TRow* R : More->Order)
+        if (!R->Deleted)
+            FStore->NewRow(std::move(R->Values), nullptr);
+    FHitEOF = HitEOF;
+    AfterDataChange(nullptr);
+}
+
+void TClientDataSet::SaveToStream(TStream& Stream, TDataPacketFormat Format) const {
+    CheckActive();
+    const QByteArray Bytes = cds::packet::Write(*FStore, PacketFormat(Format));
+    Stream.WriteBuffer(Bytes.constData(), Bytes.size());
+}
+
+void TClientDataSet::LoadFromStream(TStream& Stream) {
+    const Int64 Left = Stream.Size() - Stream.Position();
+    if (Left > MaxPacketBytes)
+        rtl::DatabaseErrorFmt(rtl::cdsmsg::SInvalidPacket, {QStringLiteral("pacote grande demais")}, this);
+    QByteArray Bytes(static_cast<qsizetype>(std::max<Int64>(Left, 0)), Qt::Uninitialized);
+    Bytes.resize(static_cast<qsizetype>(Stream.Read(Bytes.data(), Bytes.size())));
+    std::shared_ptr<cds::TStore> Store;
+    try {
+        Store = cds::packet::Read(Bytes);
+    } catch (EDatabaseError& E) {
+        rtl::DatabaseError(E.Message(), this);
+    }
+    FieldDefs()->SetUpdated(false);
+    OpenOn(std::move(Store));
+}
+
+void TClientDataSet::SaveToFile(const QString& FileName, TDataPacketFormat Format) const {
+    CheckActive();
+    const QByteArray Bytes = cds::packet::Write(*FStore, PacketFormat(Format));
+    TFileStream Stream(FileName, fmCreate);
+    Stream.WriteBuffer(Bytes.constData(), Bytes.size());
+}
+
+void TClientDataSet::LoadFromFile(const QString& FileName) {
+    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(Stream);
 }

@@ -217,7 +217,6 @@ protected:
 
 private:
     friend class TIndexDefs;
-    friend struct TClientPacket;
     struct TIndex;
     struct TKeyBuffer;
 

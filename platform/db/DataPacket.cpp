@@ -1,0 +1,1069 @@
+#include "platform/db/DataPacket.h"
+
+#include <QHash>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <QtEndian>
+#include <cstring>
+
+#include "platform/db/DBClient.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FmtBcd.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace cds::packet {
+
+namespace {
+
+// How a field's values are stored in its slots (see Fields.h).
+enum TValueKind { vkNone, vkInt, vkInt64, vkDouble, vkBool, vkDate, vkCurrency, vkBcd, vkString, vkBytes };
+
+TValueKind ValueKind(TFieldType Type) {
+    switch (Type) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+        case ftShortint:
+        case ftByte:
+            return vkInt;
+        case ftLargeint:
+        case ftLongWord:
+            return vkInt64;
+        case ftFloat:
+        case ftCurrency:
+        case ftSingle:
+        case ftExtended:
+            return vkDouble;
+        case ftBoolean:
+            return vkBool;
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp:
+            return vkDate;
+        case ftBCD:
+            return vkCurrency;
+        case ftFMTBcd:
+            return vkBcd;
+        case ftString:
+        case ftFixedChar:
+        case ftWideString:
+        case ftFixedWideChar:
+        case ftGuid:
+        case ftMemo:
+        case ftWideMemo:
+        case ftFmtMemo:
+            return vkString;
+        case ftBytes:
+        case ftVarBytes:
+        case ftBlob:
+        case ftGraphic:
+        case ftTypedBinary:
+            return vkBytes;
+        default:
+            return vkNone;
+    }
+}
+
+[[noreturn]] void Fail(const QString& What) {
+    rtl::DatabaseErrorFmt(rtl::cdsmsg::SInvalidPacket, {What});
+}
+
+// --- XML: field types ---------------------------------------------------------------------------------
+
+struct TXmlType {
+    TFieldType Type;
+    const char* FieldType;
+    const char* SubType;  // "" for none
+};
+
+// The platform's names; the first entry of a type is the one written.
+const TXmlType XmlTypes[] = {
+    {ftSmallint, "i2", ""},          {ftInteger, "i4", ""},           {ftAutoInc, "i4", "Autoinc"},
+    {ftWord, "ui2", ""},             {ftShortint, "i1", ""},          {ftByte, "ui1", ""},
+    {ftLargeint, "i8", ""},          {ftLongWord, "ui4", ""},         {ftFloat, "r8", ""},
+    {ftCurrency, "r8", "Money"},     {ftSingle, "r4", ""},            {ftExtended, "r8", "Extended"},
+    {ftBoolean, "boolean", ""},      {ftString, "string", ""},        {ftFixedChar, "string", "FixedChar"},
+    {ftGuid, "string", "Guid"},      {ftWideString, "string.uni", ""}, {ftFixedWideChar, "string.uni", "FixedChar"},
+    {ftBCD, "fixed", ""},            {ftFMTBcd, "fixedFMT", ""},      {ftDate, "date", ""},
+    {ftTime, "time", ""},            {ftDateTime, "dateTime", ""},    {ftTimeStamp, "SQLdateTime", ""},
+    {ftMemo, "bin.hex", "Text"},     {ftWideMemo, "bin.hex", "WideText"}, {ftFmtMemo, "bin.hex", "Formatted"},
+    {ftBlob, "bin.hex", "Binary"},   {ftGraphic, "bin.hex", "Graphic"}, {ftTypedBinary, "bin.hex", "TypedBinary"},
+    {ftVarBytes, "bin.hex", "VarBytes"}, {ftBytes, "bin.hex", ""},
+};
+
+const TXmlType* XmlTypeOf(TFieldType Type) {
+    for (const TXmlType& T : XmlTypes)
+        if (T.Type == Type)
+            return &T;
+    return nullptr;
+}
+
+bool WideText(TFieldType Type) {
+    return Type == ftWideString || Type == ftFixedWideChar;
+}
+
+// --- XML: values --------------------------------------------------------------------------------------
+
+const TFormatSettings& DotSettings() {
+    static const TFormatSettings S = [] {
+        TFormatSettings Settings = rtl::FormatSettings();
+        Settings.DecimalSeparator = u'.';
+        Settings.ThousandSeparator = u',';
+        return Settings;
+    }();
+    return S;
+}
+
+QString Digits(int Value, int Width) {
+    return QString::number(Value).rightJustified(Width, QLatin1Char('0'));
+}
+
+QString DateText(TDateTime V, TFieldType Type) {
+    Word Y, M, D, H, N, S, Ms;
+    rtl::DecodeDateTime(V, Y, M, D, H, N, S, Ms);
+    const QString Date = Digits(Y, 4) + Digits(M, 2) + Digits(D, 2);
+    const QString Time = Digits(H, 2) + QLatin1Char(':') + Digits(N, 2) + QLatin1Char(':') + Digits(S, 2) + Digits(Ms, 3);
+    if (Type == ftDate)
+        return Date;
+    if (Type == ftTime)
+        return Time;
+    return Date + QLatin1Char('T') + Time;
+}
+
+bool ParseNumber(QStringView Text, qsizetype& At, int Count, int& Out) {
+    if (At + Count > Text.size())
+        return false;
+    Out = 0;
+    for (int i = 0; i < Count; ++i) {
+        const QChar C = Text[At + i];
+        if (C < u'0' || C > u'9')
+            return false;
+        Out = Out * 10 + (C.unicode() - u'0');
+    }
+    At += Count;
+    return true;
+}
+
+// "20240131", "20240131T23:59:58005", "13:05:09000" (milliseconds optional).
+bool ParseDate(const QString& Text, TFieldType Type, TDateTime& Out) {
+    qsizetype At = 0;
+    int Y = 1899, M = 12, D = 30, H = 0, N = 0, S = 0, Ms = 0;
+    if (Type != ftTime) {
+        if (!ParseNumber(Text, At, 4, Y) || !ParseNumber(Text, At, 2, M) || !ParseNumber(Text, At, 2, D))
+            return false;
+        if (At < Text.size() && Type != ftDate && Text[At] == u'T')
+            ++At;
+    }
+    if (Type != ftDate && At < Text.size()) {
+        if (!ParseNumber(Text, At, 2, H) || At >= Text.size() || Text[At++] != u':' ||
+            !ParseNumber(Text, At, 2, N) || At >= Text.size() || Text[At++] != u':' || !ParseNumber(Text, At, 2, S))
+            return false;
+        if (At < Text.size() && !ParseNumber(Text, At, 3, Ms))
+            return false;
+    }
+    if (At != Text.size())
+        return false;
+    TDateTime Date = 0, Time = 0;
+    if (!rtl::TryEncodeDate(static_cast<Word>(Y), static_cast<Word>(M), static_cast<Word>(D), Date) ||
+        !rtl::TryEncodeTime(static_cast<Word>(H), static_cast<Word>(N), static_cast<Word>(S), static_cast<Word>(Ms),
+                            Time))
+        return false;
+    Out = Date.Value < 0 ? TDateTime(Date.Value - Time.Value) : TDateTime(Date.Value + Time.Value);
+    return true;
+}
+
+QString ValueText(const QVariant& V, const TFieldInfo& F) {
+    switch (ValueKind(F.DataType)) {
+        case vkInt:
+            return QString::number(V.toInt());
+        case vkInt64:
+            return QString::number(V.toLongLong());
+        case vkDouble:
+            return QString::number(V.toDouble(), 'g', QLocale::FloatingPointShortest);
+        case vkBool:
+            return V.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        case vkDate:
+            return DateText(V.value<TDateTime>(), F.DataType);
+        case vkCurrency:
+            return rtl::CurrToStr(V.value<Currency>(), DotSettings());
+        case vkBcd:
+            return rtl::BcdToStr(V.value<TBcd>(), DotSettings());
+        case vkString:
+            if (F.DataType == ftMemo || F.DataType == ftFmtMemo)
+                return QString::fromLatin1(rtl::codepage::Encode(V.toString()).toBase64());
+            if (F.DataType == ftWideMemo) {
+                const QString S = V.toString();
+                QByteArray Bytes(reinterpret_cast<const char*>(S.utf16()), S.size() * 2);
+                if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
+                    for (qsizetype i = 0; i + 1 < Bytes.size(); i += 2)
+                        std::swap(Bytes[i], Bytes[i + 1]);
+                }
+                return QString::fromLatin1(Bytes.toBase64());
+            }
+            return V.toString();
+        case vkBytes:
+            return QString::fromLatin1(V.toByteArray().toBase64());
+        case vkNone:
+            break;
+    }
+    return QString();
+}
+
+// The slot value of Text; False when it does not read as the field's type.
+bool ParseValue(const QString& Text, const TFieldInfo& F, QVariant& Out) {
+    bool Ok = false;
+    switch (ValueKind(F.DataType)) {
+        case vkInt: {
+            const int V = Text.trimmed().toInt(&Ok);
+            Out = V;
+            return Ok;
+        }
+        case vkInt64: {
+            const qint64 V = Text.trimmed().toLongLong(&Ok);
+            Out = QVariant::fromValue<qint64>(V);
+            return Ok;
+        }
+        case vkDouble: {
+            const double V = Text.trimmed().toDouble(&Ok);
+            Out = V;
+            return Ok;
+        }
+        case vkBool: {
+            const QString T = Text.trimmed();
+            if (T.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 || T == QLatin1String("1"))
+                Out = true;
+            else if (T.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0 || T == QLatin1String("0"))
+                Out = false;
+            else
+                return false;
+            return true;
+        }
+        case vkDate: {
+            TDateTime V;
+            if (!ParseDate(Text.trimmed(), F.DataType, V))
+                return false;
+            Out = QVariant::fromValue(V);
+            return true;
+        }
+        case vkCurrency: {
+            Currency V;
+            if (!rtl::TryStrToCurr(Text.trimmed(), V, DotSettings()))
+                return false;
+            Out = QVariant::fromValue(V);
+            return true;
+        }
+        case vkBcd: {
+            TBcd V;
+            if (!rtl::TryStrToBcd(Text.trimmed(), V, DotSettings()))
+                return false;
+            Out = QVariant::fromValue(V);
+            return true;
+        }
+        case vkString:
+        case vkBytes: {
+            if (F.DataType != ftMemo && F.DataType != ftFmtMemo && F.DataType != ftWideMemo &&
+                ValueKind(F.DataType) == vkString) {
+                Out = Text;
+                return true;
+            }
+            const auto Decoded = QByteArray::fromBase64Encoding(Text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!Decoded || Text.size() != Text.toLatin1().size())
+                return false;
+            const QByteArray& Bytes = *Decoded;
+            if (F.DataType == ftMemo || F.DataType == ftFmtMemo) {
+                Out = rtl::codepage::Decode(Bytes);
+            } else if (F.DataType == ftWideMemo) {
+                if (Bytes.size() % 2 != 0)
+                    return false;
+                QString S(Bytes.size() / 2, Qt::Uninitialized);
+                for (qsizetype i = 0; i < S.size(); ++i)
+                    S[i] = QChar(qFromLittleEndian<quint16>(Bytes.constData() + i * 2));
+                Out = S;
+            } else {
+                Out = Bytes;
+            }
+            return true;
+        }
+        case vkNone:
+            break;
+    }
+    return false;
+}
+
+// --- XML: names ---------------------------------------------------------------------------------------
+
+bool IsNameStart(QChar C) {
+    return C.isLetter() || C == u'_';
+}
+
+bool IsNameChar(QChar C) {
+    return C.isLetterOrNumber() || C == u'_' || C == u'-' || C == u'.';
+}
+
+// An attribute name for the field: its name when that is an XML name, else its name with each
+// other character as "_xHHHH_" (the real name goes in fieldname).
+QString AttrNameOf(const QString& Name) {
+    QString Out;
+    for (qsizetype i = 0; i < Name.size(); ++i) {
+        const QChar C = Name[i];
+        const bool Fits = i == 0 ? IsNameStart(C) : IsNameChar(C);
+        if (Fits && !(C == u'_' && Name.mid(i, 2) == QLatin1String("_x")))
+            Out += C;
+        else
+            Out += QStringLiteral("_x%1_").arg(C.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return Out;
+}
+
+// Characters XML 1.0 cannot hold (not even as references).
+bool XmlSafe(const QString& S) {
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        const char16_t C = S[i].unicode();
+        if (C < 0x20 && C != u'\t' && C != u'\n' && C != u'\r')
+            return false;
+        if (C == 0xFFFE || C == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(C)) {
+            if (i + 1 >= S.size() || !QChar::isLowSurrogate(S[i + 1].unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(C)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Non-ASCII characters as character references (the dfXML form).
+QByteArray AsciiXml(const QString& Text) {
+    QByteArray Out;
+    Out.reserve(Text.size() + Text.size() / 8);
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        char32_t C = Text[i].unicode();
+        if (C < 0x80) {
+            Out += static_cast<char>(C);
+            continue;
+        }
+        if (QChar::isHighSurrogate(C) && i + 1 < Text.size()) {
+            C = QChar::surrogateToUcs4(static_cast<char16_t>(C), Text[i + 1].unicode());
+            ++i;
+        }
+        Out += "&#" + QByteArray::number(static_cast<uint>(C)) + ';';
+    }
+    return Out;
+}
+
+QByteArray WriteXml(const TStore& Store, bool Utf8) {
+    QString Body;
+    QXmlStreamWriter W(&Body);
+    std::vector<QString> Attrs;
+    W.writeStartElement(QStringLiteral("DATAPACKET"));
+    W.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
+    W.writeStartElement(QStringLiteral("METADATA"));
+    W.writeStartElement(QStringLiteral("FIELDS"));
+    for (const TFieldInfo& F : Store.Defs) {
+        const TXmlType* T = XmlTypeOf(F.DataType);
+        if (T == nullptr || !XmlSafe(F.Name))
+            rtl::DatabaseErrorFmt(rtl::dbmsg::SFieldAccessError, {F.Name, rtl::FieldTypeDisplayName(F.DataType)});
+        const QString Attr = AttrNameOf(F.Name);
+        Attrs.push_back(Attr);
+        W.writeEmptyElement(QStringLiteral("FIELD"));
+        if (Attr != F.Name)
+            W.writeAttribute(QStringLiteral("fieldname"), F.Name);
+        W.writeAttribute(QStringLiteral("attrname"), Attr);
+        W.writeAttribute(QStringLiteral("fieldtype"), QString::fromLatin1(T->FieldType));
+        if (F.DataType == ftBCD || F.DataType == ftFMTBcd) {
+            W.writeAttribute(QStringLiteral("DECIMALS"), QString::number(F.Size));
+            W.writeAttribute(QStringLiteral("WIDTH"), QString::number(F.Precision));
+        } else if (ValueKind(F.DataType) == vkString && F.DataType != ftMemo && F.DataType != ftWideMemo &&
+                   F.DataType != ftFmtMemo) {
+            W.writeAttribute(QStringLiteral("WIDTH"), QString::number(WideText(F.DataType) ? F.Size * 2 : F.Size));
+        } else if (F.DataType == ftBytes || F.DataType == ftVarBytes) {
+            W.writeAttribute(QStringLiteral("WIDTH"), QString::number(F.Size));
+        }
+        if (F.Attributes.Contains(faRequired))
+            W.writeAttribute(QStringLiteral("required"), QStringLiteral("true"));
+        if (F.Attributes.Contains(faReadonly))
+            W.writeAttribute(QStringLiteral("readonly"), QStringLiteral("true"));
+        if (*T->SubType != '\0')
+            W.writeAttribute(QStringLiteral("SUBTYPE"), QString::fromLatin1(T->SubType));
+    }
+    W.writeEndElement();
+    W.writeEmptyElement(QStringLiteral("PARAMS"));
+    for (const auto& [Name, Value] : Store.Params)
+        W.writeAttribute(Name, Value);
+    W.writeEndElement();
+    W.writeStartElement(QStringLiteral("ROWDATA"));
+    auto WriteRow = [&](const TRecordValues& Values, int RowState) {
+        W.writeEmptyElement(QStringLiteral("ROW"));
+        if (RowState != 0)
+            W.writeAttribute(QStringLiteral("RowState"), QString::number(RowState));
+        for (size_t i = 0; i < Store.Defs.size(); ++i) {
+            const QVariant& V = Values[i];
+            if (!V.isValid() || V.isNull())
+                continue;
+            const QString Text = ValueText(V, Store.Defs[i]);
+            if (!XmlSafe(Text))
+                rtl::DatabaseErrorFmt(rtl::dbmsg::SFieldValueError, {Store.Defs[i].Name});
+            W.writeAttribute(Attrs[i], Text);
+        }
+    };
+    for (const TRow* R : Store.Order) {
+        if (R->Deleted && R->Status == usInserted)
+            continue;
+        switch (R->Status) {
+            case usUnmodified:
+                WriteRow(R->Values, 0);
+                break;
+            case usModified:
+                WriteRow(*R->Original, 1);
+                WriteRow(R->Values, 8);
+                break;
+            case usInserted:
+                WriteRow(R->Values, 4);
+                break;
+            case usDeleted:
+                WriteRow(*R->Original, 2);
+                break;
+        }
+    }
+    W.writeEndElement();
+    W.writeEndElement();
+    const QByteArray Head = Utf8 ? QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n")
+                                 : QByteArrayLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>\n");
+    return Head + (Utf8 ? Body.toUtf8() : AsciiXml(Body)) + '\n';
+}
+
+// --- XML: reading -------------------------------------------------------------------------------------
+
+// The packet as UTF-8 with its declaration saying so, for the 8-bit encodings Qt does not read.
+QByteArray ToUtf8(const QByteArray& Packet) {
+    if (!Packet.startsWith("<?xml"))
+        return Packet;
+    const qsizetype End = Packet.indexOf("?>");
+    if (End < 0)
+        return Packet;
+    const QByteArray Decl = Packet.left(End);
+    const qsizetype At = Decl.indexOf("encoding");
+    if (At < 0)
+        return Packet;
+    qsizetype Q = At + 8;
+    while (Q < Decl.size() && (Decl[Q] == ' ' || Decl[Q] == '='))
+        ++Q;
+    if (Q >= Decl.size() || (Decl[Q] != '"' && Decl[Q] != '\''))
+        return Packet;
+    const qsizetype Close = Decl.indexOf(Decl[Q], Q + 1);
+    if (Close < 0)
+        return Packet;
+    const QByteArray Name = Decl.mid(Q + 1, Close - Q - 1).toLower();
+    QString Text;
+    if (Name == "iso-8859-1" || Name == "latin1" || Name == "iso8859-1")
+        Text = QString::fromLatin1(Packet.mid(End));
+    else if (Name == "windows-1252" || Name == "cp1252")
+        Text = rtl::codepage::Decode(Packet.mid(End));
+    else
+        return Packet;
+    return Decl.left(Q + 1) + "UTF-8" + Decl.mid(Close) + Text.toUtf8();
+}
+
+struct TXmlReader {
+    QXmlStreamReader X;
+    std::shared_ptr<TStore> Store = std::make_shared<TStore>();
+    QHash<QString, Integer> AttrSlots;  // attrname folded to lower case
+
+    [[noreturn]] void Error(const QString& What) {
+        rtl::DatabaseErrorFmt(rtl::cdsmsg::SInvalidXmlPacket, {static_cast<int>(X.lineNumber()), What});
+    }
+
+    static bool Is(QStringView A, const char* B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+
+    // Attribute by name, any case; null when absent.
+    static QString Attr(const QXmlStreamAttributes& A, const char* Name) {
+        for (const QXmlStreamAttribute& At : A)
+            if (Is(At.name(), Name))
+                return At.value().toString();
+        return QString();
+    }
+
+    // The next start element inside the current one; False at its end.
+    bool NextChild() {
+        while (!X.atEnd()) {
+            const QXmlStreamReader::TokenType T = X.readNext();
+            if (T == QXmlStreamReader::StartElement)
+                return true;
+            if (T == QXmlStreamReader::EndElement)
+                return false;
+            if (T == QXmlStreamReader::DTD || T == QXmlStreamReader::EntityReference)
+                Error(QStringLiteral("DTD e entidades não são aceitos"));
+            if (T == QXmlStreamReader::Characters && !X.isWhitespace())
+                Error(QStringLiteral("texto fora de lugar"));
+        }
+        CheckError();
+        Error(QStringLiteral("fim inesperado"));
+    }
+
+    void CheckError() {
+        if (X.hasError())
+            Error(X.errorString());
+    }
+
+    void Skip() {
+        X.skipCurrentElement();
+        CheckError();
+    }
+
+    Integer Int(const QString& Text, const char* What, Integer Min, Integer Max) {
+        bool Ok = false;
+        const int V = Text.trimmed().toInt(&Ok);
+        if (!Ok || V < Min || V > Max)
+            Error(QStringLiteral("%1 fora dos limites: %2").arg(QLatin1String(What), Text));
+        return V;
+    }
+
+    void ReadField(const QXmlStreamAttributes& A) {
+        if (Store->Defs.size() >= static_cast<size_t>(MaxFields))
+            Error(QStringLiteral("campos demais"));
+        const QString AttrName = Attr(A, "attrname");
+        QString Name = Attr(A, "fieldname");
+        if (Name.isEmpty())
+            Name = AttrName;
+        if (AttrName.isEmpty())
+            Error(QStringLiteral("campo sem attrname"));
+        const QString Type = Attr(A, "fieldtype");
+        const QString Sub = Attr(A, "SUBTYPE");
+        const TXmlType* Found = nullptr;
+        for (const TXmlType& T : XmlTypes) {
+            if (Is(Type, T.FieldType) && Is(Sub, T.SubType)) {
+                Found = &T;
+                break;
+            }
+        }
+        if (Found == nullptr) {
+            for (const TXmlType& T : XmlTypes) {  // an unknown subtype: the plain type
+                if (Is(Type, T.FieldType) && *T.SubType == '\0') {
+                    Found = &T;
+                    break;
+                }
+            }
+        }
+        if (Found == nullptr)
+            Error(QStringLiteral("tipo de campo desconhecido '%1'").arg(Type));
+        TFieldInfo F;
+        F.Name = Name;
+        F.DataType = Found->Type;
+        const QString Width = Attr(A, "WIDTH");
+        if (F.DataType == ftBCD || F.DataType == ftFMTBcd) {
+            F.Precision = Width.isNull() ? (F.DataType == ftBCD ? 18 : 32) : Int(Width, "WIDTH", 1, MaxDecimals);
+            const QString Dec = Attr(A, "DECIMALS");
+            F.Size = Dec.isNull() ? 0 : Int(Dec, "DECIMALS", 0, F.DataType == ftBCD ? 4 : F.Precision);
+            if (F.DataType == ftBCD && F.Precision > 18)
+                Error(QStringLiteral("WIDTH fora dos limites: %1").arg(Width));
+        } else if (ValueKind(F.DataType) == vkString && F.DataType != ftMemo && F.DataType != ftWideMemo &&
+                   F.DataType != ftFmtMemo) {
+            if (WideText(F.DataType)) {
+                const Integer W = Width.isNull() ? 2 : Int(Width, "WIDTH", 2, MaxStringWidth * 2);
+                if (W % 2 != 0)
+                    Error(QStringLiteral("WIDTH fora dos limites: %1").arg(Width));
+                F.Size = W / 2;
+            } else {
+                F.Size = Width.isNull() ? 1 : Int(Width, "WIDTH", 1, MaxStringWidth);
+            }
+        } else if (F.DataType == ftBytes || F.DataType == ftVarBytes) {
+            F.Size = Width.isNull() ? 1 : Int(Width, "WIDTH", 1, MaxStringWidth);
+        }
+        if (Is(Attr(A, "required"), "true"))
+            F.Attributes.Include(faRequired);
+        if (Is(Attr(A, "readonly"), "true"))
+            F.Attributes.Include(faReadonly);
+        for (const TFieldInfo& Other : Store->Defs)
+            if (rtl::AnsiSameText(Other.Name, F.Name))
+                Error(rtl::Format(rtl::dbmsg::SDuplicateFieldName, {F.Name}));
+        const QString Key = AttrName.toLower();
+        if (AttrSlots.contains(Key))
+            Error(rtl::Format(rtl::dbmsg::SDuplicateFieldName, {AttrName}));
+        AttrSlots.insert(Key, static_cast<Integer>(Store->Defs.size()));
+        Store->Defs.push_back(F);
+    }
+
+    // Field numbers ("1", "1 2") within the fields.
+    void CheckFieldNumbers(const QString& Name, const QString& Value) {
+        const QStringList Parts = Value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (Parts.isEmpty())
+            Error(QStringLiteral("%1 inválido: %2").arg(Name, Value));
+        for (const QString& P : Parts)
+            Int(P, Name.toLatin1().constData(), 1, static_cast<Integer>(Store->Defs.size()));
+    }
+
+    TRecordValues ReadRow(const QXmlStreamAttributes& A, int& RowState) {
+        TRecordValues Values(Store->Defs.size());
+        RowState = 0;
+        for (const QXmlStreamAttribute& At : A) {
+            if (Is(At.name(), "RowState")) {
+                RowState = Int(At.value().toString(), "RowState", 0, 8);
+                continue;
+            }
+            const auto It = AttrSlots.constFind(At.name().toString().toLower());
+            if (It == AttrSlots.constEnd())
+                Error(QStringLiteral("atributo '%1' não corresponde a nenhum campo").arg(At.name().toString()));
+            const TFieldInfo& F = Store->Defs[static_cast<size_t>(*It)];
+            QVariant V;
+            if (!ParseValue(At.value().toString(), F, V))
+                Error(rtl::Format(rtl::dbmsg::SFieldValueError, {F.Name}));
+            Values[static_cast<size_t>(*It)] = std::move(V);
+        }
+        if (RowState != 0 && RowState != 1 && RowState != 2 && RowState != 4 && RowState != 8)
+            Error(QStringLiteral("RowState inválido: %1").arg(RowState));
+        return Values;
+    }
+
+    void ReadRows() {
+        TStore& S = *Store;
+        std::unique_ptr<TRecordValues> Original;
+        while (NextChild()) {
+            if (!Is(X.name(), "ROW"))
+                Error(QStringLiteral("elemento inesperado '%1'").arg(X.name().toString()));
+            int RowState = 0;
+            TRecordValues Values = ReadRow(X.attributes(), RowState);
+            Skip();
+            if ((RowState == 8) != (Original != nullptr))
+                Error(RowState == 8 ? QStringLiteral("linha modificada sem a original")
+                                    : QStringLiteral("linha original sem a modificada"));
+            if (RowState == 1) {
+                Original = std::make_unique<TRecordValues>(std::move(Values));
+                continue;
+            }
+            TRow* R = S.NewRow(std::move(Values), nullptr);
+            if (RowState == 8) {
+                R->Status = usModified;
+                R->Original = std::move(Original);
+            } else if (RowState == 2) {
+                R->Status = usDeleted;
+                R->Deleted = true;
+                R->Original = std::make_unique<TRecordValues>(R->Values);
+            } else if (RowState == 4) {
+                R->Status = usInserted;
+            }
+            if (R->Status != usUnmodified)
+                R->ChangeSeq = S.NextChange++;
+        }
+        if (Original)
+            Error(QStringLiteral("linha original sem a modificada"));
+    }
+
+    void Run() {
+        bool Root = false;
+        while (!X.atEnd()) {
+            const QXmlStreamReader::TokenType T = X.readNext();
+            if (T == QXmlStreamReader::DTD || T == QXmlStreamReader::EntityReference)
+                Error(QStringLiteral("DTD e entidades não são aceitos"));
+            if (T != QXmlStreamReader::StartElement)
+                continue;
+            if (Root || !Is(X.name(), "DATAPACKET"))
+                Error(QStringLiteral("elemento inesperado '%1'").arg(X.name().toString()));
+            Root = true;
+            ReadPacket();
+        }
+        CheckError();
+        if (!Root)
+            Error(QStringLiteral("DATAPACKET ausente"));
+    }
+
+    void ReadPacket() {
+        bool Meta = false;
+        bool Rows = false;
+        while (NextChild()) {
+            if (Is(X.name(), "METADATA") && !Meta) {
+                Meta = true;
+                ReadMetadata();
+            } else if (Is(X.name(), "ROWDATA") && Meta && !Rows) {
+                Rows = true;
+                ReadRows();
+            } else {
+                Error(QStringLiteral("elemento inesperado '%1'").arg(X.name().toString()));
+            }
+        }
+        if (!Meta)
+            Error(QStringLiteral("METADATA ausente"));
+        Store->SlotCount = static_cast<Integer>(Store->Defs.size());
+    }
+
+    void ReadMetadata() {
+        bool Fields = false;
+        while (NextChild()) {
+            if (Is(X.name(), "FIELDS") && !Fields) {
+                Fields = true;
+                while (NextChild()) {
+                    if (!Is(X.name(), "FIELD"))
+                        Error(QStringLiteral("elemento inesperado '%1'").arg(X.name().toString()));
+                    ReadField(X.attributes());
+                    Skip();
+                }
+            } else if (Is(X.name(), "PARAMS")) {
+                for (const QXmlStreamAttribute& At : X.attributes()) {
+                    const QString Name = At.name().toString();
+                    const QString Value = At.value().toString();
+                    if (Is(Name, "DEFAULT_ORDER") || Is(Name, "PRIMARY_KEY"))
+                        CheckFieldNumbers(Name, Value);
+                    Store->Params.emplace_back(Name, Value);
+                }
+                Skip();
+            } else {
+                Error(QStringLiteral("elemento inesperado '%1'").arg(X.name().toString()));
+            }
+        }
+        if (Store->Defs.empty())
+            Error(QStringLiteral("pacote sem campos"));
+    }
+};
+
+// --- Binary -------------------------------------------------------------------------------------------
+
+const char Signature[8] = {'T', 'N', 'X', 'P', 'A', 'C', 'K', '\0'};
+constexpr quint16 BinaryVersion = 1;
+const unsigned char PlatformSignature[4] = {0x96, 0x19, 0xE0, 0xBD};
+
+class TWriter {
+public:
+    QByteArray Out;
+    template <class T>
+    void Put(T V) {
+        T L = qToLittleEndian(V);
+        Out.append(reinterpret_cast<const char*>(&L), sizeof(T));
+    }
+    void Bytes(const QByteArray& B) {
+        Put<quint32>(static_cast<quint32>(B.size()));
+        Out.append(B);
+    }
+    void Text(const QString& S) {
+        Put<quint32>(static_cast<quint32>(S.size()));
+        for (const QChar C : S)
+            Put<quint16>(C.unicode());
+    }
+};
+
+class TReader {
+public:
+    // Reads Data from Offset on; Data must outlive the reader.
+    TReader(const QByteArray& Data, qsizetype Offset)
+        : P(Data.constData() + Offset), End(Data.constData() + Data.size()) {}
+    template <class T>
+    T Get() {
+        Need(sizeof(T));
+        T V;
+        std::memcpy(&V, P, sizeof(T));
+        P += sizeof(T);
+        return qFromLittleEndian(V);
+    }
+    void Need(size_t N) const {
+        if (static_cast<size_t>(End - P) < N)
+            Fail(QStringLiteral("pacote truncado"));
+    }
+    QByteArray Bytes() {
+        const quint32 N = Get<quint32>();
+        Need(N);
+        QByteArray B(P, static_cast<qsizetype>(N));
+        P += N;
+        return B;
+    }
+    QString Text() {
+        const quint32 N = Get<quint32>();
+        Need(static_cast<size_t>(N) * 2);
+        QString S(static_cast<qsizetype>(N), Qt::Uninitialized);
+        for (quint32 i = 0; i < N; ++i) {
+            quint16 C;
+            std::memcpy(&C, P + static_cast<size_t>(i) * 2, 2);
+            S[i] = QChar(qFromLittleEndian(C));
+        }
+        P += static_cast<size_t>(N) * 2;
+        return S;
+    }
+    bool AtEnd() const { return P == End; }
+    size_t Left() const { return static_cast<size_t>(End - P); }
+
+private:
+    const char* P;
+    const char* End;
+};
+
+void PutValue(TWriter& W, const QVariant& V, TValueKind Kind) {
+    switch (Kind) {
+        case vkInt:
+            W.Put<qint32>(V.toInt());
+            break;
+        case vkInt64:
+            W.Put<qint64>(V.toLongLong());
+            break;
+        case vkDouble: {
+            const double D = V.toDouble();
+            quint64 Bits;
+            std::memcpy(&Bits, &D, 8);
+            W.Put<quint64>(Bits);
+            break;
+        }
+        case vkBool:
+            W.Put<quint8>(V.toBool() ? 1 : 0);
+            break;
+        case vkDate: {
+            const double D = V.value<TDateTime>().Value;
+            quint64 Bits;
+            std::memcpy(&Bits, &D, 8);
+            W.Put<quint64>(Bits);
+            break;
+        }
+        case vkCurrency:
+            W.Put<qint64>(V.value<Currency>().Raw());
+            break;
+        case vkBcd: {
+            const TBcd B = V.value<TBcd>();
+            W.Put<quint64>(static_cast<quint64>(static_cast<unsigned __int128>(B.Value)));
+            W.Put<quint64>(static_cast<quint64>(static_cast<unsigned __int128>(B.Value) >> 64));
+            W.Put<quint8>(B.Precision);
+            W.Put<quint8>(B.Scale);
+            break;
+        }
+        case vkString:
+            W.Text(V.toString());
+            break;
+        case vkBytes:
+            W.Bytes(V.toByteArray());
+            break;
+        case vkNone:
+            break;
+    }
+}
+
+QVariant GetValue(TReader& R, TValueKind Kind) {
+    switch (Kind) {
+        case vkInt:
+            return R.Get<qint32>();
+        case vkInt64:
+            return QVariant::fromValue<qint64>(R.Get<qint64>());
+        case vkDouble:
+        case vkDate: {
+            const quint64 Bits = R.Get<quint64>();
+            double D;
+            std::memcpy(&D, &Bits, 8);
+            if (Kind == vkDate)
+                return QVariant::fromValue(TDateTime(D));
+            return D;
+        }
+        case vkBool: {
+            const quint8 B = R.Get<quint8>();
+            if (B > 1)
+                Fail(QStringLiteral("valor lógico inválido"));
+            return B == 1;
+        }
+        case vkCurrency:
+            return QVariant::fromValue(Currency::FromRaw(R.Get<qint64>()));
+        case vkBcd: {
+            const quint64 Low = R.Get<quint64>();
+            const quint64 High = R.Get<quint64>();
+            TBcd B;
+            B.Value = static_cast<__int128>((static_cast<unsigned __int128>(High) << 64) | Low);
+            B.Precision = R.Get<quint8>();
+            B.Scale = R.Get<quint8>();
+            if (B.Precision > rtl::MaxFMTBcdDigits || B.Scale > rtl::MaxFMTBcdDigits)
+                Fail(QStringLiteral("valor BCD inválido"));
+            return QVariant::fromValue(B);
+        }
+        case vkString:
+            return R.Text();
+        case vkBytes:
+            return R.Bytes();
+        case vkNone:
+            break;
+    }
+    return QVariant();
+}
+
+QByteArray WriteBinary(const TStore& Store) {
+    TWriter W;
+    W.Out.append(Signature, sizeof(Signature));
+    W.Put<quint16>(BinaryVersion);
+    W.Put<quint32>(static_cast<quint32>(Store.Defs.size()));
+    std::vector<TValueKind> Kinds;
+    for (const TFieldInfo& F : Store.Defs) {
+        Kinds.push_back(ValueKind(F.DataType));
+        if (Kinds.back() == vkNone)
+            rtl::DatabaseErrorFmt(rtl::dbmsg::SFieldAccessError, {F.Name, rtl::FieldTypeDisplayName(F.DataType)});
+        W.Text(F.Name);
+        W.Put<quint16>(static_cast<quint16>(F.DataType));
+        W.Put<qint32>(F.Size);
+        W.Put<qint32>(F.Precision);
+        W.Put<quint8>(static_cast<quint8>((F.Attributes.Contains(faRequired) ? 1 : 0) |
+                                          (F.Attributes.Contains(faReadonly) ? 2 : 0)));
+    }
+    W.Put<quint32>(static_cast<quint32>(Store.Params.size()));
+    for (const auto& [Name, Value] : Store.Params) {
+        W.Text(Name);
+        W.Text(Value);
+    }
+    quint64 Count = 0;
+    for (const TRow* R : Store.Order)
+        if (!(R->Deleted && R->Status == usInserted))
+            Count += R->Status == usModified ? 2 : 1;
+    W.Put<quint64>(Count);
+    auto PutRow = [&](const TRecordValues& Values, quint8 RowState) {
+        W.Put<quint8>(RowState);
+        for (size_t i = 0; i < Kinds.size(); ++i) {
+            const QVariant& V = Values[i];
+            const bool Null = !V.isValid() || V.isNull();
+            W.Put<quint8>(Null ? 0 : 1);
+            if (!Null)
+                PutValue(W, V, Kinds[i]);
+        }
+    };
+    for (const TRow* R : Store.Order) {
+        if (R->Deleted && R->Status == usInserted)
+            continue;
+        switch (R->Status) {
+            case usUnmodified:
+                PutRow(R->Values, 0);
+                break;
+            case usModified:
+                PutRow(*R->Original, 1);
+                PutRow(R->Values, 8);
+                break;
+            case usInserted:
+                PutRow(R->Values, 4);
+                break;
+            case usDeleted:
+                PutRow(*R->Original, 2);
+                break;
+        }
+    }
+    return W.Out;
+}
+
+}  // namespace
+
+QByteArray Write(const TStore& Store, TFormat Format) {
+    switch (Format) {
+        case TFormat::Binary:
+            return WriteBinary(Store);
+        case TFormat::Xml:
+            return WriteXml(Store, false);
+        case TFormat::XmlUtf8:
+            return WriteXml(Store, true);
+    }
+    return QByteArray();
+}
+
+std::shared_ptr<TStore> ReadXml(const QByteArray& Packet) {
+    TXmlReader R;
+    const QByteArray Text = ToUtf8(Packet);
+    R.X.addData(Text);
+    R.Run();
+    return std::move(R.Store);
+}
+
+std::shared_ptr<TStore> ReadBinary(const QByteArray& Packet) {
+    if (Packet.size() >= 4 && std::memcmp(Packet.constData(), PlatformSignature, 4) == 0)
+        rtl::DatabaseError(rtl::cdsmsg::SUnsupportedPacket);
+    if (Packet.size() < static_cast<qsizetype>(sizeof(Signature)) ||
+        std::memcmp(Packet.constData(), Signature, sizeof(Signature)) != 0)
+        rtl::DatabaseError(rtl::cdsmsg::SUnsupportedPacket);
+    TReader R(Packet, sizeof(Signature));
+    const quint16 Version = R.Get<quint16>();
+    if (Version != BinaryVersion)
+        Fail(QStringLiteral("versão %1 desconhecida").arg(Version));
+    auto Store = std::make_shared<TStore>();
+    const quint32 FieldCount = R.Get<quint32>();
+    if (FieldCount == 0 || FieldCount > static_cast<quint32>(MaxFields))
+        Fail(QStringLiteral("número de campos fora dos limites: %1").arg(FieldCount));
+    std::vector<TValueKind> Kinds;
+    for (quint32 i = 0; i < FieldCount; ++i) {
+        TFieldInfo F;
+        F.Name = R.Text();
+        const quint16 Type = R.Get<quint16>();
+        F.DataType = Type < FieldTypeCount ? static_cast<TFieldType>(Type) : ftUnknown;
+        F.Size = R.Get<qint32>();
+        F.Precision = R.Get<qint32>();
+        const quint8 Flags = R.Get<quint8>();
+        if (F.Name.isEmpty() || ValueKind(F.DataType) == vkNone)
+            Fail(QStringLiteral("campo '%1' de tipo %2 desconhecido").arg(F.Name).arg(Type));
+        if (F.Size < 0 || F.Size > MaxStringWidth || F.Precision < 0 || F.Precision > MaxDecimals || Flags > 3)
+            Fail(QStringLiteral("tamanho do campo '%1' fora dos limites").arg(F.Name));
+        for (const TFieldInfo& Other : Store->Defs)
+            if (rtl::AnsiSameText(Other.Name, F.Name))
+                rtl::DatabaseErrorFmt(rtl::dbmsg::SDuplicateFieldName, {F.Name});
+        if (Flags & 1)
+            F.Attributes.Include(faRequired);
+        if (Flags & 2)
+            F.Attributes.Include(faReadonly);
+        Kinds.push_back(ValueKind(F.DataType));
+        Store->Defs.push_back(F);
+    }
+    Store->SlotCount = static_cast<Integer>(FieldCount);
+    const quint32 ParamCount = R.Get<quint32>();
+    if (ParamCount > R.Left() / 8)
+        Fail(QStringLiteral("pacote truncado"));
+    for (quint32 i = 0; i < ParamCount; ++i) {
+        QString Name = R.Text();
+        QString Value = R.Text();
+        Store->Params.emplace_back(std::move(Name), std::move(Value));
+    }
+    const quint64 RowCount = R.Get<quint64>();
+    // Each row holds at least its state and one null flag per field.
+    if (RowCount > R.Left() / (1 + FieldCount))
+        Fail(QStringLiteral("pacote truncado"));
+    std::unique_ptr<TRecordValues> Original;
+    Store->Rows.reserve(static_cast<size_t>(RowCount));
+    for (quint64 n = 0; n < RowCount; ++n) {
+        const quint8 State = R.Get<quint8>();
+        if (State != 0 && State != 1 && State != 2 && State != 4 && State != 8)
+            Fail(QStringLiteral("RowState inválido: %1").arg(State));
+        TRecordValues Values(FieldCount);
+        for (quint32 i = 0; i < FieldCount; ++i) {
+            const quint8 Flag = R.Get<quint8>();
+            if (Flag > 1)
+                Fail(QStringLiteral("marca de nulo inválida"));
+            if (Flag == 1)
+                Values[i] = GetValue(R, Kinds[i]);
+        }
+        if ((State == 8) != (Original != nullptr))
+            Fail(State == 8 ? QStringLiteral("linha modificada sem a original")
+                            : QStringLiteral("linha original sem a modificada"));
+        if (State == 1) {
+            Original = std::make_unique<TRecordValues>(std::move(Values));
+            continue;
+        }
+        TRow* Row = Store->NewRow(std::move(Values), nullptr);
+        if (State == 8) {
+            Row->Status = usModified;
+            Row->Original = std::move(Original);
+        } else if (State == 2) {
+            Row->Status = usDeleted;
+            Row->Deleted = true;
+            Row->Original = std::make_unique<TRecordValues>(Row->Values);
+        } else if (State == 4) {
+            Row->Status = usInserted;
+        }
+        if (Row->Status != usUnmodified)
+            Row->ChangeSeq = Store->NextChange++;
+    }
+    if (Original)
+        Fail(QStringLiteral("linha original sem a modificada"));
+    if (!R.AtEnd())
+        Fail(QStringLiteral("bytes a mais no fim"));
+    return Store;
+}
+
+std::shared_ptr<TStore> Read(const QByteArray& Packet) {
+    qsizetype At = Packet.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (At < Packet.size() && (Packet[At] == ' ' || Packet[At] == '\t' || Packet[At] == '\r' || Packet[At] == '\n'))
+        ++At;
+    if (At < Packet.size() && Packet[At] == '<')
+        return ReadXml(Packet);
+    if (Packet.startsWith("\xFF\xFE") || Packet.startsWith("\xFE\xFF"))
+        return ReadXml(Packet);
+    return ReadBinary(Packet);
+}
+
+}  // namespace cds::packet
