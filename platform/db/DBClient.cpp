@@ -471,9 +471,7 @@ std::unique_ptr<TClientDataSet::TIndex> TClientDataSet::MakeIndex(const TIndexDe
         for (cds::TRow* R : FStore->Order)
             if (!R->Deleted)
                 Index->Rows.push_back(R);
-        TIndex* I = Index.get();
-        std::sort(Index->Rows.begin(), Index->Rows.end(),
-                  [I](const cds::TRow* A, const cds::TRow* B) { return I->Less(A, B); });
+        SortRows(Index->Rows, Index->Keys);
         if (Index->Unique()) {
             for (size_t i = 1; i < Index->Rows.size(); ++i)
                 if (CompareRecords(Index->Rows[i - 1]->Values, Index->Rows[i]->Values, Index->Keys) == 0)

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 #include <QtEndian>
 #include <cstring>
 
@@ -74,6 +73,38 @@ TValueKind ValueKind(TFieldType Type) {
     rtl::DatabaseErrorFmt(rtl::cdsmsg::SInvalidPacket, {What});
 }
 
+bool WideText(TFieldType Type) {
+    return Type == ftWideString || Type == ftFixedWideChar;
+}
+
+bool IsString(TFieldType Type) {
+    return ValueKind(Type) == vkString && Type != ftMemo && Type != ftWideMemo && Type != ftFmtMemo;
+}
+
+// What is wrong with a field's size and precision for its type (empty when nothing): the same
+// limits for both forms, so that whatever one reads the other writes and reads back.
+QString SizeFault(const TFieldInfo& F) {
+    if (F.DataType == ftBCD || F.DataType == ftFMTBcd) {
+        const Integer MaxWidth = F.DataType == ftBCD ? 18 : MaxDecimals;
+        if (F.Precision < 1 || F.Precision > MaxWidth)
+            return QStringLiteral("WIDTH fora dos limites: %1").arg(F.Precision);
+        if (F.Size < 0 || F.Size > (F.DataType == ftBCD ? 4 : F.Precision))
+            return QStringLiteral("DECIMALS fora dos limites: %1").arg(F.Size);
+        return QString();
+    }
+    if (IsString(F.DataType) || F.DataType == ftBytes || F.DataType == ftVarBytes) {
+        if (F.Size < 1 || F.Size > MaxStringWidth)
+            return QStringLiteral("WIDTH fora dos limites: %1").arg(WideText(F.DataType) ? F.Size * 2 : F.Size);
+        return QString();
+    }
+    return QString();
+}
+
+// Types whose packets carry a size (and a precision).
+bool Sized(TFieldType Type) {
+    return Type == ftBCD || Type == ftFMTBcd || IsString(Type) || Type == ftBytes || Type == ftVarBytes;
+}
+
 // --- XML: field types ---------------------------------------------------------------------------------
 
 struct TXmlType {
@@ -104,9 +135,6 @@ const TXmlType* XmlTypeOf(TFieldType Type) {
     return nullptr;
 }
 
-bool WideText(TFieldType Type) {
-    return Type == ftWideString || Type == ftFixedWideChar;
-}
 
 // --- XML: values --------------------------------------------------------------------------------------
 
@@ -151,7 +179,7 @@ bool ParseNumber(QStringView Text, qsizetype& At, int Count, int& Out) {
 }
 
 // "20240131", "20240131T23:59:58005", "13:05:09000" (milliseconds optional).
-bool ParseDate(const QString& Text, TFieldType Type, TDateTime& Out) {
+bool ParseDate(QStringView Text, TFieldType Type, TDateTime& Out) {
     qsizetype At = 0;
     int Y = 1899, M = 12, D = 30, H = 0, N = 0, S = 0, Ms = 0;
     if (Type != ftTime) {
@@ -216,7 +244,7 @@ QString ValueText(const QVariant& V, const TFieldInfo& F) {
 }
 
 // The slot value of Text; False when it does not read as the field's type.
-bool ParseValue(const QString& Text, const TFieldInfo& F, QVariant& Out) {
+bool ParseValue(QStringView Text, const TFieldInfo& F, QVariant& Out) {
     bool Ok = false;
     switch (ValueKind(F.DataType)) {
         case vkInt: {
@@ -235,7 +263,7 @@ bool ParseValue(const QString& Text, const TFieldInfo& F, QVariant& Out) {
             return Ok;
         }
         case vkBool: {
-            const QString T = Text.trimmed();
+            const QStringView T = Text.trimmed();
             if (T.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 || T == QLatin1String("1"))
                 Out = true;
             else if (T.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0 || T == QLatin1String("0"))
@@ -253,14 +281,14 @@ bool ParseValue(const QString& Text, const TFieldInfo& F, QVariant& Out) {
         }
         case vkCurrency: {
             Currency V;
-            if (!rtl::TryStrToCurr(Text.trimmed(), V, DotSettings()))
+            if (!rtl::TryStrToCurr(Text.trimmed().toString(), V, DotSettings()))
                 return false;
             Out = QVariant::fromValue(V);
             return true;
         }
         case vkBcd: {
             TBcd V;
-            if (!rtl::TryStrToBcd(Text.trimmed(), V, DotSettings()))
+            if (!rtl::TryStrToBcd(Text.trimmed().toString(), V, DotSettings()))
                 return false;
             Out = QVariant::fromValue(V);
             return true;
@@ -269,11 +297,14 @@ bool ParseValue(const QString& Text, const TFieldInfo& F, QVariant& Out) {
         case vkBytes: {
             if (F.DataType != ftMemo && F.DataType != ftFmtMemo && F.DataType != ftWideMemo &&
                 ValueKind(F.DataType) == vkString) {
-                Out = Text;
+                Out = Text.toString();
                 return true;
             }
-            const auto Decoded = QByteArray::fromBase64Encoding(Text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-            if (!Decoded || Text.size() != Text.toLatin1().size())
+            const QByteArray Latin1 = Text.toLatin1();
+            if (std::any_of(Text.begin(), Text.end(), [](QChar C) { return C.unicode() > 0x7F; }))
+                return false;
+            const auto Decoded = QByteArray::fromBase64Encoding(Latin1, QByteArray::AbortOnBase64DecodingErrors);
+            if (!Decoded)
                 return false;
             const QByteArray& Bytes = *Decoded;
             if (F.DataType == ftMemo || F.DataType == ftFmtMemo) {
@@ -298,12 +329,13 @@ bool ParseValue(const QString& Text, const TFieldInfo& F, QVariant& Out) {
 
 // --- XML: names ---------------------------------------------------------------------------------------
 
+// ASCII only, so that names need no character references in either form.
 bool IsNameStart(QChar C) {
-    return C.isLetter() || C == u'_';
+    return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || C == u'_';
 }
 
 bool IsNameChar(QChar C) {
-    return C.isLetterOrNumber() || C == u'_' || C == u'-' || C == u'.';
+    return IsNameStart(C) || (C >= u'0' && C <= u'9') || C == u'-' || C == u'.';
 }
 
 // An attribute name for the field: its name when that is an XML name, else its name with each
@@ -319,6 +351,10 @@ QString AttrNameOf(const QString& Name) {
             Out += QStringLiteral("_x%1_").arg(C.unicode(), 4, 16, QLatin1Char('0'));
     }
     return Out;
+}
+
+bool IsXmlName(const QString& Name) {
+    return !Name.isEmpty() && AttrNameOf(Name) == Name;
 }
 
 // Characters XML 1.0 cannot hold (not even as references).
@@ -340,70 +376,136 @@ bool XmlSafe(const QString& S) {
     return true;
 }
 
-// Non-ASCII characters as character references (the dfXML form).
-QByteArray AsciiXml(const QString& Text) {
-    QByteArray Out;
-    Out.reserve(Text.size() + Text.size() / 8);
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        char32_t C = Text[i].unicode();
+// Appends Text as an attribute value: markup characters and line breaks as references; with
+// Ascii every other non-ASCII character too (the dfXML form), else UTF-8.
+void AppendEscaped(QByteArray& Out, const QString& Text, bool Ascii) {
+    const char16_t* P = reinterpret_cast<const char16_t*>(Text.utf16());
+    const qsizetype N = Text.size();
+    for (qsizetype i = 0; i < N; ++i) {
+        const char16_t C = P[i];
         if (C < 0x80) {
-            Out += static_cast<char>(C);
+            switch (C) {
+                case u'&':
+                    Out += "&amp;";
+                    break;
+                case u'<':
+                    Out += "&lt;";
+                    break;
+                case u'>':
+                    Out += "&gt;";
+                    break;
+                case u'"':
+                    Out += "&quot;";
+                    break;
+                case u'\t':
+                    Out += "&#9;";
+                    break;
+                case u'\n':
+                    Out += "&#10;";
+                    break;
+                case u'\r':
+                    Out += "&#13;";
+                    break;
+                default:
+                    Out += static_cast<char>(C);
+            }
             continue;
         }
-        if (QChar::isHighSurrogate(C) && i + 1 < Text.size()) {
-            C = QChar::surrogateToUcs4(static_cast<char16_t>(C), Text[i + 1].unicode());
+        char32_t Code = C;
+        if (QChar::isHighSurrogate(C) && i + 1 < N && QChar::isLowSurrogate(P[i + 1])) {
+            Code = QChar::surrogateToUcs4(C, P[i + 1]);
             ++i;
         }
-        Out += "&#" + QByteArray::number(static_cast<uint>(C)) + ';';
+        if (Ascii) {
+            Out += "&#";
+            Out += QByteArray::number(static_cast<uint>(Code));
+            Out += ';';
+        } else if (Code < 0x800) {
+            Out += static_cast<char>(0xC0 | (Code >> 6));
+            Out += static_cast<char>(0x80 | (Code & 0x3F));
+        } else if (Code < 0x10000) {
+            Out += static_cast<char>(0xE0 | (Code >> 12));
+            Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+            Out += static_cast<char>(0x80 | (Code & 0x3F));
+        } else {
+            Out += static_cast<char>(0xF0 | (Code >> 18));
+            Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
+            Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+            Out += static_cast<char>(0x80 | (Code & 0x3F));
+        }
     }
-    return Out;
 }
 
+class TXmlWriter {
+public:
+    explicit TXmlWriter(bool Ascii) : FAscii(Ascii) {}
+    QByteArray Out;
+    void Open(const char* Name) {
+        Out += '<';
+        Out += Name;
+    }
+    // Attribute names are XML names of ASCII letters, digits and "_-." (see AttrNameOf).
+    void Attr(const QString& Name, const QString& Value) {
+        Out += ' ';
+        AppendEscaped(Out, Name, FAscii);
+        Out += "=\"";
+        AppendEscaped(Out, Value, FAscii);
+        Out += '"';
+    }
+    void Attr(const char* Name, const QString& Value) { Attr(QString::fromLatin1(Name), Value); }
+
+private:
+    bool FAscii;
+};
+
 QByteArray WriteXml(const TStore& Store, bool Utf8) {
-    QString Body;
-    QXmlStreamWriter W(&Body);
+    TXmlWriter W(!Utf8);
+    W.Out = Utf8 ? QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n")
+                 : QByteArrayLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>\n");
     std::vector<QString> Attrs;
-    W.writeStartElement(QStringLiteral("DATAPACKET"));
-    W.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
-    W.writeStartElement(QStringLiteral("METADATA"));
-    W.writeStartElement(QStringLiteral("FIELDS"));
+    W.Out += "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
     for (const TFieldInfo& F : Store.Defs) {
         const TXmlType* T = XmlTypeOf(F.DataType);
         if (T == nullptr || !XmlSafe(F.Name))
             rtl::DatabaseErrorFmt(rtl::dbmsg::SFieldAccessError, {F.Name, rtl::FieldTypeDisplayName(F.DataType)});
+        if (const QString Fault = SizeFault(F); !Fault.isEmpty())
+            rtl::DatabaseErrorFmt(rtl::cdsmsg::SInvalidPacket, {F.Name + QStringLiteral(": ") + Fault});
         const QString Attr = AttrNameOf(F.Name);
         Attrs.push_back(Attr);
-        W.writeEmptyElement(QStringLiteral("FIELD"));
+        W.Open("FIELD");
         if (Attr != F.Name)
-            W.writeAttribute(QStringLiteral("fieldname"), F.Name);
-        W.writeAttribute(QStringLiteral("attrname"), Attr);
-        W.writeAttribute(QStringLiteral("fieldtype"), QString::fromLatin1(T->FieldType));
+            W.Attr("fieldname", F.Name);
+        W.Attr("attrname", Attr);
+        W.Attr("fieldtype", QString::fromLatin1(T->FieldType));
         if (F.DataType == ftBCD || F.DataType == ftFMTBcd) {
-            W.writeAttribute(QStringLiteral("DECIMALS"), QString::number(F.Size));
-            W.writeAttribute(QStringLiteral("WIDTH"), QString::number(F.Precision));
+            W.Attr("DECIMALS", QString::number(F.Size));
+            W.Attr("WIDTH", QString::number(F.Precision));
         } else if (ValueKind(F.DataType) == vkString && F.DataType != ftMemo && F.DataType != ftWideMemo &&
                    F.DataType != ftFmtMemo) {
-            W.writeAttribute(QStringLiteral("WIDTH"), QString::number(WideText(F.DataType) ? F.Size * 2 : F.Size));
+            W.Attr("WIDTH", QString::number(WideText(F.DataType) ? F.Size * 2 : F.Size));
         } else if (F.DataType == ftBytes || F.DataType == ftVarBytes) {
-            W.writeAttribute(QStringLiteral("WIDTH"), QString::number(F.Size));
+            W.Attr("WIDTH", QString::number(F.Size));
         }
         if (F.Attributes.Contains(faRequired))
-            W.writeAttribute(QStringLiteral("required"), QStringLiteral("true"));
+            W.Attr("required", QStringLiteral("true"));
         if (F.Attributes.Contains(faReadonly))
-            W.writeAttribute(QStringLiteral("readonly"), QStringLiteral("true"));
+            W.Attr("readonly", QStringLiteral("true"));
         if (*T->SubType != '\0')
-            W.writeAttribute(QStringLiteral("SUBTYPE"), QString::fromLatin1(T->SubType));
+            W.Attr("SUBTYPE", QString::fromLatin1(T->SubType));
+        W.Out += "/>";
     }
-    W.writeEndElement();
-    W.writeEmptyElement(QStringLiteral("PARAMS"));
-    for (const auto& [Name, Value] : Store.Params)
-        W.writeAttribute(Name, Value);
-    W.writeEndElement();
-    W.writeStartElement(QStringLiteral("ROWDATA"));
+    W.Out += "</FIELDS>";
+    W.Open("PARAMS");
+    for (const auto& [Name, Value] : Store.Params) {
+        if (!IsXmlName(Name) || !XmlSafe(Value))
+            rtl::DatabaseErrorFmt(rtl::cdsmsg::SInvalidPacket, {Name});
+        W.Attr(Name, Value);
+    }
+    W.Out += "/></METADATA><ROWDATA>";
     auto WriteRow = [&](const TRecordValues& Values, int RowState) {
-        W.writeEmptyElement(QStringLiteral("ROW"));
+        W.Open("ROW");
         if (RowState != 0)
-            W.writeAttribute(QStringLiteral("RowState"), QString::number(RowState));
+            W.Attr("RowState", QString::number(RowState));
         for (size_t i = 0; i < Store.Defs.size(); ++i) {
             const QVariant& V = Values[i];
             if (!V.isValid() || V.isNull())
@@ -411,8 +513,9 @@ QByteArray WriteXml(const TStore& Store, bool Utf8) {
             const QString Text = ValueText(V, Store.Defs[i]);
             if (!XmlSafe(Text))
                 rtl::DatabaseErrorFmt(rtl::dbmsg::SFieldValueError, {Store.Defs[i].Name});
-            W.writeAttribute(Attrs[i], Text);
+            W.Attr(Attrs[i], Text);
         }
+        W.Out += "/>";
     };
     for (const TRow* R : Store.Order) {
         if (R->Deleted && R->Status == usInserted)
@@ -433,11 +536,8 @@ QByteArray WriteXml(const TStore& Store, bool Utf8) {
                 break;
         }
     }
-    W.writeEndElement();
-    W.writeEndElement();
-    const QByteArray Head = Utf8 ? QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n")
-                                 : QByteArrayLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>\n");
-    return Head + (Utf8 ? Body.toUtf8() : AsciiXml(Body)) + '\n';
+    W.Out += "</ROWDATA></DATAPACKET>\n";
+    return W.Out;
 }
 
 // --- XML: reading -------------------------------------------------------------------------------------
@@ -476,6 +576,7 @@ struct TXmlReader {
     QXmlStreamReader X;
     std::shared_ptr<TStore> Store = std::make_shared<TStore>();
     QHash<QString, Integer> AttrSlots;  // attrname folded to lower case
+    std::vector<QString> AttrNames;     // attrname by slot, as written
 
     [[noreturn]] void Error(const QString& What) {
         rtl::DatabaseErrorFmt(rtl::cdsmsg::SInvalidXmlPacket, {static_cast<int>(X.lineNumber()), What});
@@ -577,6 +678,8 @@ struct TXmlReader {
         } else if (F.DataType == ftBytes || F.DataType == ftVarBytes) {
             F.Size = Width.isNull() ? 1 : Int(Width, "WIDTH", 1, MaxStringWidth);
         }
+        if (const QString Fault = SizeFault(F); !Fault.isEmpty())
+            Error(Fault);
         if (Is(Attr(A, "required"), "true"))
             F.Attributes.Include(faRequired);
         if (Is(Attr(A, "readonly"), "true"))
@@ -588,6 +691,7 @@ struct TXmlReader {
         if (AttrSlots.contains(Key))
             Error(rtl::Format(rtl::dbmsg::SDuplicateFieldName, {AttrName}));
         AttrSlots.insert(Key, static_cast<Integer>(Store->Defs.size()));
+        AttrNames.push_back(AttrName);
         Store->Defs.push_back(F);
     }
 
@@ -603,19 +707,28 @@ struct TXmlReader {
     TRecordValues ReadRow(const QXmlStreamAttributes& A, int& RowState) {
         TRecordValues Values(Store->Defs.size());
         RowState = 0;
+        // Attributes usually come in field order: the next field's name is tried first.
+        size_t Next = 0;
         for (const QXmlStreamAttribute& At : A) {
-            if (Is(At.name(), "RowState")) {
+            const QStringView Name = At.name();
+            size_t Slot = 0;
+            if (Next < AttrNames.size() && Name == AttrNames[Next]) {
+                Slot = Next;
+            } else if (Is(Name, "RowState")) {
                 RowState = Int(At.value().toString(), "RowState", 0, 8);
                 continue;
+            } else {
+                const auto It = AttrSlots.constFind(Name.toString().toLower());
+                if (It == AttrSlots.constEnd())
+                    Error(QStringLiteral("atributo '%1' não corresponde a nenhum campo").arg(Name.toString()));
+                Slot = static_cast<size_t>(*It);
             }
-            const auto It = AttrSlots.constFind(At.name().toString().toLower());
-            if (It == AttrSlots.constEnd())
-                Error(QStringLiteral("atributo '%1' não corresponde a nenhum campo").arg(At.name().toString()));
-            const TFieldInfo& F = Store->Defs[static_cast<size_t>(*It)];
-            QVariant V;
-            if (!ParseValue(At.value().toString(), F, V))
+            Next = Slot + 1;
+            const TFieldInfo& F = Store->Defs[Slot];
+            if (Values[Slot].isValid())
+                Error(QStringLiteral("atributo '%1' repetido").arg(Name.toString()));
+            if (!ParseValue(At.value(), F, Values[Slot]))
                 Error(rtl::Format(rtl::dbmsg::SFieldValueError, {F.Name}));
-            Values[static_cast<size_t>(*It)] = std::move(V);
         }
         if (RowState != 0 && RowState != 1 && RowState != 2 && RowState != 4 && RowState != 8)
             Error(QStringLiteral("RowState inválido: %1").arg(RowState));
@@ -742,8 +855,12 @@ public:
     }
     void Text(const QString& S) {
         Put<quint32>(static_cast<quint32>(S.size()));
-        for (const QChar C : S)
-            Put<quint16>(C.unicode());
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            Out.append(reinterpret_cast<const char*>(S.utf16()), S.size() * 2);
+        } else {
+            for (const QChar C : S)
+                Put<quint16>(C.unicode());
+        }
     }
 };
 
@@ -775,10 +892,14 @@ public:
         const quint32 N = Get<quint32>();
         Need(static_cast<size_t>(N) * 2);
         QString S(static_cast<qsizetype>(N), Qt::Uninitialized);
-        for (quint32 i = 0; i < N; ++i) {
-            quint16 C;
-            std::memcpy(&C, P + static_cast<size_t>(i) * 2, 2);
-            S[i] = QChar(qFromLittleEndian(C));
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            std::memcpy(S.data(), P, static_cast<size_t>(N) * 2);
+        } else {
+            for (quint32 i = 0; i < N; ++i) {
+                quint16 C;
+                std::memcpy(&C, P + static_cast<size_t>(i) * 2, 2);
+                S[i] = QChar(qFromLittleEndian(C));
+            }
         }
         P += static_cast<size_t>(N) * 2;
         return S;
@@ -791,7 +912,43 @@ private:
     const char* End;
 };
 
+template <class T>
+const T* Stored(const QVariant& V) {
+    return V.typeId() == qMetaTypeId<T>() ? static_cast<const T*>(V.constData()) : nullptr;
+}
+
 void PutValue(TWriter& W, const QVariant& V, TValueKind Kind) {
+    // Slots hold the field's storage type: read in place when they do.
+    switch (Kind) {
+        case vkInt:
+            if (const int* P = Stored<int>(V))
+                return W.Put<qint32>(*P);
+            break;
+        case vkDouble:
+            if (const double* P = Stored<double>(V)) {
+                quint64 Bits;
+                std::memcpy(&Bits, P, 8);
+                return W.Put<quint64>(Bits);
+            }
+            break;
+        case vkDate:
+            if (const TDateTime* P = Stored<TDateTime>(V)) {
+                quint64 Bits;
+                std::memcpy(&Bits, &P->Value, 8);
+                return W.Put<quint64>(Bits);
+            }
+            break;
+        case vkCurrency:
+            if (const Currency* P = Stored<Currency>(V))
+                return W.Put<qint64>(P->Raw());
+            break;
+        case vkString:
+            if (const QString* P = Stored<QString>(V))
+                return W.Text(*P);
+            break;
+        default:
+            break;
+    }
     switch (Kind) {
         case vkInt:
             W.Put<qint32>(V.toInt());
@@ -892,10 +1049,13 @@ QByteArray WriteBinary(const TStore& Store) {
         Kinds.push_back(ValueKind(F.DataType));
         if (Kinds.back() == vkNone)
             rtl::DatabaseErrorFmt(rtl::dbmsg::SFieldAccessError, {F.Name, rtl::FieldTypeDisplayName(F.DataType)});
+        if (const QString Fault = SizeFault(F); !Fault.isEmpty())
+            rtl::DatabaseErrorFmt(rtl::cdsmsg::SInvalidPacket, {F.Name + QStringLiteral(": ") + Fault});
         W.Text(F.Name);
         W.Put<quint16>(static_cast<quint16>(F.DataType));
-        W.Put<qint32>(F.Size);
-        W.Put<qint32>(F.Precision);
+        // Other types carry no size, as in XML.
+        W.Put<qint32>(Sized(F.DataType) ? F.Size : 0);
+        W.Put<qint32>(Sized(F.DataType) ? F.Precision : 0);
         W.Put<quint8>(static_cast<quint8>((F.Attributes.Contains(faRequired) ? 1 : 0) |
                                           (F.Attributes.Contains(faReadonly) ? 2 : 0)));
     }
@@ -909,6 +1069,7 @@ QByteArray WriteBinary(const TStore& Store) {
         if (!(R->Deleted && R->Status == usInserted))
             Count += R->Status == usModified ? 2 : 1;
     W.Put<quint64>(Count);
+    W.Out.reserve(W.Out.size() + static_cast<qsizetype>(Count * (1 + Kinds.size() * 9)));
     auto PutRow = [&](const TRecordValues& Values, quint8 RowState) {
         W.Put<quint8>(RowState);
         for (size_t i = 0; i < Kinds.size(); ++i) {
@@ -988,7 +1149,11 @@ std::shared_ptr<TStore> ReadBinary(const QByteArray& Packet) {
         const quint8 Flags = R.Get<quint8>();
         if (F.Name.isEmpty() || ValueKind(F.DataType) == vkNone)
             Fail(QStringLiteral("campo '%1' de tipo %2 desconhecido").arg(F.Name).arg(Type));
-        if (F.Size < 0 || F.Size > MaxStringWidth || F.Precision < 0 || F.Precision > MaxDecimals || Flags > 3)
+        if (Flags > 3)
+            Fail(QStringLiteral("atributos do campo '%1' inválidos").arg(F.Name));
+        if (const QString Fault = SizeFault(F); !Fault.isEmpty())
+            Fail(F.Name + QStringLiteral(": ") + Fault);
+        if (!Sized(F.DataType) && (F.Size != 0 || F.Precision != 0))
             Fail(QStringLiteral("tamanho do campo '%1' fora dos limites").arg(F.Name));
         for (const TFieldInfo& Other : Store->Defs)
             if (rtl::AnsiSameText(Other.Name, F.Name))

@@ -3,6 +3,7 @@
 // D descending, C case-insensitive, N none), key comparison on record slots (nulls first, texts
 // by AnsiCompareStr/AnsiCompareText, numbers and dates by value, a descending field reversing its
 // whole order) and key values converted to the slot's storage type.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "platform/db/DataSet.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
@@ -283,6 +286,148 @@ inline QString KeyText(const TRecordValues& Values, const TKeys& Keys, const TFi
     return Parts.join(QStringLiteral(", "));
 }
 
+
+// One key value prepared for sorting: numbers as integers or doubles, texts by pointer.
+struct TSortCell {
+    qint64 I = 0;
+    double D = 0;
+    const QString* S = nullptr;
+    bool Null = true;
+};
+
+// Prepares Value for K; False when the value is not in the key's storage type.
+inline bool PrepareCell(const QVariant& Value, const TKeyField& K, TSortCell& Cell) {
+    const int Type = Value.typeId();
+    if (IsNullType(Type))
+        return true;
+    if (Type != K.TypeId)
+        return false;
+    Cell.Null = false;
+    const void* P = Value.constData();
+    switch (K.Kind) {
+        case kkString:
+            Cell.S = static_cast<const QString*>(P);
+            return true;
+        case kkInt:
+            Cell.I = At<int>(P);
+            return true;
+        case kkInt64:
+            Cell.I = At<qint64>(P);
+            return true;
+        case kkBool:
+            Cell.I = At<bool>(P) ? 1 : 0;
+            return true;
+        case kkCurrency:
+            Cell.I = At<Currency>(P).Raw();
+            return true;
+        case kkDouble:
+            Cell.D = At<double>(P);
+            return true;
+        case kkDateTime:
+            Cell.D = At<TDateTime>(P).Value;
+            return true;
+        default:
+            return false;
+    }
+}
+
+inline int CompareCells(const TSortCell& A, const TSortCell& B, const TKeyField& K) {
+    int R;
+    if (A.Null || B.Null) {
+        R = A.Null == B.Null ? 0 : (A.Null ? -1 : 1);
+    } else {
+        switch (K.Kind) {
+            case kkString:
+                R = K.CaseInsensitive ? rtl::AnsiCompareText(*A.S, *B.S) : rtl::AnsiCompareStr(*A.S, *B.S);
+                break;
+            case kkDouble:
+            case kkDateTime:
+                R = Order(A.D, B.D);
+                break;
+            default:
+                R = Order(A.I, B.I);
+                break;
+        }
+    }
+    return K.Descending ? -R : R;
+}
+
+// Sorts Rows (pointers to records with Values and an Id) on Keys, equal keys by Id. The key
+// values are read once into cells; keys of other kinds compare through CompareRecords.
+template <class Row>
+void SortRows(std::vector<Row*>& Rows, const TKeys& Keys) {
+    auto Generic = [&] {
+        std::sort(Rows.begin(), Rows.end(), [&](const Row* A, const Row* B) {
+            const int R = CompareRecords(A->Values, B->Values, Keys);
+            return R != 0 ? R < 0 : A->Id < B->Id;
+        });
+    };
+    const size_t N = Keys.size();
+    if (N == 0 || std::any_of(Keys.begin(), Keys.end(), [](const TKeyField& K) {
+            return K.Kind == kkVariant || K.Kind == kkBcd;
+        })) {
+        Generic();
+        return;
+    }
+    std::vector<TSortCell> Cells(Rows.size() * N);
+    for (size_t r = 0; r < Rows.size(); ++r)
+        for (size_t k = 0; k < N; ++k)
+            if (!PrepareCell(Rows[r]->Values[static_cast<size_t>(Keys[k].Slot)], Keys[k], Cells[r * N + k])) {
+                Generic();
+                return;
+            }
+    // Texts become ranks: the distinct texts are sorted once, the rows then compare integers.
+    TKeys SortKeys = Keys;
+    for (size_t k = 0; k < N; ++k) {
+        if (Keys[k].Kind != kkString)
+            continue;
+        QHash<QString, qint64> Distinct;
+        std::vector<const QString*> Texts;
+        for (size_t r = 0; r < Rows.size(); ++r) {
+            const TSortCell& C = Cells[r * N + k];
+            if (C.Null)
+                continue;
+            const qsizetype Before = Distinct.size();
+            Distinct.insert(*C.S, 0);
+            if (Distinct.size() != Before)
+                Texts.push_back(C.S);
+        }
+        const bool Ci = Keys[k].CaseInsensitive;
+        auto Compare = [Ci](const QString* A, const QString* B) {
+            return Ci ? rtl::AnsiCompareText(*A, *B) : rtl::AnsiCompareStr(*A, *B);
+        };
+        std::sort(Texts.begin(), Texts.end(), [&](const QString* A, const QString* B) { return Compare(A, B) < 0; });
+        qint64 Rank = 0;
+        for (size_t i = 0; i < Texts.size(); ++i) {
+            if (i > 0 && Compare(Texts[i - 1], Texts[i]) != 0)
+                ++Rank;
+            Distinct[*Texts[i]] = Rank;
+        }
+        for (size_t r = 0; r < Rows.size(); ++r) {
+            TSortCell& C = Cells[r * N + k];
+            if (!C.Null)
+                C.I = Distinct.value(*C.S);
+        }
+        SortKeys[k].Kind = kkInt64;
+    }
+    struct TEntry {
+        Row* R;
+        const TSortCell* C;
+    };
+    std::vector<TEntry> Entries(Rows.size());
+    for (size_t r = 0; r < Rows.size(); ++r)
+        Entries[r] = TEntry{Rows[r], &Cells[r * N]};
+    std::sort(Entries.begin(), Entries.end(), [&](const TEntry& A, const TEntry& B) {
+        for (size_t k = 0; k < N; ++k) {
+            const int R = CompareCells(A.C[k], B.C[k], SortKeys[k]);
+            if (R != 0)
+                return R < 0;
+        }
+        return A.R->Id < B.R->Id;
+    });
+    for (size_t r = 0; r < Rows.size(); ++r)
+        Rows[r] = Entries[r].R;
+}
 
 // What IndexedLocate answers when the index cannot serve the search.
 inline constexpr Integer NoIndexAnswer = -2;

@@ -123,7 +123,7 @@ struct TkbmMemTable::TStore {
 
     void Build(TIndex& I) {
         I.Records = Records;
-        std::sort(I.Records.begin(), I.Records.end(), I.Less());
+        SortRows(I.Records, I.Keys);
         I.Valid = true;
     }
 

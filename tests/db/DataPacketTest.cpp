@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,6 +11,7 @@
 
 #include "platform/classes/Stream.h"
 #include "platform/db/DBClient.h"
+#include "platform/db/DataPacket.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -379,6 +381,34 @@ TEST(DataPacketBadInput, BinaryTruncatedOrOversized) {
     EXPECT_FALSE(Target.Active());
     Target.SetData(Good);
     EXPECT_EQ(Target.RecordCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Inputs the fuzzer found (first byte: even XML, odd binary): each is refused with
+// EDatabaseError or reads, writes and reads back to the same bytes.
+TEST(DataPacketBadInput, FuzzFindings) {
+    const QDir Dir(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/datapacket"));
+    const QStringList Files = Dir.entryList(QDir::Files);
+    ASSERT_FALSE(Files.isEmpty());
+    for (const QString& Name : Files) {
+        SCOPED_TRACE(Text(Name));
+        const QByteArray Input = ReadAll(Dir.filePath(Name));
+        ASSERT_FALSE(Input.isEmpty());
+        const QByteArray Packet = Input.mid(1);
+        std::shared_ptr<cds::TStore> Store;
+        try {
+            Store = (Input[0] & 1) == 0 ? cds::packet::ReadXml(Packet) : cds::packet::ReadBinary(Packet);
+        } catch (const EDatabaseError&) {
+            continue;
+        }
+        for (const auto Format : {cds::packet::TFormat::Binary, cds::packet::TFormat::XmlUtf8}) {
+            const QByteArray Once = cds::packet::Write(*Store, Format);
+            EXPECT_EQ(cds::packet::Write(*cds::packet::Read(Once), Format), Once);
+        }
+    }
 }
 
 }  // namespace
