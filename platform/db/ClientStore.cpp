@@ -17,46 +17,39 @@ TRow* TStore::NewRow(TRecordValues&& Values, const TRow* Before) {
     return Row;
 }
 
-void TStore::LogInsert(TRow* Row) {
-    TLogEntry E;
+// A log entry for Row as it is now; the change takes the next change number.
+TLogEntry& TStore::NewEntry(TRow* Row, TLogEntry::TKind Kind) {
+    TLogEntry& E = Log.emplace_back();
     E.Row = Row;
-    E.Kind = TLogEntry::Insert;
-    Log.push_back(std::move(E));
-    Row->Status = usInserted;
-    Row->ChangeSeq = NextChange++;
-}
-
-void TStore::LogEdit(TRow* Row) {
-    TLogEntry E;
-    E.Row = Row;
-    E.Kind = TLogEntry::Edit;
-    E.Before = Row->Values;
+    E.Kind = Kind;
     E.StatusBefore = Row->Status;
     E.HadOriginal = Row->Original != nullptr;
     E.ChangeSeqBefore = Row->ChangeSeq;
-    Log.push_back(std::move(E));
+    Row->ChangeSeq = NextChange++;
+    return E;
+}
+
+void TStore::LogInsert(TRow* Row) {
+    NewEntry(Row, TLogEntry::Insert);
+    Row->Status = usInserted;
+}
+
+void TStore::LogEdit(TRow* Row) {
+    NewEntry(Row, TLogEntry::Edit).Before = Row->Values;
     if (Row->Status == usUnmodified) {
         Row->Original = std::make_unique<TRecordValues>(Row->Values);
         Row->Status = usModified;
     }
-    Row->ChangeSeq = NextChange++;
 }
 
 void TStore::LogDelete(TRow* Row) {
-    TLogEntry E;
-    E.Row = Row;
-    E.Kind = TLogEntry::Delete;
-    E.StatusBefore = Row->Status;
-    E.HadOriginal = Row->Original != nullptr;
-    E.ChangeSeqBefore = Row->ChangeSeq;
-    Log.push_back(std::move(E));
+    NewEntry(Row, TLogEntry::Delete);
     if (Row->Status != usInserted) {
         if (!Row->Original)
             Row->Original = std::make_unique<TRecordValues>(Row->Values);
         Row->Status = usDeleted;
     }
     Row->Deleted = true;
-    Row->ChangeSeq = NextChange++;
 }
 
 void TStore::RemoveRow(TRow* Row) {

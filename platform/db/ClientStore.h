@@ -81,6 +81,7 @@ struct TStore {
     void Clear();
 
 private:
+    TLogEntry& NewEntry(TRow* Row, TLogEntry::TKind Kind);
     // Drops the rows Gone says go from the order and the row table.
     template <class Fn>
     void Sweep(Fn&& Gone);

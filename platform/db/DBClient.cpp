@@ -1066,15 +1066,25 @@ QByteArray TClientDataSet::Data() const {
     return cds::packet::Write(*FStore, cds::packet::TFormat::Binary);
 }
 
-void TClientDataSet::SetData(const QByteArray& Packet) {
-    std::shared_ptr<cds::TStore> Store;
+namespace {
+// Runs a packet reader; its refusal is raised again under the dataset's name.
+template <class Fn>
+std::shared_ptr<cds::TStore> ReadPacket(const TClientDataSet* DataSet, Fn&& Read) {
     try {
-        Store = cds::packet::ReadBinary(Packet);
+        return Read();
     } catch (EDatabaseError& E) {
-        rtl::DatabaseError(E.Message(), this);
+        rtl::DatabaseError(E.Message(), DataSet);
     }
+}
+}  // namespace
+
+void TClientDataSet::OpenOnPacket(std::shared_ptr<cds::TStore> Store) {
     FieldDefs()->SetUpdated(false);
     OpenOn(std::move(Store));
+}
+
+void TClientDataSet::SetData(const QByteArray& Packet) {
+    OpenOnPacket(ReadPacket(this, [&] { return cds::packet::ReadBinary(Packet); }));
 }
 
 QString TClientDataSet::XMLData() const {
@@ -1083,32 +1093,20 @@ QString TClientDataSet::XMLData() const {
 }
 
 void TClientDataSet::SetXMLData(const QString& Value) {
-    std::shared_ptr<cds::TStore> Store;
-    try {
-        QByteArray Bytes = Value.toUtf8();
-        // The text is already decoded: whatever encoding its declaration names no longer applies.
-        if (Bytes.startsWith("<?xml")) {
-            const qsizetype End = Bytes.indexOf("?>");
-            if (End > 0)
-                Bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"" + Bytes.mid(End);
-        }
-        Store = cds::packet::ReadXml(Bytes);
-    } catch (EDatabaseError& E) {
-        rtl::DatabaseError(E.Message(), this);
+    QByteArray Bytes = Value.toUtf8();
+    // The text is already decoded: whatever encoding its declaration names no longer applies.
+    if (Bytes.startsWith("<?xml")) {
+        const qsizetype End = Bytes.indexOf("?>");
+        if (End > 0)
+            Bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"" + Bytes.mid(End);
     }
-    FieldDefs()->SetUpdated(false);
-    OpenOn(std::move(Store));
+    OpenOnPacket(ReadPacket(this, [&] { return cds::packet::ReadXml(Bytes); }));
 }
 
 void TClientDataSet::AppendData(const QByteArray& Packet, bool HitEOF) {
     CheckActive();
     CheckBrowseMode();
-    std::shared_ptr<cds::TStore> More;
-    try {
-        More = cds::packet::ReadBinary(Packet);
-    } catch (EDatabaseError& E) {
-        rtl::DatabaseError(E.Message(), this);
-    }
+    const std::shared_ptr<cds::TStore> More = ReadPacket(this, [&] { return cds::packet::ReadBinary(Packet); });
     bool Same = More->Defs.size() == FStore->Defs.size();
     for (size_t i = 0; Same && i < More->Defs.size(); ++i)
         Same = rtl::AnsiSameText(More->Defs[i].Name, FStore->Defs[i].Name) &&
@@ -1134,14 +1132,7 @@ void TClientDataSet::LoadFromStream(TStream& Stream) {
         rtl::DatabaseErrorFmt(rtl::cdsmsg::SInvalidPacket, {QStringLiteral("pacote grande demais")}, this);
     QByteArray Bytes(static_cast<qsizetype>(std::max<Int64>(Left, 0)), Qt::Uninitialized);
     Bytes.resize(static_cast<qsizetype>(Stream.Read(Bytes.data(), Bytes.size())));
-    std::shared_ptr<cds::TStore> Store;
-    try {
-        Store = cds::packet::Read(Bytes);
-    } catch (EDatabaseError& E) {
-        rtl::DatabaseError(E.Message(), this);
-    }
-    FieldDefs()->SetUpdated(false);
-    OpenOn(std::move(Store));
+    OpenOnPacket(ReadPacket(this, [&] { return cds::packet::Read(Bytes); }));
 }
 
 void TClientDataSet::SaveToFile(const QString& FileName, TDataPacketFormat Format) const {

@@ -247,6 +247,8 @@ private:
     void CheckIndex() const;
     // Opens on Store (a packet just read): the former data is dropped only now.
     void OpenOn(std::shared_ptr<cds::TStore> Store);
+    // OpenOn with the field definitions taken from the packet's.
+    void OpenOnPacket(std::shared_ptr<cds::TStore> Store);
         void AfterDataChange(cds::TRow* Follow);
 
     std::shared_ptr<cds::TStore> FStore;

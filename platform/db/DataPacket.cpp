@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/db/DBClient.h"
+#include "platform/db/IndexKeys.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -22,42 +23,27 @@ namespace {
 enum TValueKind { vkNone, vkInt, vkInt64, vkDouble, vkBool, vkDate, vkCurrency, vkBcd, vkString, vkBytes };
 
 TValueKind ValueKind(TFieldType Type) {
-    switch (Type) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-        case ftShortint:
-        case ftByte:
-            return vkInt;
-        case ftLargeint:
-        case ftLongWord:
-            return vkInt64;
-        case ftFloat:
-        case ftCurrency:
-        case ftSingle:
-        case ftExtended:
-            return vkDouble;
-        case ftBoolean:
-            return vkBool;
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-        case ftTimeStamp:
-            return vkDate;
-        case ftBCD:
-            return vkCurrency;
-        case ftFMTBcd:
-            return vkBcd;
-        case ftString:
-        case ftFixedChar:
-        case ftWideString:
-        case ftFixedWideChar:
-        case ftGuid:
-        case ftMemo:
-        case ftWideMemo:
-        case ftFmtMemo:
+    switch (dbkeys::KindOf(Type)) {
+        case dbkeys::kkString:
             return vkString;
+        case dbkeys::kkInt:
+            return vkInt;
+        case dbkeys::kkInt64:
+            return vkInt64;
+        case dbkeys::kkDouble:
+            return vkDouble;
+        case dbkeys::kkDateTime:
+            return vkDate;
+        case dbkeys::kkCurrency:
+            return vkCurrency;
+        case dbkeys::kkBcd:
+            return vkBcd;
+        case dbkeys::kkBool:
+            return vkBool;
+        case dbkeys::kkVariant:
+            break;
+    }
+    switch (Type) {
         case ftBytes:
         case ftVarBytes:
         case ftBlob:
@@ -327,6 +313,59 @@ bool ParseValue(QStringView Text, const TFieldInfo& F, QVariant& Out) {
     return false;
 }
 
+// Calls F(Values, RowState) for each row as packets hold them: a modification as its original
+// (1) and its changed row (8), a delete (2) with the original values, an insert (4).
+template <class Fn>
+void ForEachPacketRow(const TStore& Store, Fn&& F) {
+    for (const TRow* R : Store.Order) {
+        if (R->Deleted && R->Status == usInserted)
+            continue;
+        switch (R->Status) {
+            case usUnmodified:
+                F(R->Values, 0);
+                break;
+            case usModified:
+                F(*R->Original, 1);
+                F(R->Values, 8);
+                break;
+            case usInserted:
+                F(R->Values, 4);
+                break;
+            case usDeleted:
+                F(*R->Original, 2);
+                break;
+        }
+    }
+}
+
+// Adds a row read with RowState to Store; Original keeps a RowState 1 row until its
+// modification. The fault when the states do not fit, else empty.
+QString AddPacketRow(TStore& Store, TRecordValues&& Values, int RowState, std::unique_ptr<TRecordValues>& Original) {
+    if (RowState != 0 && RowState != 1 && RowState != 2 && RowState != 4 && RowState != 8)
+        return QStringLiteral("RowState inválido: %1").arg(RowState);
+    if ((RowState == 8) != (Original != nullptr))
+        return RowState == 8 ? QStringLiteral("linha modificada sem a original")
+                             : QStringLiteral("linha original sem a modificada");
+    if (RowState == 1) {
+        Original = std::make_unique<TRecordValues>(std::move(Values));
+        return QString();
+    }
+    TRow* R = Store.NewRow(std::move(Values), nullptr);
+    if (RowState == 8) {
+        R->Status = usModified;
+        R->Original = std::move(Original);
+    } else if (RowState == 2) {
+        R->Status = usDeleted;
+        R->Deleted = true;
+        R->Original = std::make_unique<TRecordValues>(R->Values);
+    } else if (RowState == 4) {
+        R->Status = usInserted;
+    }
+    if (R->Status != usUnmodified)
+        R->ChangeSeq = Store.NextChange++;
+    return QString();
+}
+
 // --- XML: names ---------------------------------------------------------------------------------------
 
 // ASCII only, so that names need no character references in either form.
@@ -517,25 +556,7 @@ QByteArray WriteXml(const TStore& Store, bool Utf8) {
         }
         W.Out += "/>";
     };
-    for (const TRow* R : Store.Order) {
-        if (R->Deleted && R->Status == usInserted)
-            continue;
-        switch (R->Status) {
-            case usUnmodified:
-                WriteRow(R->Values, 0);
-                break;
-            case usModified:
-                WriteRow(*R->Original, 1);
-                WriteRow(R->Values, 8);
-                break;
-            case usInserted:
-                WriteRow(R->Values, 4);
-                break;
-            case usDeleted:
-                WriteRow(*R->Original, 2);
-                break;
-        }
-    }
+    ForEachPacketRow(Store, WriteRow);
     W.Out += "</ROWDATA></DATAPACKET>\n";
     return W.Out;
 }
@@ -730,8 +751,6 @@ struct TXmlReader {
             if (!ParseValue(At.value(), F, Values[Slot]))
                 Error(rtl::Format(rtl::dbmsg::SFieldValueError, {F.Name}));
         }
-        if (RowState != 0 && RowState != 1 && RowState != 2 && RowState != 4 && RowState != 8)
-            Error(QStringLiteral("RowState inválido: %1").arg(RowState));
         return Values;
     }
 
@@ -744,26 +763,8 @@ struct TXmlReader {
             int RowState = 0;
             TRecordValues Values = ReadRow(X.attributes(), RowState);
             Skip();
-            if ((RowState == 8) != (Original != nullptr))
-                Error(RowState == 8 ? QStringLiteral("linha modificada sem a original")
-                                    : QStringLiteral("linha original sem a modificada"));
-            if (RowState == 1) {
-                Original = std::make_unique<TRecordValues>(std::move(Values));
-                continue;
-            }
-            TRow* R = S.NewRow(std::move(Values), nullptr);
-            if (RowState == 8) {
-                R->Status = usModified;
-                R->Original = std::move(Original);
-            } else if (RowState == 2) {
-                R->Status = usDeleted;
-                R->Deleted = true;
-                R->Original = std::make_unique<TRecordValues>(R->Values);
-            } else if (RowState == 4) {
-                R->Status = usInserted;
-            }
-            if (R->Status != usUnmodified)
-                R->ChangeSeq = S.NextChange++;
+            if (const QString Fault = AddPacketRow(S, std::move(Values), RowState, Original); !Fault.isEmpty())
+                Error(Fault);
         }
         if (Original)
             Error(QStringLiteral("linha original sem a modificada"));
@@ -1065,13 +1066,11 @@ QByteArray WriteBinary(const TStore& Store) {
         W.Text(Value);
     }
     quint64 Count = 0;
-    for (const TRow* R : Store.Order)
-        if (!(R->Deleted && R->Status == usInserted))
-            Count += R->Status == usModified ? 2 : 1;
+    ForEachPacketRow(Store, [&](const TRecordValues&, int) { ++Count; });
     W.Put<quint64>(Count);
     W.Out.reserve(W.Out.size() + static_cast<qsizetype>(Count * (1 + Kinds.size() * 9)));
-    auto PutRow = [&](const TRecordValues& Values, quint8 RowState) {
-        W.Put<quint8>(RowState);
+    auto PutRow = [&](const TRecordValues& Values, int RowState) {
+        W.Put<quint8>(static_cast<quint8>(RowState));
         for (size_t i = 0; i < Kinds.size(); ++i) {
             const QVariant& V = Values[i];
             const bool Null = !V.isValid() || V.isNull();
@@ -1080,25 +1079,7 @@ QByteArray WriteBinary(const TStore& Store) {
                 PutValue(W, V, Kinds[i]);
         }
     };
-    for (const TRow* R : Store.Order) {
-        if (R->Deleted && R->Status == usInserted)
-            continue;
-        switch (R->Status) {
-            case usUnmodified:
-                PutRow(R->Values, 0);
-                break;
-            case usModified:
-                PutRow(*R->Original, 1);
-                PutRow(R->Values, 8);
-                break;
-            case usInserted:
-                PutRow(R->Values, 4);
-                break;
-            case usDeleted:
-                PutRow(*R->Original, 2);
-                break;
-        }
-    }
+    ForEachPacketRow(Store, PutRow);
     return W.Out;
 }
 
@@ -1181,9 +1162,7 @@ std::shared_ptr<TStore> ReadBinary(const QByteArray& Packet) {
     std::unique_ptr<TRecordValues> Original;
     Store->Rows.reserve(static_cast<size_t>(RowCount));
     for (quint64 n = 0; n < RowCount; ++n) {
-        const quint8 State = R.Get<quint8>();
-        if (State != 0 && State != 1 && State != 2 && State != 4 && State != 8)
-            Fail(QStringLiteral("RowState inválido: %1").arg(State));
+        const int State = R.Get<quint8>();
         TRecordValues Values(FieldCount);
         for (quint32 i = 0; i < FieldCount; ++i) {
             const quint8 Flag = R.Get<quint8>();
@@ -1192,26 +1171,8 @@ std::shared_ptr<TStore> ReadBinary(const QByteArray& Packet) {
             if (Flag == 1)
                 Values[i] = GetValue(R, Kinds[i]);
         }
-        if ((State == 8) != (Original != nullptr))
-            Fail(State == 8 ? QStringLiteral("linha modificada sem a original")
-                            : QStringLiteral("linha original sem a modificada"));
-        if (State == 1) {
-            Original = std::make_unique<TRecordValues>(std::move(Values));
-            continue;
-        }
-        TRow* Row = Store->NewRow(std::move(Values), nullptr);
-        if (State == 8) {
-            Row->Status = usModified;
-            Row->Original = std::move(Original);
-        } else if (State == 2) {
-            Row->Status = usDeleted;
-            Row->Deleted = true;
-            Row->Original = std::make_unique<TRecordValues>(Row->Values);
-        } else if (State == 4) {
-            Row->Status = usInserted;
-        }
-        if (Row->Status != usUnmodified)
-            Row->ChangeSeq = Store->NextChange++;
+        if (const QString Fault = AddPacketRow(*Store, std::move(Values), State, Original); !Fault.isEmpty())
+            Fail(Fault);
     }
     if (Original)
         Fail(QStringLiteral("linha original sem a modificada"));

@@ -42,6 +42,7 @@ inline TKeyKind KindOf(TFieldType Type) {
         case ftShortint:
             return kkInt;
         case ftLargeint:
+        case ftLongWord:
             return kkInt64;
         case ftFloat:
         case ftCurrency:
