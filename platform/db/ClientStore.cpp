@@ -57,7 +57,7 @@ void TStore::RemoveRow(TRow* Row) {
     auto It = std::find(Order.rbegin(), Order.rend(), Row);
     if (It != Order.rend())
         Order.erase(std::next(It).base());
-    Rows[static_cast<size_t>(Row->Id - IdBase)].reset();
+    Removed.push_back(std::move(Rows[static_cast<size_t>(Row->Id - IdBase)]));
 }
 
 template <class Fn>
@@ -66,7 +66,7 @@ void TStore::Sweep(Fn&& Gone) {
     Kept.reserve(Order.size());
     for (TRow* Row : Order) {
         if (Gone(*Row))
-            Rows[static_cast<size_t>(Row->Id - IdBase)].reset();
+            Removed.push_back(std::move(Rows[static_cast<size_t>(Row->Id - IdBase)]));
         else
             Kept.push_back(Row);
     }
@@ -165,6 +165,9 @@ void TStore::FillDelta(TStore& Out) const {
 }
 
 void TStore::Clear() {
+    for (auto& Row : Rows)
+        if (Row)
+            Removed.push_back(std::move(Row));
     Rows.clear();
     Order.clear();
     Log.clear();

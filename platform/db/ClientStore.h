@@ -60,6 +60,8 @@ struct TStore {
     std::vector<TRow*> Order;
     std::vector<TLogEntry> Log;
     Int64 NextChange = 1;
+    // Rows removed since the cursors last rebuilt their views: freed only then (ReleaseRemoved).
+    std::vector<std::unique_ptr<TRow>> Removed;
 
     // A row with Values put before Before in default order (at the end when null).
     TRow* NewRow(TRecordValues&& Values, const TRow* Before);
@@ -79,6 +81,7 @@ struct TStore {
     // Out gets the changes as rows of a delta (see TClientDataSet::Delta).
     void FillDelta(TStore& Out) const;
     void Clear();
+    void ReleaseRemoved() { Removed.clear(); }
 
 private:
     TLogEntry& NewEntry(TRow* Row, TLogEntry::TKind Kind);

@@ -404,19 +404,27 @@ void TClientDataSet::ViewChanged(bool GoFirst) {
 void TClientDataSet::Changed() {
     if (!FStore)
         return;
-    const std::vector<TClientDataSet*> Others = FStore->Cursors;
+    const std::shared_ptr<cds::TStore> Store = FStore;
+    const std::vector<TClientDataSet*> Others = Store->Cursors;
     for (TClientDataSet* D : Others)
         if (D != this)
             D->SharedChanged();
+    // No view holds the removed rows any more.
+    Store->ReleaseRemoved();
 }
 
 void TClientDataSet::SharedChanged() {
     if (!FOpen)
         return;
+    const Integer At = CurrentIndex();
+    const Int64 EditedId =
+        State() == dsEdit && At >= 0 && At < static_cast<Integer>(FView.size()) ? FView[static_cast<size_t>(At)]->Id : -1;
     InvalidateIndexes();
     RebuildView();
-    if (State() == dsBrowse)
-        Resync();
+    // The record being edited is gone: the edit has nothing left to post to.
+    if (EditedId >= 0 && InternalIndexOfId(EditedId) < 0)
+        Cancel();
+    Resync();
 }
 
 void TClientDataSet::InvalidateIndexes() {

@@ -534,6 +534,24 @@ TEST_F(ClientData, ClonesShareRowsAndLog) {
     EXPECT_EQ(Ids(Own), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
+TEST_F(ClientData, AnEditWhoseRecordAnotherCursorDeletesIsDropped) {
+    D.SetLogChanges(false);  // the delete removes the row for good
+    TClientDataSet Other;
+    Other.CloneCursor(&D, true);
+    ASSERT_TRUE(Other.Locate(QStringLiteral("ID"), 3));
+    Other.Edit();
+    Other.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("perdido"));
+    Goto(4);
+    D.Delete();  // another record: the edit goes on
+    EXPECT_EQ(Other.State(), dsEdit);
+    Goto(3);
+    D.Delete();
+    EXPECT_EQ(Other.State(), dsBrowse);
+    EXPECT_EQ(Ids(Other), (std::vector<int>{1, 2, 5}));
+    Other.First();
+    EXPECT_NE(Other.FieldByName(QStringLiteral("NOME"))->AsString(), "perdido");
+}
+
 TEST(ClientDataSetAggregates, NotSupported) {
     TClientDataSet D;
     EXPECT_THROW(D.GetAggregateValue(QStringLiteral("Total")), EDatabaseError);
