@@ -842,27 +842,52 @@ const char Signature[8] = {'T', 'N', 'X', 'P', 'A', 'C', 'K', '\0'};
 constexpr quint16 BinaryVersion = 1;
 const unsigned char PlatformSignature[4] = {0x96, 0x19, 0xE0, 0xBD};
 
+// Appends into a buffer that grows by doubling; Bytes() gives what was written.
 class TWriter {
 public:
-    QByteArray Out;
     template <class T>
     void Put(T V) {
-        T L = qToLittleEndian(V);
-        Out.append(reinterpret_cast<const char*>(&L), sizeof(T));
+        const T L = qToLittleEndian(V);
+        Raw(&L, sizeof(T));
+    }
+    void Raw(const void* Data, size_t Count) {
+        if (FPos + Count > FSize)
+            Grow(Count);
+        std::memcpy(FBase + FPos, Data, Count);
+        FPos += Count;
     }
     void Bytes(const QByteArray& B) {
         Put<quint32>(static_cast<quint32>(B.size()));
-        Out.append(B);
+        Raw(B.constData(), static_cast<size_t>(B.size()));
     }
     void Text(const QString& S) {
         Put<quint32>(static_cast<quint32>(S.size()));
         if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-            Out.append(reinterpret_cast<const char*>(S.utf16()), S.size() * 2);
+            Raw(S.utf16(), static_cast<size_t>(S.size()) * 2);
         } else {
             for (const QChar C : S)
                 Put<quint16>(C.unicode());
         }
     }
+    void Reserve(size_t Count) {
+        if (FPos + Count > FSize)
+            Grow(Count);
+    }
+    QByteArray Bytes() {
+        FOut.resize(static_cast<qsizetype>(FPos));
+        return FOut;
+    }
+
+private:
+    void Grow(size_t Count) {
+        FSize = std::max(FSize * 2, FPos + Count + 4096);
+        FOut.resize(static_cast<qsizetype>(FSize));
+        FBase = FOut.data();
+    }
+    QByteArray FOut;
+    char* FBase = nullptr;
+    size_t FPos = 0;
+    size_t FSize = 0;
 };
 
 class TReader {
@@ -1042,7 +1067,7 @@ QVariant GetValue(TReader& R, TValueKind Kind) {
 
 QByteArray WriteBinary(const TStore& Store) {
     TWriter W;
-    W.Out.append(Signature, sizeof(Signature));
+    W.Raw(Signature, sizeof(Signature));
     W.Put<quint16>(BinaryVersion);
     W.Put<quint32>(static_cast<quint32>(Store.Defs.size()));
     std::vector<TValueKind> Kinds;
@@ -1068,7 +1093,7 @@ QByteArray WriteBinary(const TStore& Store) {
     quint64 Count = 0;
     ForEachPacketRow(Store, [&](const TRecordValues&, int) { ++Count; });
     W.Put<quint64>(Count);
-    W.Out.reserve(W.Out.size() + static_cast<qsizetype>(Count * (1 + Kinds.size() * 9)));
+    W.Reserve(static_cast<size_t>(Count * (1 + Kinds.size() * 9)));
     auto PutRow = [&](const TRecordValues& Values, int RowState) {
         W.Put<quint8>(static_cast<quint8>(RowState));
         for (size_t i = 0; i < Kinds.size(); ++i) {
@@ -1080,7 +1105,7 @@ QByteArray WriteBinary(const TStore& Store) {
         }
     };
     ForEachPacketRow(Store, PutRow);
-    return W.Out;
+    return W.Bytes();
 }
 
 }  // namespace
@@ -1100,6 +1125,7 @@ QByteArray Write(const TStore& Store, TFormat Format) {
 std::shared_ptr<TStore> ReadXml(const QByteArray& Packet) {
     TXmlReader R;
     const QByteArray Text = ToUtf8(Packet);
+    R.X.setNamespaceProcessing(false);
     R.X.addData(Text);
     R.Run();
     return std::move(R.Store);
