@@ -580,12 +580,12 @@ void TClientDataSet::SetIndexFieldNames(const QString& Value) {
         ChooseIndex(nullptr, QString(), QString());
         return;
     }
+    // A pending edit is posted before the index is made, so that the index holds it.
+    CheckBrowseMode();
     TIndexDef Def;
     Def.FName = Value;
     Def.FFields = Value;
-    std::unique_ptr<TIndex> Own = MakeIndex(Def);
-    CheckBrowseMode();
-    FFieldsIndex = std::move(Own);
+    FFieldsIndex = MakeIndex(Def);
     ChooseIndex(FFieldsIndex.get(), QString(), Value);
 }
 

@@ -323,9 +323,13 @@ TEST_F(ClientIndexes, KeptCurrentNullsFirstAndTies) {
     D.Post();
     D.SetIndexName(QStringLiteral("PorValor"));  // maintained while not current
     EXPECT_EQ(Rows(), (QStringList{"a-1", "B0", "b1", "A2", "a3", "9"}));
+    // Choosing an order posts a pending edit first; the new order holds it.
+    ASSERT_TRUE(D.Locate(QStringLiteral("VALOR"), 0));
+    D.Edit();
+    D.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("0"));
     D.SetIndexFieldNames(QStringLiteral("NOME"));
     EXPECT_EQ(D.IndexName(), "");
-    EXPECT_EQ(Rows(), (QStringList{"9", "a3", "a-1", "A2", "b1", "B0"}));
+    EXPECT_EQ(Rows(), (QStringList{"9", "00", "a3", "a-1", "A2", "b1"}));
 }
 
 TEST_F(ClientIndexes, UniqueRefusesDuplicates) {
