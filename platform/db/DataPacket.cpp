@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QXmlStreamReader>
 #include <QtEndian>
+#include <cmath>
 #include <cstring>
 
 #include "platform/db/DBClient.h"
@@ -59,6 +60,22 @@ TValueKind ValueKind(TFieldType Type) {
     rtl::DatabaseErrorFmt(rtl::cdsmsg::SInvalidPacket, {What});
 }
 
+// Floats and dates that both forms hold: finite, dates within 01/01/0001 and 31/12/9999.
+bool FiniteValue(double D, TValueKind Kind) {
+    if (!std::isfinite(D))
+        return false;
+    return Kind != vkDate || (D > -693594.0 && D < 2958466.0);
+}
+
+// Refuses a value neither form can hold (a float or date out of FiniteValue), naming the field.
+void CheckWritable(const QVariant& V, TValueKind Kind, const TFieldInfo& F) {
+    if (Kind == vkDouble || Kind == vkDate) {
+        const double D = Kind == vkDate ? V.value<TDateTime>().Value : V.toDouble();
+        if (!FiniteValue(D, Kind))
+            rtl::DatabaseErrorFmt(rtl::dbmsg::SFieldValueError, {F.Name});
+    }
+}
+
 bool WideText(TFieldType Type) {
     return Type == ftWideString || Type == ftFixedWideChar;
 }
@@ -80,7 +97,7 @@ QString SizeFault(const TFieldInfo& F) {
     }
     if (IsString(F.DataType) || F.DataType == ftBytes || F.DataType == ftVarBytes) {
         if (F.Size < 1 || F.Size > MaxStringWidth)
-            return QStringLiteral("WIDTH fora dos limites: %1").arg(WideText(F.DataType) ? F.Size * 2 : F.Size);
+            return QStringLiteral("WIDTH fora dos limites: %1").arg(WideText(F.DataType) ? Int64(F.Size) * 2 : F.Size);
         return QString();
     }
     return QString();
@@ -246,7 +263,7 @@ bool ParseValue(QStringView Text, const TFieldInfo& F, QVariant& Out) {
         case vkDouble: {
             const double V = Text.trimmed().toDouble(&Ok);
             Out = V;
-            return Ok;
+            return Ok && FiniteValue(V, vkDouble);
         }
         case vkBool: {
             const QStringView T = Text.trimmed();
@@ -549,6 +566,7 @@ QByteArray WriteXml(const TStore& Store, bool Utf8) {
             const QVariant& V = Values[i];
             if (!V.isValid() || V.isNull())
                 continue;
+            CheckWritable(V, ValueKind(Store.Defs[i].DataType), Store.Defs[i]);
             const QString Text = ValueText(V, Store.Defs[i]);
             if (!XmlSafe(Text))
                 rtl::DatabaseErrorFmt(rtl::dbmsg::SFieldValueError, {Store.Defs[i].Name});
@@ -1032,6 +1050,8 @@ QVariant GetValue(TReader& R, TValueKind Kind) {
             const quint64 Bits = R.Get<quint64>();
             double D;
             std::memcpy(&D, &Bits, 8);
+            if (!FiniteValue(D, Kind))
+                Fail(QStringLiteral("valor fora dos limites"));
             if (Kind == vkDate)
                 return QVariant::fromValue(TDateTime(D));
             return D;
@@ -1100,8 +1120,10 @@ QByteArray WriteBinary(const TStore& Store) {
             const QVariant& V = Values[i];
             const bool Null = !V.isValid() || V.isNull();
             W.Put<quint8>(Null ? 0 : 1);
-            if (!Null)
+            if (!Null) {
+                CheckWritable(V, Kinds[i], Store.Defs[i]);
                 PutValue(W, V, Kinds[i]);
+            }
         }
     };
     ForEachPacketRow(Store, PutRow);

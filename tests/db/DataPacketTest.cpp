@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QVariant>
+#include <limits>
 #include <memory>
 
 #include "platform/classes/Stream.h"
@@ -381,6 +382,21 @@ TEST(DataPacketBadInput, BinaryTruncatedOrOversized) {
     EXPECT_FALSE(Target.Active());
     Target.SetData(Good);
     EXPECT_EQ(Target.RecordCount(), 2);
+
+    // Values neither form holds are refused on writing, naming the field.
+    TClientDataSet Odd;
+    Odd.FieldDefs()->Add(QStringLiteral("VALOR"), ftFloat);
+    Odd.CreateDataSet();
+    Odd.AppendRecord({std::numeric_limits<double>::quiet_NaN()});
+    for (TDataPacketFormat Format : {dfBinary, dfXML}) {
+        TMemoryStream S;
+        try {
+            Odd.SaveToStream(S, Format);
+            ADD_FAILURE() << "NaN written";
+        } catch (const EDatabaseError& E) {
+            EXPECT_TRUE(E.Message().contains(QStringLiteral("VALOR"))) << Text(E.Message());
+        }
+    }
 }
 
 }  // namespace
