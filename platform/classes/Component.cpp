@@ -5,9 +5,15 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/StringList.h"
 
+namespace rtl {
+void ListIndexError(int Index) {
+    throw EListError(QStringLiteral("Índice da lista fora dos limites (%1)").arg(Index));
+}
+}  // namespace rtl
+
 namespace {
 [[noreturn]] void RaiseIndexError(int Index) {
-    throw EListError(QStringLiteral("Índice da lista fora dos limites (%1)").arg(Index));
+    rtl::ListIndexError(Index);
 }
 
 QString NameOfClass(const TObject* Object) {

@@ -61,6 +61,8 @@ inline Qt::Alignment QtAlignment(TAlignment Value) {
             return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
+// EListError "Índice da lista fora dos limites (%d)".
+[[noreturn]] void ListIndexError(int Index);
 }  // namespace rtl
 TARNEX_ENUM(TComponentStateItem, csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor,
             csUpdating, csFixups, csFreeNotification, csInline, csDesignInstance)

@@ -65,6 +65,13 @@ using TProviderFlags = TSet<TProviderFlag>;
 // The values of one record, one slot per field (definition); a null is an invalid QVariant.
 using TRecordValues = std::vector<QVariant>;
 
+// A record slot holding a value that could not be stored in its field (a fetched number too big
+// for its BCD field): reading the field raises EDatabaseError with Message (see
+// TDataSet::FieldDataError).
+struct TFieldDataError {
+    QString Message;
+};
+
 // A record position that survives scrolling: empty, or made by TDataSet::GetBookmark.
 using TBookmark = QByteArray;
 
@@ -128,6 +135,8 @@ inline const QString SDataSetOpen =
     QStringLiteral("Não é possível executar esta operação em um conjunto de dados aberto");
 inline const QString SDataSetEmpty =
     QStringLiteral("Não é possível executar esta operação em um conjunto de dados vazio");
+inline const QString SDataSetUnidirectional =
+    QStringLiteral("Operação não permitida em um conjunto de dados unidirecional");
 inline const QString SDataSetReadOnly =
     QStringLiteral("Não é possível modificar um conjunto de dados somente leitura");
 inline const QString SRecordNotFound = QStringLiteral("Registro não encontrado");
@@ -148,3 +157,5 @@ inline const QString SIndexOutOfRange = QStringLiteral("Índice fora dos limites
 }  // namespace dbmsg
 
 }  // namespace rtl
+
+Q_DECLARE_METATYPE(TFieldDataError)

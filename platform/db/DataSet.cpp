@@ -497,6 +497,17 @@ void TDataSet::SetActive(bool Value) {
     }
 }
 
+void TDataSet::SetUniDirectional(bool Value) {
+    CheckInactive();
+    FUniDirectional = Value;
+}
+
+void TDataSet::CheckBiDirectional() const {
+    if (FUniDirectional) {
+        rtl::DatabaseError(SDataSetUnidirectional, this);
+    }
+}
+
 void TDataSet::CloseForDestroy() {
     Destroying();
     SetActive(false);
@@ -746,6 +757,9 @@ void TDataSet::SetRecNo(Integer Value) {
         return;
     }
     Integer Index = Value < 1 ? 0 : Value - 1;
+    if (Index < FCurrent) {
+        CheckBiDirectional();
+    }
     if (!FetchTo(Index)) {
         Index = InternalRecordCount() - 1;
     }
@@ -769,6 +783,9 @@ Integer TDataSet::RecordCount() const {
 
 void TDataSet::First() {
     CheckBrowseMode();
+    if (FCurrent > 0) {
+        CheckBiDirectional();
+    }
     DoBeforeScroll();
     const bool Any = FetchTo(0);
     SetCurrent(Any ? 0 : -1);
@@ -793,6 +810,9 @@ void TDataSet::Last() {
 
 Integer TDataSet::MoveBy(Integer Distance) {
     CheckBrowseMode();
+    if (Distance < 0) {
+        CheckBiDirectional();
+    }
     Integer Result = 0;
     DoBeforeScroll();
     if ((Distance > 0 && !FEof) || (Distance < 0 && !FBof)) {
@@ -1145,37 +1165,49 @@ void TDataSet::InsertRecord(const QVariantList& Values) {
 // --- Field values ---------------------------------------------------------------------------------
 
 const QVariant& TDataSet::GetFieldValue(const TField* Field) const {
-    const Integer Slot = Field->FSlot;
     if (Field->FFieldNo > 0) {
-        if (FActiveRecord != nullptr) {
-            return (*FActiveRecord)[static_cast<size_t>(Slot)];
+        const QVariant& Value = GetDataSlot(Field->FSlot);
+        if (Value.metaType() == QMetaType::fromType<TFieldDataError>()) {
+            return FieldDataError(Field, Value);
         }
-        switch (FState) {
-            case dsEdit:
-            case dsInsert:
-            case dsNewValue:
-                if (FEditing) {
-                    return FEditValues[static_cast<size_t>(Slot)];
-                }
-                break;
-            case dsOldValue:
-                if (FInsertIndex >= 0 || FCurrent < 0) {
-                    return NoValue;
-                }
-                return InternalGetOldRecord(FCurrent)[static_cast<size_t>(Slot)];
-            default:
-                break;
-        }
-        if (FCurrent < 0) {
-            return NoValue;
-        }
-        return InternalGetRecord(FCurrent)[static_cast<size_t>(Slot)];
+        return Value;
     }
+    const Integer Slot = Field->FSlot;
     if (Slot < 0) {
         return NoValue;
     }
     const TRecordValues& Calc = FActiveCalc != nullptr ? *FActiveCalc : FCalcValues;
     return static_cast<size_t>(Slot) < Calc.size() ? Calc[static_cast<size_t>(Slot)] : NoValue;
+}
+
+const QVariant& TDataSet::FieldDataError(const TField*, const QVariant& Stored) const {
+    throw EDatabaseError(Stored.value<TFieldDataError>().Message);
+}
+
+const QVariant& TDataSet::GetDataSlot(Integer Slot) const {
+    if (FActiveRecord != nullptr) {
+        return (*FActiveRecord)[static_cast<size_t>(Slot)];
+    }
+    switch (FState) {
+        case dsEdit:
+        case dsInsert:
+        case dsNewValue:
+            if (FEditing) {
+                return FEditValues[static_cast<size_t>(Slot)];
+            }
+            break;
+        case dsOldValue:
+            if (FInsertIndex >= 0 || FCurrent < 0) {
+                return NoValue;
+            }
+            return InternalGetOldRecord(FCurrent)[static_cast<size_t>(Slot)];
+        default:
+            break;
+    }
+    if (FCurrent < 0) {
+        return NoValue;
+    }
+    return InternalGetRecord(FCurrent)[static_cast<size_t>(Slot)];
 }
 
 void TDataSet::SetFieldValue(TField* Field, const QVariant& Value) {

@@ -114,6 +114,10 @@ public:
     void SetModified(bool Value) { FModified = Value; }
     // The dataset can be changed at all (descendants: read-only queries).
     virtual bool CanModify() const { return true; }
+    // Forward-only: the dataset keeps no records behind the current one, so moving back (Prior,
+    // MoveBy below 0, First away from the first record, RecNo backwards) raises
+    // SDataSetUnidirectional.
+    bool IsUniDirectional() const { return FUniDirectional; }
 
     // --- Position ---------------------------------------------------------------------------------
     bool Bof() const { return FBof; }
@@ -339,7 +343,15 @@ protected:
     virtual void DoOnNewRecord();
     virtual void DoOnCalcFields();
 
+    // What reading a data field gives when its slot holds a TFieldDataError: raises EDatabaseError
+    // with its message; a descendant may answer a value instead (an invalid QVariant: null).
+    virtual const QVariant& FieldDataError(const TField* Field, const QVariant& Stored) const;
+
     // --- Helpers for descendants ------------------------------------------------------------------
+    // Only while inactive (SDataSetOpen).
+    void SetUniDirectional(bool Value);
+    // SDataSetUnidirectional when IsUniDirectional.
+    void CheckBiDirectional() const;
     // Close without events, for the destructor of a concrete dataset.
     void CloseForDestroy();
     // SDataSetClosed when inactive.
@@ -395,6 +407,8 @@ private:
     };
 
     void SetState(TDataSetState Value);
+    // The data slot of the active record (state decides which record).
+    const QVariant& GetDataSlot(Integer Slot) const;
     // Runs Change (a filter setting), then prepares the filter again; on failure Undo and rethrow.
     void ChangeFilter(const std::function<void()>& Change, const std::function<void()>& Undo);
     // Moves to visible position Index (-1: none) and remembers its record id.
@@ -458,6 +472,7 @@ private:
     bool FDefaultFields = false;
     bool FAutoCalcFields = true;
     bool FInternalCalc = false;
+    bool FUniDirectional = false;
     bool FStreamedActive = false;
     // OpenCursor runs (a lookup dataset that refers back is not opened again).
     bool FOpening = false;

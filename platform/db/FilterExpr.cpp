@@ -568,61 +568,6 @@ private:
     bool FCaseInsensitive;
 };
 
-// A LIKE pattern: % any run, _ any one character, \ takes the next character literally.
-class TLikePattern {
-public:
-    TLikePattern(const QString& Pattern, bool CaseInsensitive) : FCaseInsensitive(CaseInsensitive) {
-        for (qsizetype i = 0; i < Pattern.size(); ++i) {
-            const QChar C = Pattern.at(i);
-            if (C == u'\\' && i + 1 < Pattern.size()) {
-                ++i;
-                FItems.push_back({TItem::Char, Fold(Pattern.at(i))});
-            } else if (C == u'%') {
-                if (FItems.empty() || FItems.back().Kind != TItem::Any)
-                    FItems.push_back({TItem::Any, QChar()});
-            } else if (C == u'_') {
-                FItems.push_back({TItem::One, QChar()});
-            } else {
-                FItems.push_back({TItem::Char, Fold(C)});
-            }
-        }
-    }
-    bool Match(QStringView S) const {
-        const qsizetype M = qsizetype(FItems.size());
-        qsizetype i = 0;
-        qsizetype p = 0;
-        qsizetype Star = -1;
-        qsizetype Mark = 0;
-        while (i < S.size()) {
-            if (p < M && (FItems[p].Kind == TItem::One ||
-                          (FItems[p].Kind == TItem::Char && FItems[p].Ch == Fold(S[i])))) {
-                ++i;
-                ++p;
-            } else if (p < M && FItems[p].Kind == TItem::Any) {
-                Star = p++;
-                Mark = i;
-            } else if (Star >= 0) {
-                p = Star + 1;
-                i = ++Mark;
-            } else {
-                return false;
-            }
-        }
-        while (p < M && FItems[p].Kind == TItem::Any)
-            ++p;
-        return p == M;
-    }
-
-private:
-    struct TItem {
-        enum { Char, One, Any } Kind;
-        QChar Ch;
-    };
-    QChar Fold(QChar C) const { return FCaseInsensitive ? C.toCaseFolded() : C; }
-    std::vector<TItem> FItems;
-    bool FCaseInsensitive;
-};
-
 class TLikeNode : public TPredicate {
 public:
     TLikeNode(TNodePtr Subject, TNodePtr Pattern, bool CaseInsensitive, bool Negated)

@@ -443,15 +443,28 @@ void TParams::SetParamValues(const QString& ParamName, const QVariant& Value) {
 }
 
 QString TParams::ParseSQL(const QString& SQL, bool DoCreate) {
-    QString out;
+    rtl::TSQLParamMarkers Markers = rtl::ParseSQLMarkers(SQL, false);
+    if (DoCreate) {
+        for (const QString& Name : Markers.Names) {
+            if (!FindParam(Name)) {
+                CreateParam(ftUnknown, Name, ptInput);
+            }
+        }
+    }
+    return std::move(Markers.SQL);
+}
+
+namespace rtl {
+
+TSQLParamMarkers ParseSQLMarkers(const QString& SQL, bool KeepDoubleColon) {
+    TSQLParamMarkers Result;
+    QString& out = Result.SQL;
     out.reserve(SQL.size());
     const QChar* s = SQL.constData();
     const qsizetype n = SQL.size();
     auto addParam = [&](const QString& Name) {
         out += u'?';
-        if (DoCreate && !FindParam(Name)) {
-            CreateParam(ftUnknown, Name, ptInput);
-        }
+        Result.Names.append(Name);
     };
     qsizetype i = 0;
     while (i < n) {
@@ -479,7 +492,7 @@ QString TParams::ParseSQL(const QString& SQL, bool DoCreate) {
             continue;
         }
         if (next == u':') {
-            out += u':';
+            out += KeepDoubleColon ? QStringLiteral("::") : QStringLiteral(":");
             i += 2;
             continue;
         }
@@ -502,8 +515,10 @@ QString TParams::ParseSQL(const QString& SQL, bool DoCreate) {
         out += u':';
         ++i;
     }
-    return out;
+    return Result;
 }
+
+}  // namespace rtl
 
 // --- Types of values ----------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 // with the Variant routines; a null or unassigned value reads as "", 0, False or date 0.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
@@ -184,6 +185,14 @@ private:
 };
 
 namespace rtl {
+// The parameter markers of an SQL text, as TParams::ParseSQL finds them.
+struct TSQLParamMarkers {
+    QString SQL;        // the text with every marker replaced by '?'
+    QStringList Names;  // the marker names in order of appearance, repeats included
+};
+// With KeepDoubleColon, "::" stays as written (a PostgreSQL cast) instead of becoming ":".
+TSQLParamMarkers ParseSQLMarkers(const QString& SQL, bool KeepDoubleColon);
+
 // The platform's field type for a Variant type code (varInteger -> ftInteger, varCurrency ->
 // ftBCD, varUString -> ftWideString...); ftUnknown for Null, Unassigned and the rest.
 TFieldType VarTypeToDataType(TVarType VarType);
