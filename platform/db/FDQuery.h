@@ -1,0 +1,278 @@
+#pragma once
+// The FireDAC-like datasets over the driver interface: TFDDataSet (what they share: connection,
+// transactions, parameters, prepare, cursor, fetch options, fields from the describe),
+// TFDQuery, TFDStoredProc and TFDTable. docs/database.md has the type map and the automatic
+// transactions.
+//
+// Parameters: ":NAME" markers outside quotes and comments ("::" stays as written, a PostgreSQL
+// cast); one TParam per distinct name. Values go to the driver by the parameter's DataType (the
+// table in docs/database.md); with the connection's FormatOptions.StrsEmpty2Null "" in a string
+// parameter goes as NULL. A prepared command keeps the type each parameter had at its first
+// execution: another type raises EFDException 338 "Param [NOME] type changed from [ftString]
+// to [ftInteger]. Query must be reprepared.".
+//
+// Fields: the columns the driver describes after execution pass through the connection's map
+// rules, then the data type gives the field type. A fetched number that does not fit its BCD
+// field reads as EDatabaseError "BCD overflow" (TDataSet::FieldDataError).
+//
+// Cursors: buffered by default (rows kept as fetched, fetched on demand or all at open);
+// FetchOptions.Unidirectional keeps only the rows of the current fetch (forward-only).
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/FDConnection.h"
+#include "platform/db/Params.h"
+
+class TStrings;
+class TStringList;
+
+// FireDAC's parameter list: one parameter per distinct name.
+class TFDParams : public TParams {
+    TARNEX_CLASS(TFDParams, TParams)
+public:
+    explicit TFDParams(TPersistent* Owner = nullptr) : TParams(Owner) {}
+};
+
+class TFDDataSet : public TDataSet {
+    TARNEX_CLASS(TFDDataSet, TDataSet)
+public:
+    explicit TFDDataSet(TComponent* AOwner = nullptr);
+    ~TFDDataSet() override;
+
+    // --- Binding --------------------------------------------------------------------------------
+    TFDConnection* Connection() const { return FConnection; }
+    // Closes and unprepares first.
+    void SetConnection(TFDConnection* Value);
+    // Where the cursor and ExecSQL run; nullptr: the connection's default transaction.
+    TFDTransaction* Transaction() const { return FTransaction; }
+    void SetTransaction(TFDTransaction* Value);
+    // Where posted records are written; nullptr: the connection's UpdateTransaction, else the
+    // transaction above.
+    TFDTransaction* UpdateTransaction() const { return FUpdateTransaction; }
+    void SetUpdateTransaction(TFDTransaction* Value);
+    // Follows the connection's options until set.
+    TFDFetchOptions* FetchOptions() const { return FFetchOptions.get(); }
+    // Rows per fetch instead of FetchOptions.RowsetSize when above 0.
+    Integer BlockReadSize() const { return FBlockReadSize; }
+    void SetBlockReadSize(Integer Value) { FBlockReadSize = Value < 0 ? 0 : Value; }
+
+    // --- Parameters and command -----------------------------------------------------------------
+    TFDParams* Params() const { return FParams.get(); }
+    TParam* ParamByName(const QString& Name) const { return FParams->ParamByName(Name); }
+    // Connects when needed, prepares the command and describes it; survives new parameter
+    // values; a new command text unprepares.
+    void Prepare();
+    void Unprepare();
+    bool Prepared() const;
+    void SetPrepared(bool Value);
+    // Rows affected by the last ExecSQL or ExecProc (0 after Open).
+    Int64 RowsAffected() const { return FRowsAffected; }
+    // Fetches the rest of an open buffered cursor; a forward-only one reads to its end.
+    void FetchAll();
+    // Rows are still to be fetched from the open cursor.
+    bool CursorPending() const;
+
+    bool CanModify() const override;
+
+protected:
+    // The command with its ":NAME" markers.
+    virtual QString CommandSQL() const = 0;
+    // Values for the markers by name; the default reads Params.
+    virtual const TParam* MarkerParam(const QString& Name) const;
+    // The statement's first row after ExecuteCommand, for stored procedures' output parameters.
+    virtual void CommandRowFetched(const TRecordValues& Row);
+    // The command text changed: closes and unprepares.
+    void CommandChanged();
+    // Runs the command without opening the dataset (ExecSQL, ExecProc); returns the rows
+    // affected. A command that returns rows hands its first one to CommandRowFetched.
+    Int64 ExecuteCommand();
+    // The transaction the cursor and ExecSQL use, and the one writes use.
+    TFDTransaction& CommandTransaction() const;
+    TFDTransaction& WriteTransaction() const;
+    TFDConnection& CheckConnection() const;
+    // The map rules and field type of a described column.
+    TFieldType FieldTypeOf(const dbdriver::TColumnDesc& Column, Integer& Size, Integer& Precision) const;
+    // The columns described by the last prepare or execute.
+    const std::vector<dbdriver::TColumnDesc>& Columns() const;
+
+    // Runs SQL (":NAME" markers bound from Values by name) in the write transaction with the
+    // automatic-transaction rule; a statement with result columns puts its rows into Rows.
+    // Returns the rows affected (the rows returned when there are result columns).
+    Int64 ExecuteWrite(const QString& SQL, const std::vector<std::pair<QString, dbdriver::TParamValue>>& Values,
+                       std::vector<TRecordValues>* Rows);
+    // The value of a record slot as the driver takes it (StrsEmpty2Null applied).
+    dbdriver::TParamValue SlotParamValue(Integer Slot, const QVariant& Value) const;
+    // A fetched row in the driver's neutral form turned into the fields' storage.
+    void ConvertRow(TRecordValues& Row) const;
+
+    // --- Record interface -----------------------------------------------------------------------
+    void OpenCursor(bool InfoQuery) override;
+    void InternalInitFieldDefs() override;
+    void InternalOpen() override;
+    void InternalClose() override;
+    bool IsCursorOpen() const override { return FCursorActive; }
+    Integer InternalRecordCount() const override;
+    const TRecordValues& InternalGetRecord(Integer Index) const override;
+    Int64 InternalRecordId(Integer Index) const override;
+    Integer InternalIndexOfId(Int64 Id) const override;
+    Integer InternalPost(TRecordValues& Values, bool Inserting, Integer Index) override;
+    void InternalDelete(Integer Index) override;
+    bool InternalFetchMore() override;
+    void InternalRefresh() override;
+    void CreateFields() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    // Writes a posted or deleted record to the database (descendants that can modify; the
+    // cursor has been read to its end); the default refuses (SDataSetReadOnly). New: the record
+    // as the database has it afterwards.
+    virtual void WriteRecord(const TRecordValues* Old, TRecordValues* New);
+    Int64 FRowsAffected = 0;
+
+private:
+    friend class TFDTransaction;
+    friend class TFDConnection;
+    struct TCommand;
+    struct TColumnReader;
+
+    void ReleaseStatement();
+    // The driver values of the command's markers, with the 338 check.
+    std::vector<dbdriver::TParamValue> MarkerValues();
+    // Runs the prepared command in the command transaction, opening a cursor or not.
+    Int64 Execute(bool OpenCursorWanted);
+    void CursorEnded();
+    // The transaction ends (Commit/Rollback): buffered cursors fetch the rest, forward-only
+    // datasets close.
+    void TransactionEnding();
+    // The connection or transaction goes away.
+    void Detach(bool ConnectionGone);
+    QString ParamText() const;
+
+    TFDConnection* FConnection = nullptr;
+    TFDTransaction* FTransaction = nullptr;
+    TFDTransaction* FUpdateTransaction = nullptr;
+    std::unique_ptr<TFDFetchOptions> FFetchOptions;
+    std::unique_ptr<TFDParams> FParams;
+    std::unique_ptr<TCommand> FCommand;
+    std::vector<TRecordValues> FRows;
+    std::vector<Int64> FIds;
+    std::vector<TColumnReader> FReaders;
+    // Forward-only: the absolute position of FRows[0].
+    Integer FBase = 0;
+    Int64 FNextId = 0;
+    // Ids equal positions (no insert or delete yet).
+    bool FIdsInOrder = true;
+    bool FCursorActive = false;
+    // The transaction the open cursor runs in (nullptr when the cursor is over).
+    TFDTransaction* FCursorTransaction = nullptr;
+    Int64 FRowsFetched = 0;
+    Integer FBlockReadSize = 0;
+};
+
+// A query: SQL with ":NAME" parameters.
+class TFDQuery : public TFDDataSet {
+    TARNEX_CLASS(TFDQuery, TFDDataSet)
+public:
+    explicit TFDQuery(TComponent* AOwner = nullptr);
+    ~TFDQuery() override;
+    // Changing it closes and unprepares the query and rebuilds Params (keeping the values of
+    // names that stay).
+    TStrings* SQL() const;
+    void SetSQL(TStrings* Value);
+    // Runs the query without opening it; returns RowsAffected.
+    Int64 ExecSQL();
+    // Closes, sets SQL to Text and runs it.
+    Int64 ExecSQL(const QString& Text);
+
+protected:
+    QString CommandSQL() const override;
+
+private:
+    void SQLChanged(TObject* Sender);
+    std::unique_ptr<TStringList> FSQL;
+};
+
+// A stored procedure: Firebird "execute procedure NAME(...)" (Open: "select * from
+// NAME(...)"), PostgreSQL "select * from NAME(...)". Params are the caller's: input ones
+// (ptInput, ptInputOutput, ptUnknown) are passed in order; ExecProc sets the output ones
+// (ptOutput, ptInputOutput, ptResult) from the returned row, by name, else by position.
+// Other drivers raise NotSupported.
+class TFDStoredProc : public TFDDataSet {
+    TARNEX_CLASS(TFDStoredProc, TFDDataSet)
+public:
+    explicit TFDStoredProc(TComponent* AOwner = nullptr);
+    ~TFDStoredProc() override;
+    const QString& StoredProcName() const { return FStoredProcName; }
+    void SetStoredProcName(const QString& Value);
+    // Runs the procedure once; returns the rows affected.
+    Int64 ExecProc();
+    // The command for DriverID (Select: the form Open uses), with ":NAME" markers.
+    static QString ProcedureSQL(const QString& DriverID, const QString& Name, const TParams& Params, bool Select);
+
+protected:
+    QString CommandSQL() const override;
+    void CommandRowFetched(const TRecordValues& Row) override;
+
+private:
+    QString FStoredProcName;
+    bool FExecuting = false;
+};
+
+// A table by name: "SELECT * FROM <TableName>" ordered by IndexFieldNames and limited by a
+// range; records are edited, inserted and deleted in the database (by the primary key the
+// driver describes, else by all the old values) through the write transaction.
+class TFDTable : public TFDDataSet {
+    TARNEX_CLASS(TFDTable, TFDDataSet)
+public:
+    explicit TFDTable(TComponent* AOwner = nullptr);
+    ~TFDTable() override;
+    const QString& TableName() const { return FTableName; }
+    void SetTableName(const QString& Value);
+    // "A;B:D": fields separated by ";", each with ":A" ascending (default) or ":D" descending;
+    // nulls placed by the connection's FormatOptions.SortOptions. Reopens an open table.
+    const QString& IndexFieldNames() const { return FIndexFieldNames; }
+    void SetIndexFieldNames(const QString& Value);
+
+    // The first record whose leading index fields equal KeyValues; False leaves the position.
+    bool FindKey(const QVariantList& KeyValues);
+    // The first record whose leading index fields are at or after KeyValues in the index order
+    // (the last record when none is).
+    void FindNearest(const QVariantList& KeyValues);
+    // Records whose leading index fields lie between StartValues and EndValues (each bound
+    // compares as many fields as it has values; an empty one does not bound); reopens at the
+    // first record. CommandText without IndexFieldNames.
+    void SetRange(const QVariantList& StartValues, const QVariantList& EndValues);
+    void CancelRange();
+    bool RangeActive() const { return FRangeActive; }
+
+protected:
+    QString CommandSQL() const override;
+    const TParam* MarkerParam(const QString& Name) const override;
+    void WriteRecord(const TRecordValues* Old, TRecordValues* New) override;
+
+public:
+    // Editable unless forward-only.
+    bool CanModify() const override { return !FetchOptions()->Unidirectional(); }
+
+private:
+    struct TIndexField {
+        QString Name;
+        bool Descending = false;
+    };
+    std::vector<TIndexField> IndexFields() const;
+    // The key columns' slots (primary key, else every column but blobs).
+    std::vector<Integer> KeySlots() const;
+    void Reopen();
+    // -1, 0, 1: the record at Index against KeyValues on the leading index fields.
+    Integer CompareKey(Integer Index, const std::vector<TField*>& Fields, const QVariantList& KeyValues) const;
+
+    QString FTableName;
+    QString FIndexFieldNames;
+    bool FRangeActive = false;
+    QVariantList FRangeStart;
+    QVariantList FRangeEnd;
+    std::unique_ptr<TParams> FRangeParams;
+};

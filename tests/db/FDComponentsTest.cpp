@@ -1,0 +1,873 @@
+// The connection, transaction and dataset components over the SQLite backend, on files in the
+// run's TMPDIR.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <cmath>
+#include <functional>
+#include <thread>
+
+#include "platform/classes/StringList.h"
+#include "platform/db/FDConnection.h"
+#include "platform/db/FDQuery.h"
+#include "platform/db/Fields.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FmtBcd.h"
+#include "platform/rtl/Variant.h"
+#include "tests/db/DriverTestUtil.h"
+#include "tests/support/TestUtil.h"
+
+using namespace dbdriver;
+
+namespace {
+
+QString TestFile(const char* Suffix = "") {
+    const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return testutil::TempPath(QStringLiteral("%1_%2%3.sdb").arg(Info->test_suite_name(), Info->name(), Suffix));
+}
+
+// Runs Body and hands back the components' exception it raised.
+template <class E = EFDException>
+E RaisedBy(const std::function<void()>& Body) {
+    try {
+        Body();
+    } catch (const E& Error) {
+        return Error;
+    } catch (const std::exception& Other) {
+        ADD_FAILURE() << "another exception: " << testutil::MessageOf(Other).toStdString();
+        throw;
+    }
+    ADD_FAILURE() << "nothing raised";
+    throw std::runtime_error("nothing raised");
+}
+
+QString DatabaseErrorOf(const std::function<void()>& Body) {
+    try {
+        Body();
+    } catch (const EDatabaseError& E) {
+        return E.Message();
+    }
+    ADD_FAILURE() << "no database error";
+    return QString();
+}
+
+QStringList Lines(const TStrings& List) {
+    QStringList Result;
+    for (Integer I = 0; I < List.Count(); ++I) {
+        Result << List.Strings(I);
+    }
+    return Result;
+}
+
+// A query that tells how many rows it has fetched so far.
+class TProbeQuery : public TFDQuery {
+public:
+    Integer Fetched() const { return InternalRecordCount(); }
+};
+
+void SetSQLiteParams(TFDConnection& Connection, const QString& Path) {
+    Connection.Params()->SetText(QStringLiteral("DriverID=SQLite\nDatabase=") + Path);
+}
+
+class FDComponentsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Path = TestFile();
+        SetSQLiteParams(Db, Path);
+        Db.ExecSQL(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, nome VARCHAR(40), valor NUMERIC(15,2), "
+                                  "quando TIMESTAMP, dados BLOB)"));
+        for (int I = 1; I <= 5; ++I) {
+            Db.ExecSQL(QStringLiteral("INSERT INTO t (id, nome, valor) VALUES (:ID, :NOME, :VALOR)"),
+                       {I, QStringLiteral("n%1").arg(I), QVariant::fromValue(rtl::StrToBcd(QStringLiteral("%1,5").arg(I)))});
+        }
+    }
+
+    // Rows of "SELECT count(*) FROM t WHERE <Where>" seen by a connection of its own.
+    qint64 CountElsewhere(const QString& Where = QStringLiteral("1=1")) {
+        auto Other = Connect({{QStringLiteral("DriverID"), QStringLiteral("SQLite")}, {QStringLiteral("Database"), Path}});
+        return drivertest::Select(*Other, QStringLiteral("SELECT count(*) FROM t WHERE ") + Where)[0][0].toLongLong();
+    }
+
+    std::unique_ptr<TFDQuery> Query(const QString& SQL) {
+        auto Q = std::make_unique<TFDQuery>();
+        Q->SetConnection(&Db);
+        Q->SQL()->SetText(SQL);
+        return Q;
+    }
+
+    QString Path;
+    TFDConnection Db;
+};
+
+// --- Connecting ------------------------------------------------------------------------------------
+
+TEST_F(FDComponentsTest, ConnectsByParamsWhoseNamesIgnoreCaseAndFiresEachEventOnce) {
+    TFDConnection Connection;
+    Connection.Params()->SetText(QStringLiteral("driverid=SQLite\nDATABASE=") + Path);
+    EXPECT_EQ(Connection.DriverName(), QStringLiteral("SQLite"));
+    QStringList Events;
+    Connection.BeforeConnect = [&](TObject*) { Events << QStringLiteral("bc"); };
+    Connection.AfterConnect = [&](TObject*) { Events << QStringLiteral("ac"); };
+    Connection.BeforeDisconnect = [&](TObject*) { Events << QStringLiteral("bd"); };
+    Connection.AfterDisconnect = [&](TObject*) { Events << QStringLiteral("ad"); };
+    Connection.SetConnected(true);
+    Connection.SetConnected(true);
+    EXPECT_TRUE(Connection.Connected());
+    EXPECT_TRUE(Connection.Ping());
+    EXPECT_EQ(Connection.ActualDriverID(), QStringLiteral("SQLite"));
+    Connection.SetConnected(false);
+    Connection.SetConnected(false);
+    EXPECT_EQ(Events, QStringList({"bc", "ac", "bd", "ad"}));
+}
+
+TEST_F(FDComponentsTest, BadConnectionParamsRaiseOneClearErrorWithoutThePassword) {
+    const struct {
+        const char* Params;
+        Integer Code;
+        const char* Message;
+    } Cases[] = {
+        {"DriverID=XYZ\nPassword=segredo", code::UnknownDriver, "[Tarnex]-101. DriverID desconhecido: XYZ"},
+        {"Password=segredo", code::UnknownDriver, "[Tarnex]-101. DriverID desconhecido: "},
+        {"DriverID=SQLite\nOpenMode=ReadWrite\nPassword=segredo\nDatabase=/nao/existe.sdb", code::EngineError, nullptr},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Params);
+        TFDConnection Connection;
+        Connection.Params()->SetText(QString::fromUtf8(Case.Params));
+        int AfterConnect = 0;
+        Connection.AfterConnect = [&](TObject*) { ++AfterConnect; };
+        const EFDException E = RaisedBy([&] { Connection.Open(); });
+        EXPECT_EQ(E.FDCode(), Case.Code);
+        if (Case.Message != nullptr) {
+            EXPECT_EQ(E.Message(), QString::fromUtf8(Case.Message));
+        }
+        EXPECT_FALSE(E.Message().contains(QLatin1String("segredo")));
+        EXPECT_FALSE(Connection.Connected());
+        EXPECT_EQ(AfterConnect, 0);
+        EXPECT_FALSE(Connection.Ping());
+    }
+}
+
+// A connection that counts the clients detaching from it.
+class TCountingConnection : public TFDConnection {
+public:
+    QStringList Detached;
+    void UnRegisterClient(TFDDataSet* DataSet) override {
+        Detached << DataSet->Name();
+        TFDConnection::UnRegisterClient(DataSet);
+    }
+};
+
+TEST_F(FDComponentsTest, DataSetsRegisterAndDetachingCallsUnRegisterClient) {
+    TCountingConnection Connection;
+    SetSQLiteParams(Connection, Path);
+    auto A = std::make_unique<TFDQuery>();
+    A->SetName(QStringLiteral("A"));
+    TFDQuery B;
+    B.SetName(QStringLiteral("B"));
+    A->SetConnection(&Connection);
+    B.SetConnection(&Connection);
+    ASSERT_EQ(Connection.DataSetCount(), 2);
+    EXPECT_EQ(Connection.DataSets(0), A.get());
+    EXPECT_EQ(Connection.DataSets(1), &B);
+    EXPECT_THROW(Connection.DataSets(2), EListError);
+    B.SetConnection(nullptr);
+    A.reset();
+    EXPECT_EQ(Connection.Detached, QStringList({"B", "A"}));
+    EXPECT_EQ(Connection.DataSetCount(), 0);
+}
+
+TEST_F(FDComponentsTest, DisconnectingClosesTheDataSetsBeforeTheSessionEnds) {
+    auto Q = Query(QStringLiteral("SELECT * FROM t"));
+    Q->FetchOptions()->SetRowsetSize(2);
+    Q->Open();
+    bool ActiveAtBeforeDisconnect = false;
+    bool ActiveAtAfterDisconnect = true;
+    Db.BeforeDisconnect = [&](TObject*) { ActiveAtBeforeDisconnect = Q->Active(); };
+    Db.AfterDisconnect = [&](TObject*) { ActiveAtAfterDisconnect = Q->Active(); };
+    Db.SetConnected(false);
+    EXPECT_TRUE(ActiveAtBeforeDisconnect);
+    EXPECT_FALSE(ActiveAtAfterDisconnect);
+    EXPECT_FALSE(Q->Prepared());
+    Q->Open();  // connects again
+    EXPECT_TRUE(Db.Connected());
+    EXPECT_EQ(Q->FieldByName(QStringLiteral("id"))->AsInteger(), 1);
+}
+
+TEST_F(FDComponentsTest, AConnectionFreedBeforeItsDataSetsLeavesThemSafe) {
+    auto Connection = std::make_unique<TFDConnection>();
+    SetSQLiteParams(*Connection, Path);
+    TFDQuery Q;
+    TFDTransaction Tr;
+    Tr.SetConnection(Connection.get());
+    Q.SetConnection(Connection.get());
+    Q.SetTransaction(&Tr);
+    Q.SQL()->SetText(QStringLiteral("SELECT * FROM t"));
+    Q.FetchOptions()->SetRowsetSize(1);
+    Q.Open();
+    Connection.reset();
+    EXPECT_FALSE(Q.Active());
+    EXPECT_EQ(Q.Connection(), nullptr);
+    EXPECT_EQ(Tr.Connection(), nullptr);
+    EXPECT_FALSE(Tr.Active());
+    EXPECT_EQ(RaisedBy([&] { Q.Open(); }).FDCode(), fdcode::ConnectionNotDefined);
+}
+
+TEST_F(FDComponentsTest, AQueryFreedWithAnOpenCursorEndsItsAutomaticTransaction) {
+    auto Q = Query(QStringLiteral("SELECT * FROM t"));
+    Q->FetchOptions()->SetRowsetSize(1);
+    Q->Open();
+    EXPECT_TRUE(Db.InTransaction());
+    Q.reset();
+    EXPECT_FALSE(Db.InTransaction());
+    EXPECT_EQ(Db.DataSetCount(), 0);
+    EXPECT_EQ(Db.ExecSQL(QStringLiteral("DELETE FROM t WHERE id = 5")), 1);
+}
+
+// --- Direct execution -------------------------------------------------------------------------------
+
+TEST_F(FDComponentsTest, ExecSQLRunsTheTextAsWrittenAndCountsRows) {
+    EXPECT_EQ(Db.ExecSQL(QStringLiteral("UPDATE t SET nome = nome || 'x' WHERE id <= 3")), 3);
+    EXPECT_EQ(Db.ExecSQL(QStringLiteral("CREATE TABLE u (a INTEGER)")), 0);
+    // A trigger body with NEW. names is sent untouched (parameter parsing would break ':' forms).
+    EXPECT_EQ(Db.ExecSQL(QStringLiteral("CREATE TRIGGER tu AFTER INSERT ON u BEGIN "
+                                        "UPDATE t SET nome = 'gatilho' || NEW.a WHERE id = NEW.a; END")),
+              0);
+    EXPECT_EQ(Db.ExecSQL(QStringLiteral("INSERT INTO u VALUES (2)")), 1);
+    EXPECT_EQ(CountElsewhere(QStringLiteral("nome = 'gatilho2'")), 1);
+    EXPECT_FALSE(Db.InTransaction());
+
+    const auto Missing = RaisedBy<EFDDBEngineException>([&] { Db.ExecSQL(QStringLiteral("DELETE FROM nada")); });
+    EXPECT_EQ(Missing.FDCode(), 1400);
+    EXPECT_EQ(Missing.Kind(), ekObjNotExists);
+    EXPECT_EQ(Missing.Message(), QStringLiteral("no such table: nada"));
+}
+
+TEST_F(FDComponentsTest, ExecSQLWithParamsBindsByNameAndRepeatsNames) {
+    EXPECT_EQ(Db.ExecSQL(QStringLiteral("UPDATE t SET nome = :N WHERE id = :A OR id = :A + 1 -- :X"),
+                         {QStringLiteral("par"), 2}),
+              2);
+    EXPECT_EQ(CountElsewhere(QStringLiteral("nome = 'par'")), 2);
+    EXPECT_EQ(RaisedBy([&] { Db.ExecSQL(QStringLiteral("SELECT :A, :B"), {1}); }).FDCode(), code::ParamValue);
+    Db.FormatOptions()->StrsEmpty2Null = true;
+    Db.ExecSQL(QStringLiteral("UPDATE t SET nome = :N WHERE id = 1"), {QString()});
+    EXPECT_EQ(CountElsewhere(QStringLiteral("id = 1 AND nome IS NULL")), 1);
+}
+
+TEST_F(FDComponentsTest, ServerErrorsKeepKindItemsAndTheServersTextWithoutPrefix) {
+    const auto E = RaisedBy<EFDDBEngineException>(
+        [&] { Db.ExecSQL(QStringLiteral("INSERT INTO t (id) VALUES (:ID)"), {1}); });
+    EXPECT_EQ(E.FDCode(), fdcode::EngineError);
+    EXPECT_EQ(E.Kind(), ekUKViolated);
+    EXPECT_EQ(E.Message(), QStringLiteral("UNIQUE constraint failed: t.id"));
+    ASSERT_EQ(E.ErrorCount(), 1);
+    EXPECT_EQ(E.Errors(0).ObjName, QStringLiteral("t.id"));
+    EXPECT_EQ(E.Errors(0).ErrorCode, 1555);  // SQLITE_CONSTRAINT_PRIMARYKEY
+    EXPECT_THROW(E.Errors(1), EListError);
+    EXPECT_EQ(EFDException::Layer(QStringLiteral("FB"), 338, QStringLiteral("x.")).Message(),
+              QStringLiteral("[Tarnex][FB]-338. x."));
+}
+
+// --- Automatic transactions -----------------------------------------------------------------------
+
+TEST_F(FDComponentsTest, ACursorKeepsItsAutomaticTransactionUntilItsEndOrClose) {
+    const struct {
+        const char* What;
+        std::function<void(TFDQuery&)> End;
+    } Cases[] = {
+        {"read to the end", [](TFDQuery& Q) { while (!Q.Eof()) Q.Next(); }},
+        {"Last", [](TFDQuery& Q) { Q.Last(); }},
+        {"Close", [](TFDQuery& Q) { Q.Close(); }},
+        {"FetchAll", [](TFDQuery& Q) { Q.FetchAll(); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        auto Q = Query(QStringLiteral("SELECT * FROM t ORDER BY id"));
+        Q->FetchOptions()->SetRowsetSize(2);
+        Q->Open();
+        EXPECT_TRUE(Db.InTransaction());
+        EXPECT_TRUE(Q->CursorPending());
+        Case.End(*Q);
+        EXPECT_FALSE(Db.InTransaction());
+        EXPECT_FALSE(Q->CursorPending());
+    }
+    auto All = Query(QStringLiteral("SELECT * FROM t"));
+    All->FetchOptions()->SetMode(fmAll);
+    All->Open();
+    EXPECT_EQ(All->RecordCount(), 5);
+    EXPECT_FALSE(Db.InTransaction());
+}
+
+TEST_F(FDComponentsTest, TheLastOfTwoCursorsCommitsAndAnExplicitStartMeanwhileIsRefused) {
+    auto A = Query(QStringLiteral("SELECT * FROM t"));
+    auto B = Query(QStringLiteral("SELECT * FROM t"));
+    A->FetchOptions()->SetRowsetSize(1);
+    B->FetchOptions()->SetRowsetSize(1);
+    A->Open();
+    B->Open();
+    const EFDException E = RaisedBy([&] { Db.StartTransaction(); });
+    EXPECT_EQ(E.FDCode(), fdcode::TransactionInUse) << E.Message().toStdString();
+    EXPECT_TRUE(E.Message().startsWith(QStringLiteral("[Tarnex][SQLite]-203. Não é possível iniciar a transação")));
+    A->Close();
+    EXPECT_TRUE(Db.InTransaction());
+    B->Close();
+    EXPECT_FALSE(Db.InTransaction());
+    Db.StartTransaction();
+    EXPECT_EQ(RaisedBy([&] { Db.StartTransaction(); }).Message(),
+              QStringLiteral("[Tarnex][SQLite]-203. A transação já está ativa"));
+    Db.Rollback();
+}
+
+TEST_F(FDComponentsTest, ExplicitCommitFetchesBufferedCursorsAndClosesForwardOnlyOnes) {
+    for (const bool CommitIt : {true, false}) {
+        SCOPED_TRACE(CommitIt);
+        Db.StartTransaction();
+        auto Buffered = Query(QStringLiteral("SELECT * FROM t ORDER BY id"));
+        auto Forward = Query(QStringLiteral("SELECT * FROM t ORDER BY id"));
+        Buffered->FetchOptions()->SetRowsetSize(2);
+        Forward->FetchOptions()->SetRowsetSize(2);
+        Forward->FetchOptions()->SetUnidirectional(true);
+        Buffered->Open();
+        Forward->Open();
+        EXPECT_TRUE(Buffered->CursorPending());
+        Db.ExecSQL(QStringLiteral("DELETE FROM t WHERE id = 1"));
+        CommitIt ? Db.Commit() : Db.Rollback();
+        EXPECT_FALSE(Db.InTransaction());
+        EXPECT_FALSE(Forward->Active());
+        ASSERT_TRUE(Buffered->Active());
+        EXPECT_EQ(Buffered->RecordCount(), 5);
+        Buffered->Last();
+        EXPECT_EQ(Buffered->FieldByName(QStringLiteral("id"))->AsInteger(), 5);
+        EXPECT_EQ(CountElsewhere(), CommitIt ? 4 : 5);
+        Db.ExecSQL(QStringLiteral("INSERT OR IGNORE INTO t (id, nome) VALUES (1, 'n1')"));
+    }
+}
+
+TEST_F(FDComponentsTest, AnAutomaticTransactionStartsInTheCurrentReadOnlyOption) {
+    Db.TxOptions()->ReadOnly = true;
+    auto Q = Query(QStringLiteral("UPDATE t SET nome = :N"));
+    Q->ParamByName(QStringLiteral("N"))->SetAsString(QStringLiteral("x"));
+    EXPECT_EQ(RaisedBy<EFDDBEngineException>([&] { Q->ExecSQL(); }).Message(),
+              QStringLiteral("attempt to write a readonly database"));
+    EXPECT_FALSE(Db.InTransaction());
+    EXPECT_THROW(Db.ExecSQL(QStringLiteral("DELETE FROM t")), EFDDBEngineException);
+    EXPECT_FALSE(Db.InTransaction());
+    Db.TxOptions()->ReadOnly = false;
+    EXPECT_EQ(Q->ExecSQL(), 5);
+    EXPECT_EQ(Q->RowsAffected(), 5);
+    EXPECT_FALSE(Db.InTransaction());
+    EXPECT_EQ(CountElsewhere(QStringLiteral("nome = 'x'")), 5);
+}
+
+TEST_F(FDComponentsTest, ATransactionComponentRunsItsOwnOptionsAndDataSets) {
+    TFDTransaction Tr;
+    Tr.SetConnection(&Db);
+    Tr.Options()->ReadOnly = true;
+    auto Q = Query(QStringLiteral("DELETE FROM t"));
+    Q->SetTransaction(&Tr);
+    Tr.StartTransaction();
+    EXPECT_TRUE(Tr.Active());
+    EXPECT_FALSE(Tr.Automatic());
+    EXPECT_THROW(Q->ExecSQL(), EFDDBEngineException);
+    Tr.Rollback();
+    EXPECT_FALSE(Tr.Active());
+    Tr.Commit();  // nothing while inactive
+    Tr.Options()->ReadOnly = false;
+    EXPECT_EQ(Q->ExecSQL(), 5);
+    EXPECT_FALSE(Tr.Active());
+    EXPECT_EQ(CountElsewhere(), 0);
+}
+
+// --- Queries ---------------------------------------------------------------------------------------
+
+TEST_F(FDComponentsTest, ParamsComeFromTheMarkersAndKeepTheirValuesAcrossTextChanges) {
+    auto Q = Query(QStringLiteral("SELECT * FROM t WHERE id = :ID OR nome = :Nome OR id = :id -- :NAO\n"
+                                  "AND nome <> ':NEM'"));
+    ASSERT_EQ(Q->Params()->Count(), 2);
+    EXPECT_EQ(Q->Params()->Items(0)->Name(), QStringLiteral("ID"));
+    EXPECT_EQ(Q->Params()->Items(1)->Name(), QStringLiteral("Nome"));
+    Q->ParamByName(QStringLiteral("ID"))->SetAsInteger(3);
+    Q->ParamByName(QStringLiteral("Nome"))->SetAsString(QStringLiteral("n5"));
+    Q->Open();
+    EXPECT_EQ(Q->RecordCount(), 2);
+    Q->SQL()->SetText(QStringLiteral("SELECT * FROM t WHERE id = :ID"));
+    EXPECT_FALSE(Q->Active());
+    ASSERT_EQ(Q->Params()->Count(), 1);
+    EXPECT_EQ(Q->ParamByName(QStringLiteral("ID"))->AsInteger(), 3);
+    Q->Open();
+    EXPECT_EQ(Q->FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("n3"));
+}
+
+TEST_F(FDComponentsTest, PreparedSurvivesNewValuesAndANewTextUnprepares) {
+    auto Q = Query(QStringLiteral("SELECT nome FROM t WHERE id = :ID"));
+    Q->Prepare();
+    EXPECT_TRUE(Q->Prepared());
+    for (int Id = 1; Id <= 3; ++Id) {
+        Q->ParamByName(QStringLiteral("ID"))->SetAsInteger(Id);
+        Q->Open();
+        EXPECT_EQ(Q->FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("n%1").arg(Id));
+        Q->Close();
+        EXPECT_TRUE(Q->Prepared());
+    }
+    Q->SQL()->SetText(QStringLiteral("SELECT 1"));
+    EXPECT_FALSE(Q->Prepared());
+    Q->SetPrepared(true);
+    EXPECT_TRUE(Q->Prepared());
+    Q->Unprepare();
+    EXPECT_FALSE(Q->Prepared());
+    auto Update = Query(QStringLiteral("UPDATE t SET nome = 'z' WHERE id > 2"));
+    EXPECT_EQ(Update->ExecSQL(), 3);
+    EXPECT_EQ(RaisedBy([&] { Update->Open(); }).FDCode(), fdcode::NoResultSet);
+    EXPECT_FALSE(Db.InTransaction());
+}
+
+TEST_F(FDComponentsTest, AParameterWhoseTypeChangesAfterPreparingRaises338) {
+    auto Q = Query(QStringLiteral("SELECT * FROM t WHERE nome = :NOME"));
+    Q->ParamByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("n1"));
+    Q->Open();
+    Q->Close();
+    Q->ParamByName(QStringLiteral("NOME"))->SetAsInteger(7);
+    const EFDException E = RaisedBy([&] { Q->Open(); });
+    EXPECT_EQ(E.FDCode(), 338);
+    EXPECT_EQ(E.Message(), QStringLiteral("[Tarnex][SQLite]-338. Param [NOME] type changed from [ftString] to "
+                                          "[ftInteger]. Query must be reprepared."));
+    // The words a caller reads: the third is the name, the seventh the type it was prepared with.
+    const QStringList Words = E.Message().split(u' ');
+    EXPECT_EQ(Words[2].mid(1, Words[2].size() - 2), QStringLiteral("NOME"));
+    EXPECT_EQ(Words[6].mid(1, Words[6].size() - 2), QStringLiteral("ftString"));
+    EXPECT_FALSE(Db.InTransaction());
+    // Setting the old type back runs; unpreparing forgets the types.
+    Q->ParamByName(QStringLiteral("NOME"))->SetDataType(ftString);
+    Q->ParamByName(QStringLiteral("NOME"))->SetValue(QStringLiteral("n1"));
+    Q->Open();
+    EXPECT_EQ(Q->RecordCount(), 1);
+    Q->Unprepare();
+    Q->ParamByName(QStringLiteral("NOME"))->SetAsInteger(7);
+    Q->Open();
+    EXPECT_TRUE(Q->IsEmpty());
+}
+
+TEST_F(FDComponentsTest, ParameterValuesReachTheDatabaseAsTyped) {
+    const TDateTime Stamp = rtl::EncodeDateTime(2024, 2, 29, 13, 45, 30, 250);
+    auto Q = Query(QStringLiteral("UPDATE t SET quando = :Q, nome = :N, dados = :D WHERE id = 1"));
+    Q->ParamByName(QStringLiteral("Q"))->SetAsDateTime(Stamp);
+    Q->ParamByName(QStringLiteral("N"))->SetAsString(QString());
+    Q->ParamByName(QStringLiteral("D"))->SetAsBlob(QByteArray("\0\1\2", 3));
+    Q->ExecSQL();
+    auto Read = Query(QStringLiteral("SELECT quando, nome, dados FROM t WHERE id = 1"));
+    Read->Open();
+    EXPECT_NEAR(Read->FieldByName(QStringLiteral("quando"))->AsDateTime().Value, Stamp.Value, 1e-8);
+    EXPECT_FALSE(Read->FieldByName(QStringLiteral("nome"))->IsNull());
+    EXPECT_EQ(Read->FieldByName(QStringLiteral("dados"))->AsBytes(), QByteArray("\0\1\2", 3));
+    Read->Close();
+    Db.FormatOptions()->StrsEmpty2Null = true;
+    Q->ExecSQL();
+    Read->Open();
+    EXPECT_TRUE(Read->FieldByName(QStringLiteral("nome"))->IsNull());
+}
+
+TEST_F(FDComponentsTest, BlobsOfZeroOneAndTenMegabytesRoundTripThroughBlobFields) {
+    auto Insert = Query(QStringLiteral("INSERT INTO t (id, dados) VALUES (:ID, :D)"));
+    for (const int Size : {0, 1 << 20, 10 << 20}) {
+        SCOPED_TRACE(Size);
+        QByteArray Bytes(Size, Qt::Uninitialized);
+        for (int I = 0; I < Size; ++I) {
+            Bytes[I] = static_cast<char>((I * 31 + I / 7) & 0xFF);
+        }
+        Insert->ParamByName(QStringLiteral("ID"))->SetAsInteger(100 + Size);
+        Insert->ParamByName(QStringLiteral("D"))->SetAsBlob(Bytes);
+        Insert->ExecSQL();
+        auto Read = Query(QStringLiteral("SELECT dados FROM t WHERE id = :ID"));
+        Read->ParamByName(QStringLiteral("ID"))->SetAsInteger(100 + Size);
+        Read->Open();
+        TField* Field = Read->FieldByName(QStringLiteral("dados"));
+        EXPECT_EQ(Field->DataType(), ftBlob);
+        EXPECT_FALSE(Field->IsNull());
+        EXPECT_TRUE(Field->AsBytes() == Bytes);
+    }
+}
+
+// --- Fields from the describe ---------------------------------------------------------------------
+
+TEST_F(FDComponentsTest, ColumnsBecomeFieldsThroughTheDataTypeTable) {
+    Db.ExecSQL(QStringLiteral(
+        "CREATE TABLE tipos (b BOOLEAN, s SMALLINT, i INTEGER, g BIGINT, r DOUBLE, m MONEY, n NUMERIC(15,2), "
+        "nl NUMERIC(30,4), d DATE, h TIME, dt DATETIME, ts TIMESTAMP, c CHAR(3), v VARCHAR(40), tx TEXT, "
+        "vb VARBINARY(8), bl BLOB)"));
+    const struct {
+        const char* Name;
+        TFieldType Type;
+        Integer Size;
+        Integer Precision;  // -1: not a BCD field
+    } Expected[] = {
+        {"b", ftBoolean, 0, -1},    {"s", ftSmallint, 0, -1},    {"i", ftInteger, 0, -1},
+        {"g", ftLargeint, 0, -1},   {"r", ftFloat, 0, -1},       {"m", ftCurrency, 0, -1},
+        {"n", ftBCD, 2, 15},        {"nl", ftFMTBcd, 4, 30},     {"d", ftDate, 0, -1},
+        {"h", ftTime, 0, -1},       {"dt", ftDateTime, 0, -1},   {"ts", ftTimeStamp, 0, -1},
+        {"c", ftFixedWideChar, 3, -1}, {"v", ftWideString, 40, -1}, {"tx", ftWideMemo, 0, -1},
+        {"vb", ftVarBytes, 8, -1},  {"bl", ftBlob, 0, -1},
+    };
+    auto Q = Query(QStringLiteral("SELECT * FROM tipos"));
+    Q->Open();
+    ASSERT_EQ(Q->FieldCount(), static_cast<Integer>(std::size(Expected)));
+    for (const auto& E : Expected) {
+        SCOPED_TRACE(E.Name);
+        const TFieldDef* Def = Q->FieldDefs()->Find(QString::fromUtf8(E.Name));
+        EXPECT_EQ(Def->DataType(), E.Type);
+        EXPECT_EQ(Def->Size(), E.Size);
+        if (E.Precision >= 0) {
+            EXPECT_EQ(Def->Precision(), E.Precision);
+        }
+    }
+    EXPECT_EQ(Q->FieldByName(QStringLiteral("i"))->Origin(), QStringLiteral("tipos.i"));
+}
+
+TEST_F(FDComponentsTest, MapRulesApplyInOrderByTypeNameMaskPrecisionAndScale) {
+    Db.ExecSQL(QStringLiteral("CREATE TABLE m (codigoempresa NUMERIC(9,0), codigo NUMERIC(9,0), valor NUMERIC(15,2), "
+                              "taxa NUMERIC(15,6), qtd INTEGER)"));
+    auto Rule = [&](TFDDataType From, TFDDataType To, const char* Mask = "", Integer PrecMin = -1, Integer PrecMax = -1,
+                    Integer ScaleMin = -1, Integer ScaleMax = -1) {
+        TFDMapRule* R = Db.FormatOptions()->MapRules()->Add();
+        R->SourceDataType = From;
+        R->TargetDataType = To;
+        R->NameMask = QString::fromUtf8(Mask);
+        R->PrecMin = PrecMin;
+        R->PrecMax = PrecMax;
+        R->ScaleMin = ScaleMin;
+        R->ScaleMax = ScaleMax;
+    };
+    Rule(dtBCD, dtInt32, "CODIGOEMPRESA%", -1, -1, 0, 0);  // only the matching column
+    Rule(dtBCD, dtFmtBCD, "", 10, 18, 0, 4);                // valor; not taxa (scale 6)
+    Rule(dtBCD, dtDouble, "", -1, -1, 5);                   // taxa
+    Rule(dtBCD, dtInt64);                                    // codigo: the first match wins above
+    Rule(dtInt32, dtInt16);
+    auto Q = Query(QStringLiteral("SELECT * FROM m"));
+    Q->Open();
+    const struct {
+        const char* Name;
+        TFieldType Type;
+    } Expected[] = {{"codigoempresa", ftInteger}, {"codigo", ftLargeint}, {"valor", ftFMTBcd},
+                    {"taxa", ftFloat},           {"qtd", ftSmallint}};
+    for (const auto& E : Expected) {
+        SCOPED_TRACE(E.Name);
+        EXPECT_EQ(Q->FieldByName(QString::fromUtf8(E.Name))->DataType(), E.Type);
+    }
+    auto* Valor = dynamic_cast<TFMTBCDField*>(Q->FieldByName(QStringLiteral("valor")));
+    ASSERT_NE(Valor, nullptr);
+    EXPECT_EQ(Valor->Precision(), 15);
+    EXPECT_EQ(Valor->Size(), 2);
+}
+
+TEST_F(FDComponentsTest, MappedValuesConvertAndANumberTooBigForItsBCDFieldRaisesBCDOverflow) {
+    Db.ExecSQL(QStringLiteral("CREATE TABLE v (n NUMERIC(15,2), p NUMERIC(4,2), i INTEGER, s SMALLINT)"));
+    Db.ExecSQL(QStringLiteral("INSERT INTO v VALUES (1234.56, 99.99, 70000, 5), (7.25, 123456.5, 1, 2)"));
+    TFDMapRule* R = Db.FormatOptions()->MapRules()->Add();
+    R->SourceDataType = dtBCD;
+    R->TargetDataType = dtFmtBCD;
+    R->NameMask = QStringLiteral("n");
+    TFDMapRule* I = Db.FormatOptions()->MapRules()->Add();
+    I->SourceDataType = dtInt32;
+    I->TargetDataType = dtInt16;
+    I->NameMask = QStringLiteral("i");
+    auto Q = Query(QStringLiteral("SELECT * FROM v"));
+    Q->Open();
+    EXPECT_EQ(rtl::BcdToStr(Q->FieldByName(QStringLiteral("n"))->AsBCD()), QStringLiteral("1234,56"));
+    EXPECT_EQ(Q->FieldByName(QStringLiteral("p"))->AsCurrency(), Currency(99.99));
+    // 70000 in a SMALLINT field: the range error is raised when the field is read.
+    EXPECT_TRUE(DatabaseErrorOf([&] { Q->FieldByName(QStringLiteral("i"))->AsInteger(); }).contains(QLatin1String("70000")));
+    EXPECT_EQ(Q->FieldByName(QStringLiteral("s"))->AsInteger(), 5);
+    Q->Next();
+    EXPECT_EQ(DatabaseErrorOf([&] { Q->FieldByName(QStringLiteral("p"))->AsCurrency(); }), QStringLiteral("BCD overflow"));
+    EXPECT_EQ(Q->FieldByName(QStringLiteral("i"))->AsInteger(), 1);
+    EXPECT_EQ(rtl::BcdToStr(Q->FieldByName(QStringLiteral("n"))->AsBCD()), QStringLiteral("7,25"));
+}
+
+// --- Cursors ---------------------------------------------------------------------------------------
+
+TEST_F(FDComponentsTest, BufferedCursorsFetchOnDemandAndGoBack) {
+    TProbeQuery Q;
+    Q.SetConnection(&Db);
+    Q.SQL()->SetText(QStringLiteral("SELECT id FROM t ORDER BY id"));
+    Q.FetchOptions()->SetRowsetSize(2);
+    Q.Open();
+    EXPECT_EQ(Q.Fetched(), 2);
+    Q.Next();
+    Q.Next();
+    EXPECT_EQ(Q.FieldByName(QStringLiteral("id"))->AsInteger(), 3);
+    EXPECT_EQ(Q.Fetched(), 4);
+    Q.Prior();
+    Q.Prior();
+    EXPECT_EQ(Q.FieldByName(QStringLiteral("id"))->AsInteger(), 1);
+    EXPECT_TRUE(Db.InTransaction());
+    EXPECT_EQ(Q.RecordCount(), 5);
+    EXPECT_FALSE(Db.InTransaction());
+    EXPECT_TRUE(Q.Locate(QStringLiteral("id"), 5));
+    Q.Close();
+    Q.SetBlockReadSize(3);
+    Q.Open();
+    EXPECT_EQ(Q.Fetched(), 3);
+    Q.Close();
+    Q.SQL()->SetText(QStringLiteral("SELECT id FROM t WHERE id < 0"));
+    Q.Open();
+    EXPECT_TRUE(Q.IsEmpty());
+    EXPECT_FALSE(Db.InTransaction());
+}
+
+TEST_F(FDComponentsTest, ForwardOnlyCursorsReadEveryRowButCannotGoBack) {
+    auto Q = Query(QStringLiteral("SELECT id FROM t ORDER BY id"));
+    Q->FetchOptions()->SetUnidirectional(true);
+    Q->FetchOptions()->SetRowsetSize(2);
+    Q->Open();
+    EXPECT_TRUE(Q->IsUniDirectional());
+    EXPECT_FALSE(Q->CanModify());
+    QList<int> Ids;
+    for (; !Q->Eof(); Q->Next()) {
+        Ids << Q->FieldByName(QStringLiteral("id"))->AsInteger();
+        // Another statement meanwhile leaves the cursor valid.
+        EXPECT_EQ(Db.ExecSQL(QStringLiteral("UPDATE t SET nome = nome WHERE id = 1")), 1);
+    }
+    EXPECT_EQ(Ids, QList<int>({1, 2, 3, 4, 5}));
+    const QString Refused = QStringLiteral("Operação não permitida em um conjunto de dados unidirecional");
+    EXPECT_TRUE(DatabaseErrorOf([&] { Q->Prior(); }).contains(Refused));
+    EXPECT_TRUE(DatabaseErrorOf([&] { Q->First(); }).contains(Refused));
+    EXPECT_FALSE(Db.InTransaction());
+}
+
+// --- Metadata ----------------------------------------------------------------------------------------
+
+TEST_F(FDComponentsTest, TableAndFieldNamesFillTheListsAsAsked) {
+    Db.ExecSQL(QStringLiteral("CREATE VIEW vt AS SELECT id FROM t"));
+    TStringList List;
+    List.Add(QStringLiteral("antes"));
+    Db.GetTableNames(QString(), QString(), QString(), &List);
+    EXPECT_EQ(Lines(List), QStringList({"t", "vt"}));
+    Db.GetTableNames(QString(), QString(), QStringLiteral("v%"), &List);
+    EXPECT_EQ(Lines(List), QStringList({"vt"}));
+    Db.GetTableNames(QString(), QString(), QString(), &List, {osMy}, {tkTable});
+    EXPECT_EQ(Lines(List), QStringList({"t"}));
+    Db.GetFieldNames(QString(), QString(), QStringLiteral("t"), QString(), &List);
+    EXPECT_EQ(Lines(List), QStringList({"id", "nome", "valor", "quando", "dados"}));
+    Db.GetFieldNames(QString(), QString(), QStringLiteral("t"), QStringLiteral("N%"), &List);
+    EXPECT_EQ(Lines(List), QStringList({"nome"}));
+    EXPECT_EQ(RaisedBy([&] { Db.GetTableNames(QStringLiteral("cat"), QString(), QString(), &List); }).FDCode(),
+              fdcode::NotSupported);
+}
+
+// --- Trace, threads, manager ------------------------------------------------------------------------
+
+TEST_F(FDComponentsTest, TheTraceGetsStatementsParametersAndRowsWithSecretsMasked) {
+    TFDConnection Connection;
+    Connection.Params()->SetText(QStringLiteral("DriverID=SQLite\nDatabase=%1\nPassword=segredo").arg(Path));
+    std::vector<TFDTraceInfo> Seen;
+    Connection.SetTrace([&](const TFDTraceInfo& Info) { Seen.push_back(Info); });
+    Connection.ExecSQL(QStringLiteral("UPDATE t SET nome = :SENHA_NOVA WHERE id = :ID"), {QStringLiteral("x9"), 2});
+    TFDQuery Q;
+    Q.SetConnection(&Connection);
+    Q.SQL()->SetText(QStringLiteral("SELECT * FROM t WHERE id >= :ID"));
+    Q.ParamByName(QStringLiteral("ID"))->SetAsInteger(3);
+    Q.Open();
+    Q.Last();
+    ASSERT_FALSE(Seen.empty());
+    QStringList All;
+    for (const TFDTraceInfo& Info : Seen) {
+        All << Info.Text + QLatin1Char('|') + Info.ParamText;
+    }
+    EXPECT_FALSE(All.join(u'\n').contains(QLatin1String("segredo")));
+    EXPECT_FALSE(All.join(u'\n').contains(QLatin1String("x9")));
+    EXPECT_EQ(Seen[0].Kind, TFDTraceKind::Connect);
+    EXPECT_TRUE(Seen[0].Text.contains(QLatin1String("Password=****")));
+    const auto Find = [&](TFDTraceKind Kind) {
+        return *std::find_if(Seen.begin(), Seen.end(), [&](const TFDTraceInfo& I) { return I.Kind == Kind; });
+    };
+    EXPECT_EQ(Find(TFDTraceKind::Execute).ParamText, QStringLiteral("SENHA_NOVA=****, ID=2"));
+    EXPECT_EQ(Find(TFDTraceKind::Execute).Rows, 1);
+    EXPECT_EQ(Find(TFDTraceKind::Open).ParamText, QStringLiteral("ID=3"));
+    EXPECT_EQ(Find(TFDTraceKind::Fetched).Rows, 3);
+    EXPECT_TRUE(Find(TFDTraceKind::Commit).Automatic);
+}
+
+TEST_F(FDComponentsTest, AConnectionServesTwoThreadsInTurn) {
+    auto Q = Query(QStringLiteral("INSERT INTO t (id, nome) VALUES (:ID, :NOME)"));
+    for (int Round = 0; Round < 2; ++Round) {
+        std::thread Worker([&, Round] {
+            Db.StartTransaction();
+            for (int I = 0; I < 20; ++I) {
+                Q->ParamByName(QStringLiteral("ID"))->SetAsInteger(100 + Round * 50 + I);
+                Q->ParamByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("t%1").arg(Round));
+                Q->ExecSQL();
+            }
+            Db.Commit();
+        });
+        Worker.join();
+    }
+    EXPECT_EQ(CountElsewhere(QStringLiteral("nome LIKE 't_'")), 40);
+}
+
+TEST_F(FDComponentsTest, TheManagerKeepsNamedDefinitionsAndPoolsTheirSessions) {
+    TFDManager& Manager = FDManager();
+    TStringList Params;
+    Params.SetText(QStringLiteral("Database=%1\nPooled=True\nPOOL_MaximumItems=1").arg(Path));
+    Manager.AddConnectionDef(QStringLiteral("tarnex"), QStringLiteral("SQLite"), &Params);
+    struct TDrop {
+        ~TDrop() { FDManager().DeleteConnectionDef(QStringLiteral("tarnex")); }
+    } Drop;
+    EXPECT_TRUE(Manager.IsConnectionDef(QStringLiteral("TARNEX")));
+    EXPECT_EQ(Manager.ConnectionDefParams(QStringLiteral("tarnex")).front(), QStringLiteral("DriverID=SQLite"));
+    EXPECT_EQ(RaisedBy([&] { Manager.AddConnectionDef(QStringLiteral("Tarnex"), QStringLiteral("SQLite"), &Params); })
+                  .FDCode(),
+              fdcode::ConnectionDef);
+    TFDConnection A;
+    TFDConnection B;
+    A.SetConnectionDefName(QStringLiteral("tarnex"));
+    B.SetConnectionDefName(QStringLiteral("tarnex"));
+    A.Open();
+    B.Open();
+    EXPECT_EQ(A.ExecSQL(QStringLiteral("DELETE FROM t WHERE id = 1")), 1);
+    EXPECT_EQ(Manager.PoolIdleCount(QStringLiteral("tarnex")), 0);
+    A.Close();
+    B.Close();
+    EXPECT_EQ(Manager.PoolIdleCount(QStringLiteral("tarnex")), 1);  // POOL_MaximumItems
+    A.Open();
+    EXPECT_EQ(Manager.PoolIdleCount(QStringLiteral("tarnex")), 0);
+    EXPECT_EQ(A.ExecSQL(QStringLiteral("DELETE FROM t WHERE id = 2")), 1);
+    A.Close();
+    TFDConnection Unknown;
+    Unknown.SetConnectionDefName(QStringLiteral("nenhuma"));
+    EXPECT_EQ(RaisedBy([&] { Unknown.Open(); }).FDCode(), fdcode::ConnectionDef);
+}
+
+// --- Stored procedures and tables ----------------------------------------------------------------------
+
+TEST_F(FDComponentsTest, StoredProcedureCommandsAreBuiltPerDriver) {
+    TParams Params;
+    Params.CreateParam(ftInteger, QStringLiteral("A"), ptInput);
+    Params.CreateParam(ftString, QStringLiteral("B"), ptInputOutput);
+    Params.CreateParam(ftInteger, QStringLiteral("R"), ptOutput);
+    TParams None;
+    const struct {
+        const char* Driver;
+        const TParams* Params;
+        bool Select;
+        const char* SQL;
+    } Cases[] = {
+        {"FB", &Params, false, "execute procedure calc(:A, :B)"},
+        {"FB", &Params, true, "select * from calc(:A, :B)"},
+        {"FB", &None, false, "execute procedure calc"},
+        {"PG", &Params, false, "select * from calc(:A, :B)"},
+        {"PG", &None, true, "select * from calc()"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.SQL);
+        EXPECT_EQ(TFDStoredProc::ProcedureSQL(QString::fromUtf8(Case.Driver), QStringLiteral("calc"), *Case.Params,
+                                              Case.Select),
+                  QString::fromUtf8(Case.SQL));
+    }
+    EXPECT_EQ(TFDStoredProc::ProcedureSQL(QStringLiteral("PG"), QStringLiteral("vendas.\"Total Mes\""), None, false),
+              QStringLiteral("select * from vendas.\"\"\"Total Mes\"\"\"()"));
+    TFDStoredProc Proc;
+    Proc.SetConnection(&Db);
+    Proc.SetStoredProcName(QStringLiteral("calc"));
+    EXPECT_EQ(RaisedBy([&] { Proc.ExecProc(); }).FDCode(), fdcode::NotSupported);
+    EXPECT_EQ(RaisedBy([&] { TFDStoredProc::ProcedureSQL(QStringLiteral("FB"), QString(), None, false); }).FDCode(),
+              fdcode::CommandText);
+}
+
+class FDTableTest : public FDComponentsTest {
+protected:
+    void SetUp() override {
+        FDComponentsTest::SetUp();
+        Db.ExecSQL(QStringLiteral("UPDATE t SET valor = NULL WHERE id = 4"));
+        Table.SetConnection(&Db);
+        Table.SetTableName(QStringLiteral("t"));
+    }
+    QList<int> Ids() {
+        QList<int> Result;
+        for (Table.First(); !Table.Eof(); Table.Next()) {
+            Result << Table.FieldByName(QStringLiteral("id"))->AsInteger();
+        }
+        return Result;
+    }
+    TFDTable Table;
+};
+
+TEST_F(FDTableTest, IndexFieldNamesOrderTheRowsWithNullsPlacedBySortOptions) {
+    const struct {
+        const char* Index;
+        bool NullFirst;
+        QList<int> Ids;
+    } Cases[] = {
+        {"id:D", false, {5, 4, 3, 2, 1}},
+        {"valor", true, {4, 1, 2, 3, 5}},
+        {"valor:D", false, {5, 3, 2, 1, 4}},
+        {"valor:D", true, {4, 5, 3, 2, 1}},
+        {"nome;id", false, {1, 2, 3, 4, 5}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Index);
+        Db.FormatOptions()->SortOptions = Case.NullFirst ? TFDSortOptions{soNullFirst} : TFDSortOptions{};
+        Table.SetIndexFieldNames(QString::fromUtf8(Case.Index));
+        Table.Open();
+        EXPECT_EQ(Ids(), Case.Ids);
+        Table.Close();
+    }
+}
+
+TEST_F(FDTableTest, EditsInsertsAndDeletesReachTheTable) {
+    Table.SetIndexFieldNames(QStringLiteral("id"));
+    Table.Open();
+    EXPECT_TRUE(Table.CanModify());
+    ASSERT_TRUE(Table.FindKey({3}));
+    Table.Edit();
+    Table.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("mudado"));
+    Table.Post();
+    EXPECT_EQ(CountElsewhere(QStringLiteral("id = 3 AND nome = 'mudado'")), 1);
+    Table.Append();
+    Table.FieldByName(QStringLiteral("id"))->SetAsInteger(9);
+    Table.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("novo"));
+    Table.Post();
+    EXPECT_EQ(CountElsewhere(QStringLiteral("id = 9 AND nome = 'novo'")), 1);
+    ASSERT_TRUE(Table.FindKey({1}));
+    Table.Delete();
+    EXPECT_EQ(CountElsewhere(), 5);
+    EXPECT_FALSE(Table.FindKey({1}));
+    EXPECT_FALSE(Db.InTransaction());
+    // A key the database refuses leaves the record in edit and the table unchanged.
+    Table.Append();
+    Table.FieldByName(QStringLiteral("id"))->SetAsInteger(2);
+    EXPECT_THROW(Table.Post(), EFDDBEngineException);
+    Table.Cancel();
+    EXPECT_EQ(CountElsewhere(), 5);
+    // A row deleted by another connection: the post matches nothing.
+    ASSERT_TRUE(Table.FindKey({5}));
+    Db.ExecSQL(QStringLiteral("DELETE FROM t WHERE id = 5"));
+    Table.Edit();
+    Table.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("y"));
+    EXPECT_EQ(RaisedBy([&] { Table.Post(); }).FDCode(), fdcode::UpdateFailed);
+    Table.Cancel();
+}
+
+TEST_F(FDTableTest, KeySearchesAndRangesFollowTheIndex) {
+    Table.SetIndexFieldNames(QStringLiteral("nome"));
+    Table.Open();
+    ASSERT_TRUE(Table.FindKey({QStringLiteral("n4")}));
+    EXPECT_EQ(Table.FieldByName(QStringLiteral("id"))->AsInteger(), 4);
+    Table.FindNearest({QStringLiteral("n35")});
+    EXPECT_EQ(Table.FieldByName(QStringLiteral("id"))->AsInteger(), 4);
+    Table.FindNearest({QStringLiteral("z")});
+    EXPECT_EQ(Table.FieldByName(QStringLiteral("id"))->AsInteger(), 5);
+    Table.SetRange({QStringLiteral("n2")}, {QStringLiteral("n4")});
+    EXPECT_TRUE(Table.RangeActive());
+    EXPECT_EQ(Ids(), QList<int>({2, 3, 4}));
+    Table.SetRange({QStringLiteral("n4")}, {});
+    EXPECT_EQ(Ids(), QList<int>({4, 5}));
+    Table.CancelRange();
+    EXPECT_EQ(Ids(), QList<int>({1, 2, 3, 4, 5}));
+    Table.SetIndexFieldNames(QStringLiteral("valor:D;id"));
+    Table.SetRange({QVariant::fromValue(rtl::StrToBcd(QStringLiteral("3,5")))}, {});
+    EXPECT_EQ(Ids(), QList<int>({3, 2, 1}));
+    Table.SetIndexFieldNames(QString());
+    EXPECT_EQ(RaisedBy([&] { Table.SetRange({1}, {2}); }).FDCode(), fdcode::CommandText);
+}
+
+}  // namespace
