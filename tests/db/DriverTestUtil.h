@@ -1,6 +1,9 @@
 #pragma once
 // Helpers of the driver backends' tests: errors raised, rows fetched, values compared.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <cstring>
 
 #include <QDate>
 #include <functional>
@@ -15,6 +18,35 @@
 #include "platform/rtl/Variant.h"
 
 namespace drivertest {
+
+// The test server's connection parameters, from its libpq connection string.
+inline dbdriver::TDriverParams PGServerParams() {
+    dbdriver::TDriverParams Params{{QStringLiteral("DriverID"), QStringLiteral("PG")}};
+    const QByteArray Conninfo = qgetenv("TARNEX_TEST_PG");
+    if (Conninfo.isEmpty()) {
+        ADD_FAILURE() << "TARNEX_TEST_PG is not set: run the tests through scripts/test, or start "
+                         "scripts/test-env and load its variables with eval \"$(scripts/test-env env)\"";
+        return Params;
+    }
+    char* Error = nullptr;
+    PQconninfoOption* Options = PQconninfoParse(Conninfo.constData(), &Error);
+    if (!Options) {
+        ADD_FAILURE() << "TARNEX_TEST_PG: " << (Error ? Error : "?");
+        PQfreemem(Error);
+        return Params;
+    }
+    const std::pair<const char*, const char*> Names[] = {
+        {"host", "Server"}, {"port", "Port"}, {"dbname", "Database"}, {"user", "User_Name"}, {"password", "Password"}};
+    for (PQconninfoOption* O = Options; O->keyword; ++O) {
+        for (const auto& [Keyword, Name] : Names) {
+            if (O->val && std::strcmp(O->keyword, Keyword) == 0) {
+                Params.SetValue(QString::fromLatin1(Name), QString::fromUtf8(O->val));
+            }
+        }
+    }
+    PQconninfoFree(Options);
+    return Params;
+}
 
 // Runs Body and hands back the driver error it raised.
 inline dbdriver::EDriverError ErrorOf(const std::function<void()>& Body) {

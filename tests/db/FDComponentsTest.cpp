@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/classes/StringList.h"
 #include "platform/db/FDConnection.h"
@@ -871,3 +872,132 @@ TEST_F(FDTableTest, KeySearchesAndRangesFollowTheIndex) {
 }
 
 }  // namespace
+
+// --- On PostgreSQL (the server of scripts/test-env) ----------------------------------------------------
+
+class FDComponentsPGTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int Counter = 0;
+        Schema = QStringLiteral("fd_%1_%2").arg(getpid()).arg(++Counter);
+        const TDriverParams Server = drivertest::PGServerParams();
+        QStringList Lines;
+        for (const char* Name : {"DriverID", "Server", "Port", "Database", "User_Name", "Password"}) {
+            Lines << QString::fromLatin1(Name) + QLatin1Char('=') + Server.Value(QString::fromLatin1(Name));
+        }
+        Db.Params()->SetText(Lines.join(u'\n'));
+        Db.ExecSQL(QStringLiteral("CREATE SCHEMA ") + Schema);
+        Db.AfterConnect = [this](TObject*) { Db.ExecSQL(QStringLiteral("SET search_path TO ") + Schema); };
+        Db.Close();
+        Db.ExecSQL(QStringLiteral("CREATE TABLE t (id integer CONSTRAINT pk_t PRIMARY KEY, nome varchar(40), "
+                                  "valor numeric(15,2)); "
+                                  "INSERT INTO t VALUES (1, 'n1', 1.5), (2, 'n2', NULL), (3, 'n3', 3.5)"));
+    }
+    void TearDown() override {
+        Db.AfterConnect = nullptr;
+        Db.Close();
+        Db.ExecSQL(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(Schema));
+    }
+    std::unique_ptr<TFDQuery> Query(const QString& SQL) {
+        auto Q = std::make_unique<TFDQuery>();
+        Q->SetConnection(&Db);
+        Q->SQL()->SetText(SQL);
+        return Q;
+    }
+    QString Schema;
+    TFDConnection Db;
+};
+
+TEST_F(FDComponentsPGTest, CastsAndProcedureBodiesReachTheServerAsWritten) {
+    // "::" stays a cast in parameterised texts.
+    EXPECT_EQ(Db.ExecSQL(QStringLiteral("UPDATE t SET nome = :N::text || id::text WHERE id >= :A::int"),
+                         {QStringLiteral("x"), 2}),
+              2);
+    auto Q = Query(QStringLiteral("SELECT nome, :P::integer + 1 AS p FROM t WHERE id = 3"));
+    Q->ParamByName(QStringLiteral("P"))->SetAsInteger(41);
+    Q->Open();
+    EXPECT_EQ(Q->FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("x3"));
+    EXPECT_EQ(Q->FieldByName(QStringLiteral("p"))->AsInteger(), 42);
+    Q->Close();
+    // Direct execution parses nothing: ":=" and NEW. in a body, a literal ':NEW.A'.
+    EXPECT_EQ(Db.ExecSQL(QStringLiteral("CREATE FUNCTION tg() RETURNS trigger AS $$ BEGIN NEW.nome := ':NEW.A'; "
+                                        "RETURN NEW; END $$ LANGUAGE plpgsql")),
+              0);
+    Db.ExecSQL(QStringLiteral("CREATE TRIGGER tt BEFORE INSERT ON t FOR EACH ROW EXECUTE FUNCTION tg()"));
+    EXPECT_EQ(Db.ExecSQL(QStringLiteral("INSERT INTO t (id) VALUES (9)")), 1);
+    EXPECT_EQ(Db.ExecSQL(QStringLiteral("do $$ begin update t set valor = 0 where nome = ':NEW.A'; end $$")), 0);
+    Q->SQL()->SetText(QStringLiteral("SELECT nome, valor FROM t WHERE id = 9"));
+    Q->Open();
+    EXPECT_EQ(Q->FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral(":NEW.A"));
+    EXPECT_EQ(Q->FieldByName(QStringLiteral("valor"))->AsCurrency(), Currency(0));
+}
+
+TEST_F(FDComponentsPGTest, ReadOnlyTransactionsAndServerErrorsKeepTheServersText) {
+    Db.TxOptions()->ReadOnly = true;
+    auto Insert = Query(QStringLiteral("INSERT INTO t (id) VALUES (:ID)"));
+    Insert->ParamByName(QStringLiteral("ID"))->SetAsInteger(7);
+    const auto ReadOnly = RaisedBy<EFDDBEngineException>([&] { Insert->ExecSQL(); });
+    EXPECT_EQ(ReadOnly.Message(), QStringLiteral("cannot execute INSERT in a read-only transaction"));
+    EXPECT_EQ(ReadOnly.Errors(0).SQLState, QStringLiteral("25006"));
+    EXPECT_FALSE(Db.InTransaction());
+    Db.TxOptions()->ReadOnly = false;
+    Insert->ParamByName(QStringLiteral("ID"))->SetAsInteger(1);
+    const auto Duplicate = RaisedBy<EFDDBEngineException>([&] { Insert->ExecSQL(); });
+    EXPECT_EQ(Duplicate.Kind(), ekUKViolated);
+    EXPECT_EQ(Duplicate.Message(),
+              QStringLiteral("duplicate key value violates unique constraint \"pk_t\"\r\nKey (id)=(1) already exists."));
+    EXPECT_EQ(Duplicate.Errors(0).ObjName, QStringLiteral("pk_t"));
+    EXPECT_FALSE(Db.InTransaction());
+    // The failed automatic transaction was rolled back: the next statement runs.
+    Insert->ParamByName(QStringLiteral("ID"))->SetAsInteger(7);
+    EXPECT_EQ(Insert->ExecSQL(), 1);
+}
+
+TEST_F(FDComponentsPGTest, NumericMapsToDoubleAndSortOptionsPutNullsFirst) {
+    TFDMapRule* Rule = Db.FormatOptions()->MapRules()->Add();
+    Rule->SourceDataType = dtFmtBCD;
+    Rule->TargetDataType = dtDouble;
+    auto Q = Query(QStringLiteral("SELECT valor FROM t ORDER BY id"));
+    Q->Open();
+    EXPECT_EQ(Q->FieldByName(QStringLiteral("valor"))->DataType(), ftFloat);
+    EXPECT_DOUBLE_EQ(Q->FieldByName(QStringLiteral("valor"))->AsFloat(), 1.5);
+    Q->Close();
+    Db.FormatOptions()->MapRules()->Clear();
+    Q->Open();
+    EXPECT_EQ(Q->FieldByName(QStringLiteral("valor"))->DataType(), ftFMTBcd);
+    Q->Close();
+    TFDTable Table;
+    Table.SetConnection(&Db);
+    Table.SetTableName(QStringLiteral("t"));
+    for (const bool NullFirst : {false, true}) {
+        SCOPED_TRACE(NullFirst);
+        Db.FormatOptions()->SortOptions = NullFirst ? TFDSortOptions{soNullFirst} : TFDSortOptions{};
+        Table.SetIndexFieldNames(QStringLiteral("valor"));
+        Table.Open();
+        QList<int> Ids;
+        for (; !Table.Eof(); Table.Next()) {
+            Ids << Table.FieldByName(QStringLiteral("id"))->AsInteger();
+        }
+        EXPECT_EQ(Ids, NullFirst ? QList<int>({2, 1, 3}) : QList<int>({1, 3, 2}));
+        Table.Close();
+        Table.SetIndexFieldNames(QString());
+    }
+}
+
+TEST_F(FDComponentsPGTest, AStoredProcedureIsAFunctionWithOutputParameters) {
+    Db.ExecSQL(QStringLiteral("CREATE FUNCTION calc(a integer, b varchar, OUT soma integer, OUT texto varchar) "
+                              "AS $$ SELECT a + 1, b || '!' $$ LANGUAGE sql"));
+    TFDStoredProc Proc;
+    Proc.SetConnection(&Db);
+    Proc.SetStoredProcName(QStringLiteral("calc"));
+    Proc.Params()->CreateParam(ftInteger, QStringLiteral("a"), ptInput)->SetAsInteger(41);
+    Proc.Params()->CreateParam(ftString, QStringLiteral("b"), ptInput)->SetAsString(QStringLiteral("oi"));
+    Proc.Params()->CreateParam(ftUnknown, QStringLiteral("texto"), ptOutput);
+    Proc.Params()->CreateParam(ftUnknown, QStringLiteral("soma"), ptOutput);
+    Proc.ExecProc();
+    EXPECT_EQ(Proc.ParamByName(QStringLiteral("soma"))->AsInteger(), 42);
+    EXPECT_EQ(Proc.ParamByName(QStringLiteral("texto"))->AsString(), QStringLiteral("oi!"));
+    EXPECT_FALSE(Db.InTransaction());
+    Proc.Open();
+    EXPECT_EQ(Proc.FieldByName(QStringLiteral("soma"))->AsInteger(), 42);
+}

@@ -1,7 +1,6 @@
 // The "PG" backend against the PostgreSQL server of scripts/test-env (TARNEX_TEST_PG); each test
 // works in a schema of its own, dropped at its end.
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -22,35 +21,6 @@ using namespace drivertest;
 
 namespace {
 
-// The test server's connection parameters, from its libpq connection string.
-TDriverParams ServerParams() {
-    TDriverParams Params{{QStringLiteral("DriverID"), QStringLiteral("PG")}};
-    const QByteArray Conninfo = qgetenv("TARNEX_TEST_PG");
-    if (Conninfo.isEmpty()) {
-        ADD_FAILURE() << "TARNEX_TEST_PG is not set: run the tests through scripts/test, or start "
-                         "scripts/test-env and load its variables with eval \"$(scripts/test-env env)\"";
-        return Params;
-    }
-    char* Error = nullptr;
-    PQconninfoOption* Options = PQconninfoParse(Conninfo.constData(), &Error);
-    if (!Options) {
-        ADD_FAILURE() << "TARNEX_TEST_PG: " << (Error ? Error : "?");
-        PQfreemem(Error);
-        return Params;
-    }
-    const std::pair<const char*, const char*> Names[] = {
-        {"host", "Server"}, {"port", "Port"}, {"dbname", "Database"}, {"user", "User_Name"}, {"password", "Password"}};
-    for (PQconninfoOption* O = Options; O->keyword; ++O) {
-        for (const auto& [Keyword, Name] : Names) {
-            if (O->val && std::strcmp(O->keyword, Keyword) == 0) {
-                Params.SetValue(QString::fromLatin1(Name), QString::fromUtf8(O->val));
-            }
-        }
-    }
-    PQconninfoFree(Options);
-    return Params;
-}
-
 // Resident memory of this process in bytes.
 qint64 ResidentBytes() {
     const QByteArray Status = testutil::ReadAll(QStringLiteral("/proc/self/statm"));
@@ -63,7 +33,7 @@ protected:
     void SetUp() override {
         static int Counter = 0;
         Schema = QStringLiteral("t_%1_%2").arg(getpid()).arg(++Counter);
-        Admin = Connect(ServerParams());
+        Admin = Connect(PGServerParams());
         Admin->ExecuteDirect(QStringLiteral("CREATE SCHEMA %1").arg(Schema), nullptr);
         Db = Open();
         Db->ExecuteDirect(QStringLiteral("CREATE TABLE pai (id integer CONSTRAINT pk_pai PRIMARY KEY, "
@@ -80,7 +50,7 @@ protected:
     }
 
     // A connection working in the test's schema.
-    std::unique_ptr<TDriverConnection> Open(TDriverParams Params = ServerParams()) {
+    std::unique_ptr<TDriverConnection> Open(TDriverParams Params = PGServerParams()) {
         auto Connection = Connect(Params);
         Connection->ExecuteDirect(QStringLiteral("SET search_path TO %1").arg(Schema), nullptr);
         return Connection;
@@ -101,7 +71,7 @@ TEST_F(PostgreSQLDriverTest, ConnectsByParamsAndRefusesWrongOnesWithOneClearErro
     EXPECT_FALSE(Db->Capabilities().MultipleTransactions);
     EXPECT_TRUE(Db->Capabilities().Savepoints);
 
-    const QString Password = ServerParams().Value(QStringLiteral("Password"));
+    const QString Password = PGServerParams().Value(QStringLiteral("Password"));
     const struct {
         const char* Name;
         const char* Value;
@@ -126,7 +96,7 @@ TEST_F(PostgreSQLDriverTest, ConnectsByParamsAndRefusesWrongOnesWithOneClearErro
     };
     for (const auto& Case : Bad) {
         SCOPED_TRACE(std::string(Case.Name) + "=" + Case.Value);
-        TDriverParams Params = ServerParams();
+        TDriverParams Params = PGServerParams();
         Params.SetValue(QString::fromLatin1(Case.Name), QString::fromUtf8(Case.Value));
         const EDriverError E = ErrorOf([&] { Connect(Params); });
         EXPECT_EQ(E.FDCode(), Case.Code);
@@ -299,7 +269,7 @@ TEST_F(PostgreSQLDriverTest, PrepareDescribesColumnsWithTypesOriginsAndParameter
     EXPECT_EQ(Statement->Columns()[0].DataType, dtAnsiString);
     EXPECT_EQ(Statement->Columns()[0].OriginTable, QStringLiteral("pg_class"));
     Admin->ExecuteDirect(QStringLiteral("CREATE TABLE %1.fora (x integer)").arg(Schema), nullptr);
-    auto Elsewhere = Connect(ServerParams());
+    auto Elsewhere = Connect(PGServerParams());
     auto Other = Elsewhere->NewStatement();
     Other->Prepare(QStringLiteral("SELECT x FROM %1.fora").arg(Schema), nullptr);
     EXPECT_EQ(Other->Columns()[0].OriginTable, Schema + QStringLiteral(".fora"));
@@ -394,7 +364,7 @@ TEST_F(PostgreSQLDriverTest, ValuesTheirTypeCannotHoldAreRefusedEitherWay) {
 }
 
 TEST_F(PostgreSQLDriverTest, TextsRoundTripInEitherCharacterSetAndBadBytesNeverFail) {
-    TDriverParams Ansi = ServerParams();
+    TDriverParams Ansi = PGServerParams();
     Ansi.SetValue(QStringLiteral("CharacterSet"), QStringLiteral("WIN1252"));
     auto Win = Open(Ansi);
     const QString Text = QStringLiteral("Ação € – ok");
@@ -420,7 +390,7 @@ TEST_F(PostgreSQLDriverTest, TextsRoundTripInEitherCharacterSetAndBadBytesNeverF
             .arg(Database),
         nullptr);
     {
-        TDriverParams Params = ServerParams();
+        TDriverParams Params = PGServerParams();
         Params.SetValue(QStringLiteral("Database"), Database);
         auto Ascii = Connect(Params);
         Ascii->ExecuteDirect(QStringLiteral("SET client_encoding TO 'SQL_ASCII'"), nullptr);
