@@ -467,7 +467,8 @@ Currency BcdToCurr(const TBcd& Value) {
     U128 mag = Magnitude(Value);
     if (Value.Scale <= 4) {
         const int up = 4 - Value.Scale;
-        if (DigitCount(mag) + up > 20) {
+        // Beyond 2^64 it cannot fit; below, the product stays far inside 128 bits.
+        if (mag > (U128(1) << 64)) {
             RaiseOverflow();
         }
         mag *= Pow10(up);
