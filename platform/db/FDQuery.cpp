@@ -338,6 +338,8 @@ struct TFDDataSet::TColumnReader {
     TFieldType FieldType = ftUnknown;
     Integer Precision = 0;
     Integer Scale = 0;
+    // A currency's raw value (times 10^4) must stay below it: the field's integer digits (0: any).
+    Int64 CurrencyLimit = 0;
     QString FieldName;
 
     QVariant Error(const QString& Message) const {
@@ -383,7 +385,7 @@ struct TFDDataSet::TColumnReader {
         try {
             if (Target == TStore::Currency) {
                 const Currency C = rtl::BcdToCurr(Value);
-                if (Precision > 0 && rtl::BcdPrecision(Value) - rtl::BcdScale(Value) > Precision - Scale) {
+                if (CurrencyLimit > 0 && (C.Raw() >= CurrencyLimit || C.Raw() <= -CurrencyLimit)) {
                     return Error(BcdOverflow);
                 }
                 return QVariant::fromValue(C);
@@ -932,6 +934,12 @@ void TFDDataSet::InternalOpen() {
         Reader.Precision = Def->Precision();
         Reader.Scale = Def->Size();
         Reader.FieldName = Def->Name();
+        if (Reader.Target == TStore::Currency && Reader.Precision > 0 && Reader.Precision - Reader.Scale + 4 < 19) {
+            Reader.CurrencyLimit = 1;
+            for (Integer D = 0; D < Reader.Precision - Reader.Scale + 4; ++D) {
+                Reader.CurrencyLimit *= 10;
+            }
+        }
         if (static_cast<size_t>(I) < Described.size()) {
             const TColumnDesc& Column = Described[static_cast<size_t>(I)];
             Integer Size = 0;
