@@ -1098,6 +1098,7 @@ void TFDDataSet::InternalDelete(Integer Index) {
 
 TARNEX_IMPLEMENT_CLASS(TFDQuery) {
     P.Strings("SQL", &TFDQuery::SQL, &TFDQuery::SetSQL);
+    P.Event("OnCommandChanged", &TFDQuery::OnCommandChanged);
 }
 
 TFDQuery::TFDQuery(TComponent* AOwner) : TFDDataSet(AOwner), FSQL(std::make_unique<TStringList>()) {
@@ -1135,6 +1136,11 @@ void TFDQuery::SQLChanged(TObject*) {
             Param->Assign(Previous);
             Param->SetName(Name);
         }
+    }
+    // A copy: the handler may replace itself while it runs.
+    const TNotifyEvent Handler = OnCommandChanged;
+    if (Handler) {
+        Handler(this);
     }
 }
 

@@ -186,6 +186,8 @@ public:
     Int64 ExecSQL();
     // Closes, sets SQL to Text and runs it.
     Int64 ExecSQL(const QString& Text);
+    // After every change of SQL (Params rebuilt); the handler may set SQL again.
+    TNotifyEvent OnCommandChanged;
 
 protected:
     QString CommandSQL() const override;

@@ -215,6 +215,41 @@ TEST_F(FDComponentsTest, AConnectionFreedBeforeItsDataSetsLeavesThemSafe) {
     EXPECT_EQ(RaisedBy([&] { Q.Open(); }).FDCode(), fdcode::ConnectionNotDefined);
 }
 
+// A connection that frees itself when its last dataset detaches.
+class TSelfFreeingConnection : public TFDConnection {
+public:
+    explicit TSelfFreeingConnection(bool* Freed) : FFreed(Freed) {}
+    ~TSelfFreeingConnection() override { *FFreed = true; }
+    void UnRegisterClient(TFDDataSet* DataSet) override {
+        TFDConnection::UnRegisterClient(DataSet);
+        if (DataSetCount() == 0) {
+            delete this;
+        }
+    }
+
+private:
+    bool* FFreed;
+};
+
+TEST_F(FDComponentsTest, AConnectionMayFreeItselfWhenItsLastDataSetDetaches) {
+    bool Freed = false;
+    auto* Clone = new TSelfFreeingConnection(&Freed);
+    SetSQLiteParams(*Clone, Path);
+    auto A = std::make_unique<TFDQuery>();
+    auto B = std::make_unique<TFDQuery>();
+    for (TFDQuery* Q : {A.get(), B.get()}) {
+        Q->SetConnection(Clone);
+        Q->SQL()->SetText(QStringLiteral("SELECT * FROM t"));
+        Q->FetchOptions()->SetRowsetSize(1);
+        Q->Open();
+    }
+    A.reset();
+    EXPECT_FALSE(Freed);
+    B.reset();  // open cursor: closes, its transaction ends, then the connection goes
+    EXPECT_TRUE(Freed);
+    EXPECT_EQ(Db.ExecSQL(QStringLiteral("DELETE FROM t")), 5);
+}
+
 TEST_F(FDComponentsTest, AQueryFreedWithAnOpenCursorEndsItsAutomaticTransaction) {
     auto Q = Query(QStringLiteral("SELECT * FROM t"));
     Q->FetchOptions()->SetRowsetSize(1);
@@ -398,6 +433,27 @@ TEST_F(FDComponentsTest, ParamsComeFromTheMarkersAndKeepTheirValuesAcrossTextCha
     EXPECT_EQ(Q->ParamByName(QStringLiteral("ID"))->AsInteger(), 3);
     Q->Open();
     EXPECT_EQ(Q->FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("n3"));
+}
+
+TEST_F(FDComponentsTest, OnCommandChangedMayRewriteTheTextOnce) {
+    auto Q = Query(QString());
+    int Calls = 0;
+    std::function<void(TObject*)> Rewrite;
+    Rewrite = [&](TObject*) {
+        ++Calls;
+        Q->OnCommandChanged = nullptr;
+        Q->SQL()->SetText(Q->SQL()->Text().trimmed() + QStringLiteral(" AND id < :LIMITE"));
+        Q->OnCommandChanged = Rewrite;
+    };
+    Q->OnCommandChanged = Rewrite;
+    Q->SQL()->SetText(QStringLiteral("SELECT id FROM t WHERE id > :ID"));
+    EXPECT_EQ(Calls, 1);
+    EXPECT_EQ(Q->SQL()->Text().trimmed(), QStringLiteral("SELECT id FROM t WHERE id > :ID AND id < :LIMITE"));
+    ASSERT_EQ(Q->Params()->Count(), 2);
+    Q->ParamByName(QStringLiteral("ID"))->SetAsInteger(1);
+    Q->ParamByName(QStringLiteral("LIMITE"))->SetAsInteger(4);
+    Q->Open();
+    EXPECT_EQ(Q->RecordCount(), 2);
 }
 
 TEST_F(FDComponentsTest, PreparedSurvivesNewValuesAndANewTextUnprepares) {
