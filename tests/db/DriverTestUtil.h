@@ -2,6 +2,7 @@
 // Helpers of the driver backends' tests: errors raised, rows fetched, values compared.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/Variant.h"
+#include "tests/support/TestUtil.h"
 
 namespace drivertest {
 
@@ -46,6 +48,13 @@ inline dbdriver::TDriverParams PGServerParams() {
     }
     PQconninfoFree(Options);
     return Params;
+}
+
+// Resident memory of this process in bytes.
+inline qint64 ResidentBytes() {
+    const QByteArray Status = testutil::ReadAll(QStringLiteral("/proc/self/statm"));
+    const QList<QByteArray> Fields = Status.split(' ');
+    return Fields.size() > 1 ? Fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
 // Runs Body and hands back the driver error it raised.

@@ -691,6 +691,27 @@ TEST_F(FDComponentsTest, ForwardOnlyCursorsReadEveryRowButCannotGoBack) {
     EXPECT_FALSE(Db.InTransaction());
 }
 
+TEST_F(FDComponentsTest, AForwardOnlyScanOfTwoMillionRowsKeepsOnlyARowsetInMemory) {
+    auto Q = Query(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000) "
+                                  "SELECT x, 'linha de texto número ' || x AS texto FROM c"));
+    Q->FetchOptions()->SetUnidirectional(true);
+    Q->FetchOptions()->SetRowsetSize(500);
+    const qint64 Start = drivertest::ResidentBytes();
+    qint64 Peak = Start;
+    Q->Open();
+    qint64 Rows = 0;
+    qint64 Sum = 0;
+    for (; !Q->Eof(); Q->Next()) {
+        Sum += Q->Fields()->Fields(0)->AsInteger();
+        if (++Rows % 100000 == 0) {
+            Peak = std::max(Peak, drivertest::ResidentBytes());
+        }
+    }
+    EXPECT_EQ(Rows, 2000000);
+    EXPECT_EQ(Sum, qint64(2000000) * 2000001 / 2);
+    EXPECT_LT(Peak - Start, 50LL << 20);
+}
+
 // --- Metadata ----------------------------------------------------------------------------------------
 
 TEST_F(FDComponentsTest, TableAndFieldNamesFillTheListsAsAsked) {

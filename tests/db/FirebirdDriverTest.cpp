@@ -66,12 +66,6 @@ int ClosedPort() {
     return Port;
 }
 
-// Resident memory of the process in bytes.
-qint64 ResidentBytes() {
-    const QByteArray Statm = testutil::ReadAll(QStringLiteral("/proc/self/statm"));
-    return Statm.split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
 class FirebirdDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {

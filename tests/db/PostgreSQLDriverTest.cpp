@@ -21,13 +21,6 @@ using namespace drivertest;
 
 namespace {
 
-// Resident memory of this process in bytes.
-qint64 ResidentBytes() {
-    const QByteArray Status = testutil::ReadAll(QStringLiteral("/proc/self/statm"));
-    const QList<QByteArray> Fields = Status.split(' ');
-    return Fields.size() > 1 ? Fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
-}
-
 class PostgreSQLDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
