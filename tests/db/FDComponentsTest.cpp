@@ -112,8 +112,12 @@ TEST_F(FDComponentsTest, ConnectsByParamsWhoseNamesIgnoreCaseAndFiresEachEventOn
     Connection.AfterConnect = [&](TObject*) { Events << QStringLiteral("ac"); };
     Connection.BeforeDisconnect = [&](TObject*) { Events << QStringLiteral("bd"); };
     Connection.AfterDisconnect = [&](TObject*) { Events << QStringLiteral("ad"); };
+    // OnLogin edits the parameters of this connect only.
+    Connection.Params()->SetValue(QStringLiteral("Database"), QStringLiteral("/nao/existe/nada.sdb"));
+    Connection.OnLogin = [&](TFDConnection*, TStrings* Params) { Params->SetValue(QStringLiteral("Database"), Path); };
     Connection.SetConnected(true);
     Connection.SetConnected(true);
+    EXPECT_EQ(Connection.Params()->Values(QStringLiteral("database")), QStringLiteral("/nao/existe/nada.sdb"));
     EXPECT_TRUE(Connection.Connected());
     EXPECT_TRUE(Connection.Ping());
     EXPECT_EQ(Connection.ActualDriverID(), QStringLiteral("SQLite"));
@@ -923,6 +927,27 @@ TEST_F(FDTableTest, EditsInsertsAndDeletesReachTheTable) {
     Table.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("y"));
     EXPECT_EQ(RaisedBy([&] { Table.Post(); }).FDCode(), fdcode::UpdateFailed);
     Table.Cancel();
+}
+
+TEST_F(FDTableTest, WritesGoThroughTheUpdateTransactionWhileReadsStayReadOnly) {
+    Db.TxOptions()->ReadOnly = true;
+    Table.SetIndexFieldNames(QStringLiteral("id"));
+    Table.FetchOptions()->SetRowsetSize(2);
+    Table.Open();
+    ASSERT_TRUE(Table.FindKey({2}));
+    Table.Edit();
+    Table.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("lido"));
+    EXPECT_THROW(Table.Post(), EFDDBEngineException);
+    Table.Cancel();
+    TFDTransaction Writer;
+    Writer.SetConnection(&Db);
+    Db.SetUpdateTransaction(&Writer);
+    Table.Edit();
+    Table.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("gravado"));
+    Table.Post();
+    EXPECT_FALSE(Writer.Active());
+    EXPECT_EQ(CountElsewhere(QStringLiteral("id = 2 AND nome = 'gravado'")), 1);
+    Db.SetUpdateTransaction(nullptr);
 }
 
 TEST_F(FDTableTest, KeySearchesAndRangesFollowTheIndex) {
