@@ -18,83 +18,43 @@ namespace {
 
 const QString BcdOverflow = QStringLiteral("BCD overflow");
 
-// The storage kinds of the driver's neutral values and of the field classes.
-enum class TStore { Int, Int64, UInt64, Double, Currency, Bcd, DateTime, String, Bytes, Bool };
-
-TStore NeutralStore(TFDDataType Type) {
+// The storage of the driver's neutral value of a data type, as a field would keep it (dtUInt64:
+// none, a field keeps it in 64 signed bits).
+TFieldStorage NeutralStore(TFDDataType Type) {
     switch (Type) {
         case dtBoolean:
-            return TStore::Bool;
+            return TFieldStorage::Bool;
         case dtSByte:
         case dtInt16:
         case dtInt32:
         case dtByte:
         case dtUInt16:
-            return TStore::Int;
+            return TFieldStorage::Int;
         case dtInt64:
         case dtUInt32:
-            return TStore::Int64;
+            return TFieldStorage::Int64;
         case dtUInt64:
-            return TStore::UInt64;
+            return TFieldStorage::Other;
         case dtSingle:
         case dtDouble:
         case dtExtended:
-            return TStore::Double;
+            return TFieldStorage::Double;
         case dtCurrency:
-            return TStore::Currency;
+            return TFieldStorage::Currency;
         case dtBCD:
         case dtFmtBCD:
-            return TStore::Bcd;
+            return TFieldStorage::Bcd;
         case dtDate:
         case dtTime:
         case dtDateTime:
         case dtDateTimeStamp:
-            return TStore::DateTime;
+            return TFieldStorage::DateTime;
         case dtByteString:
         case dtBlob:
         case dtHBlob:
-            return TStore::Bytes;
+            return TFieldStorage::Bytes;
         default:
-            return TStore::String;
-    }
-}
-
-TStore FieldStore(TFieldType Type) {
-    switch (Type) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-        case ftByte:
-        case ftShortint:
-            return TStore::Int;
-        case ftLargeint:
-        case ftLongWord:
-            return TStore::Int64;
-        case ftFloat:
-        case ftCurrency:
-        case ftSingle:
-        case ftExtended:
-            return TStore::Double;
-        case ftBCD:
-            return TStore::Currency;
-        case ftFMTBcd:
-            return TStore::Bcd;
-        case ftBoolean:
-            return TStore::Bool;
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-        case ftTimeStamp:
-            return TStore::DateTime;
-        case ftBlob:
-        case ftGraphic:
-        case ftBytes:
-        case ftVarBytes:
-        case ftOraBlob:
-            return TStore::Bytes;
-        default:
-            return TStore::String;
+            return TFieldStorage::String;
     }
 }
 
@@ -256,7 +216,7 @@ bool IsNullValue(const QVariant& V) {
 }
 
 bool IsBlobType(TFieldType Type) {
-    return FieldStore(Type) == TStore::Bytes || Type == ftMemo || Type == ftWideMemo || Type == ftFmtMemo ||
+    return rtl::FieldStorageOf(Type) == TFieldStorage::Bytes || Type == ftMemo || Type == ftWideMemo || Type == ftFmtMemo ||
            Type == ftOraClob;
 }
 
@@ -334,7 +294,7 @@ struct TFDDataSet::TCommand {
 // How one column's neutral value becomes its field's storage.
 struct TFDDataSet::TColumnReader {
     enum TKind { Keep, Convert } Kind = Keep;
-    TStore Target = TStore::String;
+    TFieldStorage Target = TFieldStorage::String;
     TFieldType FieldType = ftUnknown;
     Integer Precision = 0;
     Integer Scale = 0;
@@ -374,7 +334,7 @@ struct TFDDataSet::TColumnReader {
             return Error(rtl::Format(SFieldRangeError, QVariantList{QString::number(Value), FieldName,
                                                                     QString::number(Min), QString::number(Max)}));
         }
-        if (Target == TStore::Int64) {
+        if (Target == TFieldStorage::Int64) {
             return QVariant::fromValue(static_cast<qint64>(Value));
         }
         return QVariant(static_cast<int>(Value));
@@ -383,7 +343,7 @@ struct TFDDataSet::TColumnReader {
     // The exact number checked against the field's digits.
     QVariant FromBcd(const TBcd& Value) const {
         try {
-            if (Target == TStore::Currency) {
+            if (Target == TFieldStorage::Currency) {
                 const Currency C = rtl::BcdToCurr(Value);
                 if (CurrencyLimit > 0 && (C.Raw() >= CurrencyLimit || C.Raw() <= -CurrencyLimit)) {
                     return Error(BcdOverflow);
@@ -402,9 +362,8 @@ struct TFDDataSet::TColumnReader {
     QVariant Read(const QVariant& V) const {
         try {
             switch (Target) {
-                case TStore::Int:
-                case TStore::Int64:
-                case TStore::UInt64:
+                case TFieldStorage::Int:
+                case TFieldStorage::Int64:
                     if (V.metaType() == QMetaType::fromType<TBcd>()) {
                         return IntRange(rtl::BcdToInt64(V.value<TBcd>()));
                     }
@@ -413,13 +372,13 @@ struct TFDDataSet::TColumnReader {
                                                                                 QString::number(INT64_MAX)}));
                     }
                     return IntRange(rtl::VarToInt64(V));
-                case TStore::Double:
+                case TFieldStorage::Double:
                     if (V.metaType() == QMetaType::fromType<TBcd>()) {
                         return rtl::BcdToDouble(V.value<TBcd>());
                     }
                     return rtl::VarToDouble(V);
-                case TStore::Currency:
-                case TStore::Bcd: {
+                case TFieldStorage::Currency:
+                case TFieldStorage::Bcd: {
                     if (V.metaType() == QMetaType::fromType<TBcd>()) {
                         return FromBcd(V.value<TBcd>());
                     }
@@ -431,7 +390,7 @@ struct TFDDataSet::TColumnReader {
                     }
                     return FromBcd(rtl::IntegerToBcd(rtl::VarToInt64(V)));
                 }
-                case TStore::DateTime: {
+                case TFieldStorage::DateTime: {
                     const double D = rtl::VarToDateTime(V).Value;
                     if (FieldType == ftDate) {
                         return QVariant::fromValue(TDateTime(std::trunc(D)));
@@ -441,15 +400,17 @@ struct TFDDataSet::TColumnReader {
                     }
                     return QVariant::fromValue(TDateTime(D));
                 }
-                case TStore::Bool:
+                case TFieldStorage::Bool:
                     return rtl::VarToBool(V);
-                case TStore::Bytes:
+                case TFieldStorage::Bytes:
                     if (V.typeId() == QMetaType::QString) {
                         return V.toString().toUtf8();
                     }
                     return V.toByteArray();
-                case TStore::String:
+                case TFieldStorage::String:
                     return rtl::VarToStr(V);
+                case TFieldStorage::Other:
+                    return V;
             }
         } catch (const Exception& E) {
             return Error(E.Message());
@@ -930,11 +891,11 @@ void TFDDataSet::InternalOpen() {
         const TFieldDef* Def = FieldDefs()->Items(I);
         TColumnReader Reader;
         Reader.FieldType = Def->DataType();
-        Reader.Target = FieldStore(Def->DataType());
+        Reader.Target = rtl::FieldStorageOf(Def->DataType());
         Reader.Precision = Def->Precision();
         Reader.Scale = Def->Size();
         Reader.FieldName = Def->Name();
-        if (Reader.Target == TStore::Currency && Reader.Precision > 0 && Reader.Precision - Reader.Scale + 4 < 19) {
+        if (Reader.Target == TFieldStorage::Currency && Reader.Precision > 0 && Reader.Precision - Reader.Scale + 4 < 19) {
             Reader.CurrencyLimit = 1;
             for (Integer D = 0; D < Reader.Precision - Reader.Scale + 4; ++D) {
                 Reader.CurrencyLimit *= 10;
@@ -945,7 +906,7 @@ void TFDDataSet::InternalOpen() {
             Integer Size = 0;
             Integer Precision = 0;
             const bool Unmapped = FieldTypeOfData(Column.DataType, Column, Size, Precision) == Def->DataType();
-            const bool Exact = Reader.Target == TStore::Currency || Reader.Target == TStore::Bcd;
+            const bool Exact = Reader.Target == TFieldStorage::Currency || Reader.Target == TFieldStorage::Bcd;
             Reader.Kind = Unmapped && !Exact && NeutralStore(Column.DataType) == Reader.Target ? TColumnReader::Keep
                                                                                               : TColumnReader::Convert;
         } else {
@@ -1286,18 +1247,8 @@ void TFDTable::SetIndexFieldNames(const QString& Value) {
     Reopen();
 }
 
-std::vector<TFDTable::TIndexField> TFDTable::IndexFields() const {
-    std::vector<TIndexField> Fields;
-    for (const QString& Item : FIndexFieldNames.split(u';', Qt::SkipEmptyParts)) {
-        TIndexField Field;
-        const qsizetype Colon = Item.indexOf(u':');
-        Field.Name = (Colon < 0 ? Item : Item.left(Colon)).trimmed();
-        Field.Descending = Colon >= 0 && Item.mid(Colon + 1).trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
-        if (!Field.Name.isEmpty()) {
-            Fields.push_back(Field);
-        }
-    }
-    return Fields;
+std::vector<dbkeys::TIndexColumn> TFDTable::IndexFields() const {
+    return dbkeys::ParseIndexColumns(FIndexFieldNames);
 }
 
 QString TFDTable::CommandSQL() const {
@@ -1305,13 +1256,13 @@ QString TFDTable::CommandSQL() const {
         throw EFDException::Layer(QString(), fdcode::CommandText, QStringLiteral("Nome da tabela não informado"));
     }
     QString SQL = QStringLiteral("SELECT * FROM ") + QuoteObjectName(FTableName);
-    const std::vector<TIndexField> Fields = IndexFields();
+    const std::vector<dbkeys::TIndexColumn> Fields = IndexFields();
     if (FRangeActive) {
         // Lexicographic bounds on the leading fields: (a > :s0 OR (a = :s0 AND b >= :s1)).
         auto Bound = [&](const QVariantList& Values, const QString& Prefix, bool Lower) {
             QString Condition;
             for (qsizetype I = Values.size() - 1; I >= 0; --I) {
-                const TIndexField& Field = Fields[static_cast<size_t>(I)];
+                const dbkeys::TIndexColumn& Field = Fields[static_cast<size_t>(I)];
                 const bool Greater = Lower != Field.Descending;
                 const QString Name = QuoteIdentifier(Field.Name);
                 const QString Marker = QLatin1Char(':') + Prefix + QString::number(I);
@@ -1340,7 +1291,7 @@ QString TFDTable::CommandSQL() const {
         const TFDSortOptions Sort =
             Connection() != nullptr ? Connection()->FormatOptions()->SortOptions : TFDSortOptions{};
         QStringList Order;
-        for (const TIndexField& Field : Fields) {
+        for (const dbkeys::TIndexColumn& Field : Fields) {
             QString Item = QuoteIdentifier(Field.Name);
             if (Field.Descending) {
                 Item += QStringLiteral(" DESC");
@@ -1388,7 +1339,7 @@ void TFDTable::Reopen() {
 }
 
 void TFDTable::SetRange(const QVariantList& StartValues, const QVariantList& EndValues) {
-    const std::vector<TIndexField> Fields = IndexFields();
+    const std::vector<dbkeys::TIndexColumn> Fields = IndexFields();
     if (Fields.empty()) {
         throw EFDException::Layer(QString(), fdcode::CommandText,
                                   QStringLiteral("Intervalo sem IndexFieldNames na tabela ") + FTableName);
@@ -1422,7 +1373,7 @@ void TFDTable::CancelRange() {
 }
 
 bool TFDTable::FindKey(const QVariantList& KeyValues) {
-    const std::vector<TIndexField> Fields = IndexFields();
+    const std::vector<dbkeys::TIndexColumn> Fields = IndexFields();
     QStringList Names;
     for (qsizetype I = 0; I < KeyValues.size() && I < static_cast<qsizetype>(Fields.size()); ++I) {
         Names.append(Fields[static_cast<size_t>(I)].Name);
@@ -1436,7 +1387,7 @@ bool TFDTable::FindKey(const QVariantList& KeyValues) {
 
 Integer TFDTable::CompareKey(Integer Index, const std::vector<TField*>& Fields, const QVariantList& KeyValues) const {
     const TRecordValues& Row = InternalGetRecord(Index);
-    const std::vector<TIndexField> Index_ = IndexFields();
+    const std::vector<dbkeys::TIndexColumn> Index_ = IndexFields();
     for (size_t I = 0; I < Fields.size(); ++I) {
         const QVariant& A = Row[static_cast<size_t>(Fields[I]->FieldNo() - 1)];
         const QVariant& B = KeyValues[static_cast<qsizetype>(I)];
@@ -1470,7 +1421,7 @@ Integer TFDTable::CompareKey(Integer Index, const std::vector<TField*>& Fields, 
 
 void TFDTable::FindNearest(const QVariantList& KeyValues) {
     CheckBrowseMode();
-    const std::vector<TIndexField> Index = IndexFields();
+    const std::vector<dbkeys::TIndexColumn> Index = IndexFields();
     std::vector<TField*> Fields;
     for (qsizetype I = 0; I < KeyValues.size() && I < static_cast<qsizetype>(Index.size()); ++I) {
         Fields.push_back(FieldByName(Index[static_cast<size_t>(I)].Name));

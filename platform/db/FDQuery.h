@@ -25,6 +25,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/FDConnection.h"
+#include "platform/db/IndexKeys.h"
 #include "platform/db/Params.h"
 
 class TStrings;
@@ -233,7 +234,7 @@ public:
     ~TFDTable() override;
     const QString& TableName() const { return FTableName; }
     void SetTableName(const QString& Value);
-    // "A;B:D": fields separated by ";", each with ":A" ascending (default) or ":D" descending;
+    // "A;B:D": fields separated by ";", ascending unless marked ":D" (descending);
     // nulls placed by the connection's FormatOptions.SortOptions. Reopens an open table.
     const QString& IndexFieldNames() const { return FIndexFieldNames; }
     void SetIndexFieldNames(const QString& Value);
@@ -260,11 +261,7 @@ public:
     bool CanModify() const override { return !FetchOptions()->Unidirectional(); }
 
 private:
-    struct TIndexField {
-        QString Name;
-        bool Descending = false;
-    };
-    std::vector<TIndexField> IndexFields() const;
+    std::vector<dbkeys::TIndexColumn> IndexFields() const;
     // The key columns' slots (primary key, else every column but blobs).
     std::vector<Integer> KeySlots() const;
     void Reopen();

@@ -2359,6 +2359,58 @@ void TVariantField::SetAsDateTimeValue(TDateTime Value) {
 
 // --- Default field classes -------------------------------------------------------------------------
 
+TFieldStorage rtl::FieldStorageOf(TFieldType Type) {
+    switch (Type) {
+        case ftString:
+        case ftFixedChar:
+        case ftWideString:
+        case ftFixedWideChar:
+        case ftGuid:
+        case ftMemo:
+        case ftWideMemo:
+        case ftFmtMemo:
+        case ftOraClob:
+            return TFieldStorage::String;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+        case ftByte:
+        case ftShortint:
+            return TFieldStorage::Int;
+        case ftLargeint:
+        case ftLongWord:
+            return TFieldStorage::Int64;
+        case ftFloat:
+        case ftCurrency:
+        case ftSingle:
+        case ftExtended:
+            return TFieldStorage::Double;
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp:
+            return TFieldStorage::DateTime;
+        case ftBCD:
+            return TFieldStorage::Currency;
+        case ftFMTBcd:
+            return TFieldStorage::Bcd;
+        case ftBoolean:
+            return TFieldStorage::Bool;
+        case ftBytes:
+        case ftVarBytes:
+        case ftBlob:
+        case ftOraBlob:
+        case ftTypedBinary:
+        case ftParadoxOle:
+        case ftDBaseOle:
+        case ftGraphic:
+            return TFieldStorage::Bytes;
+        default:
+            return TFieldStorage::Other;
+    }
+}
+
 namespace {
 
 TFieldClass BuiltInFieldClass(TFieldType Type) {

@@ -826,7 +826,11 @@ protected:
     void SetVarValue(const QVariant& Value) override;
 };
 
+// What the field class of a type keeps in its record slot (Other: a Variant field or no class).
+enum class TFieldStorage { Other, String, Int, Int64, Double, DateTime, Currency, Bcd, Bool, Bytes };
+
 namespace rtl {
+TFieldStorage FieldStorageOf(TFieldType Type);
 // The class a dataset creates for a field definition of Type (the platform's DefaultFieldClasses);
 // nullptr for types without a field class (SFieldUnsupportedType when a dataset needs one).
 TFieldClass DefaultFieldClass(TFieldType Type);

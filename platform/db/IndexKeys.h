@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/db/DataSet.h"
+#include "platform/db/Fields.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FmtBcd.h"
@@ -24,45 +25,28 @@ namespace dbkeys {
 enum TKeyKind { kkVariant, kkString, kkInt, kkInt64, kkDouble, kkDateTime, kkCurrency, kkBcd, kkBool };
 
 inline TKeyKind KindOf(TFieldType Type) {
-    switch (Type) {
-        case ftString:
-        case ftFixedChar:
-        case ftWideString:
-        case ftFixedWideChar:
-        case ftGuid:
-        case ftMemo:
-        case ftWideMemo:
-        case ftFmtMemo:
+    switch (rtl::FieldStorageOf(Type)) {
+        case TFieldStorage::String:
             return kkString;
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-        case ftByte:
-        case ftShortint:
+        case TFieldStorage::Int:
             return kkInt;
-        case ftLargeint:
-        case ftLongWord:
+        case TFieldStorage::Int64:
             return kkInt64;
-        case ftFloat:
-        case ftCurrency:
-        case ftSingle:
-        case ftExtended:
+        case TFieldStorage::Double:
             return kkDouble;
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-        case ftTimeStamp:
+        case TFieldStorage::DateTime:
             return kkDateTime;
-        case ftBCD:
+        case TFieldStorage::Currency:
             return kkCurrency;
-        case ftFMTBcd:
+        case TFieldStorage::Bcd:
             return kkBcd;
-        case ftBoolean:
+        case TFieldStorage::Bool:
             return kkBool;
-        default:
-            return kkVariant;
+        case TFieldStorage::Bytes:
+        case TFieldStorage::Other:
+            break;
     }
+    return kkVariant;
 }
 
 // One entry of a field list: "NOME:DC".
