@@ -1,6 +1,6 @@
 // Database components on SQLite: a forward-only TFDQuery reading 100,000 rows x 10 columns
 // (INTEGER, BIGINT, NUMERIC(15,2), VARCHAR(40), TIMESTAMP) in rowsets of 50, every field's value
-// read, against the driver's own fetch of the same rows with every value copied. Rows/s for each.
+// read, against the driver's own fetch of the same rows in the same run. Rows/s for each.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -28,14 +28,8 @@ const QString& FetchDatabase() {
                                          "v1 VARCHAR(40), v2 VARCHAR(40), d1 TIMESTAMP, d2 TIMESTAMP, i3 INTEGER, "
                                          "n3 NUMERIC(15,2))"),
                           nullptr);
-        auto Tr = Db->NewTransaction();
-        Tr->Start({});
-        auto Insert = Db->NewStatement();
-        Insert->Prepare(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), nullptr);
-        for (int I = 0; I < FetchRows; ++I) {
-            Insert->Execute(*Tr, driverbench::RowValues(I, dtBCD));
-        }
-        Tr->Commit();
+        driverbench::FillTable(*Db, QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), FetchRows,
+                               dtBCD);
         return P;
     }();
     return Path;
@@ -75,29 +69,7 @@ BENCHMARK(BM_QueryForwardOnlyFetch)->Unit(benchmark::kMillisecond);
 void BM_DriverFetch(benchmark::State& State) {
     auto Db = Connect({{QStringLiteral("DriverID"), QStringLiteral("SQLite")},
                        {QStringLiteral("Database"), FetchDatabase()}});
-    auto Statement = Db->NewStatement();
-    Statement->Prepare(QStringLiteral("SELECT * FROM t"), nullptr);
-    auto Tr = Db->NewTransaction();
-    std::vector<TRecordValues> Rows;
-    for (auto _ : State) {
-        Tr->Start({.ReadOnly = true});
-        Statement->Execute(*Tr, {});
-        Int64 Count = 0;
-        while (Statement->CursorOpen()) {
-            Rows.clear();
-            Count += Statement->Fetch(Rows, 50);
-            for (const TRecordValues& Row : Rows) {
-                for (const QVariant& Value : Row) {
-                    benchmark::DoNotOptimize(QVariant(Value));
-                }
-            }
-        }
-        Tr->Commit();
-        if (Count != FetchRows) {
-            State.SkipWithError("rows missing");
-        }
-    }
-    State.SetItemsProcessed(State.iterations() * FetchRows);
+    driverbench::ForwardFetch(State, *Db, QStringLiteral("SELECT * FROM t"), 50, FetchRows);
 }
 BENCHMARK(BM_DriverFetch)->Unit(benchmark::kMillisecond);
 

@@ -39,14 +39,8 @@ const QString& FetchDatabase() {
         const QString P = DatabasePath("fetch.sdb");
         auto Db = Open(P);
         Db->ExecuteDirect(QString::fromLatin1(CreateTable), nullptr);
-        auto Tr = Db->NewTransaction();
-        Tr->Start({});
-        auto Insert = Db->NewStatement();
-        Insert->Prepare(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), nullptr);
-        for (int I = 0; I < FetchRows; ++I) {
-            Insert->Execute(*Tr, driverbench::RowValues(I, dtBCD));
-        }
-        Tr->Commit();
+        driverbench::FillTable(*Db, QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), FetchRows,
+                               dtBCD);
         return P;
     }();
     return Path;

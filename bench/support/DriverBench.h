@@ -30,6 +30,18 @@ inline std::vector<dbdriver::TParamValue> RowValues(int I, TFDDataType Bcd) {
             {Bcd, Amount}};
 }
 
+// Inserts rows 0..Rows-1 through Insert (prepared, 10 markers) in one transaction.
+inline void FillTable(dbdriver::TDriverConnection& Db, const QString& Insert, int Rows, TFDDataType Bcd) {
+    auto Tr = Db.NewTransaction();
+    Tr->Start({});
+    auto Statement = Db.NewStatement();
+    Statement->Prepare(Insert, nullptr);
+    for (int I = 0; I < Rows; ++I) {
+        Statement->Execute(*Tr, RowValues(I, Bcd));
+    }
+    Tr->Commit();
+}
+
 // Inserts Rows such rows through Insert (prepared, 10 markers) in one transaction an iteration;
 // Clear empties the table between iterations, out of the timing.
 inline void PreparedInsert(benchmark::State& State, dbdriver::TDriverConnection& Db, const QString& Insert,
