@@ -973,7 +973,6 @@ TEST_F(FDTableTest, KeySearchesAndRangesFollowTheIndex) {
     EXPECT_EQ(RaisedBy([&] { Table.SetRange({1}, {2}); }).FDCode(), fdcode::CommandText);
 }
 
-}  // namespace
 
 // --- On PostgreSQL (the server of scripts/test-env) ----------------------------------------------------
 
@@ -1103,3 +1102,100 @@ TEST_F(FDComponentsPGTest, AStoredProcedureIsAFunctionWithOutputParameters) {
     Proc.Open();
     EXPECT_EQ(Proc.FieldByName(QStringLiteral("soma"))->AsInteger(), 42);
 }
+
+// --- On Firebird (embedded files in TARNEX_TEST_FB_DIR) -----------------------------------------------
+
+class FDComponentsFBTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
+        File = testutil::RequireEnv("TARNEX_TEST_FB_DIR") +
+               QStringLiteral("/fd_%1_%2.fdb").arg(getpid()).arg(QString::fromLatin1(Info->name()));
+        QFile::remove(File);
+        Connect({{QStringLiteral("DriverID"), QStringLiteral("FB")}, {QStringLiteral("Database"), File},
+                 {QStringLiteral("User_Name"), QStringLiteral("SYSDBA")},
+                 {QStringLiteral("CreateDatabase"), QStringLiteral("True")},
+                 {QStringLiteral("CharacterSet"), QStringLiteral("WIN1252")}});
+        Db.Params()->SetText(QStringLiteral("DriverID=FB\nUser_Name=SYSDBA\nCharacterSet=UTF8\nDatabase=") + File);
+        Db.ExecSQL(QStringLiteral("create table t (id integer not null primary key, nome varchar(40), "
+                                  "valor numeric(15,2), codigoempresa numeric(4,0), quando timestamp)"));
+        Db.ExecSQL(QStringLiteral("insert into t (id, nome, valor, codigoempresa) values (1, 'n1', 1234.56, 7)"));
+    }
+    void TearDown() override {
+        Db.Close();
+        QFile::remove(File);
+    }
+    std::unique_ptr<TFDQuery> Query(const QString& SQL) {
+        auto Q = std::make_unique<TFDQuery>();
+        Q->SetConnection(&Db);
+        Q->SQL()->SetText(SQL);
+        return Q;
+    }
+    QString File;
+    TFDConnection Db;
+};
+
+TEST_F(FDComponentsFBTest, NumericOpensThroughTheMapRulesAndTimestampsKeepTheirTime) {
+    TFDMapRule* Empresa = Db.FormatOptions()->MapRules()->Add();
+    Empresa->SourceDataType = dtBCD;
+    Empresa->TargetDataType = dtInt16;
+    Empresa->NameMask = QStringLiteral("CODIGOEMPRESA%");
+    TFDMapRule* Exact = Db.FormatOptions()->MapRules()->Add();
+    Exact->SourceDataType = dtBCD;
+    Exact->TargetDataType = dtFmtBCD;
+    const TDateTime Stamp = rtl::EncodeDateTime(2024, 2, 29, 13, 45, 30, 250);
+    auto Update = Query(QStringLiteral("update t set quando = :Q where id = 1"));
+    Update->ParamByName(QStringLiteral("Q"))->SetAsDateTime(Stamp);
+    EXPECT_EQ(Update->ExecSQL(), 1);
+    auto Q = Query(QStringLiteral("select valor, codigoempresa, quando from t"));
+    Q->Open();
+    auto* Valor = dynamic_cast<TFMTBCDField*>(Q->FieldByName(QStringLiteral("VALOR")));
+    ASSERT_NE(Valor, nullptr);
+    EXPECT_EQ(Valor->Precision(), 15);
+    EXPECT_EQ(Valor->Size(), 2);
+    EXPECT_EQ(rtl::BcdToStr(Valor->AsBCD()), QStringLiteral("1234,56"));
+    EXPECT_EQ(Q->FieldByName(QStringLiteral("CODIGOEMPRESA"))->DataType(), ftSmallint);
+    EXPECT_EQ(Q->FieldByName(QStringLiteral("CODIGOEMPRESA"))->AsInteger(), 7);
+    EXPECT_EQ(Q->FieldByName(QStringLiteral("QUANDO"))->DataType(), ftTimeStamp);
+    EXPECT_NEAR(Q->FieldByName(QStringLiteral("QUANDO"))->AsDateTime().Value, Stamp.Value, 1e-8);
+}
+
+TEST_F(FDComponentsFBTest, ParamTypeChangesRaise338AndReadOnlyRefusesWrites) {
+    auto Q = Query(QStringLiteral("select id from t where nome = :NOME"));
+    Q->ParamByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("n1"));
+    Q->Open();
+    Q->Close();
+    Q->ParamByName(QStringLiteral("NOME"))->SetAsInteger(1);
+    EXPECT_EQ(RaisedBy([&] { Q->Open(); }).Message(),
+              QStringLiteral("[Tarnex][FB]-338. Param [NOME] type changed from [ftString] to [ftInteger]. "
+                             "Query must be reprepared."));
+    Db.TxOptions()->ReadOnly = true;
+    const auto E = RaisedBy<EFDDBEngineException>([&] { Db.ExecSQL(QStringLiteral("delete from t")); });
+    EXPECT_TRUE(E.Message().startsWith(QStringLiteral("attempted update during read-only transaction")))
+        << E.Message().toStdString();
+    EXPECT_FALSE(Db.InTransaction());
+}
+
+TEST_F(FDComponentsFBTest, DirectBlocksKeepTheirColonsAndProceduresReturnOutputParameters) {
+    Db.ExecSQL(QStringLiteral("execute block as declare n integer; begin select count(*) from t into :n; "
+                              "if (n > 0) then update t set nome = 'bloco' || :n; end"));
+    auto Q = Query(QStringLiteral("select nome from t"));
+    Q->Open();
+    EXPECT_EQ(Q->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("bloco1"));
+    Q->Close();
+    Db.ExecSQL(QStringLiteral("create procedure calc (a integer, b varchar(10)) returns (soma integer, texto varchar(20)) "
+                              "as begin soma = a + 1; texto = b || '!'; end"));
+    TFDStoredProc Proc;
+    Proc.SetConnection(&Db);
+    Proc.SetStoredProcName(QStringLiteral("calc"));
+    Proc.Params()->CreateParam(ftInteger, QStringLiteral("A"), ptInput)->SetAsInteger(41);
+    Proc.Params()->CreateParam(ftString, QStringLiteral("B"), ptInput)->SetAsString(QStringLiteral("oi"));
+    Proc.Params()->CreateParam(ftUnknown, QStringLiteral("TEXTO"), ptOutput);
+    Proc.Params()->CreateParam(ftUnknown, QStringLiteral("SOMA"), ptOutput);
+    Proc.ExecProc();
+    EXPECT_EQ(Proc.ParamByName(QStringLiteral("SOMA"))->AsInteger(), 42);
+    EXPECT_EQ(Proc.ParamByName(QStringLiteral("TEXTO"))->AsString(), QStringLiteral("oi!"));
+    EXPECT_FALSE(Db.InTransaction());
+}
+
+}  // namespace
