@@ -359,6 +359,21 @@ struct TFDDataSet::TColumnReader {
         }
     }
 
+    // Read written over V itself when the driver's TBcd only needs the field's digits: no new
+    // Variant for the row's own value.
+    void ReadInto(QVariant& V) const {
+        if (Target == TFieldStorage::Bcd && Precision > 0 && V.metaType() == QMetaType::fromType<TBcd>()) {
+            try {
+                const TBcd B = rtl::NormalizeBcd(*static_cast<const TBcd*>(V.constData()), Precision, Scale);
+                *static_cast<TBcd*>(V.data()) = B;
+                return;
+            } catch (const Exception&) {
+                // Read gives the error value.
+            }
+        }
+        V = Read(V);
+    }
+
     QVariant Read(const QVariant& V) const {
         try {
             switch (Target) {
@@ -379,11 +394,12 @@ struct TFDDataSet::TColumnReader {
                     return rtl::VarToDouble(V);
                 case TFieldStorage::Currency:
                 case TFieldStorage::Bcd: {
-                    if (V.metaType() == QMetaType::fromType<TBcd>()) {
-                        return FromBcd(V.value<TBcd>());
+                    const QMetaType Type = V.metaType();
+                    if (Type == QMetaType::fromType<TBcd>()) {
+                        return FromBcd(*static_cast<const TBcd*>(V.constData()));
                     }
-                    if (V.metaType() == QMetaType::fromType<Currency>()) {
-                        return FromBcd(rtl::CurrToBcd(V.value<Currency>()));
+                    if (Type == QMetaType::fromType<Currency>()) {
+                        return FromBcd(rtl::CurrToBcd(*static_cast<const Currency*>(V.constData())));
                     }
                     if (V.typeId() == QMetaType::Double) {
                         return FromBcd(rtl::DoubleToBcd(V.toDouble()));
@@ -857,7 +873,7 @@ void TFDDataSet::ConvertRow(TRecordValues& Row) const {
     for (size_t I = 0; I < N; ++I) {
         const TColumnReader& Reader = FReaders[I];
         if (Reader.Kind == TColumnReader::Convert && Row[I].isValid()) {
-            Row[I] = Reader.Read(Row[I]);
+            Reader.ReadInto(Row[I]);
         }
     }
 }

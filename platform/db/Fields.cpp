@@ -922,8 +922,13 @@ void TStringField::SetAsDateTimeValue(TDateTime Value) {
 }
 
 QVariant TStringField::GetAsVariant() const {
-    if (IsNull()) {
+    // One look-up: a stored string that needs no padding is the value itself.
+    const QVariant& V = Data();
+    if (IsNullValue(V)) {
         return rtl::Null();
+    }
+    if (const QString* S = Peek<QString>(V); S != nullptr && !(FFixedChar && S->size() < Size())) {
+        return V;
     }
     return GetAsString();
 }

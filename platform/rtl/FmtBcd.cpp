@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "platform/rtl/Currency.h"
@@ -41,8 +42,11 @@ U128 Pow10(int N) {
 
 int DigitCount(U128 V) {
     int n = 0;
-    while (V != 0) {
-        V /= 10;
+    // 128-bit division only above 64 bits.
+    for (; V > std::numeric_limits<std::uint64_t>::max(); V /= 10) {
+        ++n;
+    }
+    for (auto Low = static_cast<std::uint64_t>(V); Low != 0; Low /= 10) {
         ++n;
     }
     return n;
@@ -54,9 +58,11 @@ std::string ToDigits(U128 V) {
     }
     char buf[40];
     int i = sizeof buf;
-    while (V != 0) {
+    for (; V > std::numeric_limits<std::uint64_t>::max(); V /= 10) {
         buf[--i] = static_cast<char>('0' + static_cast<int>(V % 10));
-        V /= 10;
+    }
+    for (auto Low = static_cast<std::uint64_t>(V); Low != 0; Low /= 10) {
+        buf[--i] = static_cast<char>('0' + static_cast<int>(Low % 10));
     }
     return std::string(buf + i, buf + sizeof buf);
 }
@@ -554,6 +560,13 @@ TBcd BcdDivide(const TBcd& A, const TBcd& B) {
 TBcd BcdRound(const TBcd& Value, int Scale) {
     Scale = std::clamp(Scale, 0, MaxDigits);
     const bool negative = Value.Value < 0;
+    if (Scale == Value.Scale) {
+        // Already at that scale: only the digit limit can change it (what FitDigits would keep).
+        const U128 mag = Magnitude(Value);
+        if (DigitCount(mag) <= MaxDigits) {
+            return Make(negative && mag != 0, mag, Scale);
+        }
+    }
     if (Scale <= Value.Scale) {
         return FitDigits(negative, ToDigits(Magnitude(Value)), Value.Scale, Scale);
     }
@@ -567,6 +580,18 @@ TBcd BcdRound(const TBcd& Value, int Scale) {
 TBcd NormalizeBcd(const TBcd& Value, int Precision, int Scale) {
     if (Precision < 1 || Precision > MaxDigits || Scale < 0 || Scale > Precision) {
         throw EBcdException(QStringLiteral("Precisão ou escala BCD inválida"));
+    }
+    if (Value.Scale == Scale) {
+        // Already at that scale: the digits are only checked.
+        const int Digits = DigitCount(Magnitude(Value));
+        if (Digits <= MaxDigits) {
+            if (Digits > Precision) {
+                RaiseOverflow();
+            }
+            TBcd r = Value;
+            r.Precision = static_cast<Byte>(Precision);
+            return r;
+        }
     }
     TBcd r = BcdRound(Value, Scale);
     if (DigitCount(Magnitude(r)) > Precision) {

@@ -644,6 +644,27 @@ TEST_F(FDComponentsTest, MappedValuesConvertAndANumberTooBigForItsBCDFieldRaises
     EXPECT_EQ(rtl::BcdToStr(Q->FieldByName(QStringLiteral("n"))->AsBCD()), QStringLiteral("7,25"));
 }
 
+TEST_F(FDComponentsTest, FmtBCDFieldsKeepTheirDigitsAndRaiseBCDOverflowBeyondThem) {
+    Db.ExecSQL(QStringLiteral("CREATE TABLE w (k INTEGER, p NUMERIC(4,2))"));
+    Db.ExecSQL(QStringLiteral("INSERT INTO w VALUES (1, 99.99), (2, 123456.5), (3, -0.5), (4, NULL)"));
+    TFDMapRule* R = Db.FormatOptions()->MapRules()->Add();
+    R->SourceDataType = dtBCD;
+    R->TargetDataType = dtFmtBCD;
+    auto Q = Query(QStringLiteral("SELECT p FROM w ORDER BY k"));
+    Q->FetchOptions()->SetUnidirectional(true);
+    Q->Open();
+    TField* P = Q->FieldByName(QStringLiteral("p"));
+    ASSERT_EQ(P->DataType(), ftFMTBcd);
+    EXPECT_EQ(rtl::BcdToStr(P->AsBCD()), QStringLiteral("99,99"));
+    Q->Next();
+    EXPECT_EQ(DatabaseErrorOf([&] { P->AsBCD(); }), QStringLiteral("BCD overflow"));
+    Q->Next();
+    EXPECT_EQ(rtl::BcdToStr(P->AsBCD()), QStringLiteral("-0,5"));
+    EXPECT_EQ(P->Value().value<TBcd>().Scale, 2);
+    Q->Next();
+    EXPECT_TRUE(P->IsNull());
+}
+
 // --- Cursors ---------------------------------------------------------------------------------------
 
 TEST_F(FDComponentsTest, BufferedCursorsFetchOnDemandAndGoBack) {

@@ -377,6 +377,9 @@ TEST_F(FieldsTest, FixedCharPadsAndAnsiTextIsWindows1252) {
     EXPECT_EQ(F->DataType(), ftFixedChar);
     F->SetAsString(QStringLiteral("SP"));
     EXPECT_EQ(S(F->AsString()), "SP  ");
+    EXPECT_EQ(F->Value(), QVariant(QStringLiteral("SP  ")));
+    F->SetAsString(QStringLiteral("RJ01"));
+    EXPECT_EQ(F->Value(), QVariant(QStringLiteral("RJ01")));
     F->SetAsAnsiString(QByteArray("S\xe3o"));
     EXPECT_EQ(S(F->AsString()), "São ");
     EXPECT_EQ(F->AsAnsiString(), QByteArray("S\xe3o "));

@@ -313,6 +313,25 @@ TEST(FmtBcd_Rounding, RoundAndNormalizeHalfAwayFromZero) {
     EXPECT_THROW(rtl::NormalizeBcd(B("1"), 39, 2), EBcdException);
 }
 
+TEST(FmtBcd_Rounding, ValuesAlreadyAtTheScaleKeepTheirDigits) {
+    // Within and beyond 64 bits of magnitude.
+    for (const char* Text : {"0,00", "-12,25", "18446744073709551616,25", "-999999999999999999999999999999999999,99"}) {
+        const TBcd V = B(Text);
+        ASSERT_EQ(V.Scale, 2) << Text;
+        const TBcd R = rtl::BcdRound(V, 2);
+        EXPECT_EQ(Str(R), Str(V)) << Text;
+        EXPECT_EQ(R.Scale, 2) << Text;
+        const TBcd N = rtl::NormalizeBcd(V, 38, 2);
+        EXPECT_EQ(Str(N), Str(V)) << Text;
+        EXPECT_EQ(N.Precision, 38) << Text;
+        EXPECT_EQ(N.Scale, 2) << Text;
+    }
+    EXPECT_EQ(rtl::BcdRound(B("18446744073709551616,25"), 2).Precision, 22);
+    EXPECT_EQ(rtl::NormalizeBcd(B("18446744073709551616,25"), 22, 2).Precision, 22);
+    EXPECT_THROW(rtl::NormalizeBcd(B("18446744073709551616,25"), 21, 2), EBcdOverflowException);
+    EXPECT_THROW(rtl::NormalizeBcd(B("1234,50"), 5, 2), EBcdOverflowException);
+}
+
 TEST(FmtBcd_Rounding, PrecisionAndScaleIgnoreTrailingZeros) {
     struct Case {
         const char* value;
