@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include "bench/support/BenchDatabases.h"
 #include "bench/support/DriverBench.h"
 #include "platform/db/drivers/Driver.h"
 
@@ -20,12 +21,8 @@ namespace {
 
 using namespace dbdriver;
 
-constexpr int FetchRows = 100000;
+using benchdb::FetchRows;
 constexpr int InsertRows = 10000;
-
-const char* const Columns =
-    "(i1 integer, i2 bigint, n1 numeric(15,2), n2 numeric(15,2), v1 varchar(40), v2 varchar(40), "
-    "d1 timestamp, d2 timestamp, i3 integer, n3 numeric(15,2))";
 
 TDriverParams Params() {
     return {{QStringLiteral("DriverID"), QStringLiteral("ODBC")},
@@ -43,16 +40,7 @@ struct TBenchSchema {
         try {
             auto Db = Connect(Params());
             const QString Schema = QStringLiteral("bench_odbc_%1").arg(getpid());
-            Db->ExecuteDirect(
-                QStringLiteral("CREATE SCHEMA %1; SET search_path TO %1; CREATE TABLE leitura %2; "
-                               "CREATE TABLE escrita %2; INSERT INTO leitura SELECT g, g * 1000003::bigint, g + 0.25, "
-                               "g + 0.25, 'Cliente número ' || g, 'Rua das Acácias, ' || g % 977, "
-                               "timestamp '2023-03-15' + g * interval '1 minute', "
-                               "timestamp '2023-03-15' + g * interval '1 minute', g % 13, g + 0.25 "
-                               "FROM generate_series(0, %3) g")
-                    .arg(Schema, QString::fromLatin1(Columns))
-                    .arg(FetchRows - 1),
-                nullptr);
+            Db->ExecuteDirect(benchdb::PgSchemaSQL(Schema), nullptr);
             Name = Schema;
         } catch (const EDriverError&) {
             Name.clear();

@@ -112,6 +112,21 @@ inline const QString& FirebirdFetchFile() {
 
 // --- PostgreSQL --------------------------------------------------------------------------------
 
+// The SQL that creates the schema Name with the tables leitura (FetchRows rows) and escrita
+// (empty), leaving it the search path.
+inline QString PgSchemaSQL(const QString& Name) {
+    return QStringLiteral("CREATE SCHEMA %1; SET search_path TO %1; CREATE TABLE leitura %2; "
+                          "CREATE TABLE escrita %2; INSERT INTO leitura SELECT g, g * 1000003::bigint, g + 0.25, "
+                          "g + 0.25, 'Cliente número ' || g, 'Rua das Acácias, ' || g % 977, "
+                          "timestamp '2023-03-15' + g * interval '1 minute', "
+                          "timestamp '2023-03-15' + g * interval '1 minute', g % 13, g + 0.25 "
+                          "FROM generate_series(0, %3) g")
+        .arg(Name,
+             QStringLiteral("(i1 integer, i2 bigint, n1 numeric(15,2), n2 numeric(15,2), v1 varchar(40), "
+                            "v2 varchar(40), d1 timestamp, d2 timestamp, i3 integer, n3 numeric(15,2))"))
+        .arg(FetchRows - 1);
+}
+
 // The run's schema with the tables leitura (filled) and escrita (empty), or an empty name when
 // there is no server.
 struct TPgSchema {
@@ -125,19 +140,7 @@ struct TPgSchema {
         PGconn* Conn = PQconnectdb(Conninfo.constData());
         if (PQstatus(Conn) == CONNECTION_OK) {
             Name = QStringLiteral("bench_%1").arg(getpid());
-            const QByteArray SQL =
-                QStringLiteral("CREATE SCHEMA %1; SET search_path TO %1; CREATE TABLE leitura %2; "
-                               "CREATE TABLE escrita %2; INSERT INTO leitura SELECT g, g * 1000003::bigint, g + 0.25, "
-                               "g + 0.25, 'Cliente número ' || g, 'Rua das Acácias, ' || g % 977, "
-                               "timestamp '2023-03-15' + g * interval '1 minute', "
-                               "timestamp '2023-03-15' + g * interval '1 minute', g % 13, g + 0.25 "
-                               "FROM generate_series(0, %3) g")
-                    .arg(Name,
-                         QStringLiteral("(i1 integer, i2 bigint, n1 numeric(15,2), n2 numeric(15,2), "
-                                        "v1 varchar(40), v2 varchar(40), d1 timestamp, d2 timestamp, i3 integer, "
-                                        "n3 numeric(15,2))"))
-                    .arg(FetchRows - 1)
-                    .toUtf8();
+            const QByteArray SQL = PgSchemaSQL(Name).toUtf8();
             PGresult* R = PQexec(Conn, SQL.constData());
             if (PQresultStatus(R) != PGRES_COMMAND_OK) {
                 Name.clear();
