@@ -1538,13 +1538,17 @@ Integer TFbStatement::Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows) {
     Integer Fetched = 0;
     Guard(*FSession, [&] {
         while (FState == TCursorState::Open && Fetched < std::max(MaxRows, 1)) {
-            TRecordValues Row(Count);
+            // Each value built in its place.
+            TRecordValues Row;
+            Row.reserve(Count);
             try {
                 for (std::size_t I = 0; I < Count; ++I) {
                     short Null = 0;
                     std::memcpy(&Null, FOutBuf.data() + FOut[I].NullOffset, sizeof Null);
                     if (!Null) {
-                        Row[I] = ReadValue(St, I);
+                        Row.push_back(ReadValue(St, I));
+                    } else {
+                        Row.emplace_back();
                     }
                 }
             } catch (...) {

@@ -1382,10 +1382,14 @@ Integer TPGStatement::Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows) {
                 FetchMore(std::max(FRowset, Wanted - Fetched));
                 continue;
             }
-            TRecordValues Row(Columns);
+            // Each value built in its place.
+            TRecordValues Row;
+            Row.reserve(static_cast<size_t>(Columns));
             for (int I = 0; I < Columns; ++I) {
                 if (!PQgetisnull(FBuffer.get(), FRow, I)) {
-                    Row[I] = ReadValue(FRow, I);
+                    Row.push_back(ReadValue(FRow, I));
+                } else {
+                    Row.emplace_back();
                 }
             }
             Rows.push_back(std::move(Row));

@@ -775,12 +775,16 @@ Integer TSQLiteStatement::Fetch(std::vector<TRecordValues>& Rows, Integer MaxRow
     const int Count = static_cast<int>(FColumns.size());
     Integer Fetched = 0;
     while (FState == TCursorState::Open && Fetched < std::max(MaxRows, 1)) {
-        TRecordValues Row(Count);
+        // Each value built in its place.
+        TRecordValues Row;
+        Row.reserve(static_cast<size_t>(Count));
         try {
             for (int I = 0; I < Count; ++I) {
                 const int Storage = sqlite3_column_type(FStmt, I);
                 if (Storage != SQLITE_NULL) {
-                    Row[I] = ReadValue(I, Storage);
+                    Row.push_back(ReadValue(I, Storage));
+                } else {
+                    Row.emplace_back();
                 }
             }
         } catch (...) {
