@@ -1,7 +1,8 @@
 // Client dataset at 100,000 rows of 10 fields (Integer, String(30), Float, Date, Currency, twice):
 // appending with the change log on, building an index on a text and on an integer field,
 // MergeChangeLog of 100,000 changes, CancelUpdates of 10,000 changes, 10,000 indexed Locates,
-// and saving and loading the rows as XML and binary packets (bytes per second).
+// and saving and loading the rows as XML and binary packets (bytes per second). Datasets are
+// made and freed outside the timed part.
 #include <benchmark/benchmark.h>
 
 #include <QString>
@@ -67,6 +68,9 @@ void BM_AppendLogged(benchmark::State& State) {
         State.ResumeTiming();
         Fill(*D, Rows);
         benchmark::DoNotOptimize(D->ChangeCount());
+        State.PauseTiming();
+        D.reset();
+        State.ResumeTiming();
     }
     State.SetItemsProcessed(State.iterations() * Rows);
 }
@@ -114,6 +118,9 @@ void BM_MergeChangeLog(benchmark::State& State) {
         MakeChanges(*D, Rows);
         State.ResumeTiming();
         D->MergeChangeLog();
+        State.PauseTiming();
+        D.reset();
+        State.ResumeTiming();
     }
 }
 BENCHMARK(BM_MergeChangeLog)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -128,6 +135,9 @@ void BM_CancelUpdates(benchmark::State& State) {
         MakeChanges(*D, 10000);
         State.ResumeTiming();
         D->CancelUpdates();
+        State.PauseTiming();
+        D.reset();
+        State.ResumeTiming();
     }
 }
 BENCHMARK(BM_CancelUpdates)->Unit(benchmark::kMillisecond)->Iterations(5);
