@@ -1,13 +1,15 @@
 #include "platform/db/DataPacket.h"
 
 #include <QHash>
-#include <QXmlStreamReader>
+#include <QStringDecoder>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/db/DBClient.h"
 #include "platform/db/IndexKeys.h"
+#include "platform/db/XmlScanner.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -167,33 +169,33 @@ QString DateText(TDateTime V, TFieldType Type) {
     return Date + QLatin1Char('T') + Time;
 }
 
-bool ParseNumber(QStringView Text, qsizetype& At, int Count, int& Out) {
+bool ParseNumber(QByteArrayView Text, qsizetype& At, int Count, int& Out) {
     if (At + Count > Text.size())
         return false;
     Out = 0;
     for (int i = 0; i < Count; ++i) {
-        const QChar C = Text[At + i];
-        if (C < u'0' || C > u'9')
+        const char C = Text[At + i];
+        if (C < '0' || C > '9')
             return false;
-        Out = Out * 10 + (C.unicode() - u'0');
+        Out = Out * 10 + (C - '0');
     }
     At += Count;
     return true;
 }
 
 // "20240131", "20240131T23:59:58005", "13:05:09000" (milliseconds optional).
-bool ParseDate(QStringView Text, TFieldType Type, TDateTime& Out) {
+bool ParseDate(QByteArrayView Text, TFieldType Type, TDateTime& Out) {
     qsizetype At = 0;
     int Y = 1899, M = 12, D = 30, H = 0, N = 0, S = 0, Ms = 0;
     if (Type != ftTime) {
         if (!ParseNumber(Text, At, 4, Y) || !ParseNumber(Text, At, 2, M) || !ParseNumber(Text, At, 2, D))
             return false;
-        if (At < Text.size() && Type != ftDate && Text[At] == u'T')
+        if (At < Text.size() && Type != ftDate && Text[At] == 'T')
             ++At;
     }
     if (Type != ftDate && At < Text.size()) {
-        if (!ParseNumber(Text, At, 2, H) || At >= Text.size() || Text[At++] != u':' ||
-            !ParseNumber(Text, At, 2, N) || At >= Text.size() || Text[At++] != u':' || !ParseNumber(Text, At, 2, S))
+        if (!ParseNumber(Text, At, 2, H) || At >= Text.size() || Text[At++] != ':' ||
+            !ParseNumber(Text, At, 2, N) || At >= Text.size() || Text[At++] != ':' || !ParseNumber(Text, At, 2, S))
             return false;
         if (At < Text.size() && !ParseNumber(Text, At, 3, Ms))
             return false;
@@ -246,84 +248,114 @@ QString ValueText(const QVariant& V, const TFieldInfo& F) {
     return QString();
 }
 
-// The slot value of Text; False when it does not read as the field's type.
-bool ParseValue(QStringView Text, const TFieldInfo& F, QVariant& Out) {
+// ASCII letters compared in any case.
+bool Is(QByteArrayView A, const char* B) {
+    return A.compare(B, Qt::CaseInsensitive) == 0;
+}
+
+bool Ascii(QByteArrayView Text) {
+    return std::all_of(Text.begin(), Text.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; });
+}
+
+// Text without the blanks around it (as QString::trimmed sees them), when what is left is ASCII
+// (numbers, dates and flags are): a view of Text, or of Buffer.
+std::optional<QByteArrayView> TrimmedAscii(QByteArrayView Text, QByteArray& Buffer) {
+    auto Blank = [](char C) { return C == ' ' || (C >= '\t' && C <= '\r'); };
+    while (!Text.isEmpty() && Blank(Text.front()))
+        Text = Text.sliced(1);
+    while (!Text.isEmpty() && Blank(Text.back()))
+        Text.chop(1);
+    if (Ascii(Text))
+        return Text;
+    const QString Wide = QString::fromUtf8(Text).trimmed();
+    if (std::any_of(Wide.begin(), Wide.end(), [](QChar C) { return C.unicode() >= 0x80; }))
+        return std::nullopt;
+    Buffer = Wide.toLatin1();
+    return QByteArrayView(Buffer);
+}
+
+// The slot value of Text (UTF-8); False when it does not read as the field's type.
+bool ParseValue(QByteArrayView Text, const TFieldInfo& F, QVariant& Out) {
+    const TValueKind Kind = ValueKind(F.DataType);
+    if (Kind == vkString && F.DataType != ftMemo && F.DataType != ftFmtMemo && F.DataType != ftWideMemo) {
+        Out = QString::fromUtf8(Text);
+        return true;
+    }
+    if (Kind == vkString || Kind == vkBytes) {
+        if (!Ascii(Text))
+            return false;
+        const auto Decoded =
+            QByteArray::fromBase64Encoding(Text.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!Decoded)
+            return false;
+        const QByteArray& Bytes = *Decoded;
+        if (F.DataType == ftMemo || F.DataType == ftFmtMemo) {
+            Out = rtl::codepage::Decode(Bytes);
+        } else if (F.DataType == ftWideMemo) {
+            if (Bytes.size() % 2 != 0)
+                return false;
+            QString S(Bytes.size() / 2, Qt::Uninitialized);
+            for (qsizetype i = 0; i < S.size(); ++i)
+                S[i] = QChar(qFromLittleEndian<quint16>(Bytes.constData() + i * 2));
+            Out = S;
+        } else {
+            Out = Bytes;
+        }
+        return true;
+    }
+    QByteArray Buffer;
+    const std::optional<QByteArrayView> Trimmed = TrimmedAscii(Text, Buffer);
+    if (!Trimmed)
+        return false;
+    const QByteArrayView T = *Trimmed;
     bool Ok = false;
-    switch (ValueKind(F.DataType)) {
+    switch (Kind) {
         case vkInt: {
-            const int V = Text.trimmed().toInt(&Ok);
+            const int V = T.toInt(&Ok);
             Out = V;
             return Ok;
         }
         case vkInt64: {
-            const qint64 V = Text.trimmed().toLongLong(&Ok);
+            const qint64 V = T.toLongLong(&Ok);
             Out = QVariant::fromValue<qint64>(V);
             return Ok;
         }
         case vkDouble: {
-            const double V = Text.trimmed().toDouble(&Ok);
+            const double V = T.toDouble(&Ok);
             Out = V;
-            return Ok && FiniteValue(V, vkDouble);
+            return Ok && !T.isEmpty() && FiniteValue(V, vkDouble);
         }
-        case vkBool: {
-            const QStringView T = Text.trimmed();
-            if (T.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 || T == QLatin1String("1"))
+        case vkBool:
+            if (Is(T, "TRUE") || T == "1")
                 Out = true;
-            else if (T.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0 || T == QLatin1String("0"))
+            else if (Is(T, "FALSE") || T == "0")
                 Out = false;
             else
                 return false;
             return true;
-        }
         case vkDate: {
             TDateTime V;
-            if (!ParseDate(Text.trimmed(), F.DataType, V))
+            if (!ParseDate(T, F.DataType, V))
                 return false;
             Out = QVariant::fromValue(V);
             return true;
         }
         case vkCurrency: {
             Currency V;
-            if (!rtl::TryStrToCurr(Text.trimmed().toString(), V, DotSettings()))
+            if (!rtl::TryStrToCurr(QString::fromLatin1(T), V, DotSettings()))
                 return false;
             Out = QVariant::fromValue(V);
             return true;
         }
         case vkBcd: {
             TBcd V;
-            if (!rtl::TryStrToBcd(Text.trimmed().toString(), V, DotSettings()))
+            if (!rtl::TryStrToBcd(QString::fromLatin1(T), V, DotSettings()))
                 return false;
             Out = QVariant::fromValue(V);
             return true;
         }
         case vkString:
-        case vkBytes: {
-            if (F.DataType != ftMemo && F.DataType != ftFmtMemo && F.DataType != ftWideMemo &&
-                ValueKind(F.DataType) == vkString) {
-                Out = Text.toString();
-                return true;
-            }
-            const QByteArray Latin1 = Text.toLatin1();
-            if (std::any_of(Text.begin(), Text.end(), [](QChar C) { return C.unicode() > 0x7F; }))
-                return false;
-            const auto Decoded = QByteArray::fromBase64Encoding(Latin1, QByteArray::AbortOnBase64DecodingErrors);
-            if (!Decoded)
-                return false;
-            const QByteArray& Bytes = *Decoded;
-            if (F.DataType == ftMemo || F.DataType == ftFmtMemo) {
-                Out = rtl::codepage::Decode(Bytes);
-            } else if (F.DataType == ftWideMemo) {
-                if (Bytes.size() % 2 != 0)
-                    return false;
-                QString S(Bytes.size() / 2, Qt::Uninitialized);
-                for (qsizetype i = 0; i < S.size(); ++i)
-                    S[i] = QChar(qFromLittleEndian<quint16>(Bytes.constData() + i * 2));
-                Out = S;
-            } else {
-                Out = Bytes;
-            }
-            return true;
-        }
+        case vkBytes:
         case vkNone:
             break;
     }
@@ -476,18 +508,8 @@ void AppendEscaped(QByteArray& Out, const QString& Text, bool Ascii) {
             Out += "&#";
             Out += QByteArray::number(static_cast<uint>(Code));
             Out += ';';
-        } else if (Code < 0x800) {
-            Out += static_cast<char>(0xC0 | (Code >> 6));
-            Out += static_cast<char>(0x80 | (Code & 0x3F));
-        } else if (Code < 0x10000) {
-            Out += static_cast<char>(0xE0 | (Code >> 12));
-            Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (Code & 0x3F));
         } else {
-            Out += static_cast<char>(0xF0 | (Code >> 18));
-            Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
-            Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (Code & 0x3F));
+            xml::AppendUtf8(Out, Code);
         }
     }
 }
@@ -581,82 +603,65 @@ QByteArray WriteXml(const TStore& Store, bool Utf8) {
 
 // --- XML: reading -------------------------------------------------------------------------------------
 
-// The packet as UTF-8 with its declaration saying so, for the 8-bit encodings Qt does not read.
-QByteArray ToUtf8(const QByteArray& Packet) {
-    if (!Packet.startsWith("<?xml"))
-        return Packet;
-    const qsizetype End = Packet.indexOf("?>");
-    if (End < 0)
-        return Packet;
-    const QByteArray Decl = Packet.left(End);
-    const qsizetype At = Decl.indexOf("encoding");
-    if (At < 0)
-        return Packet;
-    qsizetype Q = At + 8;
-    while (Q < Decl.size() && (Decl[Q] == ' ' || Decl[Q] == '='))
-        ++Q;
-    if (Q >= Decl.size() || (Decl[Q] != '"' && Decl[Q] != '\''))
-        return Packet;
-    const qsizetype Close = Decl.indexOf(Decl[Q], Q + 1);
-    if (Close < 0)
-        return Packet;
-    const QByteArray Name = Decl.mid(Q + 1, Close - Q - 1).toLower();
-    QString Text;
-    if (Name == "iso-8859-1" || Name == "latin1" || Name == "iso8859-1")
-        Text = QString::fromLatin1(Packet.mid(End));
-    else if (Name == "windows-1252" || Name == "cp1252")
-        Text = rtl::codepage::Decode(Packet.mid(End));
-    else
-        return Packet;
-    return Decl.left(Q + 1) + "UTF-8" + Decl.mid(Close) + Text.toUtf8();
+// The packet as UTF-8 (its declaration, then from Body on the rest): UTF-16 told by its byte
+// order mark, ISO-8859-1 and Windows-1252 by the declaration; other encodings are refused.
+QByteArray Utf8Packet(const QByteArray& Packet, qsizetype& Body) {
+    QByteArray Text;
+    const bool Wide = Packet.startsWith("\xFF\xFE") || Packet.startsWith("\xFE\xFF");
+    if (Wide) {
+        QStringDecoder Decoder(Packet.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                               QStringConverter::Flag::Stateless);
+        const QString Decoded = Decoder(QByteArrayView(Packet).sliced(2));
+        if (Decoder.hasError())
+            throw xml::TError{1, QStringLiteral("UTF-16 inválido")};
+        Text = Decoded.toUtf8();
+    } else {
+        Text = Packet.startsWith("\xEF\xBB\xBF") ? Packet.mid(3) : Packet;
+    }
+    QByteArray Encoding;
+    Body = xml::TScanner::ReadDeclaration(Text, Encoding);
+    const QByteArray Name = Encoding.toLower();
+    if (Name.isEmpty())
+        return Text;
+    if (Wide ? (Name == "utf-16" || Name == "utf-16le" || Name == "utf-16be") : (Name == "utf-8" || Name == "utf8"))
+        return Text;
+    if (!Wide && (Name == "iso-8859-1" || Name == "latin1" || Name == "iso8859-1"))
+        return Text.left(Body) + QString::fromLatin1(QByteArrayView(Text).sliced(Body)).toUtf8();
+    if (!Wide && (Name == "windows-1252" || Name == "cp1252"))
+        return Text.left(Body) + rtl::codepage::Decode(Text.mid(Body)).toUtf8();
+    throw xml::TError{1, QStringLiteral("codificação não suportada '%1'").arg(QString::fromLatin1(Encoding))};
 }
 
 struct TXmlReader {
-    QXmlStreamReader X;
+    TXmlReader(QByteArrayView Text, qsizetype Body) : X(Text, Body) {}
+
+    xml::TScanner X;
     std::shared_ptr<TStore> Store = std::make_shared<TStore>();
     QHash<QString, Integer> AttrSlots;  // attrname folded to lower case
-    std::vector<QString> AttrNames;     // attrname by slot, as written
+    std::vector<QByteArray> AttrNames;  // attrname by slot, as written (UTF-8)
 
     [[noreturn]] void Error(const QString& What) {
-        rtl::DatabaseErrorFmt(rtl::cdsmsg::SInvalidXmlPacket, {static_cast<int>(X.lineNumber()), What});
+        rtl::DatabaseErrorFmt(rtl::cdsmsg::SInvalidXmlPacket, {X.LineNumber(), What});
     }
 
-    static bool Is(QStringView A, const char* B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+    QString ElementName() const { return QString::fromUtf8(X.Name()); }
 
-    // Attribute by name, any case; null when absent.
-    static QString Attr(const QXmlStreamAttributes& A, const char* Name) {
-        for (const QXmlStreamAttribute& At : A)
-            if (Is(At.name(), Name))
-                return At.value().toString();
-        return QString();
+    // The current element's attribute by name, any case; none when absent.
+    const QByteArrayView* Find(const char* Name) const {
+        for (const xml::TAttribute& A : X.Attributes())
+            if (Is(A.Name, Name))
+                return &A.Value;
+        return nullptr;
     }
 
-    // The next start element inside the current one; False at its end.
-    bool NextChild() {
-        while (!X.atEnd()) {
-            const QXmlStreamReader::TokenType T = X.readNext();
-            if (T == QXmlStreamReader::StartElement)
-                return true;
-            if (T == QXmlStreamReader::EndElement)
-                return false;
-            if (T == QXmlStreamReader::DTD || T == QXmlStreamReader::EntityReference)
-                Error(QStringLiteral("DTD e entidades não são aceitos"));
-            if (T == QXmlStreamReader::Characters && !X.isWhitespace())
-                Error(QStringLiteral("texto fora de lugar"));
-        }
-        CheckError();
-        Error(QStringLiteral("fim inesperado"));
+    std::optional<QString> Attr(const char* Name) const {
+        const QByteArrayView* V = Find(Name);
+        return V ? std::optional<QString>(QString::fromUtf8(*V)) : std::nullopt;
     }
 
-    void CheckError() {
-        if (X.hasError())
-            Error(X.errorString());
-    }
-
-    void Skip() {
-        X.skipCurrentElement();
-        CheckError();
-    }
+    // The next start element inside the current one; False at its end (the scanner refuses
+    // the end of the text inside an element).
+    bool NextChild() { return X.Next() == xml::TScanner::StartElement; }
 
     Integer Int(const QString& Text, const char* What, Integer Min, Integer Max) {
         bool Ok = false;
@@ -666,17 +671,19 @@ struct TXmlReader {
         return V;
     }
 
-    void ReadField(const QXmlStreamAttributes& A) {
+    void ReadField() {
         if (Store->Defs.size() >= static_cast<size_t>(MaxFields))
             Error(QStringLiteral("campos demais"));
-        const QString AttrName = Attr(A, "attrname");
-        QString Name = Attr(A, "fieldname");
+        const QString AttrName = Attr("attrname").value_or(QString());
+        QString Name = Attr("fieldname").value_or(QString());
         if (Name.isEmpty())
             Name = AttrName;
         if (AttrName.isEmpty())
             Error(QStringLiteral("campo sem attrname"));
-        const QString Type = Attr(A, "fieldtype");
-        const QString Sub = Attr(A, "SUBTYPE");
+        const QByteArrayView* TypeValue = Find("fieldtype");
+        const QByteArrayView* SubValue = Find("SUBTYPE");
+        const QByteArrayView Type = TypeValue ? *TypeValue : QByteArrayView();
+        const QByteArrayView Sub = SubValue ? *SubValue : QByteArrayView();
         const TXmlType* Found = nullptr;
         for (const TXmlType& T : XmlTypes) {
             if (Is(Type, T.FieldType) && Is(Sub, T.SubType)) {
@@ -693,35 +700,35 @@ struct TXmlReader {
             }
         }
         if (Found == nullptr)
-            Error(QStringLiteral("tipo de campo desconhecido '%1'").arg(Type));
+            Error(QStringLiteral("tipo de campo desconhecido '%1'").arg(QString::fromUtf8(Type)));
         TFieldInfo F;
         F.Name = Name;
         F.DataType = Found->Type;
-        const QString Width = Attr(A, "WIDTH");
+        const std::optional<QString> Width = Attr("WIDTH");
         if (F.DataType == ftBCD || F.DataType == ftFMTBcd) {
-            F.Precision = Width.isNull() ? (F.DataType == ftBCD ? 18 : 32) : Int(Width, "WIDTH", 1, MaxDecimals);
-            const QString Dec = Attr(A, "DECIMALS");
-            F.Size = Dec.isNull() ? 0 : Int(Dec, "DECIMALS", 0, F.DataType == ftBCD ? 4 : F.Precision);
+            F.Precision = !Width ? (F.DataType == ftBCD ? 18 : 32) : Int(*Width, "WIDTH", 1, MaxDecimals);
+            const std::optional<QString> Dec = Attr("DECIMALS");
+            F.Size = !Dec ? 0 : Int(*Dec, "DECIMALS", 0, F.DataType == ftBCD ? 4 : F.Precision);
             if (F.DataType == ftBCD && F.Precision > 18)
-                Error(QStringLiteral("WIDTH fora dos limites: %1").arg(Width));
+                Error(QStringLiteral("WIDTH fora dos limites: %1").arg(*Width));
         } else if (ValueKind(F.DataType) == vkString && F.DataType != ftMemo && F.DataType != ftWideMemo &&
                    F.DataType != ftFmtMemo) {
             if (WideText(F.DataType)) {
-                const Integer W = Width.isNull() ? 2 : Int(Width, "WIDTH", 2, MaxStringWidth * 2);
+                const Integer W = !Width ? 2 : Int(*Width, "WIDTH", 2, MaxStringWidth * 2);
                 if (W % 2 != 0)
-                    Error(QStringLiteral("WIDTH fora dos limites: %1").arg(Width));
+                    Error(QStringLiteral("WIDTH fora dos limites: %1").arg(*Width));
                 F.Size = W / 2;
             } else {
-                F.Size = Width.isNull() ? 1 : Int(Width, "WIDTH", 1, MaxStringWidth);
+                F.Size = !Width ? 1 : Int(*Width, "WIDTH", 1, MaxStringWidth);
             }
         } else if (F.DataType == ftBytes || F.DataType == ftVarBytes) {
-            F.Size = Width.isNull() ? 1 : Int(Width, "WIDTH", 1, MaxStringWidth);
+            F.Size = !Width ? 1 : Int(*Width, "WIDTH", 1, MaxStringWidth);
         }
         if (const QString Fault = SizeFault(F); !Fault.isEmpty())
             Error(Fault);
-        if (Is(Attr(A, "required"), "true"))
+        if (const QByteArrayView* V = Find("required"); V && Is(*V, "true"))
             F.Attributes.Include(faRequired);
-        if (Is(Attr(A, "readonly"), "true"))
+        if (const QByteArrayView* V = Find("readonly"); V && Is(*V, "true"))
             F.Attributes.Include(faReadonly);
         for (const TFieldInfo& Other : Store->Defs)
             if (rtl::AnsiSameText(Other.Name, F.Name))
@@ -730,7 +737,7 @@ struct TXmlReader {
         if (AttrSlots.contains(Key))
             Error(rtl::Format(rtl::dbmsg::SDuplicateFieldName, {AttrName}));
         AttrSlots.insert(Key, static_cast<Integer>(Store->Defs.size()));
-        AttrNames.push_back(AttrName);
+        AttrNames.push_back(AttrName.toUtf8());
         Store->Defs.push_back(F);
     }
 
@@ -743,30 +750,29 @@ struct TXmlReader {
             Int(P, Name.toLatin1().constData(), 1, static_cast<Integer>(Store->Defs.size()));
     }
 
-    TRecordValues ReadRow(const QXmlStreamAttributes& A, int& RowState) {
+    TRecordValues ReadRow(int& RowState) {
         TRecordValues Values(Store->Defs.size());
         RowState = 0;
         // Attributes usually come in field order: the next field's name is tried first.
         size_t Next = 0;
-        for (const QXmlStreamAttribute& At : A) {
-            const QStringView Name = At.name();
+        for (const xml::TAttribute& At : X.Attributes()) {
             size_t Slot = 0;
-            if (Next < AttrNames.size() && Name == AttrNames[Next]) {
+            if (Next < AttrNames.size() && At.Name == AttrNames[Next]) {
                 Slot = Next;
-            } else if (Is(Name, "RowState")) {
-                RowState = Int(At.value().toString(), "RowState", 0, 8);
+            } else if (Is(At.Name, "RowState")) {
+                RowState = Int(QString::fromUtf8(At.Value), "RowState", 0, 8);
                 continue;
             } else {
-                const auto It = AttrSlots.constFind(Name.toString().toLower());
+                const auto It = AttrSlots.constFind(QString::fromUtf8(At.Name).toLower());
                 if (It == AttrSlots.constEnd())
-                    Error(QStringLiteral("atributo '%1' não corresponde a nenhum campo").arg(Name.toString()));
+                    Error(QStringLiteral("atributo '%1' não corresponde a nenhum campo").arg(QString::fromUtf8(At.Name)));
                 Slot = static_cast<size_t>(*It);
             }
             Next = Slot + 1;
             const TFieldInfo& F = Store->Defs[Slot];
             if (Values[Slot].isValid())
-                Error(QStringLiteral("atributo '%1' repetido").arg(Name.toString()));
-            if (!ParseValue(At.value(), F, Values[Slot]))
+                Error(QStringLiteral("atributo '%1' repetido").arg(QString::fromUtf8(At.Name)));
+            if (!ParseValue(At.Value, F, Values[Slot]))
                 Error(rtl::Format(rtl::dbmsg::SFieldValueError, {F.Name}));
         }
         return Values;
@@ -776,11 +782,11 @@ struct TXmlReader {
         TStore& S = *Store;
         std::unique_ptr<TRecordValues> Original;
         while (NextChild()) {
-            if (!Is(X.name(), "ROW"))
-                Error(QStringLiteral("elemento inesperado '%1'").arg(X.name().toString()));
+            if (!Is(X.Name(), "ROW"))
+                Error(QStringLiteral("elemento inesperado '%1'").arg(ElementName()));
             int RowState = 0;
-            TRecordValues Values = ReadRow(X.attributes(), RowState);
-            Skip();
+            TRecordValues Values = ReadRow(RowState);
+            X.Skip();
             if (const QString Fault = AddPacketRow(S, std::move(Values), RowState, Original); !Fault.isEmpty())
                 Error(Fault);
         }
@@ -790,18 +796,12 @@ struct TXmlReader {
 
     void Run() {
         bool Root = false;
-        while (!X.atEnd()) {
-            const QXmlStreamReader::TokenType T = X.readNext();
-            if (T == QXmlStreamReader::DTD || T == QXmlStreamReader::EntityReference)
-                Error(QStringLiteral("DTD e entidades não são aceitos"));
-            if (T != QXmlStreamReader::StartElement)
-                continue;
-            if (Root || !Is(X.name(), "DATAPACKET"))
-                Error(QStringLiteral("elemento inesperado '%1'").arg(X.name().toString()));
+        while (X.Next() == xml::TScanner::StartElement) {
+            if (!Is(X.Name(), "DATAPACKET"))
+                Error(QStringLiteral("elemento inesperado '%1'").arg(ElementName()));
             Root = true;
             ReadPacket();
         }
-        CheckError();
         if (!Root)
             Error(QStringLiteral("DATAPACKET ausente"));
     }
@@ -810,14 +810,14 @@ struct TXmlReader {
         bool Meta = false;
         bool Rows = false;
         while (NextChild()) {
-            if (Is(X.name(), "METADATA") && !Meta) {
+            if (Is(X.Name(), "METADATA") && !Meta) {
                 Meta = true;
                 ReadMetadata();
-            } else if (Is(X.name(), "ROWDATA") && Meta && !Rows) {
+            } else if (Is(X.Name(), "ROWDATA") && Meta && !Rows) {
                 Rows = true;
                 ReadRows();
             } else {
-                Error(QStringLiteral("elemento inesperado '%1'").arg(X.name().toString()));
+                Error(QStringLiteral("elemento inesperado '%1'").arg(ElementName()));
             }
         }
         if (!Meta)
@@ -828,25 +828,25 @@ struct TXmlReader {
     void ReadMetadata() {
         bool Fields = false;
         while (NextChild()) {
-            if (Is(X.name(), "FIELDS") && !Fields) {
+            if (Is(X.Name(), "FIELDS") && !Fields) {
                 Fields = true;
                 while (NextChild()) {
-                    if (!Is(X.name(), "FIELD"))
-                        Error(QStringLiteral("elemento inesperado '%1'").arg(X.name().toString()));
-                    ReadField(X.attributes());
-                    Skip();
+                    if (!Is(X.Name(), "FIELD"))
+                        Error(QStringLiteral("elemento inesperado '%1'").arg(ElementName()));
+                    ReadField();
+                    X.Skip();
                 }
-            } else if (Is(X.name(), "PARAMS")) {
-                for (const QXmlStreamAttribute& At : X.attributes()) {
-                    const QString Name = At.name().toString();
-                    const QString Value = At.value().toString();
-                    if (Is(Name, "DEFAULT_ORDER") || Is(Name, "PRIMARY_KEY"))
+            } else if (Is(X.Name(), "PARAMS")) {
+                for (const xml::TAttribute& At : X.Attributes()) {
+                    const QString Name = QString::fromUtf8(At.Name);
+                    const QString Value = QString::fromUtf8(At.Value);
+                    if (Is(At.Name, "DEFAULT_ORDER") || Is(At.Name, "PRIMARY_KEY"))
                         CheckFieldNumbers(Name, Value);
                     Store->Params.emplace_back(Name, Value);
                 }
-                Skip();
+                X.Skip();
             } else {
-                Error(QStringLiteral("elemento inesperado '%1'").arg(X.name().toString()));
+                Error(QStringLiteral("elemento inesperado '%1'").arg(ElementName()));
             }
         }
         if (Store->Defs.empty())
@@ -1145,12 +1145,15 @@ QByteArray Write(const TStore& Store, TFormat Format) {
 }
 
 std::shared_ptr<TStore> ReadXml(const QByteArray& Packet) {
-    TXmlReader R;
-    const QByteArray Text = ToUtf8(Packet);
-    R.X.setNamespaceProcessing(false);
-    R.X.addData(Text);
-    R.Run();
-    return std::move(R.Store);
+    try {
+        qsizetype Body = 0;
+        const QByteArray Text = Utf8Packet(Packet, Body);
+        TXmlReader R(Text, Body);
+        R.Run();
+        return std::move(R.Store);
+    } catch (const xml::TError& E) {
+        rtl::DatabaseErrorFmt(rtl::cdsmsg::SInvalidXmlPacket, {E.Line, E.What});
+    }
 }
 
 std::shared_ptr<TStore> ReadBinary(const QByteArray& Packet) {

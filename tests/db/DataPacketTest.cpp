@@ -275,6 +275,50 @@ TEST(DataPacketPlatform, HandWrittenPacketsLoad) {
     }
 }
 
+// Comments, processing instructions, either quote, blanks in tags, references, line breaks and
+// tabs in values (read as spaces), elements inside a row (skipped) and names beyond ASCII, in
+// UTF-8 (with and without a byte order mark) and UTF-16 of either order.
+TEST(DataPacketPlatform, WellFormedXmlReadsInEveryEncoding) {
+    const QString Body = QString::fromUtf8(
+        "\n<!-- gerado à mão -->\n<?tarnex nada?>\n"
+        "<DATAPACKET Version='2.0'><METADATA><FIELDS>"
+        "<FIELD attrname='ID' fieldtype='i4'/>"
+        "<FIELD attrname = \"Descrição\" fieldtype=\"string\" WIDTH=\"40\"/>"
+        "<FIELD attrname=\"VALOR\" fieldtype=\"r8\"/>"
+        "</FIELDS><PARAMS/></METADATA><ROWDATA>\n"
+        "  <ROW ID=\" 12&#160;\" Descrição=\"a\tb\r\nc&#9;d&#10;&apos;&quot;&lt;&gt;&amp;\" VALOR='1.5e3'>"
+        "<extra x=\"1\"><mais/></extra></ROW >\n"
+        "</ROWDATA ></DATAPACKET>\n<!-- fim -->\n");
+    auto Utf16 = [](const QString& Text, bool Little) {
+        QByteArray Out = Little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (const QChar C : Text) {
+            const char Low = static_cast<char>(C.unicode() & 0xFF);
+            const char High = static_cast<char>(C.unicode() >> 8);
+            Out += Little ? Low : High;
+            Out += Little ? High : Low;
+        }
+        return Out;
+    };
+    const QString Utf16Decl = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
+    const QByteArray Forms[] = {
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + Body.toUtf8(),
+        "\xEF\xBB\xBF" + Body.toUtf8(),
+        Utf16(Utf16Decl + Body, true),
+        Utf16(Utf16Decl + Body, false),
+    };
+    for (const QByteArray& Bytes : Forms) {
+        SCOPED_TRACE(Bytes.left(8).toHex().toStdString());
+        const std::shared_ptr<cds::TStore> Store = cds::packet::Read(Bytes);
+        ASSERT_EQ(Store->Defs.size(), 3u);
+        EXPECT_EQ(Text(Store->Defs[1].Name), "Descrição");
+        ASSERT_EQ(Store->Order.size(), 1u);
+        const TRecordValues& V = Store->Order[0]->Values;
+        EXPECT_EQ(V[0], QVariant(12));
+        EXPECT_EQ(Text(V[1].toString()), "a b c\td\n'\"<>&");
+        EXPECT_EQ(V[2], QVariant(1500.0));
+    }
+}
+
 TEST(DataPacketWidths, StructureWidthsByKind) {
     // A 31-character wide text (Firebird's RDB$RELATION_NAME) and a 64-byte text (PostgreSQL's
     // table_name); names that are not XML names keep theirs in fieldname.
@@ -352,6 +396,60 @@ TEST(DataPacketBadInput, RefusedWholeAndNamed) {
         ASSERT_TRUE(D.Active());
         EXPECT_EQ(D.RecordCount(), 1);
         EXPECT_EQ(D.ChangeCount(), 1);
+    }
+}
+
+// What the XML reader refuses, with the line it names (CR LF and a lone CR end a line each).
+TEST(DataPacketBadInput, MalformedXmlNamesTheLine) {
+    const char* Id = "<FIELD attrname=\"ID\" fieldtype=\"i4\"/>";
+    const char* S = "<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"9\"/>";
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        int Line;
+        const char* Message;
+    };
+    const TCase Cases[] = {
+        {"end tag", Packet(Id, "<ROW ID=\"1\"></ROWX>"), 2, "fim de elemento 'ROWX' fora de lugar"},
+        {"unclosed", "<?xml version=\"1.0\"?>\n<DATAPACKET><METADATA>\n", 3, "fim inesperado"},
+        {"attribute twice", Packet(Id, "<ROW ID=\"1\" ID=\"2\"/>"), 2, "atributo 'ID' repetido"},
+        {"no blank", Packet(Id, "<ROW ID=\"1\"RowState=\"4\"/>"), 2, "espaço esperado antes do atributo"},
+        {"unquoted", Packet(Id, "<ROW ID=1/>"), 2, "valor de atributo sem aspas"},
+        {"< in value", Packet(Id, "<ROW ID=\"<\"/>"), 2, "'<' em valor de atributo"},
+        {"entity", Packet(Id, "<ROW ID=\"&e;\"/>"), 2, "entidade não declarada 'e'"},
+        {"reference to NUL", Packet(Id, "<ROW ID=\"&#0;\"/>"), 2, "referência a caractere inválida"},
+        {"reference to a surrogate", Packet(Id, "<ROW ID=\"&#xD800;\"/>"), 2, "referência a caractere inválida"},
+        {"reference beyond Unicode", Packet(Id, "<ROW ID=\"&#x110000;\"/>"), 2, "referência a caractere inválida"},
+        {"unended reference", Packet(Id, "<ROW ID=\"&amp\"/>"), 2, "referência inválida"},
+        {"bad UTF-8", Packet(S, "<ROW S=\"\xC3\x28\"/>"), 2, "UTF-8 inválido"},
+        {"overlong UTF-8", Packet(S, "<ROW S=\"\xC0\xAF\"/>"), 2, "UTF-8 inválido"},
+        {"UTF-8 surrogate", Packet(S, "<ROW S=\"\xED\xA0\x80\"/>"), 2, "UTF-8 inválido"},
+        {"cut UTF-8", Packet(S, "<ROW S=\"\xE2\x82\"/>"), 2, "UTF-8 inválido"},
+        {"control character", Packet(S, "<ROW S=\"\x01\"/>"), 2, "caractere inválido"},
+        {"U+FFFE", Packet(S, "<ROW S=\"\xEF\xBF\xBE\"/>"), 2, "caractere inválido"},
+        {"text", Packet(Id, "x"), 2, "texto fora de lugar"},
+        {"CDATA", Packet(Id, "<![CDATA[ ]]>"), 2, "texto fora de lugar"},
+        {"comment", Packet(Id, "<!-- a -- b -->"), 2, "'--' dentro de comentário"},
+        {"second root", Packet(Id, "") + "\n<DATAPACKET/>", 3, "conteúdo após o elemento raiz"},
+        {"late declaration", " <?xml version=\"1.0\"?><DATAPACKET/>", 1, "declaração XML fora do início"},
+        {"version", "<?xml version=\"2.0\"?>\n<DATAPACKET/>", 1, "declaração XML inválida"},
+        {"encoding", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<DATAPACKET/>", 1,
+         "codificação não suportada 'Shift_JIS'"},
+        {"UTF-16 declared in UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<DATAPACKET/>", 1,
+         "codificação não suportada 'UTF-16'"},
+        {"line breaks", "<?xml version=\"1.0\"?>\r\n<!-- \r -->\r\n<DATAPACKET><X/></DATAPACKET>", 4,
+         "elemento inesperado 'X'"},
+        {"later row", Packet(Id, "\n<ROW ID=\"1\"/>\n<ROW ID=\"x\"/>"), 4, "Valor inválido para o campo 'ID'"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        try {
+            cds::packet::ReadXml(C.Bytes);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError& E) {
+            const QString Expected = QStringLiteral("linha %1: %2").arg(C.Line).arg(QString::fromUtf8(C.Message));
+            EXPECT_TRUE(E.Message().contains(Expected)) << Text(E.Message());
+        }
     }
 }
 
