@@ -8,6 +8,7 @@
 #include "platform/db/ClientStore.h"
 #include "platform/db/DataPacket.h"
 #include "platform/db/IndexKeys.h"
+#include "platform/db/Params.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
 
@@ -149,7 +150,8 @@ TClientDataSet::TClientDataSet(TComponent* AOwner)
       FIndexDefs(new TIndexDefs(this)),
       FKey(std::make_unique<TKeyBuffer>()),
       FRangeStart(std::make_unique<TKeyBuffer>()),
-      FRangeEnd(std::make_unique<TKeyBuffer>()) {}
+      FRangeEnd(std::make_unique<TKeyBuffer>()),
+      FParams(std::make_unique<TParams>(this)) {}
 
 TClientDataSet::~TClientDataSet() {
     CloseForDestroy();

@@ -22,8 +22,10 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/Provider.h"
 
 class TStream;
+class TParams;
 
 TARNEX_ENUM(TDataPacketFormat, dfBinary, dfXML, dfXMLUTF8)
 
@@ -197,7 +199,38 @@ public:
     // The provider has no more rows (AppendData's HitEOF).
     bool HitEOF() const { return FHitEOF; }
 
+    // --- Provider (DBClientProvider.cpp; docs/provider.md) ----------------------------------------
+    // The provider: the one set by SetProvider, else the component of the owner named
+    // ProviderName (SMissingData when it does not resolve). Opening asks it for the first packet.
+    const QString& ProviderName() const { return FProviderName; }
+    void SetProviderName(const QString& Value);
+    TDataSetProvider* Provider() const { return FProvider; }
+    void SetProvider(TDataSetProvider* Value);
+    bool HasProvider() const { return FProvider != nullptr || !FProviderName.isEmpty(); }
+    // Rows per packet: -1 all, 0 the fields only.
+    Integer PacketRecords() const { return FPacketRecords; }
+    void SetPacketRecords(Integer Value) { FPacketRecords = Value < -1 ? -1 : Value; }
+    // Moving past the last fetched row fetches the next packet.
+    bool FetchOnDemand() const { return FFetchOnDemand; }
+    void SetFetchOnDemand(bool Value) { FFetchOnDemand = Value; }
+    // Fetches the next packet; the rows added (0 when the provider has no more).
+    Integer GetNextPacket();
+    bool ProviderEOF() const { return FHitEOF; }
+    // Sent with the first packet and with Execute; output values come back.
+    TParams* Params() const { return FParams.get(); }
+    const QString& CommandText() const { return FCommandText; }
+    void SetCommandText(const QString& Value) { FCommandText = Value; }
+    // Runs the provider's statement with CommandText and Params.
+    void Execute();
+    // Counts the rows fetched so far.
+    Integer RecordCount() const override;
+    // Carried to the provider's events of the same name.
+    TRemoteEvent BeforeGetRecords, AfterGetRecords, BeforeExecute, AfterExecute;
+
 protected:
+    void OpenCursor(bool InfoQuery) override;
+    bool InternalFetchMore() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     void InternalInitFieldDefs() override;
     void InternalOpen() override;
     void InternalClose() override;
@@ -250,6 +283,13 @@ private:
     // OpenOn with the field definitions taken from the packet's.
     void OpenOnPacket(std::shared_ptr<cds::TStore> Store);
         void AfterDataChange(cds::TRow* Follow);
+    TDataSetProvider& CheckProvider() const;
+    // Asks for Count rows; the first request of an open sends the command text and parameters.
+    TProviderPacket Request(Integer Count, bool First);
+    // The packet's rows added to the open dataset.
+    Integer AddPacket(TProviderPacket& Packet);
+    // "DEFAULT_ORDER" and "PRIMARY_KEY" of a first packet become index definitions.
+    void TakePacketIndexes();
 
     std::shared_ptr<cds::TStore> FStore;
     std::unique_ptr<TIndexDefs> FIndexDefs;
@@ -276,4 +316,12 @@ private:
     bool FReadOnly = false;
     bool FHitEOF = true;
     bool FOpen = false;
+    QString FProviderName;
+    TDataSetProvider* FProvider = nullptr;
+    Integer FPacketRecords = -1;
+    bool FFetchOnDemand = true;
+    std::unique_ptr<TParams> FParams;
+    QString FCommandText;
+    // The store the provider's first packet filled, taken by the open under way.
+    std::shared_ptr<cds::TStore> FPacketStore;
 };

@@ -27,6 +27,7 @@
 #include "platform/db/FDConnection.h"
 #include "platform/db/IndexKeys.h"
 #include "platform/db/Params.h"
+#include "platform/db/ProviderSupport.h"
 
 class TStrings;
 class TStringList;
@@ -174,7 +175,7 @@ private:
 };
 
 // A query: SQL with ":NAME" parameters.
-class TFDQuery : public TFDDataSet {
+class TFDQuery : public TFDDataSet, public IProviderSupport {
     TARNEX_CLASS(TFDQuery, TFDDataSet)
 public:
     explicit TFDQuery(TComponent* AOwner = nullptr);
@@ -190,12 +191,33 @@ public:
     // After every change of SQL (Params rebuilt); the handler may set SQL again.
     TNotifyEvent OnCommandChanged;
 
+    // --- Provider support (FDQueryProvider.cpp) --------------------------------------------------
+    // The table: the first of the FROM. Key fields: none (the fields' pfInKey flags tell). The
+    // default order: none. Transactions: the write transaction, started unless it runs.
+    QString PSGetTableName() override;
+    QString PSGetKeyFields() override;
+    QString PSGetDefaultOrder() override;
+    TParams* PSGetParams() override;
+    void PSSetParams(const TParams* Params) override;
+    void PSSetCommandText(const QString& CommandText) override;
+    QString PSGetCommandText() override;
+    void PSExecute() override;
+    Integer PSExecuteStatement(const QString& SQL, const TParams* Params,
+                               std::unique_ptr<TDataSet>* ResultSet = nullptr) override;
+    void PSStartTransaction() override;
+    void PSEndTransaction(bool Commit) override;
+    bool PSInTransaction() override;
+    bool PSIsSQLBased() override { return true; }
+    QString PSGetDriverID() override;
+
 protected:
     QString CommandSQL() const override;
 
 private:
     void SQLChanged(TObject* Sender);
     std::unique_ptr<TStringList> FSQL;
+    // PSStartTransaction started the write transaction.
+    bool FPSStarted = false;
 };
 
 // A stored procedure: Firebird "execute procedure NAME(...)" (Open: "select * from

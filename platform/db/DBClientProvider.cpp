@@ -1,0 +1,152 @@
+// The client dataset's side of a provider: packets fetched on open and on demand, parameters and
+// command text sent, the provider's statement run.
+#include "platform/db/ClientStore.h"
+#include "platform/db/DBClient.h"
+#include "platform/db/Params.h"
+#include "platform/db/Provider.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace {
+
+const QString DefaultOrderName = QStringLiteral("DEFAULT_ORDER");
+const QString PrimaryKeyName = QStringLiteral("PRIMARY_KEY");
+
+// The field names of a packet parameter of field numbers ("1 3").
+QString FieldNames(const cds::TStore& Store, const QString& Name) {
+    QStringList Names;
+    for (const auto& [Param, Value] : Store.Params) {
+        if (!rtl::AnsiSameText(Param, Name))
+            continue;
+        for (const QString& Number : Value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const Integer N = Number.toInt();
+            if (N >= 1 && N <= static_cast<Integer>(Store.Defs.size()))
+                Names << Store.Defs[static_cast<size_t>(N - 1)].Name;
+        }
+    }
+    return Names.join(QLatin1Char(';'));
+}
+
+}  // namespace
+
+void TClientDataSet::SetProviderName(const QString& Value) {
+    FProviderName = Value;
+}
+
+void TClientDataSet::SetProvider(TDataSetProvider* Value) {
+    SetReference(FProvider, Value);
+}
+
+void TClientDataSet::Notification(TComponent* AComponent, TOperation Operation) {
+    TDataSet::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FProvider)
+        FProvider = nullptr;
+}
+
+TDataSetProvider& TClientDataSet::CheckProvider() const {
+    if (FProvider != nullptr)
+        return *FProvider;
+    if (!FProviderName.isEmpty() && Owner() != nullptr)
+        if (auto* Found = dynamic_cast<TDataSetProvider*>(Owner()->FindComponent(FProviderName)))
+            return *Found;
+    rtl::DatabaseError(rtl::cdsmsg::SMissingData, this);
+}
+
+TProviderPacket TClientDataSet::Request(Integer Count, bool First) {
+    TDataSetProvider& Source = CheckProvider();
+    QVariant OwnerData;
+    if (BeforeGetRecords)
+        BeforeGetRecords(this, OwnerData);
+    Integer RecsOut = 0;
+    TProviderPacket Packet =
+        First ? Source.GetRecords(Count, RecsOut, TGetRecordOptions{grMetaData, grReset}, FCommandText, FParams.get(),
+                                  OwnerData)
+              : Source.GetRecords(Count, RecsOut, TGetRecordOptions{}, QString(), nullptr, OwnerData);
+    if (AfterGetRecords)
+        AfterGetRecords(this, OwnerData);
+    return Packet;
+}
+
+void TClientDataSet::OpenCursor(bool InfoQuery) {
+    if (FStore || !HasProvider()) {
+        if (!InfoQuery)
+            FHitEOF = true;
+        TDataSet::OpenCursor(InfoQuery);
+        return;
+    }
+    TProviderPacket Packet = Request(InfoQuery ? 0 : FPacketRecords, true);
+    Attach(std::move(Packet.Store));
+    FieldDefs()->SetUpdated(false);
+    try {
+        if (!InfoQuery)
+            TakePacketIndexes();
+        TDataSet::OpenCursor(InfoQuery);
+    } catch (...) {
+        Detach();
+        throw;
+    }
+    if (InfoQuery) {
+        Detach();
+        return;
+    }
+    FHitEOF = Packet.EndOfData;
+}
+
+void TClientDataSet::TakePacketIndexes() {
+    // Definitions only: the open builds them.
+    if (FIndexDefs->IndexOf(DefaultOrderName) < 0)
+        FIndexDefs->Add(DefaultOrderName, QString());
+    FIndexDefs->FItems[static_cast<size_t>(FIndexDefs->IndexOf(DefaultOrderName))]->FFields =
+        FieldNames(*FStore, DefaultOrderName);
+    const QString Key = FieldNames(*FStore, PrimaryKeyName);
+    if (!Key.isEmpty() && FIndexDefs->IndexOf(PrimaryKeyName) < 0)
+        FIndexDefs->Add(PrimaryKeyName, Key, TIndexOptions{ixPrimary});
+}
+
+Integer TClientDataSet::AddPacket(TProviderPacket& Packet) {
+    const Integer Added = static_cast<Integer>(Packet.Store->Order.size());
+    if (Packet.Store->SlotCount != FStore->SlotCount)
+        rtl::DatabaseErrorFmt(rtl::cdsmsg::SInvalidPacket, {QStringLiteral("campos diferentes")}, this);
+    for (cds::TRow* R : Packet.Store->Order)
+        FStore->NewRow(std::move(R->Values), nullptr);
+    if (Added == 0)
+        return 0;
+    InvalidateIndexes();
+    RebuildView();
+    // In another index the rows already seen may have moved.
+    if (FCurrent != nullptr)
+        Resync();
+    Changed();
+    return Added;
+}
+
+Integer TClientDataSet::GetNextPacket() {
+    if (!FOpen || FHitEOF || !HasProvider())
+        return 0;
+    CheckBrowseMode();
+    TProviderPacket Packet = Request(FPacketRecords, false);
+    FHitEOF = Packet.EndOfData;
+    return AddPacket(Packet);
+}
+
+bool TClientDataSet::InternalFetchMore() {
+    if (!FFetchOnDemand || !FOpen || FHitEOF || !HasProvider() || State() != dsBrowse)
+        return false;
+    TProviderPacket Packet = Request(FPacketRecords, false);
+    FHitEOF = Packet.EndOfData;
+    return AddPacket(Packet) > 0;
+}
+
+Integer TClientDataSet::RecordCount() const {
+    CheckActive();
+    return InternalRecordCount();
+}
+
+void TClientDataSet::Execute() {
+    TDataSetProvider& Source = CheckProvider();
+    QVariant OwnerData;
+    if (BeforeExecute)
+        BeforeExecute(this, OwnerData);
+    Source.Execute(FCommandText, FParams.get(), OwnerData);
+    if (AfterExecute)
+        AfterExecute(this, OwnerData);
+}

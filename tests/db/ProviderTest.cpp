@@ -1,0 +1,298 @@
+// The dataset provider between a query and a client dataset: packets, parameters, command text
+// and metadata, on SQLite files, embedded Firebird (TARNEX_TEST_FB_DIR) and the PostgreSQL server
+// of scripts/test-env (TARNEX_TEST_PG).
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <atomic>
+#include <unistd.h>
+
+#include "platform/classes/StringList.h"
+#include "platform/db/DBClient.h"
+#include "platform/db/FDConnection.h"
+#include "platform/db/FDQuery.h"
+#include "platform/db/Fields.h"
+#include "platform/db/Params.h"
+#include "platform/db/Provider.h"
+#include "tests/db/DriverTestUtil.h"
+#include "tests/support/TestUtil.h"
+
+namespace {
+
+std::atomic<int> TableSerial{0};
+
+QString DatabaseErrorOf(const std::function<void()>& Body) {
+    try {
+        Body();
+    } catch (const EDatabaseError& E) {
+        return E.Message();
+    }
+    ADD_FAILURE() << "no database error";
+    return QString();
+}
+
+// One backend: a connection and a table T (A integer key, NOME, N) of RowCount rows, A from 1,
+// NOME "n<A>", N null for even A.
+class ProviderTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        const QString Kind = QString::fromLatin1(GetParam());
+        const QString Base = QStringLiteral("prov_%1_%2").arg(getpid()).arg(++TableSerial);
+        if (Kind == u"SQLite") {
+            File = testutil::TempPath(Base + QStringLiteral(".sdb"));
+            Db.Params()->SetText(QStringLiteral("DriverID=SQLite\nDatabase=") + File);
+        } else if (Kind == u"FB") {
+            File = testutil::RequireEnv("TARNEX_TEST_FB_DIR") + QLatin1Char('/') + Base + QStringLiteral(".fdb");
+            QFile::remove(File);
+            dbdriver::Connect({{QStringLiteral("DriverID"), QStringLiteral("FB")}, {QStringLiteral("Database"), File},
+                               {QStringLiteral("User_Name"), QStringLiteral("SYSDBA")},
+                               {QStringLiteral("CreateDatabase"), QStringLiteral("True")},
+                               {QStringLiteral("CharacterSet"), QStringLiteral("UTF8")}});
+            Db.Params()->SetText(QStringLiteral("DriverID=FB\nUser_Name=SYSDBA\nCharacterSet=UTF8\nDatabase=") + File);
+        } else {
+            const dbdriver::TDriverParams PG = drivertest::PGServerParams();
+            QStringList Lines{QStringLiteral("DriverID=PG")};
+            for (const char* Name : {"Server", "Port", "Database", "User_Name", "Password"})
+                Lines << QString::fromLatin1(Name) + QLatin1Char('=') + PG.Value(QString::fromLatin1(Name));
+            Db.Params()->SetText(Lines.join(QLatin1Char('\n')));
+        }
+        Table = Base.toUpper();
+        Db.ExecSQL(QStringLiteral("create table %1 (a integer not null primary key, nome varchar(40), n integer)")
+                       .arg(Table));
+        Fill(RowCount);
+    }
+    void TearDown() override {
+        Client.reset();
+        Provider.reset();
+        Query.reset();
+        if (Db.Connected() && QString::fromLatin1(GetParam()) == u"PG")
+            Db.ExecSQL(QStringLiteral("drop table %1").arg(Table));
+        Db.Close();
+        if (!File.isEmpty())
+            QFile::remove(File);
+    }
+    void Fill(int Rows) {
+        TFDQuery Insert;
+        Insert.SetConnection(&Db);
+        Insert.SQL()->SetText(QStringLiteral("insert into %1 (a, nome, n) values (:a, :nome, :n)").arg(Table));
+        Db.StartTransaction();
+        for (int A = 1; A <= Rows; ++A) {
+            Insert.ParamByName(QStringLiteral("a"))->SetAsInteger(A);
+            Insert.ParamByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("n%1").arg(A));
+            TParam* N = Insert.ParamByName(QStringLiteral("n"));
+            N->SetDataType(ftInteger);
+            N->SetValue(A % 2 == 0 ? QVariant() : QVariant(A * 10));
+            Insert.ExecSQL();
+        }
+        Db.Commit();
+    }
+    // Query, provider and a client dataset named for it by its owner.
+    TClientDataSet& Make(const QString& SQL, Integer PacketRecords) {
+        Client.reset();
+        Provider.reset();
+        Owner.reset();
+        Query = std::make_unique<TFDQuery>();
+        Query->SetConnection(&Db);
+        Query->SQL()->SetText(SQL.arg(Table));
+        Owner = std::make_unique<TComponent>();
+        Provider = std::make_unique<TDataSetProvider>(Owner.get());
+        Provider->SetName(QStringLiteral("Prov"));
+        Provider->SetDataSet(Query.get());
+        Client = std::make_unique<TClientDataSet>(Owner.get());
+        Client->SetProviderName(QStringLiteral("Prov"));
+        Client->SetPacketRecords(PacketRecords);
+        return *Client;
+    }
+
+    static constexpr int RowCount = 1000;
+    QString File;
+    QString Table;
+    TFDConnection Db;
+    std::unique_ptr<TFDQuery> Query;
+    std::unique_ptr<TComponent> Owner;
+    std::unique_ptr<TDataSetProvider> Provider;
+    std::unique_ptr<TClientDataSet> Client;
+};
+
+TEST_P(ProviderTest, PacketsComeOnDemandFromOneCursor) {
+    TClientDataSet& C = Make(QStringLiteral("select * from %1 order by a"), 50);
+    C.Open();
+    EXPECT_EQ(C.RecordCount(), 50);
+    EXPECT_FALSE(C.ProviderEOF());
+    // The source stays open on row 51 between packets.
+    EXPECT_TRUE(Query->Active());
+    EXPECT_EQ(Query->FieldByName(QStringLiteral("a"))->AsInteger(), 51);
+    C.MoveBy(49);
+    EXPECT_EQ(C.RecordCount(), 50);
+    C.Next();
+    EXPECT_EQ(C.FieldByName(QStringLiteral("A"))->AsInteger(), 51);
+    EXPECT_EQ(C.RecordCount(), 100);
+    EXPECT_EQ(C.GetNextPacket(), 50);
+    EXPECT_EQ(C.RecordCount(), 150);
+    EXPECT_EQ(C.FieldByName(QStringLiteral("A"))->AsInteger(), 51);
+    C.Last();
+    EXPECT_EQ(C.RecordCount(), RowCount);
+    EXPECT_TRUE(C.ProviderEOF());
+    EXPECT_EQ(C.FieldByName(QStringLiteral("A"))->AsInteger(), RowCount);
+    EXPECT_TRUE(C.FieldByName(QStringLiteral("N"))->IsNull());
+    EXPECT_EQ(C.GetNextPacket(), 0);
+    // Once every row is sent the source closes.
+    EXPECT_FALSE(Query->Active());
+    // A new open starts from the first row again.
+    C.Close();
+    C.Open();
+    EXPECT_EQ(C.RecordCount(), 50);
+    EXPECT_EQ(C.FieldByName(QStringLiteral("A"))->AsInteger(), 1);
+}
+
+TEST_P(ProviderTest, PacketRecordsAllNoneAndWithoutFetchOnDemand) {
+    struct Case {
+        Integer PacketRecords;
+        bool FetchOnDemand;
+        Integer AfterOpen;
+        bool EofAfterOpen;
+        Integer AfterLast;
+    };
+    const Case Cases[] = {{-1, true, RowCount, true, RowCount},
+                          {0, true, 0, false, 0},
+                          {50, false, 50, false, 50},
+                          {400, true, 400, false, RowCount}};
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.PacketRecords);
+        TClientDataSet& C = Make(QStringLiteral("select * from %1 order by a"), K.PacketRecords);
+        C.SetFetchOnDemand(K.FetchOnDemand);
+        C.Open();
+        EXPECT_EQ(C.FieldCount(), 3);
+        EXPECT_EQ(C.RecordCount(), K.AfterOpen);
+        EXPECT_EQ(C.ProviderEOF(), K.EofAfterOpen);
+        C.Last();
+        EXPECT_EQ(C.RecordCount(), K.AfterLast);
+    }
+}
+
+TEST_P(ProviderTest, ParamsGoToTheQueryAndCommandTextNeedsPermission) {
+    TClientDataSet& C = Make(QStringLiteral("select * from %1 where a <= :lim order by a"), -1);
+    C.Params()->CreateParam(ftInteger, QStringLiteral("lim"), ptInput)->SetAsInteger(7);
+    C.Open();
+    EXPECT_EQ(C.RecordCount(), 7);
+
+    C.Close();
+    C.SetCommandText(QStringLiteral("select a from %1 where a > 990").arg(Table));
+    EXPECT_EQ(DatabaseErrorOf([&] { C.Open(); }), QStringLiteral("Prov: Alteração de CommandText não permitida"));
+    EXPECT_FALSE(C.Active());
+
+    Provider->SetOptions(TProviderOptions{poAllowCommandText});
+    C.Params()->Clear();
+    C.Open();
+    EXPECT_EQ(C.RecordCount(), 10);
+    EXPECT_EQ(C.FieldCount(), 1);
+}
+
+TEST_P(ProviderTest, EventsCarryOwnerData) {
+    TClientDataSet& C = Make(QStringLiteral("select * from %1 order by a"), 100);
+    QStringList Seen;
+    C.BeforeGetRecords = [&](TObject*, QVariant& Data) { Data = QStringLiteral("do cliente"); };
+    Provider->BeforeGetRecords = [&](TObject*, QVariant& Data) {
+        Seen << QStringLiteral("before ") + Data.toString();
+        Data = QStringLiteral("do provedor");
+    };
+    Provider->AfterGetRecords = [&](TObject*, QVariant& Data) { Seen << QStringLiteral("after ") + Data.toString(); };
+    C.AfterGetRecords = [&](TObject*, QVariant& Data) { Seen << QStringLiteral("client ") + Data.toString(); };
+    C.Open();
+    EXPECT_EQ(Seen, (QStringList{QStringLiteral("before do cliente"), QStringLiteral("after do provedor"),
+                                 QStringLiteral("client do provedor")}));
+}
+
+TEST_P(ProviderTest, MetadataGivesDefaultOrderAndPrimaryKey) {
+    TClientDataSet& C = Make(QStringLiteral("select nome, a from %1 order by a"), 10);
+    // The query's own answer is none: a descendant names the order.
+    struct TOrderedQuery : TFDQuery {
+        QString PSGetDefaultOrder() override { return QStringLiteral("A:D"); }
+    };
+    auto Ordered = std::make_unique<TOrderedQuery>();
+    Ordered->SetConnection(&Db);
+    Ordered->SQL()->SetText(Query->SQL()->Text());
+    Provider->SetDataSet(Ordered.get());
+    C.Open();
+    const TIndexDef* Order = C.IndexDefs()->Find(QStringLiteral("DEFAULT_ORDER"));
+    EXPECT_EQ(Order->Fields().toUpper(), QStringLiteral("A"));
+    const TIndexDef* Key = C.IndexDefs()->Find(QStringLiteral("PRIMARY_KEY"));
+    EXPECT_EQ(Key->Fields().toUpper(), QStringLiteral("A"));
+    EXPECT_TRUE(Key->Options().Contains(ixPrimary));
+    // The packet's parameters are written with the data.
+    EXPECT_TRUE(C.XMLData().contains(QStringLiteral("DEFAULT_ORDER=\"2\" PRIMARY_KEY=\"2\"")));
+    C.Close();
+    Provider->SetDataSet(Query.get());
+}
+
+TEST_P(ProviderTest, ExecuteRunsTheStatementWithTheParams) {
+    TClientDataSet& C = Make(QStringLiteral("update %1 set nome = :nome where a = :a"), -1);
+    C.Params()->CreateParam(ftString, QStringLiteral("nome"), ptInput)->SetAsString(QStringLiteral("mudou"));
+    C.Params()->CreateParam(ftInteger, QStringLiteral("a"), ptInput)->SetAsInteger(3);
+    C.Execute();
+    TFDQuery Check;
+    Check.SetConnection(&Db);
+    Check.SQL()->SetText(QStringLiteral("select nome from %1 where a = 3").arg(Table));
+    Check.Open();
+    EXPECT_EQ(Check.Fields()->Fields(0)->AsString(), QStringLiteral("mudou"));
+}
+
+TEST_P(ProviderTest, ProviderNamesThatDoNotResolve) {
+    TClientDataSet& C = Make(QStringLiteral("select * from %1"), -1);
+    C.SetProviderName(QStringLiteral("Outro"));
+    EXPECT_EQ(DatabaseErrorOf([&] { C.Open(); }), QStringLiteral("Provedor de dados ou pacote de dados ausente"));
+    // Without an owner nothing resolves either.
+    TClientDataSet Orphan;
+    Orphan.SetProviderName(QStringLiteral("Prov"));
+    EXPECT_EQ(DatabaseErrorOf([&] { Orphan.Open(); }), QStringLiteral("Provedor de dados ou pacote de dados ausente"));
+}
+
+TEST_P(ProviderTest, ProviderObjectRowsOutliveTheProvider) {
+    TClientDataSet C;
+    {
+        TFDQuery Q;
+        Q.SetConnection(&Db);
+        Q.SQL()->SetText(QStringLiteral("select a, nome from %1 where a between 5 and 8 order by a").arg(Table));
+        TDataSetProvider P;
+        P.SetDataSet(&Q);
+        C.SetProvider(&P);
+        C.Open();
+    }
+    EXPECT_EQ(C.Provider(), nullptr);
+    EXPECT_EQ(C.RecordCount(), 4);
+    C.Last();
+    EXPECT_EQ(C.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("n8"));
+}
+
+TEST_P(ProviderTest, StatementsOfTheProviderSupport) {
+    Make(QStringLiteral("select * from %1 order by a"), -1);
+    IProviderSupport& PS = *Query;
+    EXPECT_EQ(PS.PSGetTableName().toUpper(), Table);
+    EXPECT_TRUE(PS.PSIsSQLBased());
+    TParams Values;
+    Values.CreateParam(ftString, QStringLiteral("x"), ptInput)->SetAsString(QStringLiteral("n?"));
+    Values.CreateParam(ftInteger, QStringLiteral("y"), ptInput)->SetAsInteger(2);
+    // "?" inside quotes is text; markers bind by position.
+    EXPECT_EQ(PS.PSExecuteStatement(QStringLiteral("update %1 set nome = ? where a = ? or nome = '?'").arg(Table), &Values),
+              1);
+    std::unique_ptr<TDataSet> Rows;
+    Values.Items(1)->SetAsInteger(100);
+    EXPECT_EQ(PS.PSExecuteStatement(QStringLiteral("select a from %1 where nome = ? or a > ? order by a").arg(Table), &Values, &Rows),
+              RowCount - 100 + 1);
+    ASSERT_TRUE(Rows);
+    EXPECT_EQ(Rows->Fields()->Fields(0)->AsInteger(), 2);
+
+    PS.PSStartTransaction();
+    EXPECT_TRUE(PS.PSInTransaction());
+    PS.PSExecuteStatement(QStringLiteral("delete from %1").arg(Table), nullptr);
+    PS.PSEndTransaction(false);
+    EXPECT_FALSE(PS.PSInTransaction());
+    Query->Open();
+    Query->Last();
+    EXPECT_EQ(Query->RecNo(), RowCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ProviderTest, ::testing::Values("SQLite", "FB", "PG"),
+                         [](const ::testing::TestParamInfo<const char*>& Info) { return std::string(Info.param); });
+
+}  // namespace
