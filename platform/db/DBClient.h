@@ -224,8 +224,15 @@ public:
     void Execute();
     // Counts the rows fetched so far.
     Integer RecordCount() const override;
+    // Sends the pending changes to the provider, which applies them in one transaction; answers
+    // the errors it reported. Once committed the applied rows leave the change log; each
+    // reported row goes to OnReconcileError (raSkip when unassigned) with a dataset holding that
+    // row: OldValue, NewValue and CurValue (the database's row, read by its key).
+    Integer ApplyUpdates(Integer MaxErrors);
+    TReconcileErrorEvent OnReconcileError;
     // Carried to the provider's events of the same name.
     TRemoteEvent BeforeGetRecords, AfterGetRecords, BeforeExecute, AfterExecute;
+    TRemoteEvent BeforeApplyUpdates, AfterApplyUpdates;
 
 protected:
     void OpenCursor(bool InfoQuery) override;
@@ -290,6 +297,8 @@ private:
     Integer AddPacket(TProviderPacket& Packet);
     // "DEFAULT_ORDER" and "PRIMARY_KEY" of a first packet become index definitions.
     void TakePacketIndexes();
+    // A reported row's action (OnReconcileError's, raSkip without one).
+    TReconcileAction Reconcile(cds::TRow* Row, const TResolvedChange& Change, bool AskHandler);
 
     std::shared_ptr<cds::TStore> FStore;
     std::unique_ptr<TIndexDefs> FIndexDefs;

@@ -58,8 +58,8 @@ TProviderPacket TClientDataSet::Request(Integer Count, bool First) {
         BeforeGetRecords(this, OwnerData);
     Integer RecsOut = 0;
     TProviderPacket Packet =
-        First ? Source.GetRecords(Count, RecsOut, TGetRecordOptions{grMetaData, grReset}, FCommandText, FParams.get(),
-                                  OwnerData)
+        First ? Source.GetRecords(Count, RecsOut, TGetRecordOptions{grMetaData, grReset}, FCommandText,
+                                  FParams.get(), OwnerData)
               : Source.GetRecords(Count, RecsOut, TGetRecordOptions{}, QString(), nullptr, OwnerData);
     if (AfterGetRecords)
         AfterGetRecords(this, OwnerData);
@@ -149,4 +149,128 @@ void TClientDataSet::Execute() {
     Source.Execute(FCommandText, FParams.get(), OwnerData);
     if (AfterExecute)
         AfterExecute(this, OwnerData);
+}
+
+// --- Applying changes -------------------------------------------------------------------------------
+
+namespace {
+
+// The rows with a pending change in the order of their last change (the order of Delta).
+std::vector<cds::TRow*> ChangedRows(const cds::TStore& Store) {
+    std::vector<cds::TRow*> Rows;
+    for (cds::TRow* R : Store.Order)
+        if (R->Pending())
+            Rows.push_back(R);
+    std::stable_sort(Rows.begin(), Rows.end(),
+                     [](const cds::TRow* A, const cds::TRow* B) { return A->ChangeSeq < B->ChangeSeq; });
+    return Rows;
+}
+
+// The row's change becomes its data.
+void MergeRow(cds::TStore& Store, cds::TRow* Row) {
+    if (Row->Deleted || Row->Status == usDeleted) {
+        Store.RemoveRow(Row);
+        return;
+    }
+    std::erase_if(Store.Log, [Row](const cds::TLogEntry& E) { return E.Row == Row; });
+    Row->Original.reset();
+    Row->Status = usUnmodified;
+    Row->ChangeSeq = 0;
+}
+
+// One reported row, with the database's values as its CurValue.
+class TReconcileDataSet : public TClientDataSet {
+public:
+    TRecordValues Current;
+
+protected:
+    const TRecordValues* InternalGetCurRecord(Integer Index) const override {
+        (void)Index;
+        return Current.empty() ? nullptr : &Current;
+    }
+};
+
+}  // namespace
+
+TReconcileAction TClientDataSet::Reconcile(cds::TRow* Row, const TResolvedChange& Change, bool AskHandler) {
+    TReconcileAction Action = raSkip;
+    if (!AskHandler || !OnReconcileError)
+        return Action;
+    TReconcileDataSet Error;
+    auto Store = std::make_shared<cds::TStore>();
+    Store->SlotCount = FStore->SlotCount;
+    Store->Defs = FStore->Defs;
+    cds::TRow* Copy =
+        Store->NewRow(TRecordValues(Row->Deleted && Row->Original ? *Row->Original : Row->Values), nullptr);
+    Copy->Status = Row->Status;
+    if (Row->Original)
+        Copy->Original = std::make_unique<TRecordValues>(*Row->Original);
+    Error.Current = Change.Current;
+    Error.FieldDefs()->Assign(FieldDefs());
+    Error.FieldDefs()->SetUpdated(true);
+    Error.FLogChanges = false;
+    Error.OpenOn(std::move(Store));
+    EReconcileError E(*Change.Error);
+    OnReconcileError(&Error, &E, Change.Kind, Action);
+    Error.CheckBrowseMode();
+    cds::TRow* Corrected = Error.FStore->Order.front();
+    switch (Action) {
+        case raCorrect:
+            if (!Row->Deleted)
+                Row->Values = Corrected->Values;
+            break;
+        case raMerge:
+            MergeRow(*FStore, Row);
+            break;
+        case raCancel:
+            FStore->Revert(Row);
+            break;
+        case raRefresh:
+            if (Change.Current.empty()) {
+                FStore->Revert(Row);
+            } else {
+                Row->Deleted = false;
+                Row->Values = Change.Current;
+                MergeRow(*FStore, Row);
+            }
+            break;
+        default:
+            break;
+    }
+    return Action;
+}
+
+Integer TClientDataSet::ApplyUpdates(Integer MaxErrors) {
+    CheckActive();
+    CheckBrowseMode();
+    if (ChangeCount() == 0)
+        return 0;
+    TDataSetProvider& Source = CheckProvider();
+    const std::vector<cds::TRow*> Rows = ChangedRows(*FStore);
+    std::unique_ptr<TClientDataSet> Changes = Delta();
+    Changes->SetReadOnly(false);
+    QVariant OwnerData;
+    if (BeforeApplyUpdates)
+        BeforeApplyUpdates(this, OwnerData);
+    std::vector<TResolvedChange> Results;
+    bool Committed = false;
+    const Integer Errors = Source.ApplyUpdates(*Changes, MaxErrors, Results, Committed, OwnerData);
+    // What the database now holds leaves the log first, whatever the handlers below do.
+    if (Committed)
+        for (size_t I = 0; I < Results.size() && I < Rows.size(); ++I)
+            if (!Results[I].Error && Results[I].Applied)
+                MergeRow(*FStore, Rows[I]);
+    bool Ask = true;
+    try {
+        for (size_t I = 0; I < Results.size() && I < Rows.size(); ++I)
+            if (Results[I].Error)
+                Ask = Reconcile(Rows[I], Results[I], Ask) != raAbort && Ask;
+    } catch (...) {
+        AfterDataChange(nullptr);
+        throw;
+    }
+    AfterDataChange(nullptr);
+    if (AfterApplyUpdates)
+        AfterApplyUpdates(this, OwnerData);
+    return Errors;
 }

@@ -1201,6 +1201,13 @@ const QVariant& TDataSet::GetDataSlot(Integer Slot) const {
                 return NoValue;
             }
             return InternalGetOldRecord(FCurrent)[static_cast<size_t>(Slot)];
+        case dsCurValue:
+            if (FCurrent >= 0) {
+                if (const TRecordValues* Cur = InternalGetCurRecord(FCurrent)) {
+                    return (*Cur)[static_cast<size_t>(Slot)];
+                }
+            }
+            break;
         default:
             break;
     }

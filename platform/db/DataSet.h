@@ -289,6 +289,12 @@ protected:
     virtual const TRecordValues& InternalGetOldRecord(Integer Index) const {
         return InternalGetRecord(Index);
     }
+    // What fields read in dsCurValue (TField::CurValue) for the record at Index: the stored
+    // record by default (nullptr); a reconcile error's dataset gives the database's values.
+    virtual const TRecordValues* InternalGetCurRecord(Integer Index) const {
+        (void)Index;
+        return nullptr;
+    }
     // Whether the field in Slot of the record at Index has a new value (TField::NewValue outside
     // an edit reads unassigned when not): a dataset with a change log tells unchanged fields.
     virtual bool InternalNewValueAssigned(Integer Index, Integer Slot) const {

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -209,6 +210,7 @@ public:
     bool PSInTransaction() override;
     bool PSIsSQLBased() override { return true; }
     QString PSGetDriverID() override;
+    EUpdateError PSGetUpdateException(const std::exception& E, std::exception_ptr Original) override;
 
 protected:
     QString CommandSQL() const override;
@@ -218,6 +220,8 @@ private:
     std::unique_ptr<TStringList> FSQL;
     // PSStartTransaction started the write transaction.
     bool FPSStarted = false;
+    // PSExecuteStatement's statements without result set, prepared once per text.
+    std::map<QString, std::unique_ptr<TFDQuery>> FPSStatements;
 };
 
 // A stored procedure: Firebird "execute procedure NAME(...)" (Open: "select * from

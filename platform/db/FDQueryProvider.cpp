@@ -77,13 +77,30 @@ void TFDQuery::PSExecute() {
     ExecSQL();
 }
 
-Integer TFDQuery::PSExecuteStatement(const QString& SQL, const TParams* Values, std::unique_ptr<TDataSet>* ResultSet) {
+Integer TFDQuery::PSExecuteStatement(const QString& SQL, const TParams* Values,
+                                     std::unique_ptr<TDataSet>* ResultSet) {
     Integer Markers = 0;
     const QString Text = NamePositionalMarkers(SQL, Markers);
-    auto Statement = std::make_unique<TFDQuery>();
-    Statement->SetConnection(Connection());
-    Statement->SetTransaction(&WriteTransaction());
-    Statement->FSQL->SetText(Text);
+    std::unique_ptr<TFDQuery> Owned;
+    TFDQuery* Statement = nullptr;
+    if (ResultSet == nullptr) {
+        std::unique_ptr<TFDQuery>& Cached = FPSStatements[Text];
+        if (Cached && (Cached->Connection() != Connection() || Cached->Transaction() != &WriteTransaction()))
+            Cached.reset();
+        if (!Cached) {
+            Cached = std::make_unique<TFDQuery>();
+            Cached->SetConnection(Connection());
+            Cached->SetTransaction(&WriteTransaction());
+            Cached->FSQL->SetText(Text);
+        }
+        Statement = Cached.get();
+    } else {
+        Owned = std::make_unique<TFDQuery>();
+        Statement = Owned.get();
+        Statement->SetConnection(Connection());
+        Statement->SetTransaction(&WriteTransaction());
+        Statement->FSQL->SetText(Text);
+    }
     if (Values != nullptr) {
         for (Integer I = 0; I < Values->Count(); ++I) {
             const TParam* Source = Values->Items(I);
@@ -100,8 +117,27 @@ Integer TFDQuery::PSExecuteStatement(const QString& SQL, const TParams* Values, 
     Statement->Open();
     Statement->FetchAll();
     const Integer Rows = Statement->InternalRecordCount();
-    *ResultSet = std::move(Statement);
+    *ResultSet = std::move(Owned);
     return Rows;
+}
+
+EUpdateError TFDQuery::PSGetUpdateException(const std::exception& E, std::exception_ptr Original) {
+    const auto* Ex = dynamic_cast<const Exception*>(&E);
+    const QString Message = Ex != nullptr ? Ex->Message() : QString::fromUtf8(E.what());
+    Integer Code = 0;
+    TFDCommandExceptionKind Kind = ekOther;
+    if (const auto* Engine = dynamic_cast<const EFDDBEngineException*>(&E)) {
+        Kind = Engine->Kind();
+        if (Engine->ErrorCount() > 0) {
+            const QString Driver = PSGetDriverID();
+            const Integer Native = Engine->Errors(0).ErrorCode;
+            if (Driver == u"FB")
+                Code = Native & 0xFFFF;
+            else if (Driver == u"MSSQL")
+                Code = Native;
+        }
+    }
+    return EUpdateError(Message, Code, std::move(Original), Kind);
 }
 
 void TFDQuery::PSStartTransaction() {

@@ -1,7 +1,9 @@
 #include "platform/db/Provider.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
+#include "platform/db/DBClient.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/db/IndexKeys.h"
@@ -54,10 +56,32 @@ TDataSetProvider::~TDataSetProvider() {
     SetDataSet(nullptr);
 }
 
+const std::vector<TSourceField>& TDataSetProvider::SourceFields() {
+    Support();
+    if (FDataSet->Active() || FSourceFields.empty()) {
+        if (!FDataSet->Active() && FDataSet->FieldCount() == 0) {
+            // Never described: the fields of the open source.
+            FDataSet->Open();
+            SourceFields();
+            FDataSet->Close();
+            return FSourceFields;
+        }
+        FSourceFields.clear();
+        for (TField* F : DataFields(*FDataSet)) {
+            QString Origin = F->Origin();
+            if (const qsizetype Dot = Origin.lastIndexOf(QLatin1Char('.')); Dot >= 0)
+                Origin = Origin.mid(Dot + 1);
+            FSourceFields.push_back({F->FieldName(), F->ProviderFlags(), Origin, F->IsBlob()});
+        }
+    }
+    return FSourceFields;
+}
+
 void TDataSetProvider::SetDataSet(TDataSet* Value) {
     if (Value == FDataSet)
         return;
     CloseSource();
+    FSourceFields.clear();
     SetReference(FDataSet, Value);
 }
 
@@ -65,6 +89,7 @@ void TDataSetProvider::Notification(TComponent* AComponent, TOperation Operation
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FDataSet) {
         FDataSet = nullptr;
+        FSourceFields.clear();
         FSourceOpened = false;
     }
 }
@@ -89,6 +114,7 @@ void TDataSetProvider::SetUp(IProviderSupport& PS, const QString& CommandText, c
         if (!FOptions.Contains(poAllowCommandText))
             rtl::DatabaseError(rtl::provmsg::SCommandTextNotAllowed, this);
         CloseSource();
+        FSourceFields.clear();
         PS.PSSetCommandText(CommandText);
     }
     if (Params != nullptr && Params->Count() > 0) {
@@ -113,8 +139,9 @@ void TDataSetProvider::ReturnParams(IProviderSupport& PS, TParams* Params) const
     }
 }
 
-std::shared_ptr<cds::TStore> TDataSetProvider::MakeStore(IProviderSupport& PS, bool MetaData) const {
+std::shared_ptr<cds::TStore> TDataSetProvider::MakeStore(IProviderSupport& PS, bool MetaData) {
     auto Store = std::make_shared<cds::TStore>();
+    SourceFields();
     for (TField* F : DataFields(*FDataSet)) {
         cds::TFieldInfo Info;
         Info.Name = F->FieldName();
@@ -154,7 +181,8 @@ std::shared_ptr<cds::TStore> TDataSetProvider::MakeStore(IProviderSupport& PS, b
 }
 
 TProviderPacket TDataSetProvider::GetRecords(Integer Count, Integer& RecsOut, TGetRecordOptions Options,
-                                             const QString& CommandText, TParams* Params, QVariant& OwnerData) {
+                                             const QString& CommandText, TParams* Params,
+                                             QVariant& OwnerData) {
     RecsOut = 0;
     if (BeforeGetRecords)
         BeforeGetRecords(this, OwnerData);
@@ -214,4 +242,291 @@ void TDataSetProvider::Execute(const QString& CommandText, TParams* Params, QVar
     ReturnParams(PS, Params);
     if (AfterExecute)
         AfterExecute(this, OwnerData);
+}
+
+// --- Applying changes -------------------------------------------------------------------------------
+
+namespace {
+
+bool SameValue(const QVariant& A, const QVariant& B) {
+    if (A.isNull() || B.isNull())
+        return A.isNull() == B.isNull();
+    return A == B;
+}
+
+const TSourceField* FindSource(const std::vector<TSourceField>& Fields, const QString& Name) {
+    for (const TSourceField& F : Fields)
+        if (rtl::AnsiSameText(F.Name, Name))
+            return &F;
+    return nullptr;
+}
+
+// A name as the statement writes it: plain identifiers as they are (in the letter case the
+// database folds them to), others quoted for the database kind.
+QString QuoteName(const QString& Name, const QString& Driver) {
+    static const QRegularExpression Plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    bool IsPlain = Plain.match(Name).hasMatch();
+    if (IsPlain && Driver == u"FB")
+        IsPlain = Name == Name.toUpper();
+    else if (IsPlain && Driver == u"PG")
+        IsPlain = Name == Name.toLower();
+    if (IsPlain)
+        return Name;
+    if (Driver == u"MSSQL")
+        return QLatin1Char('[') + QString(Name).replace(QLatin1Char(']'), QLatin1String("]]")) +
+               QLatin1Char(']');
+    return QLatin1Char('"') + QString(Name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+// A table name as the source's statement wrote it: kept unless it is not an identifier.
+QString TableName(const QString& Name, const QString& Driver) {
+    static const QRegularExpression Written(
+        QStringLiteral(R"(^([A-Za-z_][A-Za-z0-9_$]*|".*"|\[.*\])(\.([A-Za-z_][A-Za-z0-9_$]*|".*"))?$)"));
+    return Written.match(Name).hasMatch() ? Name : QuoteName(Name, Driver);
+}
+
+QString ColumnOf(const TSourceField& F, const QString& Driver) {
+    return QuoteName(F.Origin.isEmpty() ? F.Name : F.Origin, Driver);
+}
+
+void AddValue(TParams& Values, const TField* Field, const QVariant& Value) {
+    TParam* P = Values.CreateParam(Field->DataType(), QStringLiteral("P%1").arg(Values.Count() + 1), ptInput);
+    P->SetValue(Value);
+}
+
+// Savepoint statements of a database kind (begin, undo, release; release may be empty).
+struct TSavepoint {
+    QString Set, Undo, Release;
+};
+
+TSavepoint SavepointFor(const QString& Driver) {
+    if (Driver == u"MSSQL")
+        return {QStringLiteral("save transaction PROV_REC"), QStringLiteral("rollback transaction PROV_REC"),
+                QString()};
+    return {QStringLiteral("savepoint PROV_REC"), QStringLiteral("rollback to savepoint PROV_REC"),
+            QStringLiteral("release savepoint PROV_REC")};
+}
+
+}  // namespace
+
+QString TSQLResolver::StatementFor(TClientDataSet& Delta, TUpdateKind Kind, TUpdateMode Mode,
+                                   TParams& Values) {
+    IProviderSupport& PS = FProvider.Support();
+    const QString Driver = PS.PSGetDriverID();
+    const QString Table = PS.PSGetTableName();
+    if (Table.isEmpty())
+        throw EUpdateError(rtl::provmsg::SNoTableName);
+    const QString TableText = TableName(Table, Driver);
+    const std::vector<TSourceField>& Source = FProvider.SourceFields();
+    struct TItem {
+        TField* Field;
+        const TSourceField* Source;
+        QVariant Old, New;
+        bool Changed;
+    };
+    std::vector<TItem> Items;
+    for (TField* F : *Delta.Fields()) {
+        if (F->FieldKind() != fkData)
+            continue;
+        const TSourceField* S = FindSource(Source, F->FieldName());
+        if (S == nullptr)
+            rtl::DatabaseErrorFmt(rtl::dbmsg::SFieldNotFound, {F->FieldName()}, &FProvider);
+        TItem Item{F, S, Kind == ukInsert ? QVariant() : F->OldValue(), F->CurValue(), false};
+        Item.Changed = Kind == ukModify && !SameValue(Item.Old, Item.New);
+        Items.push_back(std::move(Item));
+    }
+    QStringList Names;
+    if (Kind == ukInsert) {
+        QStringList Marks;
+        for (const TItem& I : Items) {
+            if (!I.Source->Flags.Contains(pfInUpdate))
+                continue;
+            Names << ColumnOf(*I.Source, Driver);
+            Marks << QStringLiteral("?");
+            AddValue(Values, I.Field, I.New);
+        }
+        if (Names.isEmpty())
+            return QString();
+        return QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(TableText, Names.join(QLatin1String(", ")), Marks.join(QLatin1String(", ")));
+    }
+    QString Text;
+    if (Kind == ukModify) {
+        for (const TItem& I : Items) {
+            if (!I.Changed || !I.Source->Flags.Contains(pfInUpdate))
+                continue;
+            Names << ColumnOf(*I.Source, Driver) + QStringLiteral(" = ?");
+            AddValue(Values, I.Field, I.New);
+        }
+        if (Names.isEmpty())
+            return QString();
+        Text = QStringLiteral("update %1 set %2").arg(TableText, Names.join(QLatin1String(", ")));
+    } else {
+        Text = QStringLiteral("delete from %1").arg(TableText);
+    }
+    QStringList Where;
+    for (const TItem& I : Items) {
+        if (I.Source->Blob || I.Field->IsBlob())
+            continue;
+        const TProviderFlags Flags = I.Source->Flags;
+        const bool In = Mode == upWhereAll       ? Flags.Contains(pfInWhere)
+                        : Mode == upWhereKeyOnly ? Flags.Contains(pfInKey)
+                                                 : Flags.Contains(pfInKey) || I.Changed;
+        if (!In)
+            continue;
+        if (I.Old.isNull()) {
+            Where << ColumnOf(*I.Source, Driver) + QStringLiteral(" is null");
+        } else {
+            Where << ColumnOf(*I.Source, Driver) + QStringLiteral(" = ?");
+            AddValue(Values, I.Field, I.Old);
+        }
+    }
+    if (Where.isEmpty())
+        throw EUpdateError(rtl::provmsg::SNoKeyFields);
+    return Text + QStringLiteral(" where ") + Where.join(QLatin1String(" and "));
+}
+
+void TSQLResolver::ApplyRecord(TClientDataSet& Delta, TUpdateKind Kind, TUpdateMode Mode) {
+    IProviderSupport& PS = FProvider.Support();
+    TParams Values;
+    const QString SQL = StatementFor(Delta, Kind, Mode, Values);
+    if (SQL.isEmpty())
+        return;
+    const TSavepoint SP = SavepointFor(PS.PSGetDriverID());
+    PS.PSExecuteStatement(SP.Set, nullptr);
+    Integer Rows = 0;
+    try {
+        Rows = PS.PSExecuteStatement(SQL, &Values);
+    } catch (const std::exception& E) {
+        const EUpdateError Error = PS.PSGetUpdateException(E, std::current_exception());
+        PS.PSExecuteStatement(SP.Undo, nullptr);
+        throw Error;
+    }
+    if (Kind != ukInsert && Rows != 1) {
+        // Another row than the one edited would change: undone before the error is told.
+        PS.PSExecuteStatement(SP.Undo, nullptr);
+        throw EUpdateError(Rows == 0 ? rtl::provmsg::SRecordChanged : rtl::provmsg::STooManyRecords);
+    }
+    if (!SP.Release.isEmpty())
+        PS.PSExecuteStatement(SP.Release, nullptr);
+}
+
+TRecordValues TDataSetProvider::ReadRowByKey(TClientDataSet& Delta, const TRecordValues& Values) {
+    IProviderSupport& PS = Support();
+    const QString Driver = PS.PSGetDriverID();
+    const QString Table = PS.PSGetTableName();
+    TParams Keys;
+    QStringList Where;
+    const std::vector<TField*> Fields = DataFields(Delta);
+    for (size_t I = 0; I < Fields.size() && I < Values.size(); ++I) {
+        const TSourceField* S = FindSource(SourceFields(), Fields[I]->FieldName());
+        if (S == nullptr || !S->Flags.Contains(pfInKey))
+            continue;
+        Where << ColumnOf(*S, Driver) + QStringLiteral(" = ?");
+        AddValue(Keys, Fields[I], Values[I]);
+    }
+    if (Table.isEmpty() || Where.isEmpty())
+        return {};
+    std::unique_ptr<TDataSet> Rows;
+    PS.PSExecuteStatement(QStringLiteral("select * from %1 where %2")
+                              .arg(TableName(Table, Driver), Where.join(QLatin1String(" and "))),
+                          &Keys, &Rows);
+    if (!Rows || Rows->IsEmpty())
+        return {};
+    Rows->First();
+    TRecordValues Result(Fields.size());
+    for (size_t I = 0; I < Fields.size(); ++I)
+        if (TField* F = Rows->FindField(Fields[I]->FieldName()))
+            Result[I] = Rows->GetFieldValue(F);
+    return Result;
+}
+
+Integer TDataSetProvider::ApplyUpdates(TClientDataSet& Delta, Integer MaxErrors,
+                                       std::vector<TResolvedChange>& Results, bool& Committed,
+                                       QVariant& OwnerData) {
+    Results.clear();
+    Committed = false;
+    if (BeforeApplyUpdates)
+        BeforeApplyUpdates(this, OwnerData);
+    IProviderSupport& PS = Support();
+    const std::vector<TSourceField>& Source = SourceFields();
+    for (TField* F : DataFields(Delta))
+        if (FindSource(Source, F->FieldName()) == nullptr)
+            rtl::DatabaseErrorFmt(rtl::dbmsg::SFieldNotFound, {F->FieldName()}, this);
+    if (!FResolver)
+        FResolver = std::make_unique<TSQLResolver>(*this);
+    Integer Errors = 0;
+    bool Stop = false;
+    PS.PSStartTransaction();
+    try {
+        const Integer Count = Delta.RecordCount();
+        for (Integer RecNo = 1; RecNo <= Count && !Stop; ++RecNo) {
+            Delta.SetRecNo(RecNo);
+            const TUpdateStatus Status = Delta.UpdateStatus();
+            if (Status == usUnmodified)
+                continue;
+            TResolvedChange Change;
+            Change.Kind = Status == usModified ? ukModify : Status == usInserted ? ukInsert : ukDelete;
+            bool Applied = false;
+            if (BeforeUpdateRecord)
+                BeforeUpdateRecord(this, FDataSet, &Delta, Change.Kind, Applied);
+            Delta.SetRecNo(RecNo);
+            TUpdateMode Mode = FUpdateMode;
+            for (bool Retried = false;; Retried = true) {
+                if (Applied) {
+                    Change.Applied = true;
+                    break;
+                }
+                std::shared_ptr<EUpdateError> Failure;
+                try {
+                    FResolver->ApplyRecord(Delta, Change.Kind, Mode);
+                } catch (const EUpdateError& E) {
+                    Failure = std::make_shared<EUpdateError>(E);
+                }
+                if (!Failure) {
+                    Change.Applied = true;
+                    if (AfterUpdateRecord)
+                        AfterUpdateRecord(this, FDataSet, &Delta, Change.Kind);
+                    break;
+                }
+                TResolverResponse Response = rrSkip;
+                if (OnUpdateError)
+                    OnUpdateError(this, &Delta, Failure.get(), Change.Kind, Response);
+                Delta.SetRecNo(RecNo);
+                if (Response == rrIgnore) {
+                    Change.Applied = true;
+                    break;
+                }
+                if (!Retried && (Response == rrApply || Response == rrMerge)) {
+                    Mode = Response == rrMerge ? upWhereKeyOnly : FUpdateMode;
+                    continue;
+                }
+                Change.Error = std::move(Failure);
+                if (Change.Kind != ukInsert) {
+                    std::vector<QVariant> Key;
+                    for (TField* F : DataFields(Delta))
+                        Key.push_back(F->OldValue());
+                    Change.Current = ReadRowByKey(Delta, Key);
+                }
+                ++Errors;
+                Stop = Response == rrAbort || (MaxErrors >= 0 && Errors > MaxErrors);
+                break;
+            }
+            Results.push_back(std::move(Change));
+        }
+    } catch (...) {
+        try {
+            PS.PSEndTransaction(false);
+        } catch (const std::exception&) {
+            // The first error is the one to tell (a lost connection fails the rollback too).
+        }
+        throw;
+    }
+    const bool Aborted = !Results.empty() && Results.back().Error && Stop;
+    Committed = !Aborted && (MaxErrors < 0 || Errors <= MaxErrors);
+    PS.PSEndTransaction(Committed);
+    if (AfterApplyUpdates)
+        AfterApplyUpdates(this, OwnerData);
+    return Errors;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/db/DB.h"
+#include "platform/db/Provider.h"
 
 class TDataSet;
 class TParams;
@@ -43,4 +44,7 @@ public:
     virtual bool PSIsSQLBased() = 0;
     // The kind of database (the driver id, e.g. "FB", "PG", "SQLite"): names are quoted by it.
     virtual QString PSGetDriverID() = 0;
+    // The update error for E, an error a statement of PSExecuteStatement raised (Original: E
+    // itself, kept with the error).
+    virtual EUpdateError PSGetUpdateException(const std::exception& E, std::exception_ptr Original) = 0;
 };

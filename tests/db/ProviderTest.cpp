@@ -2,10 +2,10 @@
 // and metadata, on SQLite files, embedded Firebird (TARNEX_TEST_FB_DIR) and the PostgreSQL server
 // of scripts/test-env (TARNEX_TEST_PG).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <atomic>
-#include <unistd.h>
 
 #include "platform/classes/StringList.h"
 #include "platform/db/DBClient.h"
@@ -42,13 +42,16 @@ protected:
             File = testutil::TempPath(Base + QStringLiteral(".sdb"));
             Db.Params()->SetText(QStringLiteral("DriverID=SQLite\nDatabase=") + File);
         } else if (Kind == u"FB") {
-            File = testutil::RequireEnv("TARNEX_TEST_FB_DIR") + QLatin1Char('/') + Base + QStringLiteral(".fdb");
+            File =
+                testutil::RequireEnv("TARNEX_TEST_FB_DIR") + QLatin1Char('/') + Base + QStringLiteral(".fdb");
             QFile::remove(File);
-            dbdriver::Connect({{QStringLiteral("DriverID"), QStringLiteral("FB")}, {QStringLiteral("Database"), File},
+            dbdriver::Connect({{QStringLiteral("DriverID"), QStringLiteral("FB")},
+                               {QStringLiteral("Database"), File},
                                {QStringLiteral("User_Name"), QStringLiteral("SYSDBA")},
                                {QStringLiteral("CreateDatabase"), QStringLiteral("True")},
                                {QStringLiteral("CharacterSet"), QStringLiteral("UTF8")}});
-            Db.Params()->SetText(QStringLiteral("DriverID=FB\nUser_Name=SYSDBA\nCharacterSet=UTF8\nDatabase=") + File);
+            Db.Params()->SetText(
+                QStringLiteral("DriverID=FB\nUser_Name=SYSDBA\nCharacterSet=UTF8\nDatabase=") + File);
         } else {
             const dbdriver::TDriverParams PG = drivertest::PGServerParams();
             QStringList Lines{QStringLiteral("DriverID=PG")};
@@ -57,8 +60,9 @@ protected:
             Db.Params()->SetText(Lines.join(QLatin1Char('\n')));
         }
         Table = Base.toUpper();
-        Db.ExecSQL(QStringLiteral("create table %1 (a integer not null primary key, nome varchar(40), n integer)")
-                       .arg(Table));
+        Db.ExecSQL(
+            QStringLiteral("create table %1 (a integer not null primary key, nome varchar(40), n integer)")
+                .arg(Table));
         Fill(RowCount);
     }
     void TearDown() override {
@@ -74,7 +78,8 @@ protected:
     void Fill(int Rows) {
         TFDQuery Insert;
         Insert.SetConnection(&Db);
-        Insert.SQL()->SetText(QStringLiteral("insert into %1 (a, nome, n) values (:a, :nome, :n)").arg(Table));
+        Insert.SQL()->SetText(
+            QStringLiteral("insert into %1 (a, nome, n) values (:a, :nome, :n)").arg(Table));
         Db.StartTransaction();
         for (int A = 1; A <= Rows; ++A) {
             Insert.ParamByName(QStringLiteral("a"))->SetAsInteger(A);
@@ -178,7 +183,8 @@ TEST_P(ProviderTest, ParamsGoToTheQueryAndCommandTextNeedsPermission) {
 
     C.Close();
     C.SetCommandText(QStringLiteral("select a from %1 where a > 990").arg(Table));
-    EXPECT_EQ(DatabaseErrorOf([&] { C.Open(); }), QStringLiteral("Prov: Alteração de CommandText não permitida"));
+    EXPECT_EQ(DatabaseErrorOf([&] { C.Open(); }),
+              QStringLiteral("Prov: Alteração de CommandText não permitida"));
     EXPECT_FALSE(C.Active());
 
     Provider->SetOptions(TProviderOptions{poAllowCommandText});
@@ -196,8 +202,12 @@ TEST_P(ProviderTest, EventsCarryOwnerData) {
         Seen << QStringLiteral("before ") + Data.toString();
         Data = QStringLiteral("do provedor");
     };
-    Provider->AfterGetRecords = [&](TObject*, QVariant& Data) { Seen << QStringLiteral("after ") + Data.toString(); };
-    C.AfterGetRecords = [&](TObject*, QVariant& Data) { Seen << QStringLiteral("client ") + Data.toString(); };
+    Provider->AfterGetRecords = [&](TObject*, QVariant& Data) {
+        Seen << QStringLiteral("after ") + Data.toString();
+    };
+    C.AfterGetRecords = [&](TObject*, QVariant& Data) {
+        Seen << QStringLiteral("client ") + Data.toString();
+    };
     C.Open();
     EXPECT_EQ(Seen, (QStringList{QStringLiteral("before do cliente"), QStringLiteral("after do provedor"),
                                  QStringLiteral("client do provedor")}));
@@ -240,11 +250,13 @@ TEST_P(ProviderTest, ExecuteRunsTheStatementWithTheParams) {
 TEST_P(ProviderTest, ProviderNamesThatDoNotResolve) {
     TClientDataSet& C = Make(QStringLiteral("select * from %1"), -1);
     C.SetProviderName(QStringLiteral("Outro"));
-    EXPECT_EQ(DatabaseErrorOf([&] { C.Open(); }), QStringLiteral("Provedor de dados ou pacote de dados ausente"));
+    EXPECT_EQ(DatabaseErrorOf([&] { C.Open(); }),
+              QStringLiteral("Provedor de dados ou pacote de dados ausente"));
     // Without an owner nothing resolves either.
     TClientDataSet Orphan;
     Orphan.SetProviderName(QStringLiteral("Prov"));
-    EXPECT_EQ(DatabaseErrorOf([&] { Orphan.Open(); }), QStringLiteral("Provedor de dados ou pacote de dados ausente"));
+    EXPECT_EQ(DatabaseErrorOf([&] { Orphan.Open(); }),
+              QStringLiteral("Provedor de dados ou pacote de dados ausente"));
 }
 
 TEST_P(ProviderTest, ProviderObjectRowsOutliveTheProvider) {
@@ -252,7 +264,8 @@ TEST_P(ProviderTest, ProviderObjectRowsOutliveTheProvider) {
     {
         TFDQuery Q;
         Q.SetConnection(&Db);
-        Q.SQL()->SetText(QStringLiteral("select a, nome from %1 where a between 5 and 8 order by a").arg(Table));
+        Q.SQL()->SetText(
+            QStringLiteral("select a, nome from %1 where a between 5 and 8 order by a").arg(Table));
         TDataSetProvider P;
         P.SetDataSet(&Q);
         C.SetProvider(&P);
@@ -273,12 +286,15 @@ TEST_P(ProviderTest, StatementsOfTheProviderSupport) {
     Values.CreateParam(ftString, QStringLiteral("x"), ptInput)->SetAsString(QStringLiteral("n?"));
     Values.CreateParam(ftInteger, QStringLiteral("y"), ptInput)->SetAsInteger(2);
     // "?" inside quotes is text; markers bind by position.
-    EXPECT_EQ(PS.PSExecuteStatement(QStringLiteral("update %1 set nome = ? where a = ? or nome = '?'").arg(Table), &Values),
+    EXPECT_EQ(PS.PSExecuteStatement(
+                  QStringLiteral("update %1 set nome = ? where a = ? or nome = '?'").arg(Table), &Values),
               1);
     std::unique_ptr<TDataSet> Rows;
     Values.Items(1)->SetAsInteger(100);
-    EXPECT_EQ(PS.PSExecuteStatement(QStringLiteral("select a from %1 where nome = ? or a > ? order by a").arg(Table), &Values, &Rows),
-              RowCount - 100 + 1);
+    EXPECT_EQ(
+        PS.PSExecuteStatement(
+            QStringLiteral("select a from %1 where nome = ? or a > ? order by a").arg(Table), &Values, &Rows),
+        RowCount - 100 + 1);
     ASSERT_TRUE(Rows);
     EXPECT_EQ(Rows->Fields()->Fields(0)->AsInteger(), 2);
 
@@ -292,7 +308,298 @@ TEST_P(ProviderTest, StatementsOfTheProviderSupport) {
     EXPECT_EQ(Query->RecNo(), RowCount);
 }
 
+// --- Applying changes ---------------------------------------------------------------------------------
+
+class ApplyTest : public ProviderTest {
+protected:
+    QString NomeOf(int A) {
+        TFDQuery Q;
+        Q.SetConnection(&Db);
+        Q.SQL()->SetText(QStringLiteral("select nome from %1 where a = %2").arg(Table).arg(A));
+        Q.Open();
+        return Q.IsEmpty() ? QStringLiteral("<none>") : Q.Fields()->Fields(0)->AsString();
+    }
+    // Another connection sets NOME of row A and commits.
+    void ChangeElsewhere(int A, const QString& Nome) {
+        TFDConnection Other;
+        Other.Params()->Assign(Db.Params());
+        Other.ExecSQL(QStringLiteral("update %1 set nome = '%2' where a = %3").arg(Table, Nome).arg(A));
+        Other.Close();
+    }
+    TClientDataSet& Opened() {
+        TClientDataSet& C = Make(QStringLiteral("select * from %1 order by a"), -1);
+        C.Open();
+        return C;
+    }
+    void Edit(TClientDataSet& C, int A, const QString& Nome) {
+        ASSERT_TRUE(C.Locate(QStringLiteral("A"), A));
+        C.Edit();
+        C.FieldByName(QStringLiteral("NOME"))->SetAsString(Nome);
+        C.Post();
+    }
+};
+
+TEST_P(ApplyTest, StatementsPerUpdateMode) {
+    TClientDataSet& C = Opened();
+    Edit(C, 2, QStringLiteral("x"));
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 4));
+    C.Delete();
+    C.AppendRecord({5000, QStringLiteral("novo"), QVariant()});
+    std::unique_ptr<TClientDataSet> Delta = C.Delta();
+    struct Case {
+        Integer RecNo;
+        TUpdateKind Kind;
+        TUpdateMode Mode;
+        const char* SQL;
+        int Params;
+    };
+    const Case Cases[] = {
+        {2, ukModify, upWhereAll, "update T set NOME = ? where A = ? and NOME = ? and N is null", 3},
+        {2, ukModify, upWhereKeyOnly, "update T set NOME = ? where A = ?", 2},
+        {2, ukModify, upWhereChanged, "update T set NOME = ? where A = ? and NOME = ?", 3},
+        {3, ukDelete, upWhereAll, "delete from T where A = ? and NOME = ? and N is null", 2},
+        {3, ukDelete, upWhereKeyOnly, "delete from T where A = ?", 1},
+        {4, ukInsert, upWhereAll, "insert into T (A, NOME, N) values (?, ?, ?)", 3},
+    };
+    TSQLResolver Resolver(*Provider);
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.SQL);
+        Delta->SetRecNo(K.RecNo);
+        TParams Values;
+        const QString SQL = Resolver.StatementFor(*Delta, K.Kind, K.Mode, Values);
+        const QString Expected = QString::fromLatin1(K.SQL).replace(
+            QStringLiteral(" T "), QLatin1Char(' ') + Table + QLatin1Char(' '));
+        if (QString::fromLatin1(GetParam()) == u"FB")
+            EXPECT_EQ(SQL, Expected);
+        else
+            EXPECT_EQ(SQL.toUpper(), Expected.toUpper());
+        EXPECT_EQ(Values.Count(), K.Params);
+    }
+    // The old values travel as parameters, after the new ones.
+    Delta->SetRecNo(2);
+    TParams Values;
+    Resolver.StatementFor(*Delta, ukModify, upWhereAll, Values);
+    EXPECT_EQ(Values.Items(0)->AsString(), QStringLiteral("x"));
+    EXPECT_EQ(Values.Items(1)->AsInteger(), 2);
+    EXPECT_EQ(Values.Items(2)->AsString(), QStringLiteral("n2"));
+}
+
+TEST_P(ApplyTest, ChangesAreWrittenAndLeaveTheLog) {
+    TClientDataSet& C = Opened();
+    Edit(C, 2, QStringLiteral("dois"));
+    Edit(C, 3, QStringLiteral("três"));
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 4));
+    C.Delete();
+    C.AppendRecord({5000, QStringLiteral("novo"), 7});
+    QStringList Events;
+    Provider->BeforeApplyUpdates = [&](TObject*, QVariant& Data) {
+        Events << QStringLiteral("before ") + Data.toString();
+    };
+    Provider->AfterApplyUpdates = [&](TObject*, QVariant&) { Events << QStringLiteral("after"); };
+    C.BeforeApplyUpdates = [&](TObject*, QVariant& Data) { Data = QStringLiteral("dados"); };
+    Provider->AfterUpdateRecord = [&](TObject*, TDataSet* Source, TClientDataSet*, TUpdateKind Kind) {
+        EXPECT_EQ(Source, Query.get());
+        Events << QString::number(static_cast<int>(Kind));
+    };
+    EXPECT_EQ(C.ApplyUpdates(0), 0);
+    EXPECT_EQ(Events, (QStringList{QStringLiteral("before dados"), QStringLiteral("0"), QStringLiteral("0"),
+                                   QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("after")}));
+    EXPECT_EQ(C.ChangeCount(), 0);
+    EXPECT_EQ(C.RecordCount(), RowCount);
+    EXPECT_EQ(NomeOf(2), QStringLiteral("dois"));
+    EXPECT_EQ(NomeOf(3), QStringLiteral("três"));
+    EXPECT_EQ(NomeOf(4), QStringLiteral("<none>"));
+    EXPECT_EQ(NomeOf(5000), QStringLiteral("novo"));
+    EXPECT_FALSE(Db.InTransaction());
+}
+
+TEST_P(ApplyTest, ChangedByAnotherUserIsReconciled) {
+    struct Case {
+        TReconcileAction Action;
+        const char* Stays;
+        int ChangeCount;
+    };
+    const Case Cases[] = {{raSkip, "minha", 1},
+                          {raCancel, "n3", 0},
+                          {raRefresh, "deles", 0},
+                          {raMerge, "minha", 0},
+                          {raCorrect, "corrigida", 1}};
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(static_cast<int>(K.Action));
+        TClientDataSet& C = Opened();
+        Edit(C, 3, QStringLiteral("minha"));
+        ChangeElsewhere(3, QStringLiteral("deles"));
+        int Calls = 0;
+        C.OnReconcileError = [&](TClientDataSet* DataSet, EReconcileError* E, TUpdateKind Kind,
+                                 TReconcileAction& Action) {
+            ++Calls;
+            EXPECT_EQ(E->Message(), QStringLiteral("Record not found or changed by another user"));
+            EXPECT_EQ(E->ErrorCode(), 0);
+            EXPECT_EQ(Kind, ukModify);
+            TField* Nome = DataSet->FieldByName(QStringLiteral("NOME"));
+            EXPECT_EQ(Nome->OldValue().toString(), QStringLiteral("n3"));
+            EXPECT_EQ(Nome->NewValue().toString(), QStringLiteral("minha"));
+            EXPECT_EQ(Nome->CurValue().toString(), QStringLiteral("deles"));
+            if (K.Action == raCorrect) {
+                DataSet->Edit();
+                Nome->SetAsString(QStringLiteral("corrigida"));
+                DataSet->Post();
+            }
+            Action = K.Action;
+        };
+        EXPECT_EQ(C.ApplyUpdates(0), 1);
+        EXPECT_EQ(Calls, 1);
+        ASSERT_TRUE(C.Locate(QStringLiteral("A"), 3));
+        EXPECT_EQ(C.FieldByName(QStringLiteral("NOME"))->AsString(), QString::fromUtf8(K.Stays));
+        EXPECT_EQ(C.ChangeCount(), K.ChangeCount);
+        EXPECT_EQ(NomeOf(3), QStringLiteral("deles"));
+        Db.ExecSQL(QStringLiteral("update %1 set nome = 'n3' where a = 3").arg(Table));
+    }
+}
+
+TEST_P(ApplyTest, MaxErrorsDecidesCommitOrRollback) {
+    TClientDataSet& C = Opened();
+    Edit(C, 3, QStringLiteral("minha"));
+    Edit(C, 5, QStringLiteral("cinco"));
+    ChangeElsewhere(3, QStringLiteral("deles"));
+    // The first error is one too many: nothing of the batch stays.
+    EXPECT_EQ(C.ApplyUpdates(0), 1);
+    EXPECT_EQ(C.ChangeCount(), 2);
+    EXPECT_EQ(NomeOf(5), QStringLiteral("n5"));
+    EXPECT_EQ(C.ApplyUpdates(-1), 1);
+    EXPECT_EQ(C.ChangeCount(), 1);
+    EXPECT_EQ(NomeOf(5), QStringLiteral("cinco"));
+    EXPECT_FALSE(Db.InTransaction());
+}
+
+TEST_P(ApplyTest, KeyViolationCarriesTheServerError) {
+    // A UNIQUE KEY constraint (Firebird tells it from a unique index by its code).
+    Db.ExecSQL(QString::fromLatin1(GetParam()) == u"SQLite"
+                   ? QStringLiteral("create unique index %1_UK on %1 (nome)").arg(Table)
+                   : QStringLiteral("alter table %1 add constraint %1_UK unique (nome)").arg(Table));
+    TClientDataSet& C = Opened();
+    Edit(C, 2, QStringLiteral("n1"));
+    TFDCommandExceptionKind Kind = ekOther;
+    Integer Code = -1;
+    QString Message;
+    C.OnReconcileError = [&](TClientDataSet*, EReconcileError* E, TUpdateKind UpdateKind, TReconcileAction&) {
+        EXPECT_EQ(UpdateKind, ukModify);
+        Kind = E->Kind();
+        Code = E->ErrorCode();
+        Message = E->Message();
+        EXPECT_TRUE(E->OriginalError() != nullptr);
+    };
+    EXPECT_EQ(C.ApplyUpdates(-1), 1);
+    EXPECT_EQ(Kind, ekUKViolated);
+    EXPECT_EQ(Code, QString::fromLatin1(GetParam()) == u"FB" ? 345 : 0);
+    EXPECT_FALSE(Message.isEmpty());
+    EXPECT_EQ(C.ChangeCount(), 1);
+}
+
+TEST_P(ApplyTest, AnUpdateTouchingTwoRowsIsUndone) {
+    Db.ExecSQL(QStringLiteral("create table %1_D (x integer, y varchar(10))").arg(Table));
+    Db.ExecSQL(QStringLiteral("insert into %1_D (x, y) values (1, 'a')").arg(Table));
+    Db.ExecSQL(QStringLiteral("insert into %1_D (x, y) values (1, 'a')").arg(Table));
+    TClientDataSet& C = Make(QStringLiteral("select * from %1_D"), -1);
+    C.Open();
+    C.Edit();
+    C.Fields()->Fields(1)->SetAsString(QStringLiteral("b"));
+    C.Post();
+    QString Message;
+    C.OnReconcileError = [&](TClientDataSet*, EReconcileError* E, TUpdateKind, TReconcileAction&) {
+        Message = E->Message();
+    };
+    EXPECT_EQ(C.ApplyUpdates(-1), 1);
+    EXPECT_EQ(Message, QStringLiteral("Mais de um registro afetado"));
+    TFDQuery Q;
+    Q.SetConnection(&Db);
+    Q.SQL()->SetText(QStringLiteral("select count(*) from %1_D where y = 'a'").arg(Table));
+    Q.Open();
+    EXPECT_EQ(Q.Fields()->Fields(0)->AsInteger(), 2);
+    Q.Close();
+    C.Close();
+    if (QString::fromLatin1(GetParam()) == u"PG")
+        Db.ExecSQL(QStringLiteral("drop table %1_D").arg(Table));
+}
+
+TEST_P(ApplyTest, ProviderHandlersDecide) {
+    TClientDataSet& C = Opened();
+    Edit(C, 2, QStringLiteral("pelo evento"));
+    Edit(C, 3, QStringLiteral("ignorada"));
+    Edit(C, 5, QStringLiteral("fundida"));
+    ChangeElsewhere(3, QStringLiteral("deles"));
+    ChangeElsewhere(5, QStringLiteral("deles"));
+    Provider->BeforeUpdateRecord = [&](TObject*, TDataSet*, TClientDataSet* Delta, TUpdateKind,
+                                       bool& Applied) {
+        Applied = Delta->FieldByName(QStringLiteral("A"))->AsInteger() == 2;
+    };
+    Provider->OnUpdateError = [&](TObject*, TClientDataSet* Delta, EUpdateError*, TUpdateKind,
+                                  TResolverResponse& Response) {
+        Response = Delta->FieldByName(QStringLiteral("A"))->AsInteger() == 3 ? rrIgnore : rrMerge;
+    };
+    EXPECT_EQ(C.ApplyUpdates(0), 0);
+    EXPECT_EQ(C.ChangeCount(), 0);
+    EXPECT_EQ(NomeOf(2), QStringLiteral("n2"));
+    EXPECT_EQ(NomeOf(3), QStringLiteral("deles"));
+    EXPECT_EQ(NomeOf(5), QStringLiteral("fundida"));
+}
+
+TEST_P(ApplyTest, AHandlerCommittingEvery500RecordsAppliesTheWhole) {
+    TClientDataSet& C = Opened();
+    C.Last();
+    for (int I = 0; I < 1200; ++I)
+        C.AppendRecord({10000 + I, QStringLiteral("lote"), I});
+    int Seen = 0;
+    Provider->BeforeUpdateRecord = [&](TObject*, TDataSet*, TClientDataSet*, TUpdateKind, bool&) {
+        if (++Seen % 500 == 0) {
+            Query->PSEndTransaction(true);
+            Query->PSStartTransaction();
+        }
+    };
+    EXPECT_EQ(C.ApplyUpdates(0), 0);
+    EXPECT_EQ(C.ChangeCount(), 0);
+    TFDQuery Q;
+    Q.SetConnection(&Db);
+    Q.SQL()->SetText(QStringLiteral("select count(*) from %1 where nome = 'lote'").arg(Table));
+    Q.Open();
+    EXPECT_EQ(Q.Fields()->Fields(0)->AsInteger(), 1200);
+}
+
+TEST_P(ApplyTest, FailuresLeaveTheLogAndTheDatabaseAsTheyWere) {
+    TClientDataSet& C = Opened();
+    Edit(C, 2, QStringLiteral("dois"));
+    Edit(C, 3, QStringLiteral("três"));
+    // A handler that raises: rolled back, the error reaches the caller.
+    Provider->AfterUpdateRecord = [&](TObject*, TDataSet*, TClientDataSet* Delta, TUpdateKind) {
+        if (Delta->FieldByName(QStringLiteral("A"))->AsInteger() == 3)
+            throw EDatabaseError(QStringLiteral("falhou no evento"));
+    };
+    EXPECT_EQ(DatabaseErrorOf([&] { C.ApplyUpdates(-1); }), QStringLiteral("falhou no evento"));
+    EXPECT_EQ(C.ChangeCount(), 2);
+    EXPECT_EQ(NomeOf(2), QStringLiteral("n2"));
+    EXPECT_FALSE(Db.InTransaction());
+    Provider->AfterUpdateRecord.Clear();
+    // A source without one of the delta's fields.
+    TFDQuery Narrow;
+    Narrow.SetConnection(&Db);
+    Narrow.SQL()->SetText(QStringLiteral("select a, nome from %1").arg(Table));
+    Provider->SetDataSet(&Narrow);
+    EXPECT_TRUE(
+        DatabaseErrorOf([&] { C.ApplyUpdates(-1); }).contains(QStringLiteral("'N'"), Qt::CaseInsensitive));
+    EXPECT_EQ(C.ChangeCount(), 2);
+    Provider->SetDataSet(Query.get());
+    EXPECT_EQ(C.ApplyUpdates(-1), 0);
+    EXPECT_EQ(NomeOf(2), QStringLiteral("dois"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ApplyTest, ::testing::Values("SQLite", "FB", "PG"),
+                         [](const ::testing::TestParamInfo<const char*>& Info) {
+                             return std::string(Info.param);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Backends, ProviderTest, ::testing::Values("SQLite", "FB", "PG"),
-                         [](const ::testing::TestParamInfo<const char*>& Info) { return std::string(Info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& Info) {
+                             return std::string(Info.param);
+                         });
 
 }  // namespace
