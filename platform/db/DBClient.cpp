@@ -23,6 +23,11 @@ bool IsBuiltIn(const QString& Name) {
     return rtl::AnsiSameText(Name, DefaultOrderName) || rtl::AnsiSameText(Name, ChangeIndexName);
 }
 
+// The provider's key index: a definition built only when chosen.
+bool BuiltOnChoice(const QString& Name) {
+    return rtl::AnsiSameText(Name, QStringLiteral("PRIMARY_KEY"));
+}
+
 bool InList(const QString& Name, const QString& List) {
     for (const QString& Item : List.split(QLatin1Char(';')))
         if (rtl::AnsiSameText(rtl::Trim(Item), Name))
@@ -118,7 +123,8 @@ void TIndexDefs::Update() {
     if (!FDataSet->Active())
         return;
     for (auto It = FItems.begin(); It != FItems.end();) {
-        if (!IsBuiltIn((*It)->Name()) && FDataSet->FindBuilt((*It)->Name()) == nullptr)
+        if (!IsBuiltIn((*It)->Name()) && !BuiltOnChoice((*It)->Name()) &&
+            FDataSet->FindBuilt((*It)->Name()) == nullptr)
             It = FItems.erase(It);
         else
             ++It;
@@ -265,7 +271,7 @@ void TClientDataSet::InternalOpen() {
     FCurrent = nullptr;
     for (Integer i = 0; i < FIndexDefs->Count(); ++i) {
         const TIndexDef* Def = FIndexDefs->Items(i);
-        if (!IsBuiltIn(Def->Name()))
+        if (!IsBuiltIn(Def->Name()) && !BuiltOnChoice(Def->Name()))
             Build(*Def);
     }
     FIndexDefs->Update();

@@ -99,7 +99,7 @@ void TClientDataSet::TakePacketIndexes() {
         FieldNames(*FStore, DefaultOrderName);
     const QString Key = FieldNames(*FStore, PrimaryKeyName);
     if (!Key.isEmpty() && FIndexDefs->IndexOf(PrimaryKeyName) < 0)
-        FIndexDefs->Add(PrimaryKeyName, Key, TIndexOptions{ixPrimary});
+        FIndexDefs->Add(PrimaryKeyName, Key);
 }
 
 Integer TClientDataSet::AddPacket(TProviderPacket& Packet) {

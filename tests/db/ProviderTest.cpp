@@ -228,11 +228,25 @@ TEST_P(ProviderTest, MetadataGivesDefaultOrderAndPrimaryKey) {
     EXPECT_EQ(Order->Fields().toUpper(), QStringLiteral("A"));
     const TIndexDef* Key = C.IndexDefs()->Find(QStringLiteral("PRIMARY_KEY"));
     EXPECT_EQ(Key->Fields().toUpper(), QStringLiteral("A"));
-    EXPECT_TRUE(Key->Options().Contains(ixPrimary));
+    C.SetIndexName(QStringLiteral("PRIMARY_KEY"));
+    C.Last();
+    EXPECT_EQ(C.FieldByName(QStringLiteral("A"))->AsInteger(), RowCount);
     // The packet's parameters are written with the data.
     EXPECT_TRUE(C.XMLData().contains(QStringLiteral("DEFAULT_ORDER=\"2\" PRIMARY_KEY=\"2\"")));
     C.Close();
     Provider->SetDataSet(Query.get());
+}
+
+TEST_P(ProviderTest, KeyFlagsOfAJoinRefuseNoRows) {
+    // The key of the origin table repeats in a join's rows: the index takes them all.
+    TClientDataSet& C = Make(
+        QStringLiteral("select x.* from %1 x cross join (select a from %1 where a <= 2) y order by x.a"), -1);
+    C.Open();
+    EXPECT_EQ(C.RecordCount(), 2 * RowCount);
+    C.SetIndexName(QStringLiteral("PRIMARY_KEY"));
+    C.First();
+    C.Next();
+    EXPECT_EQ(C.FieldByName(QStringLiteral("A"))->AsInteger(), 1);
 }
 
 TEST_P(ProviderTest, ExecuteRunsTheStatementWithTheParams) {
