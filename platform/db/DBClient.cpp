@@ -443,7 +443,9 @@ void TClientDataSet::InvalidateIndexes() {
 }
 
 void TClientDataSet::InternalRefresh() {
-    if (FOpen)
+    if (FOpen && HasProvider())
+        RefreshFromProvider();
+    else if (FOpen)
         RebuildView();
 }
 

@@ -36,6 +36,8 @@ inline const QString SUnsupportedPacket = QStringLiteral("Formato de pacote de d
 inline const QString SInvalidPacket = QStringLiteral("Pacote de dados inválido: %s");
 inline const QString SInvalidXmlPacket = QStringLiteral("Pacote de dados inválido na linha %d: %s");
 inline const QString SNoCurrentRecord = QStringLiteral("Nenhum registro atual");
+// Read by the database error messages: the platform's text, kept as it is.
+inline const QString SMustApplyUpdates = QStringLiteral("Must apply updates before refreshing data");
 }  // namespace rtl::cdsmsg
 
 class TClientDataSet;
@@ -229,6 +231,10 @@ public:
     // reported row goes to OnReconcileError (raSkip when unassigned) with a dataset holding that
     // row: OldValue, NewValue and CurValue (the database's row, read by its key).
     Integer ApplyUpdates(Integer MaxErrors);
+    // Re-reads the current row by its key (SRecordChanged when it is gone). Refresh asks the
+    // provider for the rows again and goes back to the row of the same key; both refuse while
+    // changes are pending (SMustApplyUpdates).
+    void RefreshRecord();
     TReconcileErrorEvent OnReconcileError;
     // Carried to the provider's events of the same name.
     TRemoteEvent BeforeGetRecords, AfterGetRecords, BeforeExecute, AfterExecute;
@@ -237,6 +243,7 @@ public:
 protected:
     void OpenCursor(bool InfoQuery) override;
     bool InternalFetchMore() override;
+    void DoAfterRefresh() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void InternalInitFieldDefs() override;
     void InternalOpen() override;
@@ -297,6 +304,8 @@ private:
     Integer AddPacket(TProviderPacket& Packet);
     // "DEFAULT_ORDER" and "PRIMARY_KEY" of a first packet become index definitions.
     void TakePacketIndexes();
+    // InternalRefresh of a provider's rows.
+    void RefreshFromProvider();
     // A reported row's action (OnReconcileError's, raSkip without one).
     TReconcileAction Reconcile(cds::TRow* Row, const TResolvedChange& Change, bool AskHandler);
 
@@ -331,6 +340,7 @@ private:
     bool FFetchOnDemand = true;
     std::unique_ptr<TParams> FParams;
     QString FCommandText;
-    // The store the provider's first packet filled, taken by the open under way.
-    std::shared_ptr<cds::TStore> FPacketStore;
+    // The key of the row a provider's refresh goes back to.
+    QString FRefreshKeyFields;
+    QVariant FRefreshKey;
 };

@@ -258,8 +258,11 @@ Integer TClientDataSet::ApplyUpdates(Integer MaxErrors) {
     // What the database now holds leaves the log first, whatever the handlers below do.
     if (Committed)
         for (size_t I = 0; I < Results.size() && I < Rows.size(); ++I)
-            if (!Results[I].Error && Results[I].Applied)
+            if (!Results[I].Error && Results[I].Applied) {
+                if (!Results[I].Propagated.empty() && !Rows[I]->Deleted)
+                    Rows[I]->Values = Results[I].Propagated;
                 MergeRow(*FStore, Rows[I]);
+            }
     bool Ask = true;
     try {
         for (size_t I = 0; I < Results.size() && I < Rows.size(); ++I)
@@ -273,4 +276,48 @@ Integer TClientDataSet::ApplyUpdates(Integer MaxErrors) {
     if (AfterApplyUpdates)
         AfterApplyUpdates(this, OwnerData);
     return Errors;
+}
+
+// --- Refreshing ---------------------------------------------------------------------------------------
+
+void TClientDataSet::RefreshFromProvider() {
+    if (ChangeCount() > 0)
+        rtl::DatabaseError(rtl::cdsmsg::SMustApplyUpdates, this);
+    FRefreshKeyFields = FieldNames(*FStore, PrimaryKeyName);
+    FRefreshKey = FRefreshKeyFields.isEmpty() || IsEmpty() ? QVariant() : FieldValues(FRefreshKeyFields);
+    const Integer Count = FPacketRecords > 0 ? std::max(FPacketRecords, InternalRecordCount()) : -1;
+    TProviderPacket Packet = Request(Count, true);
+    if (Packet.Store->SlotCount != FStore->SlotCount)
+        rtl::DatabaseErrorFmt(rtl::cdsmsg::SInvalidPacket, {QStringLiteral("campos diferentes")}, this);
+    FStore->Clear();
+    for (cds::TRow* R : Packet.Store->Order)
+        FStore->NewRow(std::move(R->Values), nullptr);
+    FHitEOF = Packet.EndOfData;
+    InvalidateIndexes();
+    RebuildView();
+    Changed();
+}
+
+void TClientDataSet::DoAfterRefresh() {
+    if (!FRefreshKeyFields.isEmpty() && !FRefreshKey.isNull())
+        Locate(FRefreshKeyFields, FRefreshKey);
+    FRefreshKeyFields.clear();
+    FRefreshKey.clear();
+    TDataSet::DoAfterRefresh();
+}
+
+void TClientDataSet::RefreshRecord() {
+    CheckActive();
+    CheckBrowseMode();
+    const Integer At = CurrentIndex();
+    if (At < 0 || IsEmpty())
+        return;
+    cds::TRow* Row = FView[static_cast<size_t>(At)];
+    if (Row->Status != usUnmodified)
+        rtl::DatabaseError(rtl::cdsmsg::SMustApplyUpdates, this);
+    TRecordValues Current = CheckProvider().ReadRowByKey(*this, Row->Values);
+    if (Current.empty())
+        rtl::DatabaseError(rtl::provmsg::SRecordChanged, this);
+    Row->Values = std::move(Current);
+    AfterDataChange(Row);
 }

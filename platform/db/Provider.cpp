@@ -476,6 +476,8 @@ Integer TDataSetProvider::ApplyUpdates(TClientDataSet& Delta, Integer MaxErrors,
             for (bool Retried = false;; Retried = true) {
                 if (Applied) {
                     Change.Applied = true;
+                    if (FOptions.Contains(poPropogateChanges) && Change.Kind != ukDelete)
+                        RefreshChangedRecord(Delta, Change);
                     break;
                 }
                 std::shared_ptr<EUpdateError> Failure;
@@ -488,6 +490,9 @@ Integer TDataSetProvider::ApplyUpdates(TClientDataSet& Delta, Integer MaxErrors,
                     Change.Applied = true;
                     if (AfterUpdateRecord)
                         AfterUpdateRecord(this, FDataSet, &Delta, Change.Kind);
+                    Delta.SetRecNo(RecNo);
+                    if (FOptions.Contains(poPropogateChanges) && Change.Kind != ukDelete)
+                        RefreshChangedRecord(Delta, Change);
                     break;
                 }
                 TResolverResponse Response = rrSkip;
@@ -529,4 +534,26 @@ Integer TDataSetProvider::ApplyUpdates(TClientDataSet& Delta, Integer MaxErrors,
     if (AfterApplyUpdates)
         AfterApplyUpdates(this, OwnerData);
     return Errors;
+}
+
+void TDataSetProvider::RefreshChangedRecord(TClientDataSet& Delta, TResolvedChange& Change) {
+    const std::vector<TField*> Fields = DataFields(Delta);
+    TRecordValues Values;
+    for (TField* F : Fields)
+        Values.push_back(F->CurValue());
+    const TProviderFlag Flag = Change.Kind == ukInsert ? pfRefreshOnInsert : pfRefreshOnUpdate;
+    bool Refresh = false;
+    for (TField* F : Fields)
+        if (const TSourceField* S = FindSource(SourceFields(), F->FieldName()); S && S->Flags.Contains(Flag))
+            Refresh = true;
+    if (Refresh) {
+        const TRecordValues Current = ReadRowByKey(Delta, Values);
+        if (Current.empty())
+            rtl::DatabaseError(rtl::provmsg::SRecordChanged, this);
+        for (size_t I = 0; I < Fields.size(); ++I)
+            if (const TSourceField* S = FindSource(SourceFields(), Fields[I]->FieldName());
+                S && S->Flags.Contains(Flag))
+                Values[I] = Current[I];
+    }
+    Change.Propagated = std::move(Values);
 }

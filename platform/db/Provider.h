@@ -94,6 +94,8 @@ struct TResolvedChange {
     std::shared_ptr<EUpdateError> Error;
     // The row as the database has it now, read by the key (empty when it could not be read).
     TRecordValues Current;
+    // poPropogateChanges: the values the client row takes (empty: it keeps its own).
+    TRecordValues Propagated;
 };
 
 // The source's field, as the last packet or the open source described it.
@@ -172,6 +174,10 @@ public:
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // poPropogateChanges, after the delta's current record was written: the fields flagged
+    // pfRefreshOnInsert or pfRefreshOnUpdate take the database's values, re-read by the key
+    // (SRecordChanged when the row is not found); the delta's values go to Change.Propagated.
+    virtual void RefreshChangedRecord(TClientDataSet& Delta, TResolvedChange& Change);
 
 private:
     // Command text and parameters of a request reach the source.

@@ -606,6 +606,83 @@ TEST_P(ApplyTest, FailuresLeaveTheLogAndTheDatabaseAsTheyWere) {
     EXPECT_EQ(NomeOf(2), QStringLiteral("dois"));
 }
 
+TEST_P(ApplyTest, RefreshReloadsThroughTheProviderKeepingTheRow) {
+    TClientDataSet& C = Opened();
+    Edit(C, 3, QStringLiteral("minha"));
+    EXPECT_EQ(DatabaseErrorOf([&] { C.Refresh(); }),
+              QStringLiteral("Must apply updates before refreshing data"));
+    EXPECT_EQ(DatabaseErrorOf([&] { C.RefreshRecord(); }),
+              QStringLiteral("Must apply updates before refreshing data"));
+    C.CancelUpdates();
+    ChangeElsewhere(3, QStringLiteral("deles"));
+    ChangeElsewhere(5, QStringLiteral("outra"));
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 5));
+    C.RefreshRecord();
+    EXPECT_EQ(C.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("outra"));
+    EXPECT_EQ(C.ChangeCount(), 0);
+    Db.ExecSQL(QStringLiteral("delete from %1 where a = 1").arg(Table));
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 7));
+    C.Refresh();
+    EXPECT_EQ(C.RecordCount(), RowCount - 1);
+    EXPECT_EQ(C.FieldByName(QStringLiteral("A"))->AsInteger(), 7);
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 3));
+    EXPECT_EQ(C.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("deles"));
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 2));
+    Db.ExecSQL(QStringLiteral("delete from %1 where a = 2").arg(Table));
+    EXPECT_EQ(DatabaseErrorOf([&] { C.RefreshRecord(); }),
+              QStringLiteral("Record not found or changed by another user"));
+}
+
+TEST_P(ApplyTest, PropagatedChangesComeBackToTheClient) {
+    const QString Kind = QString::fromLatin1(GetParam());
+    if (Kind == u"SQLite") {
+        Db.ExecSQL(
+            QStringLiteral(
+                "create trigger %1_T after update on %1 begin update %1 set n = 123 where a = new.a; end")
+                .arg(Table));
+    } else if (Kind == u"FB") {
+        Db.ExecSQL(
+            QStringLiteral("create trigger %1_T for %1 before update as begin new.n = 123; end").arg(Table));
+    } else {
+        Db.ExecSQL(QStringLiteral(
+                       "create function %1_F() returns trigger language plpgsql as $$ begin new.n := 123; "
+                       "return new; end $$")
+                       .arg(Table));
+        Db.ExecSQL(
+            QStringLiteral("create trigger %1_T before update on %1 for each row execute function %1_F()")
+                .arg(Table));
+    }
+    TClientDataSet& C = Make(QStringLiteral("select * from %1 order by a"), 10);
+    Provider->SetOptions(TProviderOptions{poPropogateChanges});
+    C.Open();
+    TField* N = Query->FieldByName(QStringLiteral("N"));
+    N->SetProviderFlags(N->ProviderFlags() + TProviderFlags{pfRefreshOnUpdate});
+    Edit(C, 3, QStringLiteral("minha"));
+    C.AppendRecord({5000, QStringLiteral("nova"), 1});
+    Provider->BeforeUpdateRecord = [&](TObject*, TDataSet*, TClientDataSet* Delta, TUpdateKind Kind, bool&) {
+        if (Kind == ukInsert) {
+            Delta->Edit();
+            Delta->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("pelo evento"));
+            Delta->Post();
+        }
+    };
+    EXPECT_EQ(C.ApplyUpdates(0), 0);
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 3));
+    EXPECT_EQ(C.FieldByName(QStringLiteral("N"))->AsInteger(), 123);
+    EXPECT_EQ(C.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("minha"));
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 5000));
+    EXPECT_EQ(C.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("pelo evento"));
+    EXPECT_EQ(NomeOf(5000), QStringLiteral("pelo evento"));
+    EXPECT_EQ(C.ChangeCount(), 0);
+    C.Close();
+    Query->Close();
+    if (Kind == u"PG") {
+        Db.ExecSQL(QStringLiteral("drop table %1").arg(Table));
+        Db.ExecSQL(QStringLiteral("drop function %1_F()").arg(Table));
+        Db.ExecSQL(QStringLiteral("create table %1 (a integer)").arg(Table));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ApplyTest, ::testing::Values("SQLite", "FB", "PG"),
                          [](const ::testing::TestParamInfo<const char*>& Info) {
                              return std::string(Info.param);
