@@ -94,13 +94,51 @@ void TDataSetProvider::Notification(TComponent* AComponent, TOperation Operation
     }
 }
 
+namespace {
+
+// The answers of a dataset that reads no database.
+class TDataSetSupport : public IProviderSupport {
+public:
+    explicit TDataSetSupport(TDataSet& DataSet) : FDataSet(DataSet) {}
+    TDataSet& DataSet() const { return FDataSet; }
+    QString PSGetTableName() override { return QString(); }
+    QString PSGetKeyFields() override { return QString(); }
+    QString PSGetDefaultOrder() override { return QString(); }
+    TParams* PSGetParams() override { return nullptr; }
+    void PSSetParams(const TParams*) override {}
+    void PSSetCommandText(const QString&) override { NotSQL(); }
+    QString PSGetCommandText() override { return QString(); }
+    void PSExecute() override { NotSQL(); }
+    Integer PSExecuteStatement(const QString&, const TParams*, std::unique_ptr<TDataSet>*) override {
+        NotSQL();
+    }
+    void PSStartTransaction() override {}
+    void PSEndTransaction(bool) override {}
+    bool PSInTransaction() override { return false; }
+    bool PSIsSQLBased() override { return false; }
+    QString PSGetDriverID() override { return QString(); }
+    EUpdateError PSGetUpdateException(const std::exception& E, std::exception_ptr Original) override {
+        const auto* Ex = dynamic_cast<const Exception*>(&E);
+        return EUpdateError(Ex != nullptr ? Ex->Message() : QString::fromUtf8(E.what()), 0,
+                            std::move(Original));
+    }
+
+private:
+    [[noreturn]] void NotSQL() const { rtl::DatabaseErrorFmt(rtl::provmsg::SNotSQLBased, {FDataSet.Name()}); }
+    TDataSet& FDataSet;
+};
+
+}  // namespace
+
 IProviderSupport& TDataSetProvider::Support() const {
     if (FDataSet == nullptr)
         rtl::DatabaseError(rtl::provmsg::SNoDataSet, this);
-    auto* PS = dynamic_cast<IProviderSupport*>(FDataSet);
-    if (PS == nullptr)
-        rtl::DatabaseErrorFmt(rtl::provmsg::SNoProviderSupport, {FDataSet->Name()}, this);
-    return *PS;
+    if (auto* PS = dynamic_cast<IProviderSupport*>(FDataSet))
+        return *PS;
+    auto& Default = const_cast<std::unique_ptr<IProviderSupport>&>(FDefaultSupport);
+    if (!Default || &static_cast<TDataSetSupport&>(*Default).DataSet() != FDataSet)
+        Default = std::make_unique<TDataSetSupport>(*FDataSet);
+    return *Default;
 }
 
 void TDataSetProvider::CloseSource() {
@@ -414,6 +452,32 @@ void TSQLResolver::ApplyRecord(TClientDataSet& Delta, TUpdateKind Kind, TUpdateM
 
 TRecordValues TDataSetProvider::ReadRowByKey(TClientDataSet& Delta, const TRecordValues& Values) {
     IProviderSupport& PS = Support();
+    if (!PS.PSIsSQLBased()) {
+        QStringList Names;
+        QVariantList Keys;
+        const std::vector<TField*> Fields = DataFields(Delta);
+        for (size_t I = 0; I < Fields.size() && I < Values.size(); ++I)
+            if (const TSourceField* S = FindSource(SourceFields(), Fields[I]->FieldName());
+                S && S->Flags.Contains(pfInKey)) {
+                Names << S->Name;
+                Keys << Values[I];
+            }
+        if (Names.isEmpty() || !FDataSet->Active())
+            return {};
+        const QVariant Found = FDataSet->Lookup(Names.join(QLatin1Char(';')),
+                                                Keys.size() == 1 ? Keys.front() : QVariant(Keys), [&] {
+                                                    QStringList All;
+                                                    for (TField* F : Fields)
+                                                        All << F->FieldName();
+                                                    return All.join(QLatin1Char(';'));
+                                                }());
+        if (Found.isNull() || !Found.isValid())
+            return {};
+        if (Fields.size() == 1)
+            return {Found};
+        const QVariantList List = Found.toList();
+        return TRecordValues(List.begin(), List.end());
+    }
     const QString Driver = PS.PSGetDriverID();
     const QString Table = PS.PSGetTableName();
     TParams Keys;
@@ -454,8 +518,13 @@ Integer TDataSetProvider::ApplyUpdates(TClientDataSet& Delta, Integer MaxErrors,
     for (TField* F : DataFields(Delta))
         if (FindSource(Source, F->FieldName()) == nullptr)
             rtl::DatabaseErrorFmt(rtl::dbmsg::SFieldNotFound, {F->FieldName()}, this);
-    if (!FResolver)
-        FResolver = std::make_unique<TSQLResolver>(*this);
+    if (!FResolver || FResolverToDataSet != FResolveToDataSet) {
+        if (FResolveToDataSet)
+            FResolver = std::make_unique<TDataSetResolver>(*this);
+        else
+            FResolver = std::make_unique<TSQLResolver>(*this);
+        FResolverToDataSet = FResolveToDataSet;
+    }
     Integer Errors = 0;
     bool Stop = false;
     PS.PSStartTransaction();
@@ -556,4 +625,62 @@ void TDataSetProvider::RefreshChangedRecord(TClientDataSet& Delta, TResolvedChan
                 Values[I] = Current[I];
     }
     Change.Propagated = std::move(Values);
+}
+
+void TDataSetResolver::ApplyRecord(TClientDataSet& Delta, TUpdateKind Kind, TUpdateMode Mode) {
+    TDataSet& Source = *FProvider.DataSet();
+    IProviderSupport& PS = FProvider.Support();
+    const std::vector<TSourceField>& Fields = FProvider.SourceFields();
+    if (!Source.Active())
+        Source.Open();
+    const std::vector<TField*> DeltaFields = DataFields(Delta);
+    try {
+        if (Kind != ukInsert) {
+            QStringList Names;
+            QVariantList Keys;
+            for (const bool KeyOnly : {true, false}) {
+                for (TField* F : DeltaFields) {
+                    const TSourceField* S = FindSource(Fields, F->FieldName());
+                    if (S == nullptr || S->Blob || F->IsBlob())
+                        continue;
+                    const bool In = KeyOnly ? S->Flags.Contains(pfInKey)
+                                            : S->Flags.Contains(pfInWhere) && Mode != upWhereKeyOnly;
+                    if (In) {
+                        Names << S->Name;
+                        Keys << F->OldValue();
+                    }
+                }
+                if (!Names.isEmpty())
+                    break;
+            }
+            if (Names.isEmpty())
+                throw EUpdateError(rtl::provmsg::SNoKeyFields);
+            if (!Source.Locate(Names.join(QLatin1Char(';')),
+                               Keys.size() == 1 ? Keys.front() : QVariant(Keys)))
+                throw EUpdateError(rtl::provmsg::SRecordChanged);
+            if (Kind == ukDelete) {
+                Source.Delete();
+                return;
+            }
+            Source.Edit();
+        } else {
+            Source.Append();
+        }
+        for (TField* F : DeltaFields) {
+            const TSourceField* S = FindSource(Fields, F->FieldName());
+            if (S == nullptr || !S->Flags.Contains(pfInUpdate))
+                continue;
+            const QVariant Value = F->CurValue();
+            if (Kind == ukModify && SameValue(F->OldValue(), Value))
+                continue;
+            Source.FieldByName(S->Name)->SetValue(Value);
+        }
+        Source.Post();
+    } catch (const EUpdateError&) {
+        throw;
+    } catch (const std::exception& E) {
+        if (Source.State() == dsEdit || Source.State() == dsInsert)
+            Source.Cancel();
+        throw PS.PSGetUpdateException(E, std::current_exception());
+    }
 }

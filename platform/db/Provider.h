@@ -3,8 +3,9 @@
 // runs its statement with the client's parameters and command text (see docs/provider.md).
 // Client and provider share the process: a packet is a record store, never serialised.
 //
-// The source is reached through its provider support (ProviderSupport.h): a dataset without it
-// raises SNoProviderSupport. Between two packets the source stays open on the next row, so one
+// The source is reached through its provider support (ProviderSupport.h); a dataset without it
+// (a memory table) has no table, statements or transactions, and is written through its own
+// editing (ResolveToDataSet). Between two packets the source stays open on the next row, so one
 // server cursor serves every packet; it closes once its rows are all sent.
 #include <QString>
 #include <QVariant>
@@ -109,7 +110,7 @@ struct TSourceField {
 namespace rtl::provmsg {
 inline const QString SCommandTextNotAllowed = QStringLiteral("Alteração de CommandText não permitida");
 inline const QString SNoDataSet = QStringLiteral("Provedor sem DataSet");
-inline const QString SNoProviderSupport = QStringLiteral("O DataSet '%s' não pode servir a um provedor");
+inline const QString SNotSQLBased = QStringLiteral("O DataSet '%s' não executa comandos SQL");
 // Read by the error translation: the platform's text, kept as it is.
 inline const QString SRecordChanged = QStringLiteral("Record not found or changed by another user");
 inline const QString STooManyRecords = QStringLiteral("Mais de um registro afetado");
@@ -191,10 +192,14 @@ private:
     TProviderOptions FOptions;
     TUpdateMode FUpdateMode = upWhereAll;
     bool FResolveToDataSet = false;
+    // What the resolver made last was made for.
+    bool FResolverToDataSet = false;
     // The provider opened the source (and closes it once all rows are sent).
     bool FSourceOpened = false;
     std::vector<TSourceField> FSourceFields;
     std::unique_ptr<class TCustomResolver> FResolver;
+    // What a source without provider support of its own answers.
+    std::unique_ptr<IProviderSupport> FDefaultSupport;
 };
 
 // Applies the changes of a delta, one record at a time.
@@ -208,6 +213,14 @@ public:
 
 protected:
     TDataSetProvider& FProvider;
+};
+
+// Writes through the source's own Append, Edit, Delete and Post, the record found by Locate on
+// the key fields (pfInKey; without any, the pfInWhere fields) with the old values.
+class TDataSetResolver : public TCustomResolver {
+public:
+    using TCustomResolver::TCustomResolver;
+    void ApplyRecord(TClientDataSet& Delta, TUpdateKind Kind, TUpdateMode Mode) override;
 };
 
 // Writes through generated statements: values always as parameters, names from the source's

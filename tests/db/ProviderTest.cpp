@@ -12,6 +12,7 @@
 #include "platform/db/FDConnection.h"
 #include "platform/db/FDQuery.h"
 #include "platform/db/Fields.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/Params.h"
 #include "platform/db/Provider.h"
 #include "tests/db/DriverTestUtil.h"
@@ -692,5 +693,67 @@ INSTANTIATE_TEST_SUITE_P(Backends, ProviderTest, ::testing::Values("SQLite", "FB
                          [](const ::testing::TestParamInfo<const char*>& Info) {
                              return std::string(Info.param);
                          });
+
+// --- A source that is no database ----------------------------------------------------------------------
+
+TEST(DataSetResolverTest, ChangesGoThroughTheSourcesOwnEditing) {
+    TkbmMemTable Source;
+    Source.SetName(QStringLiteral("Memoria"));
+    Source.FieldDefs()->Add(QStringLiteral("A"), ftInteger);
+    Source.FieldDefs()->Add(QStringLiteral("NOME"), ftString, 20);
+    Source.CreateTable();
+    Source.Open();
+    for (int A = 1; A <= 5; ++A)
+        Source.AppendRecord({A, QStringLiteral("n%1").arg(A)});
+    TField* Key = Source.FieldByName(QStringLiteral("A"));
+    Key->SetProviderFlags(Key->ProviderFlags() + TProviderFlags{pfInKey});
+    TDataSetProvider Provider;
+    Provider.SetDataSet(&Source);
+    Provider.SetResolveToDataSet(true);
+    TClientDataSet C;
+    C.SetProvider(&Provider);
+    C.Open();
+    EXPECT_EQ(C.RecordCount(), 5);
+    EXPECT_EQ(C.IndexDefs()->Find(QStringLiteral("PRIMARY_KEY"))->Fields(), QStringLiteral("A"));
+
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 2));
+    C.Edit();
+    C.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("dois"));
+    C.Post();
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 4));
+    C.Delete();
+    C.AppendRecord({9, QStringLiteral("nove")});
+    EXPECT_EQ(C.ApplyUpdates(0), 0);
+    EXPECT_EQ(C.ChangeCount(), 0);
+    EXPECT_EQ(Source.Lookup(QStringLiteral("A"), 2, QStringLiteral("NOME")).toString(),
+              QStringLiteral("dois"));
+    EXPECT_FALSE(Source.Locate(QStringLiteral("A"), 4));
+    EXPECT_EQ(Source.Lookup(QStringLiteral("A"), 9, QStringLiteral("NOME")).toString(),
+              QStringLiteral("nove"));
+
+    // Gone from the source meanwhile: reported, with no database row to show.
+    ASSERT_TRUE(Source.Locate(QStringLiteral("A"), 3));
+    Source.Delete();
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 3));
+    C.Edit();
+    C.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("três"));
+    C.Post();
+    QString Message;
+    C.OnReconcileError = [&](TClientDataSet* DataSet, EReconcileError* E, TUpdateKind,
+                             TReconcileAction& Action) {
+        Message = E->Message();
+        EXPECT_EQ(DataSet->FieldByName(QStringLiteral("NOME"))->CurValue().toString(),
+                  QStringLiteral("três"));
+        Action = raCancel;
+    };
+    EXPECT_EQ(C.ApplyUpdates(-1), 1);
+    EXPECT_EQ(Message, QStringLiteral("Record not found or changed by another user"));
+    EXPECT_EQ(C.ChangeCount(), 0);
+    EXPECT_EQ(C.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("n3"));
+
+    // No SQL to run on it.
+    EXPECT_EQ(DatabaseErrorOf([&] { C.Execute(); }),
+              QStringLiteral("O DataSet 'Memoria' não executa comandos SQL"));
+}
 
 }  // namespace
