@@ -57,6 +57,17 @@ inline qint64 ResidentBytes() {
     return Fields.size() > 1 ? Fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
+// The message of the EDatabaseError Body raised (a failure when it raised none).
+inline QString DatabaseErrorOf(const std::function<void()>& Body) {
+    try {
+        Body();
+    } catch (const EDatabaseError& E) {
+        return E.Message();
+    }
+    ADD_FAILURE() << "no database error";
+    return QString();
+}
+
 // Runs Body and hands back the driver error it raised.
 inline dbdriver::EDriverError ErrorOf(const std::function<void()>& Body) {
     try {

@@ -43,15 +43,7 @@ E RaisedBy(const std::function<void()>& Body) {
     throw std::runtime_error("nothing raised");
 }
 
-QString DatabaseErrorOf(const std::function<void()>& Body) {
-    try {
-        Body();
-    } catch (const EDatabaseError& E) {
-        return E.Message();
-    }
-    ADD_FAILURE() << "no database error";
-    return QString();
-}
+using drivertest::DatabaseErrorOf;
 
 QStringList Lines(const TStrings& List) {
     QStringList Result;

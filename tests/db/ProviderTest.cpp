@@ -22,15 +22,7 @@ namespace {
 
 std::atomic<int> TableSerial{0};
 
-QString DatabaseErrorOf(const std::function<void()>& Body) {
-    try {
-        Body();
-    } catch (const EDatabaseError& E) {
-        return E.Message();
-    }
-    ADD_FAILURE() << "no database error";
-    return QString();
-}
+using drivertest::DatabaseErrorOf;
 
 // One backend: a connection and a table T (A integer key, NOME, N) of RowCount rows, A from 1,
 // NOME "n<A>", N null for even A.
