@@ -284,6 +284,27 @@ TEST_P(ProviderTest, ProviderObjectRowsOutliveTheProvider) {
     EXPECT_EQ(C.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("n8"));
 }
 
+// Catalog name columns keep the widths their structure files store: Firebird's CHAR(31) names as
+// 31 wide characters, PostgreSQL's identifiers as 64 bytes.
+TEST_P(ProviderTest, CatalogNameColumnsKeepTheirWidthsInPackets) {
+    const QString Kind = QString::fromLatin1(GetParam());
+    const char* SQL = Kind == u"FB"   ? "select rdb$relation_name from rdb$relations where rdb$relation_name = '%1'"
+                      : Kind == u"PG" ? "select table_name from information_schema.tables where table_name = lower('%1')"
+                                      : "select nome from %1 where a = 1";
+    const char* Field = Kind == u"FB"   ? "<FIELD fieldname=\"RDB$RELATION_NAME\" attrname=\"RDB_x0024_RELATION_NAME\" "
+                                          "fieldtype=\"string.uni\" WIDTH=\"62\""
+                        : Kind == u"PG" ? "<FIELD attrname=\"table_name\" fieldtype=\"string\" WIDTH=\"64\""
+                                        : "<FIELD attrname=\"nome\" fieldtype=\"string.uni\" WIDTH=\"80\"";
+    TClientDataSet& C = Make(QString::fromLatin1(SQL), -1);
+    C.Open();
+    ASSERT_EQ(C.RecordCount(), 1);
+    const QString Xml = C.XMLData();
+    EXPECT_TRUE(Xml.contains(QString::fromLatin1(Field))) << Xml.toStdString();
+    TClientDataSet Back;
+    Back.SetXMLData(Xml);
+    EXPECT_EQ(Back.Fields()->Fields(0)->AsString().trimmed().toUpper(), Kind == u"SQLite" ? QStringLiteral("N1") : Table);
+}
+
 TEST_P(ProviderTest, StatementsOfTheProviderSupport) {
     Make(QStringLiteral("select * from %1 order by a"), -1);
     IProviderSupport& PS = *Query;
