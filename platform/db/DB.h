@@ -72,6 +72,13 @@ struct TFieldDataError {
     QString Message;
 };
 
+// A record slot of a blob value a provider left out of its packet (poFetchBlobsOnDemand): not
+// NULL, just not here yet. Reading the field asks the dataset to fetch it (see
+// TDataSet::InternalFetchBlobs).
+struct TBlobNotFetched {
+    bool operator==(const TBlobNotFetched&) const = default;
+};
+
 // A record position that survives scrolling: empty, or made by TDataSet::GetBookmark.
 using TBookmark = QByteArray;
 
@@ -108,6 +115,7 @@ inline const QString SFieldRequired = QStringLiteral("Campo '%s' deve ter um val
 inline const QString SFieldReadOnly = QStringLiteral("Campo '%s' não pode ser modificado");
 inline const QString SFieldAccessError = QStringLiteral("Não é possível acessar o campo '%s' como tipo %s");
 inline const QString SFieldValueError = QStringLiteral("Valor inválido para o campo '%s'");
+inline const QString SBlobNotFetched = QStringLiteral("O valor do campo '%s' não foi buscado do provedor");
 inline const QString SFieldRangeError =
     QStringLiteral("%s não é um valor válido para o campo '%s'. O intervalo permitido é de %s a %s");
 inline const QString SInvalidFloatValue =
@@ -159,3 +167,8 @@ inline const QString SIndexOutOfRange = QStringLiteral("Índice fora dos limites
 }  // namespace rtl
 
 Q_DECLARE_METATYPE(TFieldDataError)
+Q_DECLARE_METATYPE(TBlobNotFetched)
+
+inline bool IsBlobNotFetched(const QVariant& Value) {
+    return Value.metaType() == QMetaType::fromType<TBlobNotFetched>();
+}

@@ -1081,6 +1081,7 @@ constexpr Int64 MaxPacketBytes = Int64(1) << 31;
 
 QByteArray TClientDataSet::Data() const {
     CheckActive();
+    FetchAllBlobs();
     return cds::packet::Write(*FStore, cds::packet::TFormat::Binary);
 }
 
@@ -1107,6 +1108,7 @@ void TClientDataSet::SetData(const QByteArray& Packet) {
 
 QString TClientDataSet::XMLData() const {
     CheckActive();
+    FetchAllBlobs();
     return QString::fromUtf8(cds::packet::Write(*FStore, cds::packet::TFormat::XmlUtf8));
 }
 
@@ -1140,6 +1142,7 @@ void TClientDataSet::AppendData(const QByteArray& Packet, bool HitEOF) {
 
 void TClientDataSet::SaveToStream(TStream& Stream, TDataPacketFormat Format) const {
     CheckActive();
+    FetchAllBlobs();
     const QByteArray Bytes = cds::packet::Write(*FStore, PacketFormat(Format));
     Stream.WriteBuffer(Bytes.constData(), Bytes.size());
 }
@@ -1155,6 +1158,7 @@ void TClientDataSet::LoadFromStream(TStream& Stream) {
 
 void TClientDataSet::SaveToFile(const QString& FileName, TDataPacketFormat Format) const {
     CheckActive();
+    FetchAllBlobs();
     const QByteArray Bytes = cds::packet::Write(*FStore, PacketFormat(Format));
     TFileStream Stream(FileName, fmCreate);
     Stream.WriteBuffer(Bytes.constData(), Bytes.size());

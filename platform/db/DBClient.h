@@ -235,6 +235,13 @@ public:
     // provider for the rows again and goes back to the row of the same key; both refuse while
     // changes are pending (SMustApplyUpdates).
     void RefreshRecord();
+    // Fetches the blob values the provider left out of the current record's packet
+    // (poFetchBlobsOnDemand), read again by its key; reading such a field does it by itself. A
+    // record inserted here has none; a failure raises and leaves them not fetched.
+    void FetchBlobs();
+    // False when the current record's value of Field is a blob not fetched yet (looked at
+    // without fetching).
+    bool BlobFetched(const TField* Field) const;
     TReconcileErrorEvent OnReconcileError;
     // Carried to the provider's events of the same name.
     TRemoteEvent BeforeGetRecords, AfterGetRecords, BeforeExecute, AfterExecute;
@@ -243,6 +250,7 @@ public:
 protected:
     void OpenCursor(bool InfoQuery) override;
     bool InternalFetchMore() override;
+    bool InternalFetchBlobs(const QVariant* Slot) override;
     void DoAfterRefresh() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void InternalInitFieldDefs() override;
@@ -304,6 +312,12 @@ private:
     Integer AddPacket(TProviderPacket& Packet);
     // "DEFAULT_ORDER" and "PRIMARY_KEY" of a first packet become index definitions.
     void TakePacketIndexes();
+    // The stored row whose values (or original values) hold Slot; null when none does.
+    cds::TRow* RowHolding(const QVariant* Slot) const;
+    // Fetches the row's blobs not fetched yet (SMissingData without a provider).
+    void FetchRowBlobs(cds::TRow& Row);
+    // Every row's: before a packet is written, so that none is written as a null.
+    void FetchAllBlobs() const;
     // InternalRefresh of a provider's rows.
     void RefreshFromProvider();
     // A reported row's action (OnReconcileError's, raSkip without one).

@@ -1,5 +1,7 @@
 // The client dataset's side of a provider: packets fetched on open and on demand, parameters and
 // command text sent, the provider's statement run.
+#include <algorithm>
+
 #include "platform/db/ClientStore.h"
 #include "platform/db/DBClient.h"
 #include "platform/db/Params.h"
@@ -149,6 +151,86 @@ void TClientDataSet::Execute() {
     Source.Execute(FCommandText, FParams.get(), OwnerData);
     if (AfterExecute)
         AfterExecute(this, OwnerData);
+}
+
+// --- Blobs fetched when read ------------------------------------------------------------------------
+
+namespace {
+
+bool HoldsUnfetched(const TRecordValues& Values) {
+    return std::any_of(Values.begin(), Values.end(), IsBlobNotFetched);
+}
+
+bool Holds(const TRecordValues& Values, const QVariant* Slot) {
+    return !Values.empty() && Slot >= Values.data() && Slot < Values.data() + Values.size();
+}
+
+}  // namespace
+
+cds::TRow* TClientDataSet::RowHolding(const QVariant* Slot) const {
+    if (!FStore)
+        return nullptr;
+    const auto HoldsSlot = [Slot](const cds::TRow* R) {
+        return Holds(R->Values, Slot) || (R->Original && Holds(*R->Original, Slot));
+    };
+    const Integer At = CurrentIndex();
+    if (At >= 0 && static_cast<size_t>(At) < FView.size() && HoldsSlot(FView[static_cast<size_t>(At)]))
+        return FView[static_cast<size_t>(At)];
+    for (cds::TRow* R : FStore->Order)
+        if (HoldsSlot(R))
+            return R;
+    return nullptr;
+}
+
+void TClientDataSet::FetchRowBlobs(cds::TRow& Row) {
+    if (!HoldsUnfetched(Row.Values) && !(Row.Original && HoldsUnfetched(*Row.Original)))
+        return;
+    // The database row is found by the key it had when it was fetched.
+    const TRecordValues& Key = Row.Original ? *Row.Original : Row.Values;
+    const TRecordValues Fetched = CheckProvider().FetchBlobs(*this, Key);
+    for (TRecordValues* Values : {&Row.Values, Row.Original.get()}) {
+        if (Values == nullptr)
+            continue;
+        for (size_t I = 0; I < Values->size() && I < Fetched.size(); ++I)
+            if (IsBlobNotFetched((*Values)[I]))
+                (*Values)[I] = Fetched[I];
+    }
+}
+
+bool TClientDataSet::InternalFetchBlobs(const QVariant* Slot) {
+    cds::TRow* Row = RowHolding(Slot);
+    if (Row == nullptr)
+        return false;
+    FetchRowBlobs(*Row);
+    return true;
+}
+
+void TClientDataSet::FetchAllBlobs() const {
+    if (!FStore)
+        return;
+    auto* Self = const_cast<TClientDataSet*>(this);
+    for (cds::TRow* R : FStore->Order)
+        Self->FetchRowBlobs(*R);
+}
+
+void TClientDataSet::FetchBlobs() {
+    CheckActive();
+    const Integer At = CurrentIndex();
+    if (At < 0 || IsEmpty())
+        return;
+    FetchRowBlobs(*FView[static_cast<size_t>(At)]);
+}
+
+bool TClientDataSet::BlobFetched(const TField* Field) const {
+    const Integer At = CurrentIndex();
+    const Integer Slot = FieldDefs()->IndexOf(Field->FieldName());
+    if (At < 0 || Slot < 0 || static_cast<size_t>(At) >= FView.size())
+        return true;
+    const cds::TRow* Row = FView[static_cast<size_t>(At)];
+    const auto Unfetched = [Slot](const TRecordValues& V) {
+        return static_cast<size_t>(Slot) < V.size() && IsBlobNotFetched(V[static_cast<size_t>(Slot)]);
+    };
+    return !Unfetched(Row->Values) && !(Row->Original && Unfetched(*Row->Original));
 }
 
 // --- Applying changes -------------------------------------------------------------------------------

@@ -1170,6 +1170,9 @@ const QVariant& TDataSet::GetFieldValue(const TField* Field) const {
         if (Value.metaType() == QMetaType::fromType<TFieldDataError>()) {
             return FieldDataError(Field, Value);
         }
+        if (IsBlobNotFetched(Value)) {
+            return FetchedValue(Field, Value);
+        }
         return Value;
     }
     const Integer Slot = Field->FSlot;
@@ -1182,6 +1185,30 @@ const QVariant& TDataSet::GetFieldValue(const TField* Field) const {
 
 const QVariant& TDataSet::FieldDataError(const TField*, const QVariant& Stored) const {
     throw EDatabaseError(Stored.value<TFieldDataError>().Message);
+}
+
+const QVariant& TDataSet::FetchedValue(const TField* Field, const QVariant& Stored) const {
+    auto* Self = const_cast<TDataSet*>(this);
+    const bool Buffered = !FEditValues.empty() && &Stored >= FEditValues.data() &&
+                          &Stored < FEditValues.data() + FEditValues.size();
+    if (Buffered && FCurrent >= 0 && FInsertIndex < 0) {
+        // The record being edited: its stored record fetches, the buffer takes what came.
+        const TRecordValues& Record = InternalGetRecord(FCurrent);
+        if (!Record.empty() && Self->InternalFetchBlobs(&Record.front())) {
+            const TRecordValues& Fetched = InternalGetRecord(FCurrent);
+            for (size_t I = 0; I < Self->FEditValues.size() && I < Fetched.size(); ++I) {
+                if (IsBlobNotFetched(Self->FEditValues[I])) {
+                    Self->FEditValues[I] = Fetched[I];
+                }
+            }
+        }
+    } else if (!Buffered) {
+        Self->InternalFetchBlobs(&Stored);
+    }
+    if (IsBlobNotFetched(Stored)) {
+        rtl::DatabaseErrorFmt(rtl::dbmsg::SBlobNotFetched, {Field->DisplayName()}, this);
+    }
+    return Stored;
 }
 
 const QVariant& TDataSet::GetDataSlot(Integer Slot) const {

@@ -352,6 +352,12 @@ protected:
     // What reading a data field gives when its slot holds a TFieldDataError: raises EDatabaseError
     // with its message; a descendant may answer a value instead (an invalid QVariant: null).
     virtual const QVariant& FieldDataError(const TField* Field, const QVariant& Stored) const;
+    // Fetches the blob values left out of the stored record that holds Slot (TBlobNotFetched);
+    // false when no stored record holds it. A failure raises and leaves them not fetched.
+    virtual bool InternalFetchBlobs(const QVariant* Slot) {
+        (void)Slot;
+        return false;
+    }
 
     // --- Helpers for descendants ------------------------------------------------------------------
     // Only while inactive (SDataSetOpen).
@@ -415,6 +421,9 @@ private:
     void SetState(TDataSetState Value);
     // The data slot of the active record (state decides which record).
     const QVariant& GetDataSlot(Integer Slot) const;
+    // Reading a slot that holds TBlobNotFetched: the dataset fetches it (SBlobNotFetched when it
+    // does not).
+    const QVariant& FetchedValue(const TField* Field, const QVariant& Stored) const;
     // Runs Change (a filter setting), then prepares the filter again; on failure Undo and rethrow.
     void ChangeFilter(const std::function<void()>& Change, const std::function<void()>& Undo);
     // Moves to visible position Index (-1: none) and remembers its record id.

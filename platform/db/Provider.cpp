@@ -243,8 +243,8 @@ TProviderPacket TDataSetProvider::GetRecords(Integer Count, Integer& RecsOut, TG
     while ((Count < 0 || RecsOut < Count) && !FDataSet->Eof()) {
         TRecordValues Values(Fields.size());
         for (size_t I = 0; I < Fields.size(); ++I)
-            if (!(SkipBlobs && Fields[I]->IsBlob()))
-                Values[I] = FDataSet->GetFieldValue(Fields[I]);
+            Values[I] = SkipBlobs && Fields[I]->IsBlob() ? QVariant::fromValue(TBlobNotFetched{})
+                                                         : FDataSet->GetFieldValue(Fields[I]);
         Store.NewRow(std::move(Values), nullptr);
         ++RecsOut;
         FDataSet->Next();
@@ -370,6 +370,9 @@ QString TSQLResolver::StatementFor(TClientDataSet& Delta, TUpdateKind Kind, TUpd
         const TSourceField* S = FindSource(Source, F->FieldName());
         if (S == nullptr)
             rtl::DatabaseErrorFmt(rtl::dbmsg::SFieldNotFound, {F->FieldName()}, &FProvider);
+        // Never fetched, so never changed: the database keeps its value.
+        if (F->IsBlob() && !Delta.BlobFetched(F))
+            continue;
         TItem Item{F, S, Kind == ukInsert ? QVariant() : F->OldValue(), F->CurValue(), false};
         Item.Changed = Kind == ukModify && !SameValue(Item.Old, Item.New);
         Items.push_back(std::move(Item));
@@ -506,6 +509,68 @@ TRecordValues TDataSetProvider::ReadRowByKey(TClientDataSet& Delta, const TRecor
     return Result;
 }
 
+TRecordValues TDataSetProvider::FetchBlobs(TClientDataSet& Client, const TRecordValues& Values) {
+    IProviderSupport& PS = Support();
+    const QString Driver = PS.PSGetDriverID();
+    TParams Keys;
+    QStringList Where, Columns, KeyNames;
+    QVariantList KeyValues;
+    std::vector<std::pair<size_t, const TSourceField*>> Blobs;
+    for (TField* F : DataFields(Client)) {
+        const Integer Slot = Client.FieldDefs()->IndexOf(F->FieldName());
+        const TSourceField* S = FindSource(SourceFields(), F->FieldName());
+        if (S == nullptr || Slot < 0 || static_cast<size_t>(Slot) >= Values.size())
+            continue;
+        if (S->Flags.Contains(pfInKey)) {
+            Where << ColumnOf(*S, Driver) + QStringLiteral(" = ?");
+            AddValue(Keys, F, Values[static_cast<size_t>(Slot)]);
+            KeyNames << S->Name;
+            KeyValues << Values[static_cast<size_t>(Slot)];
+        } else if (S->Blob) {
+            Columns << ColumnOf(*S, Driver);
+            Blobs.emplace_back(static_cast<size_t>(Slot), S);
+        }
+    }
+    if (Where.isEmpty())
+        rtl::DatabaseError(rtl::provmsg::SNoKeyFields, this);
+    if (PS.PSIsSQLBased() && PS.PSGetTableName().isEmpty())
+        rtl::DatabaseError(rtl::provmsg::SNoTableName, this);
+    TRecordValues Result = Values;
+    if (Blobs.empty())
+        return Result;
+    if (!PS.PSIsSQLBased()) {
+        // Lookup leaves the source on the row the next packet starts from.
+        QStringList Names;
+        for (const auto& Blob : Blobs)
+            Names << Blob.second->Name;
+        // With a key field too the answer is a list, a null blob told from a missing row.
+        Names << KeyNames.front();
+        const QVariant Found =
+            FDataSet->Active() ? FDataSet->Lookup(KeyNames.join(QLatin1Char(';')),
+                                                  KeyValues.size() == 1 ? KeyValues.front() : QVariant(KeyValues),
+                                                  Names.join(QLatin1Char(';')))
+                               : QVariant();
+        const QVariantList List = Found.toList();
+        if (List.size() != static_cast<qsizetype>(Names.size()))
+            rtl::DatabaseError(rtl::provmsg::SRecordChanged, this);
+        for (size_t I = 0; I < Blobs.size() && I < static_cast<size_t>(List.size()); ++I)
+            Result[Blobs[I].first] = List[static_cast<qsizetype>(I)];
+        return Result;
+    }
+    std::unique_ptr<TDataSet> Rows;
+    PS.PSExecuteStatement(QStringLiteral("select %1 from %2 where %3")
+                              .arg(Columns.join(QLatin1String(", ")), TableName(PS.PSGetTableName(), Driver),
+                                   Where.join(QLatin1String(" and "))),
+                          &Keys, &Rows);
+    if (!Rows || Rows->IsEmpty())
+        rtl::DatabaseError(rtl::provmsg::SRecordChanged, this);
+    Rows->First();
+    const std::vector<TField*> Read = DataFields(*Rows);
+    for (size_t I = 0; I < Blobs.size() && I < Read.size(); ++I)
+        Result[Blobs[I].first] = Rows->GetFieldValue(Read[I]);
+    return Result;
+}
+
 Integer TDataSetProvider::ApplyUpdates(TClientDataSet& Delta, Integer MaxErrors,
                                        std::vector<TResolvedChange>& Results, bool& Committed,
                                        QVariant& OwnerData) {
@@ -580,7 +645,7 @@ Integer TDataSetProvider::ApplyUpdates(TClientDataSet& Delta, Integer MaxErrors,
                 if (Change.Kind != ukInsert) {
                     std::vector<QVariant> Key;
                     for (TField* F : DataFields(Delta))
-                        Key.push_back(F->OldValue());
+                        Key.push_back(F->IsBlob() && !Delta.BlobFetched(F) ? QVariant() : F->OldValue());
                     Change.Current = ReadRowByKey(Delta, Key);
                 }
                 ++Errors;
@@ -609,7 +674,8 @@ void TDataSetProvider::RefreshChangedRecord(TClientDataSet& Delta, TResolvedChan
     const std::vector<TField*> Fields = DataFields(Delta);
     TRecordValues Values;
     for (TField* F : Fields)
-        Values.push_back(F->CurValue());
+        Values.push_back(F->IsBlob() && !Delta.BlobFetched(F) ? QVariant::fromValue(TBlobNotFetched{})
+                                                              : F->CurValue());
     const TProviderFlag Flag = Change.Kind == ukInsert ? pfRefreshOnInsert : pfRefreshOnUpdate;
     bool Refresh = false;
     for (TField* F : Fields)
@@ -668,7 +734,7 @@ void TDataSetResolver::ApplyRecord(TClientDataSet& Delta, TUpdateKind Kind, TUpd
         }
         for (TField* F : DeltaFields) {
             const TSourceField* S = FindSource(Fields, F->FieldName());
-            if (S == nullptr || !S->Flags.Contains(pfInUpdate))
+            if (S == nullptr || !S->Flags.Contains(pfInUpdate) || (F->IsBlob() && !Delta.BlobFetched(F)))
                 continue;
             const QVariant Value = F->CurValue();
             if (Kind == ukModify && SameValue(F->OldValue(), Value))

@@ -161,6 +161,10 @@ public:
                          bool& Committed, QVariant& OwnerData);
     // The source's row with the key values of Values (delta slots): empty when none.
     TRecordValues ReadRowByKey(TClientDataSet& Delta, const TRecordValues& Values);
+    // The blob values of the source's row with the key (pfInKey) values of Values (the slots of
+    // Client's record): Values with its blob slots read again, the key only ever as parameters.
+    // SNoKeyFields without a key, SRecordChanged when the row is gone.
+    TRecordValues FetchBlobs(TClientDataSet& Client, const TRecordValues& Values);
     // The fields changes are resolved against.
     const std::vector<TSourceField>& SourceFields();
     IProviderSupport& Support() const;

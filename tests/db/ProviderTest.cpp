@@ -697,7 +697,196 @@ TEST_P(ApplyTest, PropagatedChangesComeBackToTheClient) {
     }
 }
 
+// --- Blobs left out of packets ------------------------------------------------------------------------
+
+// A table TB (A key, NOME, M memo, B blob): row 1 a short memo and blob, row 2 a 1 MB blob, row 3
+// both null; the provider leaves blobs out of its packets.
+class BlobTest : public ApplyTest {
+protected:
+    void SetUp() override {
+        ApplyTest::SetUp();
+        const QString Kind = QString::fromLatin1(GetParam());
+        Blobs = Table + QStringLiteral("_B");
+        const QString Memo = Kind == u"FB" ? QStringLiteral("blob sub_type text") : QStringLiteral("text");
+        const QString Blob = Kind == u"PG" ? QStringLiteral("bytea") : QStringLiteral("blob");
+        Db.ExecSQL(QStringLiteral("create table %1 (a integer not null primary key, nome varchar(40), m %2, b %3)")
+                       .arg(Blobs, Memo, Blob));
+        Big = QByteArray(1 << 20, Qt::Uninitialized);
+        for (qsizetype I = 0; I < Big.size(); ++I)
+            Big[I] = static_cast<char>((I * 7 + I / 251) & 0xFF);
+        Put(1, QStringLiteral("memo 1"), QByteArray("\x01\x00\x02", 3));
+        Put(2, QStringLiteral("memo 2"), Big);
+        Put(3, QString(), QByteArray());
+    }
+    void TearDown() override {
+        Client.reset();
+        Provider.reset();
+        Query.reset();
+        if (Db.Connected() && QString::fromLatin1(GetParam()) == u"PG")
+            Db.ExecSQL(QStringLiteral("drop table %1").arg(Blobs));
+        ApplyTest::TearDown();
+    }
+    void Put(int A, const QString& M, const QByteArray& B) {
+        TFDQuery Insert;
+        Insert.SetConnection(&Db);
+        Insert.SQL()->SetText(QStringLiteral("insert into %1 (a, nome, m, b) values (:a, :nome, :m, :b)").arg(Blobs));
+        Insert.ParamByName(QStringLiteral("a"))->SetAsInteger(A);
+        Insert.ParamByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("n%1").arg(A));
+        TParam* PM = Insert.ParamByName(QStringLiteral("m"));
+        TParam* PB = Insert.ParamByName(QStringLiteral("b"));
+        PM->SetDataType(ftMemo);
+        PB->SetDataType(ftBlob);
+        if (M.isNull())
+            PM->SetValue(QVariant());
+        else
+            PM->SetAsMemo(M);
+        if (B.isNull())
+            PB->SetValue(QVariant());
+        else
+            PB->SetAsBlob(B);
+        Insert.ExecSQL();
+    }
+    // What the database holds in M of row A, read on a connection of its own.
+    QString MemoOf(int A) {
+        TFDConnection Other;
+        Other.Params()->Assign(Db.Params());
+        TFDQuery Q;
+        Q.SetConnection(&Other);
+        Q.SQL()->SetText(QStringLiteral("select m from %1 where a = %2").arg(Blobs).arg(A));
+        Q.Open();
+        return Q.IsEmpty() ? QStringLiteral("<none>") : Q.Fields()->Fields(0)->AsString();
+    }
+    void Elsewhere(const QString& SQL) {
+        TFDConnection Other;
+        Other.Params()->Assign(Db.Params());
+        Other.ExecSQL(SQL.arg(Blobs));
+        Other.Close();
+    }
+    TClientDataSet& OpenBlobs(const QString& SQL = QStringLiteral("select * from %1 order by a")) {
+        TClientDataSet& C = Make(QStringLiteral("%1"), -1);
+        Query->SQL()->SetText(QString(SQL).arg(Blobs));
+        Provider->SetOptions(TProviderOptions{poFetchBlobsOnDemand});
+        C.Open();
+        return C;
+    }
+    TField* M() { return Client->FieldByName(QStringLiteral("M")); }
+    TField* B() { return Client->FieldByName(QStringLiteral("B")); }
+
+    QString Blobs;
+    QByteArray Big;
+};
+
+TEST_P(BlobTest, PacketsHoldNoBlobsAndReadingOneRowFetchesThatRowOnly) {
+    TClientDataSet& C = OpenBlobs();
+    // The packet itself: the other values, and no blob bytes.
+    Integer RecsOut = 0;
+    TProviderPacket Packet = Provider->GetRecords(-1, RecsOut, TGetRecordOptions{grReset});
+    ASSERT_EQ(RecsOut, 3);
+    for (const cds::TRow* R : Packet.Store->Order) {
+        EXPECT_TRUE(R->Values[1].isValid());
+        EXPECT_TRUE(IsBlobNotFetched(R->Values[2]));
+        EXPECT_TRUE(IsBlobNotFetched(R->Values[3]));
+    }
+    // Read when asked for: a change made after the open is what comes.
+    Elsewhere(QStringLiteral("update %1 set m = 'mudado' where a = 1"));
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 1));
+    EXPECT_FALSE(C.BlobFetched(M()));
+    EXPECT_EQ(M()->AsString(), QStringLiteral("mudado"));
+    EXPECT_TRUE(C.BlobFetched(B()));
+    EXPECT_EQ(B()->AsBytes(), QByteArray("\x01\x00\x02", 3));
+    C.Next();
+    EXPECT_FALSE(C.BlobFetched(M()));
+    EXPECT_FALSE(C.BlobFetched(B()));
+    EXPECT_EQ(B()->Value().toByteArray(), Big);
+    EXPECT_EQ(M()->AsString(), QStringLiteral("memo 2"));
+    // Nulls stay null once fetched; not fetched is not null.
+    C.Next();
+    EXPECT_FALSE(C.BlobFetched(M()));
+    EXPECT_TRUE(M()->IsNull());
+    EXPECT_TRUE(B()->IsNull());
+    EXPECT_TRUE(C.BlobFetched(B()));
+}
+
+TEST_P(BlobTest, EditsAndApplyWriteOnlyTheBlobsThatWereFetched) {
+    TClientDataSet& C = OpenBlobs();
+    // Row 1: NOME edited, its memo never read; meanwhile another user changes the memo.
+    Edit(C, 1, QStringLiteral("um"));
+    Elsewhere(QStringLiteral("update %1 set m = 'de outro' where a = 1"));
+    // Row 2: the memo read while editing (the edit buffer takes it), then changed.
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 2));
+    C.Edit();
+    EXPECT_EQ(M()->AsString(), QStringLiteral("memo 2"));
+    EXPECT_EQ(M()->OldValue().toString(), QStringLiteral("memo 2"));
+    M()->SetAsString(QStringLiteral("novo"));
+    C.Post();
+    EXPECT_EQ(B()->AsBytes(), Big);
+    // Row 3 deleted unread; row 4 inserted here has nothing to fetch.
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 3));
+    C.Delete();
+    C.Append();
+    C.FieldByName(QStringLiteral("A"))->SetAsInteger(4);
+    C.Post();
+    EXPECT_TRUE(C.BlobFetched(M()));
+    EXPECT_TRUE(M()->IsNull());
+    EXPECT_EQ(C.ApplyUpdates(0), 0);
+    EXPECT_EQ(C.ChangeCount(), 0);
+    EXPECT_EQ(MemoOf(1), QStringLiteral("de outro"));
+    EXPECT_EQ(MemoOf(2), QStringLiteral("novo"));
+    EXPECT_EQ(MemoOf(3), QStringLiteral("<none>"));
+    EXPECT_EQ(MemoOf(4), QString());
+    // Still not fetched after the apply: read now, the database's value.
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 1));
+    EXPECT_FALSE(C.BlobFetched(M()));
+    EXPECT_EQ(M()->AsString(), QStringLiteral("de outro"));
+    EXPECT_EQ(C.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("um"));
+}
+
+TEST_P(BlobTest, AFailedFetchRaisesAndTheValueStaysNotFetched) {
+    TClientDataSet& C = OpenBlobs();
+    Elsewhere(QStringLiteral("delete from %1 where a = 2"));
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 2));
+    // The provider's error, under its name.
+    EXPECT_EQ(DatabaseErrorOf([&] { M()->AsString(); }), QStringLiteral("Prov: ") + rtl::provmsg::SRecordChanged);
+    EXPECT_FALSE(C.BlobFetched(M()));
+    EXPECT_EQ(DatabaseErrorOf([&] { C.FetchBlobs(); }), QStringLiteral("Prov: ") + rtl::provmsg::SRecordChanged);
+    // The row comes back: the next read fetches.
+    Put(2, QStringLiteral("de volta"), QByteArray("x"));
+    EXPECT_EQ(M()->AsString(), QStringLiteral("de volta"));
+    // Without a key field nothing says which row to read.
+    TClientDataSet& NoKey = OpenBlobs(QStringLiteral("select nome, m from %1 order by nome"));
+    EXPECT_EQ(DatabaseErrorOf([&] { NoKey.FieldByName(QStringLiteral("M"))->AsString(); }),
+              QStringLiteral("Prov: ") + rtl::provmsg::SNoKeyFields);
+}
+
+TEST_P(BlobTest, PacketsWrittenOutFetchTheBlobsFirst) {
+    TClientDataSet& C = OpenBlobs();
+    const QString Path = testutil::TempPath(Blobs + QStringLiteral(".xml"));
+    C.SaveToFile(Path, dfXMLUTF8);
+    const QByteArray Binary = C.Data();
+    for (int Form = 0; Form < 2; ++Form) {
+        SCOPED_TRACE(Form == 0 ? "xml" : "binary");
+        TClientDataSet Copy;
+        if (Form == 0)
+            Copy.LoadFromFile(Path);
+        else
+            Copy.SetData(Binary);
+        ASSERT_EQ(Copy.RecordCount(), 3);
+        Copy.First();
+        EXPECT_EQ(Copy.FieldByName(QStringLiteral("M"))->AsString(), QStringLiteral("memo 1"));
+        Copy.Next();
+        EXPECT_EQ(Copy.FieldByName(QStringLiteral("B"))->AsBytes(), Big);
+        Copy.Next();
+        EXPECT_TRUE(Copy.FieldByName(QStringLiteral("M"))->IsNull());
+    }
+    QFile::remove(Path);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ApplyTest, ::testing::Values("SQLite", "FB", "PG"),
+                         [](const ::testing::TestParamInfo<const char*>& Info) {
+                             return std::string(Info.param);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Backends, BlobTest, ::testing::Values("SQLite", "FB", "PG"),
                          [](const ::testing::TestParamInfo<const char*>& Info) {
                              return std::string(Info.param);
                          });
