@@ -697,6 +697,70 @@ TEST_P(ApplyTest, PropagatedChangesComeBackToTheClient) {
     }
 }
 
+// --- A connection lost mid-apply ----------------------------------------------------------------------
+
+// A second connection ends the session between two records (PostgreSQL: pg_terminate_backend;
+// Firebird: deleting its monitoring attachment row).
+using LostConnectionTest = ApplyTest;
+
+TEST_P(LostConnectionTest, RollsBackAndKeepsTheChangeLog) {
+    TClientDataSet& C = Opened();
+    Edit(C, 1, QStringLiteral("um"));
+    Edit(C, 2, QStringLiteral("dois"));
+    TFDQuery Pid;
+    Pid.SetConnection(&Db);
+    const bool PG = QString::fromLatin1(GetParam()) == u"PG";
+    Pid.SQL()->SetText(PG ? QStringLiteral("select pg_backend_pid()")
+                          : QStringLiteral("select current_connection from rdb$database"));
+    Pid.Open();
+    const int Session = Pid.Fields()->Fields(0)->AsInteger();
+    Pid.Close();
+    TFDConnection Other;
+    Other.Params()->Assign(Db.Params());
+    int Seen = 0;
+    Provider->BeforeUpdateRecord = [&](TObject*, TDataSet*, TClientDataSet*, TUpdateKind, bool&) {
+        if (++Seen == 2)
+            Other.ExecSQL((PG ? QStringLiteral("select pg_terminate_backend(%1)")
+                              : QStringLiteral("delete from mon$attachments where mon$attachment_id = %1"))
+                              .arg(Session));
+    };
+    bool Reconciled = false;
+    C.OnReconcileError = [&](TClientDataSet*, EReconcileError*, TUpdateKind, TReconcileAction&) { Reconciled = true; };
+    // The server's error itself reaches the caller, not a reconcile error of the record.
+    try {
+        C.ApplyUpdates(-1);
+        ADD_FAILURE() << "no error";
+    } catch (const EFDDBEngineException& E) {
+        EXPECT_EQ(E.Kind(), ekServerGone) << E.Message().toStdString();
+    }
+    EXPECT_FALSE(Reconciled);
+    EXPECT_EQ(Seen, 2);
+    EXPECT_FALSE(Db.InTransaction());
+    // Nothing of the batch stays, and both changes are still to apply.
+    EXPECT_EQ(C.ChangeCount(), 2);
+    TFDQuery Check;
+    Check.SetConnection(&Other);
+    Check.SQL()->SetText(QStringLiteral("select nome from %1 where a in (1, 2) order by a").arg(Table));
+    Check.Open();
+    EXPECT_EQ(Check.Fields()->Fields(0)->AsString(), QStringLiteral("n1"));
+    Check.Next();
+    EXPECT_EQ(Check.Fields()->Fields(0)->AsString(), QStringLiteral("n2"));
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 1));
+    EXPECT_EQ(C.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("um"));
+    EXPECT_EQ(C.UpdateStatus(), usModified);
+    // Connected again, the changes apply.
+    Provider->BeforeUpdateRecord.Clear();
+    Db.Close();
+    Db.Open();
+    EXPECT_EQ(C.ApplyUpdates(-1), 0);
+    EXPECT_EQ(NomeOf(2), QStringLiteral("dois"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LostConnectionTest, ::testing::Values("FB", "PG"),
+                         [](const ::testing::TestParamInfo<const char*>& Info) {
+                             return std::string(Info.param);
+                         });
+
 // --- Blobs left out of packets ------------------------------------------------------------------------
 
 // A table TB (A key, NOME, M memo, B blob): row 1 a short memo and blob, row 2 a 1 MB blob, row 3
