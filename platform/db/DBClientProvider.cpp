@@ -292,6 +292,8 @@ TReconcileAction TClientDataSet::Reconcile(cds::TRow* Row, const TResolvedChange
     Error.FieldDefs()->SetUpdated(true);
     Error.FLogChanges = false;
     Error.OpenOn(std::move(Store));
+    // Blobs the row never fetched can still be read by the handler.
+    Error.SetProvider(&CheckProvider());
     EReconcileError E(*Change.Error);
     OnReconcileError(&Error, &E, Change.Kind, Action);
     Error.CheckBrowseMode();
@@ -331,6 +333,7 @@ Integer TClientDataSet::ApplyUpdates(Integer MaxErrors) {
     const std::vector<cds::TRow*> Rows = ChangedRows(*FStore);
     std::unique_ptr<TClientDataSet> Changes = Delta();
     Changes->SetReadOnly(false);
+    Changes->SetProvider(&Source);
     QVariant OwnerData;
     if (BeforeApplyUpdates)
         BeforeApplyUpdates(this, OwnerData);

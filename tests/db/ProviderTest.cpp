@@ -905,6 +905,24 @@ TEST_P(BlobTest, EditsAndApplyWriteOnlyTheBlobsThatWereFetched) {
     EXPECT_EQ(C.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("um"));
 }
 
+TEST_P(BlobTest, HandlersReadBlobsTheRowNeverFetched) {
+    TClientDataSet& C = OpenBlobs();
+    Edit(C, 1, QStringLiteral("um"));
+    Elsewhere(QStringLiteral("update %1 set nome = 'outro' where a = 1"));
+    QString InDelta, InReconcile;
+    Provider->BeforeUpdateRecord = [&](TObject*, TDataSet*, TClientDataSet* Delta, TUpdateKind, bool&) {
+        InDelta = Delta->FieldByName(QStringLiteral("M"))->AsString();
+    };
+    C.OnReconcileError = [&](TClientDataSet* DataSet, EReconcileError*, TUpdateKind, TReconcileAction& Action) {
+        InReconcile = DataSet->FieldByName(QStringLiteral("M"))->AsString();
+        Action = raSkip;
+    };
+    EXPECT_EQ(C.ApplyUpdates(-1), 1);
+    EXPECT_EQ(InDelta, QStringLiteral("memo 1"));
+    EXPECT_EQ(InReconcile, QStringLiteral("memo 1"));
+    EXPECT_EQ(C.ChangeCount(), 1);
+}
+
 TEST_P(BlobTest, AFailedFetchRaisesAndTheValueStaysNotFetched) {
     TClientDataSet& C = OpenBlobs();
     Elsewhere(QStringLiteral("delete from %1 where a = 2"));
