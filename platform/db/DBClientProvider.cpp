@@ -187,7 +187,14 @@ void TClientDataSet::FetchRowBlobs(cds::TRow& Row) {
         return;
     // The database row is found by the key it had when it was fetched.
     const TRecordValues& Key = Row.Original ? *Row.Original : Row.Values;
-    const TRecordValues Fetched = CheckProvider().FetchBlobs(*this, Key);
+    // A cloned cursor asks the provider of the cursor that fetched the rows.
+    TDataSetProvider* Source = nullptr;
+    for (const TClientDataSet* Cursor : FStore->Cursors)
+        if (Source == nullptr && Cursor != this && Cursor->HasProvider())
+            Source = &Cursor->CheckProvider();
+    if (HasProvider() || Source == nullptr)
+        Source = &CheckProvider();
+    const TRecordValues Fetched = Source->FetchBlobs(*this, Key);
     for (TRecordValues* Values : {&Row.Values, Row.Original.get()}) {
         if (Values == nullptr)
             continue;

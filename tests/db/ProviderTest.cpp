@@ -923,6 +923,19 @@ TEST_P(BlobTest, HandlersReadBlobsTheRowNeverFetched) {
     EXPECT_EQ(C.ChangeCount(), 1);
 }
 
+TEST_P(BlobTest, ACloneFetchesThroughTheProviderOfItsRows) {
+    TClientDataSet& C = OpenBlobs();
+    TClientDataSet Clone;
+    Clone.CloneCursor(&C, true);
+    ASSERT_TRUE(Clone.Locate(QStringLiteral("A"), 2));
+    EXPECT_EQ(Clone.FieldByName(QStringLiteral("B"))->AsBytes(), Big);
+    // The rows are shared: fetched for both.
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 2));
+    EXPECT_TRUE(C.BlobFetched(B()));
+    ASSERT_TRUE(C.Locate(QStringLiteral("A"), 1));
+    EXPECT_FALSE(C.BlobFetched(B()));
+}
+
 TEST_P(BlobTest, AFailedFetchRaisesAndTheValueStaysNotFetched) {
     TClientDataSet& C = OpenBlobs();
     Elsewhere(QStringLiteral("delete from %1 where a = 2"));
