@@ -1054,3 +1054,33 @@ TEST(DataSetResolverTest, ChangesGoThroughTheSourcesOwnEditing) {
 }
 
 }  // namespace
+
+TEST(DataSetResolverTest, BlobsLeftOutAreLookedUpWithoutMovingTheSource) {
+    TkbmMemTable Source;
+    Source.FieldDefs()->Add(QStringLiteral("A"), ftInteger);
+    Source.FieldDefs()->Add(QStringLiteral("M"), ftMemo);
+    Source.CreateTable();
+    Source.Open();
+    for (int A = 1; A <= 5; ++A)
+        Source.AppendRecord({A, A == 2 ? QVariant() : QVariant(QStringLiteral("memo %1").arg(A))});
+    Source.First();
+    TField* Key = Source.FieldByName(QStringLiteral("A"));
+    Key->SetProviderFlags(Key->ProviderFlags() + TProviderFlags{pfInKey});
+    TDataSetProvider Provider;
+    Provider.SetDataSet(&Source);
+    Provider.SetOptions(TProviderOptions{poFetchBlobsOnDemand});
+    TClientDataSet C;
+    C.SetProvider(&Provider);
+    C.SetPacketRecords(2);
+    C.Open();
+    EXPECT_EQ(C.FieldByName(QStringLiteral("M"))->AsString(), QStringLiteral("memo 1"));
+    C.Next();
+    EXPECT_TRUE(C.FieldByName(QStringLiteral("M"))->IsNull());
+    EXPECT_TRUE(C.BlobFetched(C.FieldByName(QStringLiteral("M"))));
+    // The next packet starts where the last one ended.
+    C.Next();
+    EXPECT_EQ(C.FieldByName(QStringLiteral("A"))->AsInteger(), 3);
+    EXPECT_EQ(C.FieldByName(QStringLiteral("M"))->AsString(), QStringLiteral("memo 3"));
+    C.Last();
+    EXPECT_EQ(C.RecordCount(), 5);
+}
