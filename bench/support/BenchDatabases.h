@@ -131,7 +131,9 @@ inline QString PgSchemaSQL(const QString& Name) {
 // there is no server.
 struct TPgSchema {
     QString Name;
-    QByteArray Conninfo = qgetenv("TARNEX_TEST_PG");
+    // The local server through its Unix socket when the test environment offers it, else by TCP.
+    QByteArray Conninfo = qEnvironmentVariableIsEmpty("TARNEX_TEST_PG_LOCAL") ? qgetenv("TARNEX_TEST_PG")
+                                                                               : qgetenv("TARNEX_TEST_PG_LOCAL");
 
     TPgSchema() {
         if (Conninfo.isEmpty()) {
