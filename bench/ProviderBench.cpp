@@ -19,6 +19,7 @@
 #include "platform/db/Fields.h"
 #include "platform/db/Provider.h"
 #include "platform/db/drivers/Driver.h"
+#include "tests/support/PgConninfo.h"
 
 namespace {
 
@@ -43,16 +44,12 @@ struct TPGTable {
         const QString Conninfo = qEnvironmentVariable("TARNEX_TEST_PG");
         if (Conninfo.isEmpty())
             return;
-        QStringList Lines{QStringLiteral("DriverID=PG")};
-        const std::pair<const char*, const char*> Names[] = {{"host", "Server"},
-                                                             {"port", "Port"},
-                                                             {"dbname", "Database"},
-                                                             {"user", "User_Name"},
-                                                             {"password", "Password"}};
-        for (const QString& Item : Conninfo.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            for (const auto& [Key, Name] : Names)
-                if (Item.section(QLatin1Char('='), 0, 0) == QLatin1String(Key))
-                    Lines << QString::fromLatin1(Name) + QLatin1Char('=') + Item.section(QLatin1Char('='), 1);
+        const auto Parsed = testutil::PgParamsFromConninfo(Conninfo.toUtf8());
+        if (!Parsed)
+            return;
+        QStringList Lines;
+        for (const char* Key : {"DriverID", "Server", "Port", "Database", "User_Name", "Password"})
+            Lines << QString::fromLatin1(Key) + QLatin1Char('=') + Parsed->Value(QString::fromLatin1(Key));
         Params = Lines.join(QLatin1Char('\n'));
         TFDConnection Db;
         Db.Params()->SetText(Params);

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "bench/support/DriverBench.h"
+#include "tests/support/PgConninfo.h"
 #include "platform/db/drivers/Driver.h"
 
 namespace benchdb {
@@ -172,19 +173,8 @@ inline const TPgSchema& PgSchema() {
 
 // The driver's parameters from the libpq connection string.
 inline dbdriver::TDriverParams PgParams() {
-    dbdriver::TDriverParams P{{QStringLiteral("DriverID"), QStringLiteral("PG")}};
-    PQconninfoOption* Options = PQconninfoParse(PgSchema().Conninfo.constData(), nullptr);
-    const std::pair<const char*, const char*> Names[] = {
-        {"host", "Server"}, {"port", "Port"}, {"dbname", "Database"}, {"user", "User_Name"}, {"password", "Password"}};
-    for (PQconninfoOption* O = Options; O && O->keyword; ++O) {
-        for (const auto& [Keyword, Name] : Names) {
-            if (O->val && std::strcmp(O->keyword, Keyword) == 0) {
-                P.SetValue(QString::fromLatin1(Name), QString::fromUtf8(O->val));
-            }
-        }
-    }
-    PQconninfoFree(Options);
-    return P;
+    return testutil::PgParamsFromConninfo(PgSchema().Conninfo)
+        .value_or(dbdriver::TDriverParams{{QStringLiteral("DriverID"), QStringLiteral("PG")}});
 }
 
 // False, with the benchmark marked in error, when there is no server.

@@ -17,6 +17,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/Variant.h"
+#include "tests/support/PgConninfo.h"
 #include "tests/support/TestUtil.h"
 
 namespace drivertest {
@@ -30,23 +31,11 @@ inline dbdriver::TDriverParams PGServerParams() {
                          "scripts/test-env and load its variables with eval \"$(scripts/test-env env)\"";
         return Params;
     }
-    char* Error = nullptr;
-    PQconninfoOption* Options = PQconninfoParse(Conninfo.constData(), &Error);
-    if (!Options) {
-        ADD_FAILURE() << "TARNEX_TEST_PG: " << (Error ? Error : "?");
-        PQfreemem(Error);
-        return Params;
+    QString Error;
+    if (auto Parsed = testutil::PgParamsFromConninfo(Conninfo, &Error)) {
+        return *Parsed;
     }
-    const std::pair<const char*, const char*> Names[] = {
-        {"host", "Server"}, {"port", "Port"}, {"dbname", "Database"}, {"user", "User_Name"}, {"password", "Password"}};
-    for (PQconninfoOption* O = Options; O->keyword; ++O) {
-        for (const auto& [Keyword, Name] : Names) {
-            if (O->val && std::strcmp(O->keyword, Keyword) == 0) {
-                Params.SetValue(QString::fromLatin1(Name), QString::fromUtf8(O->val));
-            }
-        }
-    }
-    PQconninfoFree(Options);
+    ADD_FAILURE() << "TARNEX_TEST_PG: " << Error.toStdString();
     return Params;
 }
 
