@@ -115,6 +115,9 @@ protected:
         if (!Esquema.isEmpty()) {
             TFDConnection C;
             Configurar(C, PgParams());
+            if (EsquemaSys) {
+                C.ExecSQL(QStringLiteral("drop schema if exists sys cascade"));
+            }
             C.ExecSQL(QStringLiteral("drop schema if exists %1 cascade").arg(Esquema));
             for (const QString& Tabela : TabelasPublicas) {
                 C.ExecSQL(QStringLiteral("drop table if exists public.%1").arg(Tabela));
@@ -191,6 +194,7 @@ protected:
 
     std::vector<TEvento> Eventos;
     QString Esquema;
+    bool EsquemaSys = false;
     QStringList TabelasPublicas;
     QStringList Arquivos;
     static inline int Sequencia = 0;
@@ -674,7 +678,7 @@ TEST_F(nSQLConnectionTest, TableNamesOnPostgreSQLArePublicUnlessSystemTables) {
     EXPECT_EQ(Campos.CommaText(), QStringLiteral("a,b"));
 }
 
-TEST_F(nSQLConnectionTest, OdbcCatalogQueryFallsBackToThePlatformList) {
+TEST_F(nSQLConnectionTest, OdbcCatalogQueryGivesOwnerAndTableOrFallsBackToThePlatformList) {
     const QString S = CriarEsquemaPg();
     TnSQLConnection C;
     C.SetDriverName(QStringLiteral("OpenOdbc"));
@@ -685,6 +689,21 @@ TEST_F(nSQLConnectionTest, OdbcCatalogQueryFallsBackToThePlatformList) {
     Lista.Add(QStringLiteral("antes"));
     ASSERT_NO_THROW(C.GetTableNames(&Lista, S, false));
     EXPECT_EQ(Lista.CommaText(), QStringLiteral("t"));
+
+    // A catalog of that shape answers: its rows are the list, system tables only when asked.
+    EsquemaSys = true;
+    TFDConnection Pg;
+    Configurar(Pg, PgParams());
+    Pg.ExecSQL(QStringLiteral(
+        "drop schema if exists sys cascade; create schema sys; "
+        "create table sys.systable (table_name varchar(20), creator integer); "
+        "create table sys.sysuserperm (user_id integer, user_name varchar(20)); "
+        "insert into sys.systable values ('SYSTABLE', 0), ('CLIENTE', 1), ('ITEM', 1); "
+        "insert into sys.sysuserperm values (0, 'SYS'), (1, 'DBA')"));
+    C.GetTableNames(&Lista, false);
+    EXPECT_EQ(Lista.CommaText(), QStringLiteral("DBA.CLIENTE,DBA.ITEM"));
+    C.GetTableNames(&Lista, true);
+    EXPECT_EQ(Lista.CommaText(), QStringLiteral("DBA.CLIENTE,DBA.ITEM,SYS.SYSTABLE"));
 }
 
 TEST(nSQLConnectionCatalogo, QueryTextsOfSqlServerAndOdbc) {
