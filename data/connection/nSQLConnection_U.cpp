@@ -214,24 +214,37 @@ TDBXTransaction* TnSQLConnection::BeginTransactionRO() {
     return nullptr;
 }
 
-void TnSQLConnection::Commit(const TTransactionDesc& TD) {
-    LogarGeral(QStringLiteral("Commit"));
+void TnSQLConnection::Encerrar(const TEncerramento& E) {
+    LogarGeral(QString::fromLatin1(E.Nome));
     try {
-        CommitSomente(TD);
+        if (E.Confirmar) {
+            CommitSomente();
+        } else {
+            RollbackSomente();
+        }
     } catch (...) {
         VoltarSomenteLeitura();
         throw;
     }
     VoltarSomenteLeitura();
-    if (LogarTransaction) {
-        const Int64 Agora = ContadorRegistrosGlobal.load(std::memory_order_relaxed);
-        const auto Linhas = static_cast<Integer>(static_cast<quint32>(Agora) -
-                                                 static_cast<quint32>(FContadorRegistrosAntTrans));
-        nUtil::NotificarEvento(this, false, Linhas, QStringLiteral("Commit"), nUtil::teTransacao,
+    if (E.Notificar && LogarTransaction) {
+        Integer Linhas = 0;
+        if (E.Confirmar) {
+            const Int64 Agora = ContadorRegistrosGlobal.load(std::memory_order_relaxed);
+            Linhas = static_cast<Integer>(static_cast<quint32>(Agora) -
+                                          static_cast<quint32>(FContadorRegistrosAntTrans));
+        }
+        nUtil::NotificarEvento(this, false, Linhas, QString::fromLatin1(E.Nome), nUtil::teTransacao,
                                nUtil::PararTempo(FTempoTrans));
     }
-    LogarGeral(QStringLiteral("Commit. fim"));
-    LogarTransacao(QStringLiteral("Commit. fim"), 1);
+    if (E.LinhaFinal) {
+        LogarGeral(QString::fromLatin1(E.Nome) + QStringLiteral(". fim"));
+    }
+    LogarTransacao(QString::fromLatin1(E.TextoSumario), E.Confirmar ? 1 : -1);
+}
+
+void TnSQLConnection::Commit(const TTransactionDesc& /*TD*/) {
+    Encerrar({"Commit", "Commit. fim", true, true, true});
 }
 
 void TnSQLConnection::CommitSomente(const TTransactionDesc& /*TD*/) {
@@ -239,54 +252,24 @@ void TnSQLConnection::CommitSomente(const TTransactionDesc& /*TD*/) {
     TFDConnection::Commit();
 }
 
-void TnSQLConnection::CommitRO(const TTransactionDesc& TD) {
-    LogarGeral(QStringLiteral("CommitRO"));
-    try {
-        CommitSomente(TD);
-    } catch (...) {
-        VoltarSomenteLeitura();
-        throw;
-    }
-    VoltarSomenteLeitura();
-    LogarTransacao(QStringLiteral("CommitOR. fim"), 1);
+void TnSQLConnection::CommitRO(const TTransactionDesc& /*TD*/) {
+    Encerrar({"CommitRO", "CommitOR. fim", true, false, false});
 }
 
 void TnSQLConnection::CommitFreeAndNilRO(TDBXTransaction*& /*Transaction*/) {
     CommitSomente();
 }
 
-void TnSQLConnection::Rollback(const TTransactionDesc& TD) {
-    LogarGeral(QStringLiteral("Rollback"));
-    try {
-        RollbackSomente(TD);
-    } catch (...) {
-        VoltarSomenteLeitura();
-        throw;
-    }
-    VoltarSomenteLeitura();
-    if (LogarTransaction) {
-        nUtil::NotificarEvento(this, false, 0, QStringLiteral("Rollback"), nUtil::teTransacao,
-                               nUtil::PararTempo(FTempoTrans));
-    }
-    LogarGeral(QStringLiteral("Rollback. fim"));
-    LogarTransacao(QStringLiteral("Rollback. fim"), -1);
+void TnSQLConnection::Rollback(const TTransactionDesc& /*TD*/) {
+    Encerrar({"Rollback", "Rollback. fim", false, true, true});
 }
 
 void TnSQLConnection::RollbackSomente(const TTransactionDesc& /*TD*/) {
     TFDConnection::Rollback();
 }
 
-void TnSQLConnection::RollbackRO(const TTransactionDesc& TD) {
-    LogarGeral(QStringLiteral("RollbackRO"));
-    try {
-        RollbackSomente(TD);
-    } catch (...) {
-        VoltarSomenteLeitura();
-        throw;
-    }
-    VoltarSomenteLeitura();
-    LogarGeral(QStringLiteral("RollbackRO. fim"));
-    LogarTransacao(QStringLiteral("RollbackRO. fim"), -1);
+void TnSQLConnection::RollbackRO(const TTransactionDesc& /*TD*/) {
+    Encerrar({"RollbackRO", "RollbackRO. fim", false, false, true});
 }
 
 void TnSQLConnection::RollbackFreeAndNilRO(TDBXTransaction*& /*Transaction*/) {

@@ -150,6 +150,16 @@ protected:
     Int64 FContadorRegistrosAntTrans = 0;
 
 private:
+    // How a logged commit or rollback ends: the general-log name (and its ". fim" line when
+    // LinhaFinal), the summary text, commit or rollback, and whether the activity hook hears it.
+    struct TEncerramento {
+        const char* Nome;
+        const char* TextoSumario;
+        bool Confirmar;
+        bool Notificar;
+        bool LinhaFinal;
+    };
+    void Encerrar(const TEncerramento& E);
     template <class F>
     Integer ExecutarLogado(const QString& Prefixo, const QString& SQL, const TParams* Params, F&& Executar);
     // Sets the default transaction back to ReadOnlyTransaction.

@@ -191,6 +191,14 @@ protected:
         C.Params()->SetValue(QStringLiteral("Database"), Caminho);
         C.Params()->SetValue(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
     }
+    // The PostgreSQL server, or the embedded file Caminho.
+    static void ConfigurarBanco(TFDConnection& C, bool Pg, const QString& Caminho) {
+        if (Pg) {
+            Configurar(C, PgParams());
+        } else {
+            ConfigurarFirebird(C, Caminho);
+        }
+    }
 
     std::vector<TEvento> Eventos;
     QString Esquema;
@@ -353,11 +361,7 @@ TEST_F(nSQLConnectionTest, NumericArrivesAsFloatOnPostgreSQLAndAsFMTBcdOnFirebir
     };
     for (const Caso& c : Casos) {
         TnSQLConnection C;
-        if (QLatin1String(c.nome) == QLatin1String("PG")) {
-            ConfigurarPg(C);
-        } else {
-            ConfigurarFirebird(C, Caminho);
-        }
+        ConfigurarBanco(C, QLatin1String(c.nome) == QLatin1String("PG"), Caminho);
         TFDQuery Q;
         Q.SetConnection(&C);
         Q.SQL()->SetText(c.sql);
@@ -421,11 +425,7 @@ TEST_F(nSQLConnectionTest, DefaultTransactionIsReadOnlyOutsideExplicitTransactio
     for (const Caso& c : Casos) {
         TnSQLConnection C, Outra;
         for (TFDConnection* X : {static_cast<TFDConnection*>(&C), static_cast<TFDConnection*>(&Outra)}) {
-            if (QLatin1String(c.nome) == QLatin1String("PG")) {
-                Configurar(*X, PgParams());
-            } else {
-                ConfigurarFirebird(*X, Caminho);
-            }
+            ConfigurarBanco(*X, QLatin1String(c.nome) == QLatin1String("PG"), Caminho);
         }
         C.Open();
         ASSERT_EQ(C.Transaction(), nullptr);
@@ -459,11 +459,7 @@ TEST_F(nSQLConnectionTest, PostgreSQLConnectsWithTheDefaultTransactionReadWrite)
     const QString Caminho = CriarFirebirdEmbutido();
     for (const bool Pg : {true, false}) {
         TnSQLConnection C;
-        if (Pg) {
-            ConfigurarPg(C);
-        } else {
-            ConfigurarFirebird(C, Caminho);
-        }
+        ConfigurarBanco(C, Pg, Caminho);
         auto* T = new TFDTransaction(&C);
         T->SetConnection(&C);
         T->Options()->ReadOnly = true;
