@@ -287,6 +287,19 @@ TEST_F(nSQLConnectionTest, RewriteOfParametersWithoutAServer) {
     }
 }
 
+// A rewritten OpenOdbc connection keeps the ODBC backend (not Firebird's).
+TEST_F(nSQLConnectionTest, RewrittenOdbcConnectionStaysOnOdbc) {
+    TnSQLConnection C;
+    C.SetDriverName(QStringLiteral("OpenOdbc"));
+    C.Params()->SetValue(QStringLiteral("Database"), QStringLiteral("127.0.0.1/1:tarnex"));
+    C.Params()->SetValue(QStringLiteral("DataSource"), RequireEnv("TARNEX_TEST_ODBC_PG"));
+    ASSERT_NO_THROW(C.Open());
+    EXPECT_EQ(C.Params()->Values(QStringLiteral("Server")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(C.DriverName(), QStringLiteral("OpenOdbc"));
+    EXPECT_EQ(C.ActualDriverID(), QStringLiteral("ODBC"));
+    EXPECT_EQ(C.TipoCon(), TTipoCon::OpenOdbc);
+}
+
 TEST_F(nSQLConnectionTest, OracleRulesAndAuthModeStandWhenTheDriverRefuses) {
     const QString Esperadas[] = {
         "dtFmtBCD dtInt16 CODIGOEMPRESA% -1 -1 -1 -1", "dtFmtBCD dtInt16 CODIGOESTAB% -1 -1 -1 -1",
