@@ -6,6 +6,7 @@
 // the outer statement: keywords inside parentheses (sub-queries, function arguments), quoted texts
 // and comments are passed over.
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 
@@ -95,5 +96,10 @@ QString RemoverVogais(const QString& Texto);
 
 // The statement, unchanged: the step every statement passes through before it is prepared.
 QString TratarTextoSQL(const QString& SQL);
+
+// Whether the selection's fixed blocking filter goes into prepared statements: process-wide, True
+// at start; a query whose owner asks to leave the filter out clears it for the length of one SQL
+// rewrite on its thread.
+inline std::atomic<bool> UsaFixaBloqueio{true};
 
 }  // namespace nUtil

@@ -22,6 +22,7 @@
 #include "platform/db/Fields.h"
 #include "platform/db/Params.h"
 #include "platform/rtl/CodePage.h"
+#include "tests/data/BancosTeste.h"
 #include "tests/support/PgConninfo.h"
 #include "tests/support/TestUtil.h"
 
@@ -54,33 +55,9 @@ namespace {
 using nSQLConnection_U::ContadorRegistrosGlobal;
 using testutil::RequireEnv;
 
-const QStringList NomesParametros = {QStringLiteral("DriverID"), QStringLiteral("Server"),
-                                     QStringLiteral("Port"),     QStringLiteral("Database"),
-                                     QStringLiteral("User_Name"), QStringLiteral("Password")};
-
-void Configurar(TFDConnection& C, const dbdriver::TDriverParams& P) {
-    for (const QString& Nome : NomesParametros) {
-        if (P.Has(Nome)) {
-            C.Params()->SetValue(Nome, P.Value(Nome));
-        }
-    }
-}
-
-dbdriver::TDriverParams PgParams() {
-    const auto P = testutil::PgParamsFromConninfo(RequireEnv("TARNEX_TEST_PG").toUtf8());
-    return P ? *P : dbdriver::TDriverParams{};
-}
-
-// The error a call raises, as class name and message ("<none>" when it does not raise).
-template <class F>
-QString ErroDe(F&& Chamada) {
-    try {
-        Chamada();
-    } catch (const Exception& E) {
-        return QString::fromLatin1(E.ClassName()) + QStringLiteral(": ") + E.Message();
-    }
-    return QStringLiteral("<none>");
-}
+using bancoteste::Configurar;
+using bancoteste::ErroDe;
+using bancoteste::PgParams;
 
 Integer Contar(TFDConnection& C, const QString& Tabela) {
     TFDQuery Q;
@@ -130,34 +107,9 @@ protected:
         nTipos::ResetTipoConAtual();
     }
 
-    static void LigarLogs() {
-        nUtilLogar::LogGeral()->SetEh(true);
-        nUtilLogar::LogSumario()->SetEh(true);
-    }
-    // The entries' texts (after time, elapsed time, counter and object); a line that does not
-    // start an entry continues the one before.
-    static QStringList Entradas(const TnLogar& Log) {
-        static const QRegularExpression Inicio(
-            QStringLiteral(R"(^\d\d:\d\d:\d\d [0-9:,.#]+ \d{6} \$[0-9A-F]{16} \S+ )"));
-        if (Log.EhLogarFileName().isEmpty()) {
-            return {};
-        }
-        QStringList Linhas = rtl::codepage::Decode(testutil::ReadAll(Log.EhLogarFileName())).split(QStringLiteral("\r\n"));
-        Linhas.removeFirst();  // "Versão: 2"
-        Linhas.removeLast();
-        QStringList R;
-        for (const QString& Linha : Linhas) {
-            const auto M = Inicio.match(Linha);
-            if (M.hasMatch()) {
-                R << Linha.mid(M.capturedLength());
-            } else if (!R.isEmpty()) {
-                R.last() += QStringLiteral("\r\n") + Linha;
-            }
-        }
-        return R;
-    }
-    static QStringList Geral() { return Entradas(*nUtilLogar::LogGeral()); }
-    static QStringList Sumario() { return Entradas(*nUtilLogar::LogSumario()); }
+    static void LigarLogs() { bancoteste::LigarLogs(); }
+    static QStringList Geral() { return bancoteste::Geral(); }
+    static QStringList Sumario() { return bancoteste::Sumario(); }
 
     // A schema of the test's own on the PostgreSQL server with the table t (a integer, v
     // varchar(40)).
@@ -177,19 +129,11 @@ protected:
         const QString Caminho = RequireEnv("TARNEX_TEST_FB_DIR") +
                                 QStringLiteral("/conn_%1_%2.fdb").arg(getpid()).arg(++Sequencia);
         Arquivos << Caminho;
-        QFile::remove(Caminho);
-        dbdriver::Connect({{QStringLiteral("DriverID"), QStringLiteral("FB")},
-                           {QStringLiteral("Database"), Caminho},
-                           {QStringLiteral("User_Name"), QStringLiteral("SYSDBA")},
-                           {QStringLiteral("CharacterSet"), QStringLiteral("WIN1252")},
-                           {QStringLiteral("CreateDatabase"), QStringLiteral("True")}})
-            ->ExecuteDirect(QStringLiteral("create table t (a integer, v varchar(40))"), nullptr);
+        bancoteste::CriarFirebirdEmbutido(Caminho, {QStringLiteral("create table t (a integer, v varchar(40))")});
         return Caminho;
     }
     static void ConfigurarFirebird(TFDConnection& C, const QString& Caminho) {
-        C.SetDriverName(QStringLiteral("FB"));
-        C.Params()->SetValue(QStringLiteral("Database"), Caminho);
-        C.Params()->SetValue(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+        bancoteste::ConfigurarFirebird(C, Caminho);
     }
     // The PostgreSQL server, or the embedded file Caminho.
     static void ConfigurarBanco(TFDConnection& C, bool Pg, const QString& Caminho) {

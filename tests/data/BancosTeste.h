@@ -1,0 +1,98 @@
+#pragma once
+// Helpers of the database tests: the connection parameters of scripts/test-env, errors as text,
+// the entries of the framework's general and summary logs, and embedded Firebird files.
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "core/nUtilLogar.h"
+#include "platform/db/FDConnection.h"
+#include "platform/rtl/CodePage.h"
+#include "tests/support/PgConninfo.h"
+#include "tests/support/TestUtil.h"
+
+namespace bancoteste {
+
+inline const QStringList NomesParametros = {QStringLiteral("DriverID"), QStringLiteral("Server"),
+                                            QStringLiteral("Port"),     QStringLiteral("Database"),
+                                            QStringLiteral("User_Name"), QStringLiteral("Password")};
+
+inline void Configurar(TFDConnection& C, const dbdriver::TDriverParams& P) {
+    for (const QString& Nome : NomesParametros) {
+        if (P.Has(Nome)) {
+            C.Params()->SetValue(Nome, P.Value(Nome));
+        }
+    }
+}
+
+// The PostgreSQL server of the test environment (TARNEX_TEST_PG; the test fails without it).
+inline dbdriver::TDriverParams PgParams() {
+    const auto P = testutil::PgParamsFromConninfo(testutil::RequireEnv("TARNEX_TEST_PG").toUtf8());
+    return P ? *P : dbdriver::TDriverParams{};
+}
+
+// The error a call raises, as class name and message ("<none>" when it does not raise).
+template <class F>
+QString ErroDe(F&& Chamada) {
+    try {
+        Chamada();
+    } catch (const Exception& E) {
+        return QString::fromLatin1(E.ClassName()) + QStringLiteral(": ") + E.Message();
+    }
+    return QStringLiteral("<none>");
+}
+
+inline void LigarLogs() {
+    nUtilLogar::LogGeral()->SetEh(true);
+    nUtilLogar::LogSumario()->SetEh(true);
+}
+
+// The entries' texts (after time, elapsed time, counter and object); a line that does not start
+// an entry continues the one before.
+inline QStringList Entradas(const TnLogar& Log) {
+    static const QRegularExpression Inicio(QStringLiteral(R"(^\d\d:\d\d:\d\d [0-9:,.#]+ \d{6} \$[0-9A-F]{16} \S+ )"));
+    if (Log.EhLogarFileName().isEmpty()) {
+        return {};
+    }
+    QStringList Linhas =
+        rtl::codepage::Decode(testutil::ReadAll(Log.EhLogarFileName())).split(QStringLiteral("\r\n"));
+    Linhas.removeFirst();  // "Versão: 2"
+    Linhas.removeLast();
+    QStringList R;
+    for (const QString& Linha : Linhas) {
+        const auto M = Inicio.match(Linha);
+        if (M.hasMatch()) {
+            R << Linha.mid(M.capturedLength());
+        } else if (!R.isEmpty()) {
+            R.last() += QStringLiteral("\r\n") + Linha;
+        }
+    }
+    return R;
+}
+inline QStringList Geral() {
+    return Entradas(*nUtilLogar::LogGeral());
+}
+inline QStringList Sumario() {
+    return Entradas(*nUtilLogar::LogSumario());
+}
+
+// A new embedded Firebird file (WIN1252) at Caminho, with Comandos run on it.
+inline void CriarFirebirdEmbutido(const QString& Caminho, const QStringList& Comandos) {
+    QFile::remove(Caminho);
+    auto C = dbdriver::Connect({{QStringLiteral("DriverID"), QStringLiteral("FB")},
+                                {QStringLiteral("Database"), Caminho},
+                                {QStringLiteral("User_Name"), QStringLiteral("SYSDBA")},
+                                {QStringLiteral("CharacterSet"), QStringLiteral("WIN1252")},
+                                {QStringLiteral("CreateDatabase"), QStringLiteral("True")}});
+    for (const QString& Comando : Comandos) {
+        C->ExecuteDirect(Comando, nullptr);
+    }
+}
+
+inline void ConfigurarFirebird(TFDConnection& C, const QString& Caminho) {
+    C.SetDriverName(QStringLiteral("FB"));
+    C.Params()->SetValue(QStringLiteral("Database"), Caminho);
+    C.Params()->SetValue(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+}
+
+}  // namespace bancoteste
