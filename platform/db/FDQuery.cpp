@@ -988,6 +988,10 @@ bool TFDDataSet::InternalFetchMore() {
     if (!Statement.CursorOpen()) {
         CursorEnded();
     }
+    // Last, so that the rows are kept whole when a descendant raises.
+    for (size_t I = Before; I < FRows.size(); ++I) {
+        RowFetched(FRows[I]);
+    }
     return Fetched > 0;
 }
 

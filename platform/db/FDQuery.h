@@ -111,6 +111,9 @@ protected:
     dbdriver::TParamValue SlotParamValue(Integer Slot, const QVariant& Value) const;
     // A fetched row in the driver's neutral form turned into the fields' storage.
     void ConvertRow(TRecordValues& Row) const;
+    // A fetched row, converted, before the dataset keeps it: descendants may read or replace its
+    // values (a slot holding a TFieldDataError stays one). Nothing by default.
+    virtual void RowFetched(TRecordValues& Row) { (void)Row; }
 
     // --- Record interface -----------------------------------------------------------------------
     void OpenCursor(bool InfoQuery) override;
