@@ -289,6 +289,42 @@ TEST_F(nSQLDataSetTest, ParameterTypeChangeIsRepairedOnceAndWrittenWithTheStack)
     EXPECT_EQ(Contar(C, QStringLiteral("t")), 2);
 }
 
+QStringList PerguntasFeitas;
+Integer RegistrarPergunta(const QString& Msg, TMsgDlgType Tipo, const QStringList& Botoes, Integer, Integer, Integer) {
+    PerguntasFeitas << rtl::GetEnumName(EnumInfoOf(Tipo), Tipo) + u' ' + Botoes.join(u',') + u' ' + Msg;
+    return 0;
+}
+
+// In internal-use mode the repair is also shown: through the question hook when the dialogs
+// filled it, else as a message of the interaction service.
+TEST_F(nSQLDataSetTest, InternalUseShowsTheRepairInABox) {
+    LigarUsoInterno();
+    TnSQLConnection C;
+    bancoteste::ConfigurarFirebird(C, Banco());
+    Abrir(C);
+    TnSQLDataSet DS;
+    DS.SetSQLConnection(&C);
+    DS.SetCommandText(QStringLiteral("insert into t (a, v) values (1, :v)"));
+    DS.ParamByName(QStringLiteral("v"))->SetAsString(QStringLiteral("um"));
+    DS.ExecSQL();
+
+    TScriptedInteraction Script;
+    rtl::TInteractionGuard Guarda(Script);
+    Script.ExpectMessage(QStringLiteral("type changed from [ftString] to [ftInteger]")).Answer(mrOk);
+    DS.ParamByName(QStringLiteral("v"))->SetAsInteger(2);
+    EXPECT_EQ(DS.ExecSQL(), 1);
+    EXPECT_EQ(Script.Verify(), QString());
+
+    PerguntasFeitas.clear();
+    nUtil::PerguntarProc.Definir(&RegistrarPergunta);
+    DS.ParamByName(QStringLiteral("v"))->SetAsInteger(3);
+    EXPECT_EQ(DS.ExecSQL(), 1);
+    nUtil::PerguntarProc.Limpar();
+    ASSERT_EQ(PerguntasFeitas.size(), 1);
+    EXPECT_TRUE(PerguntasFeitas[0].startsWith(QStringLiteral("mtInformation OK [Tarnex][FB]-338. Param [v]")))
+        << PerguntasFeitas[0].toStdString();
+}
+
 TEST_F(nSQLDataSetTest, RepairIsTriedOnceAndNeverForAParameterTheQueryLacks) {
     TnSQLConnection C;
     bancoteste::ConfigurarFirebird(C, Banco());
