@@ -28,16 +28,22 @@ Cardinal CRC32Caracteres(const QChar* Buffer, qsizetype Count) {
     return ~Crc;
 }
 
-Cardinal CRC32Texto(const QString& S, bool IgnorarMaiusculas, bool IgnorarBrancos) {
-    QString Texto = S;
-    if (IgnorarBrancos)
-        Texto.removeIf([](QChar C) { return C == u' ' || C == u'\t'; });
-    if (IgnorarMaiusculas)
-        Texto = Texto.toLower();
-    return CRC32Caracteres(Texto.constData(), Texto.size());
+Cardinal CRC32Texto(QStringView S, bool IgnorarMaiusculas, bool IgnorarBrancos) {
+    // Character by character, so classifying a message allocates nothing.
+    Cardinal Crc = 0xFFFFFFFFu;
+    bool Algum = false;
+    for (QChar C : S) {
+        if (IgnorarBrancos && (C == u' ' || C == u'\t'))
+            continue;
+        if (IgnorarMaiusculas)
+            C = C.toLower();
+        Crc = Tabela[(Crc ^ C.unicode()) & 0xFF] ^ (Crc >> 8);
+        Algum = true;
+    }
+    return Algum ? ~Crc : 0;
 }
 
-Cardinal CRC32TextoCompacto(const QString& S) {
+Cardinal CRC32TextoCompacto(QStringView S) {
     return CRC32Texto(S, true, true);
 }
 

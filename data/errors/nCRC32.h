@@ -12,9 +12,9 @@ namespace nCRC32 {
 // The CRC-32 of the low bytes of Count code units at Buffer (0 for a count of 0).
 Cardinal CRC32Caracteres(const QChar* Buffer, qsizetype Count);
 // The CRC-32 of S, first without blanks and tabs (IgnorarBrancos), then lower-cased
-// (IgnorarMaiusculas).
-Cardinal CRC32Texto(const QString& S, bool IgnorarMaiusculas, bool IgnorarBrancos);
+// (IgnorarMaiusculas) one character at a time; an empty result hashes to 0.
+Cardinal CRC32Texto(QStringView S, bool IgnorarMaiusculas, bool IgnorarBrancos);
 // CRC32Texto(S, true, true).
-Cardinal CRC32TextoCompacto(const QString& S);
+Cardinal CRC32TextoCompacto(QStringView S);
 
 }  // namespace nCRC32

@@ -1,12 +1,8 @@
 #include "data/errors/nUtilException.h"
 
-#include <cxxabi.h>
-
 #include <QFileInfo>
 #include <QStringList>
-#include <cstdlib>
-#include <memory>
-#include <typeinfo>
+#include <QStringMatcher>
 
 #include "core/nUtil/Ganchos.h"
 #include "core/nUtil/Pilha.h"
@@ -25,8 +21,9 @@ namespace nUtilException {
 
 namespace {
 
-const QString ConflitoBloqueio = QStringLiteral("lock conflict on no wait transaction");
-const QString ConflitoAtualizacao = QStringLiteral("update conflicts with concurrent update");
+// Searched in every Firebird message, ignoring case.
+const QStringMatcher ConflitoBloqueio(u"lock conflict on no wait transaction", Qt::CaseInsensitive);
+const QStringMatcher ConflitoAtualizacao(u"update conflicts with concurrent update", Qt::CaseInsensitive);
 const QString MarcaPilha = QStringLiteral("----- StackList ------");
 
 // One entry of a classifier's hash table.
@@ -47,7 +44,7 @@ TnDBErros ProcurarCrc(const TEntradaCrc (&Tabela)[N], Cardinal Crc) {
 // The hash of the first Quantos characters of AMensagem once every Prefixo is removed.
 Cardinal CrcInicio(const QString& AMensagem, const QString& Prefixo, qsizetype Quantos) {
     if (!AMensagem.contains(Prefixo))
-        return nCRC32::CRC32TextoCompacto(AMensagem.left(Quantos));
+        return nCRC32::CRC32TextoCompacto(QStringView(AMensagem).left(Quantos));
     QString Texto = AMensagem;
     Texto.remove(Prefixo);
     return nCRC32::CRC32TextoCompacto(Texto.left(Quantos));
@@ -88,13 +85,7 @@ bool PegarKind(const std::exception& E, TFDCommandExceptionKind& AKind) {
 QString ClasseAtual(const std::exception* E) {
     if (const auto* P = dynamic_cast<const Exception*>(E))
         return QString::fromLatin1(P->ClassName());
-    const std::type_info* Tipo = E != nullptr ? &typeid(*E) : abi::__cxa_current_exception_type();
-    if (Tipo == nullptr)
-        return QString();
-    int Estado = 0;
-    std::unique_ptr<char, void (*)(void*)> Nome(abi::__cxa_demangle(Tipo->name(), nullptr, nullptr, &Estado),
-                                                std::free);
-    return QString::fromUtf8(Estado == 0 && Nome ? Nome.get() : Tipo->name());
+    return nUtilArquivo::TipoExcecaoAtual();
 }
 
 // The report's lines from the exception's address on; may raise.
@@ -127,11 +118,11 @@ void DescreverExcecao(const std::exception* E, QStringList& Linhas) {
 // ---- Classification -----------------------------------------------------------------------------
 
 QString SemConflitoBloqueio(const QString& AMensagem) {
-    const qsizetype Posicao = AMensagem.indexOf(ConflitoBloqueio, 0, Qt::CaseInsensitive);
+    const qsizetype Posicao = ConflitoBloqueio.indexIn(AMensagem);
     if (Posicao < 0)
         return AMensagem;
     QString Texto = AMensagem;
-    Texto.remove(Posicao, ConflitoBloqueio.size());
+    Texto.remove(Posicao, ConflitoBloqueio.pattern().size());
     qsizetype Fim = Posicao;
     while (Fim < Texto.size() && (Texto[Fim] == u'\r' || Texto[Fim] == u'\n'))
         ++Fim;
@@ -157,7 +148,7 @@ TnDBErros PegarTipoErro(const QString& AMensagem) {
 
 TnDBErros PegarTipoErroFirebird(const QString& AMensagem) {
     // Firebird 3 reports a NO WAIT conflict as "deadlock", this line and the other transaction.
-    if (AMensagem.contains(ConflitoAtualizacao, Qt::CaseInsensitive))
+    if (ConflitoAtualizacao.indexIn(AMensagem) >= 0)
         return neRegistroNaoEncontrado;
     static const TEntradaCrc Tabela[] = {
         {0x00000000u, neDesconhecido},
@@ -221,9 +212,11 @@ TnDBErros PegarTipoErroMSSQL(const QString& AMensagem) {
 }
 
 TnDBErros PegarTipoErroPostgreSQL(const QString& AMensagem) {
-    if (AMensagem.contains(u"violates foreign key", Qt::CaseInsensitive))
+    static const QStringMatcher ChaveEstrangeira(u"violates foreign key", Qt::CaseInsensitive);
+    static const QStringMatcher Unica(u"unique constraint", Qt::CaseInsensitive);
+    if (ChaveEstrangeira.indexIn(AMensagem) >= 0)
         return neFKViolation;
-    if (AMensagem.contains(u"unique constraint", Qt::CaseInsensitive))
+    if (Unica.indexIn(AMensagem) >= 0)
         return AMensagem.contains(u"\"pk", Qt::CaseInsensitive) ? neKeyViolation : neIndexUnico;
     return neDesconhecido;
 }

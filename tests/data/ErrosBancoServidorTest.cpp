@@ -47,21 +47,11 @@ protected:
                    QStringLiteral("/erros_%1_%2.fdb")
                        .arg(getpid())
                        .arg(QString::fromLatin1(Info->name()).replace(u'/', u'_'));
-            QFile::remove(File);
-            dbdriver::Connect({{QStringLiteral("DriverID"), QStringLiteral("FB")},
-                               {QStringLiteral("Database"), File},
-                               {QStringLiteral("User_Name"), QStringLiteral("SYSDBA")},
-                               {QStringLiteral("CreateDatabase"), QStringLiteral("True")},
-                               {QStringLiteral("CharacterSet"), QStringLiteral("UTF8")}});
-            Parametros = QStringLiteral("DriverID=FB\nUser_Name=SYSDBA\nCharacterSet=UTF8\nDatabase=") + File;
+            Parametros = drivertest::NewFBDatabase(File);
         } else {
             nTipos::SetTipoConAtual(TTipoCon::PostgreSQL);
             Sufixo = QStringLiteral("_%1").arg(getpid());
-            const dbdriver::TDriverParams PG = drivertest::PGServerParams();
-            QStringList Linhas{QStringLiteral("DriverID=PG")};
-            for (const char* Nome : {"Server", "Port", "Database", "User_Name", "Password"})
-                Linhas << QString::fromLatin1(Nome) + QLatin1Char('=') + PG.Value(QString::fromLatin1(Nome));
-            Parametros = Linhas.join(QLatin1Char('\n'));
+            Parametros = drivertest::PGConnectionText();
         }
         Db.Params()->SetText(Parametros);
         Apagar();
