@@ -1,0 +1,14 @@
+#include "data/nDataInicializacao.h"
+
+#include <mutex>
+
+#include "data/datasets/nClientDataSet_U.h"
+
+namespace nData {
+
+void Inicializar() {
+    static std::once_flag Feito;
+    std::call_once(Feito, [] { nClientDataSet_U::RegistrarClassesCampos(); });
+}
+
+}  // namespace nData
