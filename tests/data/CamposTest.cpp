@@ -8,6 +8,7 @@
 
 #include "core/nTipos.h"
 #include "data/datasets/nClientDataSet_U.h"
+#include "tests/data/CamposApoio.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FmtBcd.h"
@@ -15,23 +16,9 @@
 
 namespace {
 
-std::string S(const QString& Text) {
-    return Text.toStdString();
-}
-
-template <class F>
-QString Raised(F&& Action) {
-    try {
-        Action();
-    } catch (const Exception& E) {
-        return QString::fromLatin1(E.ClassName()) + QStringLiteral(": ") + E.Message();
-    }
-    return QStringLiteral("none");
-}
-
-TnFieldDefinicao* Def(TField* Field) {
-    return nClientDataSet_U::DefinicaoDe(Field);
-}
+using camposteste::Def;
+using camposteste::Raised;
+using camposteste::S;
 
 // --- Registration ---------------------------------------------------------------------------------
 

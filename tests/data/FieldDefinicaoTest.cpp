@@ -8,33 +8,21 @@
 #include "core/nUtil/Datas.h"
 #include "core/nUtilCripto.h"
 #include "data/datasets/nClientDataSet_U.h"
+#include "tests/data/CamposApoio.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"
 #include "platform/classes/Stream.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Variant.h"
 
 namespace {
 
-std::string S(const QString& Text) {
-    return Text.toStdString();
-}
-
-template <class F>
-QString Raised(F&& Action) {
-    try {
-        Action();
-    } catch (const Exception& E) {
-        return QString::fromLatin1(E.ClassName()) + QStringLiteral(": ") + E.Message();
-    }
-    return QStringLiteral("none");
-}
-
-TnFieldDefinicao* Def(TField* Field) {
-    return nClientDataSet_U::DefinicaoDe(Field);
-}
+using camposteste::Def;
+using camposteste::Raised;
+using camposteste::S;
 
 // A data module "DM" with the memory table "DS" (CODIGO, NOME, SITUACAO, DATA, VALOR).
 class Tabela : public ::testing::Test {
@@ -391,6 +379,18 @@ TEST_F(Tabela, PartialDatesCompleteAndFormat) {
     DV->SetTipoData(ntdMinutoParaHoras);
     Valor->SetEditText(QStringLiteral("1:30"));
     EXPECT_EQ(Valor->AsString(), nUtil::CompletarTipoData(ntdMinutoParaHoras, QStringLiteral("1:30")));
+
+    // CFOP codes: the display text is the code read as a number in the field's display format.
+    Valor->OnGetText = MakeEvent(DV, &TnFieldDefinicao::FieldDateGetTextEvent);
+    DV->SetTipoData(ntdCodigoCFOP);
+    static_cast<TNumericField*>(Valor)->SetDisplayFormat(QStringLiteral("0.000"));
+    Valor->SetAsInteger(5102);
+    const QString Codigo = nUtil::FormatarTipoData(ntdCodigoCFOP, Valor->Value());
+    EXPECT_EQ(Valor->Text(), Codigo);
+    EXPECT_EQ(Valor->DisplayText(), rtl::FormatFloat(QStringLiteral("0.000"), rtl::StrToFloat(Codigo)));
+    Valor->OnGetText = nullptr;
+    DV->SetTipoData(ntdMinutoParaHoras);
+    Valor->SetEditText(QStringLiteral("1:30"));
 
     // A chained handler that raises stops the conversion.
     DV->FOnFieldDateSetTextEvent = [](TField*, const QString&) { throw EConvertError(QStringLiteral("recusado")); };

@@ -151,35 +151,22 @@ protected:
     void SetAsIntegerValue(Integer Value) override;
 };
 
-class TnWordField : public TnCampo<TWordField> {
-    TARNEX_CLASS(TnWordField, TWordField)
-public:
-    explicit TnWordField(TComponent* AOwner = nullptr) : TnCampo<TWordField>(AOwner) {}
+#define TN_CAMPO_INTEIRO(Classe, Base)                                      \
+    class Classe : public TnCampo<Base> {                                   \
+        TARNEX_CLASS(Classe, Base)                                          \
+    public:                                                                 \
+        explicit Classe(TComponent* AOwner = nullptr) : TnCampo<Base>(AOwner) {} \
+                                                                            \
+    protected:                                                              \
+        bool GetAsBoolean() const override;                                 \
+        void SetAsBooleanValue(bool Value) override;                        \
+    };
 
-protected:
-    bool GetAsBoolean() const override;
-    void SetAsBooleanValue(bool Value) override;
-};
+TN_CAMPO_INTEIRO(TnWordField, TWordField)
+TN_CAMPO_INTEIRO(TnLargeIntField, TLargeintField)
+TN_CAMPO_INTEIRO(TnSingleField, TSingleField)
 
-class TnLargeIntField : public TnCampo<TLargeintField> {
-    TARNEX_CLASS(TnLargeIntField, TLargeintField)
-public:
-    explicit TnLargeIntField(TComponent* AOwner = nullptr) : TnCampo<TLargeintField>(AOwner) {}
-
-protected:
-    bool GetAsBoolean() const override;
-    void SetAsBooleanValue(bool Value) override;
-};
-
-class TnSingleField : public TnCampo<TSingleField> {
-    TARNEX_CLASS(TnSingleField, TSingleField)
-public:
-    explicit TnSingleField(TComponent* AOwner = nullptr) : TnCampo<TSingleField>(AOwner) {}
-
-protected:
-    bool GetAsBoolean() const override;
-    void SetAsBooleanValue(bool Value) override;
-};
+#undef TN_CAMPO_INTEIRO
 
 TN_CAMPO_SIMPLES(TnAutoIncField, TAutoIncField)
 TN_CAMPO_SIMPLES(TnByteField, TByteField)
