@@ -3,12 +3,16 @@
 #include <mutex>
 
 #include "data/datasets/nClientDataSet_U.h"
+#include "data/errors/nUtilException.h"
 
 namespace nData {
 
 void Inicializar() {
     static std::once_flag Feito;
-    std::call_once(Feito, [] { nClientDataSet_U::RegistrarClassesCampos(); });
+    std::call_once(Feito, [] {
+        nClientDataSet_U::RegistrarClassesCampos();
+        nUtilException::InstalarGanchos();
+    });
 }
 
 }  // namespace nData

@@ -220,8 +220,9 @@ TEST(DescreverUltimaExcecao, FieldErrorsAddTheFieldAndFailuresEndTheReport) {
     EXPECT_TRUE(Relatorio.endsWith(QStringLiteral("--Error Type: EnField\r\n--Erro: sem info"))) << Txt(Relatorio);
 }
 
-TEST(DescreverUltimaExcecao, FillsCoresHooks) {
-    nUtilException::InstalarGanchos();
+TEST(DescreverUltimaExcecao, FillsCoresHooksAtTheDataLibrarysStart) {
+    // The suite runs with the data library started (nData::Inicializar).
+    ASSERT_TRUE(nUtil::GanchoDescreverUltimaExcecao.Atribuido());
     QString Relatorio, Lista, Esperado;
     try {
         FalharNoBanco();
@@ -236,6 +237,7 @@ TEST(DescreverUltimaExcecao, FillsCoresHooks) {
     nUtilException::RemoverGanchos();
     EXPECT_FALSE(nUtil::GanchoDescreverUltimaExcecao.Atribuido());
     EXPECT_FALSE(nUtil::GanchoPegarStackList.Atribuido());
+    nUtilException::InstalarGanchos();
 }
 
 TEST(PegarModuloEndereco, RelativeToTheModuleHoldingTheAddress) {
