@@ -223,6 +223,59 @@ void ResetarChaveInterna() {
     GChaveTeste.reset();
 }
 
+namespace {
+std::optional<QString> GChaveCampoTeste;
+
+constexpr qsizetype TamanhoChaveCampo = 10;
+
+QByteArray ConferirChaveCampo(const QString& Chave, const QString& Origem) {
+    bool Representavel = true;
+    for (const QChar C : Chave) {
+        Representavel = Representavel && rtl::codepage::InPage(C.unicode());
+    }
+    if (Chave.size() != TamanhoChaveCampo || !Representavel) {
+        throw ECriptoSemChave(QStringLiteral("Chave de criptografia dos campos inválida em %1: são necessários "
+                                             "%2 caracteres da página Windows-1252.")
+                                  .arg(Origem)
+                                  .arg(TamanhoChaveCampo));
+    }
+    return rtl::codepage::Encode(Chave);
+}
+}  // namespace
+
+QByteArray ChaveCampo() {
+    {
+        const std::lock_guard Lock(GChaveMutex);
+        if (GChaveCampoTeste)
+            return ConferirChaveCampo(*GChaveCampoTeste, QStringLiteral("DefinirChaveCampo"));
+    }
+    const QString Env = qEnvironmentVariable("TARNEX_CHAVE_CAMPO");
+    if (!Env.isEmpty())
+        return ConferirChaveCampo(Env, QStringLiteral("TARNEX_CHAVE_CAMPO"));
+    const QString Arquivo =
+        rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + QStringLiteral("chave.campo");
+    QFile F(Arquivo);
+    if (F.open(QIODevice::ReadOnly)) {
+        const QByteArray Bytes = F.read(4096);
+        if (!Bytes.isEmpty())
+            return ConferirChaveCampo(rtl::codepage::Decode(Bytes), Arquivo);
+    }
+    throw ECriptoSemChave(
+        QStringLiteral("Chave de criptografia dos campos não configurada: defina a variável de ambiente "
+                       "TARNEX_CHAVE_CAMPO ou o arquivo '%1'.")
+            .arg(Arquivo));
+}
+
+void DefinirChaveCampo(const QString& Chave) {
+    const std::lock_guard Lock(GChaveMutex);
+    GChaveCampoTeste = Chave;
+}
+
+void ResetarChaveCampo() {
+    const std::lock_guard Lock(GChaveMutex);
+    GChaveCampoTeste.reset();
+}
+
 QByteArray Criptografar(const QByteArray& Texto, bool ModoTexto, bool ModoNumerico) {
     return CriptografarComChave(Texto, ChaveInterna(), ModoTexto, ModoNumerico);
 }

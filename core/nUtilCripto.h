@@ -13,6 +13,10 @@
 // The built-in key is an installation setting, never a default in the code: the environment
 // variable TARNEX_CHAVE_CRIPTO (its bytes), else the file "chave.cripto" in the program folder
 // (its bytes, exactly). Without either, Criptografar/Descriptografar raise ECriptoSemChave.
+//
+// The field key (field definitions encipher stored values with it) is another installation
+// setting: TARNEX_CHAVE_CAMPO, else the file "chave.campo" in the program folder; 10 characters
+// of Windows-1252 (the file holds their bytes). Missing or of another length: ECriptoSemChave.
 #include <QByteArray>
 #include <QString>
 
@@ -38,6 +42,12 @@ QByteArray ChaveInterna();
 // Tests: a key that replaces the configured one, until ResetarChaveInterna.
 void DefinirChaveInterna(const QByteArray& Chave);
 void ResetarChaveInterna();
+
+// The field key as Windows-1252 bytes (10 of them); raises ECriptoSemChave.
+QByteArray ChaveCampo();
+// Tests: a key that replaces the configured one (checked the same way), until ResetarChaveCampo.
+void DefinirChaveCampo(const QString& Chave);
+void ResetarChaveCampo();
 
 // Upper-case hexadecimal digest of the file's bytes, streamed (any size); MD5 when Algoritmo is
 // nullptr (pass EVP_sha1() and the like otherwise). Raises EFOpenError when the file cannot be

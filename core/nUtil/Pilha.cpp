@@ -65,18 +65,24 @@ __attribute__((noinline)) QString PegarPilhaChamadas() {
     return PilhaParaTexto(CapturarPilha());
 }
 
+TPilhaEnderecos PilhaDaExcecao(const Exception& E) {
+    if (const std::shared_ptr<const void>& Dados = E.CaptureData())
+        return *std::static_pointer_cast<const TPilhaEnderecos>(Dados);
+    return {};
+}
+
 __attribute__((noinline)) QString PegarPilhaExcecao() {
-    std::shared_ptr<const void> Dados;
+    TPilhaEnderecos Pilha;
     if (const std::exception_ptr Atual = std::current_exception()) {
         try {
             std::rethrow_exception(Atual);
         } catch (const Exception& E) {
-            Dados = E.CaptureData();
+            Pilha = PilhaDaExcecao(E);
         } catch (...) {
         }
     }
-    if (Dados)
-        return PilhaParaTexto(*std::static_pointer_cast<const TPilhaEnderecos>(Dados));
+    if (!Pilha.empty())
+        return PilhaParaTexto(Pilha);
     QString Texto = Recuo() + QStringLiteral("Não tem Stack de Except");
     const QString Corrente = PilhaParaTexto(CapturarPilha());
     if (!Corrente.isEmpty())

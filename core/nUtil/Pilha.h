@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+class Exception;
+
 namespace nUtil {
 
 // The current call stack, from this routine's frame outwards.
@@ -21,6 +23,9 @@ using TPilhaEnderecos = std::vector<const void*>;
 TPilhaEnderecos CapturarPilha(std::size_t APular = 0);
 // The text of a captured stack, in the form of PegarPilhaChamadas.
 QString PilhaParaTexto(const TPilhaEnderecos& APilha);
+
+// The stack recorded when E was created (empty when none was recorded).
+TPilhaEnderecos PilhaDaExcecao(const Exception& E);
 
 // Whether every Exception records its creation stack: on from the start of the program; off,
 // PegarPilhaExcecao finds no stack for exceptions created meanwhile.

@@ -88,17 +88,6 @@ QString MensagemAtual() {
     }
 }
 
-// The demangled type of the exception being handled (inside a catch block only).
-QString TipoExcecaoAtual() {
-    const std::type_info* const Tipo = abi::__cxa_current_exception_type();
-    if (Tipo == nullptr)
-        return QString();
-    int Estado = 0;
-    std::unique_ptr<char, void (*)(void*)> Nome(abi::__cxa_demangle(Tipo->name(), nullptr, nullptr, &Estado),
-                                                std::free);
-    return QString::fromUtf8(Estado == 0 && Nome ? Nome.get() : Tipo->name());
-}
-
 // Every line break (CR LF, LF or CR) becomes CR LF + "--", so each line starts with "--".
 QString LinhasComTracos(QString Texto) {
     Texto.replace(Crlf, QStringLiteral("\n"));
@@ -332,6 +321,16 @@ void DescreverConexao(QStringList& Secoes, const TDadosConexaoSuporte& Dados) {
 }
 
 }  // namespace
+
+QString TipoExcecaoAtual() {
+    const std::type_info* const Tipo = abi::__cxa_current_exception_type();
+    if (Tipo == nullptr)
+        return QString();
+    int Estado = 0;
+    std::unique_ptr<char, void (*)(void*)> Nome(abi::__cxa_demangle(Tipo->name(), nullptr, nullptr, &Estado),
+                                                std::free);
+    return QString::fromUtf8(Estado == 0 && Nome ? Nome.get() : Tipo->name());
+}
 
 // ---- Report -------------------------------------------------------------------------------------
 

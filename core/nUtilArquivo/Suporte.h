@@ -64,6 +64,9 @@ QString MontarTextoSuporte(TComponent* AForm, TComponent* AControle, const QStri
 // The exception being handled by the caller ("Última exceção:", its class, message and recorded
 // stack); empty outside a handler.
 QString DescreverExcecaoAtual();
+// The demangled type of the exception being handled ("std::runtime_error"); empty outside a
+// handler.
+QString TipoExcecaoAtual();
 // "Máquina:" and its "--" lines; a failure ends it with "--Erro: " + the message.
 QString DescreverMaquina();
 // "Versão\r\nProduto: " + the program's version, then "--<file> <version>" for each version file

@@ -603,7 +603,8 @@ void TDataSet::BindFields(bool Binding) {
                 if (LookupSet != this && !LookupSet->FOpening) {
                     LookupSet->Open();
                     LookupSet->FieldList(Field->LookupKeyFields());
-                    LookupSet->FieldByName(Field->LookupResultField());
+                    // Several result fields ("NOME;UF") give the field an array of their values.
+                    LookupSet->FieldList(Field->LookupResultField());
                 }
             }
             Field->FSlot = FCalcCount++;

@@ -2362,6 +2362,76 @@ void TVariantField::SetAsDateTimeValue(TDateTime Value) {
     SetVarValue(rtl::VarFromDateTime(Value));
 }
 
+// --- Interface and object fields ---------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TInterfaceField) {}
+
+TInterfaceField::TInterfaceField(TComponent* AOwner) : TField(AOwner) {
+    SetDataType(ftInterface);
+}
+
+QString TInterfaceField::GetAsString() const {
+    return TextOf(Data());
+}
+
+QVariant TInterfaceField::GetAsVariant() const {
+    const QVariant& V = Data();
+    return IsNullValue(V) ? rtl::Null() : V;
+}
+
+void TInterfaceField::SetVarValue(const QVariant& Value) {
+    if (IsNullValue(Value)) {
+        Clear();
+    } else {
+        SetData(Value);
+    }
+}
+
+TARNEX_IMPLEMENT_CLASS(TObjectField) {}
+
+TObjectField::TObjectField(TComponent* AOwner) : TField(AOwner) {}
+
+QString TObjectField::GetAsString() const {
+    return TextOf(Data());
+}
+
+QVariant TObjectField::GetAsVariant() const {
+    const QVariant& V = Data();
+    return IsNullValue(V) ? rtl::Null() : V;
+}
+
+void TObjectField::SetVarValue(const QVariant& Value) {
+    if (IsNullValue(Value)) {
+        Clear();
+    } else {
+        SetData(Value);
+    }
+}
+
+TARNEX_IMPLEMENT_CLASS(TADTField) {}
+
+TADTField::TADTField(TComponent* AOwner) : TObjectField(AOwner) {
+    SetDataType(ftADT);
+}
+
+TARNEX_IMPLEMENT_CLASS(TArrayField) {}
+
+TArrayField::TArrayField(TComponent* AOwner) : TObjectField(AOwner) {
+    SetDataType(ftArray);
+}
+
+TARNEX_IMPLEMENT_CLASS(TDataSetField) {}
+
+TDataSetField::TDataSetField(TComponent* AOwner) : TObjectField(AOwner) {
+    SetDataType(ftDataSet);
+}
+
+TARNEX_IMPLEMENT_CLASS(TReferenceField) {}
+
+TReferenceField::TReferenceField(TComponent* AOwner) : TDataSetField(AOwner) {
+    SetDataType(ftReference);
+}
+
 // --- Default field classes -------------------------------------------------------------------------
 
 TFieldStorage rtl::FieldStorageOf(TFieldType Type) {
@@ -2486,6 +2556,16 @@ TFieldClass BuiltInFieldClass(TFieldType Type) {
             return TWideMemoField::StaticClass();
         case ftVariant:
             return TVariantField::StaticClass();
+        case ftInterface:
+            return TInterfaceField::StaticClass();
+        case ftADT:
+            return TADTField::StaticClass();
+        case ftArray:
+            return TArrayField::StaticClass();
+        case ftDataSet:
+            return TDataSetField::StaticClass();
+        case ftReference:
+            return TReferenceField::StaticClass();
         default:
             return nullptr;
     }
@@ -2553,7 +2633,9 @@ void RegisterFieldClasses() {
          TDateTimeField::StaticClass(),     TDateField::StaticClass(),       TTimeField::StaticClass(),
          TSQLTimeStampField::StaticClass(), TBytesField::StaticClass(),      TVarBytesField::StaticClass(),
          TBlobField::StaticClass(),         TGraphicField::StaticClass(),    TMemoField::StaticClass(),
-         TWideMemoField::StaticClass(),     TVariantField::StaticClass()});
+         TWideMemoField::StaticClass(),     TVariantField::StaticClass(),    TInterfaceField::StaticClass(),
+         TADTField::StaticClass(),          TArrayField::StaticClass(),      TDataSetField::StaticClass(),
+         TReferenceField::StaticClass()});
 }
 
 }  // namespace rtl

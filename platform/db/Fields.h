@@ -826,6 +826,55 @@ protected:
     void SetVarValue(const QVariant& Value) override;
 };
 
+// ftInterface, ftADT, ftArray, ftReference, ftDataSet: plain value fields holding any QVariant
+// (no child fields, no nested datasets). Texts are the value's text; other conversions raise
+// SFieldAccessError.
+class TInterfaceField : public TField {
+    TARNEX_CLASS(TInterfaceField, TField)
+public:
+    explicit TInterfaceField(TComponent* AOwner = nullptr);  // ftInterface
+
+protected:
+    QString GetAsString() const override;
+    QVariant GetAsVariant() const override;
+    void SetVarValue(const QVariant& Value) override;
+};
+
+class TObjectField : public TField {
+    TARNEX_CLASS(TObjectField, TField)
+public:
+    explicit TObjectField(TComponent* AOwner = nullptr);
+
+protected:
+    QString GetAsString() const override;
+    QVariant GetAsVariant() const override;
+    void SetVarValue(const QVariant& Value) override;
+};
+
+class TADTField : public TObjectField {
+    TARNEX_CLASS(TADTField, TObjectField)
+public:
+    explicit TADTField(TComponent* AOwner = nullptr);  // ftADT
+};
+
+class TArrayField : public TObjectField {
+    TARNEX_CLASS(TArrayField, TObjectField)
+public:
+    explicit TArrayField(TComponent* AOwner = nullptr);  // ftArray
+};
+
+class TDataSetField : public TObjectField {
+    TARNEX_CLASS(TDataSetField, TObjectField)
+public:
+    explicit TDataSetField(TComponent* AOwner = nullptr);  // ftDataSet
+};
+
+class TReferenceField : public TDataSetField {
+    TARNEX_CLASS(TReferenceField, TDataSetField)
+public:
+    explicit TReferenceField(TComponent* AOwner = nullptr);  // ftReference
+};
+
 // What the field class of a type keeps in its record slot (Other: a Variant field or no class).
 enum class TFieldStorage { Other, String, Int, Int64, Double, DateTime, Currency, Bcd, Bool, Bytes };
 

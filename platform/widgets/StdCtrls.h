@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/classes/Component.h"
+#include "platform/classes/ControlTypes.h"
 #include "platform/classes/StringList.h"
 #include "platform/os/UserInteraction.h"
 #include "platform/widgets/Controls.h"
@@ -179,8 +180,6 @@ private:
     QRadioButton* FRadio;
     bool FSettingChecked = false;
 };
-
-TARNEX_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable)
 
 // OnChange fires when the user picks an item or edits the text, not when code sets ItemIndex.
 class TComboBox : public TWinControl {

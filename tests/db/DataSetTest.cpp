@@ -331,7 +331,7 @@ TEST(FieldDefs, CreateFieldCarriesTheAttributes) {
     EXPECT_EQ(Other->FieldName(), "PRECO");
     EXPECT_TRUE(dynamic_cast<TBCDField*>(Other) != nullptr);
     EXPECT_EQ(Data.FieldCount(), 2);
-    EXPECT_THROW(Data.FieldDefs()->Add("X", ftADT)->CreateField(&Data), EDatabaseError);
+    EXPECT_THROW(Data.FieldDefs()->Add("X", ftCursor)->CreateField(&Data), EDatabaseError);
 }
 
 // --- Opening and closing --------------------------------------------------------------------------
@@ -375,7 +375,7 @@ TEST_F(DataSetTest, FailedOpenLeavesTheDatasetClosed) {
     };
     const Case Cases[] = {
         {"storage fails", [](TTestDataSet& D) { D.FailOpen = true; }, "sem conexão"},
-        {"type without field class", [](TTestDataSet& D) { D.Defs.emplace_back("X", ftADT, 0); },
+        {"type without field class", [](TTestDataSet& D) { D.Defs.emplace_back("X", ftCursor, 0); },
          "Tipo de campo não suportado"},
         {"BeforeOpen aborts", [](TTestDataSet& D) { D.BeforeOpen = [](TDataSet*) { rtl::Abort(); }; },
          "<abort>"},

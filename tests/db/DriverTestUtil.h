@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include <QDate>
+#include <QFile>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <span>
@@ -37,6 +39,27 @@ inline dbdriver::TDriverParams PGServerParams() {
     }
     ADD_FAILURE() << "TARNEX_TEST_PG: " << Error.toStdString();
     return Params;
+}
+
+// The FD components' connection parameters (Params text) of the test server.
+inline QString PGConnectionText() {
+    const dbdriver::TDriverParams PG = PGServerParams();
+    QStringList Lines{QStringLiteral("DriverID=PG")};
+    for (const char* Name : {"Server", "Port", "Database", "User_Name", "Password"})
+        Lines << QString::fromLatin1(Name) + QLatin1Char('=') + PG.Value(QString::fromLatin1(Name));
+    return Lines.join(QLatin1Char('\n'));
+}
+
+// Creates the embedded Firebird database File (UTF8), replacing one of that name; the FD
+// components' connection parameters (Params text) to open it.
+inline QString NewFBDatabase(const QString& File) {
+    QFile::remove(File);
+    dbdriver::Connect({{QStringLiteral("DriverID"), QStringLiteral("FB")},
+                       {QStringLiteral("Database"), File},
+                       {QStringLiteral("User_Name"), QStringLiteral("SYSDBA")},
+                       {QStringLiteral("CreateDatabase"), QStringLiteral("True")},
+                       {QStringLiteral("CharacterSet"), QStringLiteral("UTF8")}});
+    return QStringLiteral("DriverID=FB\nUser_Name=SYSDBA\nCharacterSet=UTF8\nDatabase=") + File;
 }
 
 // Resident memory of this process in bytes.

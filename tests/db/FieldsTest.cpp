@@ -1131,11 +1131,14 @@ TEST_F(FieldsTest, DefaultFieldClassesPerType) {
         {ftOraClob, TMemoField::StaticClass()},
         {ftWideMemo, TWideMemoField::StaticClass()},
         {ftVariant, TVariantField::StaticClass()},
+        {ftInterface, TInterfaceField::StaticClass()},
+        {ftADT, TADTField::StaticClass()},
+        {ftArray, TArrayField::StaticClass()},
+        {ftReference, TReferenceField::StaticClass()},
+        {ftDataSet, TDataSetField::StaticClass()},
         {ftUnknown, nullptr},
-        {ftADT, nullptr},
         {ftCursor, nullptr},
-        {ftDataSet, nullptr},
-        {ftInterface, nullptr},
+        {ftIDispatch, nullptr},
     };
     for (const Case& C : Cases) {
         EXPECT_EQ(rtl::DefaultFieldClass(C.Type), C.Class) << S(rtl::FieldTypeName(C.Type));

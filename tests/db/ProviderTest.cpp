@@ -37,20 +37,9 @@ protected:
         } else if (Kind == u"FB") {
             File =
                 testutil::RequireEnv("TARNEX_TEST_FB_DIR") + QLatin1Char('/') + Base + QStringLiteral(".fdb");
-            QFile::remove(File);
-            dbdriver::Connect({{QStringLiteral("DriverID"), QStringLiteral("FB")},
-                               {QStringLiteral("Database"), File},
-                               {QStringLiteral("User_Name"), QStringLiteral("SYSDBA")},
-                               {QStringLiteral("CreateDatabase"), QStringLiteral("True")},
-                               {QStringLiteral("CharacterSet"), QStringLiteral("UTF8")}});
-            Db.Params()->SetText(
-                QStringLiteral("DriverID=FB\nUser_Name=SYSDBA\nCharacterSet=UTF8\nDatabase=") + File);
+            Db.Params()->SetText(drivertest::NewFBDatabase(File));
         } else {
-            const dbdriver::TDriverParams PG = drivertest::PGServerParams();
-            QStringList Lines{QStringLiteral("DriverID=PG")};
-            for (const char* Name : {"Server", "Port", "Database", "User_Name", "Password"})
-                Lines << QString::fromLatin1(Name) + QLatin1Char('=') + PG.Value(QString::fromLatin1(Name));
-            Db.Params()->SetText(Lines.join(QLatin1Char('\n')));
+            Db.Params()->SetText(drivertest::PGConnectionText());
         }
         Table = Base.toUpper();
         Db.ExecSQL(

@@ -1,0 +1,3 @@
+#pragma once
+// nUtilDB: the database utility unit. Its routines are grouped by topic in data/util/nUtilDB/.
+#include "data/util/nUtilDB/ErrosBanco.h"

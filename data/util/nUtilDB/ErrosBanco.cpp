@@ -1,0 +1,158 @@
+#include "data/util/nUtilDB/ErrosBanco.h"
+
+#include <QStringList>
+
+#include "data/connection/nDMConexao_U.h"
+#include "data/errors/nUtilException.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace nUtilDB {
+
+namespace {
+
+const QString TextoChavePrimaria =
+    QStringLiteral("Violação da chave primária. Ocorreu duplicação da chave primária na tabela: %1");
+const QString TextoChaveEstrangeiraEmUso = QStringLiteral(
+    "Não foi possível excluir/alterar o registro pois o mesmo está sendo utilizado na tabela %1 pela chave "
+    "estrangeira %2");
+const QString TextoChaveEstrangeira = QStringLiteral(
+    "Violação da chave estrangeira (%1). Não foi possível encontrar um registro correspondente na tabela %2");
+const QString TextoRegistroNaoEncontrado = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
+const QString TextoIndiceUnico = QStringLiteral("Violação da índice único. Ocorreu duplicação do campo %1");
+
+// The words of a message split at every blank; a position past the last word reads as empty.
+class TPalavras {
+public:
+    explicit TPalavras(const QString& Texto) : FPalavras(Texto.split(u' ')) {}
+    qsizetype Quantidade() const { return FPalavras.size(); }
+    QString operator[](qsizetype I) const { return I < FPalavras.size() ? FPalavras[I] : QString(); }
+    // Without double quotes.
+    QString SemAspas(qsizetype I) const { return (*this)[I].remove(u'"'); }
+    // Without double quotes, up to its first line feed.
+    QString SemAspasCortada(qsizetype I) const {
+        const QString P = SemAspas(I);
+        return P.left(P.indexOf(u'\n') < 0 ? P.size() : P.indexOf(u'\n'));
+    }
+
+private:
+    QStringList FPalavras;
+};
+
+// The object name of an Oracle word such as "(OWNER.PK_TAB)": after its last dot (one followed
+// by "\" or ":" does not count), without the word's last character. False when it has no dot.
+bool NomeOracle(const QString& Palavra, QString& ANome) {
+    for (qsizetype I = Palavra.size() - 1; I >= 0; --I) {
+        if (Palavra[I] != u'.')
+            continue;
+        if (I + 1 < Palavra.size() && (Palavra[I + 1] == u'\\' || Palavra[I + 1] == u':'))
+            continue;
+        ANome = Palavra.mid(I + 1, qMax<qsizetype>(0, Palavra.size() - I - 2));
+        return true;
+    }
+    ANome.clear();
+    return false;
+}
+
+// The message's first line without the lock-conflict line: Firebird 3 adds lines (the key
+// value, the reason) after the words the positions count.
+QString PrimeiraLinhaFirebird(const QString& AMensagem) {
+    const QString Texto = nUtilException::SemConflitoBloqueio(AMensagem);
+    qsizetype Fim = 0;
+    while (Fim < Texto.size() && Texto[Fim] != u'\r' && Texto[Fim] != u'\n')
+        ++Fim;
+    return Texto.left(Fim);
+}
+
+QString TraduzirFirebird(const QString& AMensagem, TnDBErros ATipo, QString& ANome) {
+    if (ATipo == neRegistroNaoEncontrado)
+        return TextoRegistroNaoEncontrado;
+    const TPalavras W(PrimeiraLinhaFirebird(AMensagem));
+    switch (ATipo) {
+        case neKeyViolation:
+            ANome = W.SemAspas(7);
+            return TextoChavePrimaria.arg(W.SemAspas(10));
+        case neFKViolation:
+            ANome = W.SemAspas(5);
+            if (AMensagem.contains(u"Foreign key references are present for the record"))
+                return TextoChaveEstrangeiraEmUso.arg(W.SemAspasCortada(8), ANome);
+            return TextoChaveEstrangeira.arg(ANome, W.SemAspasCortada(8));
+        case neIndexUnico:
+            ANome = W.SemAspas(W.Quantidade() == 11 ? 7 : 12);
+            return TextoIndiceUnico.arg(ANome);
+        default:
+            return AMensagem;
+    }
+}
+
+QString TraduzirOracle(const QString& AMensagem, TnDBErros ATipo, QString& ANome) {
+    if (ATipo == neRegistroNaoEncontrado)
+        return TextoRegistroNaoEncontrado;
+    const TPalavras W(AMensagem);
+    switch (ATipo) {
+        case neKeyViolation:
+            NomeOracle(W[3], ANome);
+            return TextoChavePrimaria.arg(ANome);
+        case neFKViolation:
+            if (!NomeOracle(W[3], ANome))
+                NomeOracle(W[4], ANome);
+            return TextoChaveEstrangeira.arg(ANome, QStringLiteral("???"));
+        case neIndexUnico:
+            NomeOracle(W[3], ANome);
+            return TextoIndiceUnico.arg(ANome);
+        default:
+            return AMensagem;
+    }
+}
+
+QString TraduzirMSSQL(const QString& AMensagem, TnDBErros ATipo, QString& ANome) {
+    const TPalavras W(AMensagem);
+    switch (ATipo) {
+        case neKeyViolation:
+            ANome = rtl::Trim(W[20]);
+            return TextoChavePrimaria.arg(ANome);
+        case neFKViolation:
+            ANome = W.SemAspas(14);
+            if (AMensagem.contains(u"A instrução DELETE"))
+                return TextoChaveEstrangeiraEmUso.arg(W.SemAspas(24), ANome);
+            return TextoChaveEstrangeira.arg(ANome, W.SemAspas(24));
+        case neIndexUnico:
+            ANome = W[10];
+            return TextoIndiceUnico.arg(ANome);
+        default:
+            return AMensagem;
+    }
+}
+
+}  // namespace
+
+QString TraduzirErroBanco(const QString& AMensagem, TnDBErros& ATipo, QString& ANome) {
+    ATipo = nUtilException::PegarTipoErro(AMensagem);
+    ANome.clear();
+    QString Texto;
+    if (ATipo != neDesconhecido) {
+        switch (nDMConexao_U::TipoCon()) {
+            case TTipoCon::FireBird:
+                Texto = TraduzirFirebird(AMensagem, ATipo, ANome);
+                break;
+            case TTipoCon::Oracle:
+                Texto = TraduzirOracle(AMensagem, ATipo, ANome);
+                break;
+            case TTipoCon::MSSQL:
+                Texto = TraduzirMSSQL(AMensagem, ATipo, ANome);
+                break;
+            default:
+                Texto = AMensagem;
+                break;
+        }
+    }
+    return Texto + QStringLiteral("\r\n\r\n") + AMensagem;
+}
+
+QString MensagemErroBanco(const QString& AMensagem, TnDBErros ATipo) {
+    (void)ATipo;
+    TnDBErros Tipo = neDesconhecido;
+    QString Nome;
+    return TraduzirErroBanco(AMensagem, Tipo, Nome);
+}
+
+}  // namespace nUtilDB

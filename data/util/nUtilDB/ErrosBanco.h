@@ -1,0 +1,22 @@
+#pragma once
+// Database errors as Portuguese user messages. The kind comes from the message
+// (nUtilException::PegarTipoErro, current database kind); the text names the constraint, index
+// or table the server's message names, and the server's message follows after a blank line:
+//
+//   TnDBErros Tipo; QString Nome;
+//   const QString Texto = nUtilDB::TraduzirErroBanco(E.Message(), Tipo, Nome);
+//   // "Violação da chave primária. Ocorreu duplicação da chave primária na tabela: T\r\n\r\n..."
+//
+// Unknown errors give "\r\n\r\n" + the message; so do PostgreSQL's, which have no text of their own.
+#include <QString>
+
+#include "core/nTipos.h"
+
+namespace nUtilDB {
+
+// The user text of AMensagem; ATipo receives its kind, ANome the object it names (empty when none).
+QString TraduzirErroBanco(const QString& AMensagem, TnDBErros& ATipo, QString& ANome);
+// TraduzirErroBanco without kind and name; ATipo is not read (the kind comes from the message).
+QString MensagemErroBanco(const QString& AMensagem, TnDBErros ATipo);
+
+}  // namespace nUtilDB

@@ -1,0 +1,14 @@
+// The data suite runs with the data library started, as programs start it.
+#include <gtest/gtest.h>
+
+#include "data/nDataInicializacao.h"
+
+namespace {
+class TDataEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { nData::Inicializar(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const Ambiente =
+    ::testing::AddGlobalTestEnvironment(new TDataEnvironment);
+}  // namespace
