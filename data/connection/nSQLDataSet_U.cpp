@@ -9,8 +9,11 @@
 #include "core/nUtil/Tempo.h"
 #include "core/nUtil/Textos.h"
 #include "core/nUtil/Utilitarios.h"
+#include "core/nUtil/TiposCampo.h"
+#include "core/nUtilCripto.h"
 #include "core/nUtilLogar.h"
 #include "data/connection/nDialogosDados.h"
+#include "data/datasets/nClientDataSet_U.h"
 #include "platform/classes/SQLTokenizer.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Params.h"
@@ -21,6 +24,37 @@
 
 namespace nSQLDataSet_U {
 std::atomic<Cardinal> ContadorFieldByName{0};
+
+void DescriptografarCampo(TField* Field, QByteArray& Buffer, bool& HasValue) {
+    if (Buffer.isEmpty()) {
+        return;
+    }
+    const auto* Definido = dynamic_cast<const ICampoDefinido*>(Field);
+    if (Definido == nullptr || Definido->Definicao() == nullptr || !Definido->Definicao()->Criptografar()) {
+        return;
+    }
+    const qsizetype Zero = Buffer.indexOf('\0');
+    const QByteArray Cifrado = Zero < 0 ? Buffer : Buffer.left(Zero);
+    const bool Numerico = nUtil::EhTipoNumerico(Field->DataType());
+    QByteArray Claro;
+    try {
+        Claro = nUtilCripto::DescriptografarComChave(Cifrado, nUtilCripto::ChaveCampo(), true, Numerico);
+    } catch (const ECriptoSemChave&) {
+        throw;
+    } catch (const Exception&) {
+        HasValue = false;
+        return;
+    }
+    if (Numerico) {
+        bool Ok = false;
+        Claro.trimmed().toDouble(&Ok);
+        if (!Ok) {
+            HasValue = false;
+            return;
+        }
+    }
+    Buffer = Claro;
+}
 }  // namespace nSQLDataSet_U
 
 using nSQLConnection_U::ContadorRegistrosGlobal;
@@ -594,4 +628,12 @@ bool TnSQLDataSet::GetFieldData(Integer FieldNo, QVariant& Value) {
     }
     Value = std::move(Novo);
     return true;
+}
+
+void TnSQLDataSet::FieldDeCriptografarGetFieldDataEvent(TDataSet* Sender, TField* Field, QByteArray& Buffer,
+                                                        bool& HasValue) {
+    if (FOnDeCriptoGetFieldData) {
+        FOnDeCriptoGetFieldData(Sender, Field, Buffer, HasValue);
+    }
+    nSQLDataSet_U::DescriptografarCampo(Field, Buffer, HasValue);
 }

@@ -29,6 +29,11 @@ using TnGetFieldDataEvent = TEvent<void(TDataSet* Sender, TField* Field, QByteAr
 namespace nSQLDataSet_U {
 // FieldByName calls in internal-use mode.
 extern std::atomic<Cardinal> ContadorFieldByName;
+// When Buffer is not empty and the field's definition enciphers: Buffer (up to a zero byte)
+// deciphered with the field key, numbers in numeric mode, becomes the whole value. A value that
+// does not decipher into the field's type makes HasValue False; a field key that is not
+// configured raises ECriptoSemChave.
+void DescriptografarCampo(TField* Field, QByteArray& Buffer, bool& HasValue);
 }  // namespace nSQLDataSet_U
 
 class TnSQLDataSet : public TnFDQuery {
@@ -70,6 +75,12 @@ public:
     void PSEndTransaction(bool Commit) override;
 
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+
+    // The OnGetFieldData that deciphers (the table data module chains it in for browse forms,
+    // keeping the handler before it in FOnDeCriptoGetFieldData): that handler first, then
+    // nSQLDataSet_U::DescriptografarCampo.
+    virtual void FieldDeCriptografarGetFieldDataEvent(TDataSet* Sender, TField* Field, QByteArray& Buffer,
+                                                      bool& HasValue);
 
 protected:
     void OpenCursor(bool InfoQuery) override;

@@ -16,6 +16,8 @@
 #include "core/nUtil/Tempo.h"
 #include "core/nUtil/Utilitarios.h"
 #include "core/nUtilConfig.h"
+#include "core/nUtilCripto.h"
+#include "data/datasets/nClientDataSet_U.h"
 #include "core/nUtilLogar.h"
 #include "data/connection/nSQLDataSet_U.h"
 #include "platform/classes/StringList.h"
@@ -93,6 +95,7 @@ protected:
     }
     void TearDown() override {
         nUtil::DefinirLimiteTempo(-1);
+        nUtilCripto::ResetarChaveCampo();
         if (!Esquema.isEmpty()) {
             TFDConnection C;
             bancoteste::Configurar(C, bancoteste::PgParams());
@@ -615,6 +618,55 @@ TEST_F(nSQLDataSetTest, FetchedValuesPassThroughOnGetFieldData) {
     EXPECT_EQ(ErroDe([&] { DS.FieldByName(QStringLiteral("N"))->AsInteger(); }),
               QStringLiteral("EDatabaseError: Valor inválido para o campo N: 'sete'"));
     EXPECT_EQ(DS.FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("Ação"));
+}
+
+}  // namespace
+
+namespace {
+
+// Deciphering chained in by hand, as the table data module does for browse forms.
+TEST_F(nSQLDataSetTest, EncipheredFieldsReadDecipheredAfterTheEarlierHandler) {
+    nUtilCripto::DefinirChaveCampo(QStringLiteral("Chave12345"));
+    const QByteArray Chave = nUtilCripto::ChaveCampo();
+    const QString Nome = QString::fromLatin1(nUtilCripto::CriptografarComChave("Ana", Chave, true, false));
+    const QString Codigo = QString::fromLatin1(nUtilCripto::CriptografarComChave("42", Chave, true, true));
+    ASSERT_GT(Nome.size(), 3);
+    ASSERT_NE(Codigo, QStringLiteral("42"));
+    TnSQLConnection C;
+    bancoteste::ConfigurarFirebird(
+        C, Banco({QStringLiteral("create table cli (codigo integer, nome varchar(40), valor numeric(10,2), "
+                                 "livre varchar(10))"),
+                  QStringLiteral("insert into cli values (%1, '%2', 2.5, 'claro')").arg(Codigo, Nome)}));
+    C.Open();
+    TnSQLDataSet DS;
+    DS.SetSQLConnection(&C);
+    DS.SetCommandText(QStringLiteral("select codigo, nome, valor, livre from cli"));
+    DS.FieldDefs()->Update();
+    for (Integer I = 0; I < DS.FieldDefs()->Count(); ++I) {
+        TField* Campo = DS.FieldDefs()->Items(I)->CreateField(&DS);
+        auto* Definido = dynamic_cast<ICampoDefinido*>(Campo);
+        ASSERT_NE(Definido, nullptr) << "typed fields come from the data library's start-up";
+        Definido->Definicao()->SetCriptografar(Campo->FieldName() != u"LIVRE");
+    }
+    QStringList Vistos;
+    DS.OnGetFieldData = [&](TDataSet*, TField* Campo, QByteArray& Bytes, bool&) {
+        Vistos << Campo->FieldName() + u'=' + QString::fromLatin1(Bytes);
+    };
+    DS.FOnDeCriptoGetFieldData = DS.OnGetFieldData;
+    DS.OnGetFieldData = MakeEvent(&DS, &TnSQLDataSet::FieldDeCriptografarGetFieldDataEvent);
+    DS.Open();
+    EXPECT_EQ(Vistos, (QStringList{QStringLiteral("CODIGO=") + Codigo, QStringLiteral("NOME=") + Nome,
+                                   QStringLiteral("VALOR=2.5"), QStringLiteral("LIVRE=claro")}));
+    EXPECT_EQ(DS.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("Ana"));
+    EXPECT_EQ(DS.FieldByName(QStringLiteral("CODIGO"))->AsInteger(), 42);
+    EXPECT_TRUE(DS.FieldByName(QStringLiteral("VALOR"))->IsNull());
+    EXPECT_EQ(DS.FieldByName(QStringLiteral("LIVRE"))->AsString(), QStringLiteral("claro"));
+
+    // Without the field key nothing reads as if it were empty.
+    DS.Close();
+    nUtilCripto::ResetarChaveCampo();
+    qunsetenv("TARNEX_CHAVE_CAMPO");
+    EXPECT_THROW(DS.Open(), ECriptoSemChave);
 }
 
 }  // namespace
