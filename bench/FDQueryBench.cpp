@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/support/BenchDatabases.h"
+#include "bench/support/DataSetFetch.h"
 #include "bench/support/RawFetch.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/FDConnection.h"
@@ -78,25 +79,7 @@ void BM_QueryFetch(benchmark::State& State, TBackend Backend) {
     Query.FetchOptions()->SetRowsetSize(50);
     Query.SQL()->SetText(QStringLiteral("SELECT * FROM ") + Table(Backend, false));
     Query.Prepare();
-    for (auto _ : State) {
-        Query.Open();
-        std::vector<TField*> Fields;
-        for (Integer I = 0; I < Query.FieldCount(); ++I) {
-            Fields.push_back(Query.Fields()->Fields(I));
-        }
-        Int64 Count = 0;
-        for (; !Query.Eof(); Query.Next()) {
-            for (TField* Field : Fields) {
-                benchmark::DoNotOptimize(Field->Value());
-            }
-            ++Count;
-        }
-        Query.Close();
-        if (Count != FetchRows) {
-            State.SkipWithError("rows missing");
-        }
-    }
-    State.SetItemsProcessed(State.iterations() * FetchRows);
+    benchdb::ReadAllRows(State, Query, FetchRows);
 }
 BENCHMARK_CAPTURE(BM_QueryFetch, SQLite, TBackend::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_QueryFetch, Firebird, TBackend::Firebird)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -6,9 +6,9 @@
 
 #include <QString>
 #include <QStringList>
-#include <vector>
 
 #include "bench/support/BenchDatabases.h"
+#include "bench/support/DataSetFetch.h"
 #include "core/nUtilLogar.h"
 #include "data/connection/nSQLDataSet_U.h"
 #include "platform/classes/StringList.h"
@@ -32,30 +32,11 @@ void LogsDesligados() {
     nUtilLogar::LogSumario()->SetEh(false);
 }
 
-// Opens, reads every value of every row and closes, once per iteration.
-template <class Q>
-void Ler(benchmark::State& State, Q& Query) {
+// Forward-only in rowsets of 50, every value read.
+void Ler(benchmark::State& State, TFDQuery& Query) {
     Query.FetchOptions()->SetUnidirectional(true);
     Query.FetchOptions()->SetRowsetSize(50);
-    for (auto _ : State) {
-        Query.Open();
-        std::vector<TField*> Fields;
-        for (Integer I = 0; I < Query.FieldCount(); ++I) {
-            Fields.push_back(Query.Fields()->Fields(I));
-        }
-        Int64 Count = 0;
-        for (; !Query.Eof(); Query.Next()) {
-            for (TField* Field : Fields) {
-                benchmark::DoNotOptimize(Field->Value());
-            }
-            ++Count;
-        }
-        Query.Close();
-        if (Count != FetchRows) {
-            State.SkipWithError("rows missing");
-        }
-    }
-    State.SetItemsProcessed(State.iterations() * FetchRows);
+    benchdb::ReadAllRows(State, Query, FetchRows);
 }
 
 void BM_BareQueryFetch(benchmark::State& State) {

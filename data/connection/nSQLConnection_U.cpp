@@ -286,23 +286,20 @@ QString TnSQLConnection::ChaveLog(const QString& SQL) const {
     return QStringLiteral("%1").arg(nUtil::HashTexto(SQL), 10, 10, QChar(u'0'));
 }
 
-// Runs Executar between the log lines: Prefixo + ": " + the one-line text before, the summary
-// line (and the activity hook when slow) after success or failure, Prefixo + ". " + the result
-// after success. The one-line text is built only when something writes it.
-template <class F>
-Integer TnSQLConnection::ExecutarLogado(const QString& Prefixo, const QString& SQL, const TParams* Params,
-                                        F&& Executar) {
-    QString Linha;
-    bool TemLinha = false;
+namespace nSQLConnection_U {
+Integer ExecutarLogado(TObject* Sender, const QString& Prefixo, const std::function<QString()>& Linha,
+                       const std::function<QString()>& Chave, const std::function<Integer()>& Executar) {
+    QString Texto;
+    bool TemTexto = false;
     const auto PegarLinha = [&]() -> const QString& {
-        if (!TemLinha) {
-            Linha = TextoLog(SQL, nUtil::ParametrosParaTexto(Params));
-            TemLinha = true;
+        if (!TemTexto) {
+            Texto = Linha();
+            TemTexto = true;
         }
-        return Linha;
+        return Texto;
     };
     if (nUtil::EhLogar()) {
-        nUtil::Logar(this, Prefixo + QStringLiteral(": ") + PegarLinha());
+        nUtil::Logar(Sender, Prefixo + QStringLiteral(": ") + PegarLinha());
     }
     TnTempo Tempo;
     nUtil::IniciarTempo(Tempo);
@@ -310,10 +307,10 @@ Integer TnSQLConnection::ExecutarLogado(const QString& Prefixo, const QString& S
     const auto Concluir = [&] {
         nUtil::PararTempo(Tempo);
         if (nUtil::TempoAcimaDoLimite(Tempo)) {
-            nUtil::NotificarEvento(this, true, Resultado, PegarLinha(), nUtil::teExecucaoSQL, Tempo.Intervalo);
+            nUtil::NotificarEvento(Sender, true, Resultado, PegarLinha(), nUtil::teExecucaoSQL, Tempo.Intervalo);
         }
         if (nUtil::EhLogarSumario()) {
-            nUtil::LogarSumario(this, ChaveLog(SQL), Prefixo, PegarLinha(), nUtil::FormatarTempo(Tempo.Intervalo),
+            nUtil::LogarSumario(Sender, Chave(), Prefixo, PegarLinha(), nUtil::FormatarTempo(Tempo.Intervalo),
                                 Resultado);
         }
     };
@@ -325,9 +322,18 @@ Integer TnSQLConnection::ExecutarLogado(const QString& Prefixo, const QString& S
     }
     Concluir();
     if (nUtil::EhLogar()) {
-        nUtil::Logar(this, Prefixo + QStringLiteral(". ") + rtl::IntToStr(Resultado));
+        nUtil::Logar(Sender, Prefixo + QStringLiteral(". ") + rtl::IntToStr(Resultado));
     }
     return Resultado;
+}
+}  // namespace nSQLConnection_U
+
+template <class F>
+Integer TnSQLConnection::ExecutarLogado(const QString& Prefixo, const QString& SQL, const TParams* Params,
+                                        F&& Executar) {
+    return nSQLConnection_U::ExecutarLogado(
+        this, Prefixo, [&] { return TextoLog(SQL, nUtil::ParametrosParaTexto(Params)); },
+        [&] { return ChaveLog(SQL); }, Executar);
 }
 
 Integer TnSQLConnection::ExecuteDirect(const QString& SQL) {

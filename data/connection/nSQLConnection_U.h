@@ -17,6 +17,7 @@
 // Threads: a connection is used by one thread at a time. ContadorRegistrosGlobal is safe for any.
 #include <QString>
 #include <atomic>
+#include <functional>
 
 #include "core/nTipos.h"
 #include "platform/db/FDConnection.h"
@@ -33,6 +34,12 @@ extern std::atomic<Int64> ContadorRegistrosGlobal;
 // The catalog query that lists the tables of an SQL Server or ODBC database (empty for the other
 // kinds): names as "owner.table" through ODBC, where SystemTables adds the system's own tables.
 QString SQLNomesTabelas(TTipoCon Tipo, bool SystemTables);
+// Runs Executar between a statement's log lines: Prefixo + ": " + Linha() before it (general log);
+// after success or failure the summary line (Chave(), Prefixo, Linha(), time, result; -1 when it
+// raised) and the activity hook when slow; after success Prefixo + ". " + the result. Linha and
+// Chave are called only when something writes them, Linha at most once. The result.
+Integer ExecutarLogado(TObject* Sender, const QString& Prefixo, const std::function<QString()>& Linha,
+                       const std::function<QString()>& Chave, const std::function<Integer()>& Executar);
 }  // namespace nSQLConnection_U
 
 // The dbExpress transaction descriptor and handle: accepted and ignored.
@@ -160,6 +167,7 @@ private:
         bool LinhaFinal;
     };
     void Encerrar(const TEncerramento& E);
+    // nSQLConnection_U::ExecutarLogado with this connection's TextoLog and ChaveLog of SQL.
     template <class F>
     Integer ExecutarLogado(const QString& Prefixo, const QString& SQL, const TParams* Params, F&& Executar);
     // Sets the default transaction back to ReadOnlyTransaction.

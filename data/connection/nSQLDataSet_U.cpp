@@ -280,60 +280,45 @@ void RegistrarReparos(const QString& Prefixo, const QString& Mensagens) {
 
 Integer TnSQLDataSet::ExecSQL(bool ExecDirect) {
     nUtil::PontoParada();
-    if (nUtil::EhLogar()) {
-        nUtil::Logar(this, QStringLiteral("ES: ") + TextoLog());
-    }
-    TnTempo Tempo;
-    nUtil::IniciarTempo(Tempo);
-    Integer Resultado = -1;
-    TReparo Reparo;
     TFDTransaction* Padrao = nullptr;
-    if (Transaction() == nullptr) {
-        if (auto* C = SQLConnection(); C != nullptr && C->Transaction() != nullptr && !C->Transaction()->Active()) {
-            Padrao = C->Transaction();
-            Padrao->Options()->ReadOnly = false;
-        }
-    }
-    const auto Concluir = [&] {
-        nUtil::PararTempo(Tempo);
-        if (nUtil::TempoAcimaDoLimite(Tempo)) {
-            nUtil::NotificarEvento(this, true, Resultado, TextoLog(), nUtil::teExecucaoSQL, Tempo.Intervalo);
-        }
-        if (nUtil::EhLogarSumario()) {
-            nUtil::LogarSumario(this, ChaveLog(), QStringLiteral("ES"), TextoLog(),
-                                nUtil::FormatarTempo(Tempo.Intervalo), Resultado);
+    const auto Restaurar = [&] {
+        if (Padrao != nullptr) {
+            Padrao->Options()->ReadOnly = TnSQLConnection::ReadOnlyTransaction();
         }
     };
-    try {
-        ExecutarComReparo(*Params(), Reparo, [&] { Resultado = TnFDQuery::ExecSQL(ExecDirect); });
-    } catch (EFDException& E) {
-        if (Padrao != nullptr) {
-            Padrao->Options()->ReadOnly = TnSQLConnection::ReadOnlyTransaction();
-        }
-        if (E.FDCode() == fdcode::EngineError) {
-            QString Texto = E.Message();
-            if (Transaction() != nullptr && Connection() != nullptr && Transaction() != Connection()->Transaction()) {
-                Texto = QStringLiteral("Objeto utilizando Transação diferente da conexão, verificar. ") + Texto;
+    const Integer Resultado = nSQLConnection_U::ExecutarLogado(
+        this, QStringLiteral("ES"), [this] { return TextoLog(); }, [this] { return ChaveLog(); },
+        [&]() -> Integer {
+            if (Transaction() == nullptr) {
+                auto* C = SQLConnection();
+                if (C != nullptr && C->Transaction() != nullptr && !C->Transaction()->Active()) {
+                    Padrao = C->Transaction();
+                    Padrao->Options()->ReadOnly = false;
+                }
             }
-            E.SetMessage(Texto + QStringLiteral("\r\n CommandText: ") + CommandText());
-        }
-        Concluir();
-        throw;
-    } catch (...) {
-        if (Padrao != nullptr) {
-            Padrao->Options()->ReadOnly = TnSQLConnection::ReadOnlyTransaction();
-        }
-        Concluir();
-        throw;
-    }
-    if (Padrao != nullptr) {
-        Padrao->Options()->ReadOnly = TnSQLConnection::ReadOnlyTransaction();
-    }
-    RegistrarReparos(QString(), Reparo.Mensagens);
-    Concluir();
-    if (nUtil::EhLogar()) {
-        nUtil::Logar(this, QStringLiteral("ES. ") + QString::number(Resultado));
-    }
+            TReparo Reparo;
+            Integer Linhas = -1;
+            try {
+                ExecutarComReparo(*Params(), Reparo, [&] { Linhas = TnFDQuery::ExecSQL(ExecDirect); });
+            } catch (EFDException& E) {
+                Restaurar();
+                if (E.FDCode() == fdcode::EngineError) {
+                    QString Texto = E.Message();
+                    if (Transaction() != nullptr && Connection() != nullptr &&
+                        Transaction() != Connection()->Transaction()) {
+                        Texto = QStringLiteral("Objeto utilizando Transação diferente da conexão, verificar. ") + Texto;
+                    }
+                    E.SetMessage(Texto + QStringLiteral("\r\n CommandText: ") + CommandText());
+                }
+                throw;
+            } catch (...) {
+                Restaurar();
+                throw;
+            }
+            Restaurar();
+            RegistrarReparos(QString(), Reparo.Mensagens);
+            return Linhas;
+        });
     if (Resultado > 0) {
         SomarGlobal(Resultado);
     }
@@ -342,33 +327,11 @@ Integer TnSQLDataSet::ExecSQL(bool ExecDirect) {
 
 Integer TnSQLDataSet::PSExecuteStatement(const QString& SQL, const TParams* Parametros,
                                          std::unique_ptr<TDataSet>* ResultSet) {
-    const auto Linha = [&] { return nUtil::FormatarSQLParaLog(SQL, nUtil::ParametrosParaTexto(Parametros)); };
-    if (nUtil::EhLogar()) {
-        nUtil::Logar(this, QStringLiteral("ET: ") + Linha());
-    }
-    TnTempo Tempo;
-    nUtil::IniciarTempo(Tempo);
-    Integer Resultado = -1;
-    const auto Concluir = [&] {
-        nUtil::PararTempo(Tempo);
-        if (nUtil::TempoAcimaDoLimite(Tempo)) {
-            nUtil::NotificarEvento(this, true, Resultado, Linha(), nUtil::teExecucaoSQL, Tempo.Intervalo);
-        }
-        if (nUtil::EhLogarSumario()) {
-            nUtil::LogarSumario(this, QStringLiteral("%1").arg(nUtil::HashTexto(SQL), 10, 10, QChar(u'0')),
-                                QStringLiteral("ET"), Linha(), nUtil::FormatarTempo(Tempo.Intervalo), Resultado);
-        }
-    };
-    try {
-        Resultado = TnFDQuery::PSExecuteStatement(SQL, Parametros, ResultSet);
-    } catch (...) {
-        Concluir();
-        throw;
-    }
-    Concluir();
-    if (nUtil::EhLogar()) {
-        nUtil::Logar(this, QStringLiteral("ET. ") + QString::number(Resultado));
-    }
+    const Integer Resultado = nSQLConnection_U::ExecutarLogado(
+        this, QStringLiteral("ET"),
+        [&] { return nUtil::FormatarSQLParaLog(SQL, nUtil::ParametrosParaTexto(Parametros)); },
+        [&] { return QStringLiteral("%1").arg(nUtil::HashTexto(SQL), 10, 10, QChar(u'0')); },
+        [&] { return TnFDQuery::PSExecuteStatement(SQL, Parametros, ResultSet); });
     if (Resultado > 0) {
         SomarGlobal(Resultado);
     }

@@ -6,7 +6,10 @@
 #include <QStringList>
 
 #include "core/nUtilLogar.h"
+#include "platform/classes/StringList.h"
 #include "platform/db/FDConnection.h"
+#include "platform/db/FDQuery.h"
+#include "platform/db/Fields.h"
 #include "platform/rtl/CodePage.h"
 #include "tests/support/PgConninfo.h"
 #include "tests/support/TestUtil.h"
@@ -40,6 +43,15 @@ QString ErroDe(F&& Chamada) {
         return QString::fromLatin1(E.ClassName()) + QStringLiteral(": ") + E.Message();
     }
     return QStringLiteral("<none>");
+}
+
+// The rows of Tabela as the connection sees them.
+inline Integer Contar(TFDConnection& C, const QString& Tabela) {
+    TFDQuery Q;
+    Q.SetConnection(&C);
+    Q.SQL()->SetText(QStringLiteral("select count(*) from ") + Tabela);
+    Q.Open();
+    return Q.Fields()->Fields(0)->AsInteger();
 }
 
 inline void LigarLogs() {

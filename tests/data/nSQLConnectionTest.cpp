@@ -59,13 +59,7 @@ using bancoteste::Configurar;
 using bancoteste::ErroDe;
 using bancoteste::PgParams;
 
-Integer Contar(TFDConnection& C, const QString& Tabela) {
-    TFDQuery Q;
-    Q.SetConnection(&C);
-    Q.SQL()->SetText(QStringLiteral("select count(*) from ") + Tabela);
-    Q.Open();
-    return Q.Fields()->Fields(0)->AsInteger();
-}
+using bancoteste::Contar;
 
 struct TEvento {
     bool Inicio;

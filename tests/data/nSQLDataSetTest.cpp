@@ -39,13 +39,7 @@ QString Chave(const QString& Texto) {
     return QStringLiteral("%1").arg(nUtil::HashTexto(Texto), 10, 10, QChar(u'0'));
 }
 
-Integer Contar(TFDConnection& C, const QString& Tabela) {
-    TFDQuery Q;
-    Q.SetConnection(&C);
-    Q.SQL()->SetText(QStringLiteral("select count(*) from ") + Tabela);
-    Q.Open();
-    return Q.Fields()->Fields(0)->AsInteger();
-}
+using bancoteste::Contar;
 
 // The text of the thread-log files named with Log (all of them, in no particular order).
 QString LogsDeThread(const QString& Log) {
@@ -139,6 +133,13 @@ protected:
         C.StartTransaction();
         C.Commit();
         ASSERT_TRUE(C.Transaction()->Options()->ReadOnly);
+    }
+    // DS on C inserting into t with :v, run once with a text: :v is prepared as ftString.
+    static void InserirComTexto(TnSQLDataSet& DS, TnSQLConnection& C) {
+        DS.SetSQLConnection(&C);
+        DS.SetCommandText(QStringLiteral("insert into t (a, v) values (1, :v)"));
+        DS.ParamByName(QStringLiteral("v"))->SetAsString(QStringLiteral("um"));
+        ASSERT_EQ(DS.ExecSQL(), 1);
     }
     static void LigarUsoInterno() {
         QFile Marca(rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + QStringLiteral("uso.interno"));
@@ -267,10 +268,7 @@ TEST_F(nSQLDataSetTest, ParameterTypeChangeIsRepairedOnceAndWrittenWithTheStack)
     bancoteste::ConfigurarFirebird(C, Banco());
     Abrir(C);
     TnSQLDataSet DS;
-    DS.SetSQLConnection(&C);
-    DS.SetCommandText(QStringLiteral("insert into t (a, v) values (1, :v)"));
-    DS.ParamByName(QStringLiteral("v"))->SetAsString(QStringLiteral("um"));
-    EXPECT_EQ(DS.ExecSQL(), 1);
+    InserirComTexto(DS, C);
     EXPECT_TRUE(LogsDeThread(QString()).isEmpty());
     DS.ParamByName(QStringLiteral("v"))->SetAsInteger(2);
     EXPECT_EQ(DS.ExecSQL(), 1);
@@ -306,10 +304,7 @@ TEST_F(nSQLDataSetTest, InternalUseShowsTheRepairInABox) {
     bancoteste::ConfigurarFirebird(C, Banco());
     Abrir(C);
     TnSQLDataSet DS;
-    DS.SetSQLConnection(&C);
-    DS.SetCommandText(QStringLiteral("insert into t (a, v) values (1, :v)"));
-    DS.ParamByName(QStringLiteral("v"))->SetAsString(QStringLiteral("um"));
-    DS.ExecSQL();
+    InserirComTexto(DS, C);
 
     TScriptedInteraction Script;
     rtl::TInteractionGuard Guarda(Script);
@@ -340,10 +335,7 @@ TEST_F(nSQLDataSetTest, RepairIsTriedOnceAndNeverForAParameterTheQueryLacks) {
     const Caso Casos[] = {{"v", "v"}, {"w", "w"}};
     for (const Caso& c : Casos) {
         TDataSetOutrosParametros DS;
-        DS.SetSQLConnection(&C);
-        DS.SetCommandText(QStringLiteral("insert into t (a, v) values (1, :v)"));
-        DS.ParamByName(QStringLiteral("v"))->SetAsString(QStringLiteral("um"));
-        EXPECT_EQ(DS.ExecSQL(), 1);
+        InserirComTexto(DS, C);
         DS.Outros.CreateParam(ftInteger, QLatin1String(c.outro), ptInput)->SetAsInteger(5);
         const QString Erro = ErroDe([&] { DS.ExecSQL(); });
         EXPECT_TRUE(Erro.contains(QStringLiteral("-338. Param [%1] type changed").arg(QLatin1String(c.nomeNaMensagem))))
