@@ -15,6 +15,8 @@
 #include "core/nUtilConfig.h"
 #include "data/connection/nFDQuery_U.h"
 #include "data/connection/nFieldMapper_U.h"
+#include "platform/classes/ObjectText.h"
+#include "platform/classes/Stream.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/DBClient.h"
 #include "platform/db/Fields.h"
@@ -362,6 +364,39 @@ TEST_F(nFDQueryTest, FieldMapperFillsFieldsAndIndicesByNameAndKeepsTheRest) {
     EXPECT_EQ(Indices.CODIGO, 0);
     EXPECT_EQ(Indices.NOME, 1);
     EXPECT_EQ(Indices.AUSENTE, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// What stored forms hold comes back; the SQL read from the stream is prepared like any other.
+TEST_F(nFDQueryTest, DbExpressSettingsStreamAndTheReadTextIsPrepared) {
+    TnFDQuery Q;
+    Q.SetName(QStringLiteral("Q"));
+    Q.SetCommandText(QStringLiteral("select a from t"));
+    Q.CommandType = ctTable;
+    Q.DbxCommandType = QStringLiteral("Dbx.SQL");
+    Q.MaxBlobSize = 5;
+    Q.ParamCheck = false;
+    TBytesStream Saida;
+    rtl::WriteComponentText(Saida, &Q);
+    const QByteArray Texto = Saida.Bytes();
+    for (const char* Linha : {"CommandType = ctTable", "DbxCommandType = 'Dbx.SQL'", "MaxBlobSize = 5",
+                              "ParamCheck = False", "GetMetadata = False", "'select a from t'"}) {
+        EXPECT_TRUE(Texto.contains(Linha)) << Linha << "\n" << Texto.toStdString();
+    }
+    EXPECT_FALSE(Texto.contains("OnCommandChanged")) << "the query's own handler is not the user's";
+
+    nTipos::SetTipoConAtual(TTipoCon::PostgreSQL);
+    TBytesStream Entrada(Texto);
+    TnFDQuery Lida;
+    rtl::ReadComponentText(Entrada, &Lida);
+    EXPECT_EQ(Lida.CommandType, ctTable);
+    EXPECT_EQ(Lida.DbxCommandType, QStringLiteral("Dbx.SQL"));
+    EXPECT_EQ(Lida.MaxBlobSize, 5);
+    EXPECT_FALSE(Lida.ParamCheck);
+    EXPECT_EQ(Lida.CommandText(), QStringLiteral("/**/ select a from t"));
 }
 
 }  // namespace

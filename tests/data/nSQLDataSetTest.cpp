@@ -19,6 +19,7 @@
 #include "core/nUtilCripto.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "core/nUtilLogar.h"
+#include "data/connection/nDialogosDados.h"
 #include "data/connection/nSQLDataSet_U.h"
 #include "platform/classes/StringList.h"
 #include "platform/os/Process.h"
@@ -659,6 +660,47 @@ TEST_F(nSQLDataSetTest, EncipheredFieldsReadDecipheredAfterTheEarlierHandler) {
     nUtilCripto::ResetarChaveCampo();
     qunsetenv("TARNEX_CHAVE_CAMPO");
     EXPECT_THROW(DS.Open(), ECriptoSemChave);
+}
+
+}  // namespace
+
+namespace {
+
+// While EmGravacao the dataset's own persistent fields stream as its children.
+TEST_F(nSQLDataSetTest, WhileRecordingTheDataSetIsTheRootOfItsFields) {
+    TComponent Modulo;
+    auto* DS = new TnSQLDataSet(&Modulo);
+    auto* Proprio = new TIntegerField(DS);
+    Proprio->SetFieldName(QStringLiteral("A"));
+    Proprio->SetDataSet(DS);
+    auto* DoModulo = new TIntegerField(&Modulo);
+    DoModulo->SetFieldName(QStringLiteral("B"));
+    DoModulo->SetDataSet(DS);
+    const auto Filhos = [&] {
+        QList<TComponent*> L;
+        DS->GetChildren([&](TComponent* C) { L << C; }, &Modulo);
+        return L;
+    };
+    EXPECT_EQ(Filhos(), (QList<TComponent*>{DoModulo}));
+    DS->EmGravacao = true;
+    EXPECT_EQ(Filhos(), (QList<TComponent*>{Proprio}));
+}
+
+// The data layer's boxes: the dialogs' question hook when filled, else the interaction service.
+TEST_F(nSQLDataSetTest, DataLayerBoxesGoThroughTheHookOrTheService) {
+    TScriptedInteraction Script;
+    rtl::TInteractionGuard Guarda(Script);
+    Script.ExpectMessage(QStringLiteral("aviso")).OfType(mtCustom).Answer(mrOk);  // ShowMessage
+    Script.ExpectMessage(QStringLiteral("falha")).OfType(mtError).Answer(mrOk);
+    nDialogosDados::MostrarMensagem(QStringLiteral("aviso"));
+    nDialogosDados::MostrarMensagem(QStringLiteral("falha"), mtError);
+    EXPECT_EQ(Script.Verify(), QString());
+
+    PerguntasFeitas.clear();
+    nUtil::PerguntarProc.Definir(&RegistrarPergunta);
+    nDialogosDados::MostrarMensagem(QStringLiteral("falha"), mtError);
+    nUtil::PerguntarProc.Limpar();
+    EXPECT_EQ(PerguntasFeitas, (QStringList{QStringLiteral("mtError OK falha")}));
 }
 
 }  // namespace
