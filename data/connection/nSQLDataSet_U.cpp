@@ -403,6 +403,7 @@ void TnSQLDataSet::CloseCursor() {
     // The cache goes with the cursor (the default fields are freed here, and the platform
     // reports no field-list change while closed); a map of default fields goes too.
     FFieldPosition.clear();
+    FCamposPorSlot.clear();
     if (Padrao) {
         MapFree();
     }
@@ -502,6 +503,7 @@ void TnSQLDataSet::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 
 void TnSQLDataSet::LimparCacheCampos() {
     FFieldPosition.clear();
+    FCamposPorSlot.clear();
     MapFree();
 }
 
@@ -555,6 +557,12 @@ void TnSQLDataSet::RowFetched(TRecordValues& Row) {
         return;
     }
     const Integer N = std::min<Integer>(static_cast<Integer>(Row.size()), FieldDefs()->Count());
+    if (static_cast<Integer>(FCamposPorSlot.size()) != N) {
+        FCamposPorSlot.resize(static_cast<size_t>(N));
+        for (Integer I = 0; I < N; ++I) {
+            FCamposPorSlot[static_cast<size_t>(I)] = Fields()->FieldByNumber(I + 1);
+        }
+    }
     for (Integer I = 0; I < N; ++I) {
         QVariant& Valor = Row[static_cast<size_t>(I)];
         if (!GetFieldData(I + 1, Valor)) {
@@ -567,7 +575,9 @@ bool TnSQLDataSet::GetFieldData(Integer FieldNo, QVariant& Value) {
     if (EhMarcador(Value)) {
         return true;
     }
-    TField* Campo = Fields()->FieldByNumber(FieldNo);
+    TField* Campo = static_cast<size_t>(FieldNo - 1) < FCamposPorSlot.size()
+                        ? FCamposPorSlot[static_cast<size_t>(FieldNo - 1)]
+                        : Fields()->FieldByNumber(FieldNo);
     const TFieldStorage Tipo = rtl::FieldStorageOf(FieldDefs()->Items(FieldNo - 1)->DataType());
     bool TemValor = Value.isValid();
     QByteArray Bytes;

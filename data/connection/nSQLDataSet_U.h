@@ -18,6 +18,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "core/nTipos.h"
 #include "data/connection/nFDQuery_U.h"
@@ -114,5 +115,8 @@ private:
     // The cursor's GR summary is still to be written.
     bool FResumoPendente = false;
     QHash<QString, TField*> FFieldPosition;
+    // The field of each slot, for GetFieldData (built at the first fetched row, cleared with the
+    // name cache).
+    std::vector<TField*> FCamposPorSlot;
     std::unique_ptr<TObject> FMap;
 };

@@ -537,8 +537,18 @@ TEST_F(nSQLDataSetTest, FieldByNameAnswersFromItsCacheWhileTheFieldsLast) {
     EXPECT_EQ(ErroDe([&] { DS.FieldByName(QStringLiteral("NADA")); }), Esperado);
     EXPECT_EQ(ErroDe([&] { DS.FieldByName(QStringLiteral("NADA")); }), Esperado);
 
-    // New default fields at every open: the cache never answers with the old ones.
+    // New default fields at every open: the cache never answers with the old ones, and the
+    // field-map object, which points at them, goes too.
+    struct TMapa : TObject {
+        explicit TMapa(int& Contador) : Destruidos(Contador) {}
+        ~TMapa() override { ++Destruidos; }
+        int& Destruidos;
+    };
+    int Destruidos = 0;
+    DS.SetMap(new TMapa(Destruidos));
     DS.Close();
+    EXPECT_EQ(Destruidos, 1);
+    EXPECT_EQ(DS.Map(), nullptr);
     DS.SetCommandText(QStringLiteral("select v as codigo from t"));
     DS.Open();
     EXPECT_EQ(DS.FieldByName(QStringLiteral("codigo")), DS.Fields()->Fields(0));
