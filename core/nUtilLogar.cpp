@@ -124,6 +124,13 @@ QString OcultarSenhas(const QString& S) {
     qsizetype I = 0;
     const qsizetype N = S.size();
     while (I < N) {
+        // Every key starts with P or S: other characters need no comparison.
+        const char16_t C = S[I].unicode();
+        const char16_t Primeiro = C < 0x80 ? char16_t(C | 0x20) : S[I].toCaseFolded().unicode();
+        if (Primeiro != u'p' && Primeiro != u's') {
+            ++I;
+            continue;
+        }
         qsizetype Tamanho = 0;
         for (const QString& Chave : Chaves)
             if (QStringView(S).mid(I, Chave.size()).compare(Chave, Qt::CaseInsensitive) == 0) {

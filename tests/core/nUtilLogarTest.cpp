@@ -274,6 +274,7 @@ TEST(nUtilLogarOcultarDados, MasksUsersAndPasswords) {
         {QStringLiteral("PASSWORD'x'"), QStringLiteral("PASSWORD'****'")},
         {QStringLiteral("a PASSWORD"), QStringLiteral("a PASSWORD")},
         {QStringLiteral("USER"), QStringLiteral("USER")},
+        {QStringLiteral("\u017Fenha=x"), QStringLiteral("\u017Fenha=****")},  // long s folds to "s"
     };
     for (const Case& c : cases)
         EXPECT_EQ(TnLogar::OcultarDados(c.texto), c.esperado) << c.texto.toStdString();
