@@ -345,12 +345,14 @@ QString ConverterFonteTrigger(const QString& AFonte, TTipoCon ADe, TTipoCon APar
 
 namespace {
 
-// Case-insensitive keys, looked up without building a folded copy.
+// Case-insensitive keys, looked up without building a folded copy; the hash folds as the
+// comparison does (to lower case).
 struct THashSemCaixa {
     size_t operator()(const QString& S) const noexcept {
         size_t H = 14695981039346656037ull;
         for (const QChar C : S) {
-            H ^= QChar::toCaseFolded(C.unicode());
+            const char16_t U = C.unicode();
+            H ^= U < 0x80 ? (U >= u'A' && U <= u'Z' ? U + 32 : U) : QChar::toCaseFolded(U);
             H *= 1099511628211ull;
         }
         return H;
@@ -358,7 +360,7 @@ struct THashSemCaixa {
 };
 struct TIgualSemCaixa {
     bool operator()(const QString& A, const QString& B) const noexcept {
-        return A.compare(B, Qt::CaseInsensitive) == 0;
+        return A.size() == B.size() && A.compare(B, Qt::CaseInsensitive) == 0;
     }
 };
 using TCatalogo = std::unordered_map<QString, QString, THashSemCaixa, TIgualSemCaixa>;
