@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "data/connection/nDMConexao_U.h"
+#include "platform/classes/Object.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
@@ -345,25 +346,8 @@ QString ConverterFonteTrigger(const QString& AFonte, TTipoCon ADe, TTipoCon APar
 
 namespace {
 
-// Case-insensitive keys, looked up without building a folded copy; the hash folds as the
-// comparison does (to lower case).
-struct THashSemCaixa {
-    size_t operator()(const QString& S) const noexcept {
-        size_t H = 14695981039346656037ull;
-        for (const QChar C : S) {
-            const char16_t U = C.unicode();
-            H ^= U < 0x80 ? (U >= u'A' && U <= u'Z' ? U + 32 : U) : QChar::toCaseFolded(U);
-            H *= 1099511628211ull;
-        }
-        return H;
-    }
-};
-struct TIgualSemCaixa {
-    bool operator()(const QString& A, const QString& B) const noexcept {
-        return A.size() == B.size() && A.compare(B, Qt::CaseInsensitive) == 0;
-    }
-};
-using TCatalogo = std::unordered_map<QString, QString, THashSemCaixa, TIgualSemCaixa>;
+// Names compared ignoring ASCII case, as the platform compares identifiers (the names are ASCII).
+using TCatalogo = std::unordered_map<QString, QString, rtl::detail::TAsciiCaseHash, rtl::detail::TAsciiCaseEqual>;
 
 struct TLinhaCatalogo {
     const char* Firebird;
