@@ -1,6 +1,8 @@
 #include "core/nUtilLogar.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -20,6 +22,7 @@
 #include "core/nUtilMini/Tempo.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Stream.h"
+#include "platform/os/Clock.h"
 #include "platform/os/Process.h"
 #include "platform/os/UserInteraction.h"
 #include "platform/rtl/CodePage.h"
@@ -121,6 +124,13 @@ QString OcultarSenhas(const QString& S) {
     qsizetype I = 0;
     const qsizetype N = S.size();
     while (I < N) {
+        // Every key starts with P or S: other characters need no comparison.
+        const char16_t C = S[I].unicode();
+        const char16_t Primeiro = C < 0x80 ? char16_t(C | 0x20) : S[I].toCaseFolded().unicode();
+        if (Primeiro != u'p' && Primeiro != u's') {
+            ++I;
+            continue;
+        }
         qsizetype Tamanho = 0;
         for (const QString& Chave : Chaves)
             if (QStringView(S).mid(I, Chave.size()).compare(Chave, Qt::CaseInsensitive) == 0) {
@@ -200,7 +210,9 @@ TnLogar::TnLogar(const QString& ANome)
       FDir(nUtilMini::PegarDirTemp()),
       FMascaraDateTime(QStringLiteral("yy_mm_dd_hh_nn_ss_zzz")) {}
 
-TnLogar::~TnLogar() = default;
+TnLogar::~TnLogar() {
+    FecharArquivo();
+}
 
 bool TnLogar::Eh() {
     if (!nUtilLogar::UnidadeIniciada())
@@ -242,29 +254,85 @@ void TnLogar::DefinirEh(bool Value, QString& Erro) {
     FEhLogarPegou.store(true, std::memory_order_release);
     if (Value)
         IniciarArquivo(Erro);
+    else
+        FecharArquivo();
 }
 
 void TnLogar::IniciarArquivo(QString& Erro) {
+    FecharArquivo();
     const QString Data =
         FMascaraDateTime.isEmpty() ? QString() : rtl::FormatDateTime(FMascaraDateTime, rtl::Now());
     FEhLogarFileName = FDir + nUtilLogar::NomePrograma() + u'_' + FNome + u'_' + Data + u'_' +
                        QString::number(rtl::Random(100)) + QStringLiteral(".log");
+    FCaminho = QFile::encodeName(FEhLogarFileName);
     const QString Pasta = QFileInfo(FEhLogarFileName).path();
     if (!QDir().mkpath(Pasta)) {
         Erro = QStringLiteral("Não foi possível criar a pasta ") + Pasta;
         FEhLogar.store(false, std::memory_order_release);
         return;
     }
-    const int Fd = ::open(QFile::encodeName(FEhLogarFileName).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    const bool Ok = Fd >= 0 && GravarTudo(Fd, rtl::codepage::Encode(QStringLiteral("Versão: 2\r\n")));
+    const bool Ok = Abrir(O_CREAT | O_TRUNC) &&
+                    GravarTudo(FArquivo, rtl::codepage::Encode(QStringLiteral("Versão: 2\r\n")));
     if (!Ok) {
         Erro = ErroSistema(QStringLiteral("Não foi possível criar o arquivo "), FEhLogarFileName);
         FEhLogar.store(false, std::memory_order_release);
+        FecharArquivo();
     }
-    if (Fd >= 0)
-        ::close(Fd);
     FEhLogarCount = 0;
+}
+
+bool TnLogar::Abrir(int AFlags) {
+    const int Fd = ::open(FCaminho.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | AFlags, 0600);
+    if (Fd < 0)
+        return false;
+    struct stat Estado {};
+    if (::fstat(Fd, &Estado) != 0) {
+        const int Codigo = errno;
+        ::close(Fd);
+        errno = Codigo;
+        return false;
+    }
+    FArquivo = Fd;
+    FArquivoDispositivo = Estado.st_dev;
+    FArquivoInode = Estado.st_ino;
+    FVerificadoEm = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool TnLogar::AbrirParaGravar() {
+    if (FArquivo >= 0) {
+        const auto Agora = std::chrono::steady_clock::now();
+        if (Agora - FVerificadoEm < IntervaloVerificacao)
+            return true;
+        FVerificadoEm = Agora;
+        struct stat Estado {};
+        if (::lstat(FCaminho.constData(), &Estado) == 0 && Estado.st_dev == FArquivoDispositivo &&
+            Estado.st_ino == FArquivoInode)
+            return true;
+        FecharArquivo();
+    }
+    // Without O_CREAT: a file removed under the log is not brought back.
+    return Abrir(0);
+}
+
+void TnLogar::FecharArquivo() {
+    if (FArquivo >= 0)
+        ::close(FArquivo);
+    FArquivo = -1;
+}
+
+const QString& TnLogar::Hora() {
+    timespec Agora{};
+    ::clock_gettime(CLOCK_REALTIME, &Agora);
+    if (Agora.tv_sec != FHoraSegundo) {
+        // Local time fields depend on the second alone, so a text read within the current
+        // second is right, across a change of the UTC offset too. A test clock that is not in
+        // the current second is read for every entry.
+        const QDateTime Leitura = rtl::CurrentDateTime();
+        FHora = rtl::FormatDateTime(QStringLiteral("hh:nn:ss"), rtl::QDateTimeToDateTime(Leitura)) + u' ';
+        FHoraSegundo = Leitura.toSecsSinceEpoch();
+    }
+    return FHora;
 }
 
 void TnLogar::Logar(const TObject* AObject, const QString& ALog) {
@@ -299,15 +367,11 @@ void TnLogar::LogarGravar(const QString& AEntrada, QString& Erro) {
     if (FEhLogarFileName.isEmpty()) {
         Falha = QStringLiteral("Arquivo do log não iniciado");
     } else {
-        const QByteArray Linha =
-            rtl::codepage::Encode(rtl::FormatDateTime(QStringLiteral("hh:nn:ss"), rtl::Now()) + u' ' +
-                                  AEntrada + QStringLiteral("\r\n"));
-        const int Fd = ::open(QFile::encodeName(FEhLogarFileName).constData(),
-                              O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-        if (Fd < 0 || !GravarTudo(Fd, Linha))
+        const QByteArray Linha = rtl::codepage::Encode(Hora() + AEntrada + QStringLiteral("\r\n"));
+        if (!AbrirParaGravar() || !GravarTudo(FArquivo, Linha)) {
             Falha = ErroSistema(QStringLiteral("Não foi possível gravar em "), FEhLogarFileName);
-        if (Fd >= 0)
-            ::close(Fd);
+            FecharArquivo();
+        }
     }
     if (Falha.isEmpty())
         return;

@@ -9,8 +9,16 @@
 //
 // Any thread may log: each log serialises its entries under its own lock, so lines are never
 // torn or lost and the counter follows the order of the lines in the file.
+//
+// The file stays open while the log is on and each entry goes out in one write(2), with no
+// buffer in the process, so an entry is in the file even when the process dies right after it.
+// Before an entry, when a tenth of a second has passed since the last look, the file name is
+// looked up again: a file rotated or replaced under the log is reopened by name, and a name that
+// no longer opens (removed, renamed away) fails the entry as a write error. Until that look,
+// entries still go to the file the log has open.
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -65,6 +73,9 @@ public:
     // The state saved by Pausar; nlNenhum while not paused.
     TnLogico EhLogarBackup() const;
 
+    // How long entries go to the open file before its name is looked up again.
+    static constexpr std::chrono::milliseconds IntervaloVerificacao{100};
+
     // Holds the log's lock, so that the entries written meanwhile by this thread stay together.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> Travar() const;
 
@@ -81,6 +92,16 @@ private:
     void IniciarArquivo(QString& Erro);
     void Escrever(const QString& ADescricao, const QString& ATexto, QString& Erro);
     void LogarGravar(const QString& AEntrada, QString& Erro);
+    // FEhLogarFileName open for appending, reopened when the name, looked up at most every
+    // IntervaloVerificacao, now leads to another file; false with errno set when it does not open.
+    bool AbrirParaGravar();
+    // Opens FCaminho for appending (AFlags added), never through a symbolic link, and records
+    // which file it is.
+    bool Abrir(int AFlags);
+    void FecharArquivo();
+    // "hh:nn:ss " of the clock (rtl::CurrentDateTime), reused while the system clock stays in the
+    // second it was read for.
+    const QString& Hora();
 
     const QString FNome;
     mutable std::recursive_mutex FLock;
@@ -94,6 +115,17 @@ private:
     QString FEhLogarFileName;
     TnTempo FTempoPegarLog;
     bool FTempoIniciado = false;
+    // FEhLogarFileName in the system's encoding, the open file (-1: none) and the device and
+    // inode it had when opened.
+    QByteArray FCaminho;
+    int FArquivo = -1;
+    unsigned long long FArquivoDispositivo = 0;
+    unsigned long long FArquivoInode = 0;
+    // When the name was last looked up (steady clock).
+    std::chrono::steady_clock::time_point FVerificadoEm;
+    // Hora's text and the second since the epoch of the clock reading it came from.
+    QString FHora;
+    qint64 FHoraSegundo = -1;
 };
 
 namespace nUtilMini {

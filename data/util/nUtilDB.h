@@ -1,3 +1,4 @@
 #pragma once
 // nUtilDB: the database utility unit. Its routines are grouped by topic in data/util/nUtilDB/.
 #include "data/util/nUtilDB/ErrosBanco.h"
+#include "data/util/nUtilDB/TiposSQL.h"

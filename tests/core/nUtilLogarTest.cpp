@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
 #include <atomic>
@@ -39,6 +44,11 @@ class TQuebradoDesconhecido : public TObject {
 public:
     const char* ClassName() const override { throw 42; }
 };
+
+// Past the interval after which the log looks its file name up again.
+void EsperarVerificacao() {
+    std::this_thread::sleep_for(TnLogar::IntervaloVerificacao + std::chrono::milliseconds(10));
+}
 
 QString Hex(const void* P) {
     return QString::number(quintptr(P), 16).toUpper().rightJustified(16, u'0');
@@ -264,6 +274,7 @@ TEST(nUtilLogarOcultarDados, MasksUsersAndPasswords) {
         {QStringLiteral("PASSWORD'x'"), QStringLiteral("PASSWORD'****'")},
         {QStringLiteral("a PASSWORD"), QStringLiteral("a PASSWORD")},
         {QStringLiteral("USER"), QStringLiteral("USER")},
+        {QStringLiteral("\u017Fenha=x"), QStringLiteral("\u017Fenha=****")},  // long s folds to "s"
     };
     for (const Case& c : cases)
         EXPECT_EQ(TnLogar::OcultarDados(c.texto), c.esperado) << c.texto.toStdString();
@@ -391,15 +402,187 @@ TEST_F(nUtilLogarFalhaTest, InternalUseShowsTheFailures) {
     EXPECT_NO_THROW(Log.SetEh(true));
     EXPECT_FALSE(Log.Eh());
 
-    // A file removed under the log: the write fails and the state is undecided again.
+    // A file removed under the log: once the name is looked up again the write fails and the
+    // state is undecided again.
     Log.SetDir(Temp());
     Log.SetEh(true);
     ASSERT_TRUE(QFile::remove(Log.EhLogarFileName()));
+    EsperarVerificacao();
     EXPECT_NO_THROW(Log.Logar(nullptr, QStringLiteral("x")));
     EXPECT_FALSE(Log.Decidido());
     CriarMarcador(QStringLiteral("Logar"));
     EXPECT_TRUE(Log.Eh()) << "the marker is consulted again";
     EXPECT_EQ(Script.Verify(), QString());
+}
+
+// What happens to the file under an open log, looked up by name at the next entry.
+TEST_F(nUtilLogarTest, FileChangedUnderTheLogIsFollowedByItsName) {
+    struct Case {
+        const char* nome;
+        void (*mudar)(const QString& Arquivo);
+        bool gravada;      // whether the entry after the change is written
+        QByteArray antes;  // what the name holds in front of that entry
+    };
+    const Case cases[] = {
+        {"rotated: renamed away and made anew",
+         [](const QString& A) {
+             ASSERT_TRUE(QFile::rename(A, A + QStringLiteral(".1")));
+             testutil::WriteAll(A, QByteArray());
+         },
+         true, QByteArray()},
+        {"another file renamed over it",
+         [](const QString& A) {
+             testutil::WriteAll(A + QStringLiteral(".novo"), "outro\r\n");
+             ASSERT_EQ(::rename(QFile::encodeName(A + QStringLiteral(".novo")).constData(),
+                                QFile::encodeName(A).constData()),
+                       0);
+         },
+         true, "outro\r\n"},
+        {"emptied in place: written at the new end",
+         [](const QString& A) { ASSERT_TRUE(QFile::resize(A, 0)); }, true, QByteArray()},
+        {"removed", [](const QString& A) { ASSERT_TRUE(QFile::remove(A)); }, false, QByteArray()},
+        {"renamed away", [](const QString& A) { ASSERT_TRUE(QFile::rename(A, A + QStringLiteral(".1"))); },
+         false, QByteArray()},
+        {"replaced by a symbolic link",
+         [](const QString& A) {
+             testutil::WriteAll(A + QStringLiteral(".alvo"), "alvo\r\n");
+             ASSERT_TRUE(QFile::remove(A));
+             ASSERT_TRUE(QFile::link(A + QStringLiteral(".alvo"), A));
+         },
+         false, QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nome);
+        QDir(Temp()).removeRecursively();
+        TnLogar Log(QStringLiteral("Logar"));
+        Log.SetEh(true);
+        const QString Arquivo = Log.EhLogarFileName();
+        Log.Logar(nullptr, QStringLiteral("antes"));
+        c.mudar(Arquivo);
+        EsperarVerificacao();
+        Log.Logar(nullptr, QStringLiteral("depois"));
+        EXPECT_EQ(Log.Decidido(), c.gravada);
+        if (c.gravada) {
+            const QByteArray Bytes = testutil::ReadAll(Arquivo);
+            EXPECT_TRUE(Bytes.startsWith(c.antes)) << Bytes.toStdString();
+            const QStringList Linhas =
+                rtl::codepage::Decode(Bytes.mid(c.antes.size())).split(QStringLiteral("\r\n"));
+            ASSERT_EQ(Linhas.size(), 2) << Bytes.toStdString();
+            EXPECT_EQ(TextoDe(Linhas[0]), QStringLiteral("depois"));
+            EXPECT_TRUE(Linhas[0].contains(QStringLiteral(" 000002 "))) << Linhas[0].toStdString();
+        } else {
+            EXPECT_FALSE(QFileInfo(Arquivo).isFile() && !QFileInfo(Arquivo).isSymLink())
+                << "a name that does not open is not made again";
+        }
+        if (QFile::exists(Arquivo + QStringLiteral(".1"))) {
+            EXPECT_EQ(Entradas(Arquivo + QStringLiteral(".1")).size(), 1) << "the old file keeps its entry";
+        }
+        if (QFile::exists(Arquivo + QStringLiteral(".alvo"))) {
+            EXPECT_EQ(testutil::ReadAll(Arquivo + QStringLiteral(".alvo")), QByteArray("alvo\r\n"));
+        }
+    }
+}
+
+TEST_F(nUtilLogarTest, TwoThreadsWriteWholeEntriesAcrossARotation) {
+    TnLogar Log(QStringLiteral("Logar"));
+    Log.SetEh(true);
+    const QString Arquivo = Log.EhLogarFileName();
+    const QString Antigo = Arquivo + QStringLiteral(".1");
+    std::atomic<bool> Parar{false};
+    const auto Trabalho = [&](int T) {
+        for (int I = 0; !Parar; ++I)
+            Log.Logar(nullptr, QStringLiteral("t%1 i%2 ").arg(T).arg(I) + QString(40, u'z'));
+    };
+    std::thread A(Trabalho, 0), B(Trabalho, 1);
+    const bool Comecou = testutil::Aguardar([&] { return Log.EhLogarCount() >= 200; });
+    // The name never goes missing: the old file keeps a second name, a new one is renamed over.
+    const bool Girou =
+        ::link(QFile::encodeName(Arquivo).constData(), QFile::encodeName(Antigo).constData()) == 0;
+    testutil::WriteAll(Arquivo + QStringLiteral(".novo"), QByteArray());
+    const bool Trocou = ::rename(QFile::encodeName(Arquivo + QStringLiteral(".novo")).constData(),
+                                 QFile::encodeName(Arquivo).constData()) == 0;
+    const bool Seguiu = testutil::Aguardar([&] { return QFileInfo(Arquivo).size() > 10000; });
+    Parar = true;
+    A.join();
+    B.join();
+    ASSERT_TRUE(Comecou && Girou && Trocou && Seguiu);
+    EXPECT_TRUE(Log.Decidido());
+
+    QStringList Linhas = Entradas(Antigo);
+    const qsizetype NoAntigo = Linhas.size();
+    const QString Novo = rtl::codepage::Decode(testutil::ReadAll(Arquivo));
+    EXPECT_TRUE(Novo.endsWith(QStringLiteral("\r\n")));
+    Linhas += Novo.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(Linhas.size(), Log.EhLogarCount()) << "no entry lost";
+    static const QRegularExpression Forma(
+        QStringLiteral(R"(^\d\d:\d\d:\d\d [0-9:,.#]{16} (\d{6}) \$0{16} nil t([01]) i(\d+) z{40}$)"));
+    int Proximo[2] = {0, 0};
+    for (qsizetype N = 0; N < Linhas.size(); ++N) {
+        const auto M = Forma.match(Linhas[N]);
+        ASSERT_TRUE(M.hasMatch()) << N << (N < NoAntigo ? " old: " : " new: ") << Linhas[N].toStdString();
+        ASSERT_EQ(M.captured(1).toInt(), N + 1) << "the counter runs on over both files";
+        ASSERT_EQ(M.captured(3).toInt(), Proximo[M.captured(2).toInt()]++);
+    }
+}
+
+// Each entry is in the file as soon as Logar returns: nothing waits in the process for a flush.
+TEST_F(nUtilLogarTest, EntriesSurviveTheProcessBeingKilled) {
+    const pid_t Filho = ::fork();
+    if (Filho == 0) {
+        TnLogar Log(QStringLiteral("Logar"));
+        Log.SetEh(true);
+        Log.Logar(nullptr, QStringLiteral("primeira"));
+        Log.Logar(nullptr, QStringLiteral("última"));
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    ASSERT_GT(Filho, 0);
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Filho, &Status, 0), Filho);
+    ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL) << Status;
+    const QStringList Linhas = Entradas(Temp() + QStringLiteral("Lorvik_Logar_24_05_17_14_03_59_125_42.log"));
+    ASSERT_EQ(Linhas.size(), 2);
+    EXPECT_EQ(TextoDe(Linhas[0]), QStringLiteral("primeira"));
+    EXPECT_EQ(TextoDe(Linhas[1]), QStringLiteral("última"));
+}
+
+// The time of an entry is the clock's at that entry: a clock put in between counts at once, and
+// with the system clock the local time follows a change of the zone from the next second on.
+TEST_F(nUtilLogarTest, EntryTimeFollowsTheClockAndTheZone) {
+    TnLogar Log(QStringLiteral("Logar"));
+    Log.SetEh(true);
+    Log.Logar(nullptr, QStringLiteral("a"));
+    rtl::SetClock([] { return QDateTime(QDate(2024, 5, 17), QTime(9, 15, 0, 999)); });
+    Log.Logar(nullptr, QStringLiteral("b"));
+    rtl::SetClock({});
+
+    // The entry's time against UTC read around it, moved by Deslocamento seconds.
+    const auto LogarEConferir = [&Log](const QString& Texto, int Deslocamento) {
+        const QDateTime Antes = QDateTime::currentDateTimeUtc().addSecs(Deslocamento);
+        Log.Logar(nullptr, Texto);
+        const QDateTime Depois = QDateTime::currentDateTimeUtc().addSecs(Deslocamento);
+        const QString Linha = Entradas(Log.EhLogarFileName()).constLast();
+        EXPECT_TRUE(Linha.endsWith(u' ' + Texto)) << Linha.toStdString();
+        const QString Hora = Linha.left(8);
+        EXPECT_TRUE(Hora == Antes.toString(QStringLiteral("hh:mm:ss")) ||
+                    Hora == Depois.toString(QStringLiteral("hh:mm:ss")))
+            << Linha.toStdString() << " between " << Antes.toString().toStdString() << " and "
+            << Depois.toString().toStdString();
+    };
+    {
+        testutil::TScopedEnv Zona("TZ", QStringLiteral("UTC0"));
+        LogarEConferir(QStringLiteral("c"), 0);
+        qputenv("TZ", "<-03>3");
+        const qint64 Segundo = QDateTime::currentSecsSinceEpoch();
+        EXPECT_TRUE(testutil::Aguardar([&] { return QDateTime::currentSecsSinceEpoch() != Segundo; }, 3000));
+        LogarEConferir(QStringLiteral("d"), -3 * 3600);
+    }
+    ::tzset();
+
+    const QStringList Linhas = Entradas(Log.EhLogarFileName());
+    ASSERT_EQ(Linhas.size(), 4);
+    EXPECT_TRUE(Linhas[0].startsWith(QStringLiteral("14:03:59 "))) << Linhas[0].toStdString();
+    EXPECT_TRUE(Linhas[1].startsWith(QStringLiteral("09:15:00 "))) << Linhas[1].toStdString();
 }
 
 TEST_F(nUtilLogarTest, FrameworkLogsAndTheirWrappers) {
