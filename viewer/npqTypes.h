@@ -11,3 +11,20 @@ TARNEX_ENUM(TnrwScapesType, nrwscName, nrwscInicioPagina, nrwscFimPagina, nrwscT
 using TnrwScapesSet = TSet<TnrwScapesType>;
 
 inline constexpr int nrwScapesCount = 13;
+
+// Paper of a page setup and of a stored report.
+TARNEX_ENUM(TnpqPageSize, npqPageCustom, npqPageLetter, npqPageLegal, npqPageTabloid, npqPageA3, npqPageA4,
+            npqPageA5, npqPageMini)
+TARNEX_ENUM(TnpqPageOrientation, npqPagePortrait, npqPageLandscape)
+// Where a data-model table lives.
+TARNEX_ENUM(TnpqTableType, npqttOffline, npqttOnline, npqttTemporary, npqttAM)
+// The database kind of a data model: quoting, date literals and join syntax of generated SQL.
+TARNEX_ENUM(TnpqDatabase, npqUnknown, npqAccess, npqAdvantage, npqAnywhere, npqBtrieve, npqDB2, npqDbase,
+            npqDBISAM, npqInformix, npqInterBase, npqMSSQL, npqParadox, npqOracle, npqSybase, npqXData, npqDBX)
+// Where joins are written in generated SQL.
+TARNEX_ENUM(TnpqJoinMethod, npqJoinFrom, npqJoinWhere, npqJoinMixed)
+// Where a report takes its data from: the query's datasets, the data model's cursor, or its code.
+TARNEX_ENUM(TnrwType, nrwQuery, nrwCursor, nrwOnlyDLL)
+// The parts of a definition that are written and copied.
+TARNEX_ENUM(TnpqPostType, npqpstPage, npqpstQuery, npqpstParam, npqpstOrderBy, npqpstReport, npqpstFilter)
+using TnpqPostTypes = TSet<TnpqPostType>;

@@ -16,13 +16,12 @@
 #include "core/nTipos.h"  // TnModoRich
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Types.h"
+#include "viewer/npqTypes.h"  // TnpqPageSize
 
 TARNEX_ENUM(TnrwPageType, nrwPageGlobal, nrwPagePage)
 TARNEX_ENUM(TnrwItemType, nrwItemLabel, nrwItemFont, nrwItemShape, nrwItemImage, nrwItemAngle, nrwItemBarcode,
             nrwItemBarcodeFont, nrwItemGrafico, nrwItemCaption, nrwItemRichText, nrwItemTextRichText,
             nrwItemCertificateInfo)
-TARNEX_ENUM(TnpqPageSize, npqPageCustom, npqPageLetter, npqPageLegal, npqPageTabloid, npqPageA3, npqPageA4,
-            npqPageA5, npqPageMini)
 TARNEX_ENUM(TnrwTipoImpressao, nrwtiIndepende, nrwtiTexto, nrwtiGrafico)
 // Whether the folder given to a new store is used only without a temporary folder, or always.
 TARNEX_ENUM(TnrwTempMode, nrwTempOptional, nrwTempRequired)

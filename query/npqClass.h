@@ -1,0 +1,5 @@
+#pragma once
+// The query model's class unit: page and label settings, display formats and program texts
+// (npqClass/npqPage.h), tables and fields (npqClass/npqTables.h), joins (npqClass/npqJoins.h)
+// and the schema that holds them (npqClass/npqSchema.h).
+#include "query/npqClass/npqPage.h"
