@@ -1,0 +1,250 @@
+#include "query/npqClass/npqJoins.h"
+
+#include <algorithm>
+
+#include "query/npqClass/npqSchema.h"
+
+namespace {
+
+[[noreturn]] void RaiseAttach(const QString& Cause) {
+    throw EnpqError(QStringLiteral("Erro: %1").arg(Cause));
+}
+
+QString WrongParent(const TComponent* Element, const TComponent* Parent) {
+    return QStringLiteral("%1 não pode ser lido dentro de %2")
+        .arg(QString::fromLatin1(Element->ClassName()),
+             Parent != nullptr ? QString::fromLatin1(Parent->ClassName()) : QStringLiteral("nil"));
+}
+
+}  // namespace
+
+// ---- Field pairs --------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TnpqJoinField) {
+    P.String("LeftFieldAlias", &TnpqJoinField::LeftFieldAlias, &TnpqJoinField::SetLeftFieldAlias);
+    P.String("RightFieldAlias", &TnpqJoinField::RightFieldAlias, &TnpqJoinField::SetRightFieldAlias);
+    P.Enum("JoinOper", &TnpqJoinField::JoinOper, &TnpqJoinField::SetJoinOper).Default(npqJoinEqual);
+}
+
+TnpqJoinField::TnpqJoinField(TComponent* /*AOwner*/) : TComponent(nullptr) {}
+
+TnpqJoinField::~TnpqJoinField() {
+    if (FParent != nullptr) {
+        FParent->DetachField(this);
+    }
+}
+
+TComponent* TnpqJoinField::GetParentComponent() const {
+    return FParent;
+}
+
+void TnpqJoinField::SetParentComponent(TComponent* Value) {
+    auto* Join = dynamic_cast<TnpqJoin*>(Value);
+    if (Join == nullptr) {
+        RaiseAttach(WrongParent(this, Value));
+    }
+    Join->LoadField(this);
+}
+
+// ---- Joins --------------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TnpqJoin) {
+    P.String("LeftTableAlias", &TnpqJoin::LeftTableAlias, &TnpqJoin::SetLeftTableAlias);
+    P.String("RightTableAlias", &TnpqJoin::RightTableAlias, &TnpqJoin::SetRightTableAlias);
+    P.Enum("JoinType", &TnpqJoin::JoinType, &TnpqJoin::SetJoinType).Default(npqJoinInner);
+    P.Integer("Sequence", &TnpqJoin::Sequence, &TnpqJoin::SetSequence).Default(0);
+    P.Boolean("RightTableDetail", &TnpqJoin::RightTableDetail, &TnpqJoin::SetRightTableDetail).Default(true);
+    P.String("ParamForIgnored", &TnpqJoin::ParamForIgnored, &TnpqJoin::SetParamForIgnored);
+    P.Boolean("VirtualJoin", &TnpqJoin::VirtualJoin, &TnpqJoin::SetVirtualJoin);
+}
+
+TnpqJoin::TnpqJoin(TComponent* /*AOwner*/) : TComponent(nullptr) {}
+
+TnpqJoin::~TnpqJoin() {
+    ClearFields();
+    if (FParent != nullptr) {
+        FParent->DetachJoin(this);
+    }
+}
+
+TnpqJoinField* TnpqJoin::Fields(Integer Index) const {
+    return IsFieldIndex(Index) ? FFields[Index] : nullptr;
+}
+
+void TnpqJoin::SetFields(Integer Index, TnpqJoinField* Value) {
+    if (!IsFieldIndex(Index) || FFields[Index] == Value) {
+        return;
+    }
+    TnpqJoinField* Old = FFields[Index];
+    if (Old != nullptr) {
+        Old->SetParent(nullptr);
+    }
+    FFields[Index] = Value;
+    if (Value != nullptr) {
+        if (Value->Parent() != nullptr && Value->Parent() != this) {
+            Value->Parent()->DetachField(Value);
+        }
+        Value->SetParent(this);
+    }
+    delete Old;
+}
+
+bool TnpqJoin::IsFieldIndex(Integer Index) const {
+    if (Index >= 0 && Index < FieldCount()) {
+        return true;
+    }
+    if (ShowError) {
+        throw EnpqError(QStringLiteral("Erro: Campo da Junção de Índice [%1] não existe").arg(Index));
+    }
+    return false;
+}
+
+Integer TnpqJoin::AddField(const QString& sLeftFieldAlias, TnpqJoinOper eJoinOper,
+                           const QString& sRightFieldAlias) {
+    if (FParent != nullptr) {
+        FParent->RemoveSearchKey(GetSearchKey());
+    }
+    auto* Pair = new TnpqJoinField();
+    Pair->SetLeftFieldAlias(sLeftFieldAlias);
+    Pair->SetRightFieldAlias(sRightFieldAlias);
+    Pair->SetJoinOper(eJoinOper);
+    Pair->SetParent(this);
+    FFields.push_back(Pair);
+    if (FParent != nullptr) {
+        FParent->FileSearchKey(GetSearchKey(), this, false);
+    }
+    return FieldCount() - 1;
+}
+
+Integer TnpqJoin::GetFieldIndex(const QString& sLeftFieldAlias, const QString& sRightFieldAlias) const {
+    for (std::size_t I = 0; I < FFields.size(); ++I) {
+        const TnpqJoinField* F = FFields[I];
+        if (F == nullptr || F->IsDeleted) {
+            continue;
+        }
+        if ((npqNames::Same(F->LeftFieldAlias(), sLeftFieldAlias) &&
+             npqNames::Same(F->RightFieldAlias(), sRightFieldAlias)) ||
+            (npqNames::Same(F->LeftFieldAlias(), sRightFieldAlias) &&
+             npqNames::Same(F->RightFieldAlias(), sLeftFieldAlias))) {
+            return static_cast<Integer>(I);
+        }
+    }
+    if (ShowError) {
+        throw EnpqError(
+            QStringLiteral("Erro: Junção entre [%1] e [%2] não existe").arg(sLeftFieldAlias, sRightFieldAlias));
+    }
+    return -1;
+}
+
+void TnpqJoin::RemoveJoinField(Integer iField) {
+    if (!IsFieldIndex(iField)) {
+        return;
+    }
+    if (FFields[iField] != nullptr) {
+        FFields[iField]->IsDeleted = true;
+    }
+    const bool AnyLive =
+        std::any_of(FFields.begin(), FFields.end(), [](const TnpqJoinField* F) { return F != nullptr && !F->IsDeleted; });
+    if (!AnyLive) {
+        IsDeleted = true;
+    }
+}
+
+QString TnpqJoin::GetSearchKey() const {
+    QString Key = FLeftTableAlias + u';' + FRightTableAlias;
+    for (const TnpqJoinField* F : FFields) {
+        if (F != nullptr) {
+            Key += u';' + F->LeftFieldAlias() + u';' + F->RightFieldAlias();
+        }
+    }
+    return Key;
+}
+
+void TnpqJoin::UpdateTableAliasIndexes() {
+    if (FParent == nullptr) {
+        throw EnpqError(QStringLiteral("Erro: Junção [%1] sem esquema").arg(GetSearchKey()));
+    }
+    LeftTableIndex = FParent->GetTableAliasIndex(FLeftTableAlias);
+    RightTableIndex = FParent->GetTableAliasIndex(FRightTableAlias);
+}
+
+void TnpqJoin::SetRightTableDetail(bool Value) {
+    if (Value == FRightTableDetail) {
+        return;
+    }
+    FRightTableDetail = Value;
+    if (FParent == nullptr || IsDeleted || ComponentState().Contains(csReading)) {
+        return;
+    }
+    bool AnyFlagged = false;
+    for (TnpqJoin* J : FParent->FJoins) {
+        if (J == nullptr || J->IsDeleted || !npqNames::Same(J->FRightTableAlias, FRightTableAlias)) {
+            continue;
+        }
+        if (J != this) {
+            J->FRightTableDetail = false;
+        } else if (J->FRightTableDetail) {
+            AnyFlagged = true;
+        }
+    }
+    if (!AnyFlagged) {
+        FRightTableDetail = true;
+    }
+}
+
+void TnpqJoin::LoadField(TComponent* cField) {
+    try {
+        auto* Pair = dynamic_cast<TnpqJoinField*>(cField);
+        if (Pair == nullptr) {
+            throw EInvalidCast(WrongParent(cField, this));
+        }
+        // The reader gave it to the stream's root; the join owns it alone.
+        if (Pair->Owner() != nullptr) {
+            Pair->Owner()->RemoveComponent(Pair);
+        }
+        FFields.push_back(Pair);
+        Pair->SetParent(this);
+    } catch (const Exception& E) {
+        RaiseAttach(E.Message());
+    } catch (const std::exception& E) {
+        RaiseAttach(QString::fromLocal8Bit(E.what()));
+    }
+}
+
+void TnpqJoin::ClearFields() {
+    std::vector<TnpqJoinField*> Fields;
+    Fields.swap(FFields);
+    for (TnpqJoinField* F : Fields) {
+        if (F != nullptr) {
+            F->SetParent(nullptr);
+            delete F;
+        }
+    }
+}
+
+void TnpqJoin::DetachField(TnpqJoinField* Field) {
+    const auto It = std::find(FFields.begin(), FFields.end(), Field);
+    if (It != FFields.end()) {
+        FFields.erase(It);
+    }
+}
+
+TComponent* TnpqJoin::GetParentComponent() const {
+    return FParent;
+}
+
+void TnpqJoin::SetParentComponent(TComponent* Value) {
+    auto* Schema = dynamic_cast<TnpqSchema*>(Value);
+    if (Schema == nullptr) {
+        RaiseAttach(WrongParent(this, Value));
+    }
+    Schema->LoadJoin(this);
+}
+
+void TnpqJoin::GetChildren(const TGetChildProc& Proc, TComponent* /*Root*/) {
+    for (TnpqJoinField* F : FFields) {
+        if (F != nullptr && !F->IsDeleted) {
+            Proc(F);
+        }
+    }
+}
