@@ -135,8 +135,12 @@ void TnpqSchema::MoveJoin(Integer iCurJoinIndex, Integer iNewJoinIndex) {
 Integer TnpqSchema::AddTable(TnpqTable* Table) {
     Table->SetParent(this);
     FTables.push_back(Table);
-    FDicTables.insert(npqNames::Key(Table->TableName()), Table);
+    FileTableName(Table);
     return static_cast<Integer>(FTables.size()) - 1;
+}
+
+void TnpqSchema::FileTableName(TnpqTable* Table) {
+    FDicTables.insert(npqNames::Key(Table->TableName()), Table);
 }
 
 void TnpqSchema::LoadTable(TComponent* cTable) {
@@ -149,7 +153,12 @@ void TnpqSchema::LoadTable(TComponent* cTable) {
         if (Table->Owner() != nullptr) {
             Table->Owner()->RemoveComponent(Table);
         }
-        AddTable(Table);
+        Table->SetParent(this);
+        FTables.push_back(Table);
+        // A table being read has no name yet; its Loaded files it.
+        if (!Table->ComponentState().Contains(csLoading)) {
+            FileTableName(Table);
+        }
     } catch (const Exception& E) {
         RaiseAttach(E.Message());
     } catch (const std::exception& E) {

@@ -119,6 +119,7 @@ private:
     void DetachTable(TnpqTable* Table);
     void DetachJoin(TnpqJoin* Join);
     void AliasesChanged() { FAliasIndexValid = false; }
+    void FileTableName(TnpqTable* Table);
     void BuildAliasIndex() const;
     // The search-key dictionary, kept by AddJoin and TnpqJoin::AddField.
     void RemoveSearchKey(const QString& Key);

@@ -144,6 +144,13 @@ TComponent* TnpqTable::GetParentComponent() const {
     return FParent;
 }
 
+void TnpqTable::Loaded() {
+    inherited::Loaded();
+    if (FParent != nullptr) {
+        FParent->FileTableName(this);
+    }
+}
+
 TARNEX_IMPLEMENT_CLASS(TnpqDataModelTable) {
     P.String("DatabaseName", &TnpqDataModelTable::GetDatabaseName, &TnpqDataModelTable::SetDatabaseName);
 }

@@ -190,6 +190,9 @@ public:
 
     bool HasParent() const override { return true; }
     TComponent* GetParentComponent() const override;
+    // A table read from a stream joins its schema before its properties are read: once they
+    // are, it is filed under its table name.
+    void Loaded() override;
 
     // Takes Field out of the list without freeing it (a field freed or moved elsewhere).
     virtual void DetachField(TnpqField* Field) = 0;
