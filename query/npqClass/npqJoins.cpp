@@ -4,19 +4,8 @@
 
 #include "query/npqClass/npqSchema.h"
 
-namespace {
-
-[[noreturn]] void RaiseAttach(const QString& Cause) {
-    throw EnpqError(QStringLiteral("Erro: %1").arg(Cause));
-}
-
-QString WrongParent(const TComponent* Element, const TComponent* Parent) {
-    return QStringLiteral("%1 não pode ser lido dentro de %2")
-        .arg(QString::fromLatin1(Element->ClassName()),
-             Parent != nullptr ? QString::fromLatin1(Parent->ClassName()) : QStringLiteral("nil"));
-}
-
-}  // namespace
+using npqNames::RaiseAttach;
+using npqNames::WrongParent;
 
 // ---- Field pairs --------------------------------------------------------------------------------
 
@@ -75,18 +64,8 @@ void TnpqJoin::SetFields(Integer Index, TnpqJoinField* Value) {
     if (!IsFieldIndex(Index) || FFields[Index] == Value) {
         return;
     }
-    TnpqJoinField* Old = FFields[Index];
-    if (Old != nullptr) {
-        Old->SetParent(nullptr);
-    }
-    FFields[Index] = Value;
-    if (Value != nullptr) {
-        if (Value->Parent() != nullptr && Value->Parent() != this) {
-            Value->Parent()->DetachField(Value);
-        }
-        Value->SetParent(this);
-    }
-    delete Old;
+    npqNames::ReplaceAt(FFields, static_cast<std::size_t>(Index), Value, this,
+                        [](auto* Item) { Item->Parent()->DetachField(Item); });
 }
 
 bool TnpqJoin::IsFieldIndex(Integer Index) const {
@@ -193,40 +172,22 @@ void TnpqJoin::SetRightTableDetail(bool Value) {
 }
 
 void TnpqJoin::LoadField(TComponent* cField) {
-    try {
+    npqNames::AttachStreamed(cField, [&] {
         auto* Pair = dynamic_cast<TnpqJoinField*>(cField);
         if (Pair == nullptr) {
             throw EInvalidCast(WrongParent(cField, this));
         }
-        // The reader gave it to the stream's root; the join owns it alone.
-        if (Pair->Owner() != nullptr) {
-            Pair->Owner()->RemoveComponent(Pair);
-        }
         FFields.push_back(Pair);
         Pair->SetParent(this);
-    } catch (const Exception& E) {
-        RaiseAttach(E.Message());
-    } catch (const std::exception& E) {
-        RaiseAttach(QString::fromLocal8Bit(E.what()));
-    }
+    });
 }
 
 void TnpqJoin::ClearFields() {
-    std::vector<TnpqJoinField*> Fields;
-    Fields.swap(FFields);
-    for (TnpqJoinField* F : Fields) {
-        if (F != nullptr) {
-            F->SetParent(nullptr);
-            delete F;
-        }
-    }
+    npqNames::FreeAll(FFields);
 }
 
 void TnpqJoin::DetachField(TnpqJoinField* Field) {
-    const auto It = std::find(FFields.begin(), FFields.end(), Field);
-    if (It != FFields.end()) {
-        FFields.erase(It);
-    }
+    npqNames::Detach(FFields, Field);
 }
 
 TComponent* TnpqJoin::GetParentComponent() const {

@@ -1,10 +1,16 @@
 #pragma once
 // Names of the query model (tables, fields, aliases, joins): at most 128 characters, compared
-// ignoring the case of A-Z only ("AÇÃO" and "ação" differ); and the guard that turns an object's
-// ShowError off around a lookup that may fail and gives the caller's value back.
+// ignoring the case of A-Z only ("AÇÃO" and "ação" differ); the guard that turns an object's
+// ShowError off around a lookup that may fail and gives the caller's value back; and what the
+// element lists share (attaching streamed elements, taking them out, freeing them).
 #include <QString>
 #include <QStringView>
+#include <algorithm>
+#include <exception>
+#include <vector>
 
+#include "platform/classes/Component.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
 namespace npqNames {
@@ -37,6 +43,67 @@ inline bool Same(QStringView A, QStringView B) {
 
 // The name with a-z upper-cased: the key of name dictionaries.
 QString Key(const QString& Name);
+
+// EnpqError "Erro: <Cause>", the failure of an element read from a stream to join its parent.
+[[noreturn]] void RaiseAttach(const QString& Cause);
+// "<element class> não pode ser lido dentro de <parent class>".
+QString WrongParent(const TComponent* Element, const TComponent* Parent);
+
+// Runs Attach for a streamed element; any failure is raised again through RaiseAttach. The
+// reader gave the element to the stream's root: it leaves it first, as its list owns it alone.
+template <class F>
+void AttachStreamed(TComponent* Element, F&& Attach) {
+    try {
+        if (Element->Owner() != nullptr) {
+            Element->Owner()->RemoveComponent(Element);
+        }
+        Attach();
+    } catch (const Exception& E) {
+        RaiseAttach(E.Message());
+    } catch (const std::exception& E) {
+        RaiseAttach(QString::fromLocal8Bit(E.what()));
+    }
+}
+
+// Takes Item out of List without freeing it.
+template <class T>
+void Detach(std::vector<T*>& List, const T* Item) {
+    const auto It = std::find(List.begin(), List.end(), Item);
+    if (It != List.end()) {
+        List.erase(It);
+    }
+}
+
+// Puts Value (now owned by Parent's list) at Index and frees what was there. A Value still in
+// another parent's list is first taken out of it by TakeOut(Value).
+template <class T, class P, class F>
+void ReplaceAt(std::vector<T*>& List, std::size_t Index, T* Value, P* Parent, F&& TakeOut) {
+    T* Old = List[Index];
+    if (Old != nullptr) {
+        Old->SetParent(nullptr);
+    }
+    List[Index] = Value;
+    if (Value != nullptr) {
+        if (Value->Parent() != nullptr && Value->Parent() != Parent) {
+            TakeOut(Value);
+        }
+        Value->SetParent(Parent);
+    }
+    delete Old;
+}
+
+// Empties List and frees its elements (their parent cleared first, so none detaches itself).
+template <class T>
+void FreeAll(std::vector<T*>& List) {
+    std::vector<T*> Items;
+    Items.swap(List);
+    for (T* Item : Items) {
+        if (Item != nullptr) {
+            Item->SetParent(nullptr);
+            delete Item;
+        }
+    }
+}
 
 }  // namespace npqNames
 

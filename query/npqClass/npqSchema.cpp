@@ -7,10 +7,6 @@
 
 namespace {
 
-[[noreturn]] void RaiseAttach(const QString& Cause) {
-    throw EnpqError(QStringLiteral("Erro: %1").arg(Cause));
-}
-
 template <class T>
 void MoveEntry(std::vector<T*>& List, Integer From, Integer To) {
     const Integer Count = static_cast<Integer>(List.size());
@@ -63,44 +59,28 @@ void TnpqSchema::SetTables(Integer Index, TnpqTable* Value) {
     if (!IsTableIndex(Index) || FTables[Index] == Value) {
         return;
     }
-    TnpqTable* Old = FTables[Index];
-    if (Old != nullptr) {
-        Old->SetParent(nullptr);
-        for (auto It = FDicTables.begin(); It != FDicTables.end();) {
-            It = It.value() == Old ? FDicTables.erase(It) : std::next(It);
-        }
+    const TnpqTable* Old = FTables[Index];
+    for (auto It = FDicTables.begin(); It != FDicTables.end();) {
+        It = It.value() == Old ? FDicTables.erase(It) : std::next(It);
     }
-    FTables[Index] = Value;
+    npqNames::ReplaceAt(FTables, static_cast<std::size_t>(Index), Value, this,
+                        [](TnpqTable* Item) { Item->Parent()->DetachTable(Item); });
     if (Value != nullptr) {
-        if (Value->Parent() != nullptr && Value->Parent() != this) {
-            Value->Parent()->DetachTable(Value);
-        }
-        Value->SetParent(this);
-        FDicTables.insert(npqNames::Key(Value->TableName()), Value);
+        FileTableName(Value);
     }
     AliasesChanged();
-    delete Old;
 }
 
 void TnpqSchema::SetJoins(Integer Index, TnpqJoin* Value) {
     if (!IsJoinIndex(Index) || FJoins[Index] == Value) {
         return;
     }
-    TnpqJoin* Old = FJoins[Index];
-    if (Old != nullptr) {
-        Old->SetParent(nullptr);
-        for (auto It = FDicJoinPesquisa.begin(); It != FDicJoinPesquisa.end();) {
-            It = It.value() == Old ? FDicJoinPesquisa.erase(It) : std::next(It);
-        }
+    const TnpqJoin* Old = FJoins[Index];
+    for (auto It = FDicJoinPesquisa.begin(); It != FDicJoinPesquisa.end();) {
+        It = It.value() == Old ? FDicJoinPesquisa.erase(It) : std::next(It);
     }
-    FJoins[Index] = Value;
-    if (Value != nullptr) {
-        if (Value->Parent() != nullptr && Value->Parent() != this) {
-            Value->Parent()->DetachJoin(Value);
-        }
-        Value->SetParent(this);
-    }
-    delete Old;
+    npqNames::ReplaceAt(FJoins, static_cast<std::size_t>(Index), Value, this,
+                        [](TnpqJoin* Item) { Item->Parent()->DetachJoin(Item); });
 }
 
 bool TnpqSchema::IsTableIndex(Integer iIndex) const {
@@ -144,14 +124,10 @@ void TnpqSchema::FileTableName(TnpqTable* Table) {
 }
 
 void TnpqSchema::LoadTable(TComponent* cTable) {
-    try {
+    npqNames::AttachStreamed(cTable, [&] {
         auto* Table = dynamic_cast<TnpqTable*>(cTable);
         if (Table == nullptr) {
             throw EInvalidCast(QStringLiteral("%1 não é uma tabela").arg(QString::fromLatin1(cTable->ClassName())));
-        }
-        // The reader gave it to the stream's root; the schema owns it alone.
-        if (Table->Owner() != nullptr) {
-            Table->Owner()->RemoveComponent(Table);
         }
         Table->SetParent(this);
         FTables.push_back(Table);
@@ -159,61 +135,33 @@ void TnpqSchema::LoadTable(TComponent* cTable) {
         if (!Table->ComponentState().Contains(csLoading)) {
             FileTableName(Table);
         }
-    } catch (const Exception& E) {
-        RaiseAttach(E.Message());
-    } catch (const std::exception& E) {
-        RaiseAttach(QString::fromLocal8Bit(E.what()));
-    }
+    });
 }
 
 void TnpqSchema::LoadJoin(TComponent* cJoin) {
-    try {
+    npqNames::AttachStreamed(cJoin, [&] {
         auto* Join = dynamic_cast<TnpqJoin*>(cJoin);
         if (Join == nullptr) {
             throw EInvalidCast(QStringLiteral("%1 não é uma junção").arg(QString::fromLatin1(cJoin->ClassName())));
         }
-        if (Join->Owner() != nullptr) {
-            Join->Owner()->RemoveComponent(Join);
-        }
         Join->SetParent(this);
         FJoins.push_back(Join);
-    } catch (const Exception& E) {
-        RaiseAttach(E.Message());
-    } catch (const std::exception& E) {
-        RaiseAttach(QString::fromLocal8Bit(E.what()));
-    }
+    });
 }
 
 void TnpqSchema::ClearTables() {
-    std::vector<TnpqTable*> Tables;
-    Tables.swap(FTables);
     FDicTables.clear();
     AliasesChanged();
-    for (TnpqTable* T : Tables) {
-        if (T != nullptr) {
-            T->SetParent(nullptr);
-            delete T;
-        }
-    }
+    npqNames::FreeAll(FTables);
 }
 
 void TnpqSchema::ClearJoins() {
-    std::vector<TnpqJoin*> Joins;
-    Joins.swap(FJoins);
     FDicJoinPesquisa.clear();
-    for (TnpqJoin* J : Joins) {
-        if (J != nullptr) {
-            J->SetParent(nullptr);
-            delete J;
-        }
-    }
+    npqNames::FreeAll(FJoins);
 }
 
 void TnpqSchema::DetachTable(TnpqTable* Table) {
-    const auto It = std::find(FTables.begin(), FTables.end(), Table);
-    if (It != FTables.end()) {
-        FTables.erase(It);
-    }
+    npqNames::Detach(FTables, Table);
     for (auto D = FDicTables.begin(); D != FDicTables.end();) {
         D = D.value() == Table ? FDicTables.erase(D) : std::next(D);
     }
@@ -221,10 +169,7 @@ void TnpqSchema::DetachTable(TnpqTable* Table) {
 }
 
 void TnpqSchema::DetachJoin(TnpqJoin* Join) {
-    const auto It = std::find(FJoins.begin(), FJoins.end(), Join);
-    if (It != FJoins.end()) {
-        FJoins.erase(It);
-    }
+    npqNames::Detach(FJoins, Join);
     for (auto D = FDicJoinPesquisa.begin(); D != FDicJoinPesquisa.end();) {
         D = D.value() == Join ? FDicJoinPesquisa.erase(D) : std::next(D);
     }

@@ -3,26 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/rtl/StrUtils.h"
 #include "query/npqClass/npqSchema.h"
 
-QString npqNames::Key(const QString& Name) {
-    return rtl::UpperCase(Name);
-}
-
-namespace {
-
-[[noreturn]] void RaiseAttach(const QString& Cause) {
-    throw EnpqError(QStringLiteral("Erro: %1").arg(Cause));
-}
-
-QString WrongParent(const TComponent* Element, const TComponent* Parent) {
-    return QStringLiteral("%1 não pode ser lido dentro de %2")
-        .arg(QString::fromLatin1(Element->ClassName()),
-             Parent != nullptr ? QString::fromLatin1(Parent->ClassName()) : QStringLiteral("nil"));
-}
-
-}  // namespace
+using npqNames::RaiseAttach;
+using npqNames::WrongParent;
 
 // ---- Fields -------------------------------------------------------------------------------------
 
@@ -167,18 +151,8 @@ void TnpqDataModelTable::SetFields(Integer Index, TnpqField* Value) {
     if (!IsFieldIndex(Index) || FFields[Index] == Value) {
         return;
     }
-    TnpqField* Old = FFields[Index];
-    if (Old != nullptr) {
-        Old->SetParent(nullptr);
-    }
-    FFields[Index] = Value;
-    if (Value != nullptr) {
-        if (Value->Parent() != nullptr && Value->Parent() != this) {
-            Value->Parent()->DetachField(Value);
-        }
-        Value->SetParent(this);
-    }
-    delete Old;
+    npqNames::ReplaceAt(FFields, static_cast<std::size_t>(Index), Value, this,
+                        [](auto* Item) { Item->Parent()->DetachField(Item); });
 }
 
 void TnpqDataModelTable::SetDatabaseName(const QString& Value) {
@@ -236,22 +210,14 @@ TnpqField* TnpqDataModelTable::FieldByName(const QString& sFieldName) const {
 }
 
 void TnpqDataModelTable::LoadField(TComponent* cField) {
-    try {
+    npqNames::AttachStreamed(cField, [&] {
         auto* Field = dynamic_cast<TnpqField*>(cField);
         if (Field == nullptr) {
             throw EInvalidCast(WrongParent(cField, this));
         }
-        // The reader gave it to the stream's root; the table owns it alone.
-        if (Field->Owner() != nullptr) {
-            Field->Owner()->RemoveComponent(Field);
-        }
         FFields.push_back(Field);
         Field->SetParent(this);
-    } catch (const Exception& E) {
-        RaiseAttach(E.Message());
-    } catch (const std::exception& E) {
-        RaiseAttach(QString::fromLocal8Bit(E.what()));
-    }
+    });
 }
 
 Integer TnpqDataModelTable::CreateField(const QString& sFieldName, const QString& sFieldAlias,
@@ -267,21 +233,11 @@ Integer TnpqDataModelTable::CreateField(const QString& sFieldName, const QString
 }
 
 void TnpqDataModelTable::ClearFields() {
-    std::vector<TnpqField*> Fields;
-    Fields.swap(FFields);
-    for (TnpqField* F : Fields) {
-        if (F != nullptr) {
-            F->SetParent(nullptr);
-            delete F;
-        }
-    }
+    npqNames::FreeAll(FFields);
 }
 
 void TnpqDataModelTable::DetachField(TnpqField* Field) {
-    const auto It = std::find(FFields.begin(), FFields.end(), Field);
-    if (It != FFields.end()) {
-        FFields.erase(It);
-    }
+    npqNames::Detach(FFields, Field);
 }
 
 void TnpqDataModelTable::GetChildren(const TGetChildProc& Proc, TComponent* /*Root*/) {
