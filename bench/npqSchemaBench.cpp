@@ -17,9 +17,9 @@ namespace {
 const std::vector<QString>& CatalogueNames() {
     static const std::vector<QString> Names = [] {
         const QString Samples[] = {QStringLiteral("CODIGO_CLIENTE"), QStringLiteral("Order"),
-                                   QStringLiteral("VALOR TOTAL"),   QStringLiteral("Descrição"),
-                                   QStringLiteral("dbo.PEDIDO"),    QStringLiteral("SMALLDATETIME"),
-                                   QStringLiteral("DT_EMISSAO"),    QStringLiteral("Nome")};
+                                   QStringLiteral("VALOR TOTAL"),    QStringLiteral("Descrição"),
+                                   QStringLiteral("dbo.PEDIDO"),     QStringLiteral("SMALLDATETIME"),
+                                   QStringLiteral("DT_EMISSAO"),     QStringLiteral("Nome")};
         std::vector<QString> List;
         List.reserve(100000);
         for (int I = 0; I < 100000; ++I) {
@@ -77,7 +77,8 @@ BENCHMARK(BM_Tokenize1MB)->Unit(benchmark::kMillisecond);
 
 class TBenchSchema : public TnpqSchema {
 public:
-    Integer CreateTable(const QString& sDatabaseName, const QString& sTableName, const QString& sTableAlias) override {
+    Integer CreateTable(const QString& sDatabaseName, const QString& sTableName,
+                        const QString& sTableAlias) override {
         auto Table = std::make_unique<TnpqDataModelTable>();
         Table->SetDatabaseName(sDatabaseName);
         Table->SetTableName(sTableName);

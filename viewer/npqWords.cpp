@@ -19,19 +19,19 @@ constexpr char16_t Symbols[SymbolCount + 1] = u" <=>(),.[]\"'@:+-*/!#$%&;";
 
 // First and last id per text length 1..13 (13 reaches SMALLDATETIME, id 364).
 constexpr std::array<std::array<Integer, 2>, 14> Ranges = {{{1, KeywordCount},
-                                                             {1, 31},
-                                                             {32, 47},
-                                                             {37, 83},
-                                                             {84, 133},
-                                                             {134, 181},
-                                                             {182, 228},
-                                                             {229, 272},
-                                                             {273, 313},
-                                                             {314, 338},
-                                                             {339, 351},
-                                                             {352, 360},
-                                                             {361, 361},
-                                                             {362, 364}}};
+                                                            {1, 31},
+                                                            {32, 47},
+                                                            {37, 83},
+                                                            {84, 133},
+                                                            {134, 181},
+                                                            {182, 228},
+                                                            {229, 272},
+                                                            {273, 313},
+                                                            {314, 338},
+                                                            {339, 351},
+                                                            {352, 360},
+                                                            {361, 361},
+                                                            {362, 364}}};
 
 constexpr std::array<signed char, 128> MakeSymbolTable() {
     std::array<signed char, 128> T{};
@@ -55,7 +55,7 @@ inline char16_t FoldAscii(char16_t C) {
 
 // The keywords of one length in an open-addressed table of upper-cased texts.
 struct TLengthTable {
-    std::vector<QString> Texts;     // empty slot: null text
+    std::vector<QString> Texts;  // empty slot: null text
     std::vector<Integer> Positions;
     std::size_t Mask = 0;
 };
@@ -179,7 +179,8 @@ TStrings* GetKeywords() {
 }
 
 void KeywordRange(Integer Length, Integer& First, Integer& Last) {
-    const auto& R = (Length >= 1 && Length < static_cast<Integer>(Ranges.size())) ? Ranges[Length] : Ranges[0];
+    const auto& R =
+        (Length >= 1 && Length < static_cast<Integer>(Ranges.size())) ? Ranges[Length] : Ranges[0];
     First = R[0];
     Last = R[1];
 }
@@ -236,8 +237,7 @@ Integer Tokenize(const QStringList& Lines, TnpqTokens& Tokens) {
             if (!AtEnd) {
                 C = Text[P - 1];
                 Symbol = SymbolOf(C);
-                if ((InQuotes && C != u'"') ||
-                    (PrevDigit && (C == u',' || C == u'.') && WordIsNumber) ||
+                if ((InQuotes && C != u'"') || (PrevDigit && (C == u',' || C == u'.') && WordIsNumber) ||
                     (InBrackets && C != u']')) {
                     ++WordLength;
                     WordIsNumber = WordIsNumber && (IsDigit(C) || C == u',' || C == u'-' || C == u'.');

@@ -109,8 +109,8 @@ Integer TnpqJoin::GetFieldIndex(const QString& sLeftFieldAlias, const QString& s
         }
     }
     if (ShowError) {
-        throw EnpqError(
-            QStringLiteral("Erro: Junção entre [%1] e [%2] não existe").arg(sLeftFieldAlias, sRightFieldAlias));
+        throw EnpqError(QStringLiteral("Erro: Junção entre [%1] e [%2] não existe")
+                            .arg(sLeftFieldAlias, sRightFieldAlias));
     }
     return -1;
 }
@@ -122,8 +122,8 @@ void TnpqJoin::RemoveJoinField(Integer iField) {
     if (FFields[iField] != nullptr) {
         FFields[iField]->IsDeleted = true;
     }
-    const bool AnyLive =
-        std::any_of(FFields.begin(), FFields.end(), [](const TnpqJoinField* F) { return F != nullptr && !F->IsDeleted; });
+    const bool AnyLive = std::any_of(FFields.begin(), FFields.end(),
+                                     [](const TnpqJoinField* F) { return F != nullptr && !F->IsDeleted; });
     if (!AnyLive) {
         IsDeleted = true;
     }
@@ -141,7 +141,7 @@ QString TnpqJoin::GetSearchKey() const {
 
 void TnpqJoin::UpdateTableAliasIndexes() {
     if (FParent == nullptr) {
-        throw EnpqError(QStringLiteral("Erro: Junção [%1] sem esquema").arg(GetSearchKey()));
+        throw EnpqError(QStringLiteral("Erro: Junção sem esquema"));
     }
     LeftTableIndex = FParent->GetTableAliasIndex(FLeftTableAlias);
     RightTableIndex = FParent->GetTableAliasIndex(FRightTableAlias);

@@ -110,7 +110,9 @@ void FreeAll(std::vector<T*>& List) {
 // Turns a ShowError switch off for its lifetime and restores what it held.
 class TnpqQuietLookup {
 public:
-    explicit TnpqQuietLookup(bool& ShowError) : FShowError(ShowError), FSaved(ShowError) { FShowError = false; }
+    explicit TnpqQuietLookup(bool& ShowError) : FShowError(ShowError), FSaved(ShowError) {
+        FShowError = false;
+    }
     ~TnpqQuietLookup() { FShowError = FSaved; }
     TnpqQuietLookup(const TnpqQuietLookup&) = delete;
     TnpqQuietLookup& operator=(const TnpqQuietLookup&) = delete;

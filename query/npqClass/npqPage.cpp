@@ -20,14 +20,17 @@ TARNEX_IMPLEMENT_CLASS(TnpqPage) {
     P.Object("HeaderFont", &TnpqPage::HeaderFont).Stored(&TnpqPage::IsHeaderFontStored);
     P.Float("MarginBottom", &TnpqPage::MarginBottom, &TnpqPage::SetMarginBottom)
         .Stored(&TnpqPage::IsMarginBottomStored);
-    P.Float("MarginLeft", &TnpqPage::MarginLeft, &TnpqPage::SetMarginLeft).Stored(&TnpqPage::IsMarginLeftStored);
+    P.Float("MarginLeft", &TnpqPage::MarginLeft, &TnpqPage::SetMarginLeft)
+        .Stored(&TnpqPage::IsMarginLeftStored);
     P.Float("MarginRight", &TnpqPage::MarginRight, &TnpqPage::SetMarginRight)
         .Stored(&TnpqPage::IsMarginRightStored);
     P.Float("MarginTop", &TnpqPage::MarginTop, &TnpqPage::SetMarginTop).Stored(&TnpqPage::IsMarginTopStored);
-    P.Float("PageHeight", &TnpqPage::PageHeight, &TnpqPage::SetPageHeight).Stored(&TnpqPage::IsPageHeightStored);
+    P.Float("PageHeight", &TnpqPage::PageHeight, &TnpqPage::SetPageHeight)
+        .Stored(&TnpqPage::IsPageHeightStored);
     P.Float("PageWidth", &TnpqPage::PageWidth, &TnpqPage::SetPageWidth).Stored(&TnpqPage::IsPageWidthStored);
     P.Enum("PageSize", &TnpqPage::PageSize, &TnpqPage::SetPageSize).Default(npqPageLetter);
-    P.Enum("PageOrientation", &TnpqPage::PageOrientation, &TnpqPage::SetPageOrientation).Default(npqPagePortrait);
+    P.Enum("PageOrientation", &TnpqPage::PageOrientation, &TnpqPage::SetPageOrientation)
+        .Default(npqPagePortrait);
     P.Object("RecordFont", &TnpqPage::RecordFont).Stored(&TnpqPage::IsRecordFontStored);
     P.String("TitleCaption", &TnpqPage::TitleCaption, &TnpqPage::SetTitleCaption);
     P.Object("TitleFont", &TnpqPage::TitleFont).Stored(&TnpqPage::IsTitleFontStored);

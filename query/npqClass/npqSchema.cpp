@@ -28,8 +28,8 @@ bool Links(const TnpqJoin* J, const QString& A, const QString& B) {
 
 // Schema elements are read from streams by class name.
 [[maybe_unused]] const bool ClassesRegistered =
-    (RegisterClasses({TnpqJoin::StaticClass(), TnpqJoinField::StaticClass(), TnpqDataModelField::StaticClass(),
-                      TnpqDataModelTable::StaticClass()}),
+    (RegisterClasses({TnpqJoin::StaticClass(), TnpqJoinField::StaticClass(),
+                      TnpqDataModelField::StaticClass(), TnpqDataModelTable::StaticClass()}),
      true);
 
 }  // namespace
@@ -127,7 +127,8 @@ void TnpqSchema::LoadTable(TComponent* cTable) {
     npqNames::AttachStreamed(cTable, [&] {
         auto* Table = dynamic_cast<TnpqTable*>(cTable);
         if (Table == nullptr) {
-            throw EInvalidCast(QStringLiteral("%1 não é uma tabela").arg(QString::fromLatin1(cTable->ClassName())));
+            throw EInvalidCast(
+                QStringLiteral("%1 não é uma tabela").arg(QString::fromLatin1(cTable->ClassName())));
         }
         Table->SetParent(this);
         FTables.push_back(Table);
@@ -142,7 +143,8 @@ void TnpqSchema::LoadJoin(TComponent* cJoin) {
     npqNames::AttachStreamed(cJoin, [&] {
         auto* Join = dynamic_cast<TnpqJoin*>(cJoin);
         if (Join == nullptr) {
-            throw EInvalidCast(QStringLiteral("%1 não é uma junção").arg(QString::fromLatin1(cJoin->ClassName())));
+            throw EInvalidCast(
+                QStringLiteral("%1 não é uma junção").arg(QString::fromLatin1(cJoin->ClassName())));
         }
         Join->SetParent(this);
         FJoins.push_back(Join);
@@ -254,8 +256,8 @@ Integer TnpqSchema::GetJoinIndex(const QString& sLeftTableAlias, const QString& 
         }
     }
     if (ShowError) {
-        throw EnpqError(
-            QStringLiteral("Erro: Junção entre [%1] e [%2] não existe").arg(sLeftTableAlias, sRightTableAlias));
+        throw EnpqError(QStringLiteral("Erro: Junção entre [%1] e [%2] não existe")
+                            .arg(sLeftTableAlias, sRightTableAlias));
     }
     return -1;
 }
@@ -270,8 +272,8 @@ Integer TnpqSchema::GetJoinIndex(const QString& sLeftTableAlias, const QString& 
         }
     }
     if (_AIndexs.empty() && ShowError) {
-        throw EnpqError(
-            QStringLiteral("Erro: Junção entre [%1] e [%2] não existe").arg(sLeftTableAlias, sRightTableAlias));
+        throw EnpqError(QStringLiteral("Erro: Junção entre [%1] e [%2] não existe")
+                            .arg(sLeftTableAlias, sRightTableAlias));
     }
     return static_cast<Integer>(_AIndexs.size());
 }
@@ -398,8 +400,9 @@ bool TnpqSchema::RenameTable(Integer iTableIndex, const QString& sTableRename) {
     return true;
 }
 
-Integer TnpqSchema::AddJoin(const QString& sLeftTableAlias, TnpqJoinType eJoinType, const QString& sRightTableAlias,
-                            Integer iSequence, const QString& _AParamForIgnored) {
+Integer TnpqSchema::AddJoin(const QString& sLeftTableAlias, TnpqJoinType eJoinType,
+                            const QString& sRightTableAlias, Integer iSequence,
+                            const QString& _AParamForIgnored) {
     auto* Join = new TnpqJoin();
     Join->SetParent(this);
     Join->SetLeftTableAlias(sLeftTableAlias);
@@ -421,8 +424,8 @@ void TnpqSchema::ValidJoinDetail(Integer _AJoinIndex) {
     TnpqJoin* Join = FJoins[_AJoinIndex];
     for (std::size_t I = 0; I < FJoins.size(); ++I) {
         const TnpqJoin* J = FJoins[I];
-        if (static_cast<Integer>(I) != _AJoinIndex && J != nullptr && !J->IsDeleted && J->RightTableDetail() &&
-            npqNames::Same(J->RightTableAlias(), Join->RightTableAlias())) {
+        if (static_cast<Integer>(I) != _AJoinIndex && J != nullptr && !J->IsDeleted &&
+            J->RightTableDetail() && npqNames::Same(J->RightTableAlias(), Join->RightTableAlias())) {
             return;
         }
     }

@@ -68,7 +68,8 @@ TEST(PageSettings, DefaultsOfANewPage) {
     EXPECT_DOUBLE_EQ(Page.PageHeight(), 11.0);
     EXPECT_EQ(Page.PageSize(), npqPageLetter);
     EXPECT_EQ(Page.PageOrientation(), npqPagePortrait);
-    EXPECT_TRUE(Page.FooterCaption().isEmpty() && Page.HeaderCaption().isEmpty() && Page.TitleCaption().isEmpty());
+    EXPECT_TRUE(Page.FooterCaption().isEmpty() && Page.HeaderCaption().isEmpty() &&
+                Page.TitleCaption().isEmpty());
 
     // SetDefaults puts back what was changed.
     Page.SetMarginLeft(2);

@@ -17,7 +17,9 @@ public:
 
     // Tables by alias (table name = alias upper-cased), each with fields of the given aliases.
     void AddTables(std::initializer_list<const char*> Aliases);
-    TnpqDataModelTable* DataTable(const QString& Alias) { return static_cast<TnpqDataModelTable*>(Table(Alias)); }
+    TnpqDataModelTable* DataTable(const QString& Alias) {
+        return static_cast<TnpqDataModelTable*>(Table(Alias));
+    }
 };
 
 inline std::string S(const QString& Text) {

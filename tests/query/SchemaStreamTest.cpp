@@ -35,13 +35,15 @@ void Build(TTestSchema& Schema) {
     Cli->SetLeft(10);
     Schema.Tables(1)->IsDeleted = true;
 
-    TnpqJoin* J = Schema.Joins(Schema.AddJoin(QStringLiteral("Cli"), npqJoinLeft, QStringLiteral("Ped"), 0, QString()));
+    TnpqJoin* J =
+        Schema.Joins(Schema.AddJoin(QStringLiteral("Cli"), npqJoinLeft, QStringLiteral("Ped"), 0, QString()));
     J->AddField(QStringLiteral("Codigo"), npqJoinEqual, QStringLiteral("Cliente"));
     J->AddField(QStringLiteral("X"), npqJoinEqual, QStringLiteral("Y"));
     J->Fields(1)->IsDeleted = true;
     Schema.AddJoin(QStringLiteral("Old"), npqJoinInner, QStringLiteral("Ped"), 0, QString());
     Schema.Joins(1)->IsDeleted = true;
-    TnpqJoin* K = Schema.Joins(Schema.AddJoin(QStringLiteral("Ped"), npqJoinInner, QStringLiteral("Ped"), 2, QStringLiteral("pX")));
+    TnpqJoin* K = Schema.Joins(
+        Schema.AddJoin(QStringLiteral("Ped"), npqJoinInner, QStringLiteral("Ped"), 2, QStringLiteral("pX")));
     K->StoreRightTableDetail(false);
     K->SetVirtualJoin(true);
     K->AddField(QStringLiteral("Pai"), npqJoinGT, QStringLiteral("Filho"));
@@ -163,9 +165,10 @@ TEST(SchemaStream, ElementsThatFailToAttachAreNotKept) {
          "Apelido de campo não pode ser em branco."},
     };
     for (const Case& C : Cases) {
-        const QByteArray Bytes = "object TTestSchema\r\n  object TnpqDataModelTable\r\n    TableAlias = 'Cli'\r\n"
-                                 "  end\r\n" +
-                                 C.Child + "end\r\n";
+        const QByteArray Bytes =
+            "object TTestSchema\r\n  object TnpqDataModelTable\r\n    TableAlias = 'Cli'\r\n"
+            "  end\r\n" +
+            C.Child + "end\r\n";
         // Into a schema that already holds a table: the schema is left as it was.
         TTestSchema Schema;
         Schema.AddTables({"Ped"});
@@ -191,7 +194,8 @@ TEST(SchemaStream, AFailedAttachLeavesTheSchemaWithoutTheElement) {
     EXPECT_EQ(ErrorOf([&] { Schema.LoadTable(&Pair); }), "Erro: TnpqJoinField não é uma tabela");
     EXPECT_EQ(ErrorOf([&] { Schema.LoadJoin(&Pair); }), "Erro: TnpqJoinField não é uma junção");
     TnpqDataModelTable Table;
-    EXPECT_EQ(ErrorOf([&] { Table.LoadField(&Pair); }), "Erro: TnpqJoinField não pode ser lido dentro de TnpqDataModelTable");
+    EXPECT_EQ(ErrorOf([&] { Table.LoadField(&Pair); }),
+              "Erro: TnpqJoinField não pode ser lido dentro de TnpqDataModelTable");
     EXPECT_EQ(Schema.TableCount() + Schema.JoinCount() + Table.FieldCount(), 0);
 }
 

@@ -42,7 +42,8 @@ TEST(Schema, TablesAreFoundByAliasAndNameSkippingRemovedOnes) {
 
     EXPECT_EQ(ErrorOf([&] { Schema.GetTableAliasIndex(QStringLiteral("Cli")); }),
               "Erro: Apelido de tabela [Cli] não existe");
-    EXPECT_EQ(ErrorOf([&] { Schema.GetTableNameIndex(QStringLiteral("X")); }), "Erro: Nome de tabela [X] não existe");
+    EXPECT_EQ(ErrorOf([&] { Schema.GetTableNameIndex(QStringLiteral("X")); }),
+              "Erro: Nome de tabela [X] não existe");
     EXPECT_EQ(ErrorOf([&] { Schema.Tables(9); }), "Erro: Índice de tabela [9] não existe");
     EXPECT_EQ(ErrorOf([&] { Schema.Joins(0); }), "Erro: Índice da Junção [0] não existe");
     Schema.ShowError = false;
@@ -119,7 +120,8 @@ TEST(Schema, RemovingATableRemovesTheJoinsThatTouchIt) {
     EXPECT_EQ(Schema.TableCount(), 3);
     EXPECT_EQ(Schema.JoinCount(), 3);
 
-    EXPECT_EQ(ErrorOf([&] { Schema.RemoveTable(QStringLiteral("Cli")); }), "Erro: Apelido de tabela [Cli] não existe");
+    EXPECT_EQ(ErrorOf([&] { Schema.RemoveTable(QStringLiteral("Cli")); }),
+              "Erro: Apelido de tabela [Cli] não existe");
     Schema.ShowError = false;
     EXPECT_FALSE(Schema.RemoveTable(QStringLiteral("Cli")));
 }
@@ -127,8 +129,10 @@ TEST(Schema, RemovingATableRemovesTheJoinsThatTouchIt) {
 TEST(Schema, RenamingATableRenamesItsJoinsAndRefusesATakenAlias) {
     TTestSchema Schema;
     Schema.AddTables({"cli", "Ped"});
-    TnpqJoin* CliPed = Schema.Joins(Schema.AddJoin(QStringLiteral("cli"), npqJoinInner, QStringLiteral("Ped"), 0, QString()));
-    TnpqJoin* Self = Schema.Joins(Schema.AddJoin(QStringLiteral("cli"), npqJoinLeft, QStringLiteral("cli"), 0, QString()));
+    TnpqJoin* CliPed = Schema.Joins(
+        Schema.AddJoin(QStringLiteral("cli"), npqJoinInner, QStringLiteral("Ped"), 0, QString()));
+    TnpqJoin* Self =
+        Schema.Joins(Schema.AddJoin(QStringLiteral("cli"), npqJoinLeft, QStringLiteral("cli"), 0, QString()));
     Self->AddField(QStringLiteral("Pai"), npqJoinEqual, QStringLiteral("Codigo"));
 
     // A change of letter case alone needs no duplicate check (the table itself has the alias).
@@ -136,7 +140,8 @@ TEST(Schema, RenamingATableRenamesItsJoinsAndRefusesATakenAlias) {
     EXPECT_EQ(S(Schema.Tables(0)->TableAlias()), "CLI");
     EXPECT_EQ(S(CliPed->LeftTableAlias()), "CLI");
 
-    EXPECT_EQ(ErrorOf([&] { Schema.RenameTable(0, QStringLiteral("ped")); }), "Erro: Apelido de tabela [ped] já existe");
+    EXPECT_EQ(ErrorOf([&] { Schema.RenameTable(0, QStringLiteral("ped")); }),
+              "Erro: Apelido de tabela [ped] já existe");
     EXPECT_EQ(S(Schema.Tables(0)->TableAlias()), "CLI");
     EXPECT_EQ(S(CliPed->LeftTableAlias()), "CLI");
 
@@ -155,7 +160,8 @@ TEST(Schema, RenamingATableRenamesItsJoinsAndRefusesATakenAlias) {
     Schema.Tables(1)->IsDeleted = true;
     EXPECT_TRUE(Schema.RenameTable(0, QStringLiteral("Ped")));
     EXPECT_EQ(Schema.GetTableAliasIndex(QStringLiteral("Ped")), 0);
-    EXPECT_EQ(ErrorOf([&] { Schema.RenameTable(0, QString()); }), "Erro: Apelido de tabela não pode ser em branco.");
+    EXPECT_EQ(ErrorOf([&] { Schema.RenameTable(0, QString()); }),
+              "Erro: Apelido de tabela não pode ser em branco.");
 }
 
 TEST(Schema, QuietLookupsGiveTheCallersShowErrorBack) {
@@ -195,14 +201,17 @@ TEST(Schema, DerivedAliasesAreUnique) {
         const Integer I = Schema.CreateTable(QStringLiteral("BASE"), C.TableName, QString());
         EXPECT_EQ(S(Schema.Tables(I)->TableAlias()), C.Alias) << S(C.TableName);
     }
-    EXPECT_EQ(S(npqClass::UniqueTableAlias(Schema, QString(130, u'A'))), S(QString(1, u'A') + QString(127, u'a')));
+    EXPECT_EQ(S(npqClass::UniqueTableAlias(Schema, QString(130, u'A'))),
+              S(QString(1, u'A') + QString(127, u'a')));
 }
 
 TEST(Schema, DetailFlagsKeepOneJoinPerRightTable) {
     TTestSchema Schema;
     Schema.AddTables({"Cli", "Ped", "Nf"});
-    TnpqJoin* First = Schema.Joins(Schema.AddJoin(QStringLiteral("Cli"), npqJoinInner, QStringLiteral("Ped"), 0, QString()));
-    TnpqJoin* Second = Schema.Joins(Schema.AddJoin(QStringLiteral("Nf"), npqJoinInner, QStringLiteral("Ped"), 0, QString()));
+    TnpqJoin* First = Schema.Joins(
+        Schema.AddJoin(QStringLiteral("Cli"), npqJoinInner, QStringLiteral("Ped"), 0, QString()));
+    TnpqJoin* Second =
+        Schema.Joins(Schema.AddJoin(QStringLiteral("Nf"), npqJoinInner, QStringLiteral("Ped"), 0, QString()));
     EXPECT_TRUE(First->RightTableDetail() && Second->RightTableDetail());
 
     Schema.ValidTableDetail(QStringLiteral("ped"));
@@ -252,8 +261,8 @@ TEST(Schema, FieldsAreListedByPosition) {
     Small.AddTables({"T"});
     TnpqDataModelTable* T = Small.DataTable(QStringLiteral("T"));
     for (const Word P : {0, 2, 2}) {
-        T->Fields(T->CreateField(QStringLiteral("F%1").arg(T->FieldCount()), QStringLiteral("F%1").arg(T->FieldCount()),
-                                 ftString, 0))
+        T->Fields(T->CreateField(QStringLiteral("F%1").arg(T->FieldCount()),
+                                 QStringLiteral("F%1").arg(T->FieldCount()), ftString, 0))
             ->SetPosition(P);
     }
     Small.ListFields(QStringLiteral("T"), &List, false);
@@ -268,7 +277,8 @@ TEST(Schema, TheSelectedJoinIsTheLastHoldingASelectedPair) {
     TTestSchema Schema;
     Schema.AddTables({"A", "B", "C"});
     for (int I = 0; I < 3; ++I) {
-        TnpqJoin* J = Schema.Joins(Schema.AddJoin(QStringLiteral("A"), npqJoinInner, QStringLiteral("B"), I, QString()));
+        TnpqJoin* J = Schema.Joins(
+            Schema.AddJoin(QStringLiteral("A"), npqJoinInner, QStringLiteral("B"), I, QString()));
         J->AddField(QStringLiteral("x"), npqJoinEqual, QStringLiteral("y"));
         J->AddField(QStringLiteral("z"), npqJoinEqual, QStringLiteral("w"));
     }

@@ -65,7 +65,8 @@ TEST(Tables, NamesAreCutAndBlankValuesRefusedWhateverShowErrorSays) {
         std::string Message;
     };
     const Case Cases[] = {
-        {[&] { Field->SetFieldAlias(QStringLiteral("   ")); }, "Erro: Apelido de campo não pode ser em branco."},
+        {[&] { Field->SetFieldAlias(QStringLiteral("   ")); },
+         "Erro: Apelido de campo não pode ser em branco."},
         {[&] { Field->SetFieldAlias(QString()); }, "Erro: Apelido de campo não pode ser em branco."},
         {[&] { Field->SetFieldName(QStringLiteral(" ")); }, "Erro: Nome de campo não pode ser em branco."},
         {[&] { Table.SetTableName(QString()); }, "Erro: Nome de tabela não pode ser em branco."},
@@ -114,7 +115,8 @@ TEST(Tables, FieldLookupsIgnoreTheCaseOfAToZOnly) {
 
     // A missing alias is -1 without an error; a missing name or index raises while ShowError.
     EXPECT_EQ(ErrorOf([&] { EXPECT_EQ(Table.GetFieldAliasIndex(QStringLiteral("X")), -1); }), "");
-    EXPECT_EQ(ErrorOf([&] { Table.GetFieldNameIndex(QStringLiteral("X")); }), "Erro: Nome de campo [X] não existe");
+    EXPECT_EQ(ErrorOf([&] { Table.GetFieldNameIndex(QStringLiteral("X")); }),
+              "Erro: Nome de campo [X] não existe");
     EXPECT_EQ(ErrorOf([&] { Table.FieldByName(QStringLiteral("X")); }), "Erro: Nome de campo [X] não existe");
     EXPECT_EQ(ErrorOf([&] { Table.Fields(5); }), "Erro: Índice de campo [5] não existe");
     EXPECT_EQ(ErrorOf([&] { Table.IsFieldIndex(-1); }), "Erro: Índice de campo [-1] não existe");
@@ -145,7 +147,8 @@ class Joins : public ::testing::Test {
 protected:
     void SetUp() override {
         Schema.AddTables({"Cli", "Ped", "Nf"});
-        Join = Schema.Joins(Schema.AddJoin(QStringLiteral("Cli"), npqJoinLeft, QStringLiteral("Ped"), 3, QString()));
+        Join = Schema.Joins(
+            Schema.AddJoin(QStringLiteral("Cli"), npqJoinLeft, QStringLiteral("Ped"), 3, QString()));
     }
     TTestSchema Schema;
     TnpqJoin* Join = nullptr;
@@ -213,6 +216,7 @@ TEST_F(Joins, RightTableDetailLeavesOneFlaggedJoinPerRightTable) {
     TnpqJoin Loose;
     Loose.SetRightTableDetail(false);
     EXPECT_FALSE(Loose.RightTableDetail());
+    EXPECT_EQ(ErrorOf([&] { Loose.UpdateTableAliasIndexes(); }), "Erro: Junção sem esquema");
 }
 
 }  // namespace
