@@ -344,11 +344,7 @@ struct TFDDataSet::TColumnReader {
     QVariant FromBcd(const TBcd& Value) const {
         try {
             if (Target == TFieldStorage::Currency) {
-                const Currency C = rtl::BcdToCurr(Value);
-                if (CurrencyLimit > 0 && (C.Raw() >= CurrencyLimit || C.Raw() <= -CurrencyLimit)) {
-                    return Error(BcdOverflow);
-                }
-                return QVariant::fromValue(C);
+                return CurrencyRange(rtl::BcdToCurr(Value));
             }
             if (Precision > 0) {
                 return QVariant::fromValue(rtl::NormalizeBcd(Value, Precision, Scale));
@@ -359,9 +355,23 @@ struct TFDDataSet::TColumnReader {
         }
     }
 
-    // Read written over V itself when the driver's TBcd only needs the field's digits: no new
-    // Variant for the row's own value.
+    // The Currency checked against the field's digits.
+    QVariant CurrencyRange(const Currency& Value) const {
+        if (CurrencyLimit > 0 && (Value.Raw() >= CurrencyLimit || Value.Raw() <= -CurrencyLimit)) {
+            return Error(BcdOverflow);
+        }
+        return QVariant::fromValue(Value);
+    }
+
+    // Read written over V itself where the driver's value needs no new Variant: a Currency that
+    // fits the field, a TBcd that only needs the field's digits.
     void ReadInto(QVariant& V) const {
+        if (Target == TFieldStorage::Currency && V.metaType() == QMetaType::fromType<Currency>()) {
+            const Currency& C = *static_cast<const Currency*>(V.constData());
+            if (CurrencyLimit == 0 || (C.Raw() < CurrencyLimit && C.Raw() > -CurrencyLimit)) {
+                return;
+            }
+        }
         if (Target == TFieldStorage::Bcd && Precision > 0 && V.metaType() == QMetaType::fromType<TBcd>()) {
             try {
                 const TBcd B = rtl::NormalizeBcd(*static_cast<const TBcd*>(V.constData()), Precision, Scale);
@@ -399,6 +409,9 @@ struct TFDDataSet::TColumnReader {
                         return FromBcd(*static_cast<const TBcd*>(V.constData()));
                     }
                     if (Type == QMetaType::fromType<Currency>()) {
+                        if (Target == TFieldStorage::Currency) {
+                            return CurrencyRange(*static_cast<const Currency*>(V.constData()));
+                        }
                         return FromBcd(rtl::CurrToBcd(*static_cast<const Currency*>(V.constData())));
                     }
                     if (V.typeId() == QMetaType::Double) {
@@ -868,6 +881,22 @@ void TFDDataSet::CreateFields() {
     }
 }
 
+void TFDDataSet::AskFetchTypes() {
+    if (FCommand == nullptr) {
+        return;
+    }
+    // Exact numbers kept as Currency come so from the driver.
+    const std::vector<TColumnDesc>& Described = Columns();
+    std::vector<TFDDataType> Types(std::min(Described.size(), FReaders.size()), dtUnknown);
+    for (size_t I = 0; I < Types.size(); ++I) {
+        const TFDDataType Type = Described[I].DataType;
+        if (FReaders[I].Target == TFieldStorage::Currency && (Type == dtBCD || Type == dtFmtBCD)) {
+            Types[I] = dtCurrency;
+        }
+    }
+    FCommand->Statement->SetFetchTypes(std::move(Types));
+}
+
 void TFDDataSet::ConvertRow(TRecordValues& Row) const {
     const size_t N = std::min(Row.size(), FReaders.size());
     for (size_t I = 0; I < N; ++I) {
@@ -930,6 +959,7 @@ void TFDDataSet::InternalOpen() {
         }
         FReaders.push_back(std::move(Reader));
     }
+    AskFetchTypes();
     FCursorActive = true;
     if (FFetchOptions->Mode() == fmAll && !IsUniDirectional()) {
         while (InternalFetchMore()) {
@@ -959,20 +989,22 @@ bool TFDDataSet::InternalFetchMore() {
     if (FCursorTransaction == nullptr || FCommand == nullptr || !FCommand->Statement->CursorOpen()) {
         return false;
     }
+    size_t Before = FRows.size();
     if (IsUniDirectional()) {
-        // Only the current row stays (the base may still read it).
+        // Only the current row stays (the base may still read it); the rows before it go to the
+        // end, for the fetch to write the next ones over them.
         const Integer Keep = CurrentIndex() >= FBase ? CurrentIndex() - FBase : 0;
         const Integer Drop = std::min<Integer>(Keep, static_cast<Integer>(FRows.size()));
-        FRows.erase(FRows.begin(), FRows.begin() + Drop);
+        std::rotate(FRows.begin(), FRows.begin() + Drop, FRows.end());
         FIds.erase(FIds.begin(), FIds.begin() + Drop);
         FBase += Drop;
+        Before = FRows.size() - static_cast<size_t>(Drop);
     }
     const Integer Wanted = FBlockReadSize > 0 ? FBlockReadSize : FFetchOptions->RowsetSize();
-    const size_t Before = FRows.size();
     TDriverStatement& Statement = *FCommand->Statement;
     Integer Fetched = 0;
     try {
-        Fetched = FDCall([&] { return Statement.Fetch(FRows, Wanted); });
+        Fetched = FDCall([&] { return Statement.FetchInto(FRows, Before, Wanted); });
     } catch (const Exception&) {
         FRows.resize(Before);
         if (!Statement.CursorOpen()) {
@@ -1009,6 +1041,7 @@ void TFDDataSet::InternalRefresh() {
     FIdsInOrder = true;
     FRowsFetched = 0;
     Execute(true);
+    AskFetchTypes();
     if (FFetchOptions->Mode() == fmAll) {
         while (InternalFetchMore()) {
         }

@@ -145,6 +145,8 @@ private:
     struct TColumnReader;
 
     void ReleaseStatement();
+    // Tells the open cursor the forms the readers keep (TDriverStatement::SetFetchTypes).
+    void AskFetchTypes();
     // The driver values of the command's markers, with the 338 check.
     std::vector<dbdriver::TParamValue> MarkerValues();
     // Runs the prepared command in the command transaction, opening a cursor or not.

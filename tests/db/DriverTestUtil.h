@@ -177,6 +177,55 @@ inline void ExpectRowsetsOf2500(dbdriver::TDriverStatement& Cursor, const std::f
     EXPECT_EQ(Cursor.Fetch(Rows, 10), 0);
 }
 
+// FetchInto writes the rows from its start over whatever they held (other types, other slot
+// counts), drops the rows it did not reach and leaves those before its start alone; exact numbers
+// asked as dtCurrency come as Currency where one holds them, and the next Execute forgets it.
+inline void ExpectFetchIntoReusesRowsAndDeliversAskedTypes(dbdriver::TDriverConnection& Db) {
+    using namespace dbdriver;
+    Db.ExecuteDirect(QStringLiteral("create table f (id integer, n numeric(18,2), v varchar(10))"), nullptr);
+    for (const char* Row : {"1, 12.5, 'um'", "2, null, null", "3, -0.01, 'três'", "4, 123456789012.34, 'quatro'",
+                            "5, 1000000000000000, 'cinco'"}) {
+        Db.ExecuteDirect(QStringLiteral("insert into f values (%1)").arg(QString::fromUtf8(Row)), nullptr);
+    }
+    const auto Money = [](Int64 Raw) { return QVariant::fromValue(Currency::FromRaw(Raw)); };
+    const auto Exact = [](const char* Text) { return QVariant::fromValue(rtl::StrToBcd(QString::fromUtf8(Text))); };
+    auto Transaction = Db.NewTransaction();
+    Transaction->Start({.ReadOnly = true});
+    auto Statement = Db.NewStatement();
+    Statement->Prepare(QStringLiteral("select id, n, v from f order by id"), Transaction.get());
+    Statement->Execute(*Transaction, {});
+    Statement->SetFetchTypes({dtUnknown, dtCurrency});
+    const TRecordValues Stale = {QStringLiteral("velho"), 3.5, 99, Money(10000)};
+    std::vector<TRecordValues> Rows = {{QStringLiteral("antes")}, Stale, {QVariant()}, Stale};
+    const auto ExpectRows = [&](const std::vector<TRecordValues>& Expected) {
+        ASSERT_EQ(Rows.size(), Expected.size());
+        for (std::size_t R = 0; R < Rows.size(); ++R) {
+            ASSERT_EQ(Rows[R].size(), Expected[R].size()) << "row " << R;
+            for (std::size_t C = 0; C < Rows[R].size(); ++C) {
+                SCOPED_TRACE(testing::Message() << "row " << R << " column " << C);
+                ExpectSame(Rows[R][C], Expected[R][C]);
+            }
+        }
+    };
+    EXPECT_EQ(Statement->FetchInto(Rows, 1, 2), 2);
+    ExpectRows({{QStringLiteral("antes")}, {1, Money(125000), QStringLiteral("um")}, {2, QVariant(), QVariant()}});
+    // A number beyond a Currency stays a TBcd.
+    EXPECT_EQ(Statement->FetchInto(Rows, 0, 10), 3);
+    ExpectRows({{3, Money(-100), QStringLiteral("três")},
+                {4, Money(1234567890123400), QStringLiteral("quatro")},
+                {5, Exact("1000000000000000,00"), QStringLiteral("cinco")}});
+    EXPECT_FALSE(Statement->CursorOpen());
+    EXPECT_EQ(Statement->FetchInto(Rows, 1, 10), 0);
+    ASSERT_EQ(Rows.size(), 1u);
+
+    Statement->Execute(*Transaction, {});
+    Rows.clear();
+    EXPECT_EQ(Statement->Fetch(Rows, 1), 1);
+    ExpectRows({{1, Exact("12,50"), QStringLiteral("um")}});
+    Statement->CloseCursor();
+    Transaction->Commit();
+}
+
 // Transaction state refused with TransactionState: commit, savepoint and execute when inactive,
 // a second transaction of the connection, a second start, autocommit while one is active, and a
 // transaction of Other's.

@@ -659,6 +659,45 @@ TEST_F(FDComponentsTest, FmtBCDFieldsKeepTheirDigitsAndRaiseBCDOverflowBeyondThe
 
 // --- Cursors ---------------------------------------------------------------------------------------
 
+TEST_F(FDComponentsTest, ForwardOnlyRowsetsReadOverOldRowsKeepEveryValueNullAndError) {
+    Db.ExecSQL(QStringLiteral("CREATE TABLE z (k INTEGER, p NUMERIC(4,2), s VARCHAR(10), d TIMESTAMP)"));
+    Db.ExecSQL(QStringLiteral("INSERT INTO z VALUES (1, 12.5, 'um', '2024-01-02 03:04:05'), (2, NULL, NULL, NULL), "
+                              "(3, 123.45, 'três', '2024-01-02 06:00:00'), (4, -0.5, NULL, NULL), "
+                              "(5, NULL, 'cinco', '2024-01-03 00:00:00')"));
+    auto Q = Query(QStringLiteral("SELECT p, s, d FROM z ORDER BY k"));
+    Q->FetchOptions()->SetUnidirectional(true);
+    Q->FetchOptions()->SetRowsetSize(2);
+    Q->Open();
+    TField* P = Q->FieldByName(QStringLiteral("p"));
+    TField* S = Q->FieldByName(QStringLiteral("s"));
+    TField* D = Q->FieldByName(QStringLiteral("d"));
+    ASSERT_EQ(P->DataType(), ftBCD);
+    const struct {
+        const char* Amount;  // nullptr: null; "": BCD overflow
+        const char* Text;
+        const char* Stamp;
+    } Rows[] = {{"12,5", "um", "02/01/2024 03:04:05"}, {nullptr, nullptr, nullptr}, {"", "três", "02/01/2024 06:00:00"},
+                {"-0,5", nullptr, nullptr}, {nullptr, "cinco", "03/01/2024"}};
+    for (const auto& Row : Rows) {
+        ASSERT_FALSE(Q->Eof());
+        SCOPED_TRACE(Q->RecNo());
+        if (Row.Amount == nullptr) {
+            EXPECT_TRUE(P->IsNull());
+        } else if (*Row.Amount == 0) {
+            EXPECT_EQ(DatabaseErrorOf([&] { P->AsCurrency(); }), QStringLiteral("BCD overflow"));
+        } else {
+            EXPECT_EQ(P->AsCurrency(), rtl::StrToCurr(QString::fromUtf8(Row.Amount)));
+        }
+        EXPECT_EQ(S->IsNull(), Row.Text == nullptr);
+        EXPECT_EQ(S->AsString(), QString::fromUtf8(Row.Text ? Row.Text : ""));
+        EXPECT_EQ(D->IsNull(), Row.Stamp == nullptr);
+        EXPECT_EQ(D->AsString(), QString::fromUtf8(Row.Stamp ? Row.Stamp : ""));
+        Q->Next();
+    }
+    EXPECT_TRUE(Q->Eof());
+}
+
+
 TEST_F(FDComponentsTest, BufferedCursorsFetchOnDemandAndGoBack) {
     TProbeQuery Q;
     Q.SetConnection(&Db);

@@ -560,6 +560,10 @@ TEST_F(FirebirdDriverTest, TextsKeepTheirCharactersInWin1252AndUtf8Databases) {
 
 // --- Cursors and blobs ----------------------------------------------------------------------------
 
+TEST_F(FirebirdDriverTest, FetchIntoWritesOverRowsAndDeliversExactNumbersAsAsked) {
+    ExpectFetchIntoReusesRowsAndDeliversAskedTypes(*Db);
+}
+
 TEST_F(FirebirdDriverTest, CursorsFetchRowsetsAndSeveralStayOpenAtOnce) {
     const QString Series = QStringLiteral(
         "execute block returns (i integer) as begin i = 0; while (i < %1) do begin i = i + 1; suspend; end end");

@@ -669,6 +669,10 @@ TEST_F(PostgreSQLDriverTest, TransactionStateIsCheckedAndSQLCannotBypassIt) {
 
 // --- Cursors --------------------------------------------------------------------------------------
 
+TEST_F(PostgreSQLDriverTest, FetchIntoWritesOverRowsAndDeliversExactNumbersAsAsked) {
+    ExpectFetchIntoReusesRowsAndDeliversAskedTypes(*Db);
+}
+
 TEST_F(PostgreSQLDriverTest, CursorsFetchRowsetsAndSurviveOtherStatements) {
     Db->ExecuteDirect(QStringLiteral("CREATE TABLE n (i integer); INSERT INTO n SELECT generate_series(1, 2500)"),
                       nullptr);

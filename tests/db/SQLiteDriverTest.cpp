@@ -332,6 +332,35 @@ TEST_F(SQLiteDriverTest, ParameterValuesAreCountedAndConverted) {
 
 // --- Cursors and blobs ----------------------------------------------------------------------------
 
+TEST_F(SQLiteDriverTest, TimestampTextsReadInEveryWrittenFormRowAfterRow) {
+    Db->ExecuteDirect(QStringLiteral("CREATE TABLE s (k INTEGER, d TIMESTAMP); INSERT INTO s VALUES "
+                                     "(1, '2024-02-29 10:00:00.123'), (2, '2024-02-29 23:59:59'), "
+                                     "(3, '2024-02-29T08:30:00.5'), (4, ' 2024-03-01 00:00:00Z '), (5, '2024-03-01'), "
+                                     "(6, '1899-12-29 12:00:00'), (7, '2024-02-30 10:00:00')"),
+                      nullptr);
+    const double Leap = rtl::EncodeDate(2024, 2, 29).Value;
+    const double March = rtl::EncodeDate(2024, 3, 1).Value;
+    const double Expected[] = {Leap + rtl::EncodeTime(10, 0, 0, 123).Value, Leap + rtl::EncodeTime(23, 59, 59, 0).Value,
+                               Leap + rtl::EncodeTime(8, 30, 0, 500).Value, March, March, -1.5};
+    auto Transaction = Db->NewTransaction();
+    Transaction->Start({});
+    auto Statement = Db->NewStatement();
+    Statement->Prepare(QStringLiteral("SELECT d FROM s ORDER BY k"), nullptr);
+    Statement->Execute(*Transaction, {});
+    // One row written over and over: the day read last must not stand for another one.
+    std::vector<TRecordValues> Rows;
+    for (const double Value : Expected) {
+        ASSERT_EQ(Statement->FetchInto(Rows, 0, 1), 1);
+        ExpectSame(Rows[0][0], QVariant::fromValue(TDateTime(Value)));
+    }
+    EXPECT_EQ(ErrorOf([&] { Statement->FetchInto(Rows, 0, 1); }).FDCode(), code::ColumnValue);
+    EXPECT_TRUE(Rows.empty());
+}
+
+TEST_F(SQLiteDriverTest, FetchIntoWritesOverRowsAndDeliversExactNumbersAsAsked) {
+    ExpectFetchIntoReusesRowsAndDeliversAskedTypes(*Db);
+}
+
 TEST_F(SQLiteDriverTest, CursorsFetchRowsetsAndSurviveOtherStatements) {
     Db->ExecuteDirect(
         QStringLiteral("CREATE TABLE n (i INTEGER); "

@@ -261,16 +261,37 @@ public:
     // True from Execute of a statement with result columns until its last row has been fetched,
     // CloseCursor, or the end of its transaction.
     virtual bool CursorOpen() const = 0;
-    // Appends up to MaxRows rows (one slot per column, in the neutral form) to Rows; returns how
-    // many. 0 once the rows are over; the cursor closes as soon as the last row is delivered.
-    // StatementState when the statement has no executed cursor, CursorLost after its
-    // transaction ended.
-    virtual Integer Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows) = 0;
+    // Writes up to MaxRows rows (one slot per column, in the neutral form) into Rows from From on
+    // (Rows.size() when From is beyond it) and leaves Rows with From + the rows fetched; returns
+    // how many. Rows already there from From on are written over, slot by slot (a slot that
+    // holds a value of the type it gets takes the new one in place), so a caller that reads
+    // rowset after rowset into the same rows allocates nothing a row; rows not written over are
+    // dropped, also when an error ends the fetch. 0 once the rows are over; the cursor closes as
+    // soon as the last row is delivered. StatementState when the statement has no executed
+    // cursor, CursorLost after its transaction ended.
+    virtual Integer FetchInto(std::vector<TRecordValues>& Rows, std::size_t From, Integer MaxRows) = 0;
+    // Appends: FetchInto(Rows, Rows.size(), MaxRows).
+    Integer Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows) {
+        return FetchInto(Rows, Rows.size(), MaxRows);
+    }
     virtual void CloseCursor() = 0;
 
+    // After Execute: the form the caller keeps column i in, Types[i] (dtUnknown, or no entry:
+    // the column's own). A backend delivers a column in that type's neutral form where it
+    // converts as the caller would, and leaves it in its own form otherwise; what it converts:
+    // a dtBCD or dtFmtBCD column as dtCurrency (rtl::BcdToCurr of the column's TBcd; a value a
+    // Currency cannot hold stays a TBcd). Execute and Prepare forget them.
+    void SetFetchTypes(std::vector<TFDDataType> Types) { FFetchTypes = std::move(Types); }
+
 protected:
+    // The form asked for Column (dtUnknown: its own).
+    TFDDataType FetchType(std::size_t Column) const {
+        return Column < FFetchTypes.size() ? FFetchTypes[Column] : dtUnknown;
+    }
+
     std::vector<TColumnDesc> FColumns;
     std::vector<TParamDesc> FParams;
+    std::vector<TFDDataType> FFetchTypes;
 };
 
 struct TDriverCapabilities {

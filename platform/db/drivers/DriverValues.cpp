@@ -121,4 +121,23 @@ QString IsoText(TDateTime Value, TFDDataType Type) {
     return QString::asprintf("%04u-%02u-%02u %02u:%02u:%02u.%03u", Y, Mo, D, H, Mi, S, Ms);
 }
 
+void PutExact(QVariant& Slot, const TBcd& Value, TFDDataType Wanted) {
+    if (Wanted == dtCurrency) {
+        // Up to 4 decimals only scale up: rtl::BcdToCurr's result, without its 128-bit steps.
+        static constexpr Int64 Up[] = {10000, 1000, 100, 10, 1};
+        static constexpr Int64 Within = 900000000000000;  // 9 * 10^14: times 10^4 stays in 63 bits
+        if (Value.Scale <= 4 && Value.Value < Within && Value.Value > -Within) {
+            Slot.setValue(Currency::FromRaw(static_cast<Int64>(Value.Value) * Up[Value.Scale]));
+            return;
+        }
+        try {
+            Slot.setValue(rtl::BcdToCurr(Value));
+            return;
+        } catch (const EBcdOverflowException&) {
+            // The caller meets the number itself and tells its error.
+        }
+    }
+    Slot.setValue(Value);
+}
+
 }  // namespace dbdriver::values

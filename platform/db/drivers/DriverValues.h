@@ -1,6 +1,8 @@
 #pragma once
 // What the backends share in reading and writing values; not part of the driver interface.
 #include <QString>
+#include <algorithm>
+#include <vector>
 
 #include "platform/db/drivers/Driver.h"
 
@@ -29,5 +31,48 @@ bool ParseDecimal(const char* Text, int Size, TBcd& Value);
 
 // ISO 8601 with milliseconds: "yyyy-mm-dd" (dtDate), "hh:nn:ss.zzz" (dtTime), else both.
 QString IsoText(TDateTime Value, TFDDataType Type);
+
+// A fetched exact number into Slot in the form Wanted asks (TDriverStatement::SetFetchTypes):
+// dtCurrency as rtl::BcdToCurr of it when a Currency holds it; otherwise the TBcd itself.
+void PutExact(QVariant& Slot, const TBcd& Value, TFDDataType Wanted);
+
+// The rows a FetchInto writes: those of Rows from From on, reused while there are any, then new
+// ones; Rows is cut to the rows written when the writer goes, also when an error ends the fetch.
+class TRowWriter {
+public:
+    TRowWriter(std::vector<TRecordValues>& Rows, std::size_t From, std::size_t Columns)
+        : FRows(Rows), FFrom(std::min(From, Rows.size())), FAt(FFrom), FColumns(Columns) {}
+    ~TRowWriter() { FRows.resize(FAt); }
+    TRowWriter(const TRowWriter&) = delete;
+    TRowWriter& operator=(const TRowWriter&) = delete;
+
+    // The next row with one slot per column, the reused row's old values still in them; it
+    // counts once Done is called.
+    TRecordValues& Next() {
+        if (FAt == FRows.size()) {
+            FRows.emplace_back();
+        }
+        TRecordValues& Row = FRows[FAt];
+        Row.resize(FColumns);
+        return Row;
+    }
+    void Done() { ++FAt; }
+    // A whole row as the next one.
+    void Put(TRecordValues&& Row) {
+        if (FAt == FRows.size()) {
+            FRows.push_back(std::move(Row));
+        } else {
+            FRows[FAt] = std::move(Row);
+        }
+        ++FAt;
+    }
+    Integer Count() const { return static_cast<Integer>(FAt - FFrom); }
+
+private:
+    std::vector<TRecordValues>& FRows;
+    std::size_t FFrom;
+    std::size_t FAt;
+    std::size_t FColumns;
+};
 
 }  // namespace dbdriver::values

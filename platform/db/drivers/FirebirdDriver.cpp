@@ -57,6 +57,7 @@ constexpr std::size_t MaxNameBytes = 1024;
 }
 
 using values::TypeName;
+using values::TRowWriter;
 
 // --- Client library -----------------------------------------------------------------------------
 
@@ -890,7 +891,7 @@ public:
     Int64 Execute(TDriverTransaction& Transaction, const std::vector<TParamValue>& Values,
                   const TExecuteOptions& Options) override;
     bool CursorOpen() const override { return FState == TCursorState::Open; }
-    Integer Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows) override;
+    Integer FetchInto(std::vector<TRecordValues>& Rows, std::size_t From, Integer MaxRows) override;
     void CloseCursor() override { EndCursor(TCursorState::Closed); }
 
     const TFbTransaction* CursorTransaction() const {
@@ -1043,6 +1044,7 @@ void TFbStatement::Detach() {
 void TFbStatement::Prepare(const QString& SQL, TDriverTransaction* Transaction) {
     fb::IAttachment* Att = OpenAtt(*FSession);
     Unprepare();
+    FFetchTypes.clear();
     const QByteArray Text = CheckedSQL(*FSession, ExpandEscapes(SQL, DriverName).Text, false);
     TFbTransaction* Tr = nullptr;
     if (Transaction) {
@@ -1425,6 +1427,7 @@ Int64 TFbStatement::Execute(TDriverTransaction& Transaction, const std::vector<T
     }
     TFbTransaction& Tr = TransactionOf(*FSession, Transaction);
     CloseCursor();
+    FFetchTypes.clear();
     if (Values.size() != FIn.size()) {
         LayerError(code::ParamValue, QStringLiteral("O comando tem %1 parâmetros e recebeu %2 valores")
                                          .arg(FIn.size())
@@ -1525,7 +1528,8 @@ void TFbStatement::Advance(TStatus& St) {
     }
 }
 
-Integer TFbStatement::Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows) {
+Integer TFbStatement::FetchInto(std::vector<TRecordValues>& Rows, std::size_t From, Integer MaxRows) {
+    TRowWriter Writer(Rows, From, FColumns.size());
     OpenAtt(*FSession);
     if (FState == TCursorState::Lost) {
         LayerError(code::CursorLost, QStringLiteral("O cursor foi fechado com o fim da sua transação"));
@@ -1535,32 +1539,28 @@ Integer TFbStatement::Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows) {
     }
     TStatus St(*FSession->Client);
     const std::size_t Count = FColumns.size();
-    Integer Fetched = 0;
     Guard(*FSession, [&] {
-        while (FState == TCursorState::Open && Fetched < std::max(MaxRows, 1)) {
-            // Each value built in its place.
-            TRecordValues Row;
-            Row.reserve(Count);
+        while (FState == TCursorState::Open && Writer.Count() < std::max(MaxRows, 1)) {
+            TRecordValues& Row = Writer.Next();
             try {
                 for (std::size_t I = 0; I < Count; ++I) {
                     short Null = 0;
                     std::memcpy(&Null, FOutBuf.data() + FOut[I].NullOffset, sizeof Null);
                     if (!Null) {
-                        Row.push_back(ReadValue(St, I));
+                        Row[I] = ReadValue(St, I);
                     } else {
-                        Row.emplace_back();
+                        Row[I].clear();
                     }
                 }
             } catch (...) {
                 CloseCursor();
                 throw;
             }
-            Rows.push_back(std::move(Row));
-            ++Fetched;
+            Writer.Done();
             Advance(St);
         }
     });
-    return Fetched;
+    return Writer.Count();
 }
 
 void TFbStatement::BadValue(std::size_t Column, const QString& Why) const {
@@ -1615,7 +1615,9 @@ QVariant TFbStatement::ReadValue(TStatus& St, std::size_t Column) {
         B.Value = Raw;
         B.Precision = static_cast<Byte>(C.Precision);
         B.Scale = static_cast<Byte>(C.Scale);
-        return QVariant::fromValue(B);
+        QVariant V;
+        values::PutExact(V, B, FetchType(Column));
+        return V;
     };
     const auto Text = [&](const char* Data, unsigned Length) -> QVariant {
         if (C.DataType == dtByteString) {

@@ -301,6 +301,7 @@ QStringList TransactionStatements(const QString& DriverID, const TTransactionOpt
 namespace {
 
 using odbc::TDialect;
+using values::TRowWriter;
 
 class TOdbcStatement;
 class TOdbcTransaction;
@@ -562,7 +563,7 @@ public:
     Int64 Execute(TDriverTransaction& Transaction, const std::vector<TParamValue>& Values,
                   const TExecuteOptions& Options) override;
     bool CursorOpen() const override { return FState == TCursorState::Open; }
-    Integer Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows) override;
+    Integer FetchInto(std::vector<TRecordValues>& Rows, std::size_t From, Integer MaxRows) override;
     void CloseCursor() override;
 
     const TOdbcTransaction* CursorTransaction() const { return FState == TCursorState::Open ? FTransaction : nullptr; }
@@ -1436,7 +1437,8 @@ QVariant TOdbcStatement::GetLong(Integer Column, bool Binary) {
     return Text.isNull() ? QVariant(QStringLiteral("")) : QVariant(Text);
 }
 
-Integer TOdbcStatement::Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows) {
+Integer TOdbcStatement::FetchInto(std::vector<TRecordValues>& Rows, std::size_t From, Integer MaxRows) {
+    TRowWriter Writer(Rows, From, FColumns.size());
     FSession->CheckOpen();
     if (FState == TCursorState::Lost) {
         FSession->Layer(code::CursorLost, QStringLiteral("O cursor foi fechado com o fim da sua transação"));
@@ -1447,12 +1449,10 @@ Integer TOdbcStatement::Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows)
     if (FState != TCursorState::Open) {
         FSession->Layer(code::StatementState, QStringLiteral("Não há cursor aberto"));
     }
-    Integer Count = 0;
     try {
-        while (Count < MaxRows && FState == TCursorState::Open) {
-            while (FPos < FBuffer.size() && Count < MaxRows) {
-                Rows.push_back(std::move(FBuffer[FPos++]));
-                ++Count;
+        while (Writer.Count() < MaxRows && FState == TCursorState::Open) {
+            while (FPos < FBuffer.size() && Writer.Count() < MaxRows) {
+                Writer.Put(std::move(FBuffer[FPos++]));
             }
             if (FPos == FBuffer.size() && !FillBuffer()) {
                 CloseCursor();
@@ -1463,7 +1463,7 @@ Integer TOdbcStatement::Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows)
         CloseCursor();
         throw;
     }
-    return Count;
+    return Writer.Count();
 }
 
 void TOdbcStatement::CloseHandleCursor() {

@@ -508,6 +508,7 @@ TTypeDesc TypeOf(const TSession& Session, Oid Type, int TypMod) {
 using values::DotSettings;
 using values::ParseDecimal;
 using values::TypeName;
+using values::TRowWriter;
 
 template <typename T>
 bool ParseInteger(const char* Text, int Size, T& Value) {
@@ -788,7 +789,7 @@ public:
     Int64 Execute(TDriverTransaction& Transaction, const std::vector<TParamValue>& Values,
                   const TExecuteOptions& Options) override;
     bool CursorOpen() const override { return FState == TCursorState::Open; }
-    Integer Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows) override;
+    Integer FetchInto(std::vector<TRecordValues>& Rows, std::size_t From, Integer MaxRows) override;
     void CloseCursor() override;
 
     const TPGTransaction* CursorTransaction() const { return FState == TCursorState::Open ? FTransaction : nullptr; }
@@ -1016,6 +1017,7 @@ void TPGStatement::Unprepare() {
 void TPGStatement::Prepare(const QString& SQL, TDriverTransaction* /*Transaction*/) {
     PGconn* Conn = OpenConn(*FSession);
     Unprepare();
+    FFetchTypes.clear();
     if (SQL.contains(QChar(u'\0'))) {
         LayerError(code::StatementState, QStringLiteral("O texto do comando contém o caractere NUL"));
     }
@@ -1241,6 +1243,7 @@ Int64 TPGStatement::Execute(TDriverTransaction& Transaction, const std::vector<T
     }
     const TPGTransaction& Tr = TransactionOf(*FSession, Transaction);
     CloseCursor();
+    FFetchTypes.clear();
     if (Values.size() != FParams.size()) {
         LayerError(code::ParamValue, QStringLiteral("O comando tem %1 parâmetros e recebeu %2 valores")
                                          .arg(FParams.size())
@@ -1362,7 +1365,8 @@ void TPGStatement::CloseServerCursor() {
     PQclear(PQexec(S.Conn, ("CLOSE " + FCursorName).constData()));
 }
 
-Integer TPGStatement::Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows) {
+Integer TPGStatement::FetchInto(std::vector<TRecordValues>& Rows, std::size_t From, Integer MaxRows) {
+    TRowWriter Writer(Rows, From, FColumns.size());
     OpenConn(*FSession);
     if (FState == TCursorState::Lost) {
         LayerError(code::CursorLost, QStringLiteral("O cursor foi fechado com o fim da sua transação"));
@@ -1372,29 +1376,25 @@ Integer TPGStatement::Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows) {
     }
     const int Columns = static_cast<int>(FColumns.size());
     const Integer Wanted = std::max<Integer>(MaxRows, 1);
-    Integer Fetched = 0;
     try {
-        while (FState == TCursorState::Open && Fetched < Wanted) {
+        while (FState == TCursorState::Open && Writer.Count() < Wanted) {
             if (FRow >= PQntuples(FBuffer.get())) {
                 if (!FServerCursor) {
                     break;
                 }
-                FetchMore(std::max(FRowset, Wanted - Fetched));
+                FetchMore(std::max(FRowset, Wanted - Writer.Count()));
                 continue;
             }
-            // Each value built in its place.
-            TRecordValues Row;
-            Row.reserve(static_cast<size_t>(Columns));
+            TRecordValues& Row = Writer.Next();
             for (int I = 0; I < Columns; ++I) {
                 if (!PQgetisnull(FBuffer.get(), FRow, I)) {
-                    Row.push_back(ReadValue(FRow, I));
+                    Row[I] = ReadValue(FRow, I);
                 } else {
-                    Row.emplace_back();
+                    Row[I].clear();
                 }
             }
-            Rows.push_back(std::move(Row));
+            Writer.Done();
             ++FRow;
-            ++Fetched;
         }
         // Whether rows remain is known before the caller asks again.
         if (FState == TCursorState::Open && FRow >= PQntuples(FBuffer.get()) && FServerCursor) {
@@ -1409,7 +1409,7 @@ Integer TPGStatement::Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows) {
         FTransaction = nullptr;
         FBuffer.reset();
     }
-    return Fetched;
+    return Writer.Count();
 }
 
 void TPGStatement::CloseCursor() {
@@ -1498,7 +1498,9 @@ QVariant TPGStatement::ReadValue(int Row, int Column) const {
                 if (C.Precision > 0 && B.Scale != C.Scale) {
                     B = rtl::BcdRound(B, C.Scale);
                 }
-                return QVariant::fromValue(B);
+                QVariant V;
+                values::PutExact(V, B, FetchType(Column));
+                return V;
             }
             break;
         }

@@ -119,13 +119,20 @@ constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
 using values::DotSettings;
 using values::IsoText;
 using values::TypeName;
+using values::TRowWriter;
 
 // --- Dates as ISO 8601 text ---------------------------------------------------------------------
 
 // ISO 8601 text as SQLite's date functions write it, read from its UTF-8 bytes.
+// The day of the last date read (Key: yyyymmdd), so that dates of one day encode it once.
+struct TDayCache {
+    unsigned Key = ~0u;
+    TDateTime Day = 0;
+};
+
 class TIsoReader {
 public:
-    TIsoReader(const char* Text, int Size) : FPos(Text), FEnd(Text + Size) {
+    TIsoReader(const char* Text, int Size, TDayCache& Days) : FPos(Text), FEnd(Text + Size), FDays(Days) {
         while (FPos < FEnd && *FPos == ' ') {
             ++FPos;
         }
@@ -139,14 +146,16 @@ public:
     bool Read(TDateTime& Value) {
         TDateTime Date = 0;
         TDateTime Time = 0;
-        if (FEnd - FPos >= 3 && FPos[2] == ':') {
+        if (ReadFull(Date, Time)) {
+            // The usual form, read at its fixed places.
+        } else if (FEnd - FPos >= 3 && FPos[2] == ':') {
             if (!ReadTime(Time)) {
                 return false;
             }
         } else {
             Word Y = 0, Mo = 0, D = 0;
             if (!Digits(4, Y) || !Skip('-') || !Digits(2, Mo) || !Skip('-') || !Digits(2, D) ||
-                !rtl::TryEncodeDate(Y, Mo, D, Date)) {
+                !EncodeDay(Y, Mo, D, Date)) {
                 return false;
             }
             if ((Skip(' ') || Skip('T')) && !ReadTime(Time)) {
@@ -162,6 +171,49 @@ public:
     }
 
 private:
+    // "yyyy-mm-dd hh:nn:ss" or "yyyy-mm-dd hh:nn:ss.zzz" (or 'T' between them) and nothing else.
+    bool ReadFull(TDateTime& Date, TDateTime& Time) {
+        const std::ptrdiff_t Size = FEnd - FPos;
+        const char* P = FPos;
+        if ((Size != 19 && Size != 23) || P[4] != '-' || P[7] != '-' || (P[10] != ' ' && P[10] != 'T') ||
+            P[13] != ':' || P[16] != ':' || (Size == 23 && P[19] != '.')) {
+            return false;
+        }
+        const auto Number = [P](int At, int Count, Word& Value) {
+            unsigned N = 0;
+            for (int I = At; I < At + Count; ++I) {
+                const unsigned Digit = static_cast<unsigned char>(P[I]) - unsigned('0');
+                if (Digit > 9) {
+                    return false;
+                }
+                N = N * 10 + Digit;
+            }
+            Value = static_cast<Word>(N);
+            return true;
+        };
+        Word Y = 0, Mo = 0, D = 0, H = 0, Mi = 0, Sec = 0, Ms = 0;
+        if (!Number(0, 4, Y) || !Number(5, 2, Mo) || !Number(8, 2, D) || !Number(11, 2, H) ||
+            !Number(14, 2, Mi) || !Number(17, 2, Sec) || (Size == 23 && !Number(20, 3, Ms))) {
+            return false;
+        }
+        if (!EncodeDay(Y, Mo, D, Date) || !rtl::TryEncodeTime(H, Mi, Sec, Ms, Time)) {
+            return false;
+        }
+        FPos = FEnd;
+        return true;
+    }
+    bool EncodeDay(Word Y, Word Mo, Word D, TDateTime& Date) {
+        const unsigned Key = unsigned(Y) * 10000 + unsigned(Mo) * 100 + D;
+        if (Key == FDays.Key) {
+            Date = FDays.Day;
+            return true;
+        }
+        if (!rtl::TryEncodeDate(Y, Mo, D, Date)) {
+            return false;
+        }
+        FDays = {Key, Date};
+        return true;
+    }
     bool Skip(char C) {
         if (FPos < FEnd && *FPos == C) {
             ++FPos;
@@ -211,6 +263,7 @@ private:
 
     const char* FPos;
     const char* FEnd;
+    TDayCache& FDays;
 };
 
 // --- Declared types -----------------------------------------------------------------------------
@@ -401,7 +454,7 @@ public:
     Int64 Execute(TDriverTransaction& Transaction, const std::vector<TParamValue>& Values,
                   const TExecuteOptions& Options) override;
     bool CursorOpen() const override { return FState == TCursorState::Open; }
-    Integer Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows) override;
+    Integer FetchInto(std::vector<TRecordValues>& Rows, std::size_t From, Integer MaxRows) override;
     void CloseCursor() override;
 
     // The transaction of the open cursor, if any.
@@ -416,19 +469,22 @@ private:
     void Describe();
     void TypeFromData();
     void Bind(Integer Index, const TParamValue& Param);
-    QVariant ReadValue(int Column, int Storage) const;
-    Int64 ReadInteger(int Column, int Storage) const;
-    double ReadDouble(int Column, int Storage) const;
-    TBcd ReadBcd(int Column, int Storage) const;
-    TDateTime ReadDate(int Column, int Storage) const;
-    QString ReadText(int Column) const;
-    [[noreturn]] void BadValue(int Column) const;
+    // The column's value V of the current row (its storage class Storage) into Slot, in place
+    // where Slot holds its type.
+    void ReadValue(QVariant& Slot, int Column, sqlite3_value* V, int Storage) const;
+    Int64 ReadInteger(int Column, sqlite3_value* V, int Storage) const;
+    double ReadDouble(int Column, sqlite3_value* V, int Storage) const;
+    TBcd ReadBcd(int Column, sqlite3_value* V, int Storage) const;
+    TDateTime ReadDate(int Column, sqlite3_value* V, int Storage) const;
+    QString ReadText(sqlite3_value* V) const;
+    [[noreturn]] void BadValue(int Column, sqlite3_value* V) const;
 
     TSessionPtr FSession;
     sqlite3_stmt* FStmt = nullptr;
     TCursorState FState = TCursorState::Closed;
     const TSQLiteTransaction* FTransaction = nullptr;
     std::vector<bool> FFromData;
+    mutable TDayCache FDays;
 };
 
 TSQLiteTransaction::~TSQLiteTransaction() {
@@ -533,6 +589,7 @@ void TSQLiteStatement::Unprepare() {
 void TSQLiteStatement::Prepare(const QString& SQL, TDriverTransaction* /*Transaction*/) {
     sqlite3* Db = OpenDb(*FSession);
     Unprepare();
+    FFetchTypes.clear();
     const QByteArray Text = SQLText(Db, SQL);
     const char* End = Text.constData() + Text.size();
     const char* Tail = nullptr;
@@ -726,6 +783,7 @@ Int64 TSQLiteStatement::Execute(TDriverTransaction& Transaction, const std::vect
     }
     const TSQLiteTransaction& Tr = TransactionOf(*FSession, Transaction);
     CloseCursor();
+    FFetchTypes.clear();
     if (Values.size() != FParams.size()) {
         LayerError(code::ParamValue, QStringLiteral("O comando tem %1 parâmetros e recebeu %2 valores")
                                          .arg(FParams.size())
@@ -764,7 +822,8 @@ Int64 TSQLiteStatement::Execute(TDriverTransaction& Transaction, const std::vect
     return 0;
 }
 
-Integer TSQLiteStatement::Fetch(std::vector<TRecordValues>& Rows, Integer MaxRows) {
+Integer TSQLiteStatement::FetchInto(std::vector<TRecordValues>& Rows, std::size_t From, Integer MaxRows) {
+    TRowWriter Writer(Rows, From, FColumns.size());
     OpenDb(*FSession);
     if (FState == TCursorState::Lost) {
         LayerError(code::CursorLost, QStringLiteral("O cursor foi fechado com o fim da sua transação"));
@@ -773,26 +832,24 @@ Integer TSQLiteStatement::Fetch(std::vector<TRecordValues>& Rows, Integer MaxRow
         LayerError(code::StatementState, QStringLiteral("Não há cursor aberto"));
     }
     const int Count = static_cast<int>(FColumns.size());
-    Integer Fetched = 0;
-    while (FState == TCursorState::Open && Fetched < std::max(MaxRows, 1)) {
-        // Each value built in its place.
-        TRecordValues Row;
-        Row.reserve(static_cast<size_t>(Count));
+    while (FState == TCursorState::Open && Writer.Count() < std::max(MaxRows, 1)) {
+        TRecordValues& Row = Writer.Next();
         try {
             for (int I = 0; I < Count; ++I) {
-                const int Storage = sqlite3_column_type(FStmt, I);
+                // One call to the statement a value; its readers need none.
+                sqlite3_value* V = sqlite3_column_value(FStmt, I);
+                const int Storage = sqlite3_value_type(V);
                 if (Storage != SQLITE_NULL) {
-                    Row.push_back(ReadValue(I, Storage));
+                    ReadValue(Row[I], I, V, Storage);
                 } else {
-                    Row.emplace_back();
+                    Row[I].clear();
                 }
             }
         } catch (...) {
             CloseCursor();
             throw;
         }
-        Rows.push_back(std::move(Row));
-        ++Fetched;
+        Writer.Done();
         const int Rc = sqlite3_step(FStmt);
         if (Rc == SQLITE_DONE) {
             sqlite3_reset(FStmt);
@@ -804,7 +861,7 @@ Integer TSQLiteStatement::Fetch(std::vector<TRecordValues>& Rows, Integer MaxRow
             Fail(*FSession, Rc, FStmt);
         }
     }
-    return Fetched;
+    return Writer.Count();
 }
 
 void TSQLiteStatement::CloseCursor() {
@@ -821,31 +878,31 @@ void TSQLiteStatement::LoseCursor() {
     FTransaction = nullptr;
 }
 
-void TSQLiteStatement::BadValue(int Column) const {
-    const QString Text = ReadText(Column);
+void TSQLiteStatement::BadValue(int Column, sqlite3_value* V) const {
+    const QString Text = ReadText(V);
     LayerError(code::ColumnValue,
                QStringLiteral("Coluna %1: o valor '%2' não pode ser lido como %3")
                    .arg(FColumns[Column].Name, Text.left(40), TypeName(FColumns[Column].DataType)));
 }
 
-QString TSQLiteStatement::ReadText(int Column) const {
-    const unsigned char* Text = sqlite3_column_text(FStmt, Column);
-    const int Size = sqlite3_column_bytes(FStmt, Column);
+QString TSQLiteStatement::ReadText(sqlite3_value* V) const {
+    const unsigned char* Text = sqlite3_value_text(V);
+    const int Size = sqlite3_value_bytes(V);
     if (!Text || Size <= 0) {
         return QStringLiteral("");
     }
     return QString::fromUtf8(reinterpret_cast<const char*>(Text), Size);
 }
 
-Int64 TSQLiteStatement::ReadInteger(int Column, int Storage) const {
+Int64 TSQLiteStatement::ReadInteger(int Column, sqlite3_value* V, int Storage) const {
     if (Storage == SQLITE_INTEGER) {
-        return sqlite3_column_int64(FStmt, Column);
+        return sqlite3_value_int64(V);
     }
     double D = 0;
     if (Storage == SQLITE_FLOAT) {
-        D = sqlite3_column_double(FStmt, Column);
+        D = sqlite3_value_double(V);
     } else if (Storage == SQLITE_TEXT) {
-        const QString Text = ReadText(Column).trimmed();
+        const QString Text = ReadText(V).trimmed();
         bool Ok = false;
         const qlonglong L = Text.toLongLong(&Ok);
         if (Ok) {
@@ -853,26 +910,26 @@ Int64 TSQLiteStatement::ReadInteger(int Column, int Storage) const {
         }
         D = Text.toDouble(&Ok);
         if (!Ok) {
-            BadValue(Column);
+            BadValue(Column, V);
         }
     } else {
-        BadValue(Column);
+        BadValue(Column, V);
     }
     // Only whole reals inside the Int64 range.
     if (!(D >= -9223372036854775808.0 && D < 9223372036854775808.0) || D != std::trunc(D)) {
-        BadValue(Column);
+        BadValue(Column, V);
     }
     return static_cast<Int64>(D);
 }
 
-double TSQLiteStatement::ReadDouble(int Column, int Storage) const {
+double TSQLiteStatement::ReadDouble(int Column, sqlite3_value* V, int Storage) const {
     switch (Storage) {
         case SQLITE_INTEGER:
         case SQLITE_FLOAT:
-            return sqlite3_column_double(FStmt, Column);
+            return sqlite3_value_double(V);
         case SQLITE_TEXT: {
             bool Ok = false;
-            const double D = ReadText(Column).trimmed().toDouble(&Ok);
+            const double D = ReadText(V).trimmed().toDouble(&Ok);
             if (Ok) {
                 return D;
             }
@@ -881,25 +938,26 @@ double TSQLiteStatement::ReadDouble(int Column, int Storage) const {
         default:
             break;
     }
-    BadValue(Column);
+    BadValue(Column, V);
 }
 
-TBcd TSQLiteStatement::ReadBcd(int Column, int Storage) const {
+TBcd TSQLiteStatement::ReadBcd(int Column, sqlite3_value* V, int Storage) const {
     switch (Storage) {
         case SQLITE_INTEGER:
-            return rtl::IntegerToBcd(sqlite3_column_int64(FStmt, Column));
+            return rtl::IntegerToBcd(sqlite3_value_int64(V));
         case SQLITE_FLOAT: {
             // A real that holds a number of Scale decimals (what this layer writes) is that
             // number exactly; any other goes through the 15-digit decimal form.
-            const double D = sqlite3_column_double(FStmt, Column);
+            const double D = sqlite3_value_double(V);
             const double Scaled = D * Pow10[FColumns[Column].Scale];
-            const double Whole = std::nearbyint(Scaled);
+            const double Whole = std::rint(Scaled);
             if (std::fabs(Whole) < 9007199254740992.0 && std::fabs(Scaled - Whole) < 1e-6) {
                 TBcd B;
                 B.Value = static_cast<Int64>(Whole);
                 B.Scale = static_cast<Byte>(FColumns[Column].Scale);
+                const double Magnitude = std::fabs(Whole);
                 int Digits = 1;
-                for (auto Rest = static_cast<std::uint64_t>(std::fabs(Whole)); Rest >= 10; Rest /= 10) {
+                while (Digits < 16 && Magnitude >= Pow10[Digits]) {
                     ++Digits;
                 }
                 B.Precision = static_cast<Byte>(std::max<int>(Digits, B.Scale));
@@ -909,7 +967,7 @@ TBcd TSQLiteStatement::ReadBcd(int Column, int Storage) const {
         }
         case SQLITE_TEXT: {
             TBcd B;
-            if (rtl::TryStrToBcd(ReadText(Column), B, DotSettings())) {
+            if (rtl::TryStrToBcd(ReadText(V), B, DotSettings())) {
                 return B;
             }
             break;
@@ -917,91 +975,104 @@ TBcd TSQLiteStatement::ReadBcd(int Column, int Storage) const {
         default:
             break;
     }
-    BadValue(Column);
+    BadValue(Column, V);
 }
 
-TDateTime TSQLiteStatement::ReadDate(int Column, int Storage) const {
+TDateTime TSQLiteStatement::ReadDate(int Column, sqlite3_value* V, int Storage) const {
     TDateTime Value = 0;
     if (Storage == SQLITE_TEXT) {
-        const char* Text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, Column));
-        if (!Text || !TIsoReader(Text, sqlite3_column_bytes(FStmt, Column)).Read(Value)) {
-            BadValue(Column);
+        const char* Text = reinterpret_cast<const char*>(sqlite3_value_text(V));
+        if (!Text || !TIsoReader(Text, sqlite3_value_bytes(V), FDays).Read(Value)) {
+            BadValue(Column, V);
         }
     } else if (Storage == SQLITE_INTEGER || Storage == SQLITE_FLOAT) {
         // A Julian day number, SQLite's numeric form of a date.
-        Value = sqlite3_column_double(FStmt, Column) - 2415018.5;
+        Value = sqlite3_value_double(V) - 2415018.5;
         if (!(Value >= rtl::MinDateTime && Value <= rtl::MaxDateTime)) {
-            BadValue(Column);
+            BadValue(Column, V);
         }
     } else {
-        BadValue(Column);
+        BadValue(Column, V);
     }
     return Value;
 }
 
-QVariant TSQLiteStatement::ReadValue(int Column, int Storage) const {
+void TSQLiteStatement::ReadValue(QVariant& Slot, int Column, sqlite3_value* V, int Storage) const {
     const TColumnDesc& C = FColumns[Column];
     try {
         switch (C.DataType) {
             case dtBoolean:
                 if (Storage == SQLITE_TEXT) {
-                    const QString Text = ReadText(Column).trimmed();
+                    const QString Text = ReadText(V).trimmed();
                     for (const char* Word : {"true", "t", "1", "y", "yes"}) {
                         if (Text.compare(QLatin1String(Word), Qt::CaseInsensitive) == 0) {
-                            return true;
+                            Slot.setValue(true);
+                            return;
                         }
                     }
                     for (const char* Word : {"false", "f", "0", "n", "no"}) {
                         if (Text.compare(QLatin1String(Word), Qt::CaseInsensitive) == 0) {
-                            return false;
+                            Slot.setValue(false);
+                            return;
                         }
                     }
-                    BadValue(Column);
+                    BadValue(Column, V);
                 }
-                return ReadDouble(Column, Storage) != 0;
+                Slot.setValue(ReadDouble(Column, V, Storage) != 0);
+                return;
             case dtSByte:
             case dtInt16:
             case dtInt32: {
-                const Int64 V = ReadInteger(Column, Storage);
+                const Int64 Whole = ReadInteger(Column, V, Storage);
                 const Int64 Limit = C.DataType == dtSByte   ? 0x7F
                                     : C.DataType == dtInt16 ? 0x7FFF
                                                             : 0x7FFFFFFF;
-                if (V < -Limit - 1 || V > Limit) {
-                    BadValue(Column);
+                if (Whole < -Limit - 1 || Whole > Limit) {
+                    BadValue(Column, V);
                 }
-                return static_cast<int>(V);
+                Slot.setValue(static_cast<int>(Whole));
+                return;
             }
             case dtInt64:
-                return static_cast<qint64>(ReadInteger(Column, Storage));
+                Slot.setValue(static_cast<qint64>(ReadInteger(Column, V, Storage)));
+                return;
             case dtDouble:
-                return ReadDouble(Column, Storage);
+                Slot.setValue(ReadDouble(Column, V, Storage));
+                return;
             case dtCurrency:
-                return rtl::VarFromCurrency(rtl::BcdToCurr(ReadBcd(Column, Storage)));
+                Slot.setValue(rtl::BcdToCurr(ReadBcd(Column, V, Storage)));
+                return;
             case dtBCD:
             case dtFmtBCD: {
-                const TBcd B = ReadBcd(Column, Storage);
-                return QVariant::fromValue(B.Scale == C.Scale ? B : rtl::BcdRound(B, C.Scale));
+                const TBcd B = ReadBcd(Column, V, Storage);
+                values::PutExact(Slot, B.Scale == C.Scale ? B : rtl::BcdRound(B, C.Scale), FetchType(Column));
+                return;
             }
             case dtDate:
-                return rtl::VarFromDateTime(rtl::DateOf(ReadDate(Column, Storage)));
+                Slot.setValue(rtl::DateOf(ReadDate(Column, V, Storage)));
+                return;
             case dtTime:
-                return rtl::VarFromDateTime(rtl::TimeOf(ReadDate(Column, Storage)));
+                Slot.setValue(rtl::TimeOf(ReadDate(Column, V, Storage)));
+                return;
             case dtDateTime:
             case dtDateTimeStamp:
-                return rtl::VarFromDateTime(ReadDate(Column, Storage));
+                Slot.setValue(ReadDate(Column, V, Storage));
+                return;
             case dtByteString:
             case dtBlob: {
-                const void* Data = sqlite3_column_blob(FStmt, Column);
-                const int Size = sqlite3_column_bytes(FStmt, Column);
-                return Data && Size > 0 ? QByteArray(static_cast<const char*>(Data), Size) : QByteArray("");
+                const void* Data = sqlite3_value_blob(V);
+                const int Size = sqlite3_value_bytes(V);
+                Slot.setValue(Data && Size > 0 ? QByteArray(static_cast<const char*>(Data), Size) : QByteArray(""));
+                return;
             }
             default:
-                return ReadText(Column);
+                Slot.setValue(ReadText(V));
+                return;
         }
     } catch (const EDriverError&) {
         throw;
     } catch (const Exception&) {
-        BadValue(Column);
+        BadValue(Column, V);
     }
 }
 
