@@ -1168,10 +1168,12 @@ void TDataSet::InsertRecord(const QVariantList& Values) {
 const QVariant& TDataSet::GetFieldValue(const TField* Field) const {
     if (Field->FFieldNo > 0) {
         const QVariant& Value = GetDataSlot(Field->FSlot);
-        if (Value.metaType() == QMetaType::fromType<TFieldDataError>()) {
+        // One look at the type for both marks.
+        const QMetaType Type = Value.metaType();
+        if (Type == QMetaType::fromType<TFieldDataError>()) {
             return FieldDataError(Field, Value);
         }
-        if (IsBlobNotFetched(Value)) {
+        if (Type == QMetaType::fromType<TBlobNotFetched>()) {
             return FetchedValue(Field, Value);
         }
         return Value;

@@ -357,6 +357,48 @@ TEST_F(SQLiteDriverTest, TimestampTextsReadInEveryWrittenFormRowAfterRow) {
     EXPECT_TRUE(Rows.empty());
 }
 
+TEST_F(SQLiteDriverTest, TextsReadOverTheLastRowDecodeAsQStringFromUtf8) {
+    // Well-formed and ill-formed UTF-8, longer and shorter than the text before.
+    const QByteArray Texts[] = {"A\xC3\xA7\xC3\xA3o \xE2\x82\xAC",
+                                "",
+                                "uma linha bem mais longa do que as outras",
+                                "A\xFF" "B",
+                                "\xC0\x80",
+                                "\xED\xA0\x80",
+                                "\xF4\x90\x80\x80",
+                                "\xE2\x82",
+                                "\xF0\x9F\x98\x80",
+                                "\xEF\xBB\xBF" "bom",
+                                "a\xEF\xBB\xBF",
+                                "\xEF\xBF\xBF",
+                                QByteArray("x\0y", 3)};
+    Db->ExecuteDirect(QStringLiteral("CREATE TABLE u (k INTEGER, t TEXT)"), nullptr);
+    for (int K = 0; K < int(std::size(Texts)); ++K) {
+        Db->ExecuteDirect(QStringLiteral("INSERT INTO u VALUES (%1, CAST(X'%2' AS TEXT))")
+                              .arg(K)
+                              .arg(QString::fromLatin1(Texts[K].toHex())),
+                          nullptr);
+    }
+    auto Transaction = Db->NewTransaction();
+    Transaction->Start({});
+    auto Statement = Db->NewStatement();
+    Statement->Prepare(QStringLiteral("SELECT t FROM u ORDER BY k"), nullptr);
+    Statement->Execute(*Transaction, {});
+    std::vector<TRecordValues> Rows;
+    QVariant Held;
+    QString HeldText;
+    for (const QByteArray& Text : Texts) {
+        SCOPED_TRACE(Text.toHex().toStdString());
+        ASSERT_EQ(Statement->FetchInto(Rows, 0, 1), 1);
+        ExpectSame(Rows[0][0], QString::fromUtf8(Text));
+        // A copy taken of the last value keeps it.
+        EXPECT_EQ(Held.toString(), HeldText);
+        Held = Rows[0][0];
+        HeldText = QString::fromUtf8(Text);
+    }
+    EXPECT_FALSE(Statement->CursorOpen());
+}
+
 TEST_F(SQLiteDriverTest, FetchIntoWritesOverRowsAndDeliversExactNumbersAsAsked) {
     ExpectFetchIntoReusesRowsAndDeliversAskedTypes(*Db);
 }

@@ -140,4 +140,71 @@ void PutExact(QVariant& Slot, const TBcd& Value, TFDDataType Wanted) {
     Slot.setValue(Value);
 }
 
+namespace {
+
+// Well-formed UTF-8 decoded into Out (room for Size units); the units written, or -1 at the first
+// ill-formed sequence (overlong, surrogate, beyond U+10FFFF, cut short).
+qsizetype DecodeUtf8(const unsigned char* In, qsizetype Size, char16_t* Out) {
+    const unsigned char* const End = In + Size;
+    char16_t* const Start = Out;
+    const auto Next = [&](unsigned char Low, unsigned char High) {
+        return In < End && *In >= Low && *In <= High ? *In++ & 0x3Fu : ~0u;
+    };
+    while (In < End) {
+        const unsigned Lead = *In++;
+        if (Lead < 0x80) {
+            *Out++ = static_cast<char16_t>(Lead);
+            continue;
+        }
+        unsigned Code = 0;
+        if (Lead >= 0xC2 && Lead <= 0xDF) {
+            const unsigned B1 = Next(0x80, 0xBF);
+            if (B1 == ~0u) {
+                return -1;
+            }
+            Code = (Lead & 0x1Fu) << 6 | B1;
+        } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+            const unsigned B1 = Lead == 0xE0 ? Next(0xA0, 0xBF) : Lead == 0xED ? Next(0x80, 0x9F) : Next(0x80, 0xBF);
+            const unsigned B2 = B1 == ~0u ? ~0u : Next(0x80, 0xBF);
+            if (B2 == ~0u) {
+                return -1;
+            }
+            Code = (Lead & 0x0Fu) << 12 | B1 << 6 | B2;
+        } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+            const unsigned B1 = Lead == 0xF0 ? Next(0x90, 0xBF) : Lead == 0xF4 ? Next(0x80, 0x8F) : Next(0x80, 0xBF);
+            const unsigned B2 = B1 == ~0u ? ~0u : Next(0x80, 0xBF);
+            const unsigned B3 = B2 == ~0u ? ~0u : Next(0x80, 0xBF);
+            if (B3 == ~0u) {
+                return -1;
+            }
+            Code = ((Lead & 0x07u) << 18 | B1 << 12 | B2 << 6 | B3) - 0x10000;
+            *Out++ = static_cast<char16_t>(0xD800 + (Code >> 10));
+            *Out++ = static_cast<char16_t>(0xDC00 + (Code & 0x3FF));
+            continue;
+        } else {
+            return -1;
+        }
+        *Out++ = static_cast<char16_t>(Code);
+    }
+    return Out - Start;
+}
+
+}  // namespace
+
+void PutUtf8(QVariant& Slot, const char* Text, qsizetype Size) {
+    const auto* In = reinterpret_cast<const unsigned char*>(Text);
+    const bool Bom = Size >= 3 && In[0] == 0xEF && In[1] == 0xBB && In[2] == 0xBF;
+    if (Slot.metaType() == QMetaType::fromType<QString>() && !Bom) {
+        QString& S = *static_cast<QString*>(Slot.data());
+        // UTF-16 never takes more units than UTF-8 bytes.
+        S.resize(Size);
+        const qsizetype Units = DecodeUtf8(In, Size, reinterpret_cast<char16_t*>(S.data()));
+        if (Units >= 0) {
+            S.truncate(Units);
+            return;
+        }
+    }
+    Slot.setValue(QString::fromUtf8(Text, Size));
+}
+
 }  // namespace dbdriver::values

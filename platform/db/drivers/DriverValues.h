@@ -36,6 +36,11 @@ QString IsoText(TDateTime Value, TFDDataType Type);
 // dtCurrency as rtl::BcdToCurr of it when a Currency holds it; otherwise the TBcd itself.
 void PutExact(QVariant& Slot, const TBcd& Value, TFDDataType Wanted);
 
+// UTF-8 text into Slot as QString::fromUtf8 reads it. A QString slot takes well-formed UTF-8
+// into its own buffer (a new one only when that is shared or too small); anything else, and a
+// text that begins with a byte order mark, goes through QString::fromUtf8.
+void PutUtf8(QVariant& Slot, const char* Text, qsizetype Size);
+
 // The rows a FetchInto writes: those of Rows from From on, reused while there are any, then new
 // ones; Rows is cut to the rows written when the writer goes, also when an error ends the fetch.
 class TRowWriter {

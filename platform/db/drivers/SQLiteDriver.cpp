@@ -1065,9 +1065,11 @@ void TSQLiteStatement::ReadValue(QVariant& Slot, int Column, sqlite3_value* V, i
                 Slot.setValue(Data && Size > 0 ? QByteArray(static_cast<const char*>(Data), Size) : QByteArray(""));
                 return;
             }
-            default:
-                Slot.setValue(ReadText(V));
+            default: {
+                const char* Text = reinterpret_cast<const char*>(sqlite3_value_text(V));
+                values::PutUtf8(Slot, Text ? Text : "", Text ? sqlite3_value_bytes(V) : 0);
                 return;
+            }
         }
     } catch (const EDriverError&) {
         throw;
