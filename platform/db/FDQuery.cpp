@@ -898,11 +898,9 @@ void TFDDataSet::AskFetchTypes() {
 }
 
 void TFDDataSet::ConvertRow(TRecordValues& Row) const {
-    const size_t N = std::min(Row.size(), FReaders.size());
-    for (size_t I = 0; I < N; ++I) {
-        const TColumnReader& Reader = FReaders[I];
-        if (Reader.Kind == TColumnReader::Convert && Row[I].isValid()) {
-            Reader.ReadInto(Row[I]);
+    for (const size_t I : FConverting) {
+        if (I < Row.size() && Row[I].isValid()) {
+            FReaders[I].ReadInto(Row[I]);
         }
     }
 }
@@ -931,6 +929,7 @@ void TFDDataSet::InternalOpen() {
     FRowsFetched = 0;
     FRowsAffected = 0;
     FReaders.clear();
+    FConverting.clear();
     const std::vector<TColumnDesc>& Described = Columns();
     for (Integer I = 0; I < FieldDefs()->Count(); ++I) {
         const TFieldDef* Def = FieldDefs()->Items(I);
@@ -957,6 +956,9 @@ void TFDDataSet::InternalOpen() {
         } else {
             Reader.Kind = TColumnReader::Convert;
         }
+        if (Reader.Kind == TColumnReader::Convert) {
+            FConverting.push_back(FReaders.size());
+        }
         FReaders.push_back(std::move(Reader));
     }
     AskFetchTypes();
@@ -979,6 +981,7 @@ void TFDDataSet::InternalClose() {
     FRows.clear();
     FIds.clear();
     FReaders.clear();
+    FConverting.clear();
     FBase = 0;
     if (FCursorTransaction != nullptr) {
         CursorEnded();

@@ -168,6 +168,8 @@ private:
     std::vector<TRecordValues> FRows;
     std::vector<Int64> FIds;
     std::vector<TColumnReader> FReaders;
+    // The readers that convert (the others keep the driver's value).
+    std::vector<size_t> FConverting;
     // Forward-only: the absolute position of FRows[0].
     Integer FBase = 0;
     Int64 FNextId = 0;

@@ -1044,6 +1044,16 @@ void TSQLiteStatement::ReadValue(QVariant& Slot, int Column, sqlite3_value* V, i
                 return;
             case dtBCD:
             case dtFmtBCD: {
+                if (Storage == SQLITE_FLOAT && C.Scale <= 4 && FetchType(Column) == dtCurrency) {
+                    // What ReadBcd and values::PutExact give a real of Scale decimals, without the TBcd.
+                    static constexpr Int64 Up[] = {10000, 1000, 100, 10, 1};
+                    const double Scaled = sqlite3_value_double(V) * Pow10[C.Scale];
+                    const double Whole = std::rint(Scaled);
+                    if (std::fabs(Whole) < 9e14 && std::fabs(Scaled - Whole) < 1e-6) {
+                        Slot.setValue(Currency::FromRaw(static_cast<Int64>(Whole) * Up[C.Scale]));
+                        return;
+                    }
+                }
                 const TBcd B = ReadBcd(Column, V, Storage);
                 values::PutExact(Slot, B.Scale == C.Scale ? B : rtl::BcdRound(B, C.Scale), FetchType(Column));
                 return;
