@@ -184,7 +184,7 @@ inline void ExpectFetchIntoReusesRowsAndDeliversAskedTypes(dbdriver::TDriverConn
     using namespace dbdriver;
     Db.ExecuteDirect(QStringLiteral("create table f (id integer, n numeric(18,2), v varchar(10))"), nullptr);
     for (const char* Row : {"1, 12.5, 'um'", "2, null, null", "3, -0.01, 'três'", "4, 123456789012.34, 'quatro'",
-                            "5, 1000000000000000, 'cinco'"}) {
+                            "5, 1000000000000000, 'cinco'", "6, 9100000000000.25, 'seis'"}) {
         Db.ExecuteDirect(QStringLiteral("insert into f values (%1)").arg(QString::fromUtf8(Row)), nullptr);
     }
     const auto Money = [](Int64 Raw) { return QVariant::fromValue(Currency::FromRaw(Raw)); };
@@ -209,11 +209,12 @@ inline void ExpectFetchIntoReusesRowsAndDeliversAskedTypes(dbdriver::TDriverConn
     };
     EXPECT_EQ(Statement->FetchInto(Rows, 1, 2), 2);
     ExpectRows({{QStringLiteral("antes")}, {1, Money(125000), QStringLiteral("um")}, {2, QVariant(), QVariant()}});
-    // A number beyond a Currency stays a TBcd.
-    EXPECT_EQ(Statement->FetchInto(Rows, 0, 10), 3);
+    // A number beyond a Currency stays a TBcd; the rows run past the old ones.
+    EXPECT_EQ(Statement->FetchInto(Rows, 0, 10), 4);
     ExpectRows({{3, Money(-100), QStringLiteral("três")},
                 {4, Money(1234567890123400), QStringLiteral("quatro")},
-                {5, Exact("1000000000000000,00"), QStringLiteral("cinco")}});
+                {5, Exact("1000000000000000,00"), QStringLiteral("cinco")},
+                {6, Money(91000000000002500), QStringLiteral("seis")}});
     EXPECT_FALSE(Statement->CursorOpen());
     EXPECT_EQ(Statement->FetchInto(Rows, 1, 10), 0);
     ASSERT_EQ(Rows.size(), 1u);
