@@ -907,7 +907,8 @@ private:
     void EndCursor(TCursorState State);
     void Advance(TStatus& St);
     TInValue EncodeParam(std::size_t Index, const TParamValue& Param) const;
-    QVariant ReadValue(TStatus& St, std::size_t Column);
+    // The column's value of the output buffer into Slot, in place where Slot holds its type.
+    void ReadValue(QVariant& Slot, TStatus& St, std::size_t Column);
     QByteArray ReadBlob(TStatus& St, const ISC_QUAD& Id, std::size_t Column);
     [[noreturn]] void BadValue(std::size_t Column, const QString& Why) const;
 
@@ -1547,7 +1548,7 @@ Integer TFbStatement::FetchInto(std::vector<TRecordValues>& Rows, std::size_t Fr
                     short Null = 0;
                     std::memcpy(&Null, FOutBuf.data() + FOut[I].NullOffset, sizeof Null);
                     if (!Null) {
-                        Row[I] = ReadValue(St, I);
+                        ReadValue(Row[I], St, I);
                     } else {
                         Row[I].clear();
                     }
@@ -1606,7 +1607,7 @@ QByteArray TFbStatement::ReadBlob(TStatus& St, const ISC_QUAD& Id, std::size_t C
     return Data.isNull() ? QByteArray("") : Data;
 }
 
-QVariant TFbStatement::ReadValue(TStatus& St, std::size_t Column) {
+void TFbStatement::ReadValue(QVariant& Slot, TStatus& St, std::size_t Column) {
     const TField& F = FOut[Column];
     const TColumnDesc& C = FColumns[Column];
     const unsigned char* P = FOutBuf.data() + F.Offset;
@@ -1615,83 +1616,107 @@ QVariant TFbStatement::ReadValue(TStatus& St, std::size_t Column) {
         B.Value = Raw;
         B.Precision = static_cast<Byte>(C.Precision);
         B.Scale = static_cast<Byte>(C.Scale);
-        QVariant V;
-        values::PutExact(V, B, FetchType(Column));
-        return V;
+        values::PutExact(Slot, B, FetchType(Column));
     };
-    const auto Text = [&](const char* Data, unsigned Length) -> QVariant {
+    const auto Text = [&](const char* Data, unsigned Length) {
         if (C.DataType == dtByteString) {
-            return QByteArray(Data, Length);
+            Slot.setValue(QByteArray(Data, Length));
+            return;
         }
         QString S = Decode(Data, Length, F.Text);
         // CHAR(n) of several bytes a character comes padded to n times their most.
         while (C.FixedLen && S.size() > C.Size && S.endsWith(u' ')) {
             S.chop(1);
         }
-        return S;
+        Slot.setValue(std::move(S));
     };
     switch (F.Type) {
         case SQL_SHORT: {
             std::int16_t V = 0;
             std::memcpy(&V, P, sizeof V);
-            return C.DataType == dtBCD ? Exact(V) : QVariant(int(V));
+            if (C.DataType == dtBCD) {
+                Exact(V);
+            } else {
+                Slot.setValue(int(V));
+            }
+            return;
         }
         case SQL_LONG: {
             std::int32_t V = 0;
             std::memcpy(&V, P, sizeof V);
-            return C.DataType == dtBCD ? Exact(V) : QVariant(int(V));
+            if (C.DataType == dtBCD) {
+                Exact(V);
+            } else {
+                Slot.setValue(int(V));
+            }
+            return;
         }
         case SQL_INT64: {
             std::int64_t V = 0;
             std::memcpy(&V, P, sizeof V);
-            return C.DataType == dtBCD ? Exact(V) : QVariant(qint64(V));
+            if (C.DataType == dtBCD) {
+                Exact(V);
+            } else {
+                Slot.setValue(qint64(V));
+            }
+            return;
         }
         case SQL_FLOAT: {
             float V = 0;
             std::memcpy(&V, P, sizeof V);
-            return double(V);
+            Slot.setValue(double(V));
+            return;
         }
         case SQL_DOUBLE:
         case SQL_D_FLOAT: {
             double V = 0;
             std::memcpy(&V, P, sizeof V);
-            return V;
+            Slot.setValue(V);
+            return;
         }
         case SQL_BOOLEAN:
-            return *P != 0;
+            Slot.setValue(*P != 0);
+            return;
         case SQL_TYPE_DATE: {
             ISC_DATE V = 0;
             std::memcpy(&V, P, sizeof V);
-            return rtl::VarFromDateTime(FromIsc(V, 0));
+            Slot.setValue(FromIsc(V, 0));
+            return;
         }
         case SQL_TYPE_TIME: {
             ISC_TIME V = 0;
             std::memcpy(&V, P, sizeof V);
-            return rtl::VarFromDateTime(TDateTime(double(V) / TicksPerDay));
+            Slot.setValue(TDateTime(double(V) / TicksPerDay));
+            return;
         }
         case SQL_TIMESTAMP: {
             ISC_TIMESTAMP V{};
             std::memcpy(&V, P, sizeof V);
-            return rtl::VarFromDateTime(FromIsc(V.timestamp_date, V.timestamp_time));
+            Slot.setValue(FromIsc(V.timestamp_date, V.timestamp_time));
+            return;
         }
         case SQL_TEXT:
-            return Text(reinterpret_cast<const char*>(P), F.Length);
+            Text(reinterpret_cast<const char*>(P), F.Length);
+            return;
         case SQL_VARYING: {
             std::uint16_t Length = 0;
             std::memcpy(&Length, P, sizeof Length);
             if (Length > F.Length) {
                 BadValue(Column, QStringLiteral("o texto recebido é maior que a coluna"));
             }
-            return Text(reinterpret_cast<const char*>(P + 2), Length);
+            Text(reinterpret_cast<const char*>(P + 2), Length);
+            return;
         }
         case SQL_BLOB: {
             ISC_QUAD Id{};
             std::memcpy(&Id, P, sizeof Id);
             const QByteArray Data = ReadBlob(St, Id, Column);
             if (C.DataType == dtBlob) {
-                return Data;
+                Slot.setValue(Data);
+            } else {
+                Slot.setValue(Decode(Data.constData(), Data.size(), F.Text));
             }
-            return Decode(Data.constData(), Data.size(), F.Text);
+            return;
         }
         default:
             BadValue(Column, QStringLiteral("o tipo %1 do Firebird não é suportado").arg(F.Type));

@@ -806,7 +806,8 @@ private:
     void FetchMore(Integer Count);
     void CloseServerCursor();
     void Deallocate(const QByteArray& Name);
-    QVariant ReadValue(int Row, int Column) const;
+    // The value at Row, Column of the buffer into Slot, in place where Slot holds its type.
+    void ReadValue(QVariant& Slot, int Row, int Column) const;
     [[noreturn]] void BadValue(int Column, const char* Text, int Size) const;
 
     TSessionPtr FSession;
@@ -1388,7 +1389,7 @@ Integer TPGStatement::FetchInto(std::vector<TRecordValues>& Rows, std::size_t Fr
             TRecordValues& Row = Writer.Next();
             for (int I = 0; I < Columns; ++I) {
                 if (!PQgetisnull(FBuffer.get(), FRow, I)) {
-                    Row[I] = ReadValue(FRow, I);
+                    ReadValue(Row[I], FRow, I);
                 } else {
                     Row[I].clear();
                 }
@@ -1439,7 +1440,7 @@ void TPGStatement::BadValue(int Column, const char* Text, int Size) const {
                                            TypeName(FColumns[Column].DataType)));
 }
 
-QVariant TPGStatement::ReadValue(int Row, int Column) const {
+void TPGStatement::ReadValue(QVariant& Slot, int Row, int Column) const {
     const PGresult* R = FBuffer.get();
     const char* Text = PQgetvalue(R, Row, Column);
     const int Size = std::max(PQgetlength(R, Row, Column), 0);
@@ -1447,14 +1448,16 @@ QVariant TPGStatement::ReadValue(int Row, int Column) const {
     switch (C.DataType) {
         case dtBoolean:
             if (Size == 1 && (*Text == 't' || *Text == 'f')) {
-                return *Text == 't';
+                Slot.setValue(*Text == 't');
+                return;
             }
             break;
         case dtInt16:
         case dtInt32: {
             int V = 0;
             if (ParseInteger(Text, Size, V) && (C.DataType == dtInt32 || (V >= -32768 && V <= 32767))) {
-                return V;
+                Slot.setValue(V);
+                return;
             }
             break;
         }
@@ -1462,7 +1465,8 @@ QVariant TPGStatement::ReadValue(int Row, int Column) const {
         case dtUInt32: {
             qint64 V = 0;
             if (ParseInteger(Text, Size, V)) {
-                return V;
+                Slot.setValue(V);
+                return;
             }
             break;
         }
@@ -1471,7 +1475,8 @@ QVariant TPGStatement::ReadValue(int Row, int Column) const {
             double V = 0;
             const auto [End, Error] = std::from_chars(Text, Text + Size, V);
             if (Error == std::errc() && End == Text + Size) {
-                return V;
+                Slot.setValue(V);
+                return;
             }
             break;
         }
@@ -1486,7 +1491,8 @@ QVariant TPGStatement::ReadValue(int Row, int Column) const {
             TBcd B;
             if (ParseDecimal(Plain.constData(), static_cast<int>(Plain.size()), B)) {
                 try {
-                    return rtl::VarFromCurrency(rtl::BcdToCurr(B));
+                    Slot.setValue(rtl::BcdToCurr(B));
+                    return;
                 } catch (const Exception&) {
                 }
             }
@@ -1498,9 +1504,8 @@ QVariant TPGStatement::ReadValue(int Row, int Column) const {
                 if (C.Precision > 0 && B.Scale != C.Scale) {
                     B = rtl::BcdRound(B, C.Scale);
                 }
-                QVariant V;
-                values::PutExact(V, B, FetchType(Column));
-                return V;
+                values::PutExact(Slot, B, FetchType(Column));
+                return;
             }
             break;
         }
@@ -1508,7 +1513,8 @@ QVariant TPGStatement::ReadValue(int Row, int Column) const {
             TIsoReader Reader(Text, Size);
             TDateTime V;
             if (Reader.ReadDate(V) && Reader.AtEnd()) {
-                return rtl::VarFromDateTime(V);
+                Slot.setValue(V);
+                return;
             }
             break;
         }
@@ -1516,7 +1522,8 @@ QVariant TPGStatement::ReadValue(int Row, int Column) const {
             TIsoReader Reader(Text, Size);
             TDateTime V;
             if (Reader.ReadTime(V) && Reader.AtEnd()) {
-                return rtl::VarFromDateTime(V);
+                Slot.setValue(V);
+                return;
             }
             break;
         }
@@ -1524,21 +1531,25 @@ QVariant TPGStatement::ReadValue(int Row, int Column) const {
             TIsoReader Reader(Text, Size);
             TDateTime V;
             if (Reader.ReadDateTime(V) && Reader.AtEnd()) {
-                return rtl::VarFromDateTime(V);
+                Slot.setValue(V);
+                return;
             }
             break;
         }
         case dtBlob: {
             QByteArray Bytes;
             if (DecodeBytea(Text, Size, Bytes)) {
-                return Bytes.isNull() ? QByteArray("") : Bytes;
+                Slot.setValue(Bytes.isNull() ? QByteArray("") : Bytes);
+                return;
             }
             break;
         }
         case dtGUID:
-            return QString(u'{' + QString::fromLatin1(Text, Size).toUpper() + u'}');
+            Slot.setValue(QString(u'{' + QString::fromLatin1(Text, Size).toUpper() + u'}'));
+            return;
         default:
-            return FSession->Codec.Decode(Text, Size);
+            Slot.setValue(FSession->Codec.Decode(Text, Size));
+            return;
     }
     BadValue(Column, Text, Size);
 }
