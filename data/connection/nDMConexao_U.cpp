@@ -1,17 +1,567 @@
 #include "data/connection/nDMConexao_U.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+
+#include "core/nTimer_U.h"
+#include "core/nUtil/Modos.h"
+#include "core/nUtil/Produto.h"
+#include "core/nUtilArquivo/Registro.h"
+#include "core/nUtilArquivo/Suporte.h"
+#include "core/nUtilArquivo/VersoesFirebird.h"
+#include "core/nUtilConfig.h"
+#include "core/nUtilLogar.h"
+#include "core/nUtilVersao.h"
+#include "data/connection/nDialogosDados.h"
+#include "data/connection/nFDQuery_U.h"
+#include "data/connection/nSQLConnection_U.h"
+#include "data/connection/nSQLDataSet_U.h"
+#include "platform/classes/StringList.h"
+#include "platform/db/Fields.h"
+#include "platform/os/Process.h"
+
 namespace nDMConexao_U {
 
 TTipoCon TipoCon() {
-    return nTipos::TipoConAtual();
+    return nDMConexao != nullptr ? nDMConexao->nSQLConnection->TipoCon() : nTipos::TipoConAtual();
 }
 
 TVerCon VerCon() {
-    return FireBirdODS10_1v1_5;
+    return nDMConexao != nullptr ? nDMConexao->VerCon : FireBirdODS10_1v1_5;
 }
 
 bool ManterConexao() {
-    return true;
+    return nDMConexao != nullptr ? nDMConexao->nSQLConnection->KeepConnection : true;
+}
+
+QStringList ComandosSessaoOracle() {
+    return {QStringLiteral("ALTER SESSION SET NLS_LANGUAGE = \"BRAZILIAN PORTUGUESE\""),
+            QStringLiteral("ALTER SESSION SET NLS_TERRITORY = BRAZIL"),
+            QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'DD/MM/YYYY HH24:MI:SS'")};
 }
 
 }  // namespace nDMConexao_U
+
+namespace {
+
+// Design parameters of the connection; the login adds the database and the credentials.
+const char* const ParametrosProjeto[] = {
+    "DriverName=FireBird", "RoleName=RoleName",   "ServerCharSet=",     "SQLDialect=3",
+    "BlobSize=-1",         "CommitRetain=False",  "WaitOnLocks=True",   "ErrorResourceFile=",
+    "LocaleCode=0000",     "Interbase TransIsolation=ReadCommited", "Trim Char=True",
+};
+
+const QString NomeDefinicaoPool = QStringLiteral("tarnex");
+
+// Packed 4-part versions.
+Cardinal V(const QString& Versao) {
+    return nUtilVersao::ConverterVersao(Versao, 4);
+}
+
+int OrdinalProduto() {
+    return static_cast<int>(nUtil::PegarProduto());
+}
+
+QString MensagemDe(const std::exception& E) {
+    if (const auto* Ex = dynamic_cast<const Exception*>(&E)) {
+        return Ex->Message();
+    }
+    return QString::fromUtf8(E.what());
+}
+
+bool EhFerramentaSQL() {
+    return !TnDMConexao::NomeFerramentaSQL.isEmpty() &&
+           QFileInfo(rtl::ParamStr(0)).fileName().compare(TnDMConexao::NomeFerramentaSQL, Qt::CaseInsensitive) == 0;
+}
+
+// The token after Chave (case ignored); empty when there is none.
+QString TokenApos(const QStringList& Tokens, const QString& Chave) {
+    for (qsizetype I = 0; I + 1 < Tokens.size(); ++I) {
+        if (Tokens.at(I).compare(Chave, Qt::CaseInsensitive) == 0) {
+            return Tokens.at(I + 1);
+        }
+    }
+    return QString();
+}
+
+TVerCon ClasseODS(const QString& Ods) {
+    const Cardinal N = V(Ods);
+    if (N >= V(QStringLiteral("12.0"))) {
+        return FireBirdODS12_0v3_0;
+    }
+    if (N >= V(QStringLiteral("11.2"))) {
+        return FireBirdODS11_2v2_5;
+    }
+    if (N >= V(QStringLiteral("11.1"))) {
+        return FireBirdODS11_1v2_1;
+    }
+    if (N >= V(QStringLiteral("11.0"))) {
+        return FireBirdODS11_0v2_0;
+    }
+    return FireBirdODS10_1v1_5;
+}
+
+// The four connect events of a connection, cleared while the guard lives and put back after.
+class TEventosSuspensos {
+public:
+    explicit TEventosSuspensos(TFDConnection& C)
+        : FC(C), FAfterConnect(C.AfterConnect), FBeforeConnect(C.BeforeConnect),
+          FAfterDisconnect(C.AfterDisconnect), FBeforeDisconnect(C.BeforeDisconnect) {
+        C.AfterConnect = {};
+        C.BeforeConnect = {};
+        C.AfterDisconnect = {};
+        C.BeforeDisconnect = {};
+    }
+    ~TEventosSuspensos() {
+        FC.AfterConnect = FAfterConnect;
+        FC.BeforeConnect = FBeforeConnect;
+        FC.AfterDisconnect = FAfterDisconnect;
+        FC.BeforeDisconnect = FBeforeDisconnect;
+    }
+    TEventosSuspensos(const TEventosSuspensos&) = delete;
+    TEventosSuspensos& operator=(const TEventosSuspensos&) = delete;
+
+private:
+    TFDConnection& FC;
+    TNotifyEvent FAfterConnect, FBeforeConnect, FAfterDisconnect, FBeforeDisconnect;
+};
+
+}  // namespace
+
+TARNEX_IMPLEMENT_CLASS(TnDMConexao) {
+    P.Method("nSQLConnectionAfterConnect", &TnDMConexao::nSQLConnectionAfterConnect);
+    P.Method("VerificarVersaoAposConectar", &TnDMConexao::VerificarVersaoAposConectar);
+}
+
+TnDMConexao::TnDMConexao(TComponent* AOwner) : TnDM(AOwner) {
+    SetName(QStringLiteral("nDMConexao"));
+    nSQLConnection = new TnSQLConnection(this);
+    nSQLConnection->SetName(QStringLiteral("nSQLConnection"));
+    nSQLConnection->SetConnectionName(QStringLiteral("nn"));
+    nSQLConnection->LoginPrompt = false;
+    nSQLConnection->LogarTransaction = true;
+    for (const char* Linha : ParametrosProjeto) {
+        nSQLConnection->Params()->Add(QString::fromLatin1(Linha));
+    }
+    nSQLConnection->AfterConnect = MakeEvent(this, &TnDMConexao::nSQLConnectionAfterConnect);
+}
+
+TnDMConexao::~TnDMConexao() {
+    if (nDMConexao_U::nDMConexao == this) {
+        nDMConexao_U::nDMConexao = nullptr;
+    }
+}
+
+void TnDMConexao::ReiniciarTimerControleConexao() {
+    InicioControleConexao = rtl::GetTickCount();
+    if (TimerControleConexao != nullptr) {
+        TimerControleConexao->SetEnabled(true);
+    }
+}
+
+// --- After connect ----------------------------------------------------------------------------------
+
+void TnDMConexao::nSQLConnectionAfterConnect(TObject* /*Sender*/) {
+    if (nUtil::EhLogar()) {
+        nUtil::Logar(this, QStringLiteral("TnDMConexao.nSQLConnectionAfterConnect"));
+    }
+    const TTipoCon Tipo = nSQLConnection->TipoCon();
+    if (Tipo == TTipoCon::Oracle) {
+        for (const QString& Comando : nDMConexao_U::ComandosSessaoOracle()) {
+            nSQLConnection->ExecuteDirect(Comando);
+        }
+    }
+    // The idle control clears KeepConnection before it closes: this connect is the reconnect.
+    if (!nSQLConnection->KeepConnection) {
+        if (TimerControleConexao != nullptr) {
+            TimerControleConexao->SetEnabled(false);
+            ReiniciarTimerControleConexao();
+        }
+        nSQLConnection->KeepConnection = true;
+        return;
+    }
+    VerificarConversao();
+    switch (Tipo) {
+        case TTipoCon::FireBird:
+            VerificarTransacoes();
+            if (VersaoBibliotecaCliente.isEmpty()) {
+                VerificarVersoesFirebird();
+            }
+            break;
+        case TTipoCon::Oracle:
+            VerificarVersaoOracle();
+            break;
+        case TTipoCon::MSSQL:
+            VerificarVersaoMSSQL();
+            break;
+        case TTipoCon::PostgreSQL:
+        case TTipoCon::OpenOdbc:
+            break;
+    }
+    RegistrarDefinicaoConexao();
+}
+
+QVariantList TnDMConexao::LerPrimeiraLinhaCopia(const QString& SQL) {
+    const std::unique_ptr<TnSQLConnection> Copia(nSQLConnection->NewConnection());
+    TnSQLDataSet DS;
+    DS.SetSQLConnection(Copia.get());
+    DS.SetCommandText(SQL);
+    DS.Open();
+    QVariantList Linha;
+    if (!DS.IsEmpty()) {
+        for (Integer I = 0; I < DS.Fields()->Count(); ++I) {
+            Linha << DS.Fields()->Fields(I)->Value();
+        }
+    }
+    DS.Close();
+    return Linha;
+}
+
+bool TnDMConexao::LerVersaoBanco(Cardinal& Versao) {
+    const bool Produto4 = OrdinalProduto() == 4;
+    const QVariantList Linha =
+        LerPrimeiraLinhaCopia(Produto4 ? QStringLiteral("select DS_VERSAO from TBL_CONFIGURACOES_SERVER_APP")
+                                       : QStringLiteral("select DADO from VERSAO where CHAVE = 'B'"));
+    if (Linha.isEmpty() || Linha.first().isNull()) {
+        return false;
+    }
+    if (Produto4) {
+        Versao = nUtilVersao::ConverterVersao(Linha.first().toString(), 4);
+        return true;
+    }
+    bool Ok = false;
+    const qlonglong Numero = Linha.first().toString().trimmed().toLongLong(&Ok);
+    if (!Ok) {
+        return false;
+    }
+    Versao = static_cast<Cardinal>(Numero);
+    return true;
+}
+
+void TnDMConexao::FecharConexao(bool ExcetoFerramenta) {
+    if (nDMConexao_U::TipoCon() == TTipoCon::Oracle || (ExcetoFerramenta && EhFerramentaSQL())) {
+        return;
+    }
+    nSQLConnection->Close();
+}
+
+void TnDMConexao::VerificarConversao() {
+    const int Produto = OrdinalProduto();
+    if (ModoTeste || Produto == 1 || Produto == 3) {
+        return;
+    }
+    QDir::setCurrent(rtl::ProgramFolder());
+    bool EmConversao = false;
+    try {
+        Cardinal Versao = 0;
+        // The migration module stores the target version plus 1 while a conversion step runs.
+        if (LerVersaoBanco(Versao) && (Versao & 0xFF) == 1) {
+            EmConversao = PegarQuantEstacoes() > 1;
+        }
+    } catch (...) {
+        // A database without the version table, or a failing read: the connect goes on.
+    }
+    if (!EmConversao) {
+        return;
+    }
+    FecharConexao(false);
+    nDialogosDados::MostrarMensagem(
+        QStringLiteral("Atenção: O banco de dados está em processamento de conversão dos dados para a nova versão.\r\n"
+                       "Esse processamento é exclusivo e, no decorrer desse processo, nenhum outro Usuário pode "
+                       "acessar.\r\nPara maiores informações contate o Administrador.\r\nO sistema será fechado."),
+        mtError);
+    rtl::Halt(0);
+}
+
+TnDMConexao::TContadorTransacoes TnDMConexao::LerContadorTransacoes() {
+    const QVariantList Linha =
+        LerPrimeiraLinhaCopia(QStringLiteral("select MON$NEXT_TRANSACTION NextTrans, MON$ODS_MAJOR OdsMajor from MON$DATABASE "));
+    TContadorTransacoes C;
+    if (Linha.size() >= 2) {
+        C.Proxima = Linha.at(0).toLongLong();
+        C.OdsMajor = Linha.at(1).toInt();
+    }
+    return C;
+}
+
+void TnDMConexao::VerificarTransacoes() {
+    if (TransacoesVerificadas) {
+        return;
+    }
+    if (!nUtilConfig::nConfig().DesativarVerificacaoTransacao()) {
+        const TContadorTransacoes C = LerContadorTransacoes();
+        // 80 % of the counter's limit: 2^31 before ODS 12, 2^48 from Firebird 3 on.
+        const Int64 Limite = C.OdsMajor >= 12 ? Int64(225179981368524) : Int64(1717986917);
+        if (C.Proxima > Limite) {
+            nDialogosDados::MostrarMensagem(
+                QStringLiteral("O banco de dados atingiu o limite de 80% na numeração de transações. \r\n"
+                               "É necessário realizar um backup/restore imediatamente para evitar problemas."
+                               "Contate o administrador do Sistema."));
+        }
+    }
+    TransacoesVerificadas = true;
+}
+
+void TnDMConexao::VerificarVersoesFirebird() {
+    QString Texto;
+    try {
+        Texto = Versao().toUpper();
+    } catch (const std::exception& E) {
+        nDialogosDados::MostrarMensagem(
+            QStringLiteral("Não foi possível determinar a versão do banco.\r\n") + MensagemDe(E), mtError);
+    }
+    QString Ods;
+    if (Texto.contains(QStringLiteral("FIREBIRD"))) {
+        const QStringList Tokens = Texto.split(u' ', Qt::SkipEmptyParts);
+        VersaoServidor = TokenApos(Tokens, QStringLiteral("FIREBIRD"));
+        Ods = TokenApos(Tokens, QStringLiteral("ODS"));
+        VerCon = ClasseODS(Ods);
+        // "WI-V2.5.9.27139 FIREBIRD 2.5 ...": the build string completes the version.
+        if (Tokens.size() > 1 && Tokens.at(1) == QStringLiteral("FIREBIRD")) {
+            const QStringList Partes = Tokens.at(0).split(u'.');
+            if (Partes.size() > 2) {
+                VersaoServidor += u'.' + Partes.at(2);
+            }
+            if (Partes.size() > 3) {
+                VersaoServidor += u'.' + Partes.at(3);
+            }
+        }
+        if (V(VersaoServidor) >= V(QStringLiteral("2.5.0.0")) && VerCon >= FireBirdODS11_2v2_5) {
+            Texto.clear();
+        }
+    } else if (Texto.contains(QStringLiteral("WI-O6.0"))) {
+        Texto += QStringLiteral(" Interbase");
+    }
+    if (Texto.isEmpty()) {
+        AlinharArquivosClienteFirebird();
+        return;
+    }
+    FecharConexao(true);
+    if (V(VersaoServidor) < V(QStringLiteral("2.5.0.0"))) {
+        nDialogosDados::MostrarMensagem(QStringLiteral("Você esta utilizando a versão: ") + Texto +
+                                        QStringLiteral("\r\nSerá necessário instalar o Firebird na versão 2.5.0 ou superior."));
+    } else if (VerCon < FireBirdODS11_2v2_5) {
+        nDialogosDados::MostrarMensagem(QStringLiteral("Você esta utilizando a versão correta do firebird: ") + Texto +
+                                        QStringLiteral("\r\nMas a versão interna da base de dados está ERRADA") +
+                                        (Ods.isEmpty() ? QString() : QStringLiteral(" ODS: ") + Ods) +
+                                        QStringLiteral(".\r\nSerá necessário fazer backup/restore da base."));
+    }
+}
+
+void TnDMConexao::AlinharArquivosClienteFirebird() {
+    // The driver loads the "VendorLib" parameter, else the system's libfbclient; the system's
+    // library is neither compared nor replaced.
+    QString Biblioteca = nSQLConnection->Params()->Values(QStringLiteral("VendorLib")).trimmed();
+    if (Biblioteca.isEmpty()) {
+        Biblioteca = nSQLConnection->VendorLib.trimmed();
+    }
+    if (Biblioteca.isEmpty()) {
+        return;
+    }
+    QString Pasta = nUtilArquivo::PegarDirInstalacaoFirebird();
+    if (Pasta.isEmpty()) {
+        Pasta = rtl::ProgramFolder();
+    }
+    Pasta = rtl::IncludeTrailingPathDelimiter(Pasta);
+    const QString ArquivoMsg = Pasta + QStringLiteral("firebird.msg");
+    const QString VersaoMsg = nUtilArquivo::PegarVersaoFirebirdMsg(ArquivoMsg);
+
+    const QString VersaoBiblioteca = nUtilArquivo::PegarVersaoArquivo(Biblioteca);
+    VersaoBibliotecaCliente = VersaoBiblioteca;
+    QString OutraBiblioteca;
+    if (VersaoBiblioteca.compare(VersaoServidor, Qt::CaseInsensitive) != 0) {
+        OutraBiblioteca = nUtilArquivo::PegarArquivoVersaoAproximada(VersaoServidor, Biblioteca);
+        if (OutraBiblioteca.isEmpty()) {
+            nDialogosDados::MostrarMensagem(QStringLiteral("A versão do arquivo ") + Biblioteca + QStringLiteral(" é ") +
+                                                VersaoBiblioteca + QStringLiteral("\r\n e esperava-se ") + VersaoServidor +
+                                                QStringLiteral(" que é a versão do banco de dados.\r\n\r\n"
+                                                               "Favor copiar a versão correta para o diretório do aplicativo."),
+                                            mtWarning);
+        } else {
+            VersaoBibliotecaCliente = nUtilArquivo::PegarVersaoArquivo(OutraBiblioteca);
+            if (VersaoBibliotecaCliente == VersaoBiblioteca) {
+                OutraBiblioteca.clear();
+            }
+        }
+    }
+
+    QString OutraMsg;
+    const bool MsgConfere =
+        !VersaoMsg.isEmpty() && VersaoMsg.compare(VersaoServidor.left(VersaoMsg.size()), Qt::CaseInsensitive) == 0;
+    if (!MsgConfere) {
+        const QString PastaPrograma = rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder());
+        OutraMsg = nUtilArquivo::PegarArquivoVersaoAproximada(VersaoServidor, PastaPrograma + QStringLiteral("firebird.msg"));
+        if (!OutraMsg.isEmpty() &&
+            nUtilArquivo::PegarVersaoFirebirdMsg(PastaPrograma + QFileInfo(OutraMsg).fileName()) == VersaoMsg) {
+            OutraMsg.clear();
+        }
+    }
+    if (OutraBiblioteca.isEmpty() && OutraMsg.isEmpty()) {
+        return;
+    }
+    const TEventosSuspensos Eventos(*nSQLConnection);
+    FecharConexao(false);
+    if (!OutraBiblioteca.isEmpty()) {
+        nUtilArquivo::RenomearArqVerAproximada(Biblioteca, OutraBiblioteca);
+    }
+    if (!OutraMsg.isEmpty()) {
+        nUtilArquivo::RenomearArqVerAproximada(ArquivoMsg, OutraMsg);
+    }
+    nSQLConnection->Open();
+}
+
+void TnDMConexao::VerificarVersaoOracle() {
+    if (nDMConexao_U::nDMConexao == nullptr) {
+        nDMConexao_U::nDMConexao = this;
+    }
+    VersaoServidor = Versao();
+    const Cardinal N = V(VersaoServidor);
+    VerCon = N >= V(QStringLiteral("12.0.0.0"))   ? Oracle12
+             : N >= V(QStringLiteral("11.0.0.0")) ? Oracle11
+             : N >= V(QStringLiteral("10.0.0.0")) ? Oracle10
+                                                  : Oracle9;
+    if (!VersaoServidor.isEmpty() && N < V(QStringLiteral("9.0.0.0"))) {
+        nDialogosDados::MostrarMensagem(QStringLiteral("Você esta utilizando a versão: ") + VersaoServidor +
+                                        QStringLiteral("\r\nSerá necessário instalar o Oracle na versão 9.0.0.0 ou superior."));
+    }
+}
+
+void TnDMConexao::VerificarVersaoMSSQL() {
+    if (OrdinalProduto() != 4 && nSQLConnection->Transaction() != nullptr) {
+        nSQLConnection->Transaction()->Options()->Isolation = xiSnapshot;
+    }
+    if (nDMConexao_U::nDMConexao == nullptr) {
+        nDMConexao_U::nDMConexao = this;
+    }
+    VersaoServidor = Versao();
+    const Cardinal N = V(VersaoServidor);
+    if (N >= V(QStringLiteral("12.0.0.0"))) {
+        VerCon = MSSSQL12_2014;
+    }
+    if (!VersaoServidor.isEmpty() && N < V(QStringLiteral("12.0.0.0"))) {
+        FecharConexao(true);
+        nDialogosDados::MostrarMensagem(QStringLiteral("Você esta utilizando a versão: ") + VersaoServidor +
+                                        QStringLiteral("\r\nSerá necessário instalar o MSSQL na versão 12.0.0.0 ou superior."));
+    }
+}
+
+void TnDMConexao::RegistrarDefinicaoConexao() {
+    if (FDManager().IsConnectionDef(NomeDefinicaoPool)) {
+        return;
+    }
+    TStringList Parametros;
+    Parametros.AddStrings(*nSQLConnection->Params());
+    Parametros.Add(QStringLiteral("ExtendedMetadata=False"));
+    Parametros.Add(QStringLiteral("Pooled=True"));
+    FDManager().AddConnectionDef(NomeDefinicaoPool, nSQLConnection->DriverName(), &Parametros);
+}
+
+void TnDMConexao::VerificarVersaoAposConectar(TObject* Sender) {
+    nSQLConnectionAfterConnect(Sender);
+    if (ModoTeste || nUtil::EhUsoInterno()) {
+        return;
+    }
+    const Cardinal Programa = nUtilVersao::ConverterVersao(nUtilArquivo::GanchoLerVersaoPrograma(), 3);
+    Cardinal Banco = 0;
+    if (!LerVersaoBanco(Banco) || Banco >= Programa) {
+        return;
+    }
+    nDialogosDados::MostrarMensagem(QStringLiteral("Houve modificação da versão da base de dados.\r\nVersão Base de dados: ") +
+                                    nUtilVersao::FormatarVersao(Banco, 4) + QStringLiteral("\r\nVersão do Aplicativo: ") +
+                                    nUtilVersao::FormatarVersao(Programa, 4) +
+                                    QStringLiteral("\r\n\r\nÉ necessário reabrir o aplicativo."));
+    rtl::Halt(0);
+}
+
+// --- Commands ---------------------------------------------------------------------------------------
+
+Integer TnDMConexao::ExecuteDirect(const QString& SQL) {
+    try {
+        return nSQLConnection->ExecuteDirect(SQL);
+    } catch (Exception& E) {
+        E.SetMessage(E.Message() + QStringLiteral("\r\n\r\nNo sql:\r\n") + SQL);
+        throw;
+    }
+}
+
+TnSQLDataSet* TnDMConexao::CreateCommand() {
+    auto* DS = new TnSQLDataSet(nullptr);
+    DS->SetSQLConnection(nSQLConnection);
+    DS->GetMetadata = false;
+    DS->ParamCheck = false;
+    DS->SetPrepared(false);
+    DS->FetchOptions()->SetUnidirectional(!nUtilConfig::nConfig().CreateCommandBiDirecional());
+    return DS;
+}
+
+TnSQLDataSet* TnDMConexao::CreateCommandSQL(const QString& SQL) {
+    std::unique_ptr<TnSQLDataSet> DS(CreateCommand());
+    DS->SetCommandText(SQL);
+    return DS.release();
+}
+
+TDataSet* TnDMConexao::AbrirCommand(const QString& SQL) {
+    std::unique_ptr<TnSQLDataSet> DS(CreateCommandSQL(SQL));
+    DS->Open();
+    return DS.release();
+}
+
+TnSQLConnection* TnDMConexao::NovaConexao() {
+    std::unique_ptr<TnSQLConnection> Nova(nSQLConnection->NewConnection());
+    auto* Transacao = new TnFDTransaction(this);
+    Transacao->SetName(QStringLiteral("Transaction_") + QString::number(++FContadorTransacoesNovas));
+    Transacao->Options()->ReadOnly = TnSQLConnection::ReadOnlyTransaction();
+    Transacao->SetConnection(Nova.get());
+    Nova->SetTransaction(Transacao);
+    return Nova.release();
+}
+
+// --- Server manager ---------------------------------------------------------------------------------
+
+QString TnDMConexao::Versao() {
+    if (!FVersaoCache.isEmpty() || nSQLConnection->TipoCon() != TTipoCon::FireBird) {
+        return FVersaoCache;
+    }
+    TnSQLDataSet DS;
+    DS.SetSQLConnection(nSQLConnection);
+    DS.SetCommandText(QStringLiteral(
+        "select rdb$get_context('SYSTEM', 'ENGINE_VERSION'), MON$ODS_MAJOR, MON$ODS_MINOR from MON$DATABASE"));
+    DS.Open();
+    const QString Motor = DS.Fields()->Fields(0)->AsString().trimmed();
+    const QStringList Partes = Motor.split(u'.');
+    FVersaoCache = QStringLiteral("LI-V") + Motor + QStringLiteral(" Firebird ") + Partes.mid(0, 2).join(u'.') +
+                   QStringLiteral(" ODS ") + DS.Fields()->Fields(1)->AsString() + u'.' + DS.Fields()->Fields(2)->AsString();
+    DS.Close();
+    return FVersaoCache;
+}
+
+Integer TnDMConexao::PegarQuantEstacoes() {
+    try {
+        if (nSQLConnection->TipoCon() != TTipoCon::FireBird) {
+            throw Exception(QStringLiteral("A contagem de estações não está disponível para este banco de dados."));
+        }
+        // The other processes attached, as address and process id; this one's attachments and
+        // the server's own are left out.
+        TnSQLDataSet DS;
+        DS.SetSQLConnection(nSQLConnection);
+        DS.SetCommandText(QStringLiteral(
+            "select count(distinct coalesce(A.MON$REMOTE_ADDRESS, '') || '/' || coalesce(A.MON$REMOTE_PID, 0)) "
+            "from MON$ATTACHMENTS A, MON$ATTACHMENTS M "
+            "where M.MON$ATTACHMENT_ID = CURRENT_CONNECTION and A.MON$SYSTEM_FLAG = 0 "
+            "and (A.MON$REMOTE_PID is distinct from M.MON$REMOTE_PID "
+            "or A.MON$REMOTE_ADDRESS is distinct from M.MON$REMOTE_ADDRESS)"));
+        DS.Open();
+        const Integer Outras = DS.Fields()->Fields(0)->AsInteger();
+        DS.Close();
+        return Outras + 1;
+    } catch (const std::exception& E) {
+        nDialogosDados::MostrarMensagem(
+            QStringLiteral("Não foi possível determinar a quantidade de estações utilizando o banco de dados.\r\n"
+                           "Favor solicitar aos usuários que saiam do sistema para possibilitar a conversão.\r\n"
+                           "Clique em avançar para tentar fazer a conversão novamente.\r\n") +
+                MensagemDe(E),
+            mtError);
+        return -1;
+    }
+}

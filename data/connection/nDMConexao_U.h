@@ -1,15 +1,37 @@
 #pragma once
-// The connection data module's unit routines. Programs without a connection module (the report
-// viewer) leave nDMConexao empty, and the routines answer with their defaults:
+// The connection data module: TnDMConexao owns the program's connection (nSQLConnection), runs
+// the checks that follow every connect (conversion lock, transaction counter, server and client
+// versions), registers the pooled connection definition "tarnex", and makes commands and second
+// connections. docs/data-connection.md tells the story.
+//
+//   nDMConexao_U::nDMConexao = new TnDMConexao;            // the launcher; the viewer has none
+//   nDMConexao_U::nDMConexao->nSQLConnection->Params()->...  // the login fills the parameters
+//   nDMConexao_U::nDMConexao->nSQLConnection->Open();        // after-connect checks run here
+//
+// Programs without a connection module (the report viewer) leave nDMConexao empty, and the unit
+// routines answer with their defaults:
 //
 //   if (nDMConexao_U::TipoCon() == TTipoCon::PostgreSQL) { ... }
+//
+// Threads: the module and its connection belong to the main thread.
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
 #include "core/nTipos.h"
+#include "data/datasets/nDM_U.h"
+
+class TDataSet;
+class TnSQLConnection;
+class TnSQLDataSet;
+class TnTimer;
 
 class TnDMConexao;
 
 namespace nDMConexao_U {
 
-// The program's connection module; null while the program has none.
+// The program's connection module; null while the program has none. The module's destructor
+// empties it when it points there.
 inline TnDMConexao* nDMConexao = nullptr;
 
 // The database kind of the module's connection; without a module the process-wide current kind
@@ -17,7 +39,113 @@ inline TnDMConexao* nDMConexao = nullptr;
 TTipoCon TipoCon();
 // The server version class set after connect; without a module FireBirdODS10_1v1_5.
 TVerCon VerCon();
-// Whether the connection stays open between statements; without a module True.
+// Whether the connection stays open between statements (False marks an idle close); without a
+// module True.
 bool ManterConexao();
 
+// The session settings an Oracle connection runs after connect, in order.
+QStringList ComandosSessaoOracle();
+
 }  // namespace nDMConexao_U
+
+class TnDMConexao : public TnDM {
+    TARNEX_CLASS(TnDMConexao, TnDM)
+public:
+    // Named "nDMConexao" (its connection then sets the process-wide kind), with nSQLConnection
+    // in its design settings: no login prompt, transactions logged, the design parameters but
+    // the credentials, which the login fills.
+    explicit TnDMConexao(TComponent* AOwner = nullptr);
+    ~TnDMConexao() override;
+
+    // The program's connection, owned by the module; AfterConnect is nSQLConnectionAfterConnect.
+    TnSQLConnection* nSQLConnection = nullptr;
+
+    // Server version class and text found after connect.
+    TVerCon VerCon = FireBirdODS10_1v1_5;
+    QString VersaoServidor;
+    // File version of the Firebird client library; while it is not empty the Firebird version
+    // checks are not repeated.
+    QString VersaoBibliotecaCliente;
+    void SetVersaoBibliotecaCliente(const QString& Value) { VersaoBibliotecaCliente = Value; }
+    // The transaction counter was checked (once per module).
+    bool TransacoesVerificadas = false;
+    // Skips the conversion lock and the version re-check.
+    bool ModoTeste = false;
+
+    // The idle-connection timer (nullptr while the idle control is off) and when it was last
+    // armed (rtl::GetTickCount).
+    TnTimer* TimerControleConexao = nullptr;
+    Cardinal InicioControleConexao = 0;
+    // Arms the timer again from now.
+    void ReiniciarTimerControleConexao();
+
+    // The executable file name of the suite's SQL tool, whose connection stays open after a
+    // version problem (compared ignoring case); empty: no program is that tool.
+    static inline QString NomeFerramentaSQL;
+
+    // --- Connect events ---------------------------------------------------------------------------
+    // The checks after every connect, in order: log line; Oracle session settings; after an idle
+    // close (KeepConnection False) only the timer is re-armed and KeepConnection set again; the
+    // conversion lock; Firebird: transaction counter and versions, Oracle and SQL Server: the
+    // version; the pooled definition "tarnex". Problems show a message, close the connection or
+    // end the program; they never raise.
+    void nSQLConnectionAfterConnect(TObject* Sender);
+    // The schema-migration module's AfterConnect: nSQLConnectionAfterConnect, then, unless
+    // ModoTeste or internal use, ends the program when the database version is below the
+    // program's.
+    void VerificarVersaoAposConectar(TObject* Sender);
+
+    // --- Commands ---------------------------------------------------------------------------------
+    // nSQLConnection->ExecuteDirect; a failure raises the same exception with "\r\n\r\nNo sql:\r\n"
+    // and the SQL text appended to its message.
+    Integer ExecuteDirect(const QString& SQL);
+    // A dataset on nSQLConnection, no owner (the caller frees it), no parameter check, not
+    // prepared, forward-only unless the switch "createcommand.bidirecional" is on.
+    TnSQLDataSet* CreateCommand();
+    // CreateCommand with SQL as its text; freed when setting the text raises.
+    TnSQLDataSet* CreateCommandSQL(const QString& SQL);
+    // CreateCommandSQL, open; freed when opening raises. The caller frees it.
+    TDataSet* AbrirCommand(const QString& SQL);
+    // A clone of nSQLConnection (not connected; the caller frees it) with a read-only
+    // TnFDTransaction of its own, owned by the module, named "Transaction_" + a counter.
+    TnSQLConnection* NovaConexao();
+
+    // --- Server manager ---------------------------------------------------------------------------
+    // The server's version text, kept for the life of the module once not empty. Firebird:
+    // "LI-V<engine version> Firebird <major.minor> ODS <major.minor>" from the database; the
+    // other kinds: empty. May raise.
+    virtual QString Versao();
+    // Stations using the database, this one included; -1, after an error box, when they cannot
+    // be counted. Firebird: this station plus the other processes attached (system attachments
+    // and this process's own left out); the other kinds cannot count them.
+    virtual Integer PegarQuantEstacoes();
+
+protected:
+    // The Firebird transaction counter and the database's ODS major version.
+    struct TContadorTransacoes {
+        Int64 Proxima = 0;
+        Integer OdsMajor = 0;
+    };
+    virtual TContadorTransacoes LerContadorTransacoes();
+    // The first row of SQL's result (empty without rows), read on a clone of nSQLConnection
+    // freed afterwards.
+    QVariantList LerPrimeiraLinhaCopia(const QString& SQL);
+
+    // The steps of the after-connect sequence.
+    void VerificarConversao();
+    void VerificarTransacoes();
+    void VerificarVersoesFirebird();
+    void AlinharArquivosClienteFirebird();
+    void VerificarVersaoOracle();
+    void VerificarVersaoMSSQL();
+    void RegistrarDefinicaoConexao();
+
+private:
+    // The database version as the conversion lock and the re-check read it; false when null.
+    bool LerVersaoBanco(Cardinal& Versao);
+    // Closes nSQLConnection unless it is Oracle's (and, with ExcetoFerramenta, unless this is
+    // the SQL tool).
+    void FecharConexao(bool ExcetoFerramenta);
+    QString FVersaoCache;
+    Cardinal FContadorTransacoesNovas = 0;
+};

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -79,6 +80,9 @@ Double Clamped(Double Value) {
 
 std::mutex SleepMutex;
 TSleepHandler SleepHandler;
+
+std::mutex HaltMutex;
+THaltHandler HaltHandler;
 }  // namespace
 
 QString ParamStr(Integer Index) {
@@ -241,5 +245,27 @@ void SetSleepHandler(TSleepHandler Handler) {
 void ResetSleep() {
     std::lock_guard lock(SleepMutex);
     SleepHandler = nullptr;
+}
+
+void Halt(Integer ExitCode) {
+    THaltHandler handler;
+    {
+        std::lock_guard lock(HaltMutex);
+        handler = HaltHandler;
+    }
+    if (handler) {
+        handler(ExitCode);
+    }
+    std::exit(ExitCode);
+}
+
+void SetHaltHandler(THaltHandler Handler) {
+    std::lock_guard lock(HaltMutex);
+    HaltHandler = std::move(Handler);
+}
+
+void ResetHalt() {
+    std::lock_guard lock(HaltMutex);
+    HaltHandler = nullptr;
 }
 }  // namespace rtl

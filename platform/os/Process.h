@@ -1,8 +1,8 @@
 #pragma once
 // Process-wide services of the platform: command line, program and temporary folders, tick
-// counts, the high-resolution counter, random numbers and Sleep. The tick source, the random
-// source, Sleep and the command line are replaceable in tests; every Reset... restores the
-// real service. All routines are safe to call from any thread.
+// counts, the high-resolution counter, random numbers, Sleep and Halt. The tick source, the
+// random source, Sleep, Halt and the command line are replaceable in tests; every Reset...
+// restores the real service. All routines are safe to call from any thread.
 #include "platform/rtl/Types.h"
 
 #include <QString>
@@ -69,4 +69,13 @@ void Sleep(Cardinal Milliseconds);
 // Installs a handler that runs instead of sleeping (an empty function restores sleeping).
 void SetSleepHandler(TSleepHandler Handler);
 void ResetSleep();
+
+// ---- Ending the program --------------------------------------------------------------
+// Ends the program at once with ExitCode (std::exit: static objects are destroyed, no stack
+// unwinding). A handler runs first; tests install one that raises, so the caller's code after
+// Halt never runs. When the handler returns, the program still ends.
+using THaltHandler = std::function<void(Integer ExitCode)>;
+[[noreturn]] void Halt(Integer ExitCode = 0);
+void SetHaltHandler(THaltHandler Handler);
+void ResetHalt();
 }

@@ -26,6 +26,7 @@ protected:
         rtl::ResetTickCount();
         rtl::ResetRandom();
         rtl::ResetSleep();
+        rtl::ResetHalt();
     }
 };
 }
@@ -223,4 +224,26 @@ TEST_F(Process, SleepCanBeReplaced) {
     rtl::QueryPerformanceCounter(after);
     EXPECT_GE(after - before, 20000000);
     EXPECT_EQ(slept.size(), 2u);
+}
+
+TEST_F(Process, HaltEndsTheProgramAfterItsHandler) {
+    struct TFim {
+        Integer Codigo;
+    };
+    rtl::SetHaltHandler([](Integer ExitCode) { throw TFim{ExitCode}; });
+    try {
+        rtl::Halt(3);
+        FAIL() << "Halt returned";
+    } catch (const TFim& Fim) {
+        EXPECT_EQ(Fim.Codigo, 3);
+    }
+    // A handler that returns does not keep the program alive; without one it ends at once.
+    EXPECT_EXIT(
+        {
+            rtl::SetHaltHandler([](Integer) {});
+            rtl::Halt(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+    rtl::ResetHalt();
+    EXPECT_EXIT(rtl::Halt(0), ::testing::ExitedWithCode(0), "");
 }

@@ -1,0 +1,45 @@
+#pragma once
+// TnDM: the base data module. It keeps who created it (FFrmClient, FAction, FForm), its fixed
+// activity and the usage-time switch, and the open-notice flag; subclasses refresh their data
+// and name the selection fields they depend on. Every live module is in one process-wide list.
+//
+//   for (TnDM* DM : TnDM::ModulosVivos()) DM->Refresh();
+//
+// Threads: modules belong to the main thread; the list itself is safe to read from any thread.
+#include <QString>
+#include <vector>
+
+#include "platform/classes/Component.h"
+
+class TnDM : public TComponent {
+    TARNEX_CLASS(TnDM, TComponent)
+public:
+    explicit TnDM(TComponent* AOwner = nullptr);
+    ~TnDM() override;
+
+    // Component name of the form that was active when the module was created; empty when none.
+    QString FFrmClient;
+    // Fixed activity: non-zero overrides every other source of the activity.
+    SmallInt FAtividadeFixa = 0;
+    // The action that opened the module and the form that presents it (not owned; nullptr when
+    // none).
+    TComponent* FAction = nullptr;
+    TComponent* FForm = nullptr;
+    // The notices of the open moment were already fetched for this module.
+    bool JaAvisouEntrada = false;
+
+    // Inverts the per-company decision of the usage-time control.
+    bool ControleTempoInvertido() const { return FControleTempoInvertido; }
+    void SetControleTempoInvertido(bool Value) { FControleTempoInvertido = Value; }
+
+    // Reloads the module's data; nothing in the base.
+    virtual void Refresh();
+    // The selection fields the module depends on, separated by ";"; empty in the base.
+    virtual QString PegarVerificaSelecao();
+
+    // The modules alive now, in creation order.
+    static std::vector<TnDM*> ModulosVivos();
+
+private:
+    bool FControleTempoInvertido = false;
+};
