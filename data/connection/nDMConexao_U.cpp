@@ -514,7 +514,31 @@ TnSQLConnection* TnDMConexao::NovaConexao() {
     Transacao->Options()->ReadOnly = TnSQLConnection::ReadOnlyTransaction();
     Transacao->SetConnection(Nova.get());
     Nova->SetTransaction(Transacao);
+    Nova->FreeNotification(this);
+    FTransacoesNovas[Nova.get()] = Transacao;
     return Nova.release();
+}
+
+void TnDMConexao::Notification(TComponent* AComponent, TOperation Operation) {
+    TnDM::Notification(AComponent, Operation);
+    if (Operation != opRemove) {
+        return;
+    }
+    if (const auto It = FTransacoesNovas.find(AComponent); It != FTransacoesNovas.end()) {
+        TComponent* Transacao = It->second;
+        FTransacoesNovas.erase(It);
+        if (!ComponentState().Contains(csDestroying)) {
+            delete Transacao;
+        }
+        return;
+    }
+    for (auto It = FTransacoesNovas.begin(); It != FTransacoesNovas.end(); ++It) {
+        if (It->second == AComponent) {
+            It->first->RemoveFreeNotification(this);
+            FTransacoesNovas.erase(It);
+            return;
+        }
+    }
 }
 
 // --- Server manager ---------------------------------------------------------------------------------

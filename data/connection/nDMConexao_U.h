@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <map>
 
 #include "core/nTipos.h"
 #include "data/datasets/nDM_U.h"
@@ -107,7 +108,8 @@ public:
     // CreateCommandSQL, open; freed when opening raises. The caller frees it.
     TDataSet* AbrirCommand(const QString& SQL);
     // A clone of nSQLConnection (not connected; the caller frees it) with a read-only
-    // TnFDTransaction of its own, owned by the module, named "Transaction_" + a counter.
+    // TnFDTransaction of its own, owned by the module, named "Transaction_" + a counter; the
+    // module frees the transaction when the clone goes.
     TnSQLConnection* NovaConexao();
 
     // --- Server manager ---------------------------------------------------------------------------
@@ -121,6 +123,8 @@ public:
     virtual Integer PegarQuantEstacoes();
 
 protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
     // The Firebird transaction counter and the database's ODS major version.
     struct TContadorTransacoes {
         Int64 Proxima = 0;
@@ -148,4 +152,6 @@ private:
     void FecharConexao(bool ExcetoFerramenta);
     QString FVersaoCache;
     Cardinal FContadorTransacoesNovas = 0;
+    // The clones of NovaConexao alive, with their transactions.
+    std::map<TComponent*, TComponent*> FTransacoesNovas;
 };

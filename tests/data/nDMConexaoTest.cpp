@@ -387,6 +387,74 @@ TEST_F(nDMConexaoTest, AFailingVersionIsShownAndTheConnectGoesOn) {
     EXPECT_EQ(Script.Verify(), QString());
 }
 
+// --- Client files -----------------------------------------------------------------------------------
+
+TEST_F(nDMConexaoTest, AClientLibraryInTheProgramFolderIsAlignedWithTheServer) {
+    const QString Pasta = rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder());
+    const QString Biblioteca = Pasta + QStringLiteral("libfbteste.so");
+    const auto Escrever = [this](const QString& Arquivo, const QByteArray& Conteudo, const QByteArray& Versao) {
+        testutil::WriteAll(Arquivo, Conteudo);
+        testutil::WriteAll(Arquivo + QStringLiteral(".versioninfo"), "[FixedFileInfo]\nFileVersion=" + Versao + "\n");
+        Arquivos << Arquivo << Arquivo + QStringLiteral(".versioninfo");
+    };
+    Escrever(Biblioteca, "antiga", "2.5.9.27139");
+    Arquivos << Pasta + QStringLiteral("libfbteste_2.5.9.27139.so") << Pasta + QStringLiteral("libfbteste_2.5.9.27139.so.versioninfo");
+    const QString Caminho = CriarBanco();
+    const auto Modulo3 = [&]() -> TDMConexaoTeste& {
+        TDMConexaoTeste& DM = NovoModulo(Caminho);
+        DM.ModoTeste = true;
+        DM.VersaoFixa = QStringLiteral("LI-V3.0.10.33601 Firebird 3.0 ODS 12.0");
+        DM.nSQLConnection->VendorLib = Biblioteca;
+        return DM;
+    };
+    {
+        // No copy of the server's version: a warning, and the check is not repeated.
+        TScriptedInteraction Script;
+        rtl::TInteractionGuard Guarda(Script);
+        Script
+            .ExpectMessage(QStringLiteral("A versão do arquivo ") + Biblioteca +
+                           QStringLiteral(" é 2.5.9.27139\r\n e esperava-se 3.0.10.33601 que é a versão do banco de dados."
+                                          "\r\n\r\nFavor copiar a versão correta para o diretório do aplicativo."))
+            .OfType(mtWarning)
+            .Answer(mrOk);
+        TDMConexaoTeste& DM = Modulo3();
+        ASSERT_FALSE(AbrirTerminou(DM));
+        EXPECT_EQ(DM.VersaoBibliotecaCliente, QStringLiteral("2.5.9.27139"));
+        DM.nSQLConnection->Close();
+        DM.VersaoFixa = QStringLiteral("xyz");  // not asked again
+        ASSERT_FALSE(AbrirTerminou(DM));
+        EXPECT_TRUE(DM.nSQLConnection->Connected());
+        EXPECT_EQ(Script.Verify(), QString());
+    }
+    {
+        // A copy of the server's version takes the library's place; the connection is open again.
+        Escrever(Pasta + QStringLiteral("libfbteste_3.0.10.so"), "nova", "3.0.10.33601");
+        TScriptedInteraction Script;
+        rtl::TInteractionGuard Guarda(Script);
+        TDMConexaoTeste& DM = Modulo3();
+        int Conexoes = 0;
+        DM.nSQLConnection->BeforeConnect = [&](TObject*) { ++Conexoes; };
+        ASSERT_FALSE(AbrirTerminou(DM));
+        EXPECT_TRUE(DM.nSQLConnection->Connected());
+        EXPECT_EQ(Conexoes, 1);  // the events were off while it reconnected
+        EXPECT_TRUE(DM.nSQLConnection->AfterConnect == MakeEvent(static_cast<TnDMConexao*>(&DM), &TnDMConexao::nSQLConnectionAfterConnect));
+        EXPECT_EQ(DM.VersaoBibliotecaCliente, QStringLiteral("3.0.10.33601"));
+        EXPECT_EQ(testutil::ReadAll(Biblioteca), QByteArray("nova"));
+        EXPECT_EQ(testutil::ReadAll(Pasta + QStringLiteral("libfbteste_2.5.9.27139.so")), QByteArray("antiga"));
+        EXPECT_EQ(Script.Verify(), QString());
+    }
+    {
+        // The system's library (no VendorLib) is neither compared nor replaced.
+        TScriptedInteraction Script;
+        rtl::TInteractionGuard Guarda(Script);
+        TDMConexaoTeste& DM = Modulo3();
+        DM.nSQLConnection->VendorLib.clear();
+        ASSERT_FALSE(AbrirTerminou(DM));
+        EXPECT_EQ(DM.VersaoBibliotecaCliente, QString());
+        EXPECT_EQ(Script.Verify(), QString());
+    }
+}
+
 // --- Oracle and SQL Server versions -----------------------------------------------------------------
 
 TEST_F(nDMConexaoTest, OracleAndSqlServerVersionsSetTheirClasses) {
@@ -569,6 +637,14 @@ TEST_F(nDMConexaoTest, NovaConexaoGivesAReadOnlyTransactionWithADistinctName) {
         }
     }
     EXPECT_EQ(Nomes.size(), 1000u);
+    EXPECT_EQ(DM.ComponentCount(), 1);  // each transaction went with its clone
+
+    // A clone that outlives the module keeps working without its transaction.
+    std::unique_ptr<TnSQLConnection> Nova(DM.NovaConexao());
+    Modulo.reset();
+    EXPECT_EQ(Nova->Transaction(), nullptr);
+    Nova->Open();
+    EXPECT_EQ(bancoteste::Contar(*Nova, QStringLiteral("T")), 0);
 }
 
 // --- PostgreSQL -------------------------------------------------------------------------------------
