@@ -334,7 +334,10 @@ void TnDMConexao::VerificarVersoesFirebird() {
         Texto += QStringLiteral(" Interbase");
     }
     if (Texto.isEmpty()) {
-        AlinharArquivosClienteFirebird();
+        // Without the server's version (Versao failed) there is nothing to align with.
+        if (!VersaoServidor.isEmpty()) {
+            AlinharArquivosClienteFirebird();
+        }
         return;
     }
     FecharConexao(true);

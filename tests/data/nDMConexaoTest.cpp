@@ -378,12 +378,19 @@ TEST_F(nDMConexaoTest, AFailingVersionIsShownAndTheConnectGoesOn) {
     Script.ExpectMessage(QStringLiteral("Não foi possível determinar a versão do banco.\r\nDll para Versao ausente"))
         .OfType(mtError)
         .Answer(mrOk);
+    // A client library of the program: without the server's version it is not compared.
+    const QString Biblioteca = rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + QStringLiteral("libfbfalha.so");
+    testutil::WriteAll(Biblioteca, "x");
+    testutil::WriteAll(Biblioteca + QStringLiteral(".versioninfo"), "[FixedFileInfo]\nFileVersion=2.5.9.27139\n");
+    Arquivos << Biblioteca << Biblioteca + QStringLiteral(".versioninfo");
     TDMConexaoTeste& DM = NovoModulo(CriarBanco());
     DM.ModoTeste = true;
     DM.FalhaVersao = QStringLiteral("Dll para Versao ausente");
+    DM.nSQLConnection->VendorLib = Biblioteca;
     EXPECT_FALSE(AbrirTerminou(DM));
     EXPECT_TRUE(DM.nSQLConnection->Connected());
     EXPECT_EQ(DM.VerCon, FireBirdODS10_1v1_5);
+    EXPECT_EQ(DM.VersaoBibliotecaCliente, QString());  // asked again at the next connect
     EXPECT_EQ(Script.Verify(), QString());
 }
 
