@@ -568,16 +568,16 @@ Integer TnDMConexao::PegarQuantEstacoes() {
         if (nSQLConnection->TipoCon() != TTipoCon::FireBird) {
             throw Exception(QStringLiteral("A contagem de estações não está disponível para este banco de dados."));
         }
-        // The other processes attached, as address and process id; this one's attachments and
-        // the server's own are left out.
+        // The other processes attached, as host (the address without its port) and process
+        // id; this one's attachments and the server's own are left out.
         TnSQLDataSet DS;
         DS.SetSQLConnection(nSQLConnection);
         DS.SetCommandText(QStringLiteral(
-            "select count(distinct coalesce(A.MON$REMOTE_ADDRESS, '') || '/' || coalesce(A.MON$REMOTE_PID, 0)) "
-            "from MON$ATTACHMENTS A, MON$ATTACHMENTS M "
-            "where M.MON$ATTACHMENT_ID = CURRENT_CONNECTION and A.MON$SYSTEM_FLAG = 0 "
-            "and (A.MON$REMOTE_PID is distinct from M.MON$REMOTE_PID "
-            "or A.MON$REMOTE_ADDRESS is distinct from M.MON$REMOTE_ADDRESS)"));
+            "with E as (select MON$ATTACHMENT_ID ID, MON$SYSTEM_FLAG SISTEMA, "
+            "coalesce(substring(MON$REMOTE_ADDRESS from 1 for position('/' in MON$REMOTE_ADDRESS || '/') - 1), '') "
+            "|| '/' || coalesce(MON$REMOTE_PID, 0) ESTACAO from MON$ATTACHMENTS) "
+            "select count(distinct E.ESTACAO) from E "
+            "where E.SISTEMA = 0 and E.ESTACAO <> (select P.ESTACAO from E P where P.ID = CURRENT_CONNECTION)"));
         DS.Open();
         const Integer Outras = DS.Fields()->Fields(0)->AsInteger();
         DS.Close();

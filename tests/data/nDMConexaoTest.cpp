@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <memory>
 #include <optional>
@@ -268,6 +269,74 @@ TEST_F(nDMConexaoTest, ConversionInProgressWithAnotherStationEndsTheProgram) {
         EXPECT_EQ(DM.nSQLConnection->Connected(), !C.Termina);
         EXPECT_EQ(Script.Verify(), QString());
     }
+}
+
+TEST_F(nDMConexaoTest, AnotherProgramAttachedToTheServerCountsAsAStationAndStopsAConversion) {
+    const QString Servidor = RequireEnv("TARNEX_TEST_FB_SERVER");  // "127.0.0.1/port"
+    const QString Caminho = RequireEnv("TARNEX_TEST_FB_SERVER_DIR") + QStringLiteral("/dmc_%1_est.fdb").arg(getpid());
+    const QString Usuario = RequireEnv("TARNEX_TEST_FB_USER");
+    const QString Senha = RequireEnv("TARNEX_TEST_FB_PASSWORD");
+    Arquivos << Caminho;
+    QFile::remove(Caminho);
+    {
+        auto C = dbdriver::Connect({{QStringLiteral("DriverID"), QStringLiteral("FB")},
+                                    {QStringLiteral("Server"), Servidor.section(u'/', 0, 0)},
+                                    {QStringLiteral("Port"), Servidor.section(u'/', 1, 1)},
+                                    {QStringLiteral("Database"), Caminho},
+                                    {QStringLiteral("User_Name"), Usuario},
+                                    {QStringLiteral("Password"), Senha},
+                                    {QStringLiteral("CreateDatabase"), QStringLiteral("True")}});
+        C->ExecuteDirect(QStringLiteral("create table VERSAO (CHAVE char(1), DADO integer)"), nullptr);
+        C->ExecuteDirect(QStringLiteral("insert into VERSAO values ('B', 16909057)"), nullptr);
+    }
+    const auto NovoModuloServidor = [&]() -> TDMConexaoTeste& {
+        Modulo = std::make_unique<TDMConexaoTeste>();
+        TnSQLConnection& C = *Modulo->nSQLConnection;
+        C.SetDriverName(QStringLiteral("Firebird"));
+        C.Params()->Add(QStringLiteral("Database=") + Servidor + u':' + Caminho);
+        C.Params()->Add(QStringLiteral("USER_NAME=") + Usuario);
+        C.Params()->Add(QStringLiteral("PASSWORD=") + Senha);
+        return *Modulo;
+    };
+    {
+        // This process alone, with the clones of the checks attached: one station.
+        TScriptedInteraction Script;
+        rtl::TInteractionGuard Guarda(Script);
+        TDMConexaoTeste& DM = NovoModuloServidor();
+        ASSERT_FALSE(AbrirTerminou(DM));
+        std::unique_ptr<TnSQLConnection> Outra(DM.nSQLConnection->NewConnection());
+        Outra->Open();
+        EXPECT_EQ(DM.PegarQuantEstacoes(), 1);
+        EXPECT_EQ(Script.Verify(), QString());
+    }
+    // Another program attached.
+    QProcess Isql;
+    Isql.setProcessChannelMode(QProcess::MergedChannels);
+    Isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), Usuario, QStringLiteral("-password"), Senha,
+                                           Servidor + u':' + Caminho});
+    ASSERT_TRUE(Isql.waitForStarted(10000)) << "isql-fb (firebird3.0-utils) is needed";
+    Isql.write("select 'pronto' from rdb$database;\n");
+    QByteArray Saida;
+    while (!Saida.contains("pronto") && Isql.waitForReadyRead(10000)) {
+        Saida += Isql.readAll();
+    }
+    ASSERT_TRUE(Saida.contains("pronto")) << Saida.toStdString();
+    {
+        TScriptedInteraction Script;
+        rtl::TInteractionGuard Guarda(Script);
+        Script.ExpectMessage(QStringLiteral("processamento de conversão")).OfType(mtError).Answer(mrOk);
+        TDMConexaoTeste& DM = NovoModuloServidor();
+        EXPECT_TRUE(AbrirTerminou(DM));
+        EXPECT_FALSE(DM.nSQLConnection->Connected());
+        DM.ModoTeste = true;
+        ASSERT_FALSE(AbrirTerminou(DM));
+        EXPECT_EQ(DM.PegarQuantEstacoes(), 2);
+        EXPECT_EQ(Script.Verify(), QString());
+    }
+    Isql.write("quit;\n");
+    Isql.closeWriteChannel();
+    EXPECT_TRUE(Isql.waitForFinished(10000));
+    Modulo.reset();
 }
 
 TEST_F(nDMConexaoTest, Product4ReadsTheServerAppVersion) {
