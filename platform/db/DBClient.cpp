@@ -323,12 +323,16 @@ Integer TClientDataSet::InternalIndexOfId(Int64 Id) const {
     if (!FStore)
         return -1;
     const Int64 At = Id - FStore->IdBase;
+    if (FPos.empty() && !FView.empty()) {
+        FPos.assign(static_cast<size_t>(FStore->NextId - FStore->IdBase), -1);
+        FPosValid = 0;
+    }
     if (At < 0 || At >= static_cast<Int64>(FPos.size()))
         return -1;
     const Integer Pos = FPos[static_cast<size_t>(At)];
-    if (Pos < 0)
+    if (Pos < 0 && FPosValid >= static_cast<Integer>(FView.size()))
         return -1;
-    if (Pos < static_cast<Integer>(FView.size()) && FView[static_cast<size_t>(Pos)]->Id == Id)
+    if (Pos >= 0 && Pos < static_cast<Integer>(FView.size()) && FView[static_cast<size_t>(Pos)]->Id == Id)
         return Pos;
     for (Integer i = FPosValid; i < static_cast<Integer>(FView.size()); ++i)
         FPos[static_cast<size_t>(FView[static_cast<size_t>(i)]->Id - FStore->IdBase)] = i;
@@ -741,7 +745,8 @@ void TClientDataSet::InternalDelete(Integer Index) {
     RemoveFromIndexes(Row);
     FView.erase(FView.begin() + Index);
     FPosValid = std::min(FPosValid, Index);
-    FPos[static_cast<size_t>(Row->Id - S.IdBase)] = -1;
+    if (static_cast<size_t>(Row->Id - S.IdBase) < FPos.size())
+        FPos[static_cast<size_t>(Row->Id - S.IdBase)] = -1;
     if (FLogChanges)
         S.LogDelete(Row);
     else
@@ -888,13 +893,20 @@ Integer TClientDataSet::SearchKey(const QVariantList& Key, bool After) const {
                                 FView.begin());
 }
 
-bool TClientDataSet::GotoKey() {
+Integer TClientDataSet::KeyPosition() {
     CheckIndex();
     SetKeyBuffer(nullptr);
     const QVariantList Key = KeyValuesOf(*FKey);
     const Integer Pos = SearchKey(Key, false);
     if (Pos >= static_cast<Integer>(FView.size()) ||
         CompareToKey(FView[static_cast<size_t>(Pos)]->Values, Key, FCurrent->Keys) != 0)
+        return -1;
+    return Pos;
+}
+
+bool TClientDataSet::GotoKey() {
+    const Integer Pos = KeyPosition();
+    if (Pos < 0)
         return false;
     SetRecNo(Pos + 1);
     return true;
@@ -1007,6 +1019,11 @@ Integer TClientDataSet::InternalLocate(const std::vector<TField*>& KeyFields, co
                               ? NoIndexAnswer
                               : IndexedLocate(FView, FCurrent->Keys, KeyFields, KeyValues, Options, From);
     return Found == NoIndexAnswer ? TDataSet::InternalLocate(KeyFields, KeyValues, Options, From) : Found;
+}
+
+void TClientDataSet::FreeRecordCache() {
+    FPos = std::vector<Integer>();
+    FPosValid = 0;
 }
 
 // --- Cursors ------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -104,7 +105,7 @@ public:
     // there are none). SDataSetOpen when active.
     void CreateDataSet();
     // Removes every row and the change log; fields and indexes stay.
-    void EmptyDataSet();
+    virtual void EmptyDataSet();
     // Edits refused (SDataSetReadOnly); the dataset given by Delta is read-only.
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
@@ -112,7 +113,7 @@ public:
 
     // --- Change log -------------------------------------------------------------------------------
     bool LogChanges() const { return FLogChanges; }
-    void SetLogChanges(bool Value) { FLogChanges = Value; }
+    virtual void SetLogChanges(bool Value) { FLogChanges = Value; }
     Integer ChangeCount() const;
     // Of the current record (usInserted while inserting).
     TUpdateStatus UpdateStatus() const;
@@ -146,7 +147,7 @@ public:
     const QString& IndexName() const { return FIndexName; }
     void SetIndexName(const QString& Value);
     const QString& IndexFieldNames() const { return FIndexFieldNames; }
-    void SetIndexFieldNames(const QString& Value);
+    virtual void SetIndexFieldNames(const QString& Value);
     // Fields of the current index (0 in the default order).
     Integer IndexFieldCount() const;
     TField* IndexFields(Integer Index) const;
@@ -182,7 +183,7 @@ public:
     // This dataset becomes another cursor over Source's records and change log. Reset: default
     // order, no range, no filter; KeepSettings: this dataset's own index, filter and range stay;
     // neither: Source's are copied.
-    void CloneCursor(TClientDataSet* Source, bool Reset, bool KeepSettings = false);
+    virtual void CloneCursor(TClientDataSet* Source, bool Reset, bool KeepSettings = false);
 
     // --- Data packets (DataPacket.cpp) ------------------------------------------------------------
     // The data in the binary form; assigning opens the dataset on the packet.
@@ -200,6 +201,8 @@ public:
     void LoadFromFile(const QString& FileName);
     // The provider has no more rows (AppendData's HitEOF).
     bool HitEOF() const { return FHitEOF; }
+    // Gives back the memory of the position cache (rebuilt as positions are asked for).
+    void FreeRecordCache();
 
     // --- Provider (DBClientProvider.cpp; docs/provider.md) ----------------------------------------
     // The provider: the one set by SetProvider, else the component of the owner named
@@ -221,20 +224,20 @@ public:
     // Sent with the first packet and with Execute; output values come back.
     TParams* Params() const { return FParams.get(); }
     const QString& CommandText() const { return FCommandText; }
-    void SetCommandText(const QString& Value) { FCommandText = Value; }
+    virtual void SetCommandText(const QString& Value) { FCommandText = Value; }
     // Runs the provider's statement with CommandText and Params.
-    void Execute();
+    virtual void Execute();
     // Counts the rows fetched so far.
     Integer RecordCount() const override;
     // Sends the pending changes to the provider, which applies them in one transaction; answers
     // the errors it reported. Once committed the applied rows leave the change log; each
     // reported row goes to OnReconcileError (raSkip when unassigned) with a dataset holding that
     // row: OldValue, NewValue and CurValue (the database's row, read by its key).
-    Integer ApplyUpdates(Integer MaxErrors);
+    virtual Integer ApplyUpdates(Integer MaxErrors);
     // Re-reads the current row by its key (SRecordChanged when it is gone). Refresh asks the
     // provider for the rows again and goes back to the row of the same key; both refuse while
     // changes are pending (SMustApplyUpdates).
-    void RefreshRecord();
+    virtual void RefreshRecord();
     // Fetches the blob values the provider left out of the current record's packet
     // (poFetchBlobsOnDemand), read again by its key; reading such a field does it by itself. A
     // record inserted here has none; a failure raises and leaves them not fetched.
@@ -248,6 +251,12 @@ public:
     TRemoteEvent BeforeApplyUpdates, AfterApplyUpdates;
 
 protected:
+    // Asks the provider for Count more rows (-1: all; the get-records events fire); the rows are
+    // added unless Keep, asked once the packet arrived, answers False. The rows added.
+    Integer FetchPacket(Integer Count, const std::function<bool()>& Keep);
+    // GotoKey's search without the move: the visible position of the first record matching the
+    // key buffer (-1 when none); key editing ends.
+    Integer KeyPosition();
     void OpenCursor(bool InfoQuery) override;
     bool InternalFetchMore() override;
     bool InternalFetchBlobs(const QVariant* Slot) override;

@@ -130,6 +130,12 @@ Integer TClientDataSet::GetNextPacket() {
     return AddPacket(Packet);
 }
 
+Integer TClientDataSet::FetchPacket(Integer Count, const std::function<bool()>& Keep) {
+    TProviderPacket Packet = Request(Count, false);
+    FHitEOF = Packet.EndOfData;
+    return Keep() ? AddPacket(Packet) : 0;
+}
+
 bool TClientDataSet::InternalFetchMore() {
     if (!FFetchOnDemand || !FOpen || FHitEOF || !HasProvider() || State() != dsBrowse)
         return false;

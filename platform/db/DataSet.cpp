@@ -1791,13 +1791,17 @@ bool TDataSet::Locate(const QString& KeyFields, const QVariant& KeyValues, TLoca
     if (Index < 0) {
         return false;
     }
+    GotoLocated(Index);
+    return true;
+}
+
+void TDataSet::GotoLocated(Integer Index) {
     SetCurrent(Index);
     FBof = false;
     FEof = false;
     CalculateCurrent();
     DataEvent(deDataSetChange, 0);
     DoAfterScroll();
-    return true;
 }
 
 QVariant TDataSet::Lookup(const QString& KeyFields, const QVariant& KeyValues, const QString& ResultFields) {

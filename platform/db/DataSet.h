@@ -172,6 +172,7 @@ public:
     void GetFieldNames(TStrings* List) const;
     // Fields were created from the definitions at open (no persistent fields).
     bool DefaultFields() const { return FDefaultFields; }
+    void SetDefaultFields(bool Value) { FDefaultFields = Value; }
     // Recalculate calculated fields when a data field changes in edit/insert (default True).
     bool AutoCalcFields() const { return FAutoCalcFields; }
     void SetAutoCalcFields(bool Value) { FAutoCalcFields = Value; }
@@ -206,10 +207,10 @@ public:
     // --- Search -----------------------------------------------------------------------------------
     // KeyValues: one value, or an array with one value per ";"-separated key field. Moves to the
     // first matching record (posting an edit first) and returns True; False leaves the position.
-    bool Locate(const QString& KeyFields, const QVariant& KeyValues, TLocateOptions Options = {});
+    virtual bool Locate(const QString& KeyFields, const QVariant& KeyValues, TLocateOptions Options = {});
     // The value (one result field) or array of values of the first matching record, without
     // moving; Null when none.
-    QVariant Lookup(const QString& KeyFields, const QVariant& KeyValues, const QString& ResultFields);
+    virtual QVariant Lookup(const QString& KeyFields, const QVariant& KeyValues, const QString& ResultFields);
 
     // --- Data-aware controls ----------------------------------------------------------------------
     // Nested; while disabled no data event reaches the data sources; the last EnableControls
@@ -397,6 +398,14 @@ protected:
     void CheckCanModify() const;
     // Index of the current record among the visible ones (-1 without records).
     Integer CurrentIndex() const { return FCurrent; }
+    // Fields were added, removed or reordered (open or not); open, the data sources hear
+    // deFieldListChange.
+    virtual void FieldListChanged();
+    // Locate's search: the visible position of the first record matching (-1 when none), posting
+    // an edit first; the current record stays.
+    Integer LocateRecord(const QString& KeyFields, const QVariant& KeyValues, TLocateOptions Options);
+    // Locate's move to a found position: the record becomes current, then after-scroll.
+    void GotoLocated(Integer Index);
 
 private:
     friend class TField;
@@ -446,10 +455,8 @@ private:
     bool CriteriaAccepted(Integer Index);
     bool FindRecord(bool Restart, bool GoForward);
     std::vector<TField*> FieldList(const QString& FieldNames) const;
-    Integer LocateRecord(const QString& KeyFields, const QVariant& KeyValues, TLocateOptions Options);
     void AddDataSource(TDataSource* DataSource);
     void RemoveDataSource(TDataSource* DataSource);
-    void FieldListChanged();
 
     std::unique_ptr<TFieldDefs> FFieldDefs;
     std::unique_ptr<TFields> FFields;
