@@ -16,6 +16,8 @@
 #include "data/connection/nSQLConnection_U.h"
 #include "data/connection/nSQLDataSet_U.h"
 #include "data/datasets/nClientDataSet_U.h"
+#include "platform/classes/ObjectText.h"
+#include "platform/classes/Stream.h"
 #include "platform/db/Params.h"
 #include "platform/db/Provider.h"
 #include "platform/os/Process.h"
@@ -656,6 +658,48 @@ TEST_F(nClientDataSetTest, RecordingStreamsOwnedFieldsAndMappersFollowTheFieldLi
     EXPECT_EQ(D->Mapper(TMapaTeste::StaticClass()), nullptr);
 }
 
+TEST_F(nClientDataSetTest, StreamsItsSettingsAndReadsThemBack) {
+    TComponent DM;
+    DM.SetName(QStringLiteral("DM"));
+    auto* D = new TnClientDataSet(&DM);
+    D->SetName(QStringLiteral("CDS"));
+    D->SetTipoForm(ntfConGrid);
+    D->Caption = QStringLiteral("Clientes");
+    D->Acoes()->Add(QStringLiteral("ActImprimir"));
+    D->Indexs()->Add(QStringLiteral("IDX"), QStringLiteral("NOME;CODIGO"), TIndexOptions{ixDescending});
+    D->GridSettings()->GridDetail()->SetMasterKeyFields(QStringLiteral("CODIGO"));
+    D->SetCommandText(QStringLiteral("select 1"));
+    TBytesStream Saida;
+    rtl::WriteComponentText(Saida, &DM);
+    const QByteArray Texto = Saida.Bytes();
+    for (const char* Linha : {"TipoForm = ntfConGrid", "nLogChanges = False", "DataRowHeight = 0",
+                              "GridSettings.GridDetail.MasterKeyFields = 'CODIGO'",
+                              "GridSettings.GridDetail.OutsideGrid = False", "Acoes.Strings = (", "Indexs = <"}) {
+        EXPECT_TRUE(Texto.contains(Linha)) << Linha << "\n" << Texto.toStdString();
+    }
+    EXPECT_FALSE(Texto.contains("Relatorios")) << "empty lists are not streamed";
+    EXPECT_FALSE(Texto.contains("SQL")) << Texto.toStdString();
+
+    TComponent Lido;
+    TBytesStream Entrada(Texto);
+    rtl::ReadComponentText(Entrada, &Lido);
+    auto* L = dynamic_cast<TnClientDataSet*>(Lido.FindComponent(QStringLiteral("CDS")));
+    ASSERT_NE(L, nullptr);
+    EXPECT_EQ(L->TipoForm(), ntfConGrid);
+    EXPECT_FALSE(L->nLogChanges());
+    EXPECT_EQ(L->Caption, QStringLiteral("Clientes"));
+    EXPECT_EQ(L->Acoes()->Text(), D->Acoes()->Text());
+    ASSERT_EQ(L->Indexs()->Count(), 1);
+    EXPECT_EQ(L->Indexs()->Items(0)->Fields(), QStringLiteral("NOME;CODIGO"));
+    EXPECT_EQ(L->Indexs()->Items(0)->Options(), TIndexOptions{ixDescending});
+    EXPECT_EQ(L->GridSettings()->GridDetail()->MasterKeyFields(), QStringLiteral("CODIGO"));
+    IGridSettings* G = dynamic_cast<IGridSettings*>(static_cast<TComponent*>(L));
+    ASSERT_NE(G, nullptr);
+    EXPECT_EQ(G->GetCaption(), QStringLiteral("Clientes"));
+    EXPECT_EQ(G->GetAcoes(), L->Acoes());
+    EXPECT_EQ(dynamic_cast<ITarnexDataset*>(static_cast<TComponent*>(L))->GetGridDetail(), L->GridSettings()->GridDetail());
+}
+
 // --- Field-name cache -------------------------------------------------------------------------------
 
 TEST_F(nClientDataSetTest, FieldByNameCachesEachSpellingUntilTheFieldsChange) {
@@ -668,6 +712,10 @@ TEST_F(nClientDataSetTest, FieldByNameCachesEachSpellingUntilTheFieldsChange) {
     EXPECT_EQ(D.CamposEmCache(), 2);
     EXPECT_THROW(D.FieldByName(QStringLiteral("NADA")), EDatabaseError);
     EXPECT_EQ(D.CamposEmCache(), 2);
+    D.LimparBuffers();
+    EXPECT_TRUE(D.Locate(QStringLiteral("CODIGO"), 1)) << "positions come back after the cache is released";
+    D.Delete();
+    EXPECT_TRUE(D.IsEmpty());
     D.Close();
     D.Fields()->Clear();
     EXPECT_EQ(D.CamposEmCache(), 0);
