@@ -5,7 +5,11 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "core/nTipos.h"
+#include "core/nUtil/Modos.h"
+#include "core/nUtilConfig.h"
 #include "core/nUtilLogar.h"
+#include "platform/os/Process.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/FDConnection.h"
 #include "platform/db/FDQuery.h"
@@ -105,6 +109,27 @@ inline void ConfigurarFirebird(TFDConnection& C, const QString& Caminho) {
     C.SetDriverName(QStringLiteral("FB"));
     C.Params()->SetValue(QStringLiteral("Database"), Caminho);
     C.Params()->SetValue(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+}
+
+// The internal-use mode on: the marker file in the program folder, the switches read again.
+inline QString MarcaUsoInterno() {
+    return rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + QStringLiteral("uso.interno");
+}
+inline void LigarUsoInterno() {
+    QFile Marca(MarcaUsoInterno());
+    ASSERT_TRUE(Marca.open(QIODevice::WriteOnly));
+    Marca.close();
+    nUtilConfig::ReiniciarConfig();
+    nUtil::ReiniciarModos();
+    ASSERT_TRUE(nUtil::EhUsoInterno());
+}
+// The marker gone and the modes, settings, logs and database kind as at start.
+inline void RestaurarModos() {
+    QFile::remove(MarcaUsoInterno());
+    nUtil::ReiniciarModos();
+    nUtilConfig::ReiniciarConfig();
+    nUtilLogar::ReiniciarLogar();
+    nTipos::ResetTipoConAtual();
 }
 
 }  // namespace bancoteste

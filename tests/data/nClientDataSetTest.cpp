@@ -141,11 +141,7 @@ protected:
         for (const QString& Arquivo : Arquivos) {
             QFile::remove(Arquivo);
         }
-        QFile::remove(rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + QStringLiteral("uso.interno"));
-        nUtil::ReiniciarModos();
-        nUtilConfig::ReiniciarConfig();
-        nUtilLogar::ReiniciarLogar();
-        nTipos::ResetTipoConAtual();
+        bancoteste::RestaurarModos();
     }
     // Embedded Firebird with T (CODIGO, NOME, CIDADE, VALOR, DATA) and Linhas rows
     // (CODIGO i, NOME "N<i>"), then Extras.
@@ -164,14 +160,7 @@ protected:
     void NoFirebird(TModulo& M, Integer Linhas, const QStringList& Extras = {}) {
         bancoteste::ConfigurarFirebird(*M.Con, Firebird(Linhas, Extras));
     }
-    static void LigarUsoInterno() {
-        QFile Marca(rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + QStringLiteral("uso.interno"));
-        ASSERT_TRUE(Marca.open(QIODevice::WriteOnly));
-        Marca.close();
-        nUtilConfig::ReiniciarConfig();
-        nUtil::ReiniciarModos();
-        ASSERT_TRUE(nUtil::EhUsoInterno());
-    }
+    static void LigarUsoInterno() { bancoteste::LigarUsoInterno(); }
 
     QString Esquema;
     QStringList Arquivos;

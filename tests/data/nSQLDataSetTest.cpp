@@ -99,11 +99,7 @@ protected:
         for (const QString& Arquivo : Arquivos) {
             QFile::remove(Arquivo);
         }
-        QFile::remove(rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + QStringLiteral("uso.interno"));
-        nUtil::ReiniciarModos();
-        nUtilConfig::ReiniciarConfig();
-        nUtilLogar::ReiniciarLogar();
-        nTipos::ResetTipoConAtual();
+        bancoteste::RestaurarModos();
     }
     // A new embedded Firebird file with t (a integer, v varchar(10)) and Extras run on it.
     QString Banco(const QStringList& Extras = {}) {
@@ -142,14 +138,7 @@ protected:
         DS.ParamByName(QStringLiteral("v"))->SetAsString(QStringLiteral("um"));
         ASSERT_EQ(DS.ExecSQL(), 1);
     }
-    static void LigarUsoInterno() {
-        QFile Marca(rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + QStringLiteral("uso.interno"));
-        ASSERT_TRUE(Marca.open(QIODevice::WriteOnly));
-        Marca.close();
-        nUtilConfig::ReiniciarConfig();
-        nUtil::ReiniciarModos();
-        ASSERT_TRUE(nUtil::EhUsoInterno());
-    }
+    static void LigarUsoInterno() { bancoteste::LigarUsoInterno(); }
 
     QString Esquema;
     QStringList Arquivos;

@@ -1,5 +1,6 @@
 #include "data/datasets/nClientDataSet_U/ClientDataSet.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/nUtil/ClausulasSQL.h"
