@@ -1,6 +1,7 @@
 // TnClientDataSet through a provider on TnSQLDataSet over the embedded Firebird file of
 // bench/support/BenchDatabases.h (100,000 rows; its 10 columns selected twice: 20 columns), logs
-// off. BM_ClientDataSetOpen: rows/s of an open. BM_ClientDataSetRefresh/0 and /3: a refresh
+// off. BM_ClientDataSetOpen: rows/s of an open (BM_PlatformClientDataSetOpen: the same through the
+// platform's client dataset). BM_ClientDataSetRefresh/0 and /3: a refresh
 // without and with three secondary indexes (suspended while the rows come again).
 // BM_ClientDataSetLocate: 10,000 Locates on the current index's field over 100,000 rows in memory.
 #include <benchmark/benchmark.h>
@@ -70,6 +71,25 @@ void BM_ClientDataSetOpen(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * FetchRows);
 }
 BENCHMARK(BM_ClientDataSetOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same open through the platform's client dataset: what the system's one adds.
+void BM_PlatformClientDataSetOpen(benchmark::State& State) {
+    Preparar();
+    TModulo M;
+    auto* CDS = new TClientDataSet(&M.Dono);
+    CDS->SetProviderName(QStringLiteral("DSP"));
+    CDS->SetCommandText(Comando);
+    for (auto _ : State) {
+        CDS->Open();
+        if (CDS->RecordCount() != FetchRows) {
+            State.SkipWithError("rows missing");
+            return;
+        }
+        CDS->Close();
+    }
+    State.SetItemsProcessed(State.iterations() * FetchRows);
+}
+BENCHMARK(BM_PlatformClientDataSetOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ClientDataSetRefresh(benchmark::State& State) {
     Preparar();
