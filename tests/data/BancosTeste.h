@@ -111,6 +111,18 @@ inline void ConfigurarFirebird(TFDConnection& C, const QString& Caminho) {
     C.Params()->SetValue(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
 }
 
+// A test's databases gone: its PostgreSQL schema (when it made one) and its Firebird files.
+inline void ApagarBancos(const QString& Esquema, const QStringList& Arquivos) {
+    if (!Esquema.isEmpty()) {
+        TFDConnection C;
+        Configurar(C, PgParams());
+        C.ExecSQL(QStringLiteral("drop schema if exists %1 cascade").arg(Esquema));
+    }
+    for (const QString& Arquivo : Arquivos) {
+        QFile::remove(Arquivo);
+    }
+}
+
 // The internal-use mode on: the marker file in the program folder, the switches read again.
 inline QString MarcaUsoInterno() {
     return rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + QStringLiteral("uso.interno");

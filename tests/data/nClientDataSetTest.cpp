@@ -133,14 +133,7 @@ protected:
     void TearDown() override {
         nUtil::PerguntarProc.Limpar();
         nUtil::GanchoNotificarEvento.Limpar();
-        if (!Esquema.isEmpty()) {
-            TFDConnection C;
-            bancoteste::Configurar(C, bancoteste::PgParams());
-            C.ExecSQL(QStringLiteral("drop schema if exists %1 cascade").arg(Esquema));
-        }
-        for (const QString& Arquivo : Arquivos) {
-            QFile::remove(Arquivo);
-        }
+        bancoteste::ApagarBancos(Esquema, Arquivos);
         bancoteste::RestaurarModos();
     }
     // Embedded Firebird with T (CODIGO, NOME, CIDADE, VALOR, DATA) and Linhas rows

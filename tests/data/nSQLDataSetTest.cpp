@@ -91,14 +91,7 @@ protected:
     void TearDown() override {
         nUtil::DefinirLimiteTempo(-1);
         nUtilCripto::ResetarChaveCampo();
-        if (!Esquema.isEmpty()) {
-            TFDConnection C;
-            bancoteste::Configurar(C, bancoteste::PgParams());
-            C.ExecSQL(QStringLiteral("drop schema if exists %1 cascade").arg(Esquema));
-        }
-        for (const QString& Arquivo : Arquivos) {
-            QFile::remove(Arquivo);
-        }
+        bancoteste::ApagarBancos(Esquema, Arquivos);
         bancoteste::RestaurarModos();
     }
     // A new embedded Firebird file with t (a integer, v varchar(10)) and Extras run on it.
