@@ -82,6 +82,8 @@ TARNEX_DECLARE_EXCEPTION(EIniFileException, Exception)
 TARNEX_DECLARE_EXCEPTION(ERegistryException, Exception)
 TARNEX_DECLARE_EXCEPTION(EOSError, Exception)
 TARNEX_DECLARE_EXCEPTION(EDatabaseError, Exception)
+// A virtual operation its class leaves to descendants was called ("Abstract Error").
+TARNEX_DECLARE_EXCEPTION(EAbstractError, Exception)
 
 namespace rtl {
 // Raises the silent EAbort.

@@ -43,6 +43,7 @@ TnpqSchema::TnpqSchema(TComponent* AOwner) : TComponent(AOwner) {}
 TnpqSchema::~TnpqSchema() {
     ClearTables();
     ClearJoins();
+    FreeRepVar();
 }
 
 // ---- Lists --------------------------------------------------------------------------------------
@@ -117,6 +118,22 @@ Integer TnpqSchema::AddTable(TnpqTable* Table) {
     FTables.push_back(Table);
     FileTableName(Table);
     return static_cast<Integer>(FTables.size()) - 1;
+}
+
+void TnpqSchema::SwapCatalogue(TnpqSchema& Other) {
+    FTables.swap(Other.FTables);
+    FDicTables.swap(Other.FDicTables);
+    FJoins.swap(Other.FJoins);
+    FDicJoinPesquisa.swap(Other.FDicJoinPesquisa);
+    for (TnpqSchema* S : {this, &Other}) {
+        for (TnpqTable* T : S->FTables) {
+            T->SetParent(S);
+        }
+        for (TnpqJoin* J : S->FJoins) {
+            J->SetParent(S);
+        }
+        S->AliasesChanged();
+    }
 }
 
 void TnpqSchema::FileTableName(TnpqTable* Table) {

@@ -11,16 +11,45 @@
 // it is off.
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 #include <vector>
 
 #include "platform/classes/Component.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Types.h"
 #include "platform/widgets/Geometry.h"
 #include "query/npqClass/npqJoins.h"
 #include "query/npqClass/npqNames.h"
 #include "query/npqClass/npqTables.h"
+#include "query/npqReportCode.h"
 
+class QLibrary;
 class TStrings;
+class TPicture;
+
+// The report-variables object: a library's "ClassDll" answers its class (extern "C" TClass
+// ClassDll()), a descendant of this one; the schema creates it with itself as owner.
+class TnpqRepVar : public TComponent {
+    TARNEX_CLASS(TnpqRepVar, TComponent)
+public:
+    explicit TnpqRepVar(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
+    virtual void Reset() {}
+    // -1 when the library knows no variable of that name.
+    virtual Integer VariableIndex(const QString& /*_ATabFldName*/) { return -1; }
+    virtual QString VariableText(Integer /*_AIndex*/, bool /*_ALast*/, const QStringList& /*_AParams*/) {
+        return {};
+    }
+    virtual void VariableLoadAll(TStrings* /*_AList*/) {}
+};
+
+// What a report hands to its report library: the handle and the service table "Imprimir" gets.
+class TnpqReportCodeSource {
+public:
+    virtual ~TnpqReportCodeSource() = default;
+    virtual std::int32_t ReportCodeHandle() const = 0;
+    virtual const TnrwApi* ReportCodeApi() const = 0;
+};
 
 class TnpqSchema : public TComponent {
     TARNEX_CLASS(TnpqSchema, TComponent)
@@ -108,7 +137,71 @@ public:
 
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
+    // A compact copy of Source's live tables (through this schema's CreateTable; fields too unless
+    // Source is a query) and live joins with their pairs and detail flags as they are.
+    void Assign(TPersistent* Source) override;
+
+    // ---- Report services ----
+    // The object of the report-variables library RepVarDllName (a bare name in the plug-in
+    // folders), made on first use; nullptr without one (a later call tries again).
+    TnpqRepVar* RepVar();
+    // -1 / "RepVar = nil" without the object.
+    Integer VariableIndex(const QString& _ATabFldName);
+    QString VariableText(Integer _AIndex, bool _ALast, const QStringList& _AParams);
+    void VariableLoadAll(TStrings* _AList);
+    // Loads the report library _ADll from the plug-in folders, calls its "Imprimir" with the
+    // report's handle and service table, and unloads it again, also when the call raises.
+    // Exception "Dll not found: <name>" for a library outside those folders or not there.
+    virtual void DLLExecute(const TnpqReportCodeSource* _ARep, const QString& _ADll);
+    QString FormatFloat(const QString& Format, double Value) const;
+    virtual QString GetExternalVar(const QString& _AName);
+    virtual void LoadScapes(TObject* _AScapesList);
+    virtual void SaveScapes(TObject* _AScapesList);
+    // Catalogue checks: _ALookup asks the user to pick a value.
+    virtual bool CheckCosult(QString& _AConsult, bool _ALookup);
+    virtual bool CheckDicionario(QString& _ADicionario, bool _ALookup);
+    virtual bool CheckDataModel(QString& _ADataModel, bool _ALookup);
+    virtual bool CheckDataBase(QString& _ADataBase, bool _ALookup);
+    virtual bool CheckFilter(QString& _AFilter, bool _ALookup);
+    virtual bool CheckReport(QString& _AReport, bool _ALookup);
+    virtual void ExecLinkedConsult(TObject* Sender);
+
+    // ---- Cursor: a cursor-providing subclass overrides these; the base shows its signature
+    // and answers a default ----
+    bool TabActive() { return GetTabActive(); }
+    virtual bool GetTabActive();
+    virtual void SetTabActive(bool Value);
+    virtual void TabOpen();
+    virtual void TabClose();
+    virtual Integer TabFieldCount(Integer _ATable);
+    virtual bool TabEof();
+    virtual bool TabBof();
+    virtual void TabPrior();
+    virtual void TabNext();
+    virtual Integer TabRecordCount();
+    virtual void TabLast();
+    virtual void TabFirst();
+    virtual void TabFirstAll();
+    virtual void TabRefresh();
+    virtual QString TabFieldName(Integer _ATab, Integer _AFld);
+    virtual QString TabAsString(Integer _ATab, Integer _AFld);
+    // TabNoFieldType (255) in the base: no field type.
+    virtual TFieldType TabDataType(Integer _ATab, Integer _AFld);
+    virtual QString TabDisplayText(Integer _ATab, Integer _AFld);
+    virtual TPicture* TabImage(Integer _ATab, Integer _AFld);
+    virtual bool TabIsNull(Integer _ATab, Integer _AFld);
+    virtual Integer TabAsInteger(Integer _ATab, Integer _AFld);
+    virtual Int64 TabAsInt64(Integer _ATab, Integer _AFld);
+    virtual double TabAsFloat(Integer _ATab, Integer _AFld);
+    virtual TDateTime TabAsDateTime(Integer _ATab, Integer _AFld);
+    virtual void TabFieldIndex(const QString& _ATabFldName, SmallInt& _ATab, SmallInt& _AFld);
+    virtual QString TabFldFormatText(Integer _ATab, Integer _AFld, const QString& _AValue);
+
+    static constexpr TFieldType TabNoFieldType = static_cast<TFieldType>(255);
+
 protected:
+    // Exchanges the tables and joins (with their dictionaries) of the two schemas.
+    void SwapCatalogue(TnpqSchema& Other);
     // Appends a table made by CreateTable: parent set, filed under its name; answers its index.
     Integer AddTable(TnpqTable* Table);
 
@@ -125,7 +218,11 @@ private:
     void RemoveSearchKey(const QString& Key);
     void FileSearchKey(const QString& Key, TnpqJoin* Join, bool Replace);
 
+    void FreeRepVar();
+
     TComponent* FParent = nullptr;
+    TnpqRepVar* FRepVar = nullptr;
+    QLibrary* FRepVarLibrary = nullptr;  // owned
     QString FRepVarDllName;
     std::vector<TnpqTable*> FTables;
     QHash<QString, TnpqTable*> FDicTables;
@@ -143,4 +240,9 @@ QString CapitalizeName(const QString& Name);
 // An alias for a table name not yet used by a live table of Schema: the name without ".DBF",
 // ".DB", ".TXT", ".DAT", ".ADT" and owner prefix, capitalised, then "_1", "_2"... as needed.
 QString UniqueTableAlias(TnpqSchema& Schema, const QString& TableName);
+// The file of a report library or report-variables library in the plug-in folders (the plug-in
+// loader's rules), or empty. A bare name is looked up there; with AllowPath a path is accepted
+// only when it is exactly the file the loader finds for its name in one of those folders.
+// Names holding ".." are refused.
+QString LocateReportLibrary(const QString& Name, bool AllowPath);
 }  // namespace npqClass

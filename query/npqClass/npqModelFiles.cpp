@@ -1,0 +1,145 @@
+// Data-model files: the model as a component stream, binary or text.
+#include <QFileInfo>
+#include <memory>
+
+#include "platform/classes/ObjectText.h"
+#include "query/npqClass/npqModel.h"
+
+namespace {
+
+void ErrorDialog(const QString& Message) {
+    npqUtil::ShowMessageDlg(Message, mtError, TMsgDlgButtons{mbOK});
+}
+
+// The classes a data-model stream may create.
+bool AllowedClass(TClass Class) {
+    return Class->InheritsFrom(TnpqModel::StaticClass()) || Class == TnpqDataModelTable::StaticClass() ||
+           Class == TnpqDataModelField::StaticClass() || Class == TnpqJoin::StaticClass() ||
+           Class == TnpqJoinField::StaticClass();
+}
+
+QByteArray ReadAll(TStream& Stream) {
+    Stream.Seek(0, soBeginning);
+    const Int64 Size = Stream.Size();
+    QByteArray Data(static_cast<qsizetype>(Size), Qt::Uninitialized);
+    if (Size > 0) {
+        Stream.ReadBuffer(Data.data(), Size);
+    }
+    return Data;
+}
+
+// The root model of a binary stream; the text form is converted first.
+std::unique_ptr<TnpqModel> ReadModel(const QByteArray& Data) {
+    QByteArray Binary = Data;
+    if (!Data.startsWith("TPF0")) {
+        TBytesStream Text(Data);
+        TBytesStream Converted;
+        rtl::ObjectTextToBinary(Text, Converted);
+        Binary = Converted.Bytes();
+    }
+    TReadOptions Options;
+    Options.RootClass = TnpqModel::StaticClass();
+    Options.AllowClass = AllowedClass;
+    TReader Reader(Binary);
+    Reader.SetOptions(Options);
+    return std::unique_ptr<TnpqModel>(static_cast<TnpqModel*>(Reader.ReadRootComponent()));
+}
+
+// ".sdm" for a name without any ".".
+QString SdmName(const QString& FileName) {
+    return FileName.contains(u'.') ? FileName : FileName + QStringLiteral(".sdm");
+}
+
+// StoredConfig is off while the model writes its own streams.
+class TConfigOff {
+public:
+    explicit TConfigOff(TnpqModel& Model) : FModel(Model) { FModel.StoredConfig = false; }
+    ~TConfigOff() { FModel.StoredConfig = true; }
+    TConfigOff(const TConfigOff&) = delete;
+    TConfigOff& operator=(const TConfigOff&) = delete;
+
+private:
+    TnpqModel& FModel;
+};
+
+}  // namespace
+
+bool TnpqModel::SaveToStream(TStream& _AStream) {
+    TConfigOff Off(*this);
+    rtl::WriteComponent(_AStream, this);
+    return true;
+}
+
+bool TnpqModel::SaveToStreamText(TStream& _AStream) {
+    TConfigOff Off(*this);
+    TMemoryStream Binary;
+    rtl::WriteComponent(Binary, this);
+    Binary.Seek(0, soBeginning);
+    rtl::ObjectBinaryToText(Binary, _AStream);
+    return true;
+}
+
+bool TnpqModel::SaveToFile(const QString& sFileName) {
+    if (npqUtil::IsBlank(sFileName)) {
+        return false;
+    }
+    TFileStream File(SdmName(sFileName), fmCreate | fmShareDenyWrite);
+    return SaveToStream(File);
+}
+
+bool TnpqModel::SaveToFileText(const QString& sFileName) {
+    if (npqUtil::IsBlank(sFileName)) {
+        return false;
+    }
+    TFileStream File(SdmName(sFileName), fmCreate | fmShareDenyWrite);
+    return SaveToStreamText(File);
+}
+
+// One character per byte, so that LoadFromString gives the same bytes back.
+bool TnpqModel::SaveToString(QString& _AString) {
+    TBytesStream Binary;
+    SaveToStream(Binary);
+    _AString = QString::fromLatin1(Binary.Bytes());
+    return true;
+}
+
+bool TnpqModel::LoadFromString(const QString& _AString) {
+    TBytesStream Binary(_AString.toLatin1());
+    return LoadFromStream(Binary);
+}
+
+bool TnpqModel::LoadFromFile(const QString& sFileName) {
+    if (!npqClass::ReportLoadingAllowed() || npqUtil::IsBlank(sFileName)) {
+        return false;
+    }
+    if (!QFileInfo(sFileName).isFile()) {
+        npqUtil::ShowMessageDlgFmt(QStringLiteral("Erro: O arquivo %s não existe"), {sFileName}, mtError,
+                                   TMsgDlgButtons{mbOK});
+        return false;
+    }
+    std::unique_ptr<TFileStream> File;
+    try {
+        File = std::make_unique<TFileStream>(sFileName, fmOpenRead | fmShareDenyWrite);
+    } catch (const Exception& E) {
+        ErrorDialog(E.Message());
+        return false;
+    }
+    return LoadFromStream(*File);
+}
+
+bool TnpqModel::LoadFromStream(TStream& _AStream) {
+    try {
+        const std::unique_ptr<TnpqModel> Read = ReadModel(ReadAll(_AStream));
+        // Copied into a fresh model of this class first: a failing copy leaves this one as it was.
+        std::unique_ptr<TnpqModel> Fresh(static_cast<TnpqModel*>(ClassType()->CreateInstance(nullptr)));
+        Fresh->Assign(Read.get());
+        SwapCatalogue(*Fresh);
+        ReadOnly = false;
+        return true;
+    } catch (const Exception& E) {
+        ErrorDialog(E.Message());
+    } catch (const std::exception& E) {
+        ErrorDialog(rtl::ExceptionMessage(E));
+    }
+    return false;
+}
