@@ -353,7 +353,11 @@ bool TnpqModel::ExportQuery(TDataSet* cQuery, QString& sTableName, TnpqExportTyp
 }
 
 void TnpqModel::ConfigFields(TField* _AField, Integer /*_ATableIndex*/, TObject* _AValue) {
-    auto* Def = dynamic_cast<TnFieldDefinicao*>(nUtil::PegarDefinicao(_AField));
+    // A field class without a definition property has none either.
+    TnFieldDefinicao* Def = nullptr;
+    if (_AField != nullptr && rtl::GetPropInfo(_AField, QStringLiteral("Definicao")) != nullptr) {
+        Def = dynamic_cast<TnFieldDefinicao*>(nUtil::PegarDefinicao(_AField));
+    }
     if (Def == nullptr) {
         rtl::ShowMessage(QStringLiteral("TnpqModel.ConfigFields PegarDefinicao é nil"));
         return;

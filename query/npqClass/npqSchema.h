@@ -21,27 +21,13 @@
 #include "platform/widgets/Geometry.h"
 #include "query/npqClass/npqJoins.h"
 #include "query/npqClass/npqNames.h"
+#include "query/npqClass/npqRepVar.h"
 #include "query/npqClass/npqTables.h"
 #include "query/npqReportCode.h"
 
 class QLibrary;
 class TStrings;
 class TPicture;
-
-// The report-variables object: a library's "ClassDll" answers its class (extern "C" TClass
-// ClassDll()), a descendant of this one; the schema creates it with itself as owner.
-class TnpqRepVar : public TComponent {
-    TARNEX_CLASS(TnpqRepVar, TComponent)
-public:
-    explicit TnpqRepVar(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
-    virtual void Reset() {}
-    // -1 when the library knows no variable of that name.
-    virtual Integer VariableIndex(const QString& /*_ATabFldName*/) { return -1; }
-    virtual QString VariableText(Integer /*_AIndex*/, bool /*_ALast*/, const QStringList& /*_AParams*/) {
-        return {};
-    }
-    virtual void VariableLoadAll(TStrings* /*_AList*/) {}
-};
 
 // What a report hands to its report library: the handle and the service table "Imprimir" gets.
 class TnpqReportCodeSource {

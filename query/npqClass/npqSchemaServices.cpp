@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <memory>
+#include <optional>
 
 #include "core/nUtilDll.h"
 #include "platform/os/UserInteraction.h"
@@ -195,15 +196,33 @@ void TnpqSchema::DLLExecute(const TnpqReportCodeSource* _ARep, const QString& _A
     if (Path.isEmpty()) {
         throw Exception(QStringLiteral("Dll not found: ") + _ADll);
     }
-    TLoadedLibrary Library(Path);
-    if (!Library.Load()) {
-        throw Exception(QStringLiteral("Dll not found: ") + _ADll);
+    // What the library raises may point into the library itself (literal texts): only a deep
+    // copy of its message outlives the unloading.
+    std::optional<QString> Failure;
+    {
+        TLoadedLibrary Library(Path);
+        if (!Library.Load()) {
+            throw Exception(QStringLiteral("Dll not found: ") + _ADll);
+        }
+        auto Imprimir = reinterpret_cast<TnrwImprimirProc>(Library.Resolve("Imprimir"));
+        if (Imprimir == nullptr) {
+            throw Exception(QStringLiteral("Method \"Imprimir\" not found or not exported."));
+        }
+        const auto Copy = [](const QString& Text) { return QString(Text.constData(), Text.size()); };
+        try {
+            Imprimir(_ARep != nullptr ? _ARep->ReportCodeHandle() : 0,
+                     _ARep != nullptr ? _ARep->ReportCodeApi() : nullptr);
+        } catch (const Exception& E) {
+            Failure = Copy(E.Message());
+        } catch (const std::exception& E) {
+            Failure = QString::fromLocal8Bit(E.what());
+        } catch (...) {
+            Failure = QStringLiteral("Erro desconhecido na biblioteca ") + _ADll;
+        }
     }
-    auto Imprimir = reinterpret_cast<TnrwImprimirProc>(Library.Resolve("Imprimir"));
-    if (Imprimir == nullptr) {
-        throw Exception(QStringLiteral("Method \"Imprimir\" not found or not exported."));
+    if (Failure) {
+        throw Exception(*Failure);
     }
-    Imprimir(_ARep != nullptr ? _ARep->ReportCodeHandle() : 0, _ARep != nullptr ? _ARep->ReportCodeApi() : nullptr);
 }
 
 QString TnpqSchema::FormatFloat(const QString& Format, double Value) const {
