@@ -207,14 +207,12 @@ Integer TnpqModel::CreateTable(const QString& sDatabaseName, const QString& sTab
     }
     auto Table = std::make_unique<TnpqDataModelTable>();
     try {
-        Table->SetParent(this);
+        // Filled before it joins the model, which then files it once.
         Table->SetTableAlias(Alias);
         Table->SetTableName(sTableName);
         Table->SetDatabaseName(sDatabaseName);
-        Table->SetParent(nullptr);
         return TnpqSchema::AddTable(Table.release());
     } catch (const Exception& E) {
-        Table->SetParent(nullptr);
         if (ShowError) {
             throw EnpqError(E.Message());
         }

@@ -114,10 +114,17 @@ void TnpqSchema::MoveJoin(Integer iCurJoinIndex, Integer iNewJoinIndex) {
 }
 
 Integer TnpqSchema::AddTable(TnpqTable* Table) {
+    // An alias index in step stays so: the new table goes at the end of its alias's entries.
+    const bool IndexValid = FAliasIndexValid;
     Table->SetParent(this);
     FTables.push_back(Table);
     FileTableName(Table);
-    return static_cast<Integer>(FTables.size()) - 1;
+    const Integer Index = static_cast<Integer>(FTables.size()) - 1;
+    if (IndexValid) {
+        FAliasIndex[npqNames::Key(Table->TableAlias())].push_back(Index);
+        FAliasIndexValid = true;
+    }
+    return Index;
 }
 
 void TnpqSchema::SwapCatalogue(TnpqSchema& Other) {
