@@ -1,10 +1,13 @@
 #include "query/npqClass/npqModel.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 #include "core/nUtil/Datas.h"
 #include "core/nUtil/Textos.h"
 #include "core/nUtilArquivo/Caminhos.h"
+#include "core/nUtilHelp.h"
 #include "data/datasets/nClientDataSet_U/FieldDefinicao.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/db/Fields.h"
@@ -434,6 +437,27 @@ bool TnpqModel::CheckAtividade(Integer& _AAtividade, bool _ALookup) {
         _AAtividade = Ok ? Number : 0;
     }
     return Result;
+}
+
+void TnpqModel::ShowHelp(TnpqHelpMode eHelpMode, Integer iTopic) {
+    QString File = FAbout->HelpFile();
+    if (npqUtil::IsBlank(File)) {
+        File = QStringLiteral("npqUSER.HLP;nrwUSER.HLP");
+    }
+    const qsizetype Semicolon = File.indexOf(u';');
+    if (Semicolon >= 0) {
+        File = eHelpMode == npqHelpQuery ? File.left(Semicolon) : File.mid(Semicolon + 1);
+    }
+    const QString Folder = rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder());
+    if (!QFileInfo(Folder + File).isFile()) {
+        File = npqUtil::FindHelpFile(File);
+    }
+    File = File.left(255);
+    QUrl Url = QUrl::fromLocalFile(QDir::isAbsolutePath(File) ? File : Folder + File);
+    Url.setQuery(iTopic == 0    ? QStringLiteral("indice")
+                 : iTopic == -1 ? QStringLiteral("busca=")
+                                : QStringLiteral("contexto=%1").arg(iTopic));
+    nUtilHelp::AbrirUrl(Url);
 }
 
 TDataSet* TnpqModel::ExplorerItems() {

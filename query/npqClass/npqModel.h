@@ -127,6 +127,12 @@ public:
     virtual bool CheckTipoRelatorio(QString& _ATipoRelatorio, bool _ALookup);
     virtual bool CheckAtividade(Integer& _AAtividade, bool _ALookup);
 
+    // Opens the help file of the mode (About.HelpFile, "query;report" names split at ";") at
+    // iTopic: 0 the contents, -1 the keyword search, else that context number. The file is the
+    // program folder's, else the one the help-folder setting gives; it opens through core's
+    // help opener as a file URL with "indice", "busca=" or "contexto=<n>" as query.
+    void ShowHelp(TnpqHelpMode eHelpMode, Integer iTopic);
+
     // Catalogue operations of a connected model; a plain model raises EAbstractError.
     virtual TDataSet* ExplorerItems();
     virtual TDataSet* ExplorerQuery();

@@ -10,6 +10,7 @@
 
 #include "core/nUtil/Ganchos.h"
 #include "core/nUtilDll.h"
+#include "core/nUtilHelp.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "platform/db/MemTable.h"
 #include "platform/os/Process.h"
@@ -321,6 +322,28 @@ TEST_F(ModelServicesTest, ExternalVariablesAskTheHostAndStoreWhatItSets) {
     };
     EXPECT_EQ(S(Model.GetExternalVar(QStringLiteral("Empresa"))), "");
     EXPECT_EQ(Model.ExternalVar()->Count(), 0);
+}
+
+TEST_F(ModelServicesTest, ShowHelpOpensTheModesFileAtTheTopic) {
+    QStringList Opened;
+    const auto Previous = nUtilHelp::DefinirAbridorUrl([&](const QUrl& Url) {
+        Opened.append(Url.toString());
+        return true;
+    });
+    TnpqModel Model;
+    const QString Folder = QUrl::fromLocalFile(rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder())).toString();
+    Model.ShowHelp(npqHelpQuery, 0);
+    Model.ShowHelp(npqHelpReport, -1);
+    Model.ShowHelp(npqHelpReport, 42);
+    Model.About()->SetHelpFile(QStringLiteral("/ajuda/rel.chm"));
+    Model.ShowHelp(npqHelpReport, 7);
+    Model.About()->SetHelpFile(QStringLiteral("  "));
+    Model.ShowHelp(npqHelpReport, 0);
+    nUtilHelp::DefinirAbridorUrl(Previous);
+    EXPECT_EQ(S(Opened.join('|')), S(Folder + QStringLiteral("npqUSER.HLP?indice|") + Folder +
+                                       QStringLiteral("nrwUSER.HLP?busca=|") + Folder +
+                                       QStringLiteral("nrwUSER.HLP?contexto=42|file:///ajuda/rel.chm?contexto=7|") +
+                                       Folder + QStringLiteral("nrwUSER.HLP?indice")));
 }
 
 // ---- Report kinds and activities ----------------------------------------------------------------
