@@ -108,6 +108,9 @@ TEST_F(ModelFilesTest, StringsAndPositionsFollowTheStreamRules) {
     T->CreateField(QStringLiteral("C"), QStringLiteral("Codigo"), ftString, 0);
     T->Fields(2)->SetCaption(QString(130, u'x'));
     Model.SetDesignInfo(3 | (4 << 16));
+    Model.ExternalVar()->Add(QStringLiteral("Empresa=1"));
+    Model.DefaultFolder = QStringLiteral("/dados");
+    Model.SetTag(5);
 
     const QByteArray Text = TextOf(Model);
     EXPECT_TRUE(Text.contains("FieldAlias = 'D'#39'Avila'\r\n"));
@@ -115,7 +118,10 @@ TEST_F(ModelFilesTest, StringsAndPositionsFollowTheStreamRules) {
     const QByteArray Long = "      Caption = \r\n        '" + QByteArray(64, 'x') + "' +\r\n        '" +
                             QByteArray(64, 'x') + "' +\r\n        'xx'\r\n";
     EXPECT_TRUE(Text.contains(Long)) << Text.toStdString();
-    EXPECT_TRUE(Text.contains("  Left = 3\r\n  Top = 4\r\n"));
+    EXPECT_TRUE(Text.startsWith("object M: TnpqModel\r\n  Tag = 5\r\n  Display.FormatCurrency")) << Text.toStdString();
+    EXPECT_TRUE(Text.contains("  DatabaseType = npqUnknown\r\n  DefaultFolder = '/dados'\r\n"
+                              "  ExternalVar.Strings = (\r\n    'Empresa=1')\r\n  Left = 3\r\n  Top = 4\r\n"))
+        << Text.toStdString();
 
     const QByteArray Binary = BinaryOf(Model);
     const QByteArray Municipio = QStringLiteral("Município").toUtf8();
@@ -246,7 +252,7 @@ TEST_F(ModelFilesTest, BadStreamsShowAnErrorAndLeaveTheModelAsItWas) {
         {"truncated binary", Binary.left(Binary.size() / 2)},
         {"unknown property", QByteArray(Text).replace("TableIndex", "Bogus").replace("NumFldPK", "Bogus")},
         {"unknown class", QByteArray(Text).replace("object TnpqJoin\r\n", "object TnpqJoinX\r\n")},
-        {"class outside the model", QByteArray(Text).replace("object TnpqJoin\r\n", "object TStringList\r\n")},
+        {"class outside the model", Text.left(Text.size() - 5) + "  object TTestSchema\r\n  end\r\nend\r\n"},
         {"other root", "object X: TComponent\r\nend\r\n"},
         {"unbalanced end", QByteArray(Text).replace("    end\r\n", "")},
         {"two tables with one alias", Duplicate},

@@ -308,6 +308,45 @@ TEST_F(ModelTest, AssignCopiesLiveTablesFieldsJoinsAndFlagsCompactly) {
     EXPECT_EQ(Copy.GetTableAliasIndex(QStringLiteral("Old")), -1);
 }
 
+// A connected model's catalogue: three tables of which one is excluded.
+class TCatalogueModel : public TnpqModel {
+public:
+    void GetTableNames(const QString& DatabaseName, const QString& Pattern, bool Extensions, bool SystemTables,
+                       TStrings* List) override {
+        EXPECT_EQ(S(DatabaseName), "BASE");
+        EXPECT_TRUE(Pattern.isEmpty());
+        EXPECT_TRUE(Extensions);
+        Seen = SystemTables;
+        List->Add(QStringLiteral("CLIENTE"));
+        List->Add(QStringLiteral("LOG"));
+        List->Add(QStringLiteral("PEDIDO"));
+    }
+    Integer AddTable(const QString& sDatabaseName, const QString& sTableName) override {
+        if (sTableName == QLatin1String("PEDIDO") && Fail) {
+            throw Exception(QStringLiteral("sem acesso"));
+        }
+        return CreateTable(sDatabaseName, sTableName, QString());
+    }
+    bool Seen = false;
+    bool Fail = false;
+};
+
+TEST_F(ModelTest, AutoLoadAddsTheCataloguesTablesButTheExcludedOnes) {
+    TCatalogueModel Model;
+    TStringList Exclude;
+    Exclude.Add(QStringLiteral("LOG"));
+    Model.AutoLoad(QStringLiteral("BASE"), true, &Exclude);
+    EXPECT_TRUE(Model.Seen);
+    TStringList Aliases;
+    Model.ListTables(&Aliases, false, false);
+    EXPECT_EQ(S(Aliases.CommaText()), "Cliente,Pedido");
+
+    TCatalogueModel Failing;
+    Failing.Fail = true;
+    EXPECT_EQ(ErrorOf([&] { Failing.AutoLoad(QStringLiteral("BASE"), false, nullptr); }), "sem acesso");
+    EXPECT_EQ(Failing.TableCount(), 2);  // the tables added before stay
+}
+
 TEST_F(ModelTest, AssignCopiesNoModelSettingsAndIgnoresOtherSources) {
     TnpqModel Source;
     Source.SetDatabaseType(npqOracle);
