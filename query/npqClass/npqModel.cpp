@@ -25,10 +25,6 @@ namespace {
     throw EAbstractError(QStringLiteral("Abstract Error"));
 }
 
-void ErrorDialog(const QString& Message) {
-    npqUtil::ShowMessageDlg(Message, mtError, TMsgDlgButtons{mbOK});
-}
-
 QString WithDelimiter(const QString& Folder) {
     return Folder.endsWith(u'/') ? Folder : Folder + u'/';
 }
@@ -197,14 +193,7 @@ void TnpqModel::SetDirBaseFontes(const QString& Value) {
 Integer TnpqModel::CreateTable(const QString& sDatabaseName, const QString& sTableName, const QString& sTableAlias) {
     QString Alias = sTableAlias;
     if (!Alias.isEmpty()) {
-        Integer Existing = -1;
-        {
-            TnpqQuietLookup Quiet(ShowError);
-            Existing = GetTableAliasIndex(Alias);
-        }
-        if (Existing >= 0) {
-            throw EnpqError(QStringLiteral("Erro: Apelido de tabela [%1] já existe").arg(Alias));
-        }
+        CheckAliasFree(Alias);
     } else {
         Alias = npqClass::UniqueTableAlias(*this, sTableName);
     }
@@ -335,16 +324,16 @@ QString TnpqModel::PegarDirCompleto(const QString& _ADllName) const {
 
 bool TnpqModel::ExportQuery(TDataSet* cQuery, QString& sTableName, TnpqExportType eTableType, bool /*bShowResult*/) {
     if (cQuery == nullptr) {
-        ErrorDialog(QStringLiteral("Erro: Parâmetro de cQuery de método de ExportQuery não pode ser em branco."));
+        ShowErrorDialog(QStringLiteral("Erro: Parâmetro de cQuery de método de ExportQuery não pode ser em branco."));
         return false;
     }
     if (RefusedExportType(eTableType)) {
-        ErrorDialog(QStringLiteral("Erro: O método de ExportTable não aceita tipo de arquivo %1.")
+        ShowErrorDialog(QStringLiteral("Erro: O método de ExportTable não aceita tipo de arquivo %1.")
                         .arg(static_cast<Integer>(eTableType)));
         return false;
     }
     if (npqUtil::IsBlank(sTableName)) {
-        ErrorDialog(QStringLiteral("Erro: Nome de tabela não pode ser em branco."));
+        ShowErrorDialog(QStringLiteral("Erro: Nome de tabela não pode ser em branco."));
         return false;
     }
     if (!sTableName.contains(u'/') && !sTableName.contains(u'\\')) {
@@ -390,6 +379,10 @@ void TnpqModel::ConfigFields(TField* _AField, Integer /*_ATableIndex*/, TObject*
         Def->FOnFieldDateGetTextEvent = _AField->OnGetText;
         _AField->OnGetText = MakeEvent(Def, &TnFieldDefinicao::FieldDateGetTextEvent);
     }
+}
+
+void TnpqModel::ShowErrorDialog(const QString& Message) {
+    npqUtil::ShowMessageDlg(Message, mtError, TMsgDlgButtons{mbOK});
 }
 
 QString TnpqModel::QueDisplayText(TField* _AField) {

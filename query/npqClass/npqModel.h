@@ -164,6 +164,8 @@ public:
     bool LoadFromStream(TStream& _AStream);
 
 private:
+    // The query model's error dialog: error icon, one OK button.
+    static void ShowErrorDialog(const QString& Message);
     void ApplyDialect(TnpqDatabase Value);
 
     TnpqDatabase FDatabaseType = npqUnknown;

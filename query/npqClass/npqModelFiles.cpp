@@ -7,10 +7,6 @@
 
 namespace {
 
-void ErrorDialog(const QString& Message) {
-    npqUtil::ShowMessageDlg(Message, mtError, TMsgDlgButtons{mbOK});
-}
-
 // The classes a data-model stream may create.
 bool AllowedClass(TClass Class) {
     return Class->InheritsFrom(TnpqModel::StaticClass()) || Class == TnpqDataModelTable::StaticClass() ||
@@ -121,7 +117,7 @@ bool TnpqModel::LoadFromFile(const QString& sFileName) {
     try {
         File = std::make_unique<TFileStream>(sFileName, fmOpenRead | fmShareDenyWrite);
     } catch (const Exception& E) {
-        ErrorDialog(E.Message());
+        ShowErrorDialog(E.Message());
         return false;
     }
     return LoadFromStream(*File);
@@ -137,9 +133,9 @@ bool TnpqModel::LoadFromStream(TStream& _AStream) {
         ReadOnly = false;
         return true;
     } catch (const Exception& E) {
-        ErrorDialog(E.Message());
+        ShowErrorDialog(E.Message());
     } catch (const std::exception& E) {
-        ErrorDialog(rtl::ExceptionMessage(E));
+        ShowErrorDialog(rtl::ExceptionMessage(E));
     }
     return false;
 }

@@ -388,14 +388,7 @@ bool TnpqSchema::RenameTable(Integer iTableIndex, const QString& sTableRename) {
         return true;
     }
     if (!npqNames::Same(Old, sTableRename)) {
-        Integer Existing = -1;
-        {
-            TnpqQuietLookup Quiet(ShowError);
-            Existing = GetTableAliasIndex(sTableRename);
-        }
-        if (Existing >= 0) {
-            throw EnpqError(QStringLiteral("Erro: Apelido de tabela [%1] já existe").arg(sTableRename));
-        }
+        CheckAliasFree(sTableRename);
     }
     Table->SetTableAlias(sTableRename);
     const QString New = Table->TableAlias();
@@ -422,6 +415,17 @@ bool TnpqSchema::RenameTable(Integer iTableIndex, const QString& sTableRename) {
         FileSearchKey(J->GetSearchKey(), J, true);
     }
     return true;
+}
+
+void TnpqSchema::CheckAliasFree(const QString& sTableAlias) {
+    Integer Existing = -1;
+    {
+        TnpqQuietLookup Quiet(ShowError);
+        Existing = GetTableAliasIndex(sTableAlias);
+    }
+    if (Existing >= 0) {
+        throw EnpqError(QStringLiteral("Erro: Apelido de tabela [%1] já existe").arg(sTableAlias));
+    }
 }
 
 Integer TnpqSchema::AddJoin(const QString& sLeftTableAlias, TnpqJoinType eJoinType,

@@ -186,6 +186,9 @@ public:
     static constexpr TFieldType TabNoFieldType = static_cast<TFieldType>(255);
 
 protected:
+    // "Erro: Apelido de tabela [%s] já existe" when a live table has that alias, whatever
+    // ShowError says.
+    void CheckAliasFree(const QString& sTableAlias);
     // Exchanges the tables and joins (with their dictionaries) of the two schemas.
     void SwapCatalogue(TnpqSchema& Other);
     // Appends a table made by CreateTable: parent set, filed under its name; answers its index.

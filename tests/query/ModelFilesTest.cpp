@@ -6,33 +6,20 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/nUtil/Ganchos.h"
 #include "platform/classes/Stream.h"
-#include "platform/widgets/Forms.h"
 #include "tests/query/SchemaFixture.h"
-#include "ui/nMessageDlg_U.h"
 
 namespace {
 
 // Error dialogs answered unshown; their texts are kept.
 class ModelFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        nUtil::RespostaDialogoModal.Definir([this](TCustomForm* Form, bool& Show) -> Integer {
-            auto* Message = dynamic_cast<TnMessageForm*>(Form);
-            Dialogs.append(Message != nullptr ? Message->GetMessage() : QStringLiteral("?"));
-            Show = false;
-            return mrOk;
-        });
-    }
-    void TearDown() override {
-        nUtil::RespostaDialogoModal.Limpar();
-        npqClass::SetReportLoadingFlag({});
-    }
+    void TearDown() override { npqClass::SetReportLoadingFlag({}); }
 
     QString Path(const QString& Name) const { return Dir.filePath(Name); }
 
-    QStringList Dialogs;
+    TDialogRecorder Recorder;
+    QStringList& Dialogs = Recorder.Texts;
     QTemporaryDir Dir;
 };
 

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "core/nUtil/Ganchos.h"
 #include "core/nUtilDll.h"
 #include "core/nUtilHelp.h"
 #include "data/datasets/nClientDataSet_U.h"
@@ -16,11 +15,9 @@
 #include "platform/os/Process.h"
 #include "platform/os/UserInteraction.h"
 #include "platform/widgets/DesktopInteraction.h"
-#include "platform/widgets/Forms.h"
 #include "tests/query/SchemaFixture.h"
 #include "ui/nInputDlg_U.h"
 #include "ui/nListBox_U.h"
-#include "ui/nMessageDlg_U.h"
 
 namespace {
 
@@ -45,23 +42,11 @@ protected:
     void SetUp() override { nUtilDll::DefinirPastasPlugins({Helpers}); }
     void TearDown() override {
         nUtilDll::RestaurarPastasPlugins();
-        nUtil::RespostaDialogoModal.Limpar();
         EXPECT_EQ(S(Script.Verify()), "");
-    }
-
-    // Messages answered unshown; their texts are kept.
-    void RecordDialogs() {
-        nUtil::RespostaDialogoModal.Definir([this](TCustomForm* Form, bool& Show) -> Integer {
-            auto* Message = dynamic_cast<TnMessageForm*>(Form);
-            Dialogs.append(Message != nullptr ? Message->GetMessage() : QStringLiteral("?"));
-            Show = false;
-            return mrOk;
-        });
     }
 
     TScriptedInteraction Script;
     rtl::TInteractionGuard Guard{Script};
-    QStringList Dialogs;
 };
 
 // ---- Report libraries ---------------------------------------------------------------------------
@@ -265,7 +250,8 @@ TEST_F(ModelServicesTest, PegarDirCompletoTakesTheFirstFolderHoldingTheFile) {
 }
 
 TEST_F(ModelServicesTest, ExportQueryRefusesInAnErrorDialogAndCompletesBareNames) {
-    RecordDialogs();
+    TDialogRecorder Recorder;
+    QStringList& Dialogs = Recorder.Texts;
     TnpqModel Model;
     TkbmMemTable Query;
     QString Name = QStringLiteral("saida.dbf");

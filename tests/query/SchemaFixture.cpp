@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#include "core/nUtil/Ganchos.h"
+#include "platform/os/UserInteraction.h"
+#include "ui/nMessageDlg_U.h"
+
 TARNEX_IMPLEMENT_CLASS(TTestSchema) {}
 
 Integer TTestSchema::CreateTable(const QString& sDatabaseName, const QString& sTableName,
@@ -18,4 +22,17 @@ void TTestSchema::AddTables(std::initializer_list<const char*> Aliases) {
         const QString A = QString::fromUtf8(Alias);
         CreateTable(QStringLiteral("BASE"), A.toUpper(), A);
     }
+}
+
+TDialogRecorder::TDialogRecorder() {
+    nUtil::RespostaDialogoModal.Definir([this](TCustomForm* Form, bool& Show) -> Integer {
+        auto* Message = dynamic_cast<TnMessageForm*>(Form);
+        Texts.append(Message != nullptr ? Message->GetMessage() : QStringLiteral("(not a message form)"));
+        Show = false;
+        return mrOk;
+    });
+}
+
+TDialogRecorder::~TDialogRecorder() {
+    nUtil::RespostaDialogoModal.Limpar();
 }

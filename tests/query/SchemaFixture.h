@@ -1,6 +1,7 @@
 #pragma once
 // A schema whose tables are data-model tables, as the data model makes them, for the tests.
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 #include <string>
 
@@ -20,6 +21,16 @@ public:
     TnpqDataModelTable* DataTable(const QString& Alias) {
         return static_cast<TnpqDataModelTable*>(Table(Alias));
     }
+};
+
+// While it lives, message dialogs are answered (OK) without being shown; their texts are kept.
+class TDialogRecorder {
+public:
+    TDialogRecorder();
+    ~TDialogRecorder();
+    TDialogRecorder(const TDialogRecorder&) = delete;
+    TDialogRecorder& operator=(const TDialogRecorder&) = delete;
+    QStringList Texts;
 };
 
 inline std::string S(const QString& Text) {
