@@ -11,7 +11,7 @@ void Inicializar() {
     static std::once_flag Feito;
     std::call_once(Feito, [] {
         nClientDataSet_U::RegistrarClassesCampos();
-        RegisterClasses({TnClientDataSet::StaticClass()});
+        RegisterClasses({TnClientDataSet::StaticClass(), TnClientDataSetMem::StaticClass()});
         nUtilException::InstalarGanchos();
     });
 }
