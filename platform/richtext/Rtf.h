@@ -6,6 +6,7 @@
 //   rtl::RtfToDocument(Bytes, Doc);            // replaces Doc's content; ERtfError when refused
 //   const QByteArray Out = rtl::DocumentToRtf(Doc);
 #include <QByteArray>
+#include <QTextFormat>
 #include <QtGlobal>
 
 #include "platform/rtl/Exceptions.h"
@@ -22,7 +23,12 @@ inline constexpr int RtfMaxDepth = 1000;                    // nested groups
 inline constexpr qint64 RtfMaxPicturePixels = 16'000'000;   // one picture, declared or decoded
 inline constexpr qint64 RtfMaxTotalPixels = 64'000'000;     // all pictures of one text
 inline constexpr int RtfMaxColumns = 64;                    // cells in one table row
+inline constexpr int RtfMaxGridColumns = 256;               // columns of a table, all rows' edges
 inline constexpr qint64 RtfMaxTableCells = 200'000;         // rows x columns, all tables
+
+// Table cell property: the row's height from \trrh in twips (> 0 at least, < 0 exactly), kept
+// for the writer; the layout gets it as cell padding.
+inline constexpr int RtfRowHeightProperty = QTextFormat::UserProperty + 1;
 
 // Replaces Doc's content with the RTF text. Lenient where RTF readers are lenient (unknown
 // control words, missing closing braces at the end); ERtfError otherwise, Doc then unchanged.

@@ -2,7 +2,9 @@
 // target document is touched before the whole text is known to be acceptable, then builds the
 // document with a cursor. Lengths are twips in RTF and pixels at 96 per inch in QTextDocument
 // (15 twips per pixel); font sizes are half points in RTF and points in the document.
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QTextBlock>
 #include <QColor>
 #include <QImage>
 #include <QImageReader>
@@ -12,6 +14,7 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextTable>
+#include <QTextTableCellFormat>
 #include <QTextTableFormat>
 #include <QUrl>
 #include <algorithm>
@@ -97,14 +100,51 @@ struct Cell {
     std::vector<Para> Paras;
 };
 
+// One border line; Style is a QTextFrameFormat::BorderStyle, None when the side has no line.
+struct Border {
+    int Style = QTextFrameFormat::BorderStyle_None;
+    int Twips = 0;   // \brdrw: line width (of each line of a double border)
+    int Color = 0;   // colour table index; 0: automatic (black)
+};
+
+enum Side : unsigned char { SideTop, SideLeft, SideBottom, SideRight };
+
+// What \cellx closes: the properties of one cell of the row definition.
+struct CellDef {
+    int Right = 0;  // right edge, twips
+    Border Lines[4];
+    int Back = 0, Fore = 0, Shading = 0;  // \clcbpat, \clcfpat, \clshdng (hundredths of a percent)
+    int VAlign = 0;                       // 0 top, 1 centre, 2 bottom
+    int HMerge = 0, VMerge = 0;           // 1 first cell of a merge, 2 merged into the one before
+};
+
+struct RowDef {
+    std::vector<CellDef> Cells;
+    int Gap = 0;     // \trgaph
+    int Left = 0;    // \trleft
+    int Align = 0;   // 0 left, 1 centre, 2 right
+    int Height = 0;  // \trrh: > 0 at least, < 0 exactly
+    Border Lines[6];  // \trbrdrt l b r, then h (between rows) and v (between cells)
+};
+
 struct Row {
-    std::vector<int> Cellx;
-    int Gap = 0;
+    RowDef Def;
     std::vector<Cell> Cells;
+};
+
+// A cell laid on the table's grid of columns; its text is the paragraphs of the model cells it
+// holds (a merge keeps the text of the cells it covers).
+struct GridCell {
+    int Row = 0, Column = 0, Rows = 1, Columns = 1;
+    CellDef Def;
+    std::vector<std::pair<int, int>> Parts;  // (row, cell) in the model
 };
 
 struct Table {
     std::vector<Row> Rows;
+    std::vector<int> Edges;  // column right edges, twips from the table's left
+    int Left = 0;            // table's left edge, twips from the text's left
+    std::vector<GridCell> Grid;
 };
 
 using Item = std::variant<Para, Table>;
@@ -165,6 +205,25 @@ enum class Kw : unsigned char {
     Trowd,
     Cellx,
     Trgaph,
+    Trleft,
+    Trql,
+    Trqc,
+    Trqr,
+    Trrh,
+    ClBorder,  // parameter: side (Top..Right)
+    TrBorder,  // parameter: side, 4 between rows, 5 between cells
+    ParaBorder,
+    BrdrStyle,  // parameter: QTextFrameFormat::BorderStyle
+    Brdrw,
+    Brdrcf,
+    Clcbpat,
+    Clcfpat,
+    Clshdng,
+    Clvertal,  // parameter: 0 top, 1 centre, 2 bottom
+    Clmgf,
+    Clmrg,
+    Clvmgf,
+    Clvmrg,
     NestCell,
     Red,
     Green,
@@ -248,6 +307,27 @@ const std::unordered_map<std::string_view, Kw>& Words() {
             {"trowd", Kw::Trowd},
             {"cellx", Kw::Cellx},
             {"trgaph", Kw::Trgaph},
+            {"trleft", Kw::Trleft},
+            {"trql", Kw::Trql},
+            {"trqc", Kw::Trqc},
+            {"trqr", Kw::Trqr},
+            {"trrh", Kw::Trrh},
+            {"brdrt", Kw::ParaBorder},
+            {"brdrl", Kw::ParaBorder},
+            {"brdrb", Kw::ParaBorder},
+            {"brdrr", Kw::ParaBorder},
+            {"brdrbtw", Kw::ParaBorder},
+            {"brdrbar", Kw::ParaBorder},
+            {"box", Kw::ParaBorder},
+            {"brdrw", Kw::Brdrw},
+            {"brdrcf", Kw::Brdrcf},
+            {"clcbpat", Kw::Clcbpat},
+            {"clcfpat", Kw::Clcfpat},
+            {"clshdng", Kw::Clshdng},
+            {"clmgf", Kw::Clmgf},
+            {"clmrg", Kw::Clmrg},
+            {"clvmgf", Kw::Clvmgf},
+            {"clvmrg", Kw::Clvmrg},
             {"nestcell", Kw::NestCell},
             {"red", Kw::Red},
             {"green", Kw::Green},
@@ -342,6 +422,41 @@ const std::unordered_map<std::string_view, Kw>& Words() {
     return Map;
 }
 
+// Words whose value is implied by the word itself: which border, which line style, which alignment.
+const std::unordered_map<std::string_view, std::pair<Kw, int>>& ValuedWords() {
+    static const std::unordered_map<std::string_view, std::pair<Kw, int>> Map = {
+        {"clbrdrt", {Kw::ClBorder, SideTop}},
+        {"clbrdrl", {Kw::ClBorder, SideLeft}},
+        {"clbrdrb", {Kw::ClBorder, SideBottom}},
+        {"clbrdrr", {Kw::ClBorder, SideRight}},
+        {"trbrdrt", {Kw::TrBorder, SideTop}},
+        {"trbrdrl", {Kw::TrBorder, SideLeft}},
+        {"trbrdrb", {Kw::TrBorder, SideBottom}},
+        {"trbrdrr", {Kw::TrBorder, SideRight}},
+        {"trbrdrh", {Kw::TrBorder, 4}},
+        {"trbrdrv", {Kw::TrBorder, 5}},
+        {"brdrs", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_Solid}},
+        {"brdrth", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_Solid}},
+        {"brdrsh", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_Solid}},
+        {"brdrhair", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_Solid}},
+        {"brdroutset", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_Outset}},
+        {"brdrinset", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_Inset}},
+        {"brdrdb", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_Double}},
+        {"brdrdot", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_Dotted}},
+        {"brdrdash", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_Dashed}},
+        {"brdrdashsm", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_Dashed}},
+        {"brdrdashd", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_DotDash}},
+        {"brdrdashdd", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_DotDotDash}},
+        {"brdrnone", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_None}},
+        {"brdrnil", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_None}},
+        {"brdrtbl", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_None}},
+        {"clvertalt", {Kw::Clvertal, 0}},
+        {"clvertalc", {Kw::Clvertal, 1}},
+        {"clvertalb", {Kw::Clvertal, 2}},
+    };
+    return Map;
+}
+
 class Reader {
 public:
     explicit Reader(const QByteArray& In)
@@ -366,6 +481,7 @@ private:
     void EndCell(bool TakeProps = true);
     void CloseRow();
     void FlushTable();
+    void LayGrid(Table& T);
     void Finish();
     void StartPicture();
     void EndPicture();
@@ -401,8 +517,9 @@ private:
     Table Pending;
     Cell CurCell;
     Row CurRow;
-    std::vector<int> RowCellx;
-    int RowGap = 0;
+    RowDef Def;       // the row definition in force
+    CellDef NextCell;  // properties of the cell the next \cellx closes
+    Border* Target = nullptr;  // the border that \brdr words describe
     qint64 TableCells = 0;
     int ContentDepth = 0;  // group depth of the pending paragraph's last text
 };
@@ -543,6 +660,14 @@ void Reader::ControlWord() {
     const auto& Map = Words();
     const auto It = Map.find(Name);
     Kw K = It == Map.end() ? Kw::Unknown : It->second;
+    if (K == Kw::Unknown) {
+        const auto& Valued = ValuedWords();
+        if (const auto V = Valued.find(Name); V != Valued.end()) {
+            K = V->second.first;
+            HasParam = true;
+            Value = V->second.second;
+        }
+    }
     const bool WasIgnorable = Ignorable;
     Ignorable = false;
     if (Top().D == Dest::Skip) {
@@ -972,17 +1097,77 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
             CloseRow();
             return;
         case Kw::Trowd:
-            RowCellx.clear();
-            RowGap = 0;
+            Def = RowDef();
+            NextCell = CellDef();
+            Target = nullptr;
             return;
         case Kw::Cellx:
-            if (static_cast<int>(RowCellx.size()) >= rtl::RtfMaxColumns) {
+            if (static_cast<int>(Def.Cells.size()) >= rtl::RtfMaxColumns) {
                 Fail(QStringLiteral("tabela com mais de %1 colunas").arg(rtl::RtfMaxColumns));
             }
-            RowCellx.push_back(ClampTwips(Param));
+            NextCell.Right = ClampTwips(Param);
+            Def.Cells.push_back(std::exchange(NextCell, CellDef()));
+            Target = nullptr;
             return;
         case Kw::Trgaph:
-            RowGap = qBound(0, Param, 1440);
+            Def.Gap = qBound(0, Param, 1440);
+            return;
+        case Kw::Trleft:
+            Def.Left = ClampTwips(Param);
+            return;
+        case Kw::Trql:
+        case Kw::Trqc:
+        case Kw::Trqr:
+            Def.Align = K == Kw::Trql ? 0 : K == Kw::Trqc ? 1 : 2;
+            return;
+        case Kw::Trrh:
+            Def.Height = ClampTwips(Param);
+            return;
+        case Kw::ClBorder:
+            Target = &NextCell.Lines[Param];
+            *Target = Border();
+            return;
+        case Kw::TrBorder:
+            Target = &Def.Lines[Param];
+            *Target = Border();
+            return;
+        case Kw::ParaBorder:
+            Target = nullptr;  // paragraph borders are not drawn
+            return;
+        case Kw::BrdrStyle:
+            if (Target) {
+                Target->Style = Param;
+            }
+            return;
+        case Kw::Brdrw:
+            if (Target) {
+                Target->Twips = qBound(0, Param, 1440);
+            }
+            return;
+        case Kw::Brdrcf:
+            if (Target) {
+                Target->Color = qMax(0, Param);
+            }
+            return;
+        case Kw::Clcbpat:
+            NextCell.Back = qMax(0, Param);
+            return;
+        case Kw::Clcfpat:
+            NextCell.Fore = qMax(0, Param);
+            return;
+        case Kw::Clshdng:
+            NextCell.Shading = qBound(0, Param, 10000);
+            return;
+        case Kw::Clvertal:
+            NextCell.VAlign = Param;
+            return;
+        case Kw::Clmgf:
+        case Kw::Clmrg:
+            NextCell.HMerge = K == Kw::Clmgf ? 1 : 2;
+            return;
+        case Kw::Clvmgf:
+        case Kw::Clvmrg:
+            NextCell.VMerge = K == Kw::Clvmgf ? 1 : 2;
             return;
         case Kw::Emdash:
             Text(u'\u2014');
@@ -1062,8 +1247,7 @@ void Reader::CloseRow() {
         CurRow.Cells.push_back(std::move(CurCell));
         CurCell = Cell();
     }
-    CurRow.Cellx = RowCellx;
-    CurRow.Gap = RowGap;
+    CurRow.Def = Def;
     Pending.Rows.push_back(std::move(CurRow));
     CurRow = Row();
 }
@@ -1072,16 +1256,133 @@ void Reader::FlushTable() {
     if (Pending.Rows.empty()) {
         return;
     }
-    size_t Cols = 1;
-    for (const Row& R : Pending.Rows) {
-        Cols = std::max({Cols, R.Cells.size(), R.Cellx.size()});
+    LayGrid(Pending);
+    Items.emplace_back(std::move(Pending));
+    Pending = Table();
+}
+
+bool HasText(const Cell& C) {
+    return std::any_of(C.Paras.begin(), C.Paras.end(), [](const Para& P) { return !P.Runs.empty(); });
+}
+
+// Lays the rows' cells on one grid of columns, whose edges are all the cell edges of all rows
+// (rounded to whole pixels), and joins merged cells.
+void Reader::LayGrid(Table& T) {
+    const int Pixel = static_cast<int>(TwipsPerPixel);
+    const auto Snap = [&](qint64 X) { return static_cast<int>((X + (X >= 0 ? Pixel / 2 : -Pixel / 2)) / Pixel * Pixel); };
+    std::vector<std::vector<int>> RowEdges;
+    RowEdges.reserve(T.Rows.size());
+    int MinLeft = INT_MAX;
+    for (const Row& R : T.Rows) {
+        const std::vector<CellDef>& Defs = R.Def.Cells;
+        const size_t N = std::max<size_t>({1, R.Cells.size(), Defs.size()});
+        std::vector<int> E;
+        E.reserve(N + 1);
+        E.push_back(Snap(R.Def.Left));
+        // Cells without an edge of their own: equal cells over 600 pixels when the row has no
+        // edges, else cells as wide as the row's cells on average.
+        const int Step = Defs.empty() ? static_cast<int>(9000 / N)
+                                      : qMax(Pixel, (Defs.back().Right - R.Def.Left) / static_cast<int>(Defs.size()));
+        for (size_t I = 0; I < N; ++I) {
+            const qint64 X = I < Defs.size() ? Defs[I].Right : static_cast<qint64>(E.back()) + Step;
+            E.push_back(std::max(Snap(X), E.back() + Pixel));
+        }
+        MinLeft = std::min(MinLeft, E.front());
+        RowEdges.push_back(std::move(E));
     }
-    TableCells += static_cast<qint64>(Cols) * static_cast<qint64>(Pending.Rows.size());
+    std::vector<int> All;
+    for (std::vector<int>& E : RowEdges) {
+        for (int& X : E) {
+            X -= MinLeft;
+        }
+        All.insert(All.end(), E.begin(), E.end());
+    }
+    std::sort(All.begin(), All.end());
+    All.erase(std::unique(All.begin(), All.end()), All.end());
+    const int Columns = static_cast<int>(All.size()) - 1;
+    if (Columns > rtl::RtfMaxGridColumns) {
+        Fail(QStringLiteral("tabela com mais de %1 colunas").arg(rtl::RtfMaxGridColumns));
+    }
+    TableCells += static_cast<qint64>(Columns) * static_cast<qint64>(T.Rows.size());
     if (TableCells > rtl::RtfMaxTableCells) {
         Fail(QStringLiteral("tabelas com mais de %1 células").arg(rtl::RtfMaxTableCells));
     }
-    Items.emplace_back(std::move(Pending));
-    Pending = Table();
+    T.Left = qMax(0, MinLeft);
+    T.Edges.assign(All.begin() + 1, All.end());
+    const auto Column = [&](int X) {
+        return static_cast<int>(std::lower_bound(All.begin(), All.end(), X) - All.begin());
+    };
+    // Per grid column, the cell that a vertical merge in the next row continues.
+    std::vector<int> Open(static_cast<size_t>(Columns), -1);
+    const int Rows = static_cast<int>(T.Rows.size());
+    for (int R = 0; R < Rows; ++R) {
+        const Row& Rw = T.Rows[R];
+        const std::vector<int>& E = RowEdges[R];
+        const int N = static_cast<int>(E.size()) - 1;
+        // Cells of the row with their horizontal merges joined; row borders where cells have none.
+        std::vector<GridCell> Line;
+        for (int I = 0; I < N; ++I) {
+            CellDef D = I < static_cast<int>(Rw.Def.Cells.size()) ? Rw.Def.Cells[I] : CellDef();
+            const int From = Column(E[I]);
+            const int To = Column(E[I + 1]);
+            const bool Text = I < static_cast<int>(Rw.Cells.size()) && HasText(Rw.Cells[I]);
+            if (D.HMerge == 2 && !Line.empty() && Line.back().Column + Line.back().Columns == From) {
+                GridCell& G = Line.back();
+                G.Columns = To - G.Column;
+                G.Def.Lines[SideRight] = D.Lines[SideRight];
+                if (Text) {
+                    G.Parts.emplace_back(R, I);
+                }
+                continue;
+            }
+            GridCell G;
+            G.Row = R;
+            G.Column = From;
+            G.Columns = To - From;
+            G.Def = D;
+            if (I < static_cast<int>(Rw.Cells.size())) {
+                G.Parts.emplace_back(R, I);
+            }
+            Line.push_back(std::move(G));
+        }
+        const Border* RowLines = Rw.Def.Lines;
+        for (size_t I = 0; I < Line.size(); ++I) {
+            Border* L = Line[I].Def.Lines;
+            const auto Default = [&](Side S, const Border& B) {
+                if (L[S].Style == QTextFrameFormat::BorderStyle_None) {
+                    L[S] = B;
+                }
+            };
+            Default(SideTop, R == 0 ? RowLines[SideTop] : RowLines[4]);
+            Default(SideBottom, R == Rows - 1 ? RowLines[SideBottom] : RowLines[4]);
+            Default(SideLeft, I == 0 ? RowLines[SideLeft] : RowLines[5]);
+            Default(SideRight, I + 1 == Line.size() ? RowLines[SideRight] : RowLines[5]);
+        }
+        std::vector<int> Next(static_cast<size_t>(Columns), -1);
+        for (GridCell& G : Line) {
+            const int Above = Open[G.Column];
+            if (G.Def.VMerge == 2 && Above >= 0) {
+                GridCell& A = T.Grid[Above];
+                if (A.Columns == G.Columns && A.Row + A.Rows == R) {
+                    ++A.Rows;
+                    A.Def.Lines[SideBottom] = G.Def.Lines[SideBottom];
+                    for (const auto& [PartRow, PartCell] : G.Parts) {
+                        if (HasText(T.Rows[PartRow].Cells[PartCell])) {
+                            A.Parts.emplace_back(PartRow, PartCell);
+                        }
+                    }
+                    Next[G.Column] = Above;
+                    continue;
+                }
+            }
+            // A merge that starts nowhere is a cell of its own.
+            if (G.Def.VMerge != 0) {
+                Next[G.Column] = static_cast<int>(T.Grid.size());
+            }
+            T.Grid.push_back(std::move(G));
+        }
+        Open = std::move(Next);
+    }
 }
 
 void Reader::Finish() {
@@ -1273,54 +1574,98 @@ public:
         }
     }
 
-    void InsertTable(QTextCursor& Cursor, const Table& T, const std::vector<Picture>& Pictures) const {
-        size_t Cols = 1;
-        const Row* Widest = nullptr;
-        for (const Row& R : T.Rows) {
-            Cols = std::max({Cols, R.Cells.size(), R.Cellx.size()});
-            if (!Widest || R.Cellx.size() > Widest->Cellx.size()) {
-                Widest = &R;
+    QColor ColorAt(int Index, const QColor& Automatic) const {
+        return Index > 0 && Index < static_cast<int>(Colors.size()) && Colors[Index].isValid() ? Colors[Index]
+                                                                                              : Automatic;
+    }
+
+    QTextTableCellFormat CellFormat(const CellDef& D, int RowHeight) const {
+        static constexpr QTextFormat::Property Widths[] = {
+            QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder, QTextFormat::TableCellBottomBorder,
+            QTextFormat::TableCellRightBorder};
+        static constexpr QTextFormat::Property Styles[] = {
+            QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellLeftBorderStyle,
+            QTextFormat::TableCellBottomBorderStyle, QTextFormat::TableCellRightBorderStyle};
+        static constexpr QTextFormat::Property Brushes[] = {
+            QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellLeftBorderBrush,
+            QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellRightBorderBrush};
+        QTextTableCellFormat F;
+        for (int S = 0; S < 4; ++S) {
+            const Border& B = D.Lines[S];
+            if (B.Style == QTextFrameFormat::BorderStyle_None) {
+                continue;
             }
+            // At least one pixel; a double border is two lines and the space between them.
+            const double Line = qMax(1.0, B.Twips / TwipsPerPixel);
+            F.setProperty(Widths[S], B.Style == QTextFrameFormat::BorderStyle_Double ? qMax(3.0, 3 * Line) : Line);
+            F.setProperty(Styles[S], B.Style);
+            F.setProperty(Brushes[S], QBrush(ColorAt(B.Color, Qt::black)));
         }
+        if (D.Shading > 0 || ColorAt(D.Back, QColor()).isValid()) {
+            // The pattern colour over the background colour, in the shading's proportion.
+            const QColor Back = ColorAt(D.Back, Qt::white);
+            const QColor Fore = ColorAt(D.Fore, Qt::black);
+            const double K = D.Shading / 10000.0;
+            const auto Mix = [K](int B, int F) { return qRound(B * (1 - K) + F * K); };
+            F.setBackground(QColor(Mix(Back.red(), Fore.red()), Mix(Back.green(), Fore.green()),
+                                   Mix(Back.blue(), Fore.blue())));
+        }
+        if (D.VAlign != 0) {
+            F.setVerticalAlignment(D.VAlign == 1 ? QTextCharFormat::AlignMiddle : QTextCharFormat::AlignBottom);
+        }
+        if (RowHeight != 0) {
+            F.setProperty(rtl::RtfRowHeightProperty, RowHeight);
+        }
+        return F;
+    }
+
+    QTextTable* InsertTable(QTextCursor& Cursor, const Table& T, const std::vector<Picture>& Pictures) const {
+        const Row& First = T.Rows.front();
         QTextTableFormat Tf;
-        Tf.setBorder(1);
+        Tf.setBorder(0);
         Tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         Tf.setBorderCollapse(true);
         Tf.setCellSpacing(0);
-        Tf.setCellPadding(T.Rows.front().Gap / TwipsPerPixel);
-        std::vector<int> Edges;
-        if (Widest && Widest->Cellx.size() == Cols) {
-            Edges = Widest->Cellx;
-        } else {
-            // Without an edge for every column: equal columns over 600 pixels.
-            for (size_t C = 1; C <= Cols; ++C) {
-                Edges.push_back(static_cast<int>(9000 * C / Cols));
-            }
+        Tf.setCellPadding(First.Def.Gap / TwipsPerPixel);
+        if (T.Left > 0) {
+            Tf.setLeftMargin(T.Left / TwipsPerPixel);
         }
-        {
-            QList<QTextLength> Widths;
-            int Left = 0;
-            for (const int X : Edges) {
-                Widths.append(QTextLength(QTextLength::FixedLength, qMax(1.0, (X - Left) / TwipsPerPixel)));
-                Left = X;
-            }
-            Tf.setColumnWidthConstraints(Widths);
+        if (First.Def.Align != 0) {
+            Tf.setAlignment(First.Def.Align == 1 ? Qt::AlignHCenter : Qt::AlignRight);
         }
+        QList<QTextLength> Widths;
+        int Left = 0;
+        for (const int X : T.Edges) {
+            Widths.append(QTextLength(QTextLength::FixedLength, (X - Left) / TwipsPerPixel));
+            Left = X;
+        }
+        Tf.setColumnWidthConstraints(Widths);
         const int Rows = static_cast<int>(T.Rows.size());
-        QTextTable* Tab = Cursor.insertTable(Rows, static_cast<int>(Cols), Tf);
-        for (int R = 0; R < Rows; ++R) {
-            const Row& Rw = T.Rows[R];
-            for (int C = 0; C < static_cast<int>(Rw.Cells.size()); ++C) {
-                QTextCursor Cc = Tab->cellAt(R, C).firstCursorPosition();
-                bool Fresh = true;
-                for (const Para& Pa : Rw.Cells[C].Paras) {
+        QTextTable* Tab = Cursor.insertTable(Rows, static_cast<int>(T.Edges.size()), Tf);
+        for (const GridCell& G : T.Grid) {
+            QTextTableCell Cell = Tab->cellAt(G.Row, G.Column);
+            QTextCursor Cc = Cell.firstCursorPosition();
+            bool Fresh = true;
+            for (const auto& [R, C] : G.Parts) {
+                for (const Para& Pa : T.Rows[R].Cells[C].Paras) {
                     InsertPara(Cc, Pa, Fresh, Pictures);
                     Fresh = false;
                 }
             }
+            // The cell's format is also its first paragraph mark's: set after the text, over it.
+            QTextCharFormat F = Cell.format();
+            F.merge(CellFormat(G.Def, T.Rows[G.Row].Def.Height));
+            Cell.setFormat(F);
+        }
+        // Merged last: the mark of a cell's first paragraph would overwrite its spans.
+        for (const GridCell& G : T.Grid) {
+            if (G.Rows > 1 || G.Columns > 1) {
+                Tab->mergeCells(G.Row, G.Column, G.Rows, G.Columns);
+            }
         }
         Cursor = Tab->lastCursorPosition();
         Cursor.movePosition(QTextCursor::NextBlock);
+        return Tab;
     }
 
 private:
@@ -1334,6 +1679,8 @@ private:
 };
 
 std::atomic<quint64> ImageSerial{0};
+
+void ApplyRowHeights(QTextDocument& Doc, QTextTable& Tab, const Table& T);
 
 void Reader::Build(QTextDocument& Doc) const {
     std::vector<QString> Names;
@@ -1350,6 +1697,7 @@ void Reader::Build(QTextDocument& Doc) const {
     const Builder B(Doc.defaultFont().family(), Fonts, DefaultFont, Colors, Names);
     QTextCursor Cursor(&Doc);
     Cursor.beginEditBlock();
+    std::vector<std::pair<QTextTable*, const Table*>> Sized;  // tables with row heights
     bool Fresh = true;
     for (const Item& It : Items) {
         if (const Para* Pa = std::get_if<Para>(&It)) {
@@ -1360,13 +1708,69 @@ void Reader::Build(QTextDocument& Doc) const {
             if (Fresh) {
                 B.InsertPara(Cursor, Para(), true, Pictures);
             }
-            B.InsertTable(Cursor, std::get<Table>(It), Pictures);
+            const Table& T = std::get<Table>(It);
+            QTextTable* Tab = B.InsertTable(Cursor, T, Pictures);
+            if (std::any_of(T.Rows.begin(), T.Rows.end(), [](const Row& R) { return R.Def.Height != 0; })) {
+                Sized.emplace_back(Tab, &T);
+            }
             B.InsertPara(Cursor, Para(), true, Pictures);
             Fresh = true;
         }
     }
     Cursor.endEditBlock();
+    for (const auto& [Tab, T] : Sized) {
+        ApplyRowHeights(Doc, *Tab, *T);
+    }
     Doc.setUndoRedoEnabled(Undo);
+}
+
+// Height of a cell's text, block margins included.
+double TextHeight(const QAbstractTextDocumentLayout& Layout, const QTextTableCell& Cell) {
+    const QTextBlock First = Cell.firstCursorPosition().block();
+    const QTextBlock Last = Cell.lastCursorPosition().block();
+    return Layout.blockBoundingRect(Last).bottom() + Last.blockFormat().bottomMargin() -
+           (Layout.blockBoundingRect(First).top() - First.blockFormat().topMargin());
+}
+
+// A row lower than its height grows by padding its cells, above or below their text as they are
+// aligned; a row exactly as high as its text needs is left as it is.
+void ApplyRowHeights(QTextDocument& Doc, QTextTable& Tab, const Table& T) {
+    const QAbstractTextDocumentLayout& Layout = *Doc.documentLayout();
+    const double Padding = Tab.format().cellPadding();
+    std::vector<std::vector<const GridCell*>> ByRow(T.Rows.size());
+    for (const GridCell& G : T.Grid) {
+        if (G.Rows == 1) {
+            ByRow[G.Row].push_back(&G);
+        }
+    }
+    std::vector<std::pair<QTextTableCell, std::pair<double, double>>> Changes;
+    for (size_t R = 0; R < T.Rows.size(); ++R) {
+        const double Wanted = std::abs(T.Rows[R].Def.Height) / TwipsPerPixel;
+        if (Wanted <= 0 || ByRow[R].empty()) {
+            continue;
+        }
+        double Natural = 0;
+        for (const GridCell* G : ByRow[R]) {
+            Natural = std::max(Natural, TextHeight(Layout, Tab.cellAt(G->Row, G->Column)) + 2 * Padding);
+        }
+        const double Extra = Wanted - Natural;
+        if (Extra < 0.5) {
+            continue;
+        }
+        for (const GridCell* G : ByRow[R]) {
+            const double Above = G->Def.VAlign == 0 ? 0 : G->Def.VAlign == 1 ? Extra / 2 : Extra;
+            Changes.push_back({Tab.cellAt(G->Row, G->Column), {Padding + Above, Padding + Extra - Above}});
+        }
+    }
+    // Set after measuring: each change lays the table out again.
+    for (auto& [Cell, Pads] : Changes) {
+        QTextTableCellFormat F = Cell.format().toTableCellFormat();
+        F.setTopPadding(Pads.first);
+        F.setBottomPadding(Pads.second);
+        F.setLeftPadding(Padding);
+        F.setRightPadding(Padding);
+        Cell.setFormat(F);
+    }
 }
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include <QTextFrame>
 #include <QTextImageFormat>
 #include <QTextTable>
+#include <QTextTableCellFormat>
 #include <QUrl>
 #include <algorithm>
 #include <climits>
@@ -192,6 +193,74 @@ private:
         }
     }
 
+    // Borders, shading and vertical alignment of a cell; sides without a border of their own take
+    // the table's.
+    void CellProps(QByteArray& Out, const QTextTableCellFormat& F, const QTextTableFormat& Tf) {
+        struct SideProps {
+            const char* Word;
+            QTextFormat::Property Width, Style, Brush;
+        };
+        static constexpr SideProps Sides[] = {
+            {"\\clbrdrt", QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
+             QTextFormat::TableCellTopBorderBrush},
+            {"\\clbrdrl", QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
+             QTextFormat::TableCellLeftBorderBrush},
+            {"\\clbrdrb", QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
+             QTextFormat::TableCellBottomBorderBrush},
+            {"\\clbrdrr", QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
+             QTextFormat::TableCellRightBorderBrush},
+        };
+        for (const SideProps& S : Sides) {
+            const bool Own = F.hasProperty(S.Width);
+            const double Width = Own ? F.doubleProperty(S.Width) : Tf.border();
+            const int Style = Own && F.hasProperty(S.Style) ? F.intProperty(S.Style) : Tf.borderStyle();
+            if (Width <= 0 || Style == QTextFrameFormat::BorderStyle_None) {
+                continue;
+            }
+            Out.append(S.Word);
+            switch (Style) {
+                case QTextFrameFormat::BorderStyle_Double:
+                    Out.append("\\brdrdb");
+                    break;
+                case QTextFrameFormat::BorderStyle_Dotted:
+                    Out.append("\\brdrdot");
+                    break;
+                case QTextFrameFormat::BorderStyle_Dashed:
+                    Out.append("\\brdrdash");
+                    break;
+                case QTextFrameFormat::BorderStyle_DotDash:
+                    Out.append("\\brdrdashd");
+                    break;
+                case QTextFrameFormat::BorderStyle_DotDotDash:
+                    Out.append("\\brdrdashdd");
+                    break;
+                case QTextFrameFormat::BorderStyle_Inset:
+                    Out.append("\\brdrinset");
+                    break;
+                case QTextFrameFormat::BorderStyle_Outset:
+                    Out.append("\\brdroutset");
+                    break;
+                default:
+                    Out.append("\\brdrs");
+                    break;
+            }
+            // A double border's width holds both lines and the space between them.
+            AppendNumber(Out, "\\brdrw",
+                         Twips(Style == QTextFrameFormat::BorderStyle_Double ? Width / 3 : Width));
+            const QBrush Brush = Own && F.hasProperty(S.Brush) ? F.brushProperty(S.Brush) : Tf.borderBrush();
+            AppendNumber(Out, "\\brdrcf",
+                         ColorIndex(Brush.style() != Qt::NoBrush ? Brush.color() : QColor(Qt::black)));
+        }
+        if (F.background().style() != Qt::NoBrush) {
+            AppendNumber(Out, "\\clcbpat", ColorIndex(F.background().color()));
+        }
+        if (F.verticalAlignment() == QTextCharFormat::AlignMiddle) {
+            Out.append("\\clvertalc");
+        } else if (F.verticalAlignment() == QTextCharFormat::AlignBottom) {
+            Out.append("\\clvertalb");
+        }
+    }
+
     void Picture(QByteArray& Out, const QTextImageFormat& F) {
         const QVariant Res = Doc.resource(QTextDocument::ImageResource, QUrl(F.name()));
         QImage Image;
@@ -251,7 +320,13 @@ private:
                 AppendChar(Out, C);
             }
         }
-        CharProps(Out, B.charFormat());  // the paragraph mark's format (an empty line's height)
+        // The paragraph mark's format (an empty line's height). A cell's first mark is also the
+        // cell's format, whose background is the cell's shading.
+        QTextCharFormat Mark = B.charFormat();
+        if (Mark.isTableCellFormat()) {
+            Mark.clearBackground();
+        }
+        CharProps(Out, Mark);
     }
 
     void WriteBlock(const QTextBlock& B) {
@@ -279,7 +354,7 @@ private:
         const QList<QTextLength> Constraints = Tf.columnWidthConstraints();
         const double Width = Doc.textWidth() > 0 ? Doc.textWidth() : DefaultTextWidth;
         QList<int> Cellx;
-        double Left = 0;
+        double Left = Tf.leftMargin();
         for (int C = 0; C < Cols; ++C) {
             double W = Width / Cols;
             if (C < Constraints.size()) {
@@ -312,24 +387,40 @@ private:
             }
             Out.append("\\trowd");
             AppendNumber(Out, "\\trgaph", Twips(Tf.cellPadding()));
-            QList<int> Edges;
-            for (int C = 0; C < Cols; ++C) {
-                const QTextTableCell Cell = T->cellAt(R, C);
-                // A cell spanning columns ends at its last column's edge.
-                if (Cell.row() == R && Cell.column() != C) {
-                    continue;
-                }
-                const int Last = Cell.row() == R ? qMin(Cols, C + Cell.columnSpan()) - 1 : C;
-                Edges.append(Cellx[Last]);
-                AppendNumber(Out, "\\cellx", Cellx[Last]);
+            if (Tf.leftMargin() > 0) {
+                AppendNumber(Out, "\\trleft", Twips(Tf.leftMargin()));
+            }
+            if (Tf.alignment() & Qt::AlignHCenter) {
+                Out.append("\\trqc");
+            } else if (Tf.alignment() & Qt::AlignRight) {
+                Out.append("\\trqr");
             }
             for (int C = 0; C < Cols; ++C) {
                 const QTextTableCell Cell = T->cellAt(R, C);
-                if (Cell.row() == R && Cell.column() != C) {
-                    continue;
+                if (Cell.row() == R) {
+                    const QVariant Height = Cell.format().property(rtl::RtfRowHeightProperty);
+                    if (Height.isValid()) {
+                        AppendNumber(Out, "\\trrh", Height.toInt());
+                    }
+                    break;
                 }
-                if (Cell.row() != R) {
-                    // Covered by a cell of an earlier row: written empty.
+            }
+            // One cell per column: a cell spanning columns or rows is written as merged cells.
+            for (int C = 0; C < Cols; ++C) {
+                const QTextTableCell Cell = T->cellAt(R, C);
+                if (Cell.rowSpan() > 1) {
+                    Out.append(Cell.row() == R ? "\\clvmgf" : "\\clvmrg");
+                }
+                if (Cell.columnSpan() > 1) {
+                    Out.append(Cell.column() == C ? "\\clmgf" : "\\clmrg");
+                }
+                CellProps(Out, Cell.format().toTableCellFormat(), Tf);
+                AppendNumber(Out, "\\cellx", Cellx[C]);
+            }
+            for (int C = 0; C < Cols; ++C) {
+                const QTextTableCell Cell = T->cellAt(R, C);
+                if (Cell.row() != R || Cell.column() != C) {
+                    // Merged into a cell before it: written empty.
                     Out.append("\\pard\\intbl\\ql ");
                     Out.append("\\cell");
                     continue;

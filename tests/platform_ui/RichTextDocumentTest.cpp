@@ -520,3 +520,100 @@ TEST(RichTextDocumentPaint, TheFixturesRedRunPaintsRed) {
     EXPECT_GT(CountPixels(Image, Before, IsDark), 50) << "\"Saldo final:\" in black";
     EXPECT_EQ(CountPixels(Image, Before, IsRed), 0);
 }
+
+namespace {
+// Pixels of Actual that differ from the golden picture Name (tests/fixtures/rtf/golden) by more
+// than a small amount in some channel; -1 when the sizes differ. With TARNEX_UPDATE_GOLDEN set the
+// golden picture is first rewritten with Actual.
+int GoldenDifference(const QString& Name, const QImage& Actual) {
+    const QString Path = QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/golden/") + Name;
+    if (qEnvironmentVariableIsSet("TARNEX_UPDATE_GOLDEN")) {
+        Actual.save(Path, "PNG");
+    }
+    const QImage Golden = QImage(Path).convertToFormat(QImage::Format_RGB32);
+    const QImage Image = Actual.convertToFormat(QImage::Format_RGB32);
+    if (Golden.size() != Image.size()) {
+        return -1;
+    }
+    int Count = 0;
+    for (int Y = 0; Y < Image.height(); ++Y) {
+        for (int X = 0; X < Image.width(); ++X) {
+            const QRgb A = Image.pixel(X, Y);
+            const QRgb B = Golden.pixel(X, Y);
+            Count += std::max({std::abs(qRed(A) - qRed(B)), std::abs(qGreen(A) - qGreen(B)),
+                               std::abs(qBlue(A) - qBlue(B))}) > 48;
+        }
+    }
+    return Count;
+}
+
+// Rows of column X, from the top, where Test holds.
+std::vector<int> RowsWhere(const QImage& Image, int X, bool (*Test)(QRgb)) {
+    std::vector<int> Rows;
+    for (int Y = 0; Y < Image.height(); ++Y) {
+        if (Test(Image.pixel(X, Y))) {
+            Rows.push_back(Y);
+        }
+    }
+    return Rows;
+}
+}  // namespace
+
+// A bordered table with a merged, shaded header, a vertical merge and row heights, painted at 96
+// pixels per inch: as the golden picture, and where the layout says it is.
+TEST(RichTextDocumentPaint, TableBordersShadingAndMerges) {
+    TRichTextDocument Doc(400, 240);
+    Doc.LoadFromRtf(testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/table-borders.rtf")));
+    const QImage Image = Doc.PaintPage(1, 1);
+    const int Differing = GoldenDifference(QStringLiteral("table-borders.png"), Image);
+    EXPECT_GE(Differing, 0) << "size differs from the golden picture";
+    EXPECT_LE(Differing, Image.width() * Image.height() / 200) << "over 0.5 % of the pixels differ";
+
+    QTextCursor InTable(Doc.Document().findBlockByNumber(1));
+    QTextTable* Table = InTable.currentTable();
+    ASSERT_NE(Table, nullptr);
+    // The table lies between the paragraphs before and after it.
+    const QAbstractTextDocumentLayout& Layout = *Doc.Document().documentLayout();
+    const QRectF Frame(QPointF(20, Layout.blockBoundingRect(Doc.Document().firstBlock()).bottom()),
+                       QPointF(287, Layout.blockBoundingRect(Table->lastCursorPosition().block().next()).top()));
+    // Down the right half of the merged header: its top border, yellow, the double border (two
+    // dark lines), the shaded cell, its dashed blue bottom; no line between the merged columns.
+    const int X = 250;
+    const std::vector<int> Dark = RowsWhere(Image, X, IsDark);
+    ASSERT_GE(Dark.size(), 3u);
+    EXPECT_NEAR(Dark.front(), Frame.top(), 1.5);
+    const auto IsYellow = [](QRgb P) { return qRed(P) > 200 && qGreen(P) > 200 && qBlue(P) < 80; };
+    const auto IsGrey = [](QRgb P) { return qRed(P) == 204 && qGreen(P) == 204 && qBlue(P) == 204; };
+    const auto IsBlue = [](QRgb P) { return qBlue(P) > 160 && qRed(P) < 110 && qGreen(P) < 110; };
+    EXPECT_TRUE(IsYellow(Image.pixel(X, Dark.front() + 10)));
+    EXPECT_TRUE(IsYellow(Image.pixel(Frame.left() + 130, Dark.front() + 10))) << "merged: no border between";
+    // The header row is 40 pixels high (\trrh600), up to its double border.
+    const int DoubleTop = *std::find_if(Dark.begin(), Dark.end(), [&](int Y) { return Y > Dark.front() + 5; });
+    EXPECT_NEAR(DoubleTop - Dark.front(), 40, 2);
+    EXPECT_TRUE(IsGrey(Image.pixel(X, DoubleTop + 30)));
+    std::vector<int> Blue;
+    for (int Col = 160; Col < 280; ++Col) {
+        const std::vector<int> Rows = RowsWhere(Image, Col, IsBlue);
+        Blue.insert(Blue.end(), Rows.begin(), Rows.end());
+    }
+    std::sort(Blue.begin(), Blue.end());
+    ASSERT_FALSE(Blue.empty()) << "dashed blue border";
+    EXPECT_NEAR(Blue.front() - DoubleTop, 60, 3) << "second row 60 pixels high (\\trrh900)";
+    // "Meio" is centred over the two rows it spans.
+    const QTextBlock Meio = Table->cellAt(1, 0).firstCursorPosition().block();
+    const QRectF MeioRect = Layout.blockBoundingRect(Meio);
+    EXPECT_NEAR(MeioRect.center().y(), (DoubleTop + Frame.bottom()) / 2, 3);
+    // The table ends where it is drawn, and the height the page breaking uses holds all that is.
+    EXPECT_NEAR(RowsWhere(Image, 100, IsDark).back(), Frame.bottom(), 2.5);
+    int LastInk = 0;
+    for (int Y = 0; Y < Image.height(); ++Y) {
+        for (int Col = 0; Col < Image.width(); ++Col) {
+            if (Image.pixel(Col, Y) != qRgb(255, 255, 255)) {
+                LastInk = Y;
+                break;
+            }
+        }
+    }
+    EXPECT_LT(LastInk, Doc.ContentHeight());
+    EXPECT_GT(LastInk, Doc.ContentHeight() - Doc.DefaultLineHeight());
+}

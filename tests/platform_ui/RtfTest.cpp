@@ -11,6 +11,7 @@
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <QTextTable>
+#include <QTextTableCellFormat>
 #include <QUrl>
 #include <memory>
 #include <string>
@@ -118,7 +119,14 @@ void ExpectSameContent(const QTextDocument& A, const QTextDocument& B, const std
 }
 
 const char* const AllFixtures[] = {"formats.rtf", "paragraphs.rtf", "table.rtf", "picture.rtf",
-                                   "destinations.rtf"};
+                                   "destinations.rtf", "table-borders.rtf"};
+
+// Row and column span of the cell at (Row, Column), with the cell's own origin.
+std::string Span(QTextTable* T, int Row, int Column) {
+    const QTextTableCell C = T->cellAt(Row, Column);
+    return std::to_string(C.row()) + "," + std::to_string(C.column()) + " " + std::to_string(C.rowSpan()) + "x" +
+           std::to_string(C.columnSpan());
+}
 }  // namespace
 
 TEST(RtfReader, CharacterFormatsAtPositions) {
@@ -233,6 +241,121 @@ TEST(RtfReader, TableCellsInRowOrderWithWidthsFromCellx) {
     EXPECT_EQ(Blocks.back(), "After");
     EXPECT_EQ(QTextCursor(Doc->begin()).currentTable(), nullptr);
     EXPECT_EQ(QTextCursor(Doc->lastBlock()).currentTable(), nullptr);
+}
+
+TEST(RtfReader, TableBordersShadingMergesAndRowHeights) {
+    const auto Doc = Load(Fixture("table-borders.rtf"));
+    QTextTable* T = FirstTable(*Doc);
+    ASSERT_NE(T, nullptr);
+    ASSERT_EQ(T->rows(), 3);
+    ASSERT_EQ(T->columns(), 2);
+    // Edges at whole pixels from \trleft300 (20 px): 2300 and 4300 twips round to 153 and 287 px.
+    EXPECT_EQ(T->format().leftMargin(), 20);
+    EXPECT_TRUE(T->format().columnWidthConstraints() ==
+                (QList<QTextLength>{QTextLength(QTextLength::FixedLength, 133), QTextLength(QTextLength::FixedLength, 134)}));
+    EXPECT_EQ(Span(T, 0, 1), "0,0 1x2");  // \clmgf \clmrg
+    EXPECT_EQ(Span(T, 2, 0), "1,0 2x1");  // \clvmgf \clvmrg
+    EXPECT_EQ(S(CellText(T, 0, 0)), "Partes");
+    EXPECT_EQ(S(CellText(T, 1, 0)), "Meio");
+
+    const QTextTableCellFormat Head = T->cellAt(0, 0).format().toTableCellFormat();
+    EXPECT_EQ(Head.topBorder(), 2);
+    EXPECT_EQ(Head.topBorderStyle(), QTextFrameFormat::BorderStyle_Solid);
+    EXPECT_EQ(Head.topBorderBrush().color(), QColor(Qt::black));
+    EXPECT_EQ(Head.bottomBorder(), 3);  // a double border of 1 px lines
+    EXPECT_EQ(Head.bottomBorderStyle(), QTextFrameFormat::BorderStyle_Double);
+    EXPECT_EQ(Head.rightBorder(), 2);    // the right border of the last merged cell
+    EXPECT_EQ(Head.background().color(), QColor(255, 255, 0));
+    EXPECT_EQ(Head.property(rtl::RtfRowHeightProperty).toInt(), 600);
+
+    const QTextTableCellFormat Middle = T->cellAt(1, 0).format().toTableCellFormat();
+    EXPECT_EQ(Middle.verticalAlignment(), QTextCharFormat::AlignMiddle);
+    EXPECT_EQ(Middle.rightBorderStyle(), QTextFrameFormat::BorderStyle_Dotted);
+    EXPECT_EQ(Middle.rightBorderBrush().color(), QColor(255, 0, 0));
+    EXPECT_EQ(Middle.bottomBorder(), 1);  // from the merged cell below; \brdrw missing: 1 px
+    EXPECT_FALSE(Middle.hasProperty(QTextFormat::TableCellTopBorder));
+    EXPECT_EQ(Middle.background().style(), Qt::NoBrush);
+
+    const QTextTableCellFormat Shaded = T->cellAt(1, 1).format().toTableCellFormat();
+    EXPECT_EQ(Shaded.background().color(), QColor(204, 204, 204));  // 20 % black over white
+    EXPECT_EQ(Shaded.bottomBorderStyle(), QTextFrameFormat::BorderStyle_Dashed);
+    EXPECT_EQ(Shaded.bottomBorderBrush().color(), QColor(0, 0, 255));
+    EXPECT_EQ(T->cellAt(2, 1).format().verticalAlignment(), QTextCharFormat::AlignBottom);
+
+    // Row-level borders fill the sides cells leave without one; \trqc centres the table.
+    const auto Row = Load(
+        "{\\rtf1\\trowd\\trqc\\trbrdrt\\brdrs\\trbrdrl\\brdrs\\trbrdrb\\brdrs\\trbrdrr\\brdrs"
+        "\\trbrdrv\\brdrdot\\clbrdrt\\brdrdb\\cellx1500\\cellx3000\\intbl a\\cell b\\cell\\row}");
+    QTextTable* R = FirstTable(*Row);
+    ASSERT_NE(R, nullptr);
+    EXPECT_EQ(R->format().alignment(), Qt::AlignHCenter);
+    const QTextTableCellFormat A = R->cellAt(0, 0).format().toTableCellFormat();
+    const QTextTableCellFormat B = R->cellAt(0, 1).format().toTableCellFormat();
+    EXPECT_EQ(A.topBorderStyle(), QTextFrameFormat::BorderStyle_Double);
+    EXPECT_EQ(A.leftBorderStyle(), QTextFrameFormat::BorderStyle_Solid);
+    EXPECT_EQ(A.rightBorderStyle(), QTextFrameFormat::BorderStyle_Dotted);
+    EXPECT_EQ(B.topBorderStyle(), QTextFrameFormat::BorderStyle_Solid);
+    EXPECT_EQ(B.leftBorderStyle(), QTextFrameFormat::BorderStyle_Dotted);
+    EXPECT_EQ(B.rightBorderStyle(), QTextFrameFormat::BorderStyle_Solid);
+    // Without any border words a table has no lines.
+    const auto Plain = Load(Fixture("table.rtf"));
+    EXPECT_FALSE(FirstTable(*Plain)->cellAt(0, 0).format().hasProperty(QTextFormat::TableCellTopBorder));
+    EXPECT_EQ(FirstTable(*Plain)->format().border(), 0);
+}
+
+// Rows of different edges share one grid; broken definitions still give every cell its text.
+TEST(RtfReader, TableGridFromAllRowsAndBrokenDefinitions) {
+    struct Case {
+        const char* Name;
+        const char* Body;
+        int Columns;
+        std::vector<std::string> Cells;  // "text@row,column rowsxcolumns" of every cell, in order
+    };
+    const Case Cases[] = {
+        {"rows with different edges",
+         "\\trowd\\cellx1500\\cellx4500\\intbl a\\cell b\\cell\\row"
+         "\\trowd\\cellx3000\\cellx4500\\intbl c\\cell d\\cell\\row",
+         3,
+         {"a@0,0 1x1", "b@0,1 1x2", "c@1,0 1x2", "d@1,2 1x1"}},
+        {"cellx list shorter than the cells",
+         "\\trowd\\cellx1500\\intbl a\\cell b\\cell c\\cell\\row",
+         3,
+         {"a@0,0 1x1", "b@0,1 1x1", "c@0,2 1x1"}},
+        {"merges that start nowhere",
+         "\\trowd\\clmrg\\clvmrg\\cellx1500\\clvmrg\\cellx3000\\intbl a\\cell b\\cell\\row",
+         2,
+         {"a@0,0 1x1", "b@0,1 1x1"}},
+        {"text in merged cells is kept",
+         "\\trowd\\clmgf\\cellx1500\\clmrg\\cellx3000\\intbl a\\cell b\\cell\\row",
+         2,
+         {"a|b@0,0 1x2"}},
+        {"vertical merge needs the same columns",
+         "\\trowd\\clvmgf\\cellx3000\\intbl a\\cell\\row"
+         "\\trowd\\clvmrg\\cellx1500\\cellx3000\\intbl b\\cell c\\cell\\row",
+         2,
+         {"a@0,0 1x2", "b@1,0 1x1", "c@1,1 1x1"}},
+        {"edges out of order",
+         "\\trowd\\cellx3000\\cellx1500\\intbl a\\cell b\\cell\\row",
+         2,
+         {"a@0,0 1x1", "b@0,1 1x1"}},
+    };
+    for (const Case& C : Cases) {
+        const auto Doc = Load(QByteArray("{\\rtf1 ") + C.Body + "}");
+        QTextTable* T = FirstTable(*Doc);
+        ASSERT_NE(T, nullptr) << C.Name;
+        EXPECT_EQ(T->columns(), C.Columns) << C.Name;
+        std::vector<std::string> Got;
+        for (int R = 0; R < T->rows(); ++R) {
+            for (int Col = 0; Col < T->columns(); ++Col) {
+                const QTextTableCell Cell = T->cellAt(R, Col);
+                if (Cell.row() == R && Cell.column() == Col) {
+                    Got.push_back(S(CellText(T, R, Col)) + "@" + Span(T, R, Col));
+                }
+            }
+        }
+        EXPECT_EQ(Got, C.Cells) << C.Name;
+        ExpectSameContent(*Doc, *Load(rtl::DocumentToRtf(*Doc)), C.Name);
+    }
 }
 
 TEST(RtfReader, PngAndJpegPicturesAsDocumentResources) {
