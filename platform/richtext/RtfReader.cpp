@@ -16,7 +16,10 @@
 #include <QTextTable>
 #include <QTextTableCellFormat>
 #include <QTextTableFormat>
+#include <QStringDecoder>
 #include <QUrl>
+#include <array>
+#include <optional>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -163,6 +166,10 @@ enum class Kw : unsigned char {
     ColorTbl,
     Pict,
     Deff,
+    Ansicpg,
+    Charset,  // \ansi \mac \pc \pca; parameter: the code page
+    Fcharset,
+    Cpg,
     Uc,
     U,
     Bin,
@@ -256,6 +263,9 @@ const std::unordered_map<std::string_view, Kw>& Words() {
             {"colortbl", Kw::ColorTbl},
             {"pict", Kw::Pict},
             {"deff", Kw::Deff},
+            {"ansicpg", Kw::Ansicpg},
+            {"fcharset", Kw::Fcharset},
+            {"cpg", Kw::Cpg},
             {"uc", Kw::Uc},
             {"u", Kw::U},
             {"bin", Kw::Bin},
@@ -422,6 +432,101 @@ const std::unordered_map<std::string_view, Kw>& Words() {
     return Map;
 }
 
+// The code page of a font's \fcharset; 0 for the document's code page.
+int CharsetCodePage(int Charset) {
+    switch (Charset) {
+        case 0: return 1252;
+        case 77: return 10000;
+        case 128: return 932;
+        case 129: return 949;
+        case 134: return 936;
+        case 136: return 950;
+        case 161: return 1253;
+        case 162: return 1254;
+        case 163: return 1258;
+        case 177: return 1255;
+        case 178: return 1256;
+        case 186: return 1257;
+        case 204: return 1251;
+        case 222: return 874;
+        case 238: return 1250;
+        case 254: return 437;
+        case 255: return 850;
+        default: return 0;  // 1 (default), 2 (symbol) and the rest
+    }
+}
+
+bool DoubleByte(int CodePage) {
+    return CodePage == 932 || CodePage == 936 || CodePage == 949 || CodePage == 950;
+}
+
+// The name of a code page among Qt's converters (ICU's), or nullptr when it has none.
+QByteArray CodecName(int CodePage) {
+    switch (CodePage) {
+        case 437: return "IBM437";
+        case 850: return "IBM850";
+        case 10000: return "macintosh";
+        case 874: case 932: case 936: case 949: case 950:
+        case 1250: case 1251: case 1252: case 1253: case 1254: case 1255: case 1256: case 1257: case 1258:
+            return "windows-" + QByteArray::number(CodePage);
+        default: return {};
+    }
+}
+
+bool KnownCodePage(int CodePage) {
+    return CodePage == 1252 || (!CodecName(CodePage).isEmpty() && QStringDecoder(CodecName(CodePage)).isValid());
+}
+
+// Text bytes in a code page: Windows-1252 by our own table, other single-byte pages by a table of
+// their upper half made once from Qt's converter, double-byte pages through the converter, which
+// keeps a lead byte until its trail byte comes.
+class TextBytes {
+public:
+    // The characters byte B completes in CodePage (none for a lead byte).
+    QString Decode(unsigned char B, int CodePage) {
+        if (Lead && CodePage != LeadPage) {
+            Lead = false;
+            Multi.reset();
+        }
+        if (DoubleByte(CodePage)) {
+            if (!Multi || MultiPage != CodePage) {
+                Multi.emplace(CodecName(CodePage).constData());
+                MultiPage = CodePage;
+            }
+            const char C = static_cast<char>(B);
+            QString Out = Multi->decode(QByteArrayView(&C, 1));
+            Lead = Out.isEmpty();
+            LeadPage = CodePage;
+            return Out;
+        }
+        if (B < 0x80) {
+            return QString(QChar(B));
+        }
+        auto It = High.find(CodePage);
+        if (It == High.end()) {
+            std::array<char16_t, 128> Table{};
+            QStringDecoder D(CodecName(CodePage).constData());
+            for (int I = 0; I < 128; ++I) {
+                const char C = static_cast<char>(0x80 + I);
+                const QString One = D.isValid() ? D.decode(QByteArrayView(&C, 1)) : QString();
+                Table[I] = One.size() == 1 ? One.at(0).unicode() : u'?';
+                D.resetState();
+            }
+            It = High.emplace(CodePage, Table).first;
+        }
+        return QString(QChar(It->second[B - 0x80]));
+    }
+    // A lead byte waits for its trail byte.
+    bool Pending() const { return Lead; }
+
+private:
+    std::unordered_map<int, std::array<char16_t, 128>> High;
+    std::optional<QStringDecoder> Multi;
+    int MultiPage = 0;
+    bool Lead = false;
+    int LeadPage = 0;
+};
+
 // Words whose value is implied by the word itself: which border, which line style, which alignment.
 const std::unordered_map<std::string_view, std::pair<Kw, int>>& ValuedWords() {
     static const std::unordered_map<std::string_view, std::pair<Kw, int>> Map = {
@@ -450,6 +555,10 @@ const std::unordered_map<std::string_view, std::pair<Kw, int>>& ValuedWords() {
         {"brdrnone", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_None}},
         {"brdrnil", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_None}},
         {"brdrtbl", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_None}},
+        {"ansi", {Kw::Charset, 1252}},
+        {"mac", {Kw::Charset, 10000}},
+        {"pc", {Kw::Charset, 437}},
+        {"pca", {Kw::Charset, 850}},
         {"clvertalt", {Kw::Clvertal, 0}},
         {"clvertalc", {Kw::Clvertal, 1}},
         {"clvertalb", {Kw::Clvertal, 2}},
@@ -475,6 +584,8 @@ private:
     void Text(char16_t C);
     void PlainText();
     void TextByte(unsigned char B);
+    void CodedByte(unsigned char B);
+    int CodePage();
     void HexByte();
     void Bin(int N);
     void EndParagraph();
@@ -496,6 +607,9 @@ private:
     bool Ignorable = false;
 
     int DefaultFont = 0;
+    int AnsiCodePage = 1252;
+    std::unordered_map<int, int> FontCodePages;  // from \fcharset and \cpg
+    TextBytes Bytes;
     std::unordered_map<int, QString> Fonts;
     int FontNum = 0;
     QString FontName;
@@ -607,7 +721,7 @@ void Reader::Parse() {
                 break;
             default:
                 Ignorable = false;
-                if (UcSkip == 0 && Top().D == Dest::Body && C >= 0x20 && C < 0x7F) {
+                if (UcSkip == 0 && Top().D == Dest::Body && C >= 0x20 && C < 0x7F && !Bytes.Pending()) {
                     PlainText();
                 } else {
                     ++P;
@@ -762,7 +876,26 @@ void Reader::HexByte() {
     if (Top().D == Dest::Picture) {
         return;
     }
-    Text(rtl::codepage::ToChar(B));
+    CodedByte(B);
+}
+
+int Reader::CodePage() {
+    const State& S = Top();
+    const int Font = S.D == Dest::FontTable ? FontNum : S.C.Font < 0 ? DefaultFont : S.C.Font;
+    const auto It = FontCodePages.find(Font);
+    return It != FontCodePages.end() ? It->second : AnsiCodePage;
+}
+
+// A byte of text in the code page of the font in force, or of the document.
+void Reader::CodedByte(unsigned char B) {
+    const int Page = CodePage();
+    if (Page == 1252 && !Bytes.Pending()) {
+        Text(B < 0x80 ? char16_t(B) : rtl::codepage::ToChar(B));
+        return;
+    }
+    for (const QChar C : Bytes.Decode(B, Page)) {
+        Text(C.unicode());
+    }
 }
 
 void Reader::Bin(int N) {
@@ -803,7 +936,7 @@ void Reader::TextByte(unsigned char B) {
         --UcSkip;
         return;
     }
-    Text(B < 0x80 ? char16_t(B) : rtl::codepage::ToChar(B));
+    CodedByte(B);
 }
 
 // A stretch of printable ASCII text in the body, added at once.
@@ -892,6 +1025,13 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
         case Kw::Deff:
             DefaultFont = Param;
             return;
+        case Kw::Ansicpg:
+        case Kw::Charset:
+            // A code page without a converter leaves the one in force.
+            if (KnownCodePage(Param)) {
+                AnsiCodePage = Param;
+            }
+            return;
         case Kw::Uc:
             S.Uc = qBound(0, Param, 16);
             return;
@@ -910,6 +1050,13 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
             break;
     }
     if (S.D == Dest::FontTable) {
+        if (K == Kw::Fcharset || K == Kw::Cpg) {
+            const int Page = K == Kw::Cpg ? Param : CharsetCodePage(Param);
+            if (Page != 0 && KnownCodePage(Page)) {
+                FontCodePages[FontNum] = Page;
+            }
+            return;
+        }
         if (K == Kw::F) {
             if (!FontName.isEmpty()) {
                 Fonts[FontNum] = FontName.trimmed();

@@ -358,6 +358,41 @@ TEST(RtfReader, TableGridFromAllRowsAndBrokenDefinitions) {
     }
 }
 
+// \ansicpg and a font's \fcharset decide how 8-bit text and \'hh read; \uN stays Unicode.
+TEST(RtfReader, CodePagesOfTheDocumentAndOfFonts) {
+    EXPECT_EQ(S(BlockTexts(*Load(Fixture("cp1250.rtf"))).join(u'|')),
+              "Zażółć gęślą jaźń. Łódź, Śląsk i Kraków.|Łódź");
+    EXPECT_EQ(S(BlockTexts(*Load(Fixture("cp1251.rtf"))).join(u'|')),
+              "Съешь же ещё этих мягких французских булок.|café да");
+    struct Case {
+        const char* Rtf;
+        const char* Text;
+    };
+    const Case Cases[] = {
+        {"{\\rtf1\\ansi\\ansicpg1250 \\'b3\\'b9}", "łą"},
+        {"{\\rtf1\\ansi \\'b3\\'b9}", "³¹"},
+        {"{\\rtf1\\ansi\\ansicpg99999 \\'e9}", "é"},  // no converter: Windows-1252
+        {"{\\rtf1\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset1 B;}}\\f0\\'e9\\f1\\'e9}", "éй"},
+        {"{\\rtf1{\\fonttbl{\\f0\\fcharset161 A;}}\\f0\\'e1}", "α"},
+        {"{\\rtf1{\\fonttbl{\\f0\\fcharset162 A;}}\\f0\\'fd}", "ı"},
+        {"{\\rtf1{\\fonttbl{\\f0\\fcharset186 A;}}\\f0\\'e8}", "č"},
+        {"{\\rtf1{\\fonttbl{\\f0\\fcharset238 A;}}\\f0\\'9f}", "ź"},
+        {"{\\rtf1{\\fonttbl{\\f0\\cpg1251 A;}}\\f0\\'e4}", "д"},
+        {"{\\rtf1\\deff0{\\fonttbl{\\f0\\fcharset204 A;}}\\'e4}", "д"},  // the default font's
+        // Double-byte pages: a lead byte waits for its trail byte, raw or escaped.
+        {"{\\rtf1{\\fonttbl{\\f0\\fcharset128 A;}}\\f0\\'82\\'a0\\'82\\'a2x}", "あいx"},
+        {"{\\rtf1{\\fonttbl{\\f0\\fcharset134 A;}}\\f0\\'c4\\'e3}", "你"},
+        // \uN with its fallback skipped, in any code page.
+        {"{\\rtf1\\ansicpg1250\\uc1\\u321\\'a3\\uc2\\u380\\'bf\\'bf!}", "Łż!"},
+    };
+    for (const Case& C : Cases) {
+        const auto Doc = Load(C.Rtf);
+        EXPECT_EQ(S(Doc->toPlainText()), C.Text) << C.Rtf;
+        // Written as Windows-1252 and \uN, the text reads back unchanged.
+        EXPECT_EQ(S(Load(rtl::DocumentToRtf(*Doc))->toPlainText()), C.Text) << C.Rtf;
+    }
+}
+
 TEST(RtfReader, PngAndJpegPicturesAsDocumentResources) {
     const auto Doc = Load(Fixture("picture.rtf"));
     // The metafile pictures (unsupported, and the fallback of the shape picture) are left out.
