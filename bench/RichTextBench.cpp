@@ -45,6 +45,51 @@ QByteArray ReportText(int Paragraphs) {
     return Rtf;
 }
 
+// A contract of about 20 A4 pages: clauses and, every 6 clauses, a bordered table with a merged,
+// shaded header, a vertical merge and row heights.
+QByteArray ContractText() {
+    QByteArray Rtf(
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\r\n{\\fonttbl{\\f0 Times New Roman;}}"
+        "{\\colortbl;\\red0\\green0\\blue0;\\red230\\green230\\blue230;}\r\n");
+    const QByteArray Cell = "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+                            "\\clbrdrr\\brdrs\\brdrw10";
+    for (int P = 0; P < 270; ++P) {
+        Rtf += "\\pard\\qj\\sa120 Cl\\'e1usula " + QByteArray::number(P + 1) +
+               ". As partes acordam que o pagamento das parcelas se far\\'e1 no vencimento, com a "
+               "corre\\'e7\\'e3o prevista e as multas desta cl\\'e1usula, sem preju\\'edzo das demais.\\par\r\n";
+        if (P % 6 == 5) {
+            Rtf += "\\trowd\\trgaph70\\trrh400\\clmgf" + Cell + "\\clcbpat2\\cellx4500\\clmrg" + Cell +
+                   "\\clcbpat2\\cellx9000\\pard\\intbl\\qc\\b Parcelas\\b0\\cell\\cell\\row\r\n";
+            for (int Row = 0; Row < 6; ++Row) {
+                Rtf += "\\trowd\\trgaph70\\trrh300" + QByteArray(Row % 3 == 0 ? "\\clvmgf" : "\\clvmrg") + Cell +
+                       "\\clvertalc\\cellx4500" + Cell + "\\cellx9000\\pard\\intbl Grupo\\cell\\pard\\intbl\\qr " +
+                       QByteArray::number(1000 + Row) + ",00\\cell\\row\r\n";
+            }
+        }
+    }
+    Rtf += "}\r\n";
+    return Rtf;
+}
+
+// Reading, paging and painting the contract's pages at 96 pixels per inch.
+void BM_RenderContract(benchmark::State& State) {
+    EnsureApplication();
+    const QByteArray Rtf = ContractText();
+    int Pages = 0;
+    for (auto _ : State) {
+        TRichTextDocument Doc;
+        Doc.LoadFromRtf(Rtf);
+        const int Count = Doc.PageCount();
+        for (int Page = 1; Page <= Count; ++Page) {
+            benchmark::DoNotOptimize(Doc.PaintPage(Page, 1));
+        }
+        Pages += Count;
+        State.counters["pages"] = Count;
+    }
+    State.SetItemsProcessed(Pages);
+}
+BENCHMARK(BM_RenderContract)->Unit(benchmark::kMillisecond);
+
 void BM_Paginate(benchmark::State& State) {
     EnsureApplication();
     TRichTextDocument Doc(600, 300);
