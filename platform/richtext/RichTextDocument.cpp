@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QPen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -94,6 +95,152 @@ void RemoveText(QTextDocument& Document, int From, int To) {
     Cursor.setBlockCharFormat(StartsBlock ? ToMark : FromMark);
     if (!StartsBlock && !ToBlockGoes) {
         Cursor.insertBlock(ToFormat, ToMark);
+    }
+}
+
+bool HasBorders(const QTextBlockFormat& F) {
+    for (int S = 0; S < 4; ++S) {
+        if (F.hasProperty(rtl::RtfParagraphBorderProperty + 3 * S)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SameBorders(const QTextBlockFormat& A, const QTextBlockFormat& B) {
+    for (int P = rtl::RtfParagraphBorderProperty; P < rtl::RtfParagraphBorderProperty + 12; ++P) {
+        if (A.property(P) != B.property(P)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A neighbour block with the same borders, in the same frame: the borders enclose both.
+bool JoinsBorders(const QTextBlock& Block, const QTextBlock& Other) {
+    return Other.isValid() && HasBorders(Other.blockFormat()) &&
+           Block.document()->frameAt(Block.position()) == Other.document()->frameAt(Other.position()) &&
+           SameBorders(Block.blockFormat(), Other.blockFormat());
+}
+
+void DrawBorderLine(QPainter& Painter, const QLineF& Line, double Width, int Style, const QColor& Color,
+                    const QPointF& Inward) {
+    if (Style == QTextFrameFormat::BorderStyle_Double) {
+        // Two lines of a third of the width each, at the border's outer and inner edge.
+        const double Third = Width / 3;
+        Painter.setPen(QPen(Color, Third, Qt::SolidLine, Qt::FlatCap));
+        Painter.drawLine(Line.translated(-Inward * Third));
+        Painter.drawLine(Line.translated(Inward * Third));
+        return;
+    }
+    const Qt::PenStyle Pen = Style == QTextFrameFormat::BorderStyle_Dotted       ? Qt::DotLine
+                             : Style == QTextFrameFormat::BorderStyle_Dashed     ? Qt::DashLine
+                             : Style == QTextFrameFormat::BorderStyle_DotDash    ? Qt::DashDotLine
+                             : Style == QTextFrameFormat::BorderStyle_DotDotDash ? Qt::DashDotDotLine
+                                                                                 : Qt::SolidLine;
+    Painter.setPen(QPen(Color, Width, Pen, Qt::FlatCap));
+    Painter.drawLine(Line);
+}
+
+// Borders around a paragraph, in the room its margins keep for them, one pixel off its text;
+// paragraphs with the same borders one after another share one box.
+void DrawParagraphBorders(QPainter& Painter, const QAbstractTextDocumentLayout& Layout, const QTextBlock& Block) {
+    const QTextLayout* Lines = Block.layout();
+    if (Lines == nullptr || Lines->lineCount() == 0) {
+        return;
+    }
+    const QTextBlockFormat F = Block.blockFormat();
+    const QRectF Rect = Layout.blockBoundingRect(Block);
+    const QTextLine First = Lines->lineAt(0);
+    const double Left = Lines->position().x() + F.leftMargin() - rtl::RtfBorderSpace(F, 1);
+    const double Right = Lines->position().x() + First.x() + First.width() + rtl::RtfBorderSpace(F, 3);
+    const bool JoinsBefore = JoinsBorders(Block, Block.previous());
+    const bool JoinsAfter = JoinsBorders(Block, Block.next());
+    // The layout drops the top margin of a frame's first paragraph: its top border lies on the
+    // text's first line.
+    const QTextBlock Previous = Block.previous();
+    const bool FirstInFrame = !Previous.isValid() || Previous.document()->frameAt(Previous.position()) !=
+                                                         Block.document()->frameAt(Block.position());
+    const double Top = JoinsBefore    ? Layout.blockBoundingRect(Previous).bottom()
+                       : FirstInFrame ? Rect.top()
+                                      : Rect.top() - rtl::RtfBorderSpace(F, 0);
+    const double Bottom = JoinsAfter ? Rect.bottom() : Rect.bottom() + rtl::RtfBorderSpace(F, 2);
+    const QLineF Edges[] = {QLineF(Left, Top, Right, Top), QLineF(Left, Top, Left, Bottom),
+                            QLineF(Left, Bottom, Right, Bottom), QLineF(Right, Top, Right, Bottom)};
+    const QPointF Inward[] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+    for (int S = 0; S < 4; ++S) {
+        const int Base = rtl::RtfParagraphBorderProperty + 3 * S;
+        if (!F.hasProperty(Base) || (S == 0 && JoinsBefore) || (S == 2 && JoinsAfter)) {
+            continue;
+        }
+        const double Width = F.doubleProperty(Base);
+        DrawBorderLine(Painter, Edges[S].translated(Inward[S] * Width / 2), Width, F.intProperty(Base + 1),
+                       F.colorProperty(Base + 2), Inward[S]);
+    }
+}
+
+// Leaders of a paragraph's tabs: dots, hyphens or lines over the space each tab leaves, from the
+// stop the tab reaches.
+void DrawTabLeaders(QPainter& Painter, const QTextBlock& Block) {
+    const QTextLayout* Lines = Block.layout();
+    if (Lines == nullptr) {
+        return;
+    }
+    const QTextBlockFormat F = Block.blockFormat();
+    const QList<QTextOption::Tab> Tabs = F.tabPositions();
+    const QList<int> Leaders = F.property(rtl::RtfTabLeadersProperty).value<QList<int>>();
+    const QString Text = Block.text();
+    const QPointF Origin = Lines->position();
+    Painter.setPen(Qt::NoPen);
+    for (int L = 0; L < Lines->lineCount(); ++L) {
+        const QTextLine Line = Lines->lineAt(L);
+        const int End = Line.textStart() + Line.textLength();
+        for (int I = Line.textStart(); I < End && I < Text.size(); ++I) {
+            if (Text.at(I) != u'\t') {
+                continue;
+            }
+            const double X1 = Line.cursorToX(I);
+            const double X2 = Line.cursorToX(I + 1);
+            // The stop the tab reaches: the first one past where it starts.
+            int Stop = 0;
+            while (Stop < Tabs.size() && Tabs[Stop].position <= X1 + 0.5) {
+                ++Stop;
+            }
+            if (Stop >= Tabs.size() || Stop >= Leaders.size() || Leaders[Stop] == rtl::RtfLeaderNone) {
+                continue;
+            }
+            const double From = Origin.x() + X1 + 2;
+            const double To = Origin.x() + X2 - 2;
+            const double Base = Origin.y() + Line.y() + Line.ascent();
+            const double Middle = Base - Line.ascent() / 3;
+            Painter.setBrush(Qt::black);
+            switch (Leaders[Stop]) {
+                case rtl::RtfLeaderDot:
+                case rtl::RtfLeaderMiddleDot:
+                    for (double X = From; X + 1 <= To; X += 4) {
+                        Painter.drawRect(
+                            QRectF(X, (Leaders[Stop] == rtl::RtfLeaderDot ? Base - 1 : Middle), 1, 1));
+                    }
+                    break;
+                case rtl::RtfLeaderHyphen:
+                    for (double X = From; X + 3 <= To; X += 6) {
+                        Painter.drawRect(QRectF(X, Middle, 3, 1));
+                    }
+                    break;
+                case rtl::RtfLeaderUnderline:
+                    Painter.drawRect(QRectF(From, Base, To - From, 1));
+                    break;
+                case rtl::RtfLeaderThick:
+                    Painter.drawRect(QRectF(From, Base, To - From, 2));
+                    break;
+                case rtl::RtfLeaderEqual:
+                    Painter.drawRect(QRectF(From, Middle - 1, To - From, 1));
+                    Painter.drawRect(QRectF(From, Middle + 1, To - From, 1));
+                    break;
+                default:
+                    break;
+            }
+        }
     }
 }
 
@@ -326,8 +473,11 @@ int TRichTextDocument::DefaultLineHeight() const {
 
 double TRichTextDocument::ContentHeight() const {
     Relayout();
-    // The document always ends with a paragraph of the top level, after any table.
-    return FDocument->documentLayout()->blockBoundingRect(FDocument->lastBlock()).bottom();
+    // The document always ends with a paragraph of the top level, after any table; its bottom
+    // border is drawn below it.
+    const QTextBlock Last = FDocument->lastBlock();
+    const QTextBlockFormat F = Last.blockFormat();
+    return FDocument->documentLayout()->blockBoundingRect(Last).bottom() + rtl::RtfBorderSpace(F, 2);
 }
 
 void TRichTextDocument::CopyHeaderSettings(const TRichTextDocument& Source) {
@@ -351,7 +501,26 @@ void TRichTextDocument::PaintPageOnPainter(int Page, QPainter& Painter, double D
     QAbstractTextDocumentLayout::PaintContext Context;
     Context.clip = PageRect;
     Context.palette.setColor(QPalette::Text, Qt::black);
+    const QAbstractTextDocumentLayout& Layout = *FDocument->documentLayout();
     FDocument->documentLayout()->draw(&Painter, Context);
+    // What the layout does not draw: paragraph borders and tab leaders.
+    for (QTextBlock Block = FDocument->begin(); Block.isValid(); Block = Block.next()) {
+        const QTextBlockFormat F = Block.blockFormat();
+        const bool Borders = HasBorders(F);
+        const bool Leaders = F.hasProperty(rtl::RtfTabLeadersProperty);
+        if (!Borders && !Leaders) {
+            continue;
+        }
+        if (!Layout.blockBoundingRect(Block).adjusted(-4, -4, 4, 4).intersects(PageRect)) {
+            continue;
+        }
+        if (Borders) {
+            DrawParagraphBorders(Painter, Layout, Block);
+        }
+        if (Leaders) {
+            DrawTabLeaders(Painter, Block);
+        }
+    }
     Painter.restore();
 }
 

@@ -30,6 +30,29 @@ inline constexpr qint64 RtfMaxTableCells = 200'000;         // rows x columns, a
 // for the writer; the layout gets it as cell padding.
 inline constexpr int RtfRowHeightProperty = QTextFormat::UserProperty + 1;
 
+// Block properties of what QTextBlockFormat lacks, drawn by TRichTextDocument:
+// - borders: for side S (0 top, 1 left, 2 bottom, 3 right), RtfParagraphBorderProperty + 3 S is
+//   the width in pixels, + 3 S + 1 the QTextFrameFormat::BorderStyle, + 3 S + 2 the QColor;
+//   the paragraph's margins include the room they take (RtfBorderSpace);
+// - tab leaders: RtfTabLeadersProperty holds a QList<int> of the TRtfLeader of each tab stop.
+inline constexpr int RtfParagraphBorderProperty = QTextFormat::UserProperty + 16;
+inline constexpr int RtfTabLeadersProperty = QTextFormat::UserProperty + 32;
+// The room a paragraph border on Side takes outside the text: its width and one pixel. The
+// paragraph's margin on that side includes it.
+inline double RtfBorderSpace(const QTextFormat& F, int Side) {
+    const int Width = RtfParagraphBorderProperty + 3 * Side;
+    return F.hasProperty(Width) ? F.doubleProperty(Width) + 1 : 0.0;
+}
+enum TRtfLeader : int {
+    RtfLeaderNone,
+    RtfLeaderDot,        // \tldot
+    RtfLeaderMiddleDot,  // \tlmdot
+    RtfLeaderHyphen,     // \tlhyph
+    RtfLeaderUnderline,  // \tlul
+    RtfLeaderThick,      // \tlth
+    RtfLeaderEqual,      // \tleq
+};
+
 // Replaces Doc's content with the RTF text. Lenient where RTF readers are lenient (unknown
 // control words, missing closing braces at the end); ERtfError otherwise, Doc then unchanged.
 void RtfToDocument(const QByteArray& Rtf, QTextDocument& Doc);

@@ -4,10 +4,11 @@
 // (15 twips per pixel); font sizes are half points in RTF and points in the document.
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QTextBlock>
 #include <QColor>
 #include <QImage>
 #include <QImageReader>
+#include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -16,14 +17,13 @@
 #include <QTextTable>
 #include <QTextTableCellFormat>
 #include <QTextTableFormat>
-#include <QStringDecoder>
 #include <QUrl>
-#include <array>
-#include <optional>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <climits>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -61,9 +61,20 @@ struct CharProps {
     bool operator==(const CharProps&) const = default;
 };
 
+// One border line; Style is a QTextFrameFormat::BorderStyle, None when the side has no line.
+struct Border {
+    int Style = QTextFrameFormat::BorderStyle_None;
+    int Twips = 0;  // \brdrw: line width (of each line of a double border)
+    int Color = 0;  // colour table index; 0: automatic (black)
+    bool operator==(const Border&) const = default;
+};
+
+enum Side : unsigned char { SideTop, SideLeft, SideBottom, SideRight };
+
 struct TabStop {
     int Twips = 0;
     QTextOption::TabType Kind = QTextOption::LeftTab;
+    int Leader = 0;  // rtl::TRtfLeader
     bool operator==(const TabStop&) const = default;
 };
 
@@ -74,6 +85,9 @@ struct ParaProps {
     bool PageBreak = false;  // \pagebb
     std::vector<TabStop> Tabs;
     QTextOption::TabType NextTab = QTextOption::LeftTab;
+    int NextLeader = 0;
+    Border Lines[4];                      // \brdrt \brdrl \brdrb \brdrr, \box
+    int Back = 0, Fore = 0, Shading = 0;  // \cbpat, \cfpat, \shading
     bool operator==(const ParaProps&) const = default;
 };
 
@@ -103,15 +117,6 @@ struct Cell {
     std::vector<Para> Paras;
 };
 
-// One border line; Style is a QTextFrameFormat::BorderStyle, None when the side has no line.
-struct Border {
-    int Style = QTextFrameFormat::BorderStyle_None;
-    int Twips = 0;   // \brdrw: line width (of each line of a double border)
-    int Color = 0;   // colour table index; 0: automatic (black)
-};
-
-enum Side : unsigned char { SideTop, SideLeft, SideBottom, SideRight };
-
 // What \cellx closes: the properties of one cell of the row definition.
 struct CellDef {
     int Right = 0;  // right edge, twips
@@ -123,10 +128,10 @@ struct CellDef {
 
 struct RowDef {
     std::vector<CellDef> Cells;
-    int Gap = 0;     // \trgaph
-    int Left = 0;    // \trleft
-    int Align = 0;   // 0 left, 1 centre, 2 right
-    int Height = 0;  // \trrh: > 0 at least, < 0 exactly
+    int Gap = 0;      // \trgaph
+    int Left = 0;     // \trleft
+    int Align = 0;    // 0 left, 1 centre, 2 right
+    int Height = 0;   // \trrh: > 0 at least, < 0 exactly
     Border Lines[6];  // \trbrdrt l b r, then h (between rows) and v (between cells)
 };
 
@@ -217,10 +222,14 @@ enum class Kw : unsigned char {
     Trqc,
     Trqr,
     Trrh,
-    ClBorder,  // parameter: side (Top..Right)
-    TrBorder,  // parameter: side, 4 between rows, 5 between cells
-    ParaBorder,
-    BrdrStyle,  // parameter: QTextFrameFormat::BorderStyle
+    ClBorder,    // parameter: side (Top..Right)
+    TrBorder,    // parameter: side, 4 between rows, 5 between cells
+    ParaBorder,  // parameter: side, 4 all four (\box), -1 a border not drawn
+    BrdrStyle,
+    Cbpat,
+    Cfpat,
+    Shading,
+    Leader,  // parameter: rtl::TRtfLeader  // parameter: QTextFrameFormat::BorderStyle
     Brdrw,
     Brdrcf,
     Clcbpat,
@@ -322,13 +331,9 @@ const std::unordered_map<std::string_view, Kw>& Words() {
             {"trqc", Kw::Trqc},
             {"trqr", Kw::Trqr},
             {"trrh", Kw::Trrh},
-            {"brdrt", Kw::ParaBorder},
-            {"brdrl", Kw::ParaBorder},
-            {"brdrb", Kw::ParaBorder},
-            {"brdrr", Kw::ParaBorder},
-            {"brdrbtw", Kw::ParaBorder},
-            {"brdrbar", Kw::ParaBorder},
-            {"box", Kw::ParaBorder},
+            {"cbpat", Kw::Cbpat},
+            {"cfpat", Kw::Cfpat},
+            {"shading", Kw::Shading},
             {"brdrw", Kw::Brdrw},
             {"brdrcf", Kw::Brdrcf},
             {"clcbpat", Kw::Clcbpat},
@@ -435,24 +440,42 @@ const std::unordered_map<std::string_view, Kw>& Words() {
 // The code page of a font's \fcharset; 0 for the document's code page.
 int CharsetCodePage(int Charset) {
     switch (Charset) {
-        case 0: return 1252;
-        case 77: return 10000;
-        case 128: return 932;
-        case 129: return 949;
-        case 134: return 936;
-        case 136: return 950;
-        case 161: return 1253;
-        case 162: return 1254;
-        case 163: return 1258;
-        case 177: return 1255;
-        case 178: return 1256;
-        case 186: return 1257;
-        case 204: return 1251;
-        case 222: return 874;
-        case 238: return 1250;
-        case 254: return 437;
-        case 255: return 850;
-        default: return 0;  // 1 (default), 2 (symbol) and the rest
+        case 0:
+            return 1252;
+        case 77:
+            return 10000;
+        case 128:
+            return 932;
+        case 129:
+            return 949;
+        case 134:
+            return 936;
+        case 136:
+            return 950;
+        case 161:
+            return 1253;
+        case 162:
+            return 1254;
+        case 163:
+            return 1258;
+        case 177:
+            return 1255;
+        case 178:
+            return 1256;
+        case 186:
+            return 1257;
+        case 204:
+            return 1251;
+        case 222:
+            return 874;
+        case 238:
+            return 1250;
+        case 254:
+            return 437;
+        case 255:
+            return 850;
+        default:
+            return 0;  // 1 (default), 2 (symbol) and the rest
     }
 }
 
@@ -463,18 +486,35 @@ bool DoubleByte(int CodePage) {
 // The name of a code page among Qt's converters (ICU's), or nullptr when it has none.
 QByteArray CodecName(int CodePage) {
     switch (CodePage) {
-        case 437: return "IBM437";
-        case 850: return "IBM850";
-        case 10000: return "macintosh";
-        case 874: case 932: case 936: case 949: case 950:
-        case 1250: case 1251: case 1252: case 1253: case 1254: case 1255: case 1256: case 1257: case 1258:
+        case 437:
+            return "IBM437";
+        case 850:
+            return "IBM850";
+        case 10000:
+            return "macintosh";
+        case 874:
+        case 932:
+        case 936:
+        case 949:
+        case 950:
+        case 1250:
+        case 1251:
+        case 1252:
+        case 1253:
+        case 1254:
+        case 1255:
+        case 1256:
+        case 1257:
+        case 1258:
             return "windows-" + QByteArray::number(CodePage);
-        default: return {};
+        default:
+            return {};
     }
 }
 
 bool KnownCodePage(int CodePage) {
-    return CodePage == 1252 || (!CodecName(CodePage).isEmpty() && QStringDecoder(CodecName(CodePage)).isValid());
+    return CodePage == 1252 ||
+           (!CodecName(CodePage).isEmpty() && QStringDecoder(CodecName(CodePage)).isValid());
 }
 
 // Text bytes in a code page: Windows-1252 by our own table, other single-byte pages by a table of
@@ -555,6 +595,19 @@ const std::unordered_map<std::string_view, std::pair<Kw, int>>& ValuedWords() {
         {"brdrnone", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_None}},
         {"brdrnil", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_None}},
         {"brdrtbl", {Kw::BrdrStyle, QTextFrameFormat::BorderStyle_None}},
+        {"brdrt", {Kw::ParaBorder, SideTop}},
+        {"brdrl", {Kw::ParaBorder, SideLeft}},
+        {"brdrb", {Kw::ParaBorder, SideBottom}},
+        {"brdrr", {Kw::ParaBorder, SideRight}},
+        {"box", {Kw::ParaBorder, 4}},
+        {"brdrbtw", {Kw::ParaBorder, -1}},
+        {"brdrbar", {Kw::ParaBorder, -1}},
+        {"tldot", {Kw::Leader, rtl::RtfLeaderDot}},
+        {"tlmdot", {Kw::Leader, rtl::RtfLeaderMiddleDot}},
+        {"tlhyph", {Kw::Leader, rtl::RtfLeaderHyphen}},
+        {"tlul", {Kw::Leader, rtl::RtfLeaderUnderline}},
+        {"tlth", {Kw::Leader, rtl::RtfLeaderThick}},
+        {"tleq", {Kw::Leader, rtl::RtfLeaderEqual}},
         {"ansi", {Kw::Charset, 1252}},
         {"mac", {Kw::Charset, 10000}},
         {"pc", {Kw::Charset, 437}},
@@ -631,9 +684,14 @@ private:
     Table Pending;
     Cell CurCell;
     Row CurRow;
-    RowDef Def;       // the row definition in force
+    RowDef Def;        // the row definition in force
     CellDef NextCell;  // properties of the cell the next \cellx closes
-    Border* Target = nullptr;  // the border that \brdr words describe
+    // The borders that \brdr words describe: of the next cell, of the row or of the paragraph;
+    // Side 4 is all four.
+    enum class TargetKind : unsigned char { None, Cell, Row, Para } Target = TargetKind::None;
+    int TargetSide = 0;
+    template <typename Fn>
+    void ForTarget(Fn&& F);
     qint64 TableCells = 0;
     int ContentDepth = 0;  // group depth of the pending paragraph's last text
 };
@@ -1206,9 +1264,10 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
             return;
         case Kw::Tx:
             if (static_cast<int>(Pp.Tabs.size()) < MaxTabs) {
-                Pp.Tabs.push_back(TabStop{qBound(0, Param, MaxTwips), Pp.NextTab});
+                Pp.Tabs.push_back(TabStop{qBound(0, Param, MaxTwips), Pp.NextTab, Pp.NextLeader});
             }
             Pp.NextTab = QTextOption::LeftTab;
+            Pp.NextLeader = 0;
             return;
         case Kw::Intbl:
             Pp.InTable = On;
@@ -1246,7 +1305,7 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
         case Kw::Trowd:
             Def = RowDef();
             NextCell = CellDef();
-            Target = nullptr;
+            Target = TargetKind::None;
             return;
         case Kw::Cellx:
             if (static_cast<int>(Def.Cells.size()) >= rtl::RtfMaxColumns) {
@@ -1254,7 +1313,7 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
             }
             NextCell.Right = ClampTwips(Param);
             Def.Cells.push_back(std::exchange(NextCell, CellDef()));
-            Target = nullptr;
+            Target = TargetKind::None;
             return;
         case Kw::Trgaph:
             Def.Gap = qBound(0, Param, 1440);
@@ -1271,30 +1330,34 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
             Def.Height = ClampTwips(Param);
             return;
         case Kw::ClBorder:
-            Target = &NextCell.Lines[Param];
-            *Target = Border();
-            return;
         case Kw::TrBorder:
-            Target = &Def.Lines[Param];
-            *Target = Border();
-            return;
         case Kw::ParaBorder:
-            Target = nullptr;  // paragraph borders are not drawn
+            Target = K == Kw::ClBorder   ? TargetKind::Cell
+                     : K == Kw::TrBorder ? TargetKind::Row
+                                         : TargetKind::Para;
+            TargetSide = Param;
+            ForTarget([](Border& B) { B = Border(); });
             return;
         case Kw::BrdrStyle:
-            if (Target) {
-                Target->Style = Param;
-            }
+            ForTarget([Param](Border& B) { B.Style = Param; });
             return;
         case Kw::Brdrw:
-            if (Target) {
-                Target->Twips = qBound(0, Param, 1440);
-            }
+            ForTarget([Param](Border& B) { B.Twips = qBound(0, Param, 1440); });
             return;
         case Kw::Brdrcf:
-            if (Target) {
-                Target->Color = qMax(0, Param);
-            }
+            ForTarget([Param](Border& B) { B.Color = qMax(0, Param); });
+            return;
+        case Kw::Cbpat:
+            Pp.Back = qMax(0, Param);
+            return;
+        case Kw::Cfpat:
+            Pp.Fore = qMax(0, Param);
+            return;
+        case Kw::Shading:
+            Pp.Shading = qBound(0, Param, 10000);
+            return;
+        case Kw::Leader:
+            Pp.NextLeader = Param;
             return;
         case Kw::Clcbpat:
             NextCell.Back = qMax(0, Param);
@@ -1348,6 +1411,24 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
             return;
         default:
             return;
+    }
+}
+
+template <typename Fn>
+void Reader::ForTarget(Fn&& F) {
+    Border* Lines = Target == TargetKind::Cell   ? NextCell.Lines
+                    : Target == TargetKind::Row  ? Def.Lines
+                    : Target == TargetKind::Para ? Top().P.Lines
+                                                 : nullptr;
+    if (Lines == nullptr || TargetSide < 0) {
+        return;
+    }
+    if (TargetSide == 4 && Target == TargetKind::Para) {
+        for (int S = 0; S < 4; ++S) {
+            F(Lines[S]);
+        }
+    } else if (TargetSide < (Target == TargetKind::Row ? 6 : 4)) {
+        F(Lines[TargetSide]);
     }
 }
 
@@ -1416,7 +1497,9 @@ bool HasText(const Cell& C) {
 // (rounded to whole pixels), and joins merged cells.
 void Reader::LayGrid(Table& T) {
     const int Pixel = static_cast<int>(TwipsPerPixel);
-    const auto Snap = [&](qint64 X) { return static_cast<int>((X + (X >= 0 ? Pixel / 2 : -Pixel / 2)) / Pixel * Pixel); };
+    const auto Snap = [&](qint64 X) {
+        return static_cast<int>((X + (X >= 0 ? Pixel / 2 : -Pixel / 2)) / Pixel * Pixel);
+    };
     std::vector<std::vector<int>> RowEdges;
     RowEdges.reserve(T.Rows.size());
     int MinLeft = INT_MAX;
@@ -1428,8 +1511,9 @@ void Reader::LayGrid(Table& T) {
         E.push_back(Snap(R.Def.Left));
         // Cells without an edge of their own: equal cells over 600 pixels when the row has no
         // edges, else cells as wide as the row's cells on average.
-        const int Step = Defs.empty() ? static_cast<int>(9000 / N)
-                                      : qMax(Pixel, (Defs.back().Right - R.Def.Left) / static_cast<int>(Defs.size()));
+        const int Step = Defs.empty()
+                             ? static_cast<int>(9000 / N)
+                             : qMax(Pixel, (Defs.back().Right - R.Def.Left) / static_cast<int>(Defs.size()));
         for (size_t I = 0; I < N; ++I) {
             const qint64 X = I < Defs.size() ? Defs[I].Right : static_cast<qint64>(E.back()) + Step;
             E.push_back(std::max(Snap(X), E.back() + Pixel));
@@ -1673,7 +1757,7 @@ public:
         return std::get<2>(BlockCache.back());
     }
 
-    static QTextBlockFormat MakeBlockFormat(const Para& Pa) {
+    QTextBlockFormat MakeBlockFormat(const Para& Pa) const {
         QTextBlockFormat F;
         static const Qt::Alignment Aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
                                                Qt::AlignJustify};
@@ -1685,11 +1769,35 @@ public:
         F.setBottomMargin(Pa.P.Sa / TwipsPerPixel);
         if (!Pa.P.Tabs.empty()) {
             QList<QTextOption::Tab> Tabs;
+            QList<int> Leaders;
             for (const TabStop& T : Pa.P.Tabs) {
                 Tabs.append(QTextOption::Tab(T.Twips / TwipsPerPixel, T.Kind,
                                              T.Kind == QTextOption::DelimiterTab ? QChar(u',') : QChar()));
+                Leaders.append(T.Leader);
             }
             F.setTabPositions(Tabs);
+            if (std::any_of(Leaders.begin(), Leaders.end(), [](int L) { return L != rtl::RtfLeaderNone; })) {
+                F.setProperty(rtl::RtfTabLeadersProperty, QVariant::fromValue(Leaders));
+            }
+        }
+        for (int S = 0; S < 4; ++S) {
+            const Border& B = Pa.P.Lines[S];
+            if (B.Style != QTextFrameFormat::BorderStyle_None) {
+                const double Line = qMax(1.0, B.Twips / TwipsPerPixel);
+                const int Base = rtl::RtfParagraphBorderProperty + 3 * S;
+                F.setProperty(Base,
+                              B.Style == QTextFrameFormat::BorderStyle_Double ? qMax(3.0, 3 * Line) : Line);
+                F.setProperty(Base + 1, B.Style);
+                F.setProperty(Base + 2, ColorAt(B.Color, Qt::black));
+            }
+        }
+        F.setTopMargin(F.topMargin() + rtl::RtfBorderSpace(F, 0));
+        F.setLeftMargin(F.leftMargin() + rtl::RtfBorderSpace(F, 1));
+        F.setBottomMargin(F.bottomMargin() + rtl::RtfBorderSpace(F, 2));
+        F.setRightMargin(F.rightMargin() + rtl::RtfBorderSpace(F, 3));
+        const QColor Shade = Shading(Pa.P.Back, Pa.P.Fore, Pa.P.Shading);
+        if (Shade.isValid()) {
+            F.setBackground(Shade);
         }
         if (Pa.PageBreakBefore || Pa.P.PageBreak) {
             F.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -1723,13 +1831,27 @@ public:
 
     QColor ColorAt(int Index, const QColor& Automatic) const {
         return Index > 0 && Index < static_cast<int>(Colors.size()) && Colors[Index].isValid() ? Colors[Index]
-                                                                                              : Automatic;
+                                                                                               : Automatic;
+    }
+
+    // The pattern colour over the background colour in the shading's share (hundredths of a
+    // percent); invalid without either.
+    QColor Shading(int BackIndex, int ForeIndex, int Share) const {
+        if (Share <= 0 && !ColorAt(BackIndex, QColor()).isValid()) {
+            return {};
+        }
+        const QColor Back = ColorAt(BackIndex, Qt::white);
+        const QColor Fore = ColorAt(ForeIndex, Qt::black);
+        const double K = Share / 10000.0;
+        const auto Mix = [K](int B, int F) { return qRound(B * (1 - K) + F * K); };
+        return QColor(Mix(Back.red(), Fore.red()), Mix(Back.green(), Fore.green()),
+                      Mix(Back.blue(), Fore.blue()));
     }
 
     QTextTableCellFormat CellFormat(const CellDef& D, int RowHeight) const {
         static constexpr QTextFormat::Property Widths[] = {
-            QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder, QTextFormat::TableCellBottomBorder,
-            QTextFormat::TableCellRightBorder};
+            QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder,
+            QTextFormat::TableCellBottomBorder, QTextFormat::TableCellRightBorder};
         static constexpr QTextFormat::Property Styles[] = {
             QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellLeftBorderStyle,
             QTextFormat::TableCellBottomBorderStyle, QTextFormat::TableCellRightBorderStyle};
@@ -1744,21 +1866,18 @@ public:
             }
             // At least one pixel; a double border is two lines and the space between them.
             const double Line = qMax(1.0, B.Twips / TwipsPerPixel);
-            F.setProperty(Widths[S], B.Style == QTextFrameFormat::BorderStyle_Double ? qMax(3.0, 3 * Line) : Line);
+            F.setProperty(Widths[S],
+                          B.Style == QTextFrameFormat::BorderStyle_Double ? qMax(3.0, 3 * Line) : Line);
             F.setProperty(Styles[S], B.Style);
             F.setProperty(Brushes[S], QBrush(ColorAt(B.Color, Qt::black)));
         }
-        if (D.Shading > 0 || ColorAt(D.Back, QColor()).isValid()) {
-            // The pattern colour over the background colour, in the shading's proportion.
-            const QColor Back = ColorAt(D.Back, Qt::white);
-            const QColor Fore = ColorAt(D.Fore, Qt::black);
-            const double K = D.Shading / 10000.0;
-            const auto Mix = [K](int B, int F) { return qRound(B * (1 - K) + F * K); };
-            F.setBackground(QColor(Mix(Back.red(), Fore.red()), Mix(Back.green(), Fore.green()),
-                                   Mix(Back.blue(), Fore.blue())));
+        const QColor Shade = Shading(D.Back, D.Fore, D.Shading);
+        if (Shade.isValid()) {
+            F.setBackground(Shade);
         }
         if (D.VAlign != 0) {
-            F.setVerticalAlignment(D.VAlign == 1 ? QTextCharFormat::AlignMiddle : QTextCharFormat::AlignBottom);
+            F.setVerticalAlignment(D.VAlign == 1 ? QTextCharFormat::AlignMiddle
+                                                 : QTextCharFormat::AlignBottom);
         }
         if (RowHeight != 0) {
             F.setProperty(rtl::RtfRowHeightProperty, RowHeight);

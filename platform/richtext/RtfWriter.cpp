@@ -167,19 +167,39 @@ private:
         Out.append(' ');
     }
 
-    static void BlockProps(QByteArray& Out, const QTextBlockFormat& F, bool InTable) {
+    void BlockProps(QByteArray& Out, const QTextBlockFormat& F, bool InTable) {
         Out.append(InTable ? "\\pard\\intbl" : "\\pard");
         const Qt::Alignment A = F.alignment();
         Out.append(A & Qt::AlignJustify   ? "\\qj"
                    : A & Qt::AlignHCenter ? "\\qc"
                    : A & Qt::AlignRight   ? "\\qr"
                                           : "\\ql");
-        AppendNumber(Out, "\\li", Twips(F.leftMargin()));
-        AppendNumber(Out, "\\ri", Twips(F.rightMargin()));
+        // Margins without the room of the borders.
+        AppendNumber(Out, "\\li", Twips(F.leftMargin() - rtl::RtfBorderSpace(F, 1)));
+        AppendNumber(Out, "\\ri", Twips(F.rightMargin() - rtl::RtfBorderSpace(F, 3)));
         AppendNumber(Out, "\\fi", Twips(F.textIndent()));
-        AppendNumber(Out, "\\sb", Twips(F.topMargin()));
-        AppendNumber(Out, "\\sa", Twips(F.bottomMargin()));
-        for (const QTextOption::Tab& T : F.tabPositions()) {
+        AppendNumber(Out, "\\sb", Twips(F.topMargin() - rtl::RtfBorderSpace(F, 0)));
+        AppendNumber(Out, "\\sa", Twips(F.bottomMargin() - rtl::RtfBorderSpace(F, 2)));
+        static const char* const BorderWords[] = {"\\brdrt", "\\brdrl", "\\brdrb", "\\brdrr"};
+        for (int S = 0; S < 4; ++S) {
+            const int Base = rtl::RtfParagraphBorderProperty + 3 * S;
+            if (F.hasProperty(Base)) {
+                Out.append(BorderWords[S]);
+                BorderProps(Out, F.doubleProperty(Base), F.intProperty(Base + 1), F.colorProperty(Base + 2));
+            }
+        }
+        if (F.background().style() != Qt::NoBrush) {
+            AppendNumber(Out, "\\cbpat", ColorIndex(F.background().color()));
+        }
+        const QList<int> Leaders = F.property(rtl::RtfTabLeadersProperty).value<QList<int>>();
+        static const char* const LeaderWords[] = {"",       "\\tldot", "\\tlmdot", "\\tlhyph",
+                                                  "\\tlul", "\\tlth",  "\\tleq"};
+        const QList<QTextOption::Tab> Tabs = F.tabPositions();
+        for (int I = 0; I < Tabs.size(); ++I) {
+            const QTextOption::Tab& T = Tabs[I];
+            const int Leader = I < Leaders.size() ? Leaders[I] : 0;
+            if (Leader > 0 && Leader < 7)
+                Out.append(LeaderWords[Leader]);
             if (T.type == QTextOption::RightTab)
                 Out.append("\\tqr");
             if (T.type == QTextOption::CenterTab)
@@ -218,38 +238,8 @@ private:
                 continue;
             }
             Out.append(S.Word);
-            switch (Style) {
-                case QTextFrameFormat::BorderStyle_Double:
-                    Out.append("\\brdrdb");
-                    break;
-                case QTextFrameFormat::BorderStyle_Dotted:
-                    Out.append("\\brdrdot");
-                    break;
-                case QTextFrameFormat::BorderStyle_Dashed:
-                    Out.append("\\brdrdash");
-                    break;
-                case QTextFrameFormat::BorderStyle_DotDash:
-                    Out.append("\\brdrdashd");
-                    break;
-                case QTextFrameFormat::BorderStyle_DotDotDash:
-                    Out.append("\\brdrdashdd");
-                    break;
-                case QTextFrameFormat::BorderStyle_Inset:
-                    Out.append("\\brdrinset");
-                    break;
-                case QTextFrameFormat::BorderStyle_Outset:
-                    Out.append("\\brdroutset");
-                    break;
-                default:
-                    Out.append("\\brdrs");
-                    break;
-            }
-            // A double border's width holds both lines and the space between them.
-            AppendNumber(Out, "\\brdrw",
-                         Twips(Style == QTextFrameFormat::BorderStyle_Double ? Width / 3 : Width));
             const QBrush Brush = Own && F.hasProperty(S.Brush) ? F.brushProperty(S.Brush) : Tf.borderBrush();
-            AppendNumber(Out, "\\brdrcf",
-                         ColorIndex(Brush.style() != Qt::NoBrush ? Brush.color() : QColor(Qt::black)));
+            BorderProps(Out, Width, Style, Brush.style() != Qt::NoBrush ? Brush.color() : QColor(Qt::black));
         }
         if (F.background().style() != Qt::NoBrush) {
             AppendNumber(Out, "\\clcbpat", ColorIndex(F.background().color()));
@@ -259,6 +249,40 @@ private:
         } else if (F.verticalAlignment() == QTextCharFormat::AlignBottom) {
             Out.append("\\clvertalb");
         }
+    }
+
+    // A border's style, width and colour.
+    void BorderProps(QByteArray& Out, double Width, int Style, const QColor& Color) {
+        switch (Style) {
+            case QTextFrameFormat::BorderStyle_Double:
+                Out.append("\\brdrdb");
+                break;
+            case QTextFrameFormat::BorderStyle_Dotted:
+                Out.append("\\brdrdot");
+                break;
+            case QTextFrameFormat::BorderStyle_Dashed:
+                Out.append("\\brdrdash");
+                break;
+            case QTextFrameFormat::BorderStyle_DotDash:
+                Out.append("\\brdrdashd");
+                break;
+            case QTextFrameFormat::BorderStyle_DotDotDash:
+                Out.append("\\brdrdashdd");
+                break;
+            case QTextFrameFormat::BorderStyle_Inset:
+                Out.append("\\brdrinset");
+                break;
+            case QTextFrameFormat::BorderStyle_Outset:
+                Out.append("\\brdroutset");
+                break;
+            default:
+                Out.append("\\brdrs");
+                break;
+        }
+        // A double border's width holds both lines and the space between them.
+        AppendNumber(Out, "\\brdrw",
+                     Twips(Style == QTextFrameFormat::BorderStyle_Double ? Width / 3 : Width));
+        AppendNumber(Out, "\\brdrcf", ColorIndex(Color));
     }
 
     void Picture(QByteArray& Out, const QTextImageFormat& F) {

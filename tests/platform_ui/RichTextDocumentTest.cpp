@@ -617,3 +617,45 @@ TEST(RichTextDocumentPaint, TableBordersShadingAndMerges) {
     EXPECT_LT(LastInk, Doc.ContentHeight());
     EXPECT_GT(LastInk, Doc.ContentHeight() - Doc.DefaultLineHeight());
 }
+
+// Paragraph borders (one box for paragraphs that share them), shading and tab leaders, painted
+// at 96 pixels per inch: as the golden picture, and where the layout puts the paragraphs.
+TEST(RichTextDocumentPaint, ParagraphBordersShadingAndTabLeaders) {
+    TRichTextDocument Doc(400, 200);
+    Doc.LoadFromRtf(testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/borders-leaders.rtf")));
+    const QImage Image = Doc.PaintPage(1, 1);
+    const int Differing = GoldenDifference(QStringLiteral("borders-leaders.png"), Image);
+    EXPECT_GE(Differing, 0) << "size differs from the golden picture";
+    EXPECT_LE(Differing, Image.width() * Image.height() / 200) << "over 0.5 % of the pixels differ";
+
+    const QAbstractTextDocumentLayout& Layout = *Doc.Document().documentLayout();
+    const auto RectOf = [&](int Block) { return Layout.blockBoundingRect(Doc.Document().findBlockByNumber(Block)); };
+    // Right of the text, down column 300: the red double border under the first paragraph (two
+    // lines), then one box around "Caixa A" and "Caixa B" with no line between them.
+    const std::vector<int> Red = RowsWhere(Image, 300, IsRed);
+    ASSERT_EQ(Red.size(), 2u);
+    EXPECT_GT(Red[0], RectOf(0).bottom() - 0.5);
+    EXPECT_EQ(Red[1] - Red[0], 2);
+    std::vector<int> Box;
+    for (const int Y : RowsWhere(Image, 300, IsDark)) {
+        if (Y > Red[1] && Y < RectOf(3).top()) {
+            Box.push_back(Y);
+        }
+    }
+    ASSERT_EQ(Box.size(), 2u) << "the top and the bottom of the box";
+    EXPECT_LT(Box[0], RectOf(1).top());
+    EXPECT_GT(Box[1], RectOf(2).bottom() - 0.5);
+    EXPECT_EQ(Image.pixel(200, qRound(RectOf(3).center().y())), qRgb(255, 255, 0)) << "shading";
+    // Dots on the baseline from "Total" to the right-aligned tab stop's text.
+    const QTextBlock Total = Doc.Document().findBlockByNumber(4);
+    const QTextLine Line = Total.layout()->lineAt(0);
+    const int Base = qRound(RectOf(4).top() + Line.ascent()) - 1;
+    const QRect Dots(qRound(Line.cursorToX(5)) + 3, Base, qRound(Line.cursorToX(6) - Line.cursorToX(5)) - 6, 1);
+    EXPECT_GT(CountPixels(Image, Dots, IsDark), Dots.width() / 6);
+    EXPECT_LT(CountPixels(Image, Dots, IsDark), Dots.width() / 2) << "dots, not a line";
+    // The dotted bottom border of the last paragraph lies within the height the page breaking uses.
+    const std::vector<int> Last = RowsWhere(Image, 300, IsDark);
+    ASSERT_FALSE(Last.empty());
+    EXPECT_GT(Last.back(), RectOf(6).bottom() - 0.5);
+    EXPECT_LT(Last.back(), Doc.ContentHeight());
+}

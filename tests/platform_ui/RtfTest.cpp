@@ -119,7 +119,17 @@ void ExpectSameContent(const QTextDocument& A, const QTextDocument& B, const std
 }
 
 const char* const AllFixtures[] = {"formats.rtf", "paragraphs.rtf", "table.rtf", "picture.rtf",
-                                   "destinations.rtf", "table-borders.rtf"};
+                                   "destinations.rtf", "table-borders.rtf", "borders-leaders.rtf", "cp1250.rtf",
+                                   "cp1251.rtf"};
+
+bool HasAnyProperty(const QTextFormat& F, int From, int Count) {
+    for (int P = From; P < From + Count; ++P) {
+        if (F.hasProperty(P)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Row and column span of the cell at (Row, Column), with the cell's own origin.
 std::string Span(QTextTable* T, int Row, int Column) {
@@ -356,6 +366,39 @@ TEST(RtfReader, TableGridFromAllRowsAndBrokenDefinitions) {
         EXPECT_EQ(Got, C.Cells) << C.Name;
         ExpectSameContent(*Doc, *Load(rtl::DocumentToRtf(*Doc)), C.Name);
     }
+}
+
+TEST(RtfReader, ParagraphBordersShadingAndTabLeaders) {
+    const auto Doc = Load(Fixture("borders-leaders.rtf"));
+    ASSERT_EQ(Doc->blockCount(), 7);
+    const auto Border = [&](int Block, int Side) {
+        const QTextBlockFormat F = Doc->findBlockByNumber(Block).blockFormat();
+        const int Base = rtl::RtfParagraphBorderProperty + 3 * Side;
+        if (!F.hasProperty(Base)) {
+            return std::string("none");
+        }
+        return std::to_string(F.doubleProperty(Base)) + " " + std::to_string(F.intProperty(Base + 1)) + " " +
+               S(F.colorProperty(Base + 2).name());
+    };
+    EXPECT_EQ(Border(0, 0), "2.000000 3 #000000");  // solid, 30 twips
+    EXPECT_EQ(Border(0, 1), "none");
+    EXPECT_EQ(Border(0, 2), "3.000000 4 #ff0000");  // double, red
+    for (int Block : {1, 2}) {                      // \box: all four sides, kept by the next \par
+        for (int Side = 0; Side < 4; ++Side) {
+            EXPECT_EQ(Border(Block, Side), "1.000000 3 #000000") << Block << " " << Side;
+        }
+    }
+    EXPECT_EQ(Border(3, 0), "none");  // \pard ends them
+    EXPECT_EQ(Border(6, 2), "1.000000 1 #000000");
+    EXPECT_EQ(Doc->findBlockByNumber(3).blockFormat().background().color(), QColor(255, 255, 0));
+    EXPECT_EQ(Doc->findBlockByNumber(4).blockFormat().property(rtl::RtfTabLeadersProperty).value<QList<int>>(),
+              (QList<int>{rtl::RtfLeaderDot, rtl::RtfLeaderHyphen}));
+    EXPECT_EQ(Doc->findBlockByNumber(5).blockFormat().property(rtl::RtfTabLeadersProperty).value<QList<int>>(),
+              (QList<int>{rtl::RtfLeaderNone, rtl::RtfLeaderUnderline}));
+    EXPECT_FALSE(Doc->findBlockByNumber(6).blockFormat().hasProperty(rtl::RtfTabLeadersProperty));
+    // A \brdr word with no border chosen, or after \brdrbtw, changes nothing.
+    const auto Loose = Load("{\\rtf1\\pard\\brdrs\\brdrbtw\\brdrs\\brdrw30 a\\par}");
+    EXPECT_FALSE(HasAnyProperty(Loose->begin().blockFormat(), rtl::RtfParagraphBorderProperty, 12));
 }
 
 // \ansicpg and a font's \fcharset decide how 8-bit text and \'hh read; \uN stays Unicode.
