@@ -132,6 +132,7 @@ struct RowDef {
     int Left = 0;     // \trleft
     int Align = 0;    // 0 left, 1 centre, 2 right
     int Height = 0;   // \trrh: > 0 at least, < 0 exactly
+    bool Header = false;  // \trhdr
     Border Lines[6];  // \trbrdrt l b r, then h (between rows) and v (between cells)
 };
 
@@ -222,6 +223,7 @@ enum class Kw : unsigned char {
     Trqc,
     Trqr,
     Trrh,
+    Trhdr,
     ClBorder,    // parameter: side (Top..Right)
     TrBorder,    // parameter: side, 4 between rows, 5 between cells
     ParaBorder,  // parameter: side, 4 all four (\box), -1 a border not drawn
@@ -331,6 +333,7 @@ const std::unordered_map<std::string_view, Kw>& Words() {
             {"trqc", Kw::Trqc},
             {"trqr", Kw::Trqr},
             {"trrh", Kw::Trrh},
+            {"trhdr", Kw::Trhdr},
             {"cbpat", Kw::Cbpat},
             {"cfpat", Kw::Cfpat},
             {"shading", Kw::Shading},
@@ -1329,6 +1332,9 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
         case Kw::Trrh:
             Def.Height = ClampTwips(Param);
             return;
+        case Kw::Trhdr:
+            Def.Header = On;
+            return;
         case Kw::ClBorder:
         case Kw::TrBorder:
         case Kw::ParaBorder:
@@ -1907,6 +1913,11 @@ public:
         }
         Tf.setColumnWidthConstraints(Widths);
         const int Rows = static_cast<int>(T.Rows.size());
+        // The rows marked as header rows at the table's start repeat at the top of each page.
+        const auto Headers = std::find_if(T.Rows.begin(), T.Rows.end(), [](const Row& R) { return !R.Def.Header; });
+        if (Headers != T.Rows.begin()) {
+            Tf.setHeaderRowCount(static_cast<int>(Headers - T.Rows.begin()));
+        }
         QTextTable* Tab = Cursor.insertTable(Rows, static_cast<int>(T.Edges.size()), Tf);
         for (const GridCell& G : T.Grid) {
             QTextTableCell Cell = Tab->cellAt(G.Row, G.Column);

@@ -411,6 +411,9 @@ private:
             }
             Out.append("\\trowd");
             AppendNumber(Out, "\\trgaph", Twips(Tf.cellPadding()));
+            if (R < Tf.headerRowCount()) {
+                Out.append("\\trhdr");
+            }
             if (Tf.leftMargin() > 0) {
                 AppendNumber(Out, "\\trleft", Twips(Tf.leftMargin()));
             }

@@ -659,3 +659,41 @@ TEST(RichTextDocumentPaint, ParagraphBordersShadingAndTabLeaders) {
     EXPECT_GT(Last.back(), RectOf(6).bottom() - 0.5);
     EXPECT_LT(Last.back(), Doc.ContentHeight());
 }
+
+// Header rows (\trhdr) repeat at the top of each page a table runs onto; the page ranges stay
+// cut between the table's own rows, so saving every page still gives the whole text once.
+TEST(RichTextDocumentPaint, HeaderRowsRepeatOnEveryPage) {
+    QByteArray Rtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                   "\\trowd\\trhdr\\clbrdrb\\brdrs\\brdrw30\\cellx3000\\cellx6000\\pard\\intbl\\b Conta\\cell "
+                   "Saldo\\b0\\cell\\row");
+    for (int Row = 0; Row < 40; ++Row) {
+        Rtf += "\\trowd\\cellx3000\\cellx6000\\pard\\intbl C" + QByteArray::number(Row) + "\\cell " +
+               QByteArray::number(Row * 10) + ",00\\cell\\row";
+    }
+    Rtf += "\\pard Fim\\par}";
+    TRichTextDocument Doc(Width, Height);
+    Doc.LoadFromRtf(Rtf);
+    ASSERT_GE(Doc.PageCount(), 3);
+    QTextCursor InTable(Doc.Document().firstBlock());
+    InTable.movePosition(QTextCursor::NextBlock);
+    QTextTable* Table = InTable.currentTable();
+    ASSERT_NE(Table, nullptr);
+    EXPECT_EQ(Table->format().headerRowCount(), 1);
+    const double HeaderHeight =
+        Doc.Document().documentLayout()->blockBoundingRect(Table->cellAt(1, 0).firstCursorPosition().block()).top();
+    const QImage First = Doc.PaintPage(1, 1);
+    const QRect Strip(0, 0, Width, qFloor(HeaderHeight));
+    for (int Page = 2; Page <= Doc.PageCount() - 1; ++Page) {
+        const QImage Image = Doc.PaintPage(Page, 1);
+        EXPECT_EQ(Image.copy(Strip), First.copy(Strip)) << "page " << Page << " begins with the header row";
+    }
+    QString Text;
+    for (int Page = 1; Page <= Doc.PageCount(); ++Page) {
+        QTextDocument Part;
+        rtl::RtfToDocument(Doc.SavePageToRtf(Page), Part);
+        Text += Part.toPlainText();
+    }
+    EXPECT_EQ(Text.count(QStringLiteral("Conta")), 1);
+    EXPECT_EQ(WordList(Text), WordList(Doc.Document().toPlainText()));
+    EXPECT_TRUE(Doc.SaveToRtf().contains("\\trhdr"));
+}
