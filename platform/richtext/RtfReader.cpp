@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextBlockFormat>
@@ -31,6 +32,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/richtext/Metafile.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/rtl/CodePage.h"
 
@@ -158,6 +160,8 @@ struct Table {
 
 using Item = std::variant<Para, Table>;
 
+enum PictureKind : int { PicNone, PicPng, PicJpeg, PicDib, PicWmf, PicOtherMetafile };
+
 struct Picture {
     QImage Image;
     double Width = 0;  // pixels
@@ -249,6 +253,9 @@ enum class Kw : unsigned char {
     PngBlip,
     JpegBlip,
     OtherBlip,
+    DibBlip,
+    WmfBlip,
+    OtherMetafile,
     Picw,
     Pich,
     Picwgoal,
@@ -352,12 +359,12 @@ const std::unordered_map<std::string_view, Kw>& Words() {
             {"blue", Kw::Blue},
             {"pngblip", Kw::PngBlip},
             {"jpegblip", Kw::JpegBlip},
-            {"emfblip", Kw::OtherBlip},
-            {"wmetafile", Kw::OtherBlip},
+            {"emfblip", Kw::OtherMetafile},
+            {"wmetafile", Kw::WmfBlip},
             {"macpict", Kw::OtherBlip},
-            {"dibitmap", Kw::OtherBlip},
+            {"dibitmap", Kw::DibBlip},
             {"wbitmap", Kw::OtherBlip},
-            {"pmmetafile", Kw::OtherBlip},
+            {"pmmetafile", Kw::OtherMetafile},
             {"picw", Kw::Picw},
             {"pich", Kw::Pich},
             {"picwgoal", Kw::Picwgoal},
@@ -674,7 +681,7 @@ private:
     bool ColorSet = false;
 
     struct {
-        int Kind = 0;  // 0 unsupported, 1 PNG, 2 JPEG
+        int Kind = PicNone;
         int Picw = 0, Pich = 0, Goalw = 0, Goalh = 0, Scalex = 100, Scaley = 100;
         QByteArray Data;
         int Nibble = -1;
@@ -1150,13 +1157,22 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
     if (S.D == Dest::Picture) {
         switch (K) {
             case Kw::PngBlip:
-                Pic.Kind = 1;
+                Pic.Kind = PicPng;
                 break;
             case Kw::JpegBlip:
-                Pic.Kind = 2;
+                Pic.Kind = PicJpeg;
+                break;
+            case Kw::DibBlip:
+                Pic.Kind = PicDib;
+                break;
+            case Kw::WmfBlip:
+                Pic.Kind = PicWmf;
+                break;
+            case Kw::OtherMetafile:
+                Pic.Kind = PicOtherMetafile;
                 break;
             case Kw::OtherBlip:
-                Pic.Kind = 0;
+                Pic.Kind = PicNone;
                 break;
             case Kw::Picw:
                 Pic.Picw = Param;
@@ -1642,52 +1658,88 @@ void Reader::Finish() {
 }
 
 void Reader::StartPicture() {
-    Pic.Kind = 0;
+    Pic.Kind = PicNone;
     Pic.Picw = Pic.Pich = Pic.Goalw = Pic.Goalh = 0;
     Pic.Scalex = Pic.Scaley = 100;
     Pic.Data.clear();
     Pic.Nibble = -1;
 }
 
+// An empty frame: what an unreadable picture shows, at its size.
+QImage EmptyFrame(int Width, int Height) {
+    QImage Image(Width, Height, QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    QPainter Painter(&Image);
+    Painter.setPen(QColor(160, 160, 160));
+    Painter.drawRect(0, 0, Width - 1, Height - 1);
+    return Image;
+}
+
 void Reader::EndPicture() {
     if (Pic.Nibble >= 0) {
         Fail(QStringLiteral("dados de imagem com número ímpar de dígitos"));
     }
-    if (static_cast<qint64>(qMax(0, Pic.Picw)) * qMax(0, Pic.Pich) > rtl::RtfMaxPicturePixels) {
+    // Metafiles declare their size in hundredths of a millimetre, bitmaps in pixels.
+    const bool Metafile = Pic.Kind == PicWmf || Pic.Kind == PicOtherMetafile;
+    if (!Metafile && static_cast<qint64>(qMax(0, Pic.Picw)) * qMax(0, Pic.Pich) > rtl::RtfMaxPicturePixels) {
         Fail(QStringLiteral("imagem com mais de %1 pixels").arg(rtl::RtfMaxPicturePixels));
     }
     const QByteArray Data = std::exchange(Pic.Data, QByteArray());
-    if (Pic.Kind == 0 || Data.isEmpty() || Stack.empty() || Top().D != Dest::Body) {
+    if (Stack.empty() || Top().D != Dest::Body) {
         return;
     }
-    QBuffer Buffer;
-    Buffer.setData(Data);
-    Buffer.open(QIODevice::ReadOnly);
-    QImageReader ImageReader(&Buffer, Pic.Kind == 1 ? "png" : "jpeg");
-    const QSize Size = ImageReader.size();
-    const qint64 Pixels = static_cast<qint64>(qMax(0, Size.width())) * qMax(0, Size.height());
-    if (Pixels > rtl::RtfMaxPicturePixels) {
-        Fail(QStringLiteral("imagem com mais de %1 pixels").arg(rtl::RtfMaxPicturePixels));
+    const auto Declared = [&](int Picw, int Goal) {
+        if (Goal > 0) {
+            return qMin(Goal, MaxTwips) / TwipsPerPixel;
+        }
+        return Metafile ? qMax(0, Picw) * 96.0 / 2540 : double(qMax(0, Picw));
+    };
+    const double Sx = qBound(1, Pic.Scalex, 10000) / 100.0;
+    const double Sy = qBound(1, Pic.Scaley, 10000) / 100.0;
+    // Shown at most 22 inches each way.
+    const auto Shown = [](double V) { return qBound(1.0, V, MaxTwips / TwipsPerPixel); };
+    QImage Image;
+    if (Pic.Kind == PicPng || Pic.Kind == PicJpeg) {
+        QBuffer Buffer;
+        Buffer.setData(Data);
+        Buffer.open(QIODevice::ReadOnly);
+        QImageReader ImageReader(&Buffer, Pic.Kind == PicPng ? "png" : "jpeg");
+        const QSize Size = ImageReader.size();
+        const qint64 Pixels = static_cast<qint64>(qMax(0, Size.width())) * qMax(0, Size.height());
+        if (Pixels > rtl::RtfMaxPicturePixels) {
+            Fail(QStringLiteral("imagem com mais de %1 pixels").arg(rtl::RtfMaxPicturePixels));
+        }
+        if (Pixels > 0 && TotalPixels + Pixels <= rtl::RtfMaxTotalPixels) {
+            Image = ImageReader.read();
+        }
+    } else if (Pic.Kind == PicDib) {
+        Image = rtl::DibImage(Data);
+    } else if (Pic.Kind == PicWmf) {
+        const double W = Declared(Pic.Picw, Pic.Goalw) * Sx;
+        const double H = Declared(Pic.Pich, Pic.Goalh) * Sy;
+        if (W >= 1 && H >= 1) {
+            Image = rtl::MetafileImage(Data, QSize(qRound(Shown(W)), qRound(Shown(H))));
+        }
     }
-    if (Pixels == 0) {
-        return;  // not a picture of its kind: left out, as word processors do
+    Picture Pict;
+    if (Image.isNull()) {
+        // Unreadable: an empty frame of the size it declares; nothing without one.
+        Pict.Width = Declared(Pic.Picw, Pic.Goalw) * Sx;
+        Pict.Height = Declared(Pic.Pich, Pic.Goalh) * Sy;
+        if (Pict.Width < 1 || Pict.Height < 1) {
+            return;
+        }
+        Pict.Width = Shown(Pict.Width);
+        Pict.Height = Shown(Pict.Height);
+        Image = EmptyFrame(qRound(Pict.Width), qRound(Pict.Height));
+    } else {
+        Pict.Width = Shown((Pic.Goalw > 0 ? qMin(Pic.Goalw, MaxTwips) / TwipsPerPixel : Image.width()) * Sx);
+        Pict.Height = Shown((Pic.Goalh > 0 ? qMin(Pic.Goalh, MaxTwips) / TwipsPerPixel : Image.height()) * Sy);
     }
-    TotalPixels += Pixels;
+    TotalPixels += static_cast<qint64>(Image.width()) * Image.height();
     if (TotalPixels > rtl::RtfMaxTotalPixels) {
         Fail(QStringLiteral("imagens com mais de %1 pixels").arg(rtl::RtfMaxTotalPixels));
     }
-    QImage Image = ImageReader.read();
-    if (Image.isNull()) {
-        return;
-    }
-    Picture Pict;
-    const double Sx = qBound(1, Pic.Scalex, 10000) / 100.0;
-    const double Sy = qBound(1, Pic.Scaley, 10000) / 100.0;
-    Pict.Width = (Pic.Goalw > 0 ? qMin(Pic.Goalw, MaxTwips) / TwipsPerPixel : Image.width()) * Sx;
-    Pict.Height = (Pic.Goalh > 0 ? qMin(Pic.Goalh, MaxTwips) / TwipsPerPixel : Image.height()) * Sy;
-    // Shown at most 22 inches each way.
-    Pict.Width = qBound(1.0, Pict.Width, MaxTwips / TwipsPerPixel);
-    Pict.Height = qBound(1.0, Pict.Height, MaxTwips / TwipsPerPixel);
     Pict.Image = std::move(Image);
     Pictures.push_back(std::move(Pict));
     State& S = Top();

@@ -697,3 +697,35 @@ TEST(RichTextDocumentPaint, HeaderRowsRepeatOnEveryPage) {
     EXPECT_EQ(WordList(Text), WordList(Doc.Document().toPlainText()));
     EXPECT_TRUE(Doc.SaveToRtf().contains("\\trhdr"));
 }
+
+// A letter with a metafile logo (filled rectangle, text, a bitmap, a line), a DIB and an EMF Qt
+// cannot read, painted at 96 pixels per inch: as the golden picture; the metafile's parts where
+// its window puts them, the unreadable picture an empty frame of its size.
+TEST(RichTextDocumentPaint, MetafileAndBitmapPictures) {
+    TRichTextDocument Doc(400, 160);
+    Doc.LoadFromRtf(testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/letter-wmf.rtf")));
+    EXPECT_EQ(Doc.Document().toPlainText(),
+              QChar(0xFFFC) + QStringLiteral("\nSão Paulo, 27 de dezembro.\nMarca: ") + QChar(0xFFFC) +
+                  QStringLiteral(" e ") + QChar(0xFFFC) + QStringLiteral("."));
+    const QImage Image = Doc.PaintPage(1, 1);
+    const int Differing = GoldenDifference(QStringLiteral("letter-wmf.png"), Image);
+    EXPECT_GE(Differing, 0) << "size differs from the golden picture";
+    EXPECT_LE(Differing, Image.width() * Image.height() / 200) << "over 0.5 % of the pixels differ";
+
+    // The logo: 200 x 100 pixels (\picwgoal3000), centred; its window is 200 x 100 units.
+    const QTextBlock First = Doc.Document().firstBlock();
+    const QTextLine Line = First.layout()->lineAt(0);
+    const QPointF Logo(Line.cursorToX(0), Doc.Document().documentLayout()->blockBoundingRect(First).top() +
+                                              Line.ascent() - 100);
+    const auto At = [&](double X, double Y) { return QColor(Image.pixel(qRound(Logo.x() + X), qRound(Logo.y() + Y))); };
+    EXPECT_EQ(At(50, 80), QColor(0, 128, 255)) << "the rectangle's brush";
+    EXPECT_EQ(At(5, 50), QColor(Qt::white)) << "outside the rectangle";
+    // The 2 x 2 bitmap stretched over (140, 30) to (180, 70): red, blue over green, yellow.
+    EXPECT_EQ(At(145, 35), QColor(255, 0, 0));
+    EXPECT_EQ(At(175, 35), QColor(0, 0, 255));
+    EXPECT_EQ(At(145, 65), QColor(0, 255, 0));
+    EXPECT_EQ(At(175, 65), QColor(255, 255, 0));
+    EXPECT_GT(CountPixels(Image, QRectF(Logo.x() + 20, Logo.y() + 40, 70, 30).toAlignedRect(), IsRed), 40)
+        << "the red text";
+    EXPECT_TRUE(IsDark(Image.pixel(qRound(Logo.x() + 100), qRound(Logo.y() + 95)))) << "the line";
+}

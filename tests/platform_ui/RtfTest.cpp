@@ -120,7 +120,7 @@ void ExpectSameContent(const QTextDocument& A, const QTextDocument& B, const std
 
 const char* const AllFixtures[] = {"formats.rtf", "paragraphs.rtf", "table.rtf", "picture.rtf",
                                    "destinations.rtf", "table-borders.rtf", "borders-leaders.rtf", "cp1250.rtf",
-                                   "cp1251.rtf"};
+                                   "cp1251.rtf", "letter-wmf.rtf"};
 
 bool HasAnyProperty(const QTextFormat& F, int From, int Count) {
     for (int P = From; P < From + Count; ++P) {
@@ -465,6 +465,56 @@ TEST(RtfReader, PngAndJpegPicturesAsDocumentResources) {
         EXPECT_NEAR(Got.green(), qGreen(C.Probe), 8) << C.After;
         EXPECT_NEAR(Got.blue(), qBlue(C.Probe), 8) << C.After;
     }
+}
+
+// Metafiles and DIBs become images; a picture that cannot be read shows an empty frame of the
+// size it declares, and a metafile cut short draws what comes before the cut.
+TEST(RtfReader, MetafilesBitmapsAndUnreadablePictures) {
+    const QByteArray Letter = Fixture("letter-wmf.rtf");
+    // The hex data of the fixture's picture whose control words end with Start.
+    const auto HexOf = [&](const char* Start) {
+        qsizetype From = Letter.indexOf(Start) + qstrlen(Start);
+        while (From < Letter.size() && (Letter[From] == ' ' || Letter[From] == '\r' || Letter[From] == '\n')) {
+            ++From;
+        }
+        return Letter.mid(From, Letter.indexOf('}', From) - From).replace("\r\n", "");
+    };
+    const QByteArray Wmf = HexOf("\\pichgoal1500");
+    const QByteArray Dib = HexOf("\\dibitmap0\\picwgoal300\\pichgoal300");
+    struct Case {
+        const char* Name;
+        QByteArray Picture;
+        QSizeF Shown;
+        QSize Pixels;
+        QPoint Probe;
+        QRgb Colour;
+    };
+    const QRgb Frame = qRgb(160, 160, 160);
+    const Case Cases[] = {
+        {"metafile", "\\wmetafile8\\picwgoal3000\\pichgoal1500 " + Wmf, {200, 100}, {200, 100}, {50, 80}, qRgb(0, 128, 255)},
+        {"metafile sized by \\picw", "\\wmetafile8\\picw5292\\pich2646 " + Wmf, {200, 100}, {200, 100}, {50, 80},
+         qRgb(0, 128, 255)},
+        {"metafile cut in a record", "\\wmetafile8\\picwgoal3000\\pichgoal1500 " + Wmf.left(Wmf.indexOf("1b04") + 4 + 16 + 10),
+         {200, 100}, {200, 100}, {50, 80}, qRgb(0, 128, 255)},
+        {"metafile with a broken header", "\\wmetafile8\\picwgoal3000\\pichgoal1500 0100ff00" + Wmf.mid(8), {200, 100},
+         {200, 100}, {0, 0}, Frame},
+        {"DIB", "\\dibitmap0\\picwgoal300\\pichgoal300 " + Dib, {20, 20}, {2, 2}, {0, 0}, qRgb(255, 0, 0)},
+        {"DIB cut", "\\dibitmap0\\picw2\\pich2 " + Dib.left(20), {2, 2}, {2, 2}, {0, 0}, Frame},
+        {"EMF", "\\emfblip\\picwgoal450\\pichgoal300 01000000", {30, 20}, {30, 20}, {15, 10}, qRgb(255, 255, 255)},
+        {"PNG that does not decode", "\\pngblip\\picwgoal450\\pichgoal300 0102", {30, 20}, {30, 20}, {0, 19}, Frame},
+    };
+    for (const Case& C : Cases) {
+        const auto Doc = Load("{\\rtf1 a{\\pict" + C.Picture + "}b}");
+        ASSERT_EQ(S(Doc->toRawText()), S(QStringLiteral("a") + QChar(0xFFFC) + "b")) << C.Name;
+        const QTextImageFormat F = FormatAt(*Doc, 1).toImageFormat();
+        EXPECT_DOUBLE_EQ(F.width(), C.Shown.width()) << C.Name;
+        EXPECT_DOUBLE_EQ(F.height(), C.Shown.height()) << C.Name;
+        const QImage Image = Doc->resource(QTextDocument::ImageResource, QUrl(F.name())).value<QImage>();
+        EXPECT_EQ(Image.size(), C.Pixels) << C.Name;
+        EXPECT_EQ(QColor(Image.pixel(C.Probe)), QColor(C.Colour)) << C.Name;
+    }
+    // Without a size there is nothing to frame: the picture is left out.
+    EXPECT_EQ(S(Load("{\\rtf1 a{\\pict\\emfblip 0100}b}")->toPlainText()), "ab");
 }
 
 TEST(RtfReader, SkipsDestinationsHeadersAndInfo) {
