@@ -144,7 +144,9 @@ private:
         } else if (Align & 2) {
             Left -= Width;
         }
-        const double Base = (Align & 24) == 24 ? At.y() : (Align & 8) ? At.y() - M.descent() : At.y() + M.ascent();
+        const double Base = (Align & 24) == 24 ? At.y()
+                            : (Align & 8)      ? At.y() - M.descent()
+                                               : At.y() + M.ascent();
         Painter.drawText(QPointF(Left, Base), S);
         Painter.restore();
         Drawn = true;
@@ -169,7 +171,7 @@ private:
             case 0x02FA: {  // CreatePenIndirect
                 const quint16 Style = In.U16(P) & 0x0F;
                 QPen Value(ColorRef(In.U32(P + 6)), qMax(0, int(In.S16(P + 2))));
-                Value.setStyle(Style == 5 ? Qt::NoPen
+                Value.setStyle(Style == 5   ? Qt::NoPen
                                : Style == 1 ? Qt::DashLine
                                : Style == 2 ? Qt::DotLine
                                : Style == 3 ? Qt::DashDotLine

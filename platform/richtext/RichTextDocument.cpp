@@ -144,7 +144,8 @@ void DrawBorderLine(QPainter& Painter, const QLineF& Line, double Width, int Sty
 
 // Borders around a paragraph, in the room its margins keep for them, one pixel off its text;
 // paragraphs with the same borders one after another share one box.
-void DrawParagraphBorders(QPainter& Painter, const QAbstractTextDocumentLayout& Layout, const QTextBlock& Block) {
+void DrawParagraphBorders(QPainter& Painter, const QAbstractTextDocumentLayout& Layout,
+                          const QTextBlock& Block) {
     const QTextLayout* Lines = Block.layout();
     if (Lines == nullptr || Lines->lineCount() == 0) {
         return;

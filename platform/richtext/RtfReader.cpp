@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cctype>
 #include <climits>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -84,6 +85,7 @@ struct ParaProps {
     int Align = 0;  // 0 left, 1 centre, 2 right, 3 justified
     int Li = 0, Ri = 0, Fi = 0, Sb = 0, Sa = 0;
     bool InTable = false;
+    int Itap = 0;            // \itap: table nesting depth (1 outer table)
     bool PageBreak = false;  // \pagebb
     std::vector<TabStop> Tabs;
     QTextOption::TabType NextTab = QTextOption::LeftTab;
@@ -100,7 +102,14 @@ struct State {
     ParaProps P;
     Dest D = Dest::Body;
     int Uc = 1;
+    bool NestProps = false;  // in \nesttableprops: row definitions of a nested table
 };
+
+constexpr int MaxNesting = 16;  // deeper tables are read into the table at this depth
+
+int DepthOf(const ParaProps& P) {
+    return P.InTable ? qBound(1, P.Itap, MaxNesting) : 0;
+}
 
 struct Run {
     QString Text;
@@ -115,8 +124,12 @@ struct Para {
     bool PageBreakBefore = false;  // from \page
 };
 
+struct Table;
+
 struct Cell {
     std::vector<Para> Paras;
+    // Tables nested in the cell, each before the paragraph of its index.
+    std::vector<std::pair<size_t, std::shared_ptr<Table>>> Nested;
 };
 
 // What \cellx closes: the properties of one cell of the row definition.
@@ -130,12 +143,12 @@ struct CellDef {
 
 struct RowDef {
     std::vector<CellDef> Cells;
-    int Gap = 0;      // \trgaph
-    int Left = 0;     // \trleft
-    int Align = 0;    // 0 left, 1 centre, 2 right
-    int Height = 0;   // \trrh: > 0 at least, < 0 exactly
+    int Gap = 0;          // \trgaph
+    int Left = 0;         // \trleft
+    int Align = 0;        // 0 left, 1 centre, 2 right
+    int Height = 0;       // \trrh: > 0 at least, < 0 exactly
     bool Header = false;  // \trhdr
-    Border Lines[6];  // \trbrdrt l b r, then h (between rows) and v (between cells)
+    Border Lines[6];      // \trbrdrt l b r, then h (between rows) and v (between cells)
 };
 
 struct Row {
@@ -247,6 +260,9 @@ enum class Kw : unsigned char {
     Clvmgf,
     Clvmrg,
     NestCell,
+    NestRow,
+    NestTableProps,
+    Itap,
     Red,
     Green,
     Blue,
@@ -354,6 +370,9 @@ const std::unordered_map<std::string_view, Kw>& Words() {
             {"clvmgf", Kw::Clvmgf},
             {"clvmrg", Kw::Clvmrg},
             {"nestcell", Kw::NestCell},
+            {"nestrow", Kw::NestRow},
+            {"nesttableprops", Kw::NestTableProps},
+            {"itap", Kw::Itap},
             {"red", Kw::Red},
             {"green", Kw::Green},
             {"blue", Kw::Blue},
@@ -652,14 +671,36 @@ private:
     void HexByte();
     void Bin(int N);
     void EndParagraph();
-    void EndCell(bool TakeProps = true);
-    void CloseRow();
+    void EndCell(int Depth, bool TakeProps = true);
+    void CloseRow(int Depth);
     void FlushTable();
     void LayGrid(Table& T);
     void Finish();
     void StartPicture();
     void EndPicture();
-    bool HasRowContent() const { return !CurRow.Cells.empty() || !CurCell.Paras.empty(); }
+    // A table being read at each nesting depth: Levels[0] is the outer table.
+    struct Level {
+        Table Pending;
+        Cell CurCell;
+        Row CurRow;
+        RowDef Def;        // the row definition in force
+        CellDef NextCell;  // properties of the cell the next \cellx closes
+    };
+    Level& L(int Depth) {
+        while (static_cast<int>(Levels.size()) < Depth) {
+            Levels.emplace_back();
+        }
+        return Levels[Depth - 1];
+    }
+    // The level that row definition words describe.
+    Level& DefLevel() { return L(Top().NestProps ? qMax(2, DepthOf(Top().P)) : 1); }
+    bool HasRowContent(int Depth) {
+        const Level& V = L(Depth);
+        return !V.CurRow.Cells.empty() || !V.CurCell.Paras.empty() || !V.CurCell.Nested.empty();
+    }
+    // Ends the tables deeper than Depth, each into the cell that holds it.
+    void CloseLevels(int Depth);
+    std::vector<Level> Levels = std::vector<Level>(1);
 
     const char* const Begin;
     const char* P;
@@ -691,11 +732,6 @@ private:
 
     Para Cur;
     std::vector<Item> Items;
-    Table Pending;
-    Cell CurCell;
-    Row CurRow;
-    RowDef Def;        // the row definition in force
-    CellDef NextCell;  // properties of the cell the next \cellx closes
     // The borders that \brdr words describe: of the next cell, of the row or of the paragraph;
     // Side 4 is all four.
     enum class TargetKind : unsigned char { None, Cell, Row, Para } Target = TargetKind::None;
@@ -862,7 +898,8 @@ void Reader::ControlWord() {
         --UcSkip;
         return;
     }
-    if (WasIgnorable && K != Kw::Transparent && K != Kw::FontTbl && K != Kw::ColorTbl && K != Kw::Pict) {
+    if (WasIgnorable && K != Kw::Transparent && K != Kw::FontTbl && K != Kw::ColorTbl && K != Kw::Pict &&
+        K != Kw::NestTableProps) {
         K = Kw::Skip;
     }
     Word(K, HasParam, static_cast<int>(Value));
@@ -1078,6 +1115,9 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
             return;
         case Kw::Transparent:
             return;
+        case Kw::NestTableProps:
+            S.NestProps = true;
+            return;
         case Kw::FontTbl:
             S.D = Dest::FontTable;
             return;
@@ -1291,6 +1331,10 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
         case Kw::Intbl:
             Pp.InTable = On;
             return;
+        case Kw::Itap:
+            Pp.Itap = qMax(0, Param);
+            Pp.InTable = Pp.Itap > 0;
+            return;
         case Kw::PageBb:
             Pp.PageBreak = On;
             return;
@@ -1298,8 +1342,17 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
             EndParagraph();
             return;
         case Kw::NestCell:
-            EndParagraph();
+            EndCell(qMax(2, DepthOf(Top().P)));
             return;
+        case Kw::NestRow: {
+            const int Depth = qMax(2, DepthOf(Top().P));
+            CloseLevels(Depth);
+            if (!Cur.Runs.empty()) {
+                EndCell(Depth);
+            }
+            CloseRow(Depth);
+            return;
+        }
         case Kw::Line:
             Text(u'\u2028');
             return;
@@ -1313,43 +1366,44 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
             Cur.PageBreakBefore = true;
             return;
         case Kw::Cell:
-            EndCell();
+            EndCell(1);
             return;
         case Kw::Row:
+            CloseLevels(1);
             if (!Cur.Runs.empty()) {
-                EndCell();
+                EndCell(1);
             }
-            CloseRow();
+            CloseRow(1);
             return;
         case Kw::Trowd:
-            Def = RowDef();
-            NextCell = CellDef();
+            DefLevel().Def = RowDef();
+            DefLevel().NextCell = CellDef();
             Target = TargetKind::None;
             return;
         case Kw::Cellx:
-            if (static_cast<int>(Def.Cells.size()) >= rtl::RtfMaxColumns) {
+            if (static_cast<int>(DefLevel().Def.Cells.size()) >= rtl::RtfMaxColumns) {
                 Fail(QStringLiteral("tabela com mais de %1 colunas").arg(rtl::RtfMaxColumns));
             }
-            NextCell.Right = ClampTwips(Param);
-            Def.Cells.push_back(std::exchange(NextCell, CellDef()));
+            DefLevel().NextCell.Right = ClampTwips(Param);
+            DefLevel().Def.Cells.push_back(std::exchange(DefLevel().NextCell, CellDef()));
             Target = TargetKind::None;
             return;
         case Kw::Trgaph:
-            Def.Gap = qBound(0, Param, 1440);
+            DefLevel().Def.Gap = qBound(0, Param, 1440);
             return;
         case Kw::Trleft:
-            Def.Left = ClampTwips(Param);
+            DefLevel().Def.Left = ClampTwips(Param);
             return;
         case Kw::Trql:
         case Kw::Trqc:
         case Kw::Trqr:
-            Def.Align = K == Kw::Trql ? 0 : K == Kw::Trqc ? 1 : 2;
+            DefLevel().Def.Align = K == Kw::Trql ? 0 : K == Kw::Trqc ? 1 : 2;
             return;
         case Kw::Trrh:
-            Def.Height = ClampTwips(Param);
+            DefLevel().Def.Height = ClampTwips(Param);
             return;
         case Kw::Trhdr:
-            Def.Header = On;
+            DefLevel().Def.Header = On;
             return;
         case Kw::ClBorder:
         case Kw::TrBorder:
@@ -1382,24 +1436,24 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
             Pp.NextLeader = Param;
             return;
         case Kw::Clcbpat:
-            NextCell.Back = qMax(0, Param);
+            DefLevel().NextCell.Back = qMax(0, Param);
             return;
         case Kw::Clcfpat:
-            NextCell.Fore = qMax(0, Param);
+            DefLevel().NextCell.Fore = qMax(0, Param);
             return;
         case Kw::Clshdng:
-            NextCell.Shading = qBound(0, Param, 10000);
+            DefLevel().NextCell.Shading = qBound(0, Param, 10000);
             return;
         case Kw::Clvertal:
-            NextCell.VAlign = Param;
+            DefLevel().NextCell.VAlign = Param;
             return;
         case Kw::Clmgf:
         case Kw::Clmrg:
-            NextCell.HMerge = K == Kw::Clmgf ? 1 : 2;
+            DefLevel().NextCell.HMerge = K == Kw::Clmgf ? 1 : 2;
             return;
         case Kw::Clvmgf:
         case Kw::Clvmrg:
-            NextCell.VMerge = K == Kw::Clvmgf ? 1 : 2;
+            DefLevel().NextCell.VMerge = K == Kw::Clvmgf ? 1 : 2;
             return;
         case Kw::Emdash:
             Text(u'\u2014');
@@ -1438,8 +1492,8 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
 
 template <typename Fn>
 void Reader::ForTarget(Fn&& F) {
-    Border* Lines = Target == TargetKind::Cell   ? NextCell.Lines
-                    : Target == TargetKind::Row  ? Def.Lines
+    Border* Lines = Target == TargetKind::Cell   ? DefLevel().NextCell.Lines
+                    : Target == TargetKind::Row  ? DefLevel().Def.Lines
                     : Target == TargetKind::Para ? Top().P.Lines
                                                  : nullptr;
     if (Lines == nullptr || TargetSide < 0) {
@@ -1460,59 +1514,81 @@ void Reader::EndParagraph() {
     Para Next;
     Next.P = Cur.P;
     Next.Mark = Cur.Mark;
-    if (Cur.P.InTable) {
-        CurCell.Paras.push_back(std::move(Cur));
+    const int Depth = DepthOf(Cur.P);
+    CloseLevels(Depth);
+    if (Depth > 0) {
+        L(Depth).CurCell.Paras.push_back(std::move(Cur));
     } else {
-        if (HasRowContent()) {
-            CloseRow();
-        }
-        FlushTable();
         Items.emplace_back(std::move(Cur));
     }
     Cur = std::move(Next);
 }
 
-void Reader::EndCell(bool TakeProps) {
+void Reader::EndCell(int Depth, bool TakeProps) {
     if (TakeProps) {
         Cur.P = Top().P;
         Cur.Mark = Top().C;
     }
+    CloseLevels(Depth);
     Para Next;
     Next.P = Cur.P;
     Next.Mark = Cur.Mark;
-    CurCell.Paras.push_back(std::move(Cur));
+    Level& V = L(Depth);
+    V.CurCell.Paras.push_back(std::move(Cur));
     Cur = std::move(Next);
-    if (static_cast<int>(CurRow.Cells.size()) >= rtl::RtfMaxColumns) {
+    if (static_cast<int>(V.CurRow.Cells.size()) >= rtl::RtfMaxColumns) {
         Fail(QStringLiteral("tabela com mais de %1 colunas").arg(rtl::RtfMaxColumns));
     }
-    CurRow.Cells.push_back(std::move(CurCell));
-    CurCell = Cell();
+    V.CurRow.Cells.push_back(std::move(V.CurCell));
+    V.CurCell = Cell();
 }
 
-void Reader::CloseRow() {
-    if (!CurCell.Paras.empty()) {
-        if (static_cast<int>(CurRow.Cells.size()) >= rtl::RtfMaxColumns) {
+void Reader::CloseRow(int Depth) {
+    Level& V = L(Depth);
+    if (!V.CurCell.Paras.empty() || !V.CurCell.Nested.empty()) {
+        if (static_cast<int>(V.CurRow.Cells.size()) >= rtl::RtfMaxColumns) {
             Fail(QStringLiteral("tabela com mais de %1 colunas").arg(rtl::RtfMaxColumns));
         }
-        CurRow.Cells.push_back(std::move(CurCell));
-        CurCell = Cell();
+        V.CurRow.Cells.push_back(std::move(V.CurCell));
+        V.CurCell = Cell();
     }
-    CurRow.Def = Def;
-    Pending.Rows.push_back(std::move(CurRow));
-    CurRow = Row();
+    V.CurRow.Def = V.Def;
+    V.Pending.Rows.push_back(std::move(V.CurRow));
+    V.CurRow = Row();
+}
+
+void Reader::CloseLevels(int Depth) {
+    for (int D = static_cast<int>(Levels.size()); D > Depth; --D) {
+        if (HasRowContent(D)) {
+            CloseRow(D);
+        }
+        if (D == 1) {
+            FlushTable();
+            continue;
+        }
+        Level& V = L(D);
+        if (V.Pending.Rows.empty()) {
+            continue;
+        }
+        LayGrid(V.Pending);
+        Cell& Holder = L(D - 1).CurCell;
+        Holder.Nested.emplace_back(Holder.Paras.size(),
+                                   std::make_shared<Table>(std::exchange(V.Pending, Table())));
+    }
 }
 
 void Reader::FlushTable() {
+    Table& Pending = L(1).Pending;
     if (Pending.Rows.empty()) {
         return;
     }
     LayGrid(Pending);
-    Items.emplace_back(std::move(Pending));
-    Pending = Table();
+    Items.emplace_back(std::exchange(Pending, Table()));
 }
 
 bool HasText(const Cell& C) {
-    return std::any_of(C.Paras.begin(), C.Paras.end(), [](const Para& P) { return !P.Runs.empty(); });
+    return !C.Nested.empty() ||
+           std::any_of(C.Paras.begin(), C.Paras.end(), [](const Para& P) { return !P.Runs.empty(); });
 }
 
 // Lays the rows' cells on one grid of columns, whose edges are all the cell edges of all rows
@@ -1644,13 +1720,11 @@ void Reader::Finish() {
         Cur.P = Top().P;
         Cur.Mark = Top().C;
     }
-    if (!Cur.Runs.empty() && (Cur.P.InTable || HasRowContent())) {
-        EndCell(false);
+    const int Depth = DepthOf(Cur.P);
+    if (!Cur.Runs.empty() && (Depth > 0 || HasRowContent(1))) {
+        EndCell(qMax(1, Depth), false);
     }
-    if (HasRowContent()) {
-        CloseRow();
-    }
-    FlushTable();
+    CloseLevels(0);
     // A closing \par ends the last paragraph and opens none, as word processors read it.
     if (!Cur.Runs.empty() || Items.empty()) {
         Items.emplace_back(std::move(Cur));
@@ -1734,7 +1808,8 @@ void Reader::EndPicture() {
         Image = EmptyFrame(qRound(Pict.Width), qRound(Pict.Height));
     } else {
         Pict.Width = Shown((Pic.Goalw > 0 ? qMin(Pic.Goalw, MaxTwips) / TwipsPerPixel : Image.width()) * Sx);
-        Pict.Height = Shown((Pic.Goalh > 0 ? qMin(Pic.Goalh, MaxTwips) / TwipsPerPixel : Image.height()) * Sy);
+        Pict.Height =
+            Shown((Pic.Goalh > 0 ? qMin(Pic.Goalh, MaxTwips) / TwipsPerPixel : Image.height()) * Sy);
     }
     TotalPixels += static_cast<qint64>(Image.width()) * Image.height();
     if (TotalPixels > rtl::RtfMaxTotalPixels) {
@@ -1966,7 +2041,8 @@ public:
         Tf.setColumnWidthConstraints(Widths);
         const int Rows = static_cast<int>(T.Rows.size());
         // The rows marked as header rows at the table's start repeat at the top of each page.
-        const auto Headers = std::find_if(T.Rows.begin(), T.Rows.end(), [](const Row& R) { return !R.Def.Header; });
+        const auto Headers =
+            std::find_if(T.Rows.begin(), T.Rows.end(), [](const Row& R) { return !R.Def.Header; });
         if (Headers != T.Rows.begin()) {
             Tf.setHeaderRowCount(static_cast<int>(Headers - T.Rows.begin()));
         }
@@ -1976,9 +2052,22 @@ public:
             QTextCursor Cc = Cell.firstCursorPosition();
             bool Fresh = true;
             for (const auto& [R, C] : G.Parts) {
-                for (const Para& Pa : T.Rows[R].Cells[C].Paras) {
-                    InsertPara(Cc, Pa, Fresh, Pictures);
-                    Fresh = false;
+                const auto& Source = T.Rows[R].Cells[C];
+                auto Nest = Source.Nested.begin();
+                for (size_t K = 0; K <= Source.Paras.size(); ++K) {
+                    // A nested table, as at the top level, between paragraphs of its own.
+                    for (; Nest != Source.Nested.end() && Nest->first == K; ++Nest) {
+                        if (Fresh) {
+                            InsertPara(Cc, Para(), true, Pictures);
+                        }
+                        InsertTable(Cc, *Nest->second, Pictures);
+                        InsertPara(Cc, Para(), true, Pictures);
+                        Fresh = true;
+                    }
+                    if (K < Source.Paras.size()) {
+                        InsertPara(Cc, Source.Paras[K], Fresh, Pictures);
+                        Fresh = false;
+                    }
                 }
             }
             // The cell's format is also its first paragraph mark's: set after the text, over it.
@@ -1994,11 +2083,20 @@ public:
         }
         Cursor = Tab->lastCursorPosition();
         Cursor.movePosition(QTextCursor::NextBlock);
+        if (std::any_of(T.Rows.begin(), T.Rows.end(), [](const Row& R) { return R.Def.Height != 0; })) {
+            Sized.emplace_back(Tab, &T);
+        }
         return Tab;
     }
 
 private:
     mutable std::vector<std::pair<CharProps, QTextCharFormat>> Cache;
+
+public:
+    // Tables with row heights, nested ones included, for the pass after the layout.
+    mutable std::vector<std::pair<QTextTable*, const Table*>> Sized;
+
+private:
     mutable std::vector<std::tuple<ParaProps, bool, QTextBlockFormat>> BlockCache;
     const QString DocumentFamily;  // for text in a font the font table lacks
     const std::unordered_map<int, QString>& Fonts;
@@ -2026,7 +2124,6 @@ void Reader::Build(QTextDocument& Doc) const {
     const Builder B(Doc.defaultFont().family(), Fonts, DefaultFont, Colors, Names);
     QTextCursor Cursor(&Doc);
     Cursor.beginEditBlock();
-    std::vector<std::pair<QTextTable*, const Table*>> Sized;  // tables with row heights
     bool Fresh = true;
     for (const Item& It : Items) {
         if (const Para* Pa = std::get_if<Para>(&It)) {
@@ -2037,17 +2134,13 @@ void Reader::Build(QTextDocument& Doc) const {
             if (Fresh) {
                 B.InsertPara(Cursor, Para(), true, Pictures);
             }
-            const Table& T = std::get<Table>(It);
-            QTextTable* Tab = B.InsertTable(Cursor, T, Pictures);
-            if (std::any_of(T.Rows.begin(), T.Rows.end(), [](const Row& R) { return R.Def.Height != 0; })) {
-                Sized.emplace_back(Tab, &T);
-            }
+            B.InsertTable(Cursor, std::get<Table>(It), Pictures);
             B.InsertPara(Cursor, Para(), true, Pictures);
             Fresh = true;
         }
     }
     Cursor.endEditBlock();
-    for (const auto& [Tab, T] : Sized) {
+    for (const auto& [Tab, T] : B.Sized) {
         ApplyRowHeights(Doc, *Tab, *T);
     }
     Doc.setUndoRedoEnabled(Undo);

@@ -167,8 +167,12 @@ private:
         Out.append(' ');
     }
 
-    void BlockProps(QByteArray& Out, const QTextBlockFormat& F, bool InTable) {
-        Out.append(InTable ? "\\pard\\intbl" : "\\pard");
+    // Depth: 0 outside tables, 1 in a table, 2 and more in nested tables.
+    void BlockProps(QByteArray& Out, const QTextBlockFormat& F, int Depth) {
+        Out.append(Depth > 0 ? "\\pard\\intbl" : "\\pard");
+        if (Depth > 1) {
+            AppendNumber(Out, "\\itap", Depth);
+        }
         const Qt::Alignment A = F.alignment();
         Out.append(A & Qt::AlignJustify   ? "\\qj"
                    : A & Qt::AlignHCenter ? "\\qc"
@@ -362,7 +366,7 @@ private:
         }
         QByteArray& Out = Body;
         Out.append("{\\plain");
-        BlockProps(Out, B.blockFormat(), false);
+        BlockProps(Out, B.blockFormat(), 0);
         Runs(Out, B, false);
         if (EmptyLast || Pos + B.length() - 1 < End) {
             Out.append("\\par");
@@ -370,17 +374,15 @@ private:
         Out.append("}\r\n");
     }
 
-    void WriteTable(QTextTable* T) {
-        const int Rows = T->rows();
-        const int Cols = T->columns();
+    // Cell right edges in twips.
+    QList<int> Edges(const QTextTable* T) const {
         const QTextTableFormat Tf = T->format();
-        // Cell right edges in twips.
         const QList<QTextLength> Constraints = Tf.columnWidthConstraints();
         const double Width = Doc.textWidth() > 0 ? Doc.textWidth() : DefaultTextWidth;
         QList<int> Cellx;
         double Left = Tf.leftMargin();
-        for (int C = 0; C < Cols; ++C) {
-            double W = Width / Cols;
+        for (int C = 0; C < T->columns(); ++C) {
+            double W = Width / T->columns();
             if (C < Constraints.size()) {
                 const QTextLength& L = Constraints[C];
                 if (L.type() == QTextLength::FixedLength)
@@ -391,6 +393,91 @@ private:
             Left += W;
             Cellx.append(Twips(Left));
         }
+        return Cellx;
+    }
+
+    // \trowd and the row's properties, then one cell per column: a cell spanning columns or
+    // rows is written as merged cells.
+    void RowDefinition(QByteArray& Out, const QTextTable* T, int R, const QList<int>& Cellx) {
+        const QTextTableFormat Tf = T->format();
+        Out.append("\\trowd");
+        AppendNumber(Out, "\\trgaph", Twips(Tf.cellPadding()));
+        if (R < Tf.headerRowCount()) {
+            Out.append("\\trhdr");
+        }
+        if (Tf.leftMargin() > 0) {
+            AppendNumber(Out, "\\trleft", Twips(Tf.leftMargin()));
+        }
+        if (Tf.alignment() & Qt::AlignHCenter) {
+            Out.append("\\trqc");
+        } else if (Tf.alignment() & Qt::AlignRight) {
+            Out.append("\\trqr");
+        }
+        for (int C = 0; C < T->columns(); ++C) {
+            const QTextTableCell Cell = T->cellAt(R, C);
+            if (Cell.row() == R) {
+                const QVariant Height = Cell.format().property(rtl::RtfRowHeightProperty);
+                if (Height.isValid()) {
+                    AppendNumber(Out, "\\trrh", Height.toInt());
+                }
+                break;
+            }
+        }
+        for (int C = 0; C < T->columns(); ++C) {
+            const QTextTableCell Cell = T->cellAt(R, C);
+            if (Cell.rowSpan() > 1) {
+                Out.append(Cell.row() == R ? "\\clvmgf" : "\\clvmrg");
+            }
+            if (Cell.columnSpan() > 1) {
+                Out.append(Cell.column() == C ? "\\clmgf" : "\\clmrg");
+            }
+            CellProps(Out, Cell.format().toTableCellFormat(), Tf);
+            AppendNumber(Out, "\\cellx", Cellx[C]);
+        }
+    }
+
+    // The cells of row R, at nesting depth Depth (1 the outer table).
+    void RowCells(QByteArray& Out, const QTextTable* T, int R, int Depth) {
+        const char* const End = Depth > 1 ? "\\nestcell" : "\\cell";
+        for (int C = 0; C < T->columns(); ++C) {
+            const QTextTableCell Cell = T->cellAt(R, C);
+            if (Cell.row() != R || Cell.column() != C) {
+                // Merged into a cell before it: written empty.
+                Out.append("\\pard\\intbl");
+                if (Depth > 1) {
+                    AppendNumber(Out, "\\itap", Depth);
+                }
+                Out.append("\\ql ");
+                Out.append(End);
+                continue;
+            }
+            const QTextBlock LastBlock = Cell.lastCursorPosition().block();
+            for (auto It = Cell.begin(); !It.atEnd(); ++It) {
+                if (auto* Nested = qobject_cast<QTextTable*>(It.currentFrame())) {
+                    const QList<int> Cellx = Edges(Nested);
+                    for (int Row = 0; Row < Nested->rows(); ++Row) {
+                        RowCells(Out, Nested, Row, Depth + 1);
+                        Out.append("{\\*\\nesttableprops");
+                        RowDefinition(Out, Nested, Row, Cellx);
+                        Out.append("\\nestrow}{\\nonesttables\\par}");
+                    }
+                    continue;
+                }
+                const QTextBlock B = It.currentBlock();
+                if (!B.isValid()) {
+                    continue;
+                }
+                BlockProps(Out, B.blockFormat(), Depth);
+                Runs(Out, B, true);
+                Out.append(B == LastBlock ? End : "\\par");
+            }
+        }
+    }
+
+    void WriteTable(QTextTable* T) {
+        const int Rows = T->rows();
+        const int Cols = T->columns();
+        const QList<int> Cellx = Edges(T);
         bool First = true;
         for (int R = 0; R < Rows; ++R) {
             int RowFirst = INT_MAX;
@@ -409,57 +496,8 @@ private:
                 Out.append("{\\*\\tblstart}");
                 First = false;
             }
-            Out.append("\\trowd");
-            AppendNumber(Out, "\\trgaph", Twips(Tf.cellPadding()));
-            if (R < Tf.headerRowCount()) {
-                Out.append("\\trhdr");
-            }
-            if (Tf.leftMargin() > 0) {
-                AppendNumber(Out, "\\trleft", Twips(Tf.leftMargin()));
-            }
-            if (Tf.alignment() & Qt::AlignHCenter) {
-                Out.append("\\trqc");
-            } else if (Tf.alignment() & Qt::AlignRight) {
-                Out.append("\\trqr");
-            }
-            for (int C = 0; C < Cols; ++C) {
-                const QTextTableCell Cell = T->cellAt(R, C);
-                if (Cell.row() == R) {
-                    const QVariant Height = Cell.format().property(rtl::RtfRowHeightProperty);
-                    if (Height.isValid()) {
-                        AppendNumber(Out, "\\trrh", Height.toInt());
-                    }
-                    break;
-                }
-            }
-            // One cell per column: a cell spanning columns or rows is written as merged cells.
-            for (int C = 0; C < Cols; ++C) {
-                const QTextTableCell Cell = T->cellAt(R, C);
-                if (Cell.rowSpan() > 1) {
-                    Out.append(Cell.row() == R ? "\\clvmgf" : "\\clvmrg");
-                }
-                if (Cell.columnSpan() > 1) {
-                    Out.append(Cell.column() == C ? "\\clmgf" : "\\clmrg");
-                }
-                CellProps(Out, Cell.format().toTableCellFormat(), Tf);
-                AppendNumber(Out, "\\cellx", Cellx[C]);
-            }
-            for (int C = 0; C < Cols; ++C) {
-                const QTextTableCell Cell = T->cellAt(R, C);
-                if (Cell.row() != R || Cell.column() != C) {
-                    // Merged into a cell before it: written empty.
-                    Out.append("\\pard\\intbl\\ql ");
-                    Out.append("\\cell");
-                    continue;
-                }
-                const int Last = Cell.lastPosition();
-                for (QTextBlock B = Doc.findBlock(Cell.firstPosition()); B.isValid() && B.position() <= Last;
-                     B = B.next()) {
-                    BlockProps(Out, B.blockFormat(), true);
-                    Runs(Out, B, true);
-                    Out.append(B.position() + B.length() > Last ? "\\cell" : "\\par");
-                }
-            }
+            RowDefinition(Out, T, R, Cellx);
+            RowCells(Out, T, R, 1);
             Out.append("\\row}\r\n");
         }
     }

@@ -729,3 +729,24 @@ TEST(RichTextDocumentPaint, MetafileAndBitmapPictures) {
         << "the red text";
     EXPECT_TRUE(IsDark(Image.pixel(qRound(Logo.x() + 100), qRound(Logo.y() + 95)))) << "the line";
 }
+
+// A table nested two deep in a bordered table, painted at 96 pixels per inch: as the golden
+// picture, the inner table inside the outer cell that holds it.
+TEST(RichTextDocumentPaint, NestedTables) {
+    TRichTextDocument Doc(420, 160);
+    Doc.LoadFromRtf(testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/nested.rtf")));
+    const QImage Image = Doc.PaintPage(1, 1);
+    const int Differing = GoldenDifference(QStringLiteral("nested.png"), Image);
+    EXPECT_GE(Differing, 0) << "size differs from the golden picture";
+    EXPECT_LE(Differing, Image.width() * Image.height() / 200) << "over 0.5 % of the pixels differ";
+    const QAbstractTextDocumentLayout& Layout = *Doc.Document().documentLayout();
+    const auto Whole = QTextDocument::FindCaseSensitively | QTextDocument::FindWholeWords;
+    const QTextCursor A = Doc.Document().find(QStringLiteral("a"), 0, Whole);
+    const QTextCursor X = Doc.Document().find(QStringLiteral("x"), 0, Whole);
+    ASSERT_FALSE(A.isNull() || X.isNull());
+    // The outer table's second column starts at 160 pixels (\cellx2400): nested cells lie right of it.
+    EXPECT_GT(Layout.blockBoundingRect(A.block()).left(), 160);
+    // "x" is in a third table, in the inner table's second column (1500 twips on).
+    EXPECT_NEAR(Layout.blockBoundingRect(X.block()).left() - Layout.blockBoundingRect(A.block()).left(), 100, 1);
+    EXPECT_LT(Layout.blockBoundingRect(X.block()).bottom(), Doc.ContentHeight());
+}

@@ -10,6 +10,8 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QRegularExpression>
+#include <QTextFrame>
 #include <QTextTable>
 #include <QTextTableCellFormat>
 #include <QUrl>
@@ -120,7 +122,7 @@ void ExpectSameContent(const QTextDocument& A, const QTextDocument& B, const std
 
 const char* const AllFixtures[] = {"formats.rtf", "paragraphs.rtf", "table.rtf", "picture.rtf",
                                    "destinations.rtf", "table-borders.rtf", "borders-leaders.rtf", "cp1250.rtf",
-                                   "cp1251.rtf", "letter-wmf.rtf"};
+                                   "cp1251.rtf", "letter-wmf.rtf", "nested.rtf"};
 
 bool HasAnyProperty(const QTextFormat& F, int From, int Count) {
     for (int P = From; P < From + Count; ++P) {
@@ -129,6 +131,24 @@ bool HasAnyProperty(const QTextFormat& F, int From, int Count) {
         }
     }
     return false;
+}
+
+QStringList WordsOf(const QString& Text) {
+    static const QRegularExpression Blanks(QStringLiteral("[\\s\\x{2029}\\x{fdd0}\\x{fdd1}\\x{2028}]+"));
+    return Text.split(Blanks, Qt::SkipEmptyParts);
+}
+
+// Depth of the deepest table in Doc (1: tables without tables inside).
+int NestingDepth(const QTextDocument& Doc) {
+    int Deepest = 0;
+    for (QTextBlock B = Doc.begin(); B.isValid(); B = B.next()) {
+        int Depth = 0;
+        for (QTextFrame* F = QTextCursor(B).currentFrame(); F != nullptr; F = F->parentFrame()) {
+            Depth += qobject_cast<QTextTable*>(F) != nullptr;
+        }
+        Deepest = std::max(Deepest, Depth);
+    }
+    return Deepest;
 }
 
 // Row and column span of the cell at (Row, Column), with the cell's own origin.
@@ -311,6 +331,49 @@ TEST(RtfReader, TableBordersShadingMergesAndRowHeights) {
     const auto Plain = Load(Fixture("table.rtf"));
     EXPECT_FALSE(FirstTable(*Plain)->cellAt(0, 0).format().hasProperty(QTextFormat::TableCellTopBorder));
     EXPECT_EQ(FirstTable(*Plain)->format().border(), 0);
+}
+
+// \itap, \nestcell, \nestrow and \nesttableprops: tables inside cells, at any depth.
+TEST(RtfReader, NestedTables) {
+    const auto Doc = Load(Fixture("nested.rtf"));
+    QTextTable* Outer = FirstTable(*Doc);
+    ASSERT_NE(Outer, nullptr);
+    ASSERT_EQ(Outer->rows(), 1);
+    ASSERT_EQ(Outer->columns(), 2);
+    EXPECT_EQ(S(CellText(Outer, 0, 0)), "Externa");
+    QTextTable* Inner = QTextCursor(Outer->cellAt(0, 1).firstCursorPosition().block().next()).currentTable();
+    ASSERT_NE(Inner, nullptr);
+    ASSERT_NE(Inner, Outer);
+    EXPECT_EQ(Inner->parentFrame(), Outer);
+    ASSERT_EQ(Inner->rows(), 2);
+    ASSERT_EQ(Inner->columns(), 2);
+    EXPECT_TRUE(Inner->format().columnWidthConstraints() ==
+                (QList<QTextLength>{QTextLength(QTextLength::FixedLength, 100), QTextLength(QTextLength::FixedLength, 120)}));
+    EXPECT_EQ(S(CellText(Inner, 0, 0)), "a");
+    EXPECT_EQ(S(CellText(Inner, 0, 1)), "b");
+    EXPECT_EQ(S(CellText(Inner, 1, 0)), "c");
+    EXPECT_EQ(Inner->cellAt(0, 0).format().toTableCellFormat().bottomBorderStyle(), QTextFrameFormat::BorderStyle_Solid);
+    QTextTable* Third = QTextCursor(Inner->cellAt(1, 1).firstCursorPosition().block().next()).currentTable();
+    ASSERT_NE(Third, nullptr);
+    EXPECT_EQ(Third->parentFrame(), Inner);
+    EXPECT_EQ(S(CellText(Third, 0, 0)), "x");
+    // The outer cell's own text follows the table nested in it; the text after the table stays out.
+    EXPECT_TRUE(CellText(Outer, 0, 1).endsWith(QStringLiteral("depois")));
+    EXPECT_EQ(S(BlockTexts(*Doc).back()), "Depois");
+    // Nesting deeper than the reader keeps is read into the deepest table it keeps.
+    QByteArray Deep("{\\rtf1 ");
+    for (int Depth = 120; Depth >= 2; --Depth) {
+        Deep += "\\pard\\intbl\\itap" + QByteArray::number(Depth) + " d" + QByteArray::number(Depth) +
+                "\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}";
+    }
+    Deep += "\\pard\\intbl d1\\cell\\row}";
+    const auto Nested = Load(Deep);
+    for (const char* Word : {"d1", "d2", "d16", "d17", "d120"}) {
+        EXPECT_TRUE(WordsOf(Nested->toPlainText()).contains(QString::fromUtf8(Word))) << Word;
+    }
+    EXPECT_EQ(NestingDepth(*Nested), 16);
+    EXPECT_EQ(NestingDepth(*Doc), 3);
+    ExpectSameContent(*Nested, *Load(rtl::DocumentToRtf(*Nested)), "deep nesting");
 }
 
 // Rows of different edges share one grid; broken definitions still give every cell its text.
