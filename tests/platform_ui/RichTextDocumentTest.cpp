@@ -750,3 +750,17 @@ TEST(RichTextDocumentPaint, NestedTables) {
     EXPECT_NEAR(Layout.blockBoundingRect(X.block()).left() - Layout.blockBoundingRect(A.block()).left(), 100, 1);
     EXPECT_LT(Layout.blockBoundingRect(X.block()).bottom(), Doc.ContentHeight());
 }
+
+// Texts in Windows-1250 (Polish) and Windows-1251 (Russian) painted at 96 pixels per inch: as
+// the golden pictures, which show their letters, not the Windows-1252 characters of the bytes.
+TEST(RichTextDocumentPaint, TextsInOtherCodePages) {
+    for (const char* Name : {"cp1250", "cp1251"}) {
+        TRichTextDocument Doc(400, 60);
+        Doc.LoadFromRtf(testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/") + QLatin1String(Name) +
+                                          QStringLiteral(".rtf")));
+        const QImage Image = Doc.PaintPage(1, 1);
+        const int Differing = GoldenDifference(QLatin1String(Name) + QStringLiteral(".png"), Image);
+        EXPECT_GE(Differing, 0) << Name << ": size differs from the golden picture";
+        EXPECT_LE(Differing, Image.width() * Image.height() / 200) << Name << ": over 0.5 % of the pixels differ";
+    }
+}
