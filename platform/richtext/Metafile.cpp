@@ -390,4 +390,79 @@ QImage MetafileImage(const QByteArray& Wmf, QSize Size) {
     return Drawn ? Image : QImage();
 }
 
+QImage EnhancedMetafileImage(const QByteArray& Emf, QSize Size) {
+    if (Size.isEmpty() || qint64(Size.width()) * Size.height() > RtfMaxPicturePixels) {
+        return {};
+    }
+    const Bytes In(Emf.constData(), Emf.size());
+    const auto S32 = [&In](qsizetype At) { return static_cast<qint32>(In.U32(At)); };
+    if (In.U32(0) != 1 || In.U32(40) != 0x464D4520 || In.Short) {  // EMR_HEADER, " EMF"
+        return {};
+    }
+    // Device bounds of the picture, inclusive.
+    QRect Window(QPoint(S32(8), S32(12)), QPoint(S32(16), S32(20)));
+    QImage Image(Size, QImage::Format_RGB32);
+    Image.setDotsPerMeterX(3780);
+    Image.setDotsPerMeterY(3780);
+    Image.fill(Qt::white);
+    QPainter Painter(&Image);
+    bool Drawn = false;
+    const auto Map = [&](const QRectF& R) {
+        const double Sx = Window.width() > 0 ? double(Size.width()) / Window.width() : 1.0;
+        const double Sy = Window.height() > 0 ? double(Size.height()) / Window.height() : 1.0;
+        return QRectF((R.x() - Window.x()) * Sx, (R.y() - Window.y()) * Sy, R.width() * Sx, R.height() * Sy);
+    };
+    // A record's bitmap: its header and bits, each inside the record.
+    const auto Bitmap = [&](qsizetype Record, qsizetype Length, qsizetype Fields, const QRectF& Dest,
+                            const QRect& Source) {
+        const quint32 HeaderAt = In.U32(Fields), HeaderSize = In.U32(Fields + 4);
+        const quint32 BitsAt = In.U32(Fields + 8), BitsSize = In.U32(Fields + 12);
+        if (HeaderSize == 0 || qint64(HeaderAt) + HeaderSize > Length || qint64(BitsAt) + BitsSize > Length) {
+            return;
+        }
+        const QImage Dib = DibImage(QByteArray(In.At(Record + HeaderAt), HeaderSize) +
+                                    QByteArray(In.At(Record + BitsAt), BitsSize));
+        if (Dib.isNull()) {
+            return;
+        }
+        const QRect From = Source.isEmpty() ? Dib.rect() : Source.intersected(Dib.rect());
+        Painter.drawImage(Map(Dest).normalized(), Dib, From);
+        Drawn = true;
+    };
+    qsizetype Pos = 0;
+    while (Pos + 8 <= In.Length()) {
+        const quint32 Type = In.U32(Pos);
+        const quint32 Length = In.U32(Pos + 4);
+        if (Length < 8 || Length % 4 != 0 || qint64(Length) > In.Length() - Pos) {
+            break;
+        }
+        switch (Type) {
+            case 9:  // EMR_SETWINDOWEXTEX
+                Window.setSize(QSize(S32(Pos + 8), S32(Pos + 12)));
+                break;
+            case 10:  // EMR_SETWINDOWORGEX
+                Window.moveTopLeft(QPoint(S32(Pos + 8), S32(Pos + 12)));
+                break;
+            case 81:  // EMR_STRETCHDIBITS
+                Bitmap(Pos, Length, Pos + 48,
+                       QRectF(S32(Pos + 24), S32(Pos + 28), S32(Pos + 72), S32(Pos + 76)),
+                       QRect(S32(Pos + 32), S32(Pos + 36), S32(Pos + 40), S32(Pos + 44)));
+                break;
+            case 77:  // EMR_STRETCHBLT
+                Bitmap(Pos, Length, Pos + 84,
+                       QRectF(S32(Pos + 24), S32(Pos + 28), S32(Pos + 32), S32(Pos + 36)),
+                       QRect(S32(Pos + 44), S32(Pos + 48), S32(Pos + 100), S32(Pos + 104)));
+                break;
+            default:
+                break;
+        }
+        if (Type == 14) {  // EMR_EOF
+            break;
+        }
+        Pos += Length;
+    }
+    Painter.end();
+    return Drawn ? Image : QImage();
+}
+
 }  // namespace rtl

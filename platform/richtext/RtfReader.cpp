@@ -173,7 +173,7 @@ struct Table {
 
 using Item = std::variant<Para, Table>;
 
-enum PictureKind : int { PicNone, PicPng, PicJpeg, PicDib, PicWmf, PicOtherMetafile };
+enum PictureKind : int { PicNone, PicPng, PicJpeg, PicDib, PicWmf, PicEmf, PicOtherMetafile };
 
 struct Picture {
     QImage Image;
@@ -271,6 +271,7 @@ enum class Kw : unsigned char {
     OtherBlip,
     DibBlip,
     WmfBlip,
+    EmfBlip,
     OtherMetafile,
     Picw,
     Pich,
@@ -378,7 +379,7 @@ const std::unordered_map<std::string_view, Kw>& Words() {
             {"blue", Kw::Blue},
             {"pngblip", Kw::PngBlip},
             {"jpegblip", Kw::JpegBlip},
-            {"emfblip", Kw::OtherMetafile},
+            {"emfblip", Kw::EmfBlip},
             {"wmetafile", Kw::WmfBlip},
             {"macpict", Kw::OtherBlip},
             {"dibitmap", Kw::DibBlip},
@@ -1208,6 +1209,9 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
             case Kw::WmfBlip:
                 Pic.Kind = PicWmf;
                 break;
+            case Kw::EmfBlip:
+                Pic.Kind = PicEmf;
+                break;
             case Kw::OtherMetafile:
                 Pic.Kind = PicOtherMetafile;
                 break;
@@ -1754,7 +1758,7 @@ void Reader::EndPicture() {
         Fail(QStringLiteral("dados de imagem com número ímpar de dígitos"));
     }
     // Metafiles declare their size in hundredths of a millimetre, bitmaps in pixels.
-    const bool Metafile = Pic.Kind == PicWmf || Pic.Kind == PicOtherMetafile;
+    const bool Metafile = Pic.Kind == PicWmf || Pic.Kind == PicEmf || Pic.Kind == PicOtherMetafile;
     if (!Metafile && static_cast<qint64>(qMax(0, Pic.Picw)) * qMax(0, Pic.Pich) > rtl::RtfMaxPicturePixels) {
         Fail(QStringLiteral("imagem com mais de %1 pixels").arg(rtl::RtfMaxPicturePixels));
     }
@@ -1788,11 +1792,13 @@ void Reader::EndPicture() {
         }
     } else if (Pic.Kind == PicDib) {
         Image = rtl::DibImage(Data);
-    } else if (Pic.Kind == PicWmf) {
+    } else if (Pic.Kind == PicWmf || Pic.Kind == PicEmf) {
         const double W = Declared(Pic.Picw, Pic.Goalw) * Sx;
         const double H = Declared(Pic.Pich, Pic.Goalh) * Sy;
         if (W >= 1 && H >= 1) {
-            Image = rtl::MetafileImage(Data, QSize(qRound(Shown(W)), qRound(Shown(H))));
+            const QSize Size(qRound(Shown(W)), qRound(Shown(H)));
+            Image =
+                Pic.Kind == PicWmf ? rtl::MetafileImage(Data, Size) : rtl::EnhancedMetafileImage(Data, Size);
         }
     }
     Picture Pict;

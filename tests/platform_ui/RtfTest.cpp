@@ -543,6 +543,12 @@ TEST(RtfReader, MetafilesBitmapsAndUnreadablePictures) {
         return Letter.mid(From, Letter.indexOf('}', From) - From).replace("\r\n", "");
     };
     const QByteArray Wmf = HexOf("\\pichgoal1500");
+    // An enhanced metafile of one StretchDIBits record drawing the same bitmap over 30 x 20.
+    const QByteArray Emf =
+        "010000005800000000000000000000001d000000130000000000000000000000200300001202000020454d46000001000000"
+        "00000300000000000000000000000000000000000000000400000003000040010000f0000000510000008800000000000000"
+        "000000001d000000130000000000000000000000000000000000000002000000020000005000000028000000780000001000"
+        "0000000000002000cc001e000000140000002800000002000000020000000100180000000000100000000000000000000000000000000000000000ff0000ffff00000000ffff000000000e00000014000000000000001000000014000000";
     const QByteArray Dib = HexOf("\\dibitmap0\\picwgoal300\\pichgoal300");
     struct Case {
         const char* Name;
@@ -563,7 +569,11 @@ TEST(RtfReader, MetafilesBitmapsAndUnreadablePictures) {
          {200, 100}, {0, 0}, Frame},
         {"DIB", "\\dibitmap0\\picwgoal300\\pichgoal300 " + Dib, {20, 20}, {2, 2}, {0, 0}, qRgb(255, 0, 0)},
         {"DIB cut", "\\dibitmap0\\picw2\\pich2 " + Dib.left(20), {2, 2}, {2, 2}, {0, 0}, Frame},
-        {"EMF", "\\emfblip\\picwgoal450\\pichgoal300 01000000", {30, 20}, {30, 20}, {15, 10}, qRgb(255, 255, 255)},
+        {"EMF with a bitmap", "\\emfblip\\picwgoal450\\pichgoal300 " + Emf, {30, 20}, {30, 20}, {3, 3}, qRgb(255, 0, 0)},
+        {"EMF with a bitmap, its corner", "\\emfblip\\picwgoal450\\pichgoal300 " + Emf, {30, 20}, {30, 20}, {27, 17},
+         qRgb(255, 255, 0)},
+        {"EMF without a bitmap", "\\emfblip\\picwgoal450\\pichgoal300 " + Emf.left(176) + Emf.right(40), {30, 20},
+         {30, 20}, {15, 10}, qRgb(255, 255, 255)},
         {"PNG that does not decode", "\\pngblip\\picwgoal450\\pichgoal300 0102", {30, 20}, {30, 20}, {0, 19}, Frame},
     };
     for (const Case& C : Cases) {
