@@ -265,7 +265,10 @@ TRichTextDocument::~TRichTextDocument() = default;
 void TRichTextDocument::ApplySettings() {
     FBreaksValid = false;
     FDocument->setDocumentMargin(0);
-    FDocument->setPageSize(QSizeF(FPageWidth, FPageHeight));
+    // Setting the page size lays the whole text out again, even when it stays the same.
+    if (FDocument->pageSize() != QSizeF(FPageWidth, FPageHeight)) {
+        FDocument->setPageSize(QSizeF(FPageWidth, FPageHeight));
+    }
 }
 
 void TRichTextDocument::LoadFromRtf(const QByteArray& Rtf) {
