@@ -45,15 +45,15 @@ QByteArray ReportText(int Paragraphs) {
     return Rtf;
 }
 
-// A contract of about 20 A4 pages: clauses and, every 6 clauses, a bordered table with a merged,
-// shaded header, a vertical merge and row heights.
-QByteArray ContractText() {
+// A contract of Clauses clauses (270: about 20 A4 pages) and, every 6 clauses, a bordered table
+// with a merged, shaded header, a vertical merge and row heights.
+QByteArray ContractText(int Clauses = 270) {
     QByteArray Rtf(
         "{\\rtf1\\ansi\\ansicpg1252\\deff0\r\n{\\fonttbl{\\f0 Times New Roman;}}"
         "{\\colortbl;\\red0\\green0\\blue0;\\red230\\green230\\blue230;}\r\n");
     const QByteArray Cell = "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
                             "\\clbrdrr\\brdrs\\brdrw10";
-    for (int P = 0; P < 270; ++P) {
+    for (int P = 0; P < Clauses; ++P) {
         Rtf += "\\pard\\qj\\sa120 Cl\\'e1usula " + QByteArray::number(P + 1) +
                ". As partes acordam que o pagamento das parcelas se far\\'e1 no vencimento, com a "
                "corre\\'e7\\'e3o prevista e as multas desta cl\\'e1usula, sem preju\\'edzo das demais.\\par\r\n";
@@ -89,6 +89,22 @@ void BM_RenderContract(benchmark::State& State) {
     State.SetItemsProcessed(Pages);
 }
 BENCHMARK(BM_RenderContract)->Unit(benchmark::kMillisecond);
+
+// The height of a 2-page contract for a page width, laid out again each time (the width
+// alternates), as page breaking measures a rich text.
+void BM_HeightForWidth(benchmark::State& State) {
+    EnsureApplication();
+    TRichTextDocument Doc;
+    Doc.LoadFromRtf(ContractText(26));
+    int Width = 794;
+    for (auto _ : State) {
+        Width = Width == 794 ? 796 : 794;
+        Doc.SetPageWHPix(Width, 1123);
+        benchmark::DoNotOptimize(Doc.ContentHeight());
+    }
+    State.counters["pages"] = Doc.PageCount();
+}
+BENCHMARK(BM_HeightForWidth)->Unit(benchmark::kMillisecond);
 
 void BM_Paginate(benchmark::State& State) {
     EnsureApplication();
