@@ -547,6 +547,14 @@ int GoldenDifference(const QString& Name, const QImage& Actual) {
     return Count;
 }
 
+// Image is the golden picture Name, but for at most 0.5 % of its pixels.
+void ExpectGolden(const QString& Name, const QImage& Image) {
+    const int Differing = GoldenDifference(Name, Image);
+    EXPECT_GE(Differing, 0) << Name.toStdString() << ": size differs from the golden picture";
+    EXPECT_LE(Differing, Image.width() * Image.height() / 200)
+        << Name.toStdString() << ": over 0.5 % of the pixels differ";
+}
+
 // Rows of column X, from the top, where Test holds.
 std::vector<int> RowsWhere(const QImage& Image, int X, bool (*Test)(QRgb)) {
     std::vector<int> Rows;
@@ -565,9 +573,7 @@ TEST(RichTextDocumentPaint, TableBordersShadingAndMerges) {
     TRichTextDocument Doc(400, 240);
     Doc.LoadFromRtf(testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/table-borders.rtf")));
     const QImage Image = Doc.PaintPage(1, 1);
-    const int Differing = GoldenDifference(QStringLiteral("table-borders.png"), Image);
-    EXPECT_GE(Differing, 0) << "size differs from the golden picture";
-    EXPECT_LE(Differing, Image.width() * Image.height() / 200) << "over 0.5 % of the pixels differ";
+    ExpectGolden(QStringLiteral("table-borders.png"), Image);
 
     QTextCursor InTable(Doc.Document().findBlockByNumber(1));
     QTextTable* Table = InTable.currentTable();
@@ -624,9 +630,7 @@ TEST(RichTextDocumentPaint, ParagraphBordersShadingAndTabLeaders) {
     TRichTextDocument Doc(400, 200);
     Doc.LoadFromRtf(testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/borders-leaders.rtf")));
     const QImage Image = Doc.PaintPage(1, 1);
-    const int Differing = GoldenDifference(QStringLiteral("borders-leaders.png"), Image);
-    EXPECT_GE(Differing, 0) << "size differs from the golden picture";
-    EXPECT_LE(Differing, Image.width() * Image.height() / 200) << "over 0.5 % of the pixels differ";
+    ExpectGolden(QStringLiteral("borders-leaders.png"), Image);
 
     const QAbstractTextDocumentLayout& Layout = *Doc.Document().documentLayout();
     const auto RectOf = [&](int Block) { return Layout.blockBoundingRect(Doc.Document().findBlockByNumber(Block)); };
@@ -708,9 +712,7 @@ TEST(RichTextDocumentPaint, MetafileAndBitmapPictures) {
               QChar(0xFFFC) + QStringLiteral("\nSão Paulo, 27 de dezembro.\nMarca: ") + QChar(0xFFFC) +
                   QStringLiteral(" e ") + QChar(0xFFFC) + QStringLiteral("."));
     const QImage Image = Doc.PaintPage(1, 1);
-    const int Differing = GoldenDifference(QStringLiteral("letter-wmf.png"), Image);
-    EXPECT_GE(Differing, 0) << "size differs from the golden picture";
-    EXPECT_LE(Differing, Image.width() * Image.height() / 200) << "over 0.5 % of the pixels differ";
+    ExpectGolden(QStringLiteral("letter-wmf.png"), Image);
 
     // The logo: 200 x 100 pixels (\picwgoal3000), centred; its window is 200 x 100 units.
     const QTextBlock First = Doc.Document().firstBlock();
@@ -736,9 +738,7 @@ TEST(RichTextDocumentPaint, NestedTables) {
     TRichTextDocument Doc(420, 160);
     Doc.LoadFromRtf(testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/nested.rtf")));
     const QImage Image = Doc.PaintPage(1, 1);
-    const int Differing = GoldenDifference(QStringLiteral("nested.png"), Image);
-    EXPECT_GE(Differing, 0) << "size differs from the golden picture";
-    EXPECT_LE(Differing, Image.width() * Image.height() / 200) << "over 0.5 % of the pixels differ";
+    ExpectGolden(QStringLiteral("nested.png"), Image);
     const QAbstractTextDocumentLayout& Layout = *Doc.Document().documentLayout();
     const auto Whole = QTextDocument::FindCaseSensitively | QTextDocument::FindWholeWords;
     const QTextCursor A = Doc.Document().find(QStringLiteral("a"), 0, Whole);
@@ -759,8 +759,6 @@ TEST(RichTextDocumentPaint, TextsInOtherCodePages) {
         Doc.LoadFromRtf(testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/") + QLatin1String(Name) +
                                           QStringLiteral(".rtf")));
         const QImage Image = Doc.PaintPage(1, 1);
-        const int Differing = GoldenDifference(QLatin1String(Name) + QStringLiteral(".png"), Image);
-        EXPECT_GE(Differing, 0) << Name << ": size differs from the golden picture";
-        EXPECT_LE(Differing, Image.width() * Image.height() / 200) << Name << ": over 0.5 % of the pixels differ";
+        ExpectGolden(QLatin1String(Name) + QStringLiteral(".png"), Image);
     }
 }
