@@ -48,6 +48,7 @@ struct Font {
 using Object = std::variant<std::monostate, Pen, Brush, Font>;
 
 constexpr int MaxObjects = 4096;
+constexpr int MaxRecords = 200'000;  // records played of one metafile, so its drawing time is bounded
 
 class Player {
 public:
@@ -65,7 +66,7 @@ public:
             Ext = Bounds.size();
         }
         Map();
-        while (Pos + 6 <= In.Length()) {
+        for (int Count = 0; Count < MaxRecords && Pos + 6 <= In.Length(); ++Count) {
             const quint32 Words = In.U32(Pos);
             const quint16 Function = In.U16(Pos + 4);
             if (Words < 3 || Function == 0 || qint64(Words) * 2 > In.Length() - Pos) {
@@ -430,7 +431,7 @@ QImage EnhancedMetafileImage(const QByteArray& Emf, QSize Size) {
         Drawn = true;
     };
     qsizetype Pos = 0;
-    while (Pos + 8 <= In.Length()) {
+    for (int Count = 0; Count < MaxRecords && Pos + 8 <= In.Length(); ++Count) {
         const quint32 Type = In.U32(Pos);
         const quint32 Length = In.U32(Pos + 4);
         if (Length < 8 || Length % 4 != 0 || qint64(Length) > In.Length() - Pos) {
