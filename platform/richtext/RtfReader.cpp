@@ -105,7 +105,7 @@ struct State {
     bool NestProps = false;  // in \nesttableprops: row definitions of a nested table
 };
 
-constexpr int MaxNesting = 16;  // deeper tables are read into the table at this depth
+constexpr int MaxNesting = 8;  // deeper tables are read into the table at this depth
 
 int DepthOf(const ParaProps& P) {
     return P.InTable ? qBound(1, P.Itap, MaxNesting) : 0;
@@ -1716,6 +1716,23 @@ void Reader::LayGrid(Table& T) {
         }
         Open = std::move(Next);
     }
+    // Columns a row leaves without a cell get empty cells, as the table reads back once written.
+    std::vector<char> Covered(static_cast<size_t>(Rows) * Columns, 0);
+    for (const GridCell& G : T.Grid) {
+        for (int R = G.Row; R < G.Row + G.Rows; ++R) {
+            std::fill_n(Covered.begin() + static_cast<qsizetype>(R) * Columns + G.Column, G.Columns, 1);
+        }
+    }
+    for (int R = 0; R < Rows; ++R) {
+        for (int C = 0; C < Columns; ++C) {
+            if (!Covered[static_cast<size_t>(R) * Columns + C]) {
+                GridCell G;
+                G.Row = R;
+                G.Column = C;
+                T.Grid.push_back(std::move(G));
+            }
+        }
+    }
 }
 
 void Reader::Finish() {
@@ -2053,6 +2070,13 @@ public:
             Tf.setHeaderRowCount(static_cast<int>(Headers - T.Rows.begin()));
         }
         QTextTable* Tab = Cursor.insertTable(Rows, static_cast<int>(T.Edges.size()), Tf);
+        // Every cell starts as a plain paragraph, as a written table reads back.
+        for (int R = 0; R < Rows; ++R) {
+            for (int C = 0; C < Tab->columns(); ++C) {
+                QTextCursor Cc = Tab->cellAt(R, C).firstCursorPosition();
+                InsertPara(Cc, Para(), true, Pictures);
+            }
+        }
         for (const GridCell& G : T.Grid) {
             QTextTableCell Cell = Tab->cellAt(G.Row, G.Column);
             QTextCursor Cc = Cell.firstCursorPosition();
@@ -2113,7 +2137,13 @@ private:
 
 std::atomic<quint64> ImageSerial{0};
 
-void ApplyRowHeights(QTextDocument& Doc, QTextTable& Tab, const Table& T);
+// Padding a cell gets for its row's height.
+struct TPadding {
+    QTextTableCell Cell;
+    double Top, Bottom, Sides;
+};
+void RowHeightPadding(const QAbstractTextDocumentLayout& Layout, QTextTable& Tab, const Table& T,
+                      std::vector<TPadding>& Changes);
 
 void Reader::Build(QTextDocument& Doc) const {
     std::vector<QString> Names;
@@ -2146,8 +2176,23 @@ void Reader::Build(QTextDocument& Doc) const {
         }
     }
     Cursor.endEditBlock();
-    for (const auto& [Tab, T] : B.Sized) {
-        ApplyRowHeights(Doc, *Tab, *T);
+    // Row heights: every table measured in one layout, then padded in one edit.
+    if (!B.Sized.empty()) {
+        std::vector<TPadding> Changes;
+        for (const auto& [Tab, T] : B.Sized) {
+            RowHeightPadding(*Doc.documentLayout(), *Tab, *T, Changes);
+        }
+        QTextCursor Batch(&Doc);
+        Batch.beginEditBlock();
+        for (TPadding& P : Changes) {
+            QTextTableCellFormat F = P.Cell.format().toTableCellFormat();
+            F.setTopPadding(P.Top);
+            F.setBottomPadding(P.Bottom);
+            F.setLeftPadding(P.Sides);
+            F.setRightPadding(P.Sides);
+            P.Cell.setFormat(F);
+        }
+        Batch.endEditBlock();
     }
     Doc.setUndoRedoEnabled(Undo);
 }
@@ -2162,8 +2207,8 @@ double TextHeight(const QAbstractTextDocumentLayout& Layout, const QTextTableCel
 
 // A row lower than its height grows by padding its cells, above or below their text as they are
 // aligned; a row exactly as high as its text needs is left as it is.
-void ApplyRowHeights(QTextDocument& Doc, QTextTable& Tab, const Table& T) {
-    const QAbstractTextDocumentLayout& Layout = *Doc.documentLayout();
+void RowHeightPadding(const QAbstractTextDocumentLayout& Layout, QTextTable& Tab, const Table& T,
+                      std::vector<TPadding>& Changes) {
     const double Padding = Tab.format().cellPadding();
     std::vector<std::vector<const GridCell*>> ByRow(T.Rows.size());
     for (const GridCell& G : T.Grid) {
@@ -2171,7 +2216,6 @@ void ApplyRowHeights(QTextDocument& Doc, QTextTable& Tab, const Table& T) {
             ByRow[G.Row].push_back(&G);
         }
     }
-    std::vector<std::pair<QTextTableCell, std::pair<double, double>>> Changes;
     for (size_t R = 0; R < T.Rows.size(); ++R) {
         const double Wanted = std::abs(T.Rows[R].Def.Height) / TwipsPerPixel;
         if (Wanted <= 0 || ByRow[R].empty()) {
@@ -2187,17 +2231,9 @@ void ApplyRowHeights(QTextDocument& Doc, QTextTable& Tab, const Table& T) {
         }
         for (const GridCell* G : ByRow[R]) {
             const double Above = G->Def.VAlign == 0 ? 0 : G->Def.VAlign == 1 ? Extra / 2 : Extra;
-            Changes.push_back({Tab.cellAt(G->Row, G->Column), {Padding + Above, Padding + Extra - Above}});
+            Changes.push_back(
+                {Tab.cellAt(G->Row, G->Column), Padding + Above, Padding + Extra - Above, Padding});
         }
-    }
-    // Set after measuring: each change lays the table out again.
-    for (auto& [Cell, Pads] : Changes) {
-        QTextTableCellFormat F = Cell.format().toTableCellFormat();
-        F.setTopPadding(Pads.first);
-        F.setBottomPadding(Pads.second);
-        F.setLeftPadding(Padding);
-        F.setRightPadding(Padding);
-        Cell.setFormat(F);
     }
 }
 }  // namespace

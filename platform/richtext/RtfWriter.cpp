@@ -415,11 +415,9 @@ private:
         }
         for (int C = 0; C < T->columns(); ++C) {
             const QTextTableCell Cell = T->cellAt(R, C);
-            if (Cell.row() == R) {
-                const QVariant Height = Cell.format().property(rtl::RtfRowHeightProperty);
-                if (Height.isValid()) {
-                    AppendNumber(Out, "\\trrh", Height.toInt());
-                }
+            const QVariant Height = Cell.format().property(rtl::RtfRowHeightProperty);
+            if (Cell.row() == R && Height.isValid()) {
+                AppendNumber(Out, "\\trrh", Height.toInt());
                 break;
             }
         }

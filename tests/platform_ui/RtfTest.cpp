@@ -368,10 +368,10 @@ TEST(RtfReader, NestedTables) {
     }
     Deep += "\\pard\\intbl d1\\cell\\row}";
     const auto Nested = Load(Deep);
-    for (const char* Word : {"d1", "d2", "d16", "d17", "d120"}) {
+    for (const char* Word : {"d1", "d2", "d8", "d9", "d120"}) {
         EXPECT_TRUE(WordsOf(Nested->toPlainText()).contains(QString::fromUtf8(Word))) << Word;
     }
-    EXPECT_EQ(NestingDepth(*Nested), 16);
+    EXPECT_EQ(NestingDepth(*Nested), 8);
     EXPECT_EQ(NestingDepth(*Doc), 3);
     ExpectSameContent(*Nested, *Load(rtl::DocumentToRtf(*Nested)), "deep nesting");
 }
@@ -834,7 +834,8 @@ TEST(RtfWriter, RangeWritesOnlyItsCharacters) {
     EXPECT_FALSE(Part->toPlainText().contains(QStringLiteral("After")));
 }
 
-// Inputs the fuzzer found crashing: the root group closed with a cell or a picture pending.
+// Inputs the fuzzer found crashing (the root group closed with a cell or a picture pending) or
+// slow.
 TEST(RtfReader, FuzzFindingsReadCleanly) {
     struct Case {
         QByteArray Rtf;
@@ -842,6 +843,8 @@ TEST(RtfReader, FuzzFindingsReadCleanly) {
     };
     const Case Cases[] = {
         {Fixture("fuzz-root-closed-in-cell.rtf"), nullptr},
+        // Nested tables with row heights: read in one layout, not one per table.
+        {Fixture("fuzz-slow-nested-row-heights.rtf"), nullptr},
         {"{\\rtf1\\pard\\intbl a}", "\na\n"},  // the document keeps a block before and after a table
         {"{\\rtf1\\pard\\intbl a\\cell b}", "\na\nb\n"},
         {"{\\rtf1\\pict\\pngblip 00}", ""},
