@@ -51,18 +51,21 @@ QByteArray ContractText(int Clauses = 270) {
     QByteArray Rtf(
         "{\\rtf1\\ansi\\ansicpg1252\\deff0\r\n{\\fonttbl{\\f0 Times New Roman;}}"
         "{\\colortbl;\\red0\\green0\\blue0;\\red230\\green230\\blue230;}\r\n");
-    const QByteArray Cell = "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-                            "\\clbrdrr\\brdrs\\brdrw10";
+    const QByteArray Cell =
+        "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+        "\\clbrdrr\\brdrs\\brdrw10";
     for (int P = 0; P < Clauses; ++P) {
-        Rtf += "\\pard\\qj\\sa120 Cl\\'e1usula " + QByteArray::number(P + 1) +
-               ". As partes acordam que o pagamento das parcelas se far\\'e1 no vencimento, com a "
-               "corre\\'e7\\'e3o prevista e as multas desta cl\\'e1usula, sem preju\\'edzo das demais.\\par\r\n";
+        Rtf +=
+            "\\pard\\qj\\sa120 Cl\\'e1usula " + QByteArray::number(P + 1) +
+            ". As partes acordam que o pagamento das parcelas se far\\'e1 no vencimento, com a "
+            "corre\\'e7\\'e3o prevista e as multas desta cl\\'e1usula, sem preju\\'edzo das demais.\\par\r\n";
         if (P % 6 == 5) {
             Rtf += "\\trowd\\trgaph70\\trrh400\\clmgf" + Cell + "\\clcbpat2\\cellx4500\\clmrg" + Cell +
                    "\\clcbpat2\\cellx9000\\pard\\intbl\\qc\\b Parcelas\\b0\\cell\\cell\\row\r\n";
             for (int Row = 0; Row < 6; ++Row) {
-                Rtf += "\\trowd\\trgaph70\\trrh300" + QByteArray(Row % 3 == 0 ? "\\clvmgf" : "\\clvmrg") + Cell +
-                       "\\clvertalc\\cellx4500" + Cell + "\\cellx9000\\pard\\intbl Grupo\\cell\\pard\\intbl\\qr " +
+                Rtf += "\\trowd\\trgaph70\\trrh300" + QByteArray(Row % 3 == 0 ? "\\clvmgf" : "\\clvmrg") +
+                       Cell + "\\clvertalc\\cellx4500" + Cell +
+                       "\\cellx9000\\pard\\intbl Grupo\\cell\\pard\\intbl\\qr " +
                        QByteArray::number(1000 + Row) + ",00\\cell\\row\r\n";
             }
         }

@@ -1771,9 +1771,8 @@ QImage EmptyFrame(int Width, int Height) {
 }
 
 void Reader::EndPicture() {
-    if (Pic.Nibble >= 0) {
-        Fail(QStringLiteral("dados de imagem com número ímpar de dígitos"));
-    }
+    // Data cut after half a byte: the half byte is dropped, the picture read as far as it goes.
+    Pic.Nibble = -1;
     // Metafiles declare their size in hundredths of a millimetre, bitmaps in pixels.
     const bool Metafile = Pic.Kind == PicWmf || Pic.Kind == PicEmf || Pic.Kind == PicOtherMetafile;
     if (!Metafile && static_cast<qint64>(qMax(0, Pic.Picw)) * qMax(0, Pic.Pich) > rtl::RtfMaxPicturePixels) {

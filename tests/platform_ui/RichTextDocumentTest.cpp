@@ -580,8 +580,9 @@ TEST(RichTextDocumentPaint, TableBordersShadingAndMerges) {
     ASSERT_NE(Table, nullptr);
     // The table lies between the paragraphs before and after it.
     const QAbstractTextDocumentLayout& Layout = *Doc.Document().documentLayout();
-    const QRectF Frame(QPointF(20, Layout.blockBoundingRect(Doc.Document().firstBlock()).bottom()),
-                       QPointF(287, Layout.blockBoundingRect(Table->lastCursorPosition().block().next()).top()));
+    const QRectF Frame(
+        QPointF(20, Layout.blockBoundingRect(Doc.Document().firstBlock()).bottom()),
+        QPointF(287, Layout.blockBoundingRect(Table->lastCursorPosition().block().next()).top()));
     // Down the right half of the merged header: its top border, yellow, the double border (two
     // dark lines), the shaded cell, its dashed blue bottom; no line between the merged columns.
     const int X = 250;
@@ -594,7 +595,8 @@ TEST(RichTextDocumentPaint, TableBordersShadingAndMerges) {
     EXPECT_TRUE(IsYellow(Image.pixel(X, Dark.front() + 10)));
     EXPECT_TRUE(IsYellow(Image.pixel(Frame.left() + 130, Dark.front() + 10))) << "merged: no border between";
     // The header row is 40 pixels high (\trrh600), up to its double border.
-    const int DoubleTop = *std::find_if(Dark.begin(), Dark.end(), [&](int Y) { return Y > Dark.front() + 5; });
+    const int DoubleTop =
+        *std::find_if(Dark.begin(), Dark.end(), [&](int Y) { return Y > Dark.front() + 5; });
     EXPECT_NEAR(DoubleTop - Dark.front(), 40, 2);
     EXPECT_TRUE(IsGrey(Image.pixel(X, DoubleTop + 30)));
     std::vector<int> Blue;
@@ -633,7 +635,9 @@ TEST(RichTextDocumentPaint, ParagraphBordersShadingAndTabLeaders) {
     ExpectGolden(QStringLiteral("borders-leaders.png"), Image);
 
     const QAbstractTextDocumentLayout& Layout = *Doc.Document().documentLayout();
-    const auto RectOf = [&](int Block) { return Layout.blockBoundingRect(Doc.Document().findBlockByNumber(Block)); };
+    const auto RectOf = [&](int Block) {
+        return Layout.blockBoundingRect(Doc.Document().findBlockByNumber(Block));
+    };
     // Right of the text, down column 300: the red double border under the first paragraph (two
     // lines), then one box around "Caixa A" and "Caixa B" with no line between them.
     const std::vector<int> Red = RowsWhere(Image, 300, IsRed);
@@ -654,7 +658,8 @@ TEST(RichTextDocumentPaint, ParagraphBordersShadingAndTabLeaders) {
     const QTextBlock Total = Doc.Document().findBlockByNumber(4);
     const QTextLine Line = Total.layout()->lineAt(0);
     const int Base = qRound(RectOf(4).top() + Line.ascent()) - 1;
-    const QRect Dots(qRound(Line.cursorToX(5)) + 3, Base, qRound(Line.cursorToX(6) - Line.cursorToX(5)) - 6, 1);
+    const QRect Dots(qRound(Line.cursorToX(5)) + 3, Base, qRound(Line.cursorToX(6) - Line.cursorToX(5)) - 6,
+                     1);
     EXPECT_GT(CountPixels(Image, Dots, IsDark), Dots.width() / 6);
     EXPECT_LT(CountPixels(Image, Dots, IsDark), Dots.width() / 2) << "dots, not a line";
     // The dotted bottom border of the last paragraph lies within the height the page breaking uses.
@@ -667,9 +672,10 @@ TEST(RichTextDocumentPaint, ParagraphBordersShadingAndTabLeaders) {
 // Header rows (\trhdr) repeat at the top of each page a table runs onto; the page ranges stay
 // cut between the table's own rows, so saving every page still gives the whole text once.
 TEST(RichTextDocumentPaint, HeaderRowsRepeatOnEveryPage) {
-    QByteArray Rtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
-                   "\\trowd\\trhdr\\clbrdrb\\brdrs\\brdrw30\\cellx3000\\cellx6000\\pard\\intbl\\b Conta\\cell "
-                   "Saldo\\b0\\cell\\row");
+    QByteArray Rtf(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+        "\\trowd\\trhdr\\clbrdrb\\brdrs\\brdrw30\\cellx3000\\cellx6000\\pard\\intbl\\b Conta\\cell "
+        "Saldo\\b0\\cell\\row");
     for (int Row = 0; Row < 40; ++Row) {
         Rtf += "\\trowd\\cellx3000\\cellx6000\\pard\\intbl C" + QByteArray::number(Row) + "\\cell " +
                QByteArray::number(Row * 10) + ",00\\cell\\row";
@@ -683,8 +689,10 @@ TEST(RichTextDocumentPaint, HeaderRowsRepeatOnEveryPage) {
     QTextTable* Table = InTable.currentTable();
     ASSERT_NE(Table, nullptr);
     EXPECT_EQ(Table->format().headerRowCount(), 1);
-    const double HeaderHeight =
-        Doc.Document().documentLayout()->blockBoundingRect(Table->cellAt(1, 0).firstCursorPosition().block()).top();
+    const double HeaderHeight = Doc.Document()
+                                    .documentLayout()
+                                    ->blockBoundingRect(Table->cellAt(1, 0).firstCursorPosition().block())
+                                    .top();
     const QImage First = Doc.PaintPage(1, 1);
     const QRect Strip(0, 0, Width, qFloor(HeaderHeight));
     for (int Page = 2; Page <= Doc.PageCount() - 1; ++Page) {
@@ -717,9 +725,11 @@ TEST(RichTextDocumentPaint, MetafileAndBitmapPictures) {
     // The logo: 200 x 100 pixels (\picwgoal3000), centred; its window is 200 x 100 units.
     const QTextBlock First = Doc.Document().firstBlock();
     const QTextLine Line = First.layout()->lineAt(0);
-    const QPointF Logo(Line.cursorToX(0), Doc.Document().documentLayout()->blockBoundingRect(First).top() +
-                                              Line.ascent() - 100);
-    const auto At = [&](double X, double Y) { return QColor(Image.pixel(qRound(Logo.x() + X), qRound(Logo.y() + Y))); };
+    const QPointF Logo(Line.cursorToX(0),
+                       Doc.Document().documentLayout()->blockBoundingRect(First).top() + Line.ascent() - 100);
+    const auto At = [&](double X, double Y) {
+        return QColor(Image.pixel(qRound(Logo.x() + X), qRound(Logo.y() + Y)));
+    };
     EXPECT_EQ(At(50, 80), QColor(0, 128, 255)) << "the rectangle's brush";
     EXPECT_EQ(At(5, 50), QColor(Qt::white)) << "outside the rectangle";
     // The 2 x 2 bitmap stretched over (140, 30) to (180, 70): red, blue over green, yellow.
@@ -747,7 +757,8 @@ TEST(RichTextDocumentPaint, NestedTables) {
     // The outer table's second column starts at 160 pixels (\cellx2400): nested cells lie right of it.
     EXPECT_GT(Layout.blockBoundingRect(A.block()).left(), 160);
     // "x" is in a third table, in the inner table's second column (1500 twips on).
-    EXPECT_NEAR(Layout.blockBoundingRect(X.block()).left() - Layout.blockBoundingRect(A.block()).left(), 100, 1);
+    EXPECT_NEAR(Layout.blockBoundingRect(X.block()).left() - Layout.blockBoundingRect(A.block()).left(), 100,
+                1);
     EXPECT_LT(Layout.blockBoundingRect(X.block()).bottom(), Doc.ContentHeight());
 }
 
@@ -756,8 +767,8 @@ TEST(RichTextDocumentPaint, NestedTables) {
 TEST(RichTextDocumentPaint, TextsInOtherCodePages) {
     for (const char* Name : {"cp1250", "cp1251"}) {
         TRichTextDocument Doc(400, 60);
-        Doc.LoadFromRtf(testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/") + QLatin1String(Name) +
-                                          QStringLiteral(".rtf")));
+        Doc.LoadFromRtf(testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/") +
+                                          QLatin1String(Name) + QStringLiteral(".rtf")));
         const QImage Image = Doc.PaintPage(1, 1);
         ExpectGolden(QLatin1String(Name) + QStringLiteral(".png"), Image);
     }

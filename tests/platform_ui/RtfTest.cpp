@@ -5,13 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
-#include <QTextImageFormat>
-#include <QRegularExpression>
 #include <QTextFrame>
+#include <QTextImageFormat>
 #include <QTextTable>
 #include <QTextTableCellFormat>
 #include <QUrl>
@@ -23,8 +23,7 @@
 
 namespace {
 QByteArray Fixture(const char* Name) {
-    QFile F(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/") +
-            QString::fromUtf8(Name));
+    QFile F(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/") + QString::fromUtf8(Name));
     EXPECT_TRUE(F.open(QIODevice::ReadOnly)) << Name;
     return F.readAll();
 }
@@ -120,9 +119,10 @@ void ExpectSameContent(const QTextDocument& A, const QTextDocument& B, const std
     EXPECT_FALSE(Ba.isValid() || Bb.isValid()) << Label << ": block counts differ";
 }
 
-const char* const AllFixtures[] = {"formats.rtf", "paragraphs.rtf", "table.rtf", "picture.rtf",
-                                   "destinations.rtf", "table-borders.rtf", "borders-leaders.rtf", "cp1250.rtf",
-                                   "cp1251.rtf", "letter-wmf.rtf", "nested.rtf"};
+const char* const AllFixtures[] = {"formats.rtf",         "paragraphs.rtf",   "table.rtf",
+                                   "picture.rtf",         "destinations.rtf", "table-borders.rtf",
+                                   "borders-leaders.rtf", "cp1250.rtf",       "cp1251.rtf",
+                                   "letter-wmf.rtf",      "nested.rtf"};
 
 bool HasAnyProperty(const QTextFormat& F, int From, int Count) {
     for (int P = From; P < From + Count; ++P) {
@@ -154,8 +154,8 @@ int NestingDepth(const QTextDocument& Doc) {
 // Row and column span of the cell at (Row, Column), with the cell's own origin.
 std::string Span(QTextTable* T, int Row, int Column) {
     const QTextTableCell C = T->cellAt(Row, Column);
-    return std::to_string(C.row()) + "," + std::to_string(C.column()) + " " + std::to_string(C.rowSpan()) + "x" +
-           std::to_string(C.columnSpan());
+    return std::to_string(C.row()) + "," + std::to_string(C.column()) + " " + std::to_string(C.rowSpan()) +
+           "x" + std::to_string(C.columnSpan());
 }
 }  // namespace
 
@@ -282,7 +282,8 @@ TEST(RtfReader, TableBordersShadingMergesAndRowHeights) {
     // Edges at whole pixels from \trleft300 (20 px): 2300 and 4300 twips round to 153 and 287 px.
     EXPECT_EQ(T->format().leftMargin(), 20);
     EXPECT_TRUE(T->format().columnWidthConstraints() ==
-                (QList<QTextLength>{QTextLength(QTextLength::FixedLength, 133), QTextLength(QTextLength::FixedLength, 134)}));
+                (QList<QTextLength>{QTextLength(QTextLength::FixedLength, 133),
+                                    QTextLength(QTextLength::FixedLength, 134)}));
     EXPECT_EQ(Span(T, 0, 1), "0,0 1x2");  // \clmgf \clmrg
     EXPECT_EQ(Span(T, 2, 0), "1,0 2x1");  // \clvmgf \clvmrg
     EXPECT_EQ(S(CellText(T, 0, 0)), "Partes");
@@ -294,7 +295,7 @@ TEST(RtfReader, TableBordersShadingMergesAndRowHeights) {
     EXPECT_EQ(Head.topBorderBrush().color(), QColor(Qt::black));
     EXPECT_EQ(Head.bottomBorder(), 3);  // a double border of 1 px lines
     EXPECT_EQ(Head.bottomBorderStyle(), QTextFrameFormat::BorderStyle_Double);
-    EXPECT_EQ(Head.rightBorder(), 2);    // the right border of the last merged cell
+    EXPECT_EQ(Head.rightBorder(), 2);  // the right border of the last merged cell
     EXPECT_EQ(Head.background().color(), QColor(255, 255, 0));
     EXPECT_EQ(Head.property(rtl::RtfRowHeightProperty).toInt(), 600);
 
@@ -348,11 +349,13 @@ TEST(RtfReader, NestedTables) {
     ASSERT_EQ(Inner->rows(), 2);
     ASSERT_EQ(Inner->columns(), 2);
     EXPECT_TRUE(Inner->format().columnWidthConstraints() ==
-                (QList<QTextLength>{QTextLength(QTextLength::FixedLength, 100), QTextLength(QTextLength::FixedLength, 120)}));
+                (QList<QTextLength>{QTextLength(QTextLength::FixedLength, 100),
+                                    QTextLength(QTextLength::FixedLength, 120)}));
     EXPECT_EQ(S(CellText(Inner, 0, 0)), "a");
     EXPECT_EQ(S(CellText(Inner, 0, 1)), "b");
     EXPECT_EQ(S(CellText(Inner, 1, 0)), "c");
-    EXPECT_EQ(Inner->cellAt(0, 0).format().toTableCellFormat().bottomBorderStyle(), QTextFrameFormat::BorderStyle_Solid);
+    EXPECT_EQ(Inner->cellAt(0, 0).format().toTableCellFormat().bottomBorderStyle(),
+              QTextFrameFormat::BorderStyle_Solid);
     QTextTable* Third = QTextCursor(Inner->cellAt(1, 1).firstCursorPosition().block().next()).currentTable();
     ASSERT_NE(Third, nullptr);
     EXPECT_EQ(Third->parentFrame(), Inner);
@@ -454,10 +457,12 @@ TEST(RtfReader, ParagraphBordersShadingAndTabLeaders) {
     EXPECT_EQ(Border(3, 0), "none");  // \pard ends them
     EXPECT_EQ(Border(6, 2), "1.000000 1 #000000");
     EXPECT_EQ(Doc->findBlockByNumber(3).blockFormat().background().color(), QColor(255, 255, 0));
-    EXPECT_EQ(Doc->findBlockByNumber(4).blockFormat().property(rtl::RtfTabLeadersProperty).value<QList<int>>(),
-              (QList<int>{rtl::RtfLeaderDot, rtl::RtfLeaderHyphen}));
-    EXPECT_EQ(Doc->findBlockByNumber(5).blockFormat().property(rtl::RtfTabLeadersProperty).value<QList<int>>(),
-              (QList<int>{rtl::RtfLeaderNone, rtl::RtfLeaderUnderline}));
+    EXPECT_EQ(
+        Doc->findBlockByNumber(4).blockFormat().property(rtl::RtfTabLeadersProperty).value<QList<int>>(),
+        (QList<int>{rtl::RtfLeaderDot, rtl::RtfLeaderHyphen}));
+    EXPECT_EQ(
+        Doc->findBlockByNumber(5).blockFormat().property(rtl::RtfTabLeadersProperty).value<QList<int>>(),
+        (QList<int>{rtl::RtfLeaderNone, rtl::RtfLeaderUnderline}));
     EXPECT_FALSE(Doc->findBlockByNumber(6).blockFormat().hasProperty(rtl::RtfTabLeadersProperty));
     // A \brdr word with no border chosen, or after \brdrbtw, changes nothing.
     const auto Loose = Load("{\\rtf1\\pard\\brdrs\\brdrbtw\\brdrs\\brdrw30 a\\par}");
@@ -537,7 +542,8 @@ TEST(RtfReader, MetafilesBitmapsAndUnreadablePictures) {
     // The hex data of the fixture's picture whose control words end with Start.
     const auto HexOf = [&](const char* Start) {
         qsizetype From = Letter.indexOf(Start) + qstrlen(Start);
-        while (From < Letter.size() && (Letter[From] == ' ' || Letter[From] == '\r' || Letter[From] == '\n')) {
+        while (From < Letter.size() &&
+               (Letter[From] == ' ' || Letter[From] == '\r' || Letter[From] == '\n')) {
             ++From;
         }
         return Letter.mid(From, Letter.indexOf('}', From) - From).replace("\r\n", "");
@@ -548,7 +554,8 @@ TEST(RtfReader, MetafilesBitmapsAndUnreadablePictures) {
         "010000005800000000000000000000001d000000130000000000000000000000200300001202000020454d46000001000000"
         "00000300000000000000000000000000000000000000000400000003000040010000f0000000510000008800000000000000"
         "000000001d000000130000000000000000000000000000000000000002000000020000005000000028000000780000001000"
-        "0000000000002000cc001e000000140000002800000002000000020000000100180000000000100000000000000000000000000000000000000000ff0000ffff00000000ffff000000000e00000014000000000000001000000014000000";
+        "0000000000002000cc001e000000140000002800000002000000020000000100180000000000100000000000000000000000"
+        "000000000000000000ff0000ffff00000000ffff000000000e00000014000000000000001000000014000000";
     const QByteArray Dib = HexOf("\\dibitmap0\\picwgoal300\\pichgoal300");
     struct Case {
         const char* Name;
@@ -560,21 +567,62 @@ TEST(RtfReader, MetafilesBitmapsAndUnreadablePictures) {
     };
     const QRgb Frame = qRgb(160, 160, 160);
     const Case Cases[] = {
-        {"metafile", "\\wmetafile8\\picwgoal3000\\pichgoal1500 " + Wmf, {200, 100}, {200, 100}, {50, 80}, qRgb(0, 128, 255)},
-        {"metafile sized by \\picw", "\\wmetafile8\\picw5292\\pich2646 " + Wmf, {200, 100}, {200, 100}, {50, 80},
+        {"metafile",
+         "\\wmetafile8\\picwgoal3000\\pichgoal1500 " + Wmf,
+         {200, 100},
+         {200, 100},
+         {50, 80},
          qRgb(0, 128, 255)},
-        {"metafile cut in a record", "\\wmetafile8\\picwgoal3000\\pichgoal1500 " + Wmf.left(Wmf.indexOf("1b04") + 4 + 16 + 10),
-         {200, 100}, {200, 100}, {50, 80}, qRgb(0, 128, 255)},
-        {"metafile with a broken header", "\\wmetafile8\\picwgoal3000\\pichgoal1500 0100ff00" + Wmf.mid(8), {200, 100},
-         {200, 100}, {0, 0}, Frame},
+        {"metafile sized by \\picw",
+         "\\wmetafile8\\picw5292\\pich2646 " + Wmf,
+         {200, 100},
+         {200, 100},
+         {50, 80},
+         qRgb(0, 128, 255)},
+        {"metafile cut in a record",
+         "\\wmetafile8\\picwgoal3000\\pichgoal1500 " + Wmf.left(Wmf.indexOf("1b04") + 4 + 16 + 10),
+         {200, 100},
+         {200, 100},
+         {50, 80},
+         qRgb(0, 128, 255)},
+        {"metafile cut after half a byte",
+         "\\wmetafile8\\picwgoal3000\\pichgoal1500 " + Wmf.left(Wmf.indexOf("1b04") + 4 + 16 + 11),
+         {200, 100},
+         {200, 100},
+         {50, 80},
+         qRgb(0, 128, 255)},
+        {"metafile with a broken header",
+         "\\wmetafile8\\picwgoal3000\\pichgoal1500 0100ff00" + Wmf.mid(8),
+         {200, 100},
+         {200, 100},
+         {0, 0},
+         Frame},
         {"DIB", "\\dibitmap0\\picwgoal300\\pichgoal300 " + Dib, {20, 20}, {2, 2}, {0, 0}, qRgb(255, 0, 0)},
         {"DIB cut", "\\dibitmap0\\picw2\\pich2 " + Dib.left(20), {2, 2}, {2, 2}, {0, 0}, Frame},
-        {"EMF with a bitmap", "\\emfblip\\picwgoal450\\pichgoal300 " + Emf, {30, 20}, {30, 20}, {3, 3}, qRgb(255, 0, 0)},
-        {"EMF with a bitmap, its corner", "\\emfblip\\picwgoal450\\pichgoal300 " + Emf, {30, 20}, {30, 20}, {27, 17},
+        {"EMF with a bitmap",
+         "\\emfblip\\picwgoal450\\pichgoal300 " + Emf,
+         {30, 20},
+         {30, 20},
+         {3, 3},
+         qRgb(255, 0, 0)},
+        {"EMF with a bitmap, its corner",
+         "\\emfblip\\picwgoal450\\pichgoal300 " + Emf,
+         {30, 20},
+         {30, 20},
+         {27, 17},
          qRgb(255, 255, 0)},
-        {"EMF without a bitmap", "\\emfblip\\picwgoal450\\pichgoal300 " + Emf.left(176) + Emf.right(40), {30, 20},
-         {30, 20}, {15, 10}, qRgb(255, 255, 255)},
-        {"PNG that does not decode", "\\pngblip\\picwgoal450\\pichgoal300 0102", {30, 20}, {30, 20}, {0, 19}, Frame},
+        {"EMF without a bitmap",
+         "\\emfblip\\picwgoal450\\pichgoal300 " + Emf.left(176) + Emf.right(40),
+         {30, 20},
+         {30, 20},
+         {15, 10},
+         qRgb(255, 255, 255)},
+        {"PNG that does not decode",
+         "\\pngblip\\picwgoal450\\pichgoal300 0102",
+         {30, 20},
+         {30, 20},
+         {0, 19},
+         Frame},
     };
     for (const Case& C : Cases) {
         const auto Doc = Load("{\\rtf1 a{\\pict" + C.Picture + "}b}");
@@ -651,7 +699,6 @@ TEST(RtfReader, RefusesBadInputAndLeavesTheDocumentAlone) {
         {"{\\rtf1 \\u65536?}", "\\u fora do intervalo"},
         {"{\\rtf1 \\u-32769?}", "\\u fora do intervalo"},
         {"{\\rtf1 {\\pict\\pngblip 89504x}}", "não hexadecimais"},
-        {"{\\rtf1 {\\pict\\pngblip 89504}}", "número ímpar"},
         {"{\\rtf1 {\\pict\\pngblip\\picw5000\\pich5000 00}}", "imagem com mais de"},
     };
     for (const Case& C : Cases) {
