@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "platform/db/DataSet.h"
@@ -272,11 +273,12 @@ inline QString KeyText(const TRecordValues& Values, const TKeys& Keys, const TFi
 }
 
 
-// One key value prepared for sorting: numbers as integers or doubles, texts by pointer.
+// One key value prepared for sorting: numbers as integers or doubles, texts and BCDs by pointer.
 struct TSortCell {
     qint64 I = 0;
     double D = 0;
     const QString* S = nullptr;
+    const TBcd* B = nullptr;
     bool Null = true;
 };
 
@@ -311,6 +313,9 @@ inline bool PrepareCell(const QVariant& Value, const TKeyField& K, TSortCell& Ce
         case kkDateTime:
             Cell.D = At<TDateTime>(P).Value;
             return true;
+        case kkBcd:
+            Cell.B = static_cast<const TBcd*>(P);
+            return true;
         default:
             return false;
     }
@@ -328,6 +333,10 @@ inline int CompareCells(const TSortCell& A, const TSortCell& B, const TKeyField&
             case kkDouble:
             case kkDateTime:
                 R = Order(A.D, B.D);
+                break;
+            case kkBcd:
+                // Values of one scale order as their integers.
+                R = A.B->Scale == B.B->Scale ? Order(A.B->Value, B.B->Value) : rtl::BcdCompare(*A.B, *B.B);
                 break;
             default:
                 R = Order(A.I, B.I);
@@ -349,7 +358,7 @@ void SortRows(std::vector<Row*>& Rows, const TKeys& Keys) {
     };
     const size_t N = Keys.size();
     if (N == 0 || std::any_of(Keys.begin(), Keys.end(), [](const TKeyField& K) {
-            return K.Kind == kkVariant || K.Kind == kkBcd;
+            return K.Kind == kkVariant;
         })) {
         Generic();
         return;
@@ -362,36 +371,58 @@ void SortRows(std::vector<Row*>& Rows, const TKeys& Keys) {
                 return;
             }
     // Texts become ranks: the distinct texts are sorted once, the rows then compare integers.
+    // The texts are copied side by side first, so that the sort reads one block of memory.
     TKeys SortKeys = Keys;
     for (size_t k = 0; k < N; ++k) {
         if (Keys[k].Kind != kkString)
             continue;
-        QHash<QString, qint64> Distinct;
-        std::vector<const QString*> Texts;
+        QHash<QStringView, size_t> Distinct;
+        std::vector<size_t> TextOf(Rows.size());
+        std::vector<QStringView> Firsts;
+        qsizetype Total = 0;
         for (size_t r = 0; r < Rows.size(); ++r) {
             const TSortCell& C = Cells[r * N + k];
             if (C.Null)
                 continue;
-            const qsizetype Before = Distinct.size();
-            Distinct.insert(*C.S, 0);
-            if (Distinct.size() != Before)
-                Texts.push_back(C.S);
+            auto It = Distinct.constFind(QStringView(*C.S));
+            if (It == Distinct.constEnd()) {
+                It = Distinct.insert(QStringView(*C.S), Firsts.size());
+                Firsts.push_back(QStringView(*C.S));
+                Total += C.S->size();
+            }
+            TextOf[r] = It.value();
+        }
+        std::vector<char16_t> Units;
+        Units.reserve(static_cast<size_t>(Total));
+        for (const QStringView T : Firsts)
+            Units.insert(Units.end(), T.utf16(), T.utf16() + T.size());
+        std::vector<QStringView> Texts;
+        Texts.reserve(Firsts.size());
+        qsizetype Offset = 0;
+        for (const QStringView T : Firsts) {
+            Texts.emplace_back(Units.data() + Offset, T.size());
+            Offset += T.size();
         }
         const bool Ci = Keys[k].CaseInsensitive;
-        auto Compare = [Ci](const QString* A, const QString* B) {
-            return Ci ? rtl::AnsiCompareText(*A, *B) : rtl::AnsiCompareStr(*A, *B);
+        auto Compare = [Ci](QStringView A, QStringView B) {
+            return Ci ? rtl::AnsiCompareText(A, B) : rtl::AnsiCompareStr(A, B);
         };
-        std::sort(Texts.begin(), Texts.end(), [&](const QString* A, const QString* B) { return Compare(A, B) < 0; });
+        std::vector<size_t> Sorted(Texts.size());
+        std::iota(Sorted.begin(), Sorted.end(), size_t{0});
+        // Merge sort: fewer comparisons than introsort, and no worst case on ordered input.
+        std::stable_sort(Sorted.begin(), Sorted.end(),
+                         [&](size_t A, size_t B) { return Compare(Texts[A], Texts[B]) < 0; });
+        std::vector<qint64> RankOf(Texts.size());
         qint64 Rank = 0;
-        for (size_t i = 0; i < Texts.size(); ++i) {
-            if (i > 0 && Compare(Texts[i - 1], Texts[i]) != 0)
+        for (size_t i = 0; i < Sorted.size(); ++i) {
+            if (i > 0 && Compare(Texts[Sorted[i - 1]], Texts[Sorted[i]]) != 0)
                 ++Rank;
-            Distinct[*Texts[i]] = Rank;
+            RankOf[Sorted[i]] = Rank;
         }
         for (size_t r = 0; r < Rows.size(); ++r) {
             TSortCell& C = Cells[r * N + k];
             if (!C.Null)
-                C.I = Distinct.value(*C.S);
+                C.I = RankOf[TextOf[r]];
         }
         SortKeys[k].Kind = kkInt64;
     }

@@ -313,6 +313,14 @@ bool SameText(const QString& S1, const QString& S2) {
 }
 
 Integer AnsiCompareStr(const QString& S1, const QString& S2) {
+    return AnsiCompareStr(QStringView(S1), QStringView(S2));
+}
+
+Integer AnsiCompareText(const QString& S1, const QString& S2) {
+    return AnsiCompareText(QStringView(S1), QStringView(S2));
+}
+
+Integer AnsiCompareStr(QStringView S1, QStringView S2) {
     const Integer Folded = AnsiCompareText(S1, S2);
     if (Folded != 0)
         return Folded;
@@ -332,13 +340,18 @@ Integer AnsiCompareStr(const QString& S1, const QString& S2) {
     return Sign(S1.size() - S2.size());
 }
 
-Integer AnsiCompareText(const QString& S1, const QString& S2) {
-    // ASCII folds to lower case like Qt's folding; the rest goes to Qt from the first other character.
+Integer AnsiCompareText(QStringView S1, QStringView S2) {
+    // Equal units fold alike and ASCII folds to lower case like Qt's folding; the rest goes to Qt
+    // from the first other difference (from its high surrogate, so that the pair folds whole).
     const qsizetype N = std::min(S1.size(), S2.size());
     const char16_t* A = reinterpret_cast<const char16_t*>(S1.utf16());
     const char16_t* B = reinterpret_cast<const char16_t*>(S2.utf16());
     qsizetype i = 0;
-    for (; i < N && A[i] < 0x80 && B[i] < 0x80; ++i) {
+    for (; i < N; ++i) {
+        if (A[i] == B[i])
+            continue;
+        if (A[i] >= 0x80 || B[i] >= 0x80)
+            break;
         const char16_t Ca = AsciiLower(A[i]);
         const char16_t Cb = AsciiLower(B[i]);
         if (Ca != Cb)
@@ -346,7 +359,9 @@ Integer AnsiCompareText(const QString& S1, const QString& S2) {
     }
     if (i == N)
         return Sign(S1.size() - S2.size());
-    return Sign(QStringView(S1).mid(i).compare(QStringView(S2).mid(i), Qt::CaseInsensitive));
+    if (i > 0 && QChar::isHighSurrogate(A[i - 1]))
+        --i;
+    return Sign(S1.mid(i).compare(S2.mid(i), Qt::CaseInsensitive));
 }
 
 bool AnsiSameText(const QString& S1, const QString& S2) {

@@ -87,6 +87,8 @@ bool SameText(const QString& S1, const QString& S2);
 // Case-sensitive, but letters first by their folded case and lower case before upper ("a" < "A" < "b").
 Integer AnsiCompareStr(const QString& S1, const QString& S2);
 Integer AnsiCompareText(const QString& S1, const QString& S2);
+Integer AnsiCompareStr(QStringView S1, QStringView S2);
+Integer AnsiCompareText(QStringView S1, QStringView S2);
 bool AnsiSameText(const QString& S1, const QString& S2);
 
 bool StartsStr(const QString& SubText, const QString& Text);

@@ -213,7 +213,12 @@ TEST(StrUtils_Compare, SignsOfEachComparison) {
 
 TEST(StrUtils_Compare, AnsiCompareTextAgreesWithUnicodeFolding) {
     const QString items[] = {"", "a", "A", "ab", "aB", "a_", "a[", "Ação", "AÇÃO", "acao", "açaí",
-                             "Zé", "zE", "ze", "\u00E9", "\u00C9", "e\u0301", "x\U0001F600", "X\U0001F600y"};
+                             "Zé", "zE", "ze", "\u00E9", "\u00C9", "e\u0301", "x\U0001F600", "X\U0001F600y",
+                             // a common non-ASCII prefix, then ASCII or other letters differing
+                             "número 1", "NÚMERO 1", "número 10", "número 2", "númeroſ", "númeroS",
+                             "a\u212A", "ak", "aL",
+                             // one high surrogate, low surrogates of two cases of one letter
+                             "x\U00010400", "x\U00010428", "x\U00010428b", "X\U00010401"};
     for (const QString& a : items)
         for (const QString& b : items) {
             const int expected = a.compare(b, Qt::CaseInsensitive);
