@@ -583,13 +583,7 @@ Integer TDataSetProvider::ApplyUpdates(TClientDataSet& Delta, Integer MaxErrors,
     for (TField* F : DataFields(Delta))
         if (FindSource(Source, F->FieldName()) == nullptr)
             rtl::DatabaseErrorFmt(rtl::dbmsg::SFieldNotFound, {F->FieldName()}, this);
-    if (!FResolver || FResolverToDataSet != FResolveToDataSet) {
-        if (FResolveToDataSet)
-            FResolver = std::make_unique<TDataSetResolver>(*this);
-        else
-            FResolver = std::make_unique<TSQLResolver>(*this);
-        FResolverToDataSet = FResolveToDataSet;
-    }
+    TCustomResolver& Writer = Resolver();
     Integer Errors = 0;
     bool Stop = false;
     PS.PSStartTransaction();
@@ -616,7 +610,7 @@ Integer TDataSetProvider::ApplyUpdates(TClientDataSet& Delta, Integer MaxErrors,
                 }
                 std::shared_ptr<EUpdateError> Failure;
                 try {
-                    FResolver->ApplyRecord(Delta, Change.Kind, Mode);
+                    Writer.ApplyRecord(Delta, Change.Kind, Mode);
                 } catch (const EUpdateError& E) {
                     Failure = std::make_shared<EUpdateError>(E);
                 }
@@ -668,6 +662,20 @@ Integer TDataSetProvider::ApplyUpdates(TClientDataSet& Delta, Integer MaxErrors,
     if (AfterApplyUpdates)
         AfterApplyUpdates(this, OwnerData);
     return Errors;
+}
+
+std::unique_ptr<TCustomResolver> TDataSetProvider::CreateResolver() {
+    if (FResolveToDataSet)
+        return std::make_unique<TDataSetResolver>(*this);
+    return std::make_unique<TSQLResolver>(*this);
+}
+
+TCustomResolver& TDataSetProvider::Resolver() {
+    if (!FResolver || FResolverToDataSet != FResolveToDataSet) {
+        FResolver = CreateResolver();
+        FResolverToDataSet = FResolveToDataSet;
+    }
+    return *FResolver;
 }
 
 void TDataSetProvider::RefreshChangedRecord(TClientDataSet& Delta, TResolvedChange& Change) {

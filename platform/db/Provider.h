@@ -145,8 +145,8 @@ public:
     // CommandText, when not empty, replaces the source's statement (poAllowCommandText, else
     // SCommandTextNotAllowed); Params, when it has any, go to the source's parameters, and the
     // output values come back into it. RecsOut: the rows sent.
-    TProviderPacket GetRecords(Integer Count, Integer& RecsOut, TGetRecordOptions Options,
-                               const QString& CommandText, TParams* Params, QVariant& OwnerData);
+    virtual TProviderPacket GetRecords(Integer Count, Integer& RecsOut, TGetRecordOptions Options,
+                                       const QString& CommandText, TParams* Params, QVariant& OwnerData);
     TProviderPacket GetRecords(Integer Count, Integer& RecsOut, TGetRecordOptions Options,
                                const QString& CommandText = QString(), TParams* Params = nullptr);
     // Runs the source's statement with CommandText and Params as GetRecords takes them.
@@ -168,6 +168,9 @@ public:
     // The fields changes are resolved against.
     const std::vector<TSourceField>& SourceFields();
     IProviderSupport& Support() const;
+    // The resolver for the current ResolveToDataSet, made (CreateResolver) when missing or made
+    // for the other setting.
+    class TCustomResolver& Resolver();
 
     TBeforeUpdateRecordEvent BeforeUpdateRecord;
     TAfterUpdateRecordEvent AfterUpdateRecord;
@@ -183,6 +186,8 @@ protected:
     // pfRefreshOnInsert or pfRefreshOnUpdate take the database's values, re-read by the key
     // (SRecordChanged when the row is not found); the delta's values go to Change.Propagated.
     virtual void RefreshChangedRecord(TClientDataSet& Delta, TResolvedChange& Change);
+    // A new resolver: a TDataSetResolver with ResolveToDataSet, else a TSQLResolver.
+    virtual std::unique_ptr<class TCustomResolver> CreateResolver();
 
 private:
     // Command text and parameters of a request reach the source.
