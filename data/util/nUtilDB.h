@@ -2,3 +2,4 @@
 // nUtilDB: the database utility unit. Its routines are grouped by topic in data/util/nUtilDB/.
 #include "data/util/nUtilDB/ErrosBanco.h"
 #include "data/util/nUtilDB/TiposSQL.h"
+#include "data/util/nUtilDB/Registros.h"
