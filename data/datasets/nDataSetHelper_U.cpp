@@ -1,22 +1,193 @@
 #include "data/datasets/nDataSetHelper_U.h"
 
+#include "data/connection/nFDQuery_U.h"
+#include "data/connection/nSQLDataSet_U.h"
 #include "data/datasets/nClientDataSet_U.h"
+#include "platform/db/Fields.h"
+#include "platform/rtl/Variant.h"
 
 namespace TnDataSetHelper {
 namespace {
 TnClientDataSet* Cds(TDataSet* DataSet) { return dynamic_cast<TnClientDataSet*>(DataSet); }
+TnClientDataSetMem* Mem(TDataSet* DataSet) { return dynamic_cast<TnClientDataSetMem*>(DataSet); }
 }  // namespace
 
-Integer GetIndexFieldCount(TDataSet* DataSet) {
+void AddIndex(TDataSet* DataSet, const QString& Name, const QString& Fields, TIndexOptions Options,
+              const QString& DescFields, const QString& CaseInsFields, Integer GroupingLevel) {
     if (TnClientDataSet* C = Cds(DataSet))
-        return C->IndexFieldCount();
-    return 0;
+        C->AddIndex(Name, Fields, Options, DescFields, CaseInsFields, GroupingLevel);
+}
+
+void CancelRange(TDataSet* DataSet) {
+    if (TnClientDataSet* C = Cds(DataSet))
+        C->CancelRange();
+}
+
+void CancelUpdates(TDataSet* DataSet) {
+    if (TnClientDataSet* C = Cds(DataSet))
+        C->CancelUpdates();
+}
+
+void DeleteIndex(TDataSet* DataSet, const QString& Name) {
+    if (TnClientDataSet* C = Cds(DataSet))
+        C->DeleteIndex(Name);
+}
+
+void EditKey(TDataSet* DataSet) {
+    if (TnClientDataSet* C = Cds(DataSet))
+        C->EditKey();
+}
+
+void EmptyDataSet(TDataSet* DataSet) {
+    if (TnClientDataSet* C = Cds(DataSet))
+        C->EmptyDataSet();
+}
+
+bool GetAutoInsert(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr && C->AutoInsert;
+}
+
+QString GetCadCons(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->CadCons : QString();
+}
+
+QString GetCamposIndice(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->CamposIndice() : QString();
+}
+
+QString GetCaption(TDataSet* DataSet) {
+    if (TnClientDataSet* C = Cds(DataSet))
+        return C->Caption;
+    if (TnClientDataSetMem* M = Mem(DataSet))
+        return M->Caption;
+    return QString();
+}
+
+TClass GetClassForm(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->ClassForm : nullptr;
+}
+
+QString GetCommandText(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->CommandText() : QString();
+}
+
+TDataSource* GetDataSource(TDataSet* DataSet) {
+    (void)DataSet;
+    // The client dataset has no master link of its own.
+    return nullptr;
+}
+
+TIndexDefs* GetIndexDefs(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->IndexDefs() : nullptr;
 }
 
 TField* GetIndexField(TDataSet* DataSet, Integer Index) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->IndexFields(Index) : nullptr;
+}
+
+Integer GetIndexFieldCount(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->IndexFieldCount() : 0;
+}
+
+QString GetIndexFieldNames(TDataSet* DataSet) {
     if (TnClientDataSet* C = Cds(DataSet))
-        return C->IndexFields(Index);
-    return nullptr;
+        return C->IndexFieldNames();
+    if (TnClientDataSetMem* M = Mem(DataSet))
+        return M->IndexFieldNames();
+    return QString();
+}
+
+QString GetIndexName(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->IndexName() : QString();
+}
+
+TnIndexs* GetIndexs(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->Indexs() : nullptr;
+}
+
+QString GetMasterFields(TDataSet* DataSet) {
+    (void)DataSet;
+    return QString();
+}
+
+QString GetMsgDelete(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->MsgDelete : QString();
+}
+
+TOnFetchLocate GetOnFetchLocate(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->OnFetchLocate : TOnFetchLocate();
+}
+
+QString GetOrdemCaption(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->OrdemCaption : QString();
+}
+
+TParams* GetParams(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->Params() : nullptr;
+}
+
+QString GetProviderName(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->ProviderName() : QString();
+}
+
+TStrings* GetRelatorios(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->Relatorios() : nullptr;
+}
+
+TnTipoForm GetTipoForm(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->TipoForm() : ntfCadScrollBox;
+}
+
+bool GotoKey(TDataSet* DataSet) {
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr && C->GotoKey();
+}
+
+void GotoNearest(TDataSet* DataSet) {
+    if (TnClientDataSet* C = Cds(DataSet))
+        C->GotoNearest();
+}
+
+void MergeChangeLog(TDataSet* DataSet) {
+    if (TnClientDataSet* C = Cds(DataSet))
+        C->MergeChangeLog();
+}
+
+void SaveToFile(TDataSet* DataSet, const QString& FileName, TDataPacketFormat Format) {
+    if (TnClientDataSet* C = Cds(DataSet))
+        C->SaveToFile(FileName, Format);
+}
+
+void SetDefaultFields(TDataSet* DataSet, bool Value) {
+    if (TnClientDataSet* C = Cds(DataSet))
+        C->SetDefaultFields(Value);
+}
+
+void SetIndexFieldNames(TDataSet* DataSet, const QString& Value) {
+    if (TnClientDataSet* C = Cds(DataSet))
+        C->SetIndexFieldNames(Value);
+}
+
+void SetIndexName(TDataSet* DataSet, const QString& Value) {
+    if (TnClientDataSet* C = Cds(DataSet))
+        C->SetIndexName(Value);
 }
 
 void SetKey(TDataSet* DataSet) {
@@ -24,10 +195,57 @@ void SetKey(TDataSet* DataSet) {
         C->SetKey();
 }
 
-bool GotoKey(TDataSet* DataSet) {
+void SetKeyFieldCount(TDataSet* DataSet, Integer Value) {
     if (TnClientDataSet* C = Cds(DataSet))
-        return C->GotoKey();
+        C->SetKeyFieldCount(Value);
+}
+
+void SetOnFetchLocate(TDataSet* DataSet, const TOnFetchLocate& Value) {
+    if (TnClientDataSet* C = Cds(DataSet))
+        C->OnFetchLocate = Value;
+}
+
+bool GetPrepared(TDataSet* DataSet) {
+    if (auto* Q = dynamic_cast<TnFDQuery*>(DataSet))
+        return Q->Prepared();
     return false;
+}
+
+void SetPrepared(TDataSet* DataSet, bool Value) {
+    if (auto* Q = dynamic_cast<TnFDQuery*>(DataSet))
+        Q->SetPrepared(Value);
+}
+
+void CarregarDadosDocVariant(TDataSet* DataSet, const QVariant& Documento) {
+    DataSet->DisableControls();
+    try {
+        EmptyDataSet(DataSet);
+        if (Documento.typeId() != QMetaType::QVariantMap)
+            throw EVariantInvalidOpError(QStringLiteral("Operação de variante inválida"));
+        const QVariant Dados = Documento.toMap().value(QStringLiteral("datatablesettings")).toMap().value(QStringLiteral("data"));
+        if (!Dados.isValid() || Dados.isNull()) {
+            DataSet->EnableControls();
+            return;
+        }
+        if (Dados.typeId() != QMetaType::QVariantList)
+            throw EVariantNotAnArrayError(QStringLiteral("Variante não é um array"));
+        for (const QVariant& Linha : Dados.toList()) {
+            if (Linha.typeId() != QMetaType::QVariantList)
+                throw EVariantNotAnArrayError(QStringLiteral("Variante não é um array"));
+            DataSet->Insert();
+            const QVariantList Valores = Linha.toList();
+            for (qsizetype J = 0; J < Valores.size(); ++J)
+                DataSet->Fields()->Fields(static_cast<Integer>(J))->SetValue(Valores[J]);
+            DataSet->Post();
+        }
+    } catch (...) {
+        // The row that failed is dropped; the rows posted before it stay.
+        if (DataSet->State() == dsInsert)
+            DataSet->Cancel();
+        DataSet->EnableControls();
+        throw;
+    }
+    DataSet->EnableControls();
 }
 
 }  // namespace TnDataSetHelper
