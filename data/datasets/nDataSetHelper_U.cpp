@@ -3,6 +3,7 @@
 #include "data/connection/nFDQuery_U.h"
 #include "data/connection/nSQLDataSet_U.h"
 #include "data/datasets/nClientDataSet_U.h"
+#include "data/datasets/nFDTable_U.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Variant.h"
 
@@ -10,6 +11,7 @@ namespace TnDataSetHelper {
 namespace {
 TnClientDataSet* Cds(TDataSet* DataSet) { return dynamic_cast<TnClientDataSet*>(DataSet); }
 TnClientDataSetMem* Mem(TDataSet* DataSet) { return dynamic_cast<TnClientDataSetMem*>(DataSet); }
+TnFDTable* Tab(TDataSet* DataSet) { return dynamic_cast<TnFDTable*>(DataSet); }
 }  // namespace
 
 void AddIndex(TDataSet* DataSet, const QString& Name, const QString& Fields, TIndexOptions Options,
@@ -21,6 +23,8 @@ void AddIndex(TDataSet* DataSet, const QString& Name, const QString& Fields, TIn
 void CancelRange(TDataSet* DataSet) {
     if (TnClientDataSet* C = Cds(DataSet))
         C->CancelRange();
+    else if (TnFDTable* T = Tab(DataSet))
+        T->CancelRange();
 }
 
 void CancelUpdates(TDataSet* DataSet) {
@@ -49,8 +53,11 @@ bool GetAutoInsert(TDataSet* DataSet) {
 }
 
 QString GetCadCons(TDataSet* DataSet) {
-    TnClientDataSet* C = Cds(DataSet);
-    return C != nullptr ? C->CadCons : QString();
+    if (TnClientDataSet* C = Cds(DataSet))
+        return C->CadCons;
+    if (TnFDTable* T = Tab(DataSet))
+        return T->CadCons;
+    return QString();
 }
 
 QString GetCamposIndice(TDataSet* DataSet) {
@@ -63,17 +70,25 @@ QString GetCaption(TDataSet* DataSet) {
         return C->Caption;
     if (TnClientDataSetMem* M = Mem(DataSet))
         return M->Caption;
+    if (TnFDTable* T = Tab(DataSet))
+        return T->Caption;
     return QString();
 }
 
 TClass GetClassForm(TDataSet* DataSet) {
-    TnClientDataSet* C = Cds(DataSet);
-    return C != nullptr ? C->ClassForm : nullptr;
+    if (TnClientDataSet* C = Cds(DataSet))
+        return C->ClassForm;
+    if (TnFDTable* T = Tab(DataSet))
+        return T->ClassForm;
+    return nullptr;
 }
 
 QString GetCommandText(TDataSet* DataSet) {
-    TnClientDataSet* C = Cds(DataSet);
-    return C != nullptr ? C->CommandText() : QString();
+    if (TnClientDataSet* C = Cds(DataSet))
+        return C->CommandText();
+    if (TnFDTable* T = Tab(DataSet))
+        return T->TableName();
+    return QString();
 }
 
 TDataSource* GetDataSource(TDataSet* DataSet) {
@@ -102,6 +117,8 @@ QString GetIndexFieldNames(TDataSet* DataSet) {
         return C->IndexFieldNames();
     if (TnClientDataSetMem* M = Mem(DataSet))
         return M->IndexFieldNames();
+    if (TnFDTable* T = Tab(DataSet))
+        return T->IndexFieldNames();
     return QString();
 }
 
@@ -151,8 +168,11 @@ TStrings* GetRelatorios(TDataSet* DataSet) {
 }
 
 TnTipoForm GetTipoForm(TDataSet* DataSet) {
-    TnClientDataSet* C = Cds(DataSet);
-    return C != nullptr ? C->TipoForm() : ntfCadScrollBox;
+    if (TnClientDataSet* C = Cds(DataSet))
+        return C->TipoForm();
+    if (TnFDTable* T = Tab(DataSet))
+        return T->TipoForm();
+    return ntfCadScrollBox;
 }
 
 bool GotoKey(TDataSet* DataSet) {
@@ -183,6 +203,8 @@ void SetDefaultFields(TDataSet* DataSet, bool Value) {
 void SetIndexFieldNames(TDataSet* DataSet, const QString& Value) {
     if (TnClientDataSet* C = Cds(DataSet))
         C->SetIndexFieldNames(Value);
+    else if (TnFDTable* T = Tab(DataSet))
+        T->SetIndexFieldNames(Value);
 }
 
 void SetIndexName(TDataSet* DataSet, const QString& Value) {
@@ -208,12 +230,16 @@ void SetOnFetchLocate(TDataSet* DataSet, const TOnFetchLocate& Value) {
 bool GetPrepared(TDataSet* DataSet) {
     if (auto* Q = dynamic_cast<TnFDQuery*>(DataSet))
         return Q->Prepared();
+    if (TnFDTable* T = Tab(DataSet))
+        return T->Prepared();
     return false;
 }
 
 void SetPrepared(TDataSet* DataSet, bool Value) {
     if (auto* Q = dynamic_cast<TnFDQuery*>(DataSet))
         Q->SetPrepared(Value);
+    else if (TnFDTable* T = Tab(DataSet))
+        T->SetPrepared(Value);
 }
 
 void CarregarDadosDocVariant(TDataSet* DataSet, const QVariant& Documento) {

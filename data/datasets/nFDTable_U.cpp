@@ -1,0 +1,5 @@
+#include "data/datasets/nFDTable_U.h"
+
+TARNEX_IMPLEMENT_CLASS(TnFDTable) {}
+
+TnFDTable::TnFDTable(TComponent* AOwner) : TFDTable(AOwner) {}
