@@ -106,6 +106,20 @@ protected:
         Origem.SetCommandText(SemLinhas);
         ASSERT_EQ(Client.RecordCount(), 2);
     }
+    // A Firebird file of Banco, the source, its provider and the client opened by Preparar.
+    struct TCenario {
+        TnSQLConnection C;
+        TOrigemSemReleitura Origem;
+        TnDataSetProvider P;
+        TClientDataSet Client;
+    };
+    std::unique_ptr<TCenario> Cenario(bool Chave = true) {
+        auto S = std::make_unique<TCenario>();
+        bancoteste::ConfigurarFirebird(S->C, Banco());
+        S->C.Open();
+        Preparar(S->C, S->Origem, S->P, S->Client, Chave);
+        return S;
+    }
     static void Editar(TClientDataSet& Client, Integer Codigo, const QString& Nome) {
         ASSERT_TRUE(Client.Locate(QStringLiteral("CODIGO"), Codigo, {}));
         Client.Edit();
@@ -172,13 +186,8 @@ TEST_F(nDataSetProviderTest, ResolverFollowsResolveToDataSet) {
 }
 
 TEST_F(nDataSetProviderTest, KeyFallbackReReadsThroughTheSourceStatement) {
-    TnSQLConnection C;
-    bancoteste::ConfigurarFirebird(C, Banco());
-    C.Open();
-    TOrigemSemReleitura Origem;
-    TnDataSetProvider P;
-    TClientDataSet Client;
-    Preparar(C, Origem, P, Client);
+    auto S = Cenario();
+    auto& [C, Origem, P, Client] = *S;
     Editar(Client, 5, QStringLiteral("novo"));
     ASSERT_EQ(Client.ApplyUpdates(0), 0);
     EXPECT_EQ(Client.FieldByName(QStringLiteral("ALTERADO"))->AsString(), QStringLiteral("S"));
@@ -190,13 +199,8 @@ TEST_F(nDataSetProviderTest, KeyFallbackReReadsThroughTheSourceStatement) {
 TEST_F(nDataSetProviderTest, KeyFallbackFailures) {
     // The row gone before the re-read (a handler deletes it and takes the change as applied).
     {
-        TnSQLConnection C;
-        bancoteste::ConfigurarFirebird(C, Banco());
-        C.Open();
-        TOrigemSemReleitura Origem;
-        TnDataSetProvider P;
-        TClientDataSet Client;
-        Preparar(C, Origem, P, Client);
+        auto S = Cenario();
+        auto& [C, Origem, P, Client] = *S;
         P.BeforeUpdateRecord = [&](TObject*, TDataSet*, TClientDataSet*, TUpdateKind, bool& Applied) {
             P.Support().PSExecuteStatement(QStringLiteral("delete from T where CODIGO = 5"), nullptr);
             Applied = true;
@@ -207,13 +211,8 @@ TEST_F(nDataSetProviderTest, KeyFallbackFailures) {
     }
     // No key field in the source: the platform's own error goes on.
     {
-        TnSQLConnection C;
-        bancoteste::ConfigurarFirebird(C, Banco());
-        C.Open();
-        TOrigemSemReleitura Origem;
-        TnDataSetProvider P;
-        TClientDataSet Client;
-        Preparar(C, Origem, P, Client, false);
+        auto S = Cenario(false);
+        auto& [C, Origem, P, Client] = *S;
         ASSERT_TRUE(P.CondicaoChave(Client).isEmpty());
         Editar(Client, 6, QStringLiteral("novo"));
         const QString Erro = ErroDe([&] { Client.ApplyUpdates(0); });

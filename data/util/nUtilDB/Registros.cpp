@@ -7,6 +7,7 @@
 #include "core/nUtil/Formatacao.h"
 #include "core/nUtil/LiteraisSQL.h"
 #include "core/nUtil/Textos.h"
+#include "core/nUtil/TiposCampo.h"
 #include "core/nUtil/Utilitarios.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDataSetHelper_U.h"
@@ -227,15 +228,6 @@ QVariant ValorPadraoNaoNulo(TFieldType Tipo) {
         case ftFixedChar:
         case ftWideString:
         case ftGuid:
-        case ftBlob:
-        case ftMemo:
-        case ftGraphic:
-        case ftFmtMemo:
-        case ftParadoxOle:
-        case ftDBaseOle:
-        case ftTypedBinary:
-        case ftOraBlob:
-        case ftOraClob:
         case ftWideMemo:
             return QStringLiteral("?");
         case ftDate:
@@ -244,7 +236,7 @@ QVariant ValorPadraoNaoNulo(TFieldType Tipo) {
         case ftTimeStamp:
             return rtl::VarFromDateTime(nUtil::DataHoraAtual());
         default:
-            return 0;
+            return nUtil::EhTipoBlob(Tipo) ? QVariant(QStringLiteral("?")) : QVariant(0);
     }
 }
 
