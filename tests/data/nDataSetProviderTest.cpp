@@ -1,5 +1,5 @@
-// TnDataSetProvider and TnDMDataSet on embedded Firebird (TARNEX_TEST_FB_DIR of scripts/test-env);
-// without it the tests fail.
+// TnDataSetProvider and TnDMDataSet on embedded Firebird and the PostgreSQL server of
+// scripts/test-env (TARNEX_TEST_FB_DIR, TARNEX_TEST_PG); without them the tests fail.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include "data/datasets/nDMDataSet_U.h"
 #include "data/datasets/nDataSetProvider_U.h"
 #include "platform/db/DBClient.h"
+#include "platform/db/FDConnection.h"
 #include "platform/db/Fields.h"
 #include "tests/data/BancosTeste.h"
 
@@ -63,7 +64,7 @@ protected:
         QDir().mkpath(nUtil::PegarDirTemp());
     }
     void TearDown() override {
-        bancoteste::ApagarBancos(QString(), Arquivos);
+        bancoteste::ApagarBancos(Esquema, Arquivos);
         bancoteste::RestaurarModos();
     }
     // A new embedded Firebird file: T (CODIGO key, NOME, ALTERADO set to 'S' by a BEFORE
@@ -86,11 +87,11 @@ protected:
     // Source on C over T read through "where 1 = 0", unidirectional, ALTERADO refreshed on
     // update; Client opened with every row, the source's text put back for the updates.
     void Preparar(TnSQLConnection& C, TnSQLDataSet& Origem, TnDataSetProvider& P, TClientDataSet& Client,
-                  bool Chave = true) {
+                  bool Chave = true, const QString& T = QStringLiteral("T")) {
         Origem.SetSQLConnection(&C);
         Origem.FetchOptions()->SetUnidirectional(true);
         Origem.WhereNaoTrazNada = QStringLiteral("1 = 0");
-        const QString SemLinhas = QStringLiteral("select * from T where 1 = 0");
+        const QString SemLinhas = QStringLiteral("select * from ") + T + QStringLiteral(" where 1 = 0");
         Origem.SetCommandText(SemLinhas);
         P.SetDataSet(&Origem);
         P.SetOptions(TProviderOptions{poPropogateChanges, poAllowCommandText});
@@ -101,7 +102,7 @@ protected:
                 Origem.FieldByName(QStringLiteral("CODIGO"))->SetProviderFlags(TProviderFlags{pfInUpdate, pfInWhere});
         };
         Client.SetProvider(&P);
-        Client.SetCommandText(QStringLiteral("select * from T order by CODIGO"));
+        Client.SetCommandText(QStringLiteral("select * from ") + T + QStringLiteral(" order by CODIGO"));
         Client.Open();
         Origem.SetCommandText(SemLinhas);
         ASSERT_EQ(Client.RecordCount(), 2);
@@ -127,6 +128,24 @@ protected:
         Client.Post();
     }
 
+    // A schema on the PostgreSQL server with the T of Banco; answers "schema.T".
+    QString EsquemaPg() {
+        Esquema = QStringLiteral("prov_%1_%2").arg(getpid()).arg(++Sequencia);
+        TFDConnection Pg;
+        bancoteste::Configurar(Pg, bancoteste::PgParams());
+        Pg.ExecSQL(QStringLiteral("drop schema if exists %1 cascade").arg(Esquema));
+        Pg.ExecSQL(QStringLiteral("create schema %1").arg(Esquema));
+        const QString T = Esquema + QStringLiteral(".T");
+        Pg.ExecSQL(QStringLiteral("create table %1 (CODIGO integer not null primary key, NOME varchar(20), ALTERADO char(1))").arg(T));
+        Pg.ExecSQL(QStringLiteral("create function %1.alterado() returns trigger as $$ begin new.ALTERADO := 'S'; "
+                                  "return new; end $$ language plpgsql").arg(Esquema));
+        Pg.ExecSQL(QStringLiteral("create trigger T_BU before update on %1 for each row execute function %2.alterado()")
+                       .arg(T, Esquema));
+        Pg.ExecSQL(QStringLiteral("insert into %1 values (5, 'cinco', 'N'), (6, 'seis', 'N')").arg(T));
+        return T;
+    }
+
+    QString Esquema;
     QStringList Arquivos;
     static inline int Sequencia = 0;
 };
@@ -194,6 +213,22 @@ TEST_F(nDataSetProviderTest, KeyFallbackReReadsThroughTheSourceStatement) {
     EXPECT_EQ(Client.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("novo"));
     ASSERT_FALSE(Origem.Comandos.isEmpty());
     EXPECT_EQ(Origem.Comandos.last().trimmed(), QStringLiteral("select * from T where CODIGO = 5"));
+}
+
+TEST_F(nDataSetProviderTest, KeyFallbackOnPostgreSQL) {
+    TnSQLConnection C;
+    const QString T = EsquemaPg();
+    bancoteste::Configurar(C, bancoteste::PgParams());
+    C.Open();
+    TOrigemSemReleitura Origem;
+    TnDataSetProvider P;
+    TClientDataSet Client;
+    Preparar(C, Origem, P, Client, true, T);
+    Editar(Client, 5, QStringLiteral("novo"));
+    ASSERT_EQ(Client.ApplyUpdates(0), 0);
+    EXPECT_EQ(Client.FieldByName(QStringLiteral("ALTERADO"))->AsString(), QStringLiteral("S"));
+    ASSERT_FALSE(Origem.Comandos.isEmpty());
+    EXPECT_EQ(Origem.Comandos.last().trimmed().toLower(), (QStringLiteral("select * from ") + T + QStringLiteral(" where CODIGO = 5")).toLower());
 }
 
 TEST_F(nDataSetProviderTest, KeyFallbackFailures) {
