@@ -4,7 +4,6 @@
 #include "tests/support/TestUtil.h"
 
 #include <QByteArray>
-#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
@@ -15,9 +14,10 @@
 
 namespace {
 
-using testutil::ExecutarPrograma;
 using testutil::MessageOf;
 using testutil::ReadAll;
+using testutil::RunPython;
+using testutil::RunTool;
 using testutil::TempPath;
 using testutil::WriteAll;
 
@@ -30,17 +30,6 @@ QByteArray RandomBytes(qsizetype Size, quint32 Seed) {
         B[I] = char(G.bounded(256));
     }
     return B;
-}
-
-// Runs a program of the system; the test fails when it is missing or exits with an error.
-QString RunTool(const QString& Program, const QStringList& Arguments) {
-    const auto R = ExecutarPrograma(Program, Arguments, QProcessEnvironment::systemEnvironment());
-    EXPECT_EQ(R.Codigo, 0) << Program.toStdString() << ": " << R.Erros.toStdString();
-    return R.Saida;
-}
-
-QString Python(const QString& Script, const QStringList& Arguments = {}) {
-    return RunTool(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), Script} + Arguments);
 }
 
 // Sets the uncompressed size of every local and central header of the archive to Size.
@@ -148,12 +137,12 @@ TEST(Zip, ArchivesAgreeWithInfoZipAndPython) {
     EXPECT_TRUE(RunTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), Plain}).contains(QStringLiteral("No errors")));
     EXPECT_TRUE(RunTool(QStringLiteral("zipinfo"), {QStringLiteral("-v"), Secret}).contains(QStringLiteral("encrypted")));
     // The password goes to unzip and Python as the Windows-1252 bytes.
-    EXPECT_EQ(Python(QStringLiteral("import subprocess,sys;sys.stdout.write(subprocess.run([b'unzip',b'-p',b'-P',"
+    EXPECT_EQ(RunPython(QStringLiteral("import subprocess,sys;sys.stdout.write(subprocess.run([b'unzip',b'-p',b'-P',"
                                     "b'Ol\\xe1',sys.argv[1].encode()],capture_output=True,check=True).stdout.decode())"),
                      {Secret})
                   .toUtf8(),
               Text);
-    EXPECT_EQ(Python(QStringLiteral("import zipfile,sys;z=zipfile.ZipFile(sys.argv[1]);i=z.infolist()[0];"
+    EXPECT_EQ(RunPython(QStringLiteral("import zipfile,sys;z=zipfile.ZipFile(sys.argv[1]);i=z.infolist()[0];"
                                     "print(i.filename,i.flag_bits&1,z.read(i,pwd=b'Ol\\xe1')==b'linha de texto '*1000)"),
                      {Secret}),
               QStringLiteral("dados.txt 1 True\n"));
@@ -161,25 +150,30 @@ TEST(Zip, ArchivesAgreeWithInfoZipAndPython) {
     // Info-ZIP: stored and deflated entries, one enciphered with the Windows-1252 password;
     // Python: entries with data descriptors (written to a stream that cannot seek).
     const QString Dir = TempPath(QStringLiteral("src"));
-    Python(QStringLiteral("import os,sys;os.makedirs(sys.argv[1]);open(sys.argv[1]+'/a.txt','wb').write(b'abc'*500)"),
-           {Dir});
+    EXPECT_EQ(RunPython(QStringLiteral("import os,sys;os.makedirs(sys.argv[1]);"
+                                       "open(sys.argv[1]+'/a.txt','wb').write(b'abc'*500)"),
+                        {Dir}),
+              QString());
     const QString InfoZip = TempPath(QStringLiteral("infozip.zip"));
     const QString InfoZipSecret = TempPath(QStringLiteral("infozip-secret.zip"));
     const QString Py = TempPath(QStringLiteral("python.zip"));
-    Python(QStringLiteral("import subprocess,sys;d=sys.argv[1];"
-                          "subprocess.run(['zip','-q','-0',sys.argv[2],'a.txt'],cwd=d,check=True);"
-                          "subprocess.run([b'zip',b'-q',b'-P',b'Ol\\xe1',sys.argv[3].encode(),b'a.txt'],cwd=d,check=True)"),
-           {Dir, InfoZip, InfoZipSecret});
-    Python(QStringLiteral("import zipfile,sys\n"
-                          "class S:\n"
-                          " def __init__(s,f): s.f=f\n"
-                          " def write(s,b): return s.f.write(b)\n"
-                          " def flush(s): pass\n"
-                          "with open(sys.argv[1],'wb') as f:\n"
-                          " with zipfile.ZipFile(S(f),'w',zipfile.ZIP_DEFLATED) as z:\n"
-                          "  z.writestr('dados/',b'pasta')\n"
-                          "  with z.open('b.txt','w') as e: e.write(b'xyz'*1000)\n"),
-           {Py});
+    EXPECT_EQ(RunPython(QStringLiteral("import subprocess,sys;d=sys.argv[1];"
+                                       "subprocess.run(['zip','-q','-0',sys.argv[2],'a.txt'],cwd=d,check=True);"
+                                       "subprocess.run([b'zip',b'-q',b'-P',b'Ol\\xe1',sys.argv[3].encode(),b'a.txt'],"
+                                       "cwd=d,check=True)"),
+                        {Dir, InfoZip, InfoZipSecret}),
+              QString());
+    EXPECT_EQ(RunPython(QStringLiteral("import zipfile,sys\n"
+                                       "class S:\n"
+                                       " def __init__(s,f): s.f=f\n"
+                                       " def write(s,b): return s.f.write(b)\n"
+                                       " def flush(s): pass\n"
+                                       "with open(sys.argv[1],'wb') as f:\n"
+                                       " with zipfile.ZipFile(S(f),'w',zipfile.ZIP_DEFLATED) as z:\n"
+                                       "  z.writestr('dados/',b'pasta')\n"
+                                       "  with z.open('b.txt','w') as e: e.write(b'xyz'*1000)\n"),
+                        {Py}),
+              QString());
 
     TZipReader A(ReadAll(InfoZip));
     ASSERT_EQ(A.Entries().size(), 1);

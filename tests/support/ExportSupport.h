@@ -12,7 +12,6 @@
 //   P.Finish();                                 // letter, graphic-independent
 //   const bool Ok = P.Export(nrwexCSV, testutil::TempPath("r.csv"));
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Forms.h"
 #include "tests/support/PageStoreWriter.h"
+#include "tests/support/TestUtil.h"
 #include "viewer/nrwExport.h"
 #include "viewer/nrwPreview.h"
 
@@ -123,17 +123,6 @@ inline bool WriteListing(TExportPreview& P, int Pages) {
         W.EndPage();
     }
     return P.Finish(LetterHeader());
-}
-
-// Runs python3 with Script (arguments after it); its standard output, or "<python failed: ...>"
-// with the error output.
-inline QString RunPython(const QString& Script, const QStringList& Arguments = {}) {
-    QProcess P;
-    P.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), Script} + Arguments);
-    if (!P.waitForFinished(60000) || P.exitStatus() != QProcess::NormalExit || P.exitCode() != 0) {
-        return QStringLiteral("<python failed: %1>").arg(QString::fromUtf8(P.readAllStandardError()));
-    }
-    return QString::fromUtf8(P.readAllStandardOutput());
 }
 
 }  // namespace testutil

@@ -121,4 +121,24 @@ inline TExecucao ExecutarPrograma(const QString& Programa, const QStringList& Ar
     return Resultado;
 }
 
+// Runs python3 with Script (arguments after it); its standard output, or "<python failed: ...>"
+// with the error output.
+inline QString RunPython(const QString& Script, const QStringList& Arguments = {}) {
+    QProcess P;
+    P.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), Script} + Arguments);
+    if (!P.waitForFinished(60000) || P.exitStatus() != QProcess::NormalExit || P.exitCode() != 0) {
+        return QStringLiteral("<python failed: %1>").arg(QString::fromUtf8(P.readAllStandardError()));
+    }
+    return QString::fromUtf8(P.readAllStandardOutput());
+}
+
+// Runs a program of the system (no shell) with the process's environment; its standard output.
+// The test fails when the program is missing or exits with an error.
+inline QString RunTool(const QString& Program, const QStringList& Arguments) {
+    const TExecucao R = ExecutarPrograma(Program, Arguments, QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(R.Codigo, 0) << Program.toStdString() << " " << Arguments.join(QLatin1Char(' ')).toStdString()
+                           << ": " << R.Erros.toStdString();
+    return R.Saida;
+}
+
 }  // namespace testutil
