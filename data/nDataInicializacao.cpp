@@ -2,8 +2,11 @@
 
 #include <mutex>
 
+#include "core/nUtilArquivo/Arquivos.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/errors/nUtilException.h"
+#include "data/util/nUtilZip.h"
+#include "platform/classes/Stream.h"
 
 namespace nData {
 
@@ -13,6 +16,10 @@ void Inicializar() {
         nClientDataSet_U::RegistrarClassesCampos();
         RegisterClasses({TnClientDataSet::StaticClass(), TnClientDataSetMem::StaticClass()});
         nUtilException::InstalarGanchos();
+        nUtilArquivo::CompactarStreamProc.Definir(
+            [](TStream& Origem, TStream& Destino, const QString& NomeEntrada, const QString& Senha) {
+                nUtilZip::CompactarStream(Origem, Destino, Senha, NomeEntrada);
+            });
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QString>
 
+#include "core/nUtilArquivo/Arquivos.h"
 #include "data/util/nUtilZip.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/Zip.h"
@@ -215,4 +216,16 @@ TEST(nUtilZip, StreamsStayTheCallersAndAreUsedAtTheirPositions) {
     EXPECT_THROW(nUtilZip::DescompactarStream(Ruim, Destino, QStringLiteral("~"), QString()), EZipError);
     EXPECT_EQ(Ruim.Position(), 2);
     EXPECT_EQ(Destino.Size(), 6 + 2 * 9);
+}
+
+// The data library gives the file utilities their zip routine: one entry named like the file.
+TEST(nUtilZip, FileUtilitiesZipThroughIt) {
+    TBytesStream Dados(QByteArray("xx|relatório"));
+    Dados.SetPosition(3);
+    nUtilArquivo::GravarStreamZip(Dados, TempPath(QStringLiteral("relatorio.txt")), true);
+    TZipReader R(ReadAll(TempPath(QStringLiteral("relatorio.zip"))));
+    ASSERT_EQ(R.Entries().size(), 1);
+    EXPECT_EQ(R.Entries()[0].Name, QStringLiteral("relatorio.txt"));
+    EXPECT_FALSE(R.Entries()[0].Encrypted);
+    EXPECT_EQ(R.Extract(0), QByteArray("relatório"));
 }
