@@ -3,3 +3,4 @@
 #include "data/util/nUtilDB/ErrosBanco.h"
 #include "data/util/nUtilDB/TiposSQL.h"
 #include "data/util/nUtilDB/Registros.h"
+#include "data/util/nUtilDB/Exportar.h"
