@@ -6,6 +6,7 @@
 
 #include "core/nUtil/Formatacao.h"
 #include "core/nUtil/Modos.h"
+#include "core/nUtil/TiposCampo.h"
 #include "core/nUtilArquivo/Caminhos.h"
 #include "data/util/nUtilDB/Registros.h"
 #include "platform/classes/Stream.h"
@@ -45,24 +46,6 @@ QString TextoValor(const TField* Campo) {
 
 Integer Alinhamento(const TField* Campo) {
     return static_cast<Integer>(Campo->Alignment());
-}
-
-// The blob types that get side files (wide memos do not).
-bool TemArquivoLateral(TFieldType Tipo) {
-    switch (Tipo) {
-        case ftBlob:
-        case ftMemo:
-        case ftGraphic:
-        case ftFmtMemo:
-        case ftParadoxOle:
-        case ftDBaseOle:
-        case ftTypedBinary:
-        case ftOraBlob:
-        case ftOraClob:
-            return true;
-        default:
-            return false;
-    }
 }
 
 // "a.OBS.txt" for field OBS beside "a.txt": the extension of the name part is kept at the end.
@@ -119,9 +102,9 @@ struct TControlesDesligados {
     TControlesDesligados& operator=(const TControlesDesligados&) = delete;
 };
 
-// The text of an HTML cell: numeric fields with a size with that many decimals.
+// The text of an HTML cell: integer and decimal fields with a size with that many decimals.
 QString TextoCelula(const TField* Campo) {
-    if (Campo->IsNull() || Campo->Size() == 0 || !Campo->InheritsFrom(TNumericField::StaticClass())) {
+    if (Campo->IsNull() || Campo->Size() == 0 || !nUtil::EhTipoNumerico(Campo->DataType())) {
         return Campo->Text();
     }
     if (EhBCD(Campo)) {
@@ -240,7 +223,7 @@ void ExportarDataSetTexto(TDataSet* DataSet, const QString& NomeArquivo, bool Ex
         if (ExportarBlobs) {
             for (Integer I = 0; I < Campos->Count(); ++I) {
                 TField* Campo = Campos->Fields(I);
-                if (TemArquivoLateral(Campo->DataType())) {
+                if (nUtil::EhTipoBlob(Campo->DataType())) {
                     Laterais.push_back(
                         {Campo, std::make_unique<TFileStream>(NomeLateral(Arquivo, Campo->FieldName()), fmCreate)});
                 }
