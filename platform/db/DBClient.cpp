@@ -28,32 +28,6 @@ bool BuiltOnChoice(const QString& Name) {
     return rtl::AnsiSameText(Name, QStringLiteral("PRIMARY_KEY"));
 }
 
-bool InList(const QString& Name, const QString& List) {
-    for (const QString& Item : List.split(QLatin1Char(';')))
-        if (rtl::AnsiSameText(rtl::Trim(Item), Name))
-            return true;
-    return false;
-}
-
-// The field list with ":D" / ":C" for the names DescFields and CaseInsFields list.
-QString ColumnsText(const TIndexDef& Def) {
-    if (Def.DescFields().isEmpty() && Def.CaseInsFields().isEmpty())
-        return Def.Fields();
-    QStringList Parts;
-    for (const QString& Item : Def.Fields().split(QLatin1Char(';'))) {
-        const QString Name = rtl::Trim(Item);
-        if (Name.isEmpty())
-            continue;
-        QString Letters;
-        if (InList(Name, Def.DescFields()))
-            Letters += QLatin1Char('D');
-        if (InList(Name, Def.CaseInsFields()))
-            Letters += QLatin1Char('C');
-        Parts << (Letters.isEmpty() ? Name : Name + QLatin1Char(':') + Letters);
-    }
-    return Parts.join(QLatin1Char(';'));
-}
-
 bool SameValue(const QVariant& A, const QVariant& B) {
     const bool NullA = IsNullValue(A);
     const bool NullB = IsNullValue(B);
@@ -89,57 +63,23 @@ struct TClientDataSet::TKeyBuffer {
 
 // --- Index definitions ------------------------------------------------------------------------------
 
-const TIndexDef* TIndexDefs::Items(Integer Index) const {
-    if (Index < 0 || Index >= Count())
-        rtl::DatabaseError(rtl::dbmsg::SIndexOutOfRange, FDataSet);
-    return FItems[static_cast<size_t>(Index)].get();
-}
-
-Integer TIndexDefs::IndexOf(const QString& Name) const {
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (rtl::AnsiSameText(FItems[i]->Name(), Name))
-            return static_cast<Integer>(i);
-    return -1;
-}
-
-const TIndexDef* TIndexDefs::Find(const QString& Name) const {
-    const Integer i = IndexOf(Name);
-    if (i < 0)
-        rtl::DatabaseErrorFmt(rtl::dbmsg::SIndexNotFound, {Name}, FDataSet);
-    return Items(i);
-}
-
-void TIndexDefs::Add(const QString& Name, const QString& Fields, TIndexOptions Options) {
-    if (IndexOf(Name) >= 0)
-        rtl::DatabaseErrorFmt(rtl::dbmsg::SDuplicateIndexName, {Name}, FDataSet);
-    auto Def = std::make_unique<TIndexDef>();
-    Def->FName = Name;
-    Def->FFields = Fields;
-    Def->FOptions = Options;
-    FItems.push_back(std::move(Def));
-}
-
-void TIndexDefs::Update() {
-    if (!FDataSet->Active())
+void TClientDataSet::UpdateIndexDefs() {
+    if (!Active())
         return;
-    for (auto It = FItems.begin(); It != FItems.end();) {
-        if (!IsBuiltIn((*It)->Name()) && !BuiltOnChoice((*It)->Name()) &&
-            FDataSet->FindBuilt((*It)->Name()) == nullptr)
-            It = FItems.erase(It);
+    auto& Items = FIndexDefs->FItems;
+    for (auto It = Items.begin(); It != Items.end();) {
+        if (!IsBuiltIn((*It)->Name()) && !BuiltOnChoice((*It)->Name()) && FindBuilt((*It)->Name()) == nullptr)
+            It = Items.erase(It);
         else
             ++It;
     }
     for (const QString& Name : {DefaultOrderName, ChangeIndexName}) {
-        if (IndexOf(Name) < 0) {
+        if (FIndexDefs->IndexOf(Name) < 0) {
             auto Def = std::make_unique<TIndexDef>();
             Def->FName = Name;
-            FItems.push_back(std::move(Def));
+            Items.push_back(std::move(Def));
         }
     }
-}
-
-void TIndexDefs::Clear() {
-    FItems.clear();
 }
 
 // --- The dataset ------------------------------------------------------------------------------------
@@ -153,7 +93,7 @@ TARNEX_IMPLEMENT_CLASS(TClientDataSet) {
 
 TClientDataSet::TClientDataSet(TComponent* AOwner)
     : TDataSet(AOwner),
-      FIndexDefs(new TIndexDefs(this)),
+      FIndexDefs(new TIndexDefs(this, [this] { UpdateIndexDefs(); })),
       FKey(std::make_unique<TKeyBuffer>()),
       FRangeStart(std::make_unique<TKeyBuffer>()),
       FRangeEnd(std::make_unique<TKeyBuffer>()),
@@ -473,7 +413,7 @@ std::unique_ptr<TClientDataSet::TIndex> TClientDataSet::MakeIndex(const TIndexDe
     if (rtl::AnsiSameText(Def.Name(), ChangeIndexName)) {
         Index->ChangeOrder = true;
     } else {
-        Index->Columns = ParseIndexColumns(ColumnsText(Def));
+        Index->Columns = ParseIndexColumns(Def.ColumnsText());
         if (Index->Columns.empty())
             rtl::DatabaseErrorFmt(rtl::dbmsg::SFieldNotFound, {Def.Fields()}, this);
         for (const TIndexColumn& C : Index->Columns) {

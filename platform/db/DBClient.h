@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/db/DataSet.h"
+#include "platform/db/IndexDefs.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Provider.h"
 
@@ -47,52 +48,6 @@ namespace cds {
 struct TStore;
 struct TRow;
 }  // namespace cds
-
-class TIndexDef {
-public:
-    const QString& Name() const { return FName; }
-    const QString& Fields() const { return FFields; }
-    TIndexOptions Options() const { return FOptions; }
-    const QString& DescFields() const { return FDescFields; }
-    const QString& CaseInsFields() const { return FCaseInsFields; }
-    // Kept with the index only (no aggregates).
-    Integer GroupingLevel() const { return FGroupingLevel; }
-
-private:
-    friend class TClientDataSet;
-    friend class TIndexDefs;
-    QString FName;
-    QString FFields;
-    TIndexOptions FOptions;
-    QString FDescFields;
-    QString FCaseInsFields;
-    Integer FGroupingLevel = 0;
-};
-
-// The index definitions of a client dataset, in the order they were added.
-class TIndexDefs {
-public:
-    Integer Count() const { return static_cast<Integer>(FItems.size()); }
-    // SIndexOutOfRange.
-    const TIndexDef* Items(Integer Index) const;
-    const TIndexDef* operator[](Integer Index) const { return Items(Index); }
-    // -1 when none; case ignored.
-    Integer IndexOf(const QString& Name) const;
-    // SIndexNotFound.
-    const TIndexDef* Find(const QString& Name) const;
-    // A definition only: the index is built when the dataset opens or chooses it.
-    void Add(const QString& Name, const QString& Fields, TIndexOptions Options = {});
-    // The definitions become the dataset's indexes: those deleted go, "DEFAULT_ORDER" and
-    // "CHANGEINDEX" are there.
-    void Update();
-    void Clear();
-
-private:
-    friend class TClientDataSet;
-    explicit TIndexDefs(TClientDataSet* DataSet) : FDataSet(DataSet) {}
-    TClientDataSet* FDataSet;
-    std::vector<std::unique_ptr<TIndexDef>> FItems;
-};
 
 class TClientDataSet : public TDataSet {
     TARNEX_CLASS(TClientDataSet, TDataSet)
@@ -280,11 +235,13 @@ protected:
                            TLocateOptions Options, Integer From) override;
 
 private:
-    friend class TIndexDefs;
     struct TIndex;
     struct TKeyBuffer;
 
     TIndex* FindBuilt(const QString& Name) const;
+    // IndexDefs()->Update(): definitions of indexes no longer built go, the two built-in ones are
+    // there (on an open dataset).
+    void UpdateIndexDefs();
     // The index of Def over the rows, sorted (SKeyViolation for a unique one with duplicates).
     std::unique_ptr<TIndex> MakeIndex(const TIndexDef& Def) const;
     // Sorts Index again after the rows changed elsewhere.

@@ -44,6 +44,8 @@ inline constexpr Integer NoResultSet = 204;           // Open of a command that 
 inline constexpr Integer UpdateFailed = 205;          // a posted record matched no single row
 inline constexpr Integer NotSupported = 206;          // not available on this driver
 inline constexpr Integer CommandText = 207;           // no table or procedure name
+inline constexpr Integer UpdatesPending = 208;        // refused while cached updates are pending
+inline constexpr Integer StorageFormat = 209;         // no storage format for a file name
 inline constexpr Integer ParamTypeChanged = 338;      // a prepared parameter's type changed
 inline constexpr Integer EngineError = dbdriver::code::EngineError;
 }  // namespace fdcode

@@ -1077,6 +1077,10 @@ Integer TFDDataSet::InternalIndexOfId(Int64 Id) const {
     return It == FIds.end() ? -1 : FBase + static_cast<Integer>(It - FIds.begin());
 }
 
+TRecordValues& TFDDataSet::RowAt(Integer Index) {
+    return FRows[static_cast<size_t>(Index - FBase)];
+}
+
 bool TFDDataSet::CanModify() const {
     return false;
 }
@@ -1280,14 +1284,26 @@ void TFDStoredProc::CommandRowFetched(const TRecordValues& Row) {
 TARNEX_IMPLEMENT_CLASS(TFDTable) {
     P.String("IndexFieldNames", &TFDTable::IndexFieldNames, &TFDTable::SetIndexFieldNames);
     P.String("TableName", &TFDTable::TableName, &TFDTable::SetTableName);
+    P.Boolean("CachedUpdates", &TFDTable::CachedUpdates, &TFDTable::SetCachedUpdates).Default(false);
 }
 
-TFDTable::TFDTable(TComponent* AOwner) : TFDDataSet(AOwner), FRangeParams(std::make_unique<TParams>()) {}
+TFDTable::TFDTable(TComponent* AOwner)
+    : TFDDataSet(AOwner), FIndexDefs(new TIndexDefs(this, {})), FRangeParams(std::make_unique<TParams>()) {}
 
 TFDTable::~TFDTable() = default;
 
+void TFDTable::CheckNoPending(const QString& Operation) const {
+    if (!FLog.empty()) {
+        throw EFDException::Layer(Connection() != nullptr ? Connection()->ActualDriverID() : QString(),
+                                  fdcode::UpdatesPending,
+                                  QStringLiteral("Há alterações pendentes na tabela %1: aplique-as ou cancele-as antes de %2")
+                                      .arg(FTableName, Operation));
+    }
+}
+
 void TFDTable::SetTableName(const QString& Value) {
     if (Value != FTableName) {
+        CheckNoPending(QStringLiteral("trocar a tabela"));
         CommandChanged();
         FTableName = Value;
         FRangeActive = false;
@@ -1295,54 +1311,141 @@ void TFDTable::SetTableName(const QString& Value) {
 }
 
 void TFDTable::SetIndexFieldNames(const QString& Value) {
-    if (Value == FIndexFieldNames) {
+    if (Value == FIndexFieldNames && (Value.isEmpty() || FIndexName.isEmpty())) {
         return;
     }
+    CheckNoPending(QStringLiteral("mudar a ordem"));
     FIndexFieldNames = Value;
+    if (!Value.isEmpty()) {
+        FIndexName.clear();
+    }
     FRangeActive = false;
     Reopen();
 }
 
-std::vector<dbkeys::TIndexColumn> TFDTable::IndexFields() const {
-    return dbkeys::ParseIndexColumns(FIndexFieldNames);
+void TFDTable::SetIndexName(const QString& Value) {
+    if (rtl::AnsiSameText(Value, FIndexName)) {
+        return;
+    }
+    if (!Value.isEmpty()) {
+        FIndexDefs->Find(Value);
+    }
+    CheckNoPending(QStringLiteral("mudar a ordem"));
+    FIndexName = Value;
+    if (!Value.isEmpty()) {
+        FIndexFieldNames.clear();
+    }
+    FRangeActive = false;
+    Reopen();
+}
+
+void TFDTable::AddIndex(const QString& Name, const QString& Fields, TIndexOptions Options, const QString& DescFields,
+                        const QString& CaseInsFields) {
+    if (Options.Contains(ixExpression)) {
+        rtl::DatabaseErrorFmt(SIndexExpression, {Fields}, this);
+    }
+    if (FIndexDefs->IndexOf(Name) >= 0) {
+        rtl::DatabaseErrorFmt(SDuplicateIndexName, {Name}, this);
+    }
+    const std::vector<dbkeys::TIndexColumn> Columns = dbkeys::ParseIndexColumns(Fields);
+    if (Columns.empty()) {
+        rtl::DatabaseErrorFmt(SFieldNotFound, {Fields}, this);
+    }
+    if (Active()) {
+        for (const dbkeys::TIndexColumn& Column : Columns) {
+            FieldByName(Column.Name);
+        }
+    }
+    auto Def = std::make_unique<TIndexDef>();
+    Def->FName = Name;
+    Def->FFields = Fields;
+    Def->FOptions = Options;
+    Def->FDescFields = DescFields;
+    Def->FCaseInsFields = CaseInsFields;
+    FIndexDefs->FItems.push_back(std::move(Def));
+}
+
+void TFDTable::DeleteIndex(const QString& Name) {
+    const Integer At = FIndexDefs->IndexOf(Name);
+    if (At < 0) {
+        rtl::DatabaseErrorFmt(SIndexNotFound, {Name}, this);
+    }
+    const bool Current = rtl::AnsiSameText(Name, FIndexName);
+    if (Current) {
+        CheckNoPending(QStringLiteral("mudar a ordem"));
+    }
+    FIndexDefs->FItems.erase(FIndexDefs->FItems.begin() + At);
+    if (Current) {
+        FIndexName.clear();
+        FRangeActive = false;
+        Reopen();
+    }
+}
+
+std::vector<dbkeys::TIndexColumn> TFDTable::IndexColumns() const {
+    if (FIndexName.isEmpty()) {
+        return dbkeys::ParseIndexColumns(FIndexFieldNames);
+    }
+    const TIndexDef* Def = FIndexDefs->Find(FIndexName);
+    std::vector<dbkeys::TIndexColumn> Columns = dbkeys::ParseIndexColumns(Def->ColumnsText());
+    for (dbkeys::TIndexColumn& Column : Columns) {
+        Column.Descending = Column.Descending || Def->Options().Contains(ixDescending);
+        Column.CaseInsensitive = Column.CaseInsensitive || Def->Options().Contains(ixCaseInsensitive);
+    }
+    return Columns;
+}
+
+Integer TFDTable::IndexFieldCount() const {
+    return static_cast<Integer>(IndexColumns().size());
+}
+
+TField* TFDTable::IndexFields(Integer Index) const {
+    const std::vector<dbkeys::TIndexColumn> Columns = IndexColumns();
+    if (Index < 0 || Index >= static_cast<Integer>(Columns.size())) {
+        rtl::DatabaseError(SFieldIndexError, this);
+    }
+    return FieldByName(Columns[static_cast<size_t>(Index)].Name);
+}
+
+QString TFDTable::RangeCondition() const {
+    if (!FRangeActive) {
+        return QString();
+    }
+    const std::vector<dbkeys::TIndexColumn> Fields = IndexColumns();
+    // Lexicographic bounds on the leading fields: (a > :s0 OR (a = :s0 AND b >= :s1)).
+    auto Bound = [&](const QVariantList& Values, const QString& Prefix, bool Lower) {
+        QString Condition;
+        for (qsizetype I = Values.size() - 1; I >= 0; --I) {
+            const dbkeys::TIndexColumn& Field = Fields[static_cast<size_t>(I)];
+            const bool Greater = Lower != Field.Descending;
+            const QString Name = QuoteIdentifier(Field.Name);
+            const QString Marker = QLatin1Char(':') + Prefix + QString::number(I);
+            if (Condition.isEmpty()) {
+                Condition = Name + (Greater ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + Marker;
+            } else {
+                Condition = QLatin1Char('(') + Name + (Greater ? QStringLiteral(" > ") : QStringLiteral(" < ")) + Marker +
+                            QStringLiteral(" OR (") + Name + QStringLiteral(" = ") + Marker + QStringLiteral(" AND ") +
+                            Condition + QStringLiteral("))");
+            }
+        }
+        return Condition;
+    };
+    QStringList Conditions;
+    if (!FRangeStart.isEmpty()) {
+        Conditions.append(Bound(FRangeStart, QStringLiteral("RANGE_S"), true));
+    }
+    if (!FRangeEnd.isEmpty()) {
+        Conditions.append(Bound(FRangeEnd, QStringLiteral("RANGE_E"), false));
+    }
+    return Conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + Conditions.join(QStringLiteral(" AND "));
 }
 
 QString TFDTable::CommandSQL() const {
     if (FTableName.trimmed().isEmpty()) {
         throw EFDException::Layer(QString(), fdcode::CommandText, QStringLiteral("Nome da tabela não informado"));
     }
-    QString SQL = QStringLiteral("SELECT * FROM ") + QuoteObjectName(FTableName);
-    const std::vector<dbkeys::TIndexColumn> Fields = IndexFields();
-    if (FRangeActive) {
-        // Lexicographic bounds on the leading fields: (a > :s0 OR (a = :s0 AND b >= :s1)).
-        auto Bound = [&](const QVariantList& Values, const QString& Prefix, bool Lower) {
-            QString Condition;
-            for (qsizetype I = Values.size() - 1; I >= 0; --I) {
-                const dbkeys::TIndexColumn& Field = Fields[static_cast<size_t>(I)];
-                const bool Greater = Lower != Field.Descending;
-                const QString Name = QuoteIdentifier(Field.Name);
-                const QString Marker = QLatin1Char(':') + Prefix + QString::number(I);
-                if (Condition.isEmpty()) {
-                    Condition = Name + (Greater ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + Marker;
-                } else {
-                    Condition = QLatin1Char('(') + Name + (Greater ? QStringLiteral(" > ") : QStringLiteral(" < ")) +
-                                Marker + QStringLiteral(" OR (") + Name + QStringLiteral(" = ") + Marker +
-                                QStringLiteral(" AND ") + Condition + QStringLiteral("))");
-                }
-            }
-            return Condition;
-        };
-        QStringList Conditions;
-        if (!FRangeStart.isEmpty()) {
-            Conditions.append(Bound(FRangeStart, QStringLiteral("RANGE_S"), true));
-        }
-        if (!FRangeEnd.isEmpty()) {
-            Conditions.append(Bound(FRangeEnd, QStringLiteral("RANGE_E"), false));
-        }
-        if (!Conditions.isEmpty()) {
-            SQL += QStringLiteral(" WHERE ") + Conditions.join(QStringLiteral(" AND "));
-        }
-    }
+    QString SQL = QStringLiteral("SELECT * FROM ") + QuoteObjectName(FTableName) + RangeCondition();
+    const std::vector<dbkeys::TIndexColumn> Fields = IndexColumns();
     if (!Fields.empty()) {
         const TFDSortOptions Sort =
             Connection() != nullptr ? Connection()->FormatOptions()->SortOptions : TFDSortOptions{};
@@ -1395,11 +1498,12 @@ void TFDTable::Reopen() {
 }
 
 void TFDTable::SetRange(const QVariantList& StartValues, const QVariantList& EndValues) {
-    const std::vector<dbkeys::TIndexColumn> Fields = IndexFields();
+    const std::vector<dbkeys::TIndexColumn> Fields = IndexColumns();
     if (Fields.empty()) {
         throw EFDException::Layer(QString(), fdcode::CommandText,
                                   QStringLiteral("Intervalo sem IndexFieldNames na tabela ") + FTableName);
     }
+    CheckNoPending(QStringLiteral("definir um intervalo"));
     FRangeStart = StartValues.mid(0, static_cast<qsizetype>(Fields.size()));
     FRangeEnd = EndValues.mid(0, static_cast<qsizetype>(Fields.size()));
     FRangeParams->Clear();
@@ -1420,6 +1524,7 @@ void TFDTable::CancelRange() {
     if (!FRangeActive) {
         return;
     }
+    CheckNoPending(QStringLiteral("desfazer o intervalo"));
     FRangeActive = false;
     const bool WasActive = Active();
     CommandChanged();
@@ -1429,7 +1534,7 @@ void TFDTable::CancelRange() {
 }
 
 bool TFDTable::FindKey(const QVariantList& KeyValues) {
-    const std::vector<dbkeys::TIndexColumn> Fields = IndexFields();
+    const std::vector<dbkeys::TIndexColumn> Fields = IndexColumns();
     QStringList Names;
     for (qsizetype I = 0; I < KeyValues.size() && I < static_cast<qsizetype>(Fields.size()); ++I) {
         Names.append(Fields[static_cast<size_t>(I)].Name);
@@ -1443,7 +1548,7 @@ bool TFDTable::FindKey(const QVariantList& KeyValues) {
 
 Integer TFDTable::CompareKey(Integer Index, const std::vector<TField*>& Fields, const QVariantList& KeyValues) const {
     const TRecordValues& Row = InternalGetRecord(Index);
-    const std::vector<dbkeys::TIndexColumn> Index_ = IndexFields();
+    const std::vector<dbkeys::TIndexColumn> Index_ = IndexColumns();
     for (size_t I = 0; I < Fields.size(); ++I) {
         const QVariant& A = Row[static_cast<size_t>(Fields[I]->FieldNo() - 1)];
         const QVariant& B = KeyValues[static_cast<qsizetype>(I)];
@@ -1477,7 +1582,7 @@ Integer TFDTable::CompareKey(Integer Index, const std::vector<TField*>& Fields, 
 
 void TFDTable::FindNearest(const QVariantList& KeyValues) {
     CheckBrowseMode();
-    const std::vector<dbkeys::TIndexColumn> Index = IndexFields();
+    const std::vector<dbkeys::TIndexColumn> Index = IndexColumns();
     std::vector<TField*> Fields;
     for (qsizetype I = 0; I < KeyValues.size() && I < static_cast<qsizetype>(Index.size()); ++I) {
         Fields.push_back(FieldByName(Index[static_cast<size_t>(I)].Name));
@@ -1488,12 +1593,71 @@ void TFDTable::FindNearest(const QVariantList& KeyValues) {
     FetchAll();
     const Integer Count = InternalRecordCount();
     for (Integer I = 0; I < Count; ++I) {
-        if (CompareKey(I, Fields, KeyValues) >= 0) {
+        const Integer Order = CompareKey(I, Fields, KeyValues);
+        if (FKeyExclusive ? Order > 0 : Order >= 0) {
             SetRecNo(I + 1);
             return;
         }
     }
     Last();
+}
+
+void TFDTable::BeginKeyEdit(bool Clear) {
+    CheckBrowseMode();
+    if (IndexColumns().empty()) {
+        rtl::DatabaseError(SNoActiveIndex, this);
+    }
+    if (Clear || FKey.size() != static_cast<size_t>(SlotCount())) {
+        FKey.assign(static_cast<size_t>(SlotCount()), QVariant());
+        FKeyFieldCount = 0;
+        FKeyExclusive = false;
+    }
+    SetKeyBuffer(&FKey);
+}
+
+void TFDTable::SetKey() {
+    BeginKeyEdit(true);
+}
+
+void TFDTable::EditKey() {
+    BeginKeyEdit(false);
+}
+
+QVariantList TFDTable::KeyValues() const {
+    const std::vector<dbkeys::TIndexColumn> Columns = IndexColumns();
+    QVariantList Values;
+    Integer Given = 0;
+    for (const dbkeys::TIndexColumn& Column : Columns) {
+        const TField* Field = FieldByName(Column.Name);
+        const size_t Slot = static_cast<size_t>(Field->FieldNo() - 1);
+        Values.append(Slot < FKey.size() ? FKey[Slot] : QVariant());
+        if (!IsNullValue(Values.back())) {
+            Given = static_cast<Integer>(Values.size());
+        }
+    }
+    return Values.mid(0, FKeyFieldCount > 0 ? FKeyFieldCount : Given);
+}
+
+bool TFDTable::GotoKey() {
+    CheckActive();
+    SetKeyBuffer(nullptr);
+    const QVariantList Values = KeyValues();
+    if (Values.isEmpty()) {
+        First();
+        return !IsEmpty();
+    }
+    return FindKey(Values);
+}
+
+void TFDTable::GotoNearest() {
+    CheckActive();
+    SetKeyBuffer(nullptr);
+    const QVariantList Values = KeyValues();
+    if (Values.isEmpty()) {
+        First();
+        return;
+    }
+    FindNearest(Values);
 }
 
 std::vector<Integer> TFDTable::KeySlots() const {
@@ -1514,7 +1678,181 @@ std::vector<Integer> TFDTable::KeySlots() const {
     return Slots;
 }
 
+void TFDTable::EmptyDataSet() {
+    CheckBrowseMode();
+    CheckCanModify();
+    if (FCachedUpdates) {
+        FetchAll();
+        for (Integer I = InternalRecordCount() - 1; I >= 0; --I) {
+            LogDelete(I);
+            TFDDataSet::InternalDelete(I);
+        }
+        Resync();
+        return;
+    }
+    const bool Empty2Null = CheckConnection().FormatOptions()->StrsEmpty2Null;
+    std::vector<std::pair<QString, TParamValue>> Values;
+    for (Integer I = 0; I < FRangeParams->Count(); ++I) {
+        const TParam* Param = FRangeParams->Items(I);
+        Values.emplace_back(Param->Name(), DriverValue(ftUnknown, Param->Value(), Empty2Null));
+    }
+    FetchAll();
+    ExecuteWrite(QStringLiteral("DELETE FROM ") + QuoteObjectName(FTableName) + RangeCondition(), Values, nullptr);
+    Refresh();
+}
+
+// --- Cached updates --------------------------------------------------------------------------------
+
+void TFDTable::SetCachedUpdates(bool Value) {
+    if (Value == FCachedUpdates) {
+        return;
+    }
+    if (!Value) {
+        CheckNoPending(QStringLiteral("desligar as atualizações em cache"));
+    }
+    FCachedUpdates = Value;
+}
+
+Integer TFDTable::InternalPost(TRecordValues& Values, bool Inserting, Integer Index) {
+    if (!FCachedUpdates) {
+        return TFDDataSet::InternalPost(Values, Inserting, Index);
+    }
+    TRecordValues Before;
+    Int64 Id = -1;
+    if (!Inserting) {
+        Before = InternalGetRecord(Index);
+        Id = InternalRecordId(Index);
+    }
+    const Integer Position = TFDDataSet::InternalPost(Values, Inserting, Index);
+    if (Inserting) {
+        FLog.push_back({TChange::Insert, InternalRecordId(Position), {}});
+    } else if (std::none_of(FLog.begin(), FLog.end(), [&](const TChange& C) { return C.Id == Id; })) {
+        FLog.push_back({TChange::Modify, Id, std::move(Before)});
+    }
+    return Position;
+}
+
+void TFDTable::LogDelete(Integer Index) {
+    const Int64 Id = InternalRecordId(Index);
+    const auto It = std::find_if(FLog.begin(), FLog.end(), [&](const TChange& C) { return C.Id == Id; });
+    if (It == FLog.end()) {
+        FLog.push_back({TChange::Delete, -1, InternalGetRecord(Index)});
+    } else if (It->Kind == TChange::Insert) {
+        FLog.erase(It);
+    } else {
+        // A modified record is deleted as the database has it; the change moves to the end.
+        TChange Change{TChange::Delete, -1, std::move(It->Original)};
+        FLog.erase(It);
+        FLog.push_back(std::move(Change));
+    }
+}
+
+void TFDTable::InternalDelete(Integer Index) {
+    if (FCachedUpdates) {
+        FetchAll();
+        LogDelete(Index);
+    }
+    TFDDataSet::InternalDelete(Index);
+}
+
+void TFDTable::InternalClose() {
+    FLog.clear();
+    TFDDataSet::InternalClose();
+}
+
+void TFDTable::InternalRefresh() {
+    CheckNoPending(QStringLiteral("atualizar os registros"));
+    TFDDataSet::InternalRefresh();
+}
+
+Integer TFDTable::ApplyUpdates(Integer MaxErrors) {
+    CheckActive();
+    CheckBrowseMode();
+    FLastUpdateError.clear();
+    if (FLog.empty()) {
+        return 0;
+    }
+    FetchAll();
+    TFDTransaction& Transaction = WriteTransaction();
+    const bool Own = !Transaction.Active();
+    // A failed statement ends a PostgreSQL transaction: nothing after it could be written.
+    const bool FailureEnds = CheckConnection().ActualDriverID() == QStringLiteral("PG");
+    if (Own) {
+        Transaction.StartTransaction();
+    }
+    Integer Errors = 0;
+    bool Abandon = false;
+    std::vector<bool> Written(FLog.size(), false);
+    std::vector<std::pair<Int64, TRecordValues>> Stored;
+    FApplying = true;
+    for (size_t I = 0; I < FLog.size() && !Abandon; ++I) {
+        const TChange& Change = FLog[I];
+        try {
+            if (Change.Kind == TChange::Delete) {
+                WriteRecord(&Change.Original, nullptr);
+            } else {
+                TRecordValues New = InternalGetRecord(InternalIndexOfId(Change.Id));
+                WriteRecord(Change.Kind == TChange::Modify ? &Change.Original : nullptr, &New);
+                Stored.emplace_back(Change.Id, std::move(New));
+            }
+            Written[I] = true;
+        } catch (const Exception& E) {
+            ++Errors;
+            FLastUpdateError = E.Message();
+            Abandon = FailureEnds || (MaxErrors >= 0 && Errors > MaxErrors);
+        }
+    }
+    FApplying = false;
+    if (Abandon) {
+        if (Own && Transaction.Active()) {
+            Transaction.Rollback();
+        }
+        return Errors;
+    }
+    if (Own) {
+        try {
+            Transaction.Commit();
+        } catch (...) {
+            if (Transaction.Active()) {
+                Transaction.Rollback();
+            }
+            throw;
+        }
+    }
+    std::vector<TChange> Left;
+    for (size_t I = 0; I < FLog.size(); ++I) {
+        if (!Written[I]) {
+            Left.push_back(std::move(FLog[I]));
+        }
+    }
+    FLog = std::move(Left);
+    for (auto& [Id, Row] : Stored) {
+        const Integer At = InternalIndexOfId(Id);
+        if (At >= 0) {
+            RowAt(At) = std::move(Row);
+        }
+    }
+    Resync();
+    return Errors;
+}
+
+void TFDTable::CancelUpdates() {
+    if (!Active()) {
+        return;
+    }
+    Cancel();
+    if (FLog.empty()) {
+        return;
+    }
+    // Nothing was written: the table is read again.
+    FLog.clear();
+    Reopen();
+}
+
 void TFDTable::WriteRecord(const TRecordValues* Old, TRecordValues* New) {
+    if (FCachedUpdates && !FApplying) {
+        return;
+    }
     const std::vector<TColumnDesc>& Described = Columns();
     const QString Table = QuoteObjectName(FTableName);
     auto ColumnName = [&](Integer Slot) {

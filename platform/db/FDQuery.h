@@ -26,6 +26,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/FDConnection.h"
+#include "platform/db/IndexDefs.h"
 #include "platform/db/IndexKeys.h"
 #include "platform/db/Params.h"
 #include "platform/db/ProviderSupport.h"
@@ -107,6 +108,8 @@ protected:
     // Returns the rows affected (the rows returned when there are result columns).
     Int64 ExecuteWrite(const QString& SQL, const std::vector<std::pair<QString, dbdriver::TParamValue>>& Values,
                        std::vector<TRecordValues>* Rows);
+    // A fetched record kept (Index as for InternalGetRecord), to change in place.
+    TRecordValues& RowAt(Integer Index);
     // The value of a record slot as the driver takes it (StrsEmpty2Null applied).
     dbdriver::TParamValue SlotParamValue(Integer Slot, const QVariant& Value) const;
     // A fetched row in the driver's neutral form turned into the fields' storage.
@@ -257,9 +260,17 @@ private:
     bool FExecuting = false;
 };
 
-// A table by name: "SELECT * FROM <TableName>" ordered by IndexFieldNames and limited by a
+TARNEX_ENUM(TFDStorageFormat, sfAuto, sfXML, sfBinary, sfJSON)
+
+// A table by name: "SELECT * FROM <TableName>" ordered by the current index and limited by a
 // range; records are edited, inserted and deleted in the database (by the primary key the
-// driver describes, else by all the old values) through the write transaction.
+// driver describes, else by all the old values) through the write transaction, or kept in a
+// change log until ApplyUpdates (CachedUpdates).
+//
+// The current index: IndexFieldNames ("A;B:D"), or the definition IndexName names in IndexDefs
+// (AddIndex adds one; ixDescending and DescFields sort descending). Setting one clears the other;
+// either reopens an open table on the current record. Case-insensitive marks are kept in the
+// definitions; the database's own comparison orders the rows.
 class TFDTable : public TFDDataSet {
     TARNEX_CLASS(TFDTable, TFDDataSet)
 public:
@@ -268,43 +279,134 @@ public:
     const QString& TableName() const { return FTableName; }
     void SetTableName(const QString& Value);
     // "A;B:D": fields separated by ";", ascending unless marked ":D" (descending);
-    // nulls placed by the connection's FormatOptions.SortOptions. Reopens an open table.
+    // nulls placed by the connection's FormatOptions.SortOptions.
     const QString& IndexFieldNames() const { return FIndexFieldNames; }
     void SetIndexFieldNames(const QString& Value);
+    // SIndexNotFound for a name IndexDefs lacks; "" goes back to the table's own order.
+    const QString& IndexName() const { return FIndexName; }
+    void SetIndexName(const QString& Value);
+    TIndexDefs* IndexDefs() const { return FIndexDefs.get(); }
+    // A definition with the descending and case-insensitive fields; not chosen. SIndexExpression
+    // for ixExpression, SDuplicateIndexName, SFieldNotFound (an empty list, or a name the open
+    // table lacks).
+    void AddIndex(const QString& Name, const QString& Fields, TIndexOptions Options = {},
+                  const QString& DescFields = QString(), const QString& CaseInsFields = QString());
+    // SIndexNotFound; the current index goes back to the table's own order.
+    void DeleteIndex(const QString& Name);
+    // Fields of the current index (SFieldIndexError out of range).
+    Integer IndexFieldCount() const;
+    TField* IndexFields(Integer Index) const;
 
     // The first record whose leading index fields equal KeyValues; False leaves the position.
     bool FindKey(const QVariantList& KeyValues);
     // The first record whose leading index fields are at or after KeyValues in the index order
-    // (the last record when none is).
+    // (after them with KeyExclusive; the last record when none is).
     void FindNearest(const QVariantList& KeyValues);
+    // Key editing (dsSetKey; SNoActiveIndex without a current index): SetKey clears the key
+    // buffer, EditKey keeps it; fields then write the key. GotoKey and GotoNearest search as
+    // FindKey and FindNearest with the key's leading fields: KeyFieldCount, or (0) those given a
+    // value.
+    void SetKey();
+    void EditKey();
+    bool GotoKey();
+    void GotoNearest();
+    Integer KeyFieldCount() const { return FKeyFieldCount; }
+    void SetKeyFieldCount(Integer Value) { FKeyFieldCount = Value < 0 ? 0 : Value; }
+    bool KeyExclusive() const { return FKeyExclusive; }
+    void SetKeyExclusive(bool Value) { FKeyExclusive = Value; }
     // Records whose leading index fields lie between StartValues and EndValues (each bound
     // compares as many fields as it has values; an empty one does not bound); reopens at the
-    // first record. CommandText without IndexFieldNames.
+    // first record. CommandText without a current index.
     void SetRange(const QVariantList& StartValues, const QVariantList& EndValues);
     void CancelRange();
     bool RangeActive() const { return FRangeActive; }
+
+    // Removes every record the table shows (a range's only): one DELETE in the write transaction,
+    // or, with CachedUpdates, a pending delete of each.
+    void EmptyDataSet();
+
+    // --- Cached updates ---------------------------------------------------------------------------
+    // On: posts and deletes change the records here only and are logged (an insert edited again
+    // stays one insert, an insert deleted again is no change). Turning it off, reordering, a
+    // range, Refresh and SetTableName are refused while changes are pending (UpdatesPending);
+    // closing drops them.
+    bool CachedUpdates() const { return FCachedUpdates; }
+    void SetCachedUpdates(bool Value);
+    bool UpdatesPending() const { return !FLog.empty(); }
+    Integer ChangeCount() const { return static_cast<Integer>(FLog.size()); }
+    // Writes the pending changes in their order in one write transaction (started unless it
+    // runs; committed or rolled back here then). A change that fails stays pending and counts;
+    // past MaxErrors failures (-1: no limit) the transaction is rolled back and every change stays
+    // pending (on PostgreSQL already at the first failure, which ends its transaction). Otherwise
+    // the written changes leave the log and their records show what the database stored. In a
+    // transaction that already runs, its commit or rollback is the caller's. Answers the
+    // failures; the last one's message is LastUpdateError.
+    Integer ApplyUpdates(Integer MaxErrors = -1);
+    const QString& LastUpdateError() const { return FLastUpdateError; }
+    // Undoes every pending change (an edit in progress too): the table is read again from the
+    // database, where none of them was written, and goes back to the current record's key.
+    void CancelUpdates();
+
+    // Writes the open table's fields and records (all of them: the range's only) to FileName:
+    // sfXML the client dataset's UTF-8 XML packet, sfBinary its binary packet, sfJSON
+    // {"table", "fields": [{"name", "type", "size", "precision", "required"}], "rows": [[...]]}
+    // in UTF-8; sfAuto by the extension (".xml", ".json", ".bin"/".adb", case ignored; another
+    // raises StorageFormat).
+    void SaveToFile(const QString& FileName, TFDStorageFormat Format = sfAuto);
 
 protected:
     QString CommandSQL() const override;
     const TParam* MarkerParam(const QString& Name) const override;
     void WriteRecord(const TRecordValues* Old, TRecordValues* New) override;
+    Integer InternalPost(TRecordValues& Values, bool Inserting, Integer Index) override;
+    void InternalDelete(Integer Index) override;
+    void InternalClose() override;
+    void InternalRefresh() override;
 
 public:
     // Editable unless forward-only.
     bool CanModify() const override { return !FetchOptions()->Unidirectional(); }
 
 private:
-    std::vector<dbkeys::TIndexColumn> IndexFields() const;
+    struct TChange {
+        enum TKind { Insert, Modify, Delete };
+        TKind Kind = Insert;
+        // The record's id (Insert, Modify); a Delete's record is gone.
+        Int64 Id = -1;
+        // The record as the database has it (Modify, Delete).
+        TRecordValues Original;
+    };
+    // The current index's fields with their direction.
+    std::vector<dbkeys::TIndexColumn> IndexColumns() const;
     // The key columns' slots (primary key, else every column but blobs).
     std::vector<Integer> KeySlots() const;
     void Reopen();
+    // UpdatesPending when changes are pending.
+    void CheckNoPending(const QString& Operation) const;
+    // The WHERE of the range (empty without one).
+    QString RangeCondition() const;
     // -1, 0, 1: the record at Index against KeyValues on the leading index fields.
     Integer CompareKey(Integer Index, const std::vector<TField*>& Fields, const QVariantList& KeyValues) const;
+    void BeginKeyEdit(bool Clear);
+    // The key buffer's leading index values.
+    QVariantList KeyValues() const;
+    void LogDelete(Integer Index);
+    void WriteJson(const QString& FileName) const;
 
     QString FTableName;
     QString FIndexFieldNames;
+    QString FIndexName;
+    std::unique_ptr<TIndexDefs> FIndexDefs;
     bool FRangeActive = false;
     QVariantList FRangeStart;
     QVariantList FRangeEnd;
     std::unique_ptr<TParams> FRangeParams;
+    TRecordValues FKey;
+    Integer FKeyFieldCount = 0;
+    bool FKeyExclusive = false;
+    bool FCachedUpdates = false;
+    // Writing the pending changes (WriteRecord goes to the database).
+    bool FApplying = false;
+    std::vector<TChange> FLog;
+    QString FLastUpdateError;
 };

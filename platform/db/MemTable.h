@@ -18,9 +18,8 @@
 #include <vector>
 
 #include "platform/db/DataSet.h"
+#include "platform/db/IndexDefs.h"
 
-TARNEX_ENUM(TIndexOption, ixPrimary, ixUnique, ixDescending, ixCaseInsensitive, ixExpression, ixNonMaintained)
-using TIndexOptions = TSet<TIndexOption>;
 
 class TkbmMemTable;
 

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cmath>
 #include <functional>
 #include <thread>
 #include <unistd.h>
 
 #include "platform/classes/StringList.h"
+#include "platform/db/DBClient.h"
 #include "platform/db/FDConnection.h"
 #include "platform/db/FDQuery.h"
 #include "platform/db/Fields.h"
@@ -1023,6 +1027,250 @@ TEST_F(FDTableTest, KeySearchesAndRangesFollowTheIndex) {
     EXPECT_EQ(Ids(), QList<int>({3, 2, 1}));
     Table.SetIndexFieldNames(QString());
     EXPECT_EQ(RaisedBy([&] { Table.SetRange({1}, {2}); }).FDCode(), fdcode::CommandText);
+}
+
+TEST_F(FDTableTest, NamedIndexesOrderTheTableAndTakeTurnsWithIndexFieldNames) {
+    Table.AddIndex(QStringLiteral("ixNome"), QStringLiteral("nome"), {ixDescending});
+    Table.AddIndex(QStringLiteral("ixValor"), QStringLiteral("valor;id"), {}, QStringLiteral("valor"));
+    ASSERT_EQ(Table.IndexDefs()->Count(), 2);
+    EXPECT_EQ(Table.IndexDefs()->Find(QStringLiteral("IXVALOR"))->DescFields(), QStringLiteral("valor"));
+    Table.SetIndexName(QStringLiteral("ixNome"));
+    Table.Open();
+    EXPECT_EQ(Ids(), QList<int>({5, 4, 3, 2, 1}));
+    ASSERT_TRUE(Table.FindKey({QStringLiteral("n2")}));
+    // Changing the index keeps the current record; the null valor sorts last when descending.
+    Table.SetIndexName(QStringLiteral("ixValor"));
+    EXPECT_EQ(Table.FieldByName(QStringLiteral("id"))->AsInteger(), 2);
+    ASSERT_EQ(Table.IndexFieldCount(), 2);
+    EXPECT_EQ(Table.IndexFields(1)->FieldName(), QStringLiteral("id"));
+    EXPECT_EQ(Ids(), QList<int>({5, 3, 2, 1, 4}));
+    Table.SetIndexFieldNames(QStringLiteral("id:D"));
+    EXPECT_EQ(Table.IndexName(), QString());
+    EXPECT_EQ(Ids(), QList<int>({5, 4, 3, 2, 1}));
+    Table.SetIndexName(QStringLiteral("ixNome"));
+    EXPECT_EQ(Table.IndexFieldNames(), QString());
+    // Deleting the current index goes back to the table's own order.
+    Table.DeleteIndex(QStringLiteral("ixNome"));
+    EXPECT_EQ(Table.IndexName(), QString());
+    EXPECT_EQ(Table.IndexFieldCount(), 0);
+    EXPECT_EQ(Ids(), QList<int>({1, 2, 3, 4, 5}));
+
+    EXPECT_THROW(Table.SetIndexName(QStringLiteral("nada")), EDatabaseError);
+    EXPECT_THROW(Table.DeleteIndex(QStringLiteral("ixNome")), EDatabaseError);
+    EXPECT_THROW(Table.AddIndex(QStringLiteral("ixValor"), QStringLiteral("id")), EDatabaseError);
+    EXPECT_THROW(Table.AddIndex(QStringLiteral("ixOutro"), QStringLiteral("falta")), EDatabaseError);
+    EXPECT_THROW(Table.AddIndex(QStringLiteral("ixExpr"), QStringLiteral("id"), {ixExpression}), EDatabaseError);
+    EXPECT_THROW(Table.IndexFields(0), EDatabaseError);
+    EXPECT_EQ(Table.IndexDefs()->Count(), 1);
+}
+
+TEST_F(FDTableTest, KeyModeWritesTheKeyBufferAndSearchesTheCurrentIndex) {
+    EXPECT_THROW(Table.SetKey(), EDatabaseError);  // closed
+    Table.Open();
+    EXPECT_THROW(Table.SetKey(), EDatabaseError);  // no index
+    Table.SetIndexFieldNames(QStringLiteral("nome:D;id"));
+    Table.SetKey();
+    EXPECT_EQ(Table.State(), dsSetKey);
+    Table.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("n2"));
+    EXPECT_TRUE(Table.GotoKey());
+    EXPECT_EQ(Table.State(), dsBrowse);
+    EXPECT_EQ(Table.FieldByName(QStringLiteral("id"))->AsInteger(), 2);
+    EXPECT_EQ(CountElsewhere(QStringLiteral("nome = 'n2'")), 1);  // the record was not written
+
+    // EditKey keeps "n2"; a second field narrows the key unless KeyFieldCount says 1.
+    Table.EditKey();
+    Table.FieldByName(QStringLiteral("id"))->SetAsInteger(9);
+    EXPECT_FALSE(Table.GotoKey());
+    EXPECT_EQ(Table.FieldByName(QStringLiteral("id"))->AsInteger(), 2);
+    Table.EditKey();
+    Table.SetKeyFieldCount(1);
+    Table.Last();
+    EXPECT_TRUE(Table.GotoKey());
+    EXPECT_EQ(Table.FieldByName(QStringLiteral("id"))->AsInteger(), 2);
+
+    // Nearest in the descending order: the first name at or below the key.
+    const struct {
+        const char* Nome;
+        bool Exclusive;
+        int Id;
+    } Cases[] = {{"n25", false, 2}, {"n2", false, 2}, {"n2", true, 1}, {"a", false, 1}, {"z", false, 5}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Nome);
+        Table.SetKey();
+        Table.SetKeyExclusive(Case.Exclusive);
+        Table.FieldByName(QStringLiteral("nome"))->SetAsString(QString::fromUtf8(Case.Nome));
+        Table.GotoNearest();
+        EXPECT_EQ(Table.FieldByName(QStringLiteral("id"))->AsInteger(), Case.Id);
+    }
+    // An empty key matches the first record.
+    Table.Last();
+    Table.SetKey();
+    EXPECT_TRUE(Table.GotoKey());
+    EXPECT_EQ(Table.FieldByName(QStringLiteral("id"))->AsInteger(), 5);
+}
+
+TEST_F(FDTableTest, CachedUpdatesWaitForApplyUpdates) {
+    Table.SetIndexFieldNames(QStringLiteral("id"));
+    Table.SetCachedUpdates(true);
+    Table.Open();
+    ASSERT_TRUE(Table.FindKey({3}));
+    Table.Edit();
+    Table.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("mudado"));
+    Table.Post();
+    Table.Edit();
+    Table.FieldByName(QStringLiteral("valor"))->Clear();
+    Table.Post();
+    Table.AppendRecord({9, QStringLiteral("novo")});
+    Table.Edit();
+    Table.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("novo2"));
+    Table.Post();
+    Table.AppendRecord({10, QStringLiteral("some")});
+    Table.Delete();
+    ASSERT_TRUE(Table.FindKey({1}));
+    Table.Delete();
+    ASSERT_TRUE(Table.FindKey({2}));
+    Table.Edit();
+    Table.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("apagado"));
+    Table.Post();
+    Table.Delete();
+    // Edit of 3, insert of 9, deletes of 1 and 2 (the insert of 10 deleted again is no change).
+    EXPECT_EQ(Table.ChangeCount(), 4);
+    EXPECT_EQ(Table.RecordCount(), 4);
+    EXPECT_EQ(CountElsewhere(), 5);
+    EXPECT_EQ(CountElsewhere(QStringLiteral("nome = 'mudado'")), 0);
+
+    // What would lose them is refused.
+    for (const auto& Refused : std::vector<std::function<void()>>{
+             [&] { Table.SetIndexFieldNames(QStringLiteral("nome")); }, [&] { Table.Refresh(); },
+             [&] { Table.SetRange({1}, {2}); }, [&] { Table.SetCachedUpdates(false); },
+             [&] { Table.SetTableName(QStringLiteral("u")); }}) {
+        EXPECT_EQ(RaisedBy(Refused).FDCode(), fdcode::UpdatesPending);
+    }
+    EXPECT_EQ(Table.ChangeCount(), 4);
+
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    EXPECT_FALSE(Table.UpdatesPending());
+    EXPECT_FALSE(Db.InTransaction());
+    EXPECT_EQ(CountElsewhere(), 4);
+    EXPECT_EQ(CountElsewhere(QStringLiteral("id = 3 AND nome = 'mudado' AND valor IS NULL")), 1);
+    EXPECT_EQ(CountElsewhere(QStringLiteral("id = 9 AND nome = 'novo2'")), 1);
+    EXPECT_EQ(CountElsewhere(QStringLiteral("id IN (1, 2, 10)")), 0);
+    EXPECT_EQ(Ids(), QList<int>({3, 4, 5, 9}));
+
+    // Emptying is logged as a delete of each record.
+    Table.EmptyDataSet();
+    EXPECT_TRUE(Table.IsEmpty());
+    EXPECT_EQ(Table.ChangeCount(), 4);
+    EXPECT_EQ(CountElsewhere(), 4);
+    Table.CancelUpdates();
+    EXPECT_EQ(Ids(), QList<int>({3, 4, 5, 9}));
+    // Closing drops what is pending.
+    Table.EmptyDataSet();
+    Table.Close();
+    EXPECT_FALSE(Table.UpdatesPending());
+    Table.SetCachedUpdates(false);
+    EXPECT_EQ(CountElsewhere(), 4);
+}
+
+TEST_F(FDTableTest, FailedCachedChangesStayPendingAndCancelUpdatesReadsTheTableAgain) {
+    Table.SetIndexFieldNames(QStringLiteral("id"));
+    Table.SetCachedUpdates(true);
+    Table.Open();
+    Table.AppendRecord({2, QStringLiteral("repetido")});  // the key 2 exists
+    ASSERT_TRUE(Table.FindKey({3}));
+    Table.Edit();
+    Table.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("ok"));
+    Table.Post();
+
+    // Past MaxErrors nothing is written.
+    EXPECT_EQ(Table.ApplyUpdates(0), 1);
+    EXPECT_FALSE(Table.LastUpdateError().isEmpty());
+    EXPECT_EQ(Table.ChangeCount(), 2);
+    EXPECT_FALSE(Db.InTransaction());
+    EXPECT_EQ(CountElsewhere(QStringLiteral("nome = 'ok'")), 0);
+    // Within it the others are written and the failed one stays.
+    EXPECT_EQ(Table.ApplyUpdates(), 1);
+    EXPECT_EQ(Table.ChangeCount(), 1);
+    EXPECT_EQ(CountElsewhere(QStringLiteral("id = 3 AND nome = 'ok'")), 1);
+
+    // Cancelling, an edit in progress too, shows the table as the database has it.
+    ASSERT_TRUE(Table.FindKey({4}));
+    Table.Edit();
+    Table.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("perdido"));
+    Table.CancelUpdates();
+    EXPECT_FALSE(Table.UpdatesPending());
+    EXPECT_EQ(Table.FieldByName(QStringLiteral("id"))->AsInteger(), 4);
+    EXPECT_EQ(Table.FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("n4"));
+    EXPECT_EQ(Ids(), QList<int>({1, 2, 3, 4, 5}));
+    ASSERT_TRUE(Table.FindKey({3}));
+    EXPECT_EQ(Table.FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("ok"));
+}
+
+TEST_F(FDTableTest, SaveToFileWritesTheStorageTheFormatOrTheExtensionNames) {
+    Db.ExecSQL(QStringLiteral("UPDATE t SET quando = '2024-03-05 10:20:30', dados = x'00ff' WHERE id = 1"));
+    Table.SetIndexFieldNames(QStringLiteral("id"));
+    Table.Open();
+    Table.SetRange({}, {2});
+    const QString Base = testutil::TempPath(QStringLiteral("tabela"));
+
+    // XML and binary: the client dataset's packets, read back with every value.
+    for (const char* Ext : {".xml", ".bin", ".adb"}) {
+        SCOPED_TRACE(Ext);
+        Table.SaveToFile(Base + QString::fromLatin1(Ext));
+        TClientDataSet Back;
+        Back.LoadFromFile(Base + QString::fromLatin1(Ext));
+        ASSERT_EQ(Back.RecordCount(), 2);
+        Back.First();
+        EXPECT_EQ(Back.FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("n1"));
+        EXPECT_EQ(Back.FieldByName(QStringLiteral("valor"))->AsString(), Table.FieldByName(QStringLiteral("valor"))->AsString());
+        EXPECT_EQ(Back.FieldByName(QStringLiteral("dados"))->AsBytes(), QByteArray("\x00\xff", 2));
+    }
+    QFile Xml(Base + QStringLiteral(".xml"));
+    ASSERT_TRUE(Xml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(Xml.readAll().contains("encoding=\"UTF-8\""));
+
+    Table.SaveToFile(Base + QStringLiteral(".JSON"));
+    QFile Json(Base + QStringLiteral(".JSON"));
+    ASSERT_TRUE(Json.open(QIODevice::ReadOnly));
+    const QJsonObject Doc = QJsonDocument::fromJson(Json.readAll()).object();
+    EXPECT_EQ(Doc.value(QStringLiteral("table")).toString(), QStringLiteral("t"));
+    const QJsonArray Fields = Doc.value(QStringLiteral("fields")).toArray();
+    ASSERT_EQ(Fields.size(), 5);
+    EXPECT_EQ(Fields[1].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("nome"));
+    EXPECT_EQ(Fields[1].toObject().value(QStringLiteral("size")).toInt(), 40);
+    const QJsonArray Rows = Doc.value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(Rows.size(), 2);
+    EXPECT_EQ(Rows[0].toArray(), QJsonArray({1, QStringLiteral("n1"), QStringLiteral("1.5"),
+                                              QStringLiteral("2024-03-05T10:20:30.000"), QStringLiteral("AP8=")}));
+    EXPECT_TRUE(Rows[1].toArray()[3].isNull());
+
+    // A format named wins over the extension; an extension that names none raises.
+    Table.SaveToFile(Base + QStringLiteral(".dat"), sfXML);
+    TClientDataSet Back;
+    Back.LoadFromFile(Base + QStringLiteral(".dat"));
+    EXPECT_EQ(Back.RecordCount(), 2);
+    EXPECT_EQ(RaisedBy([&] { Table.SaveToFile(Base + QStringLiteral(".txt")); }).FDCode(), fdcode::StorageFormat);
+    EXPECT_FALSE(QFile::exists(Base + QStringLiteral(".txt")));
+    Table.Close();
+    EXPECT_THROW(Table.SaveToFile(Base + QStringLiteral(".xml")), EDatabaseError);
+}
+
+TEST_F(FDTableTest, EmptyDataSetDeletesTheRecordsTheTableShows) {
+    Table.SetIndexFieldNames(QStringLiteral("id"));
+    Table.Open();
+    Table.SetRange({2}, {3});
+    Table.EmptyDataSet();
+    EXPECT_TRUE(Table.IsEmpty());
+    EXPECT_FALSE(Db.InTransaction());
+    EXPECT_EQ(CountElsewhere(), 3);
+    Table.CancelRange();
+    EXPECT_EQ(Ids(), QList<int>({1, 4, 5}));
+    Table.EmptyDataSet();
+    EXPECT_EQ(CountElsewhere(), 0);
+    Table.Close();
+    Table.FetchOptions()->SetUnidirectional(true);
+    Table.Open();
+    EXPECT_THROW(Table.EmptyDataSet(), EDatabaseError);
 }
 
 
