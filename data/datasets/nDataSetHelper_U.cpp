@@ -18,6 +18,8 @@ void AddIndex(TDataSet* DataSet, const QString& Name, const QString& Fields, TIn
               const QString& DescFields, const QString& CaseInsFields, Integer GroupingLevel) {
     if (TnClientDataSet* C = Cds(DataSet))
         C->AddIndex(Name, Fields, Options, DescFields, CaseInsFields, GroupingLevel);
+    else if (TnFDTable* T = Tab(DataSet))
+        T->AddIndex(Name, Fields, Options, DescFields, CaseInsFields);
 }
 
 void CancelRange(TDataSet* DataSet) {
@@ -30,21 +32,29 @@ void CancelRange(TDataSet* DataSet) {
 void CancelUpdates(TDataSet* DataSet) {
     if (TnClientDataSet* C = Cds(DataSet))
         C->CancelUpdates();
+    else if (TnFDTable* T = Tab(DataSet))
+        T->CancelUpdates();
 }
 
 void DeleteIndex(TDataSet* DataSet, const QString& Name) {
     if (TnClientDataSet* C = Cds(DataSet))
         C->DeleteIndex(Name);
+    else if (TnFDTable* T = Tab(DataSet))
+        T->DeleteIndex(Name);
 }
 
 void EditKey(TDataSet* DataSet) {
     if (TnClientDataSet* C = Cds(DataSet))
         C->EditKey();
+    else if (TnFDTable* T = Tab(DataSet))
+        T->EditKey();
 }
 
 void EmptyDataSet(TDataSet* DataSet) {
     if (TnClientDataSet* C = Cds(DataSet))
         C->EmptyDataSet();
+    else if (TnFDTable* T = Tab(DataSet))
+        T->EmptyDataSet();
 }
 
 bool GetAutoInsert(TDataSet* DataSet) {
@@ -98,18 +108,27 @@ TDataSource* GetDataSource(TDataSet* DataSet) {
 }
 
 TIndexDefs* GetIndexDefs(TDataSet* DataSet) {
-    TnClientDataSet* C = Cds(DataSet);
-    return C != nullptr ? C->IndexDefs() : nullptr;
+    if (TnClientDataSet* C = Cds(DataSet))
+        return C->IndexDefs();
+    if (TnFDTable* T = Tab(DataSet))
+        return T->IndexDefs();
+    return nullptr;
 }
 
 TField* GetIndexField(TDataSet* DataSet, Integer Index) {
-    TnClientDataSet* C = Cds(DataSet);
-    return C != nullptr ? C->IndexFields(Index) : nullptr;
+    if (TnClientDataSet* C = Cds(DataSet))
+        return C->IndexFields(Index);
+    if (TnFDTable* T = Tab(DataSet))
+        return T->IndexFields(Index);
+    return nullptr;
 }
 
 Integer GetIndexFieldCount(TDataSet* DataSet) {
-    TnClientDataSet* C = Cds(DataSet);
-    return C != nullptr ? C->IndexFieldCount() : 0;
+    if (TnClientDataSet* C = Cds(DataSet))
+        return C->IndexFieldCount();
+    if (TnFDTable* T = Tab(DataSet))
+        return T->IndexFieldCount();
+    return 0;
 }
 
 QString GetIndexFieldNames(TDataSet* DataSet) {
@@ -123,8 +142,11 @@ QString GetIndexFieldNames(TDataSet* DataSet) {
 }
 
 QString GetIndexName(TDataSet* DataSet) {
-    TnClientDataSet* C = Cds(DataSet);
-    return C != nullptr ? C->IndexName() : QString();
+    if (TnClientDataSet* C = Cds(DataSet))
+        return C->IndexName();
+    if (TnFDTable* T = Tab(DataSet))
+        return T->IndexName();
+    return QString();
 }
 
 TnIndexs* GetIndexs(TDataSet* DataSet) {
@@ -176,13 +198,18 @@ TnTipoForm GetTipoForm(TDataSet* DataSet) {
 }
 
 bool GotoKey(TDataSet* DataSet) {
-    TnClientDataSet* C = Cds(DataSet);
-    return C != nullptr && C->GotoKey();
+    if (TnClientDataSet* C = Cds(DataSet))
+        return C->GotoKey();
+    if (TnFDTable* T = Tab(DataSet))
+        return T->GotoKey();
+    return false;
 }
 
 void GotoNearest(TDataSet* DataSet) {
     if (TnClientDataSet* C = Cds(DataSet))
         C->GotoNearest();
+    else if (TnFDTable* T = Tab(DataSet))
+        T->GotoNearest();
 }
 
 void MergeChangeLog(TDataSet* DataSet) {
@@ -193,6 +220,9 @@ void MergeChangeLog(TDataSet* DataSet) {
 void SaveToFile(TDataSet* DataSet, const QString& FileName, TDataPacketFormat Format) {
     if (TnClientDataSet* C = Cds(DataSet))
         C->SaveToFile(FileName, Format);
+    else if (TnFDTable* T = Tab(DataSet))
+        // UTF-8 XML lets the file's extension choose.
+        T->SaveToFile(FileName, Format == dfBinary ? sfBinary : (Format == dfXML ? sfXML : sfAuto));
 }
 
 void SetDefaultFields(TDataSet* DataSet, bool Value) {
@@ -210,16 +240,22 @@ void SetIndexFieldNames(TDataSet* DataSet, const QString& Value) {
 void SetIndexName(TDataSet* DataSet, const QString& Value) {
     if (TnClientDataSet* C = Cds(DataSet))
         C->SetIndexName(Value);
+    else if (TnFDTable* T = Tab(DataSet))
+        T->SetIndexName(Value);
 }
 
 void SetKey(TDataSet* DataSet) {
     if (TnClientDataSet* C = Cds(DataSet))
         C->SetKey();
+    else if (TnFDTable* T = Tab(DataSet))
+        T->SetKey();
 }
 
 void SetKeyFieldCount(TDataSet* DataSet, Integer Value) {
     if (TnClientDataSet* C = Cds(DataSet))
         C->SetKeyFieldCount(Value);
+    else if (TnFDTable* T = Tab(DataSet))
+        T->SetKeyFieldCount(Value);
 }
 
 void SetOnFetchLocate(TDataSet* DataSet, const TOnFetchLocate& Value) {

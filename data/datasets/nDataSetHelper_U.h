@@ -2,7 +2,10 @@
 // TnDataSetHelper: operations on "a dataset" that test its class at run time and forward to the
 // system's client dataset (TnClientDataSet), the memory table (TnClientDataSetMem, for its
 // caption and IndexFieldNames) or the local table (TnFDTable); any other class gets a neutral
-// answer (false, "", nullptr, 0, ntfCadScrollBox) or nothing happens, never an error.
+// answer (false, "", nullptr, 0, ntfCadScrollBox) or nothing happens, never an error. The local
+// table has no master link nor the client dataset's AutoInsert, CamposIndice, Indexs, MsgDelete,
+// OnFetchLocate, OrdemCaption, Relatorios, DefaultFields and change-log merge: those answer
+// neutrally for it too.
 //
 //   for (Integer I = 0; I < TnDataSetHelper::GetIndexFieldCount(DS); ++I)
 //       Nomes << TnDataSetHelper::GetIndexField(DS, I)->FieldName();
@@ -56,6 +59,8 @@ TnTipoForm GetTipoForm(TDataSet* DataSet);
 bool GotoKey(TDataSet* DataSet);
 void GotoNearest(TDataSet* DataSet);
 void MergeChangeLog(TDataSet* DataSet);
+// A local table maps the format: dfBinary to its binary storage, dfXML to XML, dfXMLUTF8 to the
+// storage the file's extension names (".xml", ".json", ".bin").
 void SaveToFile(TDataSet* DataSet, const QString& FileName, TDataPacketFormat Format);
 void SetDefaultFields(TDataSet* DataSet, bool Value);
 void SetIndexFieldNames(TDataSet* DataSet, const QString& Value);

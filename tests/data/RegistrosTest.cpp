@@ -130,6 +130,16 @@ TEST_F(RegistrosTest, PasteHonoursCopyFlagAndNeverPastesPasswords) {
     EXPECT_EQ(D.FieldByName(QStringLiteral("OBS"))->AsString(), QStringLiteral("obs"));
     D.Cancel();
 
+    // A field without a definition is pasted.
+    auto* Obs = dynamic_cast<ICampoDefinido*>(D.FieldByName(QStringLiteral("OBS")));
+    ASSERT_NE(Obs, nullptr);
+    Obs->SetDefinicao(nullptr);
+    D.Edit();
+    nUtilDB::ColarValoresCopiaveis(&D, rtl::VarArrayOf({9, QStringLiteral("senha"), QStringLiteral("nova")}));
+    EXPECT_EQ(D.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("um"));
+    EXPECT_EQ(D.FieldByName(QStringLiteral("OBS"))->AsString(), QStringLiteral("nova"));
+    D.Cancel();
+
     // The key: only fields of the current index, never blobs.
     D.SetIndexFieldNames(QStringLiteral("NOME;OBS"));
     D.Edit();

@@ -1,13 +1,19 @@
-// TnDataSetHelper over the client dataset, the memory table and a plain memory table.
+// TnDataSetHelper over the client dataset, the memory table, the local table (on a SQLite file)
+// and a plain memory table.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <type_traits>
 
+#include "data/connection/nSQLConnection_U.h"
+#include "data/connection/nSQLDataSet_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDataSetHelper_U.h"
+#include "data/datasets/nFDTable_U.h"
 #include "platform/db/Fields.h"
 #include "platform/db/MemTable.h"
 #include "tests/data/BancosTeste.h"
+#include "tests/support/TestUtil.h"
 
 namespace {
 
@@ -27,6 +33,19 @@ void Criar(T& D) {
     D.AppendRecord({2, QStringLiteral("dois")});
     D.AppendRecord({1, QStringLiteral("um")});
     D.First();
+}
+
+// A SQLite file with table T (CODIGO primary key, NOME): (2, "dois"), (1, "um").
+void CriarLocal(TFDConnection& Db, const QString& Nome) {
+    Db.Params()->SetText(QStringLiteral("DriverID=SQLite\nDatabase=") + testutil::TempPath(Nome));
+    Db.ExecSQL(QStringLiteral("CREATE TABLE T (CODIGO INTEGER PRIMARY KEY, NOME VARCHAR(20))"));
+    Db.ExecSQL(QStringLiteral("INSERT INTO T VALUES (2, 'dois')"));
+    Db.ExecSQL(QStringLiteral("INSERT INTO T VALUES (1, 'um')"));
+}
+
+QByteArray Inicio(const QString& Arquivo) {
+    QFile F(Arquivo);
+    return F.open(QIODevice::ReadOnly) ? F.read(1) : QByteArray();
 }
 
 QVariantMap Documento(const QVariant& Dados) {
@@ -139,6 +158,115 @@ TEST(nDataSetHelperTest, MemoryTableAndOtherClassesAnswerNeutrally) {
     }
     EXPECT_EQ(H::GetCaption(&T), QString());
     EXPECT_EQ(H::GetIndexFieldNames(&T), QString());
+}
+
+TEST(nDataSetHelperTest, LocalTableOperationsForward) {
+    TFDConnection Db;
+    CriarLocal(Db, QStringLiteral("helper_local.sdb"));
+    TnFDTable T;
+    T.SetConnection(&Db);
+    T.SetTableName(QStringLiteral("T"));
+    T.Open();
+    auto Nome = [&] { return T.FieldByName(QStringLiteral("NOME"))->AsString(); };
+
+    H::AddIndex(&T, QStringLiteral("ixNome"), QStringLiteral("NOME"), {}, QStringLiteral("NOME"));
+    EXPECT_EQ(H::GetIndexDefs(&T), T.IndexDefs());
+    ASSERT_EQ(T.IndexDefs()->Count(), 1);
+    H::SetIndexName(&T, QStringLiteral("ixNome"));
+    EXPECT_EQ(H::GetIndexName(&T), QStringLiteral("ixNome"));
+    T.First();
+    EXPECT_EQ(Nome(), QStringLiteral("um"));  // descending
+    ASSERT_EQ(H::GetIndexFieldCount(&T), 1);
+    EXPECT_EQ(H::GetIndexField(&T, 0)->FieldName(), QStringLiteral("NOME"));
+    H::SetIndexFieldNames(&T, QStringLiteral("CODIGO"));
+    EXPECT_EQ(H::GetIndexName(&T), QString());
+    H::SetKey(&T);
+    T.FieldByName(QStringLiteral("CODIGO"))->SetAsInteger(2);
+    EXPECT_TRUE(H::GotoKey(&T));
+    EXPECT_EQ(Nome(), QStringLiteral("dois"));
+    H::EditKey(&T);
+    T.FieldByName(QStringLiteral("CODIGO"))->SetAsInteger(0);
+    EXPECT_FALSE(H::GotoKey(&T));
+    H::EditKey(&T);
+    H::GotoNearest(&T);
+    EXPECT_EQ(Nome(), QStringLiteral("um"));
+    H::SetKey(&T);
+    H::SetKeyFieldCount(&T, 1);
+    EXPECT_EQ(T.KeyFieldCount(), 1);
+    T.Cancel();
+    H::DeleteIndex(&T, QStringLiteral("ixNome"));
+    EXPECT_EQ(T.IndexDefs()->Count(), 0);
+
+    T.SetCachedUpdates(true);
+    T.Edit();
+    T.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("novo"));
+    T.Post();
+    H::CancelUpdates(&T);
+    EXPECT_FALSE(T.UpdatesPending());
+    EXPECT_EQ(Nome(), QStringLiteral("um"));
+    T.SetCachedUpdates(false);
+
+    // UTF-8 XML: the extension chooses; XML and binary are written as asked whatever the name.
+    const struct {
+        TDataPacketFormat Formato;
+        const char* Nome;
+        char Inicio;
+    } Casos[] = {{dfXMLUTF8, "local.json", '{'}, {dfXMLUTF8, "local.xml", '<'}, {dfXML, "xml.json", '<'},
+                 {dfBinary, "bin.xml", '\0'}};
+    for (const auto& Caso : Casos) {
+        SCOPED_TRACE(Caso.Nome);
+        const QString Arquivo = testutil::TempPath(QString::fromLatin1(Caso.Nome));
+        H::SaveToFile(&T, Arquivo, Caso.Formato);
+        const QByteArray Primeiro = Inicio(Arquivo);
+        ASSERT_EQ(Primeiro.size(), 1);
+        if (Caso.Inicio != '\0')
+            EXPECT_EQ(Primeiro[0], Caso.Inicio);
+        else
+            EXPECT_NE(Primeiro[0], '<');
+    }
+
+    // What the local table lacks answers neutrally.
+    H::MergeChangeLog(&T);
+    H::SetDefaultFields(&T, true);
+    H::SetOnFetchLocate(&T, [](const QString&, const QVariant&) {});
+    EXPECT_FALSE(H::GetAutoInsert(&T));
+    EXPECT_EQ(H::GetCamposIndice(&T), QString());
+    EXPECT_EQ(H::GetIndexs(&T), nullptr);
+    EXPECT_EQ(H::GetMsgDelete(&T), QString());
+    EXPECT_FALSE(H::GetOnFetchLocate(&T));
+    EXPECT_EQ(H::GetOrdemCaption(&T), QString());
+    EXPECT_EQ(H::GetRelatorios(&T), nullptr);
+    EXPECT_EQ(H::GetDataSource(&T), nullptr);
+    EXPECT_EQ(H::GetMasterFields(&T), QString());
+
+    H::EmptyDataSet(&T);
+    EXPECT_TRUE(T.IsEmpty());
+    EXPECT_EQ(bancoteste::Contar(Db, QStringLiteral("T")), 0);
+}
+
+TEST(nDataSetHelperTest, PreparedReachesTheQueriesAndTheLocalTable) {
+    TnSQLConnection Db;
+    CriarLocal(Db, QStringLiteral("helper_prepared.sdb"));
+    TnFDQuery Q;
+    Q.SetSQLConnection(&Db);
+    Q.SetCommandText(QStringLiteral("select * from T"));
+    TnSQLDataSet S;
+    S.SetSQLConnection(&Db);
+    S.SetCommandText(QStringLiteral("select NOME from T"));
+    TnFDTable T;
+    T.SetConnection(&Db);
+    T.SetTableName(QStringLiteral("T"));
+    TkbmMemTable Outra;
+    for (TDataSet* D : std::initializer_list<TDataSet*>{&Q, &S, &T}) {
+        EXPECT_FALSE(H::GetPrepared(D));
+        H::SetPrepared(D, true);
+        EXPECT_TRUE(H::GetPrepared(D));
+        EXPECT_TRUE(static_cast<TFDDataSet*>(D)->Prepared());
+        H::SetPrepared(D, false);
+        EXPECT_FALSE(static_cast<TFDDataSet*>(D)->Prepared());
+    }
+    H::SetPrepared(&Outra, true);
+    EXPECT_FALSE(H::GetPrepared(&Outra));
 }
 
 TEST(nDataSetHelperTest, LoadingADocumentInsertsEachRowAtTheCurrentPosition) {
