@@ -24,29 +24,61 @@ namespace {
 
 constexpr Integer LinhasPorCommit = 10000;
 
-QString TipoSQLite(TFieldType Tipo) {
-    switch (Tipo) {
+// The declared type the SQLite driver reads back as the field's own type.
+QString TipoSQLite(const TField* F) {
+    const Integer Tamanho = F->Size();
+    switch (F->DataType()) {
+        case ftBoolean:
+            return QStringLiteral("BOOLEAN");
+        case ftShortint:
+        case ftByte:
         case ftSmallint:
+            return QStringLiteral("SMALLINT");
         case ftInteger:
         case ftWord:
-        case ftBoolean:
         case ftAutoInc:
+            return QStringLiteral("INTEGER");
         case ftLargeint:
-            return QStringLiteral("integer");
+        case ftLongWord:
+            return QStringLiteral("BIGINT");
+        case ftSingle:
         case ftFloat:
+        case ftExtended:
+            return QStringLiteral("DOUBLE");
         case ftCurrency:
+            return QStringLiteral("CURRENCY");
         case ftBCD:
-        case ftFMTBcd:
-            return QStringLiteral("real");
+        case ftFMTBcd: {
+            const auto* N = dynamic_cast<const TBCDField*>(F);
+            const auto* M = dynamic_cast<const TFMTBCDField*>(F);
+            const Integer Precisao = N != nullptr ? N->Precision() : (M != nullptr ? M->Precision() : 0);
+            return Precisao > 0 ? QStringLiteral("NUMERIC(%1,%2)").arg(Precisao).arg(Tamanho)
+                                : QStringLiteral("DOUBLE");
+        }
+        case ftDate:
+            return QStringLiteral("DATE");
+        case ftTime:
+            return QStringLiteral("TIME");
+        case ftDateTime:
+            return QStringLiteral("DATETIME");
+        case ftTimeStamp:
+            return QStringLiteral("TIMESTAMP");
+        case ftString:
+        case ftWideString:
+        case ftFixedChar:
+        case ftFixedWideChar:
+        case ftGuid:
+            return Tamanho > 0 ? QStringLiteral("VARCHAR(%1)").arg(Tamanho) : QStringLiteral("TEXT");
         case ftBytes:
         case ftVarBytes:
+            return Tamanho > 0 ? QStringLiteral("VARBINARY(%1)").arg(Tamanho) : QStringLiteral("BLOB");
         case ftBlob:
         case ftGraphic:
         case ftTypedBinary:
         case ftOraBlob:
-            return QStringLiteral("blob");
+            return QStringLiteral("BLOB");
         default:
-            return QStringLiteral("text");
+            return QStringLiteral("TEXT");
     }
 }
 
@@ -138,7 +170,7 @@ void TnDMClientDataSetFDSQLite::CarregarDados() {
             if (F->FieldKind() != fkData)
                 continue;
             Campos.push_back(F);
-            Colunas << Nome(F->FieldName()) + u' ' + TipoSQLite(F->DataType());
+            Colunas << Nome(F->FieldName()) + u' ' + TipoSQLite(F);
             Marcas << QStringLiteral(":P%1").arg(Campos.size());
         }
         FDConnection->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + Nome(Tabela));

@@ -18,6 +18,7 @@
 #include "data/datasets/nFDTable_U.h"
 #include "platform/db/FDConnection.h"
 #include "platform/db/Fields.h"
+#include "platform/rtl/DateTime.h"
 #include "tests/data/BancosTeste.h"
 
 namespace {
@@ -107,6 +108,27 @@ TEST_P(nDMClientDataSetFDSQLiteTest, CopiesRowsWithAUniqueIndexAndReloadsOnRefre
     DM.reset();
     EXPECT_FALSE(QFile::exists(Caminho));
     EXPECT_TRUE(QFile::exists(Outro->Arquivo()));
+}
+
+TEST_P(nDMClientDataSetFDSQLiteTest, TheLocalTableKeepsTheSourcesFieldTypes) {
+    const QString U = GetParam() ? Esquema + QStringLiteral(".u") : QStringLiteral("U");
+    C.ExecSQL(QStringLiteral("create table %1 (G bigint, V varchar(10), X numeric(15,2), D timestamp)").arg(U));
+    C.ExecSQL(QStringLiteral("insert into %1 values (3000000000, 'texto', 12.34, '2024-03-05 10:20:30')").arg(U));
+    TnDMClientDataSetFDSQLite DM;
+    DM.nSQLDataSet->SetSQLConnection(&C);
+    DM.nSQLDataSet->SetCommandText(QStringLiteral("select G, V, X, D from ") + U);
+    DM.nFDTable->SetTableName(QStringLiteral("U"));
+    DM.nClientDataSetOpen();
+    TnFDTable& T = *DM.nFDTable;
+    ASSERT_EQ(T.RecordCount(), 1);
+    auto Campo = [&](const char* Nome) { return T.FieldByName(QLatin1String(Nome)); };
+    EXPECT_EQ(Campo("G")->AsLargeInt(), 3000000000LL);
+    EXPECT_FALSE(Campo("V")->IsBlob());
+    EXPECT_EQ(Campo("V")->Size(), 10);
+    EXPECT_EQ(Campo("V")->AsString(), QStringLiteral("texto"));
+    EXPECT_EQ(Campo("X")->AsString(), QStringLiteral("12,34"));
+    EXPECT_EQ(Campo("D")->DataType(), ftTimeStamp);
+    EXPECT_EQ(Campo("D")->AsDateTime(), rtl::EncodeDateTime(2024, 3, 5, 10, 20, 30, 0));
 }
 
 TEST_P(nDMClientDataSetFDSQLiteTest, AnOrderByThatIsNotUniqueFailsWithTheLeadLine) {
