@@ -11,23 +11,13 @@
 #include "platform/db/ClientStore.h"
 #include "platform/db/DataPacket.h"
 #include "platform/db/FDQuery.h"
+#include "platform/db/drivers/DriverValues.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FmtBcd.h"
-#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Variant.h"
 
 namespace {
-
-const TFormatSettings& DotSettings() {
-    static const TFormatSettings S = [] {
-        TFormatSettings Settings = rtl::FormatSettings();
-        Settings.DecimalSeparator = u'.';
-        Settings.ThousandSeparator = u',';
-        return Settings;
-    }();
-    return S;
-}
 
 // Dates as ISO 8601 text (a date alone, a time alone), exact numbers as text with ".", blobs in
 // base64, a double that is not finite as null.
@@ -50,10 +40,10 @@ QJsonValue JsonValue(const QVariant& V, TFieldType Type, const TDataSet* DataSet
         return At.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     }
     if (Id == qMetaTypeId<Currency>()) {
-        return rtl::CurrToStr(V.value<Currency>(), DotSettings());
+        return rtl::CurrToStr(V.value<Currency>(), dbdriver::values::DotSettings());
     }
     if (Id == qMetaTypeId<TBcd>()) {
-        return rtl::BcdToStr(V.value<TBcd>(), DotSettings());
+        return rtl::BcdToStr(V.value<TBcd>(), dbdriver::values::DotSettings());
     }
     switch (Id) {
         case QMetaType::Bool:
