@@ -1311,7 +1311,7 @@ void TFDTable::SetTableName(const QString& Value) {
 }
 
 void TFDTable::SetIndexFieldNames(const QString& Value) {
-    if (Value == FIndexFieldNames && (Value.isEmpty() || FIndexName.isEmpty())) {
+    if (Value == FIndexFieldNames) {
         return;
     }
     CheckNoPending(QStringLiteral("mudar a ordem"));
