@@ -2,17 +2,8 @@
 // The masked edit with the platform's edit-mask format, over the QLineEdit of TEdit (Qt's input
 // masks are not used).
 //
-// An edit mask has up to three fields separated by ";": the mask, the save flag ("0": the text
-// leaves out the literals; anything else, or no field, keeps them) and the blank character that
-// shows in unfilled positions ("_" by default). A ";" counts as a field separator only among the
-// last four characters of the mask, as on the platform. Mask characters:
-//   L letter, l optional letter, A letter or digit, a optional letter or digit, C any character,
-//   c optional any character, 0 digit, 9 optional digit, # optional digit, blank, "+" or "-";
-//   ":" and "/" the time and date separators of rtl::FormatSettings(); "\" makes the next
-//   character a literal; "_" shows as a blank; any other character is a literal;
-//   directives: ">" upper case and "<" lower case for the input that follows ("<>" ends both);
-//   "!" anywhere: unfilled positions are taken from the start rather than the end (Text of
-//   "!99/99" is read right-aligned).
+// The mask language is the platform's, in platform/rtl/EditMask.h; "!99/99" reads Text
+// right-aligned.
 //
 //   EditText: what the edit shows, one character per mask position ("01/05/____").
 //   Text: the input characters, trailing blanks dropped (leading with "!"), blanks read as " ",
@@ -32,38 +23,13 @@
 //   Data->SetEditMask("!99/99/0000;1;_");
 //   Data->SetText("01/05/2024");
 #include <QString>
-#include <vector>
 
+#include "platform/rtl/EditMask.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/StdCtrls.h"
 
 // ValidateEdit with a required position left blank.
 TARNEX_DECLARE_EXCEPTION(EDBEditError, Exception)
-
-// An edit mask taken apart: one entry per position of the edit text.
-struct TEditMaskLayout {
-    enum TCase : unsigned char { caNone, caUpper, caLower };
-    struct TPosition {
-        QChar Char;  // the literal shown, or the mask character of an input position
-        bool Input = false;
-        TCase Case = caNone;
-    };
-    std::vector<TPosition> Positions;
-    bool Save = true;
-    bool Reverse = false;
-    QChar Blank = u'_';
-};
-
-namespace rtl {
-// An empty mask gives no positions.
-TEditMaskLayout ParseEditMask(const QString& EditMask);
-// Value (without literals) laid out by EditMask, spaces in the unfilled positions; with a mask that
-// saves literals, Value is taken to hold them already and only the missing ones are put in.
-QString FormatMaskText(const QString& EditMask, const QString& Value);
-// The save flag and the blank character of EditMask.
-bool MaskGetMaskSave(const QString& EditMask);
-QChar MaskGetMaskBlank(const QString& EditMask);
-}  // namespace rtl
 
 class TMaskEdit : public TEdit {
     TARNEX_CLASS(TMaskEdit, TEdit)
