@@ -608,3 +608,28 @@ void TComponent::DefineProperties(TFiler* Filer) {
         QStringLiteral("Top"), [SetHalf](TReader& Reader) { SetHalf(16, Reader.ReadInteger()); },
         [Info](TWriter& Writer) { Writer.WriteInteger(Info >> 16); }, (Info >> 16) != (AncestorInfo >> 16));
 }
+
+// --- TNamedItem ---------------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TNamedItem) {
+    P.String("Name", &TNamedItem::Name, &TNamedItem::SetName);
+}
+
+void TNamedItem::SetName(const QString& Value) {
+    if (FName != Value) {
+        FName = Value;
+        Changed(false);
+    }
+}
+
+QString TNamedItem::DisplayName() const {
+    return FName.isEmpty() ? TCollectionItem::DisplayName() : FName;
+}
+
+void TNamedItem::Assign(TPersistent* Source) {
+    if (auto* Item = dynamic_cast<TNamedItem*>(Source)) {
+        SetName(Item->FName);
+        return;
+    }
+    TCollectionItem::Assign(Source);
+}

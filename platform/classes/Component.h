@@ -292,3 +292,22 @@ public:
 private:
     TPersistent* FOwner;
 };
+
+// A collection item with a published Name, first of its properties (the platform's named item of
+// its data unit). Names are not checked for uniqueness.
+class TNamedItem : public TCollectionItem {
+    TARNEX_CLASS(TNamedItem, TCollectionItem)
+public:
+    explicit TNamedItem(TCollection* Collection) : TCollectionItem(Collection) {}
+
+    const QString& Name() const { return FName; }
+    void SetName(const QString& Value);
+    // The name; the class name while it is empty.
+    QString DisplayName() const override;
+    void SetDisplayName(const QString& Value) override { SetName(Value); }
+    // From another named item: the name.
+    void Assign(TPersistent* Source) override;
+
+private:
+    QString FName;
+};

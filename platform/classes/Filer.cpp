@@ -1748,7 +1748,8 @@ void TWriter::WriteProperty(TObject* Instance, TObject* Ancestor, const TPropInf
     if (Prop->IsStrings) {
         const auto* Strings = dynamic_cast<const TStrings*>(Value);
         const auto* OtherStrings = dynamic_cast<const TStrings*>(Other);
-        if (Strings == nullptr || (OtherStrings != nullptr ? SameStrings(*Strings, *OtherStrings) : Strings->Count() == 0)) {
+        if (Strings == nullptr || (OtherStrings != nullptr ? SameStrings(*Strings, *OtherStrings)
+                                                           : Strings->Count() == 0 && !Prop->WriteWhenEmpty)) {
             return;
         }
         WritePropName(Prop->Name + QStringLiteral(".Strings"));
@@ -1763,7 +1764,8 @@ void TWriter::WriteProperty(TObject* Instance, TObject* Ancestor, const TPropInf
         auto* Collection = dynamic_cast<TCollection*>(Value);
         auto* OtherCollection = dynamic_cast<TCollection*>(Other);
         if (Collection == nullptr ||
-            (OtherCollection != nullptr ? SameCollection(Collection, OtherCollection) : Collection->Count() == 0)) {
+            (OtherCollection != nullptr ? SameCollection(Collection, OtherCollection)
+                                        : Collection->Count() == 0 && !Prop->WriteWhenEmpty)) {
             return;
         }
         WritePropName(Prop->Name);

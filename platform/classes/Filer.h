@@ -10,12 +10,13 @@
 // Writing. Properties follow their declaration order (base classes first), each only when
 // stored and different from the ancestor's value, or without an ancestor from the default:
 // ordinal properties equal to their declared default, zero floats, empty strings, nil
-// references, unassigned events and empty lists and collections are left out. Integers take the
-// smallest of 02/03/04 (13 beyond 32 bits); strings 06 or 0C when ASCII, 14 when their UTF-8 is
-// shorter than twice their length, else 12; Booleans 08/09; enumerations identifiers; sets 0B;
-// doubles 05 (80-bit extended), singles 0F, Currency 10, TDateTime 11; integers of a type with
-// registered identifiers (rtl::RegisterIntegerConsts) the value's name; owned objects one dotted
-// entry per inner property ("Font.Size"); string lists a "Lines.Strings" list; collections 0E.
+// references, unassigned events and empty lists and collections (unless declared WriteWhenEmpty)
+// are left out. Integers take the smallest of 02/03/04 (13 beyond 32 bits); strings 06 or 0C
+// when ASCII, 14 when their UTF-8 is shorter than twice their length, else 12; Booleans 08/09;
+// enumerations identifiers; sets 0B; doubles 05 (80-bit extended), singles 0F, Currency 10,
+// TDateTime 11; integers of a type with registered identifiers (rtl::RegisterIntegerConsts) the
+// value's name; owned objects one dotted entry per inner property ("Font.Size"); string lists a
+// "Lines.Strings" list; collections 0E.
 // An event is written, as an identifier, only when bound to a published method of the root; a
 // reference as the component's name. DefineProperties data follows the published properties.
 // Written against an ancestor, the root and the children the ancestor has are "inherited".

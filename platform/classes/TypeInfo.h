@@ -272,6 +272,9 @@ public:
     bool IsReference = false;
     bool IsStrings = false;
     bool IsCollection = false;
+    // IsStrings / IsCollection: written also when empty, where no ancestor says otherwise
+    // (TPropBuilder::WriteWhenEmpty).
+    bool WriteWhenEmpty = false;
     const std::type_info* EventType = nullptr;  // tkMethod: the handler's signature R(A...)
     // tkInteger: the declared integer type ("TColor") whose identifiers streams use; empty for a
     // plain Integer.
@@ -605,6 +608,11 @@ public:
         FProp.FStoredFunction = [Function](const TObject* Instance) {
             return static_cast<bool>(rtl::detail::ReadValue<T>(Function, Instance));
         };
+        return *this;
+    }
+    // A string list or collection written even when empty ("Items = <>").
+    TPropBuilder& WriteWhenEmpty() {
+        FProp.WriteWhenEmpty = true;
         return *this;
     }
 

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -26,6 +25,7 @@
 #include "platform/rtl/Variant.h"
 #include "tests/platform/FilerTestClasses.h"
 #include "tests/platform/StreamForms.h"
+#include "tests/support/TestUtil.h"
 
 namespace {
 
@@ -597,21 +597,6 @@ TEST_F(Filer_Component, RereadingACollectionDropsPendingReferencesIntoIt) {
     EXPECT_EQ(static_cast<TFlItem*>(FirstWidget(Root)->Items()->Items(0))->Target, nullptr);
 }
 
-// Counts the objects made and not yet freed while it is installed.
-class TLiveObjects {
-public:
-    TLiveObjects() : FOld(rtl::SetObjectLifetimeHook(&Hook)) { Count = 0; }
-    TLiveObjects(const TLiveObjects&) = delete;
-    TLiveObjects& operator=(const TLiveObjects&) = delete;
-    ~TLiveObjects() { rtl::SetObjectLifetimeHook(FOld); }
-    int Alive() const { return Count; }
-
-private:
-    static void Hook(TObject*, bool Created) noexcept { Count += Created ? 1 : -1; }
-    static inline std::atomic<int> Count = 0;
-    rtl::TObjectLifetimeHook FOld;
-};
-
 TEST_F(Filer_Component, NamedIntegersStreamAsIdentifiersInBothForms) {
     TFlForm Form;
     Form.SetName(QStringLiteral("Form1"));
@@ -666,7 +651,7 @@ TEST_F(Filer_Component, AnUnknownIdentifierForAnIntegerFailsAndLeavesNothingBehi
                 return IsText ? rtl::ReadComponentText(In, Root) : rtl::ReadComponent(In, Root);
             };
             {
-                const TLiveObjects Live;
+                const testutil::TLiveObjects Live;
                 try {
                     delete ReadInto(nullptr);
                     ADD_FAILURE() << C.Entry;

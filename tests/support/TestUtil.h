@@ -11,10 +11,12 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <ostream>
 
+#include "platform/classes/Object.h"
 #include "platform/rtl/Exceptions.h"
 
 // GoogleTest prints QString values as quoted UTF-8 text.
@@ -23,6 +25,21 @@ inline void PrintTo(const QString& S, std::ostream* Os) {
 }
 
 namespace testutil {
+
+// Counts the objects made and not yet freed while it is installed (one at a time).
+class TLiveObjects {
+public:
+    TLiveObjects() : FOld(rtl::SetObjectLifetimeHook(&Hook)) { Count = 0; }
+    TLiveObjects(const TLiveObjects&) = delete;
+    TLiveObjects& operator=(const TLiveObjects&) = delete;
+    ~TLiveObjects() { rtl::SetObjectLifetimeHook(FOld); }
+    int Alive() const { return Count; }
+
+private:
+    static void Hook(TObject*, bool Created) noexcept { Count += Created ? 1 : -1; }
+    static inline std::atomic<int> Count = 0;
+    rtl::TObjectLifetimeHook FOld;
+};
 
 // A path inside the run's private temporary folder.
 // Polls Condicao every 10 ms until it holds (True) or Ms milliseconds pass (False).
