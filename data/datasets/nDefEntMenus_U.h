@@ -31,16 +31,10 @@ private:
     QString FClassWizard;
 };
 
-class TnDefEntMenus : public TOwnedCollection {
-    TARNEX_CLASS(TnDefEntMenus, TOwnedCollection)
+class TnDefEntMenus : public TnDefColecao<TnDefEntMenuItem> {
+    TARNEX_CLASS(TnDefEntMenus, TnDefColecao<TnDefEntMenuItem>)
 public:
-    explicit TnDefEntMenus(TPersistent* AOwner) : TOwnedCollection(AOwner, TnDefEntMenuItem::StaticClass()) {}
-    TnDefEntMenuItem* Items(int Index) const {
-        return static_cast<TnDefEntMenuItem*>(TCollection::Items(Index));
-    }
-    // Assigns Value to the entry at Index.
-    void SetItems(int Index, TnDefEntMenuItem* Value) { Items(Index)->Assign(Value); }
-    TnDefEntMenuItem* Add() { return static_cast<TnDefEntMenuItem*>(TCollection::Add()); }
+    using TnDefColecao::TnDefColecao;
 };
 
 }  // namespace nDefEntMenus_U

@@ -29,6 +29,18 @@ class TnIndexs;
 class TnDefEntidade;
 class TnDefEntidadeItem;
 
+// An owned collection of Item with typed access; the collections of these units declare
+// themselves over it.
+template <class Item>
+class TnDefColecao : public TOwnedCollection {
+public:
+    explicit TnDefColecao(TPersistent* AOwner) : TOwnedCollection(AOwner, Item::StaticClass()) {}
+    Item* Items(int Index) const { return static_cast<Item*>(TCollection::Items(Index)); }
+    // Assigns Value to the item at Index.
+    void SetItems(int Index, Item* Value) { Items(Index)->Assign(Value); }
+    Item* Add() { return static_cast<Item*>(TCollection::Add()); }
+};
+
 // What the menu entries of both menu collections (nDefEntidade_U, nDefEntMenus_U) share: every
 // property but the caption's rule and the variant's own additions. Published: Name, Caption,
 // Category, Index, ShortCutStr, Modulo, ImageIndex, Separador, CriarMenu, CriarHTTP,
@@ -111,16 +123,10 @@ private:
 };
 
 // The menu entries of an entity item (the item is the owner).
-class TnDefEntMenus : public TOwnedCollection {
-    TARNEX_CLASS(TnDefEntMenus, TOwnedCollection)
+class TnDefEntMenus : public TnDefColecao<TnDefEntMenuItem> {
+    TARNEX_CLASS(TnDefEntMenus, TnDefColecao<TnDefEntMenuItem>)
 public:
-    explicit TnDefEntMenus(TPersistent* AOwner) : TOwnedCollection(AOwner, TnDefEntMenuItem::StaticClass()) {}
-    TnDefEntMenuItem* Items(int Index) const {
-        return static_cast<TnDefEntMenuItem*>(TCollection::Items(Index));
-    }
-    // Assigns Value to the entry at Index.
-    void SetItems(int Index, TnDefEntMenuItem* Value) { Items(Index)->Assign(Value); }
-    TnDefEntMenuItem* Add() { return static_cast<TnDefEntMenuItem*>(TCollection::Add()); }
+    using TnDefColecao::TnDefColecao;
 };
 
 }  // namespace nDefEntidade_U
@@ -200,17 +206,10 @@ private:
 };
 
 // The data modules of an entity (the entity is the owner).
-class TnDefEntidades : public TOwnedCollection {
-    TARNEX_CLASS(TnDefEntidades, TOwnedCollection)
+class TnDefEntidades : public TnDefColecao<TnDefEntidadeItem> {
+    TARNEX_CLASS(TnDefEntidades, TnDefColecao<TnDefEntidadeItem>)
 public:
-    explicit TnDefEntidades(TPersistent* AOwner)
-        : TOwnedCollection(AOwner, TnDefEntidadeItem::StaticClass()) {}
-    TnDefEntidadeItem* Items(int Index) const {
-        return static_cast<TnDefEntidadeItem*>(TCollection::Items(Index));
-    }
-    // Assigns Value to the item at Index.
-    void SetItems(int Index, TnDefEntidadeItem* Value) { Items(Index)->Assign(Value); }
-    TnDefEntidadeItem* Add() { return static_cast<TnDefEntidadeItem*>(TCollection::Add()); }
+    using TnDefColecao::TnDefColecao;
 };
 
 // An entity: its caption, its package and the definitions of its data modules.
