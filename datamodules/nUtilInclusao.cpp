@@ -1,0 +1,575 @@
+#include "datamodules/nUtilInclusao.h"
+
+#include <QStringView>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/nUtil/Datas.h"
+#include "core/nUtil/Numeros.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Variant.h"
+
+namespace nUtilInclusao {
+
+namespace {
+
+[[noreturn]] void ErroFormato(const QString& ATexto) {
+    throw Exception(QStringLiteral("Formato de caracter de inclusão inválido: \"") + ATexto + u'"');
+}
+
+bool EhAberto(TnpqPairExType T) {
+    return T == xpetLesser || T == xpetGreater;
+}
+
+bool EhDigito(QChar C) {
+    return C >= u'0' && C <= u'9';
+}
+
+// --- Reading one value -----------------------------------------------------------------------------
+
+TDateTime LerData(const QString& S) {
+    return rtl::StrToDate(S);
+}
+
+QVariant LerNumeroTexto(const QString& S) {
+    // A plain integer converts directly; the general path gives the same value for it.
+    Int64 Inteiro;
+    bool SoDigitos = !S.isEmpty();
+    for (qsizetype I = 0; I < S.size() && SoDigitos; ++I) {
+        SoDigitos = EhDigito(S.at(I)) || (I == 0 && S.at(I) == u'-' && S.size() > 1);
+    }
+    if (SoDigitos && rtl::TryStrToInt64(S, Inteiro)) {
+        return QVariant::fromValue<qint64>(Inteiro);
+    }
+    const double X = nUtil::StrParaFloat(S);
+    double Inteira;
+    if (std::modf(X, &Inteira) != 0.0) {
+        return X;
+    }
+    // The integer from the digits before the decimal separator, so that no precision is lost.
+    const QString Limpo = nUtil::LimparNumero(S);
+    const qsizetype P = Limpo.indexOf(rtl::FormatSettings().DecimalSeparator);
+    return QVariant::fromValue<qint64>(rtl::StrToInt64(P < 0 ? Limpo : Limpo.left(P)));
+}
+
+QVariant ConverterPorTipo(const QString& S, TnpqTypeInclusionExV ATipo) {
+    switch (ATipo) {
+        case tiNumeric:
+            return LerNumeroTexto(S);
+        case tiDate:
+            return rtl::VarFromDateTime(LerData(S));
+        case tiTime:
+            return rtl::VarFromDateTime(rtl::StrToTime(S));
+        case tiDateTime:
+            return rtl::VarFromDateTime(rtl::StrToDateTime(S));
+        case tiDate01_MM_AAAA:
+        case tiDateAAAAMM:
+            return rtl::VarFromDateTime(LerData(QStringLiteral("01/") + S));
+        case tiDateDD_MM_ATUAL:
+            return rtl::VarFromDateTime(LerData(S + u'/' + AnoAtual()));
+        case tiDateDD_MM_2000:
+            return rtl::VarFromDateTime(LerData(S + QStringLiteral("/2000")));
+        case tiUnknown:
+        case tiString:
+            break;
+    }
+    return S;
+}
+
+// --- The term reader ---------------------------------------------------------------------------------
+
+// Reads terms one at a time from Texto; errors quote Mensagem (the text as the caller sees it).
+class TLeitor {
+public:
+    TLeitor(QStringView ATexto, const QString& AMensagem) : Texto(ATexto), Mensagem(AMensagem) {}
+
+    // The next term into T (its kind and values); false at the end of the text with no term.
+    bool LerTermo(TnpqVariantPairEx& T, TnpqTypeInclusionExV ATipo) {
+        enum { Inicio, DepoisPrimeiro, DepoisPontos, DepoisSegundo } Estado = Inicio;
+        T.Typ = xpetEqual;
+        const qsizetype N = Texto.size();
+        while (Pos < N) {
+            const QChar C = Texto[Pos];
+            if (C == u'.' && Pos + 1 < N && Texto[Pos + 1] == u'.') {
+                if (Estado == Inicio) {
+                    T.Typ = xpetLesser;
+                } else if (Estado != DepoisPrimeiro) {
+                    ErroFormato(Mensagem);
+                }
+                Pos += 2;
+                Estado = DepoisPontos;
+                continue;
+            }
+            if (C == u';') {
+                if (Estado == DepoisPrimeiro || Estado == DepoisSegundo) {
+                    ++Pos;
+                    return true;
+                }
+                if (Estado == DepoisPontos && T.Typ != xpetLesser) {
+                    T.Typ = xpetGreater;
+                    ++Pos;
+                    return true;
+                }
+                ErroFormato(Mensagem);
+            }
+            if (C == u'\r' || C == u'\n' || C == u'(' || C == u')' || C == u'{' || C == u'}') {
+                ++Pos;
+                continue;
+            }
+            if (Estado == Inicio) {
+                T.Val1 = LerValor(ATipo);
+                T.Val2 = T.Val1;
+                T.Typ = xpetEqual;
+                Estado = DepoisPrimeiro;
+            } else if (Estado == DepoisPontos) {
+                T.Val2 = LerValor(ATipo);
+                if (T.Typ == xpetLesser) {
+                    T.Val1 = T.Val2;
+                } else if (CompareVariant(T.Val1, T.Val2) != 0) {
+                    T.Typ = xpetBetween;
+                }
+                Estado = DepoisSegundo;
+            } else {
+                ErroFormato(Mensagem);
+            }
+        }
+        if (Estado == DepoisPontos && T.Typ != xpetLesser) {
+            T.Typ = xpetGreater;
+            return true;
+        }
+        return Estado == DepoisPrimeiro || Estado == DepoisSegundo;
+    }
+
+private:
+    bool SeparadorEm(qsizetype P) const {
+        return P < Texto.size() &&
+               (Texto[P] == u';' || (Texto[P] == u'.' && P + 1 < Texto.size() && Texto[P + 1] == u'.'));
+    }
+
+    QVariant LerValor(TnpqTypeInclusionExV ATipo) {
+        return ConverterPorTipo(ATipo == tiNumeric ? LerNumero() : LerTexto(), ATipo);
+    }
+
+    QString LerNumero() {
+        const qsizetype N = Texto.size();
+        while (Pos < N && (Texto[Pos] == u'\r' || Texto[Pos] == u'\n' || Texto[Pos] == u' ')) {
+            ++Pos;
+        }
+        const QChar Decimal = rtl::FormatSettings().DecimalSeparator;
+        QString S;
+        if (Pos < N && Texto[Pos] == u'-') {
+            S += u'-';
+            ++Pos;
+        }
+        while (Pos < N && EhDigito(Texto[Pos])) {
+            S += Texto[Pos++];
+        }
+        if (Pos < N && Texto[Pos] == Decimal) {
+            ++Pos;
+            if (S == u"-") {
+                S += u'0';
+            }
+            if (Pos < N && EhDigito(Texto[Pos])) {
+                if (S.isEmpty()) {
+                    S += u'0';
+                }
+                S += Decimal;
+                while (Pos < N && EhDigito(Texto[Pos])) {
+                    S += Texto[Pos++];
+                }
+            } else {
+                S += Decimal;
+            }
+        }
+        return S.isEmpty() ? QStringLiteral("0") : S;
+    }
+
+    QString LerTexto() {
+        const qsizetype N = Texto.size();
+        qsizetype Aspas = 0;
+        while (Pos < N && Texto[Pos] == u'\'') {
+            ++Aspas;
+            ++Pos;
+        }
+        QString Valor;
+        bool Citado = false;
+        if (Aspas > 0 && Aspas % 2 == 0) {
+            // An even run closes a quoted text of doubled quotes when a separator or the end follows.
+            if (Pos >= N || SeparadorEm(Pos)) {
+                return QString((Aspas - 2) / 2, u'\'');
+            }
+            Valor = QString(Aspas / 2, u'\'');
+        } else if (Aspas % 2 == 1) {
+            Valor = QString((Aspas - 1) / 2, u'\'');
+            Citado = true;
+        }
+        while (Pos < N) {
+            const QChar C = Texto[Pos];
+            if (C == u'\'') {
+                if (Pos + 1 < N && Texto[Pos + 1] == u'\'') {
+                    Valor += u'\'';
+                    Pos += 2;
+                    continue;
+                }
+                if (!Citado) {
+                    ErroFormato(Mensagem);
+                }
+                ++Pos;
+                break;
+            }
+            if (!Citado && SeparadorEm(Pos)) {
+                break;
+            }
+            Valor += C;
+            ++Pos;
+        }
+        return Valor;
+    }
+
+    QStringView Texto;
+    const QString& Mensagem;
+    qsizetype Pos = 0;
+};
+
+// The tuple of a key from the text of one bound: "(1;'A')" has come as "1;$$A$$".
+QVariant LerTupla(QString S, const TnpqDnyATypeInclusionExV& ATipos, const QString& AMensagem) {
+    if (S.startsWith(u'(')) {
+        S.remove(0, 1);
+    }
+    if (S.endsWith(u')')) {
+        S.chop(1);
+    }
+    S.replace(QStringLiteral("$$"), QStringLiteral("'"));
+    QVariantList Elementos(ATipos.size());
+    TLeitor Leitor(S, AMensagem);
+    TnpqVariantPairEx T;
+    for (qsizetype I = 0; I < ATipos.size(); ++I) {
+        if (!Leitor.LerTermo(T, ATipos[I])) {
+            break;
+        }
+        Elementos[I] = rtl::VarIsStr(T.Val1) && rtl::VarToStr(T.Val1) == u"''" ? QVariant(QString()) : T.Val1;
+    }
+    return Elementos;
+}
+
+// --- Relations between terms ---------------------------------------------------------------------------
+
+enum TRelacao { relAntes, relSobrepoeInicio, relContem, relDepois, relDentro, relSobrepoeFim, relIgual };
+
+Integer Cmp(const QVariant& A, const QVariant& B) {
+    return CompareVariant(A, B);
+}
+
+// The relation of A to B, with open ends reaching without limit.
+TRelacao Relacao(const TnpqVariantPairEx& A, const TnpqVariantPairEx& B) {
+    const QVariant& LoA = A.Val1;
+    const QVariant& HiA = A.Val2;
+    const QVariant& LoB = B.Val1;
+    const QVariant& HiB = B.Val2;
+    TRelacao R;
+    const Integer C = Cmp(LoA, LoB);
+    if (C < 0) {
+        R = Cmp(HiA, LoB) < 0 ? relAntes : Cmp(HiA, HiB) < 0 ? relSobrepoeInicio : relContem;
+    } else if (C > 0) {
+        R = Cmp(LoA, HiB) > 0 ? relDepois : Cmp(HiA, HiB) <= 0 ? relDentro : relSobrepoeFim;
+    } else {
+        const Integer H = Cmp(HiA, HiB);
+        R = H < 0 ? relDentro : H > 0 ? relContem : relIgual;
+    }
+    const bool AbertoA = EhAberto(A.Typ);
+    const bool AbertoB = EhAberto(B.Typ);
+    if (!AbertoA && !AbertoB) {
+        return R;
+    }
+    switch (R) {
+        case relContem:
+            if (AbertoA) {
+                if (B.Typ == xpetLesser)
+                    return relSobrepoeInicio;
+                if (B.Typ == xpetGreater)
+                    return relSobrepoeFim;
+            } else if (B.Typ == xpetLesser) {
+                if (Cmp(HiA, LoB) == 0)
+                    return relDentro;
+                if (Cmp(LoA, LoB) <= 0)
+                    return relSobrepoeFim;
+            } else {
+                if (Cmp(LoA, LoB) == 0)
+                    return relDentro;
+                if (Cmp(HiA, LoB) >= 0)
+                    return relSobrepoeInicio;
+            }
+            return R;
+        case relDentro:
+            if (AbertoB) {
+                if (A.Typ == xpetLesser)
+                    return relSobrepoeInicio;
+                if (A.Typ == xpetGreater)
+                    return relSobrepoeFim;
+            } else if (A.Typ == xpetLesser) {
+                if (Cmp(HiB, LoA) == 0)
+                    return relContem;
+                if (Cmp(LoB, LoA) <= 0)
+                    return relSobrepoeInicio;
+            } else {
+                if (Cmp(LoB, LoA) == 0)
+                    return relContem;
+                if (Cmp(HiB, LoA) >= 0)
+                    return relSobrepoeFim;
+            }
+            return R;
+        case relAntes:
+            if (A.Typ == xpetGreater && B.Typ == xpetLesser)
+                return relSobrepoeFim;
+            if (A.Typ == xpetGreater)
+                return relContem;
+            if (B.Typ == xpetLesser)
+                return relDentro;
+            return R;
+        case relDepois:
+            if (A.Typ == xpetLesser && B.Typ == xpetGreater)
+                return relSobrepoeInicio;
+            if (A.Typ == xpetLesser)
+                return relContem;
+            if (B.Typ == xpetGreater)
+                return relDentro;
+            return R;
+        case relIgual:
+            if (A.Typ == B.Typ)
+                return relIgual;
+            if (AbertoA) {
+                if (B.Typ == xpetLesser)
+                    return relSobrepoeFim;
+                if (B.Typ == xpetGreater)
+                    return relSobrepoeInicio;
+                return relContem;
+            }
+            return relDentro;
+        case relSobrepoeInicio:
+        case relSobrepoeFim:
+            break;
+    }
+    return R;
+}
+
+// Order of the terms before merging: by upper end, then by lower end from the highest, open ends
+// taken as unlimited. A term goes in front of every earlier term of the same ends.
+bool AntesNaOrdem(const TnpqVariantPairEx& T, const TnpqVariantPairEx& E) {
+    const bool InfinitoT = T.Typ == xpetGreater;
+    const bool InfinitoE = E.Typ == xpetGreater;
+    if (InfinitoT != InfinitoE) {
+        return InfinitoE;
+    }
+    if (!InfinitoT) {
+        const Integer H = Cmp(T.Val2, E.Val2);
+        if (H != 0) {
+            return H < 0;
+        }
+    }
+    const bool SemPisoT = T.Typ == xpetLesser;
+    const bool SemPisoE = E.Typ == xpetLesser;
+    if (SemPisoT != SemPisoE) {
+        return SemPisoE;
+    }
+    return !SemPisoT && Cmp(T.Val1, E.Val1) > 0;
+}
+
+// A copy of A cut to its first N elements when it is an array.
+QVariant Cortar(const QVariant& A, Integer N) {
+    if (!rtl::VarIsArray(A)) {
+        return A;
+    }
+    QVariantList L = A.toList();
+    if (L.size() > N) {
+        L.resize(N);
+    }
+    return L;
+}
+
+bool Contem(const TnpqVariantPairEx& T, const QVariant& V) {
+    switch (T.Typ) {
+        case xpetEqual:
+            return Cmp(V, T.Val1) == 0;
+        case xpetBetween:
+            return Cmp(V, T.Val1) >= 0 && Cmp(V, T.Val2) <= 0;
+        case xpetLesser:
+            return Cmp(V, T.Val1) <= 0;
+        case xpetGreater:
+            return Cmp(V, T.Val1) >= 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+// --- Reading and membership ------------------------------------------------------------------------
+
+Integer CompareVariant(const QVariant& A, const QVariant& B) {
+    const bool ArrayA = rtl::VarIsArray(A);
+    const bool ArrayB = rtl::VarIsArray(B);
+    if (!ArrayA && !ArrayB) {
+        const TVariantRelationship R = rtl::VarCompare(A, B);
+        return R == vrLessThan ? -1 : R == vrGreaterThan ? 1 : 0;
+    }
+    if (ArrayA != ArrayB) {
+        throw Exception(QStringLiteral("É necessário implementar esta parte do [CompareVariant] como só um vai ordem."));
+    }
+    if (rtl::VarArrayDimCount(A) != rtl::VarArrayDimCount(B)) {
+        throw Exception(QStringLiteral("Não é possível com quantia diferente de dimensões."));
+    }
+    const Integer Dims = rtl::VarArrayDimCount(A);
+    for (Integer D = 1; D <= Dims; ++D) {
+        if (rtl::VarArrayLowBound(A, D) != rtl::VarArrayLowBound(B, D)) {
+            throw Exception(QStringLiteral("Não é baixo possível com quantia diferente de."));
+        }
+        if (rtl::VarArrayHighBound(A, D) != rtl::VarArrayHighBound(B, D)) {
+            throw Exception(QStringLiteral("Não é possível com quantia diferente de alto."));
+        }
+    }
+    if (A.userType() == QMetaType::QVariantList && B.userType() == QMetaType::QVariantList) {
+        const QVariantList& LA = *static_cast<const QVariantList*>(A.constData());
+        const QVariantList& LB = *static_cast<const QVariantList*>(B.constData());
+        for (qsizetype I = 0; I < LA.size(); ++I) {
+            if (const Integer C = CompareVariant(LA[I], LB[I]); C != 0) {
+                return C;
+            }
+        }
+        return 0;
+    }
+    // Other shapes: the elements in row-major order.
+    const QVariantList LA = A.value<TVarArray>().Items;
+    const QVariantList LB = B.value<TVarArray>().Items;
+    for (qsizetype I = 0; I < LA.size(); ++I) {
+        if (const Integer C = CompareVariant(LA[I], LB[I]); C != 0) {
+            return C;
+        }
+    }
+    return 0;
+}
+
+QString AnoAtual() {
+    Word A, M, D;
+    rtl::DecodeDate(nUtil::DataAtual(), A, M, D);
+    return QString::number(A).rightJustified(4, u'0');
+}
+
+void InterpretarInclusao(TnpqDynAVariantPairEx& ATermos, const QString& ATexto, const TnpqDnyATypeInclusionExV& ATipos) {
+    ATermos.clear();
+    if (ATipos.isEmpty()) {
+        throw Exception(QStringLiteral("O tipo de dados não foi passado."));
+    }
+    const bool Composta = ATipos.size() > 1;
+    QString Texto = ATexto;
+    if (Composta) {
+        Texto.replace(u'\'', QStringLiteral("$$"));
+        Texto.replace(u'(', u'\'');
+        Texto.replace(u')', u'\'');
+    }
+    if (Texto == u"..") {
+        ErroFormato(Texto);
+    }
+    TLeitor Leitor(Texto, Texto);
+    const TnpqTypeInclusionExV Tipo = Composta ? tiString : ATipos[0];
+    TnpqVariantPairEx T;
+    while (Leitor.LerTermo(T, Tipo)) {
+        QString Baixo, Alto;
+        if (Composta) {
+            Baixo = rtl::VarToStr(T.Val1);
+            Alto = rtl::VarToStr(T.Val2);
+            T.Val1 = LerTupla(Baixo, ATipos, Texto);
+            T.Val2 = Alto == Baixo ? T.Val1 : LerTupla(Alto, ATipos, Texto);
+        }
+        if (T.Typ == xpetBetween && CompareVariant(T.Val1, T.Val2) > 0) {
+            if (!Composta) {
+                Baixo = rtl::VarToStr(T.Val1);
+                Alto = rtl::VarToStr(T.Val2);
+            }
+            throw Exception(QStringLiteral("Inclusão inválida entre %1 e %2 em caracter ").arg(Baixo, Alto) + u'"' +
+                            Texto + u'"');
+        }
+        ATermos.append(T);
+    }
+}
+
+void NormalizarInclusao(TnpqDynAVariantPairEx& ATermos) {
+    // Ordering: the same as inserting each term, in text order, in front of the first entry it lies
+    // before, inside, overlapping the start of or equal to.
+    std::reverse(ATermos.begin(), ATermos.end());
+    std::stable_sort(ATermos.begin(), ATermos.end(), AntesNaOrdem);
+
+    // Merging from the end: A is the term at the current position, B the one before it. The terms
+    // before the position stay in Esquerda, A and those after it in Direita (A last).
+    std::vector<TnpqVariantPairEx> Esquerda(std::make_move_iterator(ATermos.begin()),
+                                            std::make_move_iterator(ATermos.end()));
+    std::vector<TnpqVariantPairEx> Direita;
+    Direita.reserve(Esquerda.size());
+    if (!Esquerda.empty()) {
+        Direita.push_back(std::move(Esquerda.back()));
+        Esquerda.pop_back();
+    }
+    while (!Esquerda.empty()) {
+        TnpqVariantPairEx& A = Direita.back();
+        TnpqVariantPairEx& B = Esquerda.back();
+        switch (Relacao(A, B)) {
+            case relContem:
+            case relIgual:
+                Esquerda.pop_back();
+                continue;
+            case relSobrepoeFim:
+                if (B.Typ != xpetLesser) {
+                    A.Val1 = B.Val1;
+                    Esquerda.pop_back();
+                    continue;
+                }
+                if (A.Typ != xpetGreater) {
+                    A.Typ = xpetLesser;
+                    A.Val1 = A.Val2;
+                    Esquerda.pop_back();
+                    continue;
+                }
+                if (Cmp(A.Val2, B.Val1) == 0) {
+                    Esquerda.pop_back();
+                    Direita.pop_back();
+                    if (Direita.empty() && !Esquerda.empty()) {
+                        Direita.push_back(std::move(Esquerda.back()));
+                        Esquerda.pop_back();
+                    }
+                    continue;
+                }
+                A.Typ = xpetBetween;
+                A.Val2 = B.Val2;
+                Esquerda.pop_back();
+                continue;
+            default:
+                Direita.push_back(std::move(B));
+                Esquerda.pop_back();
+                continue;
+        }
+    }
+    ATermos.clear();
+    ATermos.reserve(static_cast<qsizetype>(Direita.size()));
+    for (auto It = Direita.rbegin(); It != Direita.rend(); ++It) {
+        ATermos.append(std::move(*It));
+    }
+}
+
+bool ValorNaInclusao(const QVariant& AValor, const QString& ATexto, const TnpqDnyATypeInclusionExV& ATipos,
+                     Integer AQuant) {
+    TnpqDynAVariantPairEx Termos;
+    InterpretarInclusao(Termos, ATexto, ATipos);
+    NormalizarInclusao(Termos);
+    QVariant Valor = AValor;
+    if (AQuant >= 0 && rtl::VarIsArray(AValor)) {
+        Valor = Cortar(AValor, AQuant);
+        for (TnpqVariantPairEx& T : Termos) {
+            T.Val1 = Cortar(T.Val1, AQuant);
+            T.Val2 = Cortar(T.Val2, AQuant);
+        }
+    }
+    return std::any_of(Termos.cbegin(), Termos.cend(), [&](const TnpqVariantPairEx& T) { return Contem(T, Valor); });
+}
+
+}  // namespace nUtilInclusao
