@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "core/nUtil/Datas.h"
+#include "core/nUtil/LiteraisSQL.h"
 #include "core/nUtil/Numeros.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Fields.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
@@ -403,6 +406,247 @@ bool Contem(const TnpqVariantPairEx& T, const QVariant& V) {
     return false;
 }
 
+// --- Conditions ---------------------------------------------------------------------------------------
+
+TFieldType TipoCampo(TnpqTypeInclusionExV ATipo) {
+    switch (ATipo) {
+        case tiUnknown:
+            return ftUnknown;
+        case tiNumeric:
+            return ftFloat;
+        case tiString:
+            return ftString;
+        case tiTime:
+            return ftTime;
+        case tiDateTime:
+            return ftDateTime;
+        case tiDate:
+        case tiDate01_MM_AAAA:
+        case tiDateDD_MM_ATUAL:
+        case tiDateDD_MM_2000:
+        case tiDateAAAAMM:
+            break;
+    }
+    return ftDate;
+}
+
+// Writes the condition of FilterInterval once its arguments are checked.
+class TEscritor {
+public:
+    TEscritor(const QStringList& AFields, const TnpqDnyATypeInclusionExV& ATipos, Integer AQuant, bool AFiltro,
+              Integer AIdentacao)
+        : Fields(AFields), Tipos(ATipos), Quant(AQuant), Filtro(AFiltro), Identacao(AIdentacao),
+          SeparadorOu(QStringLiteral("\r\n") + QString(std::max<Integer>(AIdentacao, 0), u' ') +
+                      QStringLiteral(" OR ")) {}
+
+    QString Escrever(const TnpqDynAVariantPairEx& ATermos) {
+        const bool Composta = Tipos.size() > 1;
+        for (const TnpqVariantPairEx& T : ATermos) {
+            if (Composta) {
+                TermoComposto(T);
+            } else {
+                TermoSimples(T);
+            }
+        }
+        if (!ListaIn.isEmpty()) {
+            Adicionar(Fields[0] + QStringLiteral(" IN (") + ListaIn + u')');
+        }
+        return Resultado;
+    }
+
+private:
+    QString Literal(const QVariant& V, qsizetype I) const {
+        // An element the tuple did not name puts no condition on its field.
+        if (rtl::VarIsEmpty(V)) {
+            return QString();
+        }
+        return Filtro ? nUtil::ValorParaFiltroPorTipo(V, TipoCampo(Tipos[I]))
+                      : nUtil::ValorParaSQLPorTipo(V, TipoCampo(Tipos[I]));
+    }
+    QString Elemento(const QVariant& Tupla, qsizetype I) const {
+        const QVariantList L = Tupla.toList();
+        return Literal(I < L.size() ? L[I] : QVariant(), I);
+    }
+    void Adicionar(const QString& Peca) {
+        if (!Resultado.isEmpty()) {
+            Resultado += SeparadorOu;
+        }
+        Resultado += Peca;
+    }
+
+    void TermoSimples(const TnpqVariantPairEx& T) {
+        const QString& F = Fields[0];
+        switch (T.Typ) {
+            case xpetEqual: {
+                const QString L = Literal(T.Val1, 0);
+                if (!L.isEmpty()) {
+                    if (!ListaIn.isEmpty()) {
+                        ListaIn += QStringLiteral(", ");
+                    }
+                    ListaIn += L;
+                }
+                break;
+            }
+            case xpetGreater: {
+                const QString L = Literal(T.Val1, 0);
+                if (!L.isEmpty()) {
+                    Adicionar(F + QStringLiteral(" >= ") + L);
+                }
+                break;
+            }
+            case xpetLesser: {
+                const QString L = Literal(T.Val2, 0);
+                if (!L.isEmpty()) {
+                    Adicionar(F + QStringLiteral(" <= ") + L);
+                }
+                break;
+            }
+            case xpetBetween: {
+                const QString Baixo = Literal(T.Val1, 0);
+                const QString Alto = Literal(T.Val2, 0);
+                if (Baixo.isEmpty() || Alto.isEmpty()) {
+                    break;
+                }
+                if (Filtro) {
+                    Adicionar(u'(' + F + QStringLiteral(" >= ") + Baixo + QStringLiteral(" AND ") + F +
+                              QStringLiteral(" <= ") + Alto + u')');
+                } else {
+                    Adicionar(F + QStringLiteral(" BETWEEN ") + Baixo + QStringLiteral(" AND ") + Alto);
+                }
+                break;
+            }
+        }
+    }
+
+    QString Compost(const QVariant& Tupla, const QString& Operador) const {
+        TnpqDynAFilterCompostValue Valores;
+        Valores.reserve(Quant);
+        for (qsizetype I = 0; I < Quant; ++I) {
+            Valores.append({Fields[I], Elemento(Tupla, I)});
+        }
+        return FilterCompost(Valores, Operador, Identacao);
+    }
+
+    void TermoComposto(const TnpqVariantPairEx& T) {
+        switch (T.Typ) {
+            case xpetEqual: {
+                QString Igualdades;
+                for (qsizetype I = 0; I < Quant; ++I) {
+                    const QString L = Elemento(T.Val1, I);
+                    if (L.isEmpty()) {
+                        continue;
+                    }
+                    if (!Igualdades.isEmpty()) {
+                        Igualdades += QStringLiteral(" and ");
+                    }
+                    Igualdades += Fields[I] + QStringLiteral(" = ") + L;
+                }
+                if (!Igualdades.isEmpty()) {
+                    Adicionar(u'(' + Igualdades + u')');
+                }
+                break;
+            }
+            case xpetGreater:
+            case xpetLesser: {
+                const bool Maior = T.Typ == xpetGreater;
+                const QString C = Compost(Maior ? T.Val1 : T.Val2, Maior ? QStringLiteral(">=") : QStringLiteral("<="));
+                if (!C.isEmpty()) {
+                    Adicionar(u'(' + C + u')');
+                }
+                break;
+            }
+            case xpetBetween: {
+                const QString Baixo = Compost(T.Val1, QStringLiteral(">="));
+                const QString Alto = Compost(T.Val2, QStringLiteral("<="));
+                if (Baixo.isEmpty() && Alto.isEmpty()) {
+                    break;
+                }
+                if (!Baixo.isEmpty() && !Alto.isEmpty()) {
+                    Adicionar(QStringLiteral("((") + Baixo + QStringLiteral(") and (") + Alto + QStringLiteral("))"));
+                } else {
+                    Adicionar(u'(' + (Baixo.isEmpty() ? Alto : Baixo) + u')');
+                }
+                break;
+            }
+        }
+    }
+
+    const QStringList& Fields;
+    const TnpqDnyATypeInclusionExV& Tipos;
+    const qsizetype Quant;
+    const bool Filtro;
+    const Integer Identacao;
+    const QString SeparadorOu;
+    QString Resultado;
+    QString ListaIn;
+};
+
+// The positions of year, month and day in the current connection's date literal, found in the
+// literal of a known date, and the literal's other characters.
+struct TFormaLiteralData {
+    QString Modelo;
+    qsizetype Ano = -1, Mes = -1, Dia = -1;
+};
+
+TFormaLiteralData FormaLiteralData() {
+    TFormaLiteralData F;
+    F.Modelo = nUtil::ValorParaSQLPorTipo(rtl::VarFromDateTime(rtl::EncodeDate(2987, 11, 24)), ftDate);
+    F.Ano = F.Modelo.indexOf(QLatin1String("2987"));
+    F.Mes = F.Modelo.indexOf(QLatin1String("11"));
+    F.Dia = F.Modelo.indexOf(QLatin1String("24"));
+    return F;
+}
+
+// Day, month and year ("dd", "mm", "yyyy") of a text written in the connection's date-literal form.
+bool LerLiteralData(const QString& S, QString& Dia, QString& Mes, QString& Ano) {
+    const TFormaLiteralData F = FormaLiteralData();
+    if (F.Ano < 0 || F.Mes < 0 || F.Dia < 0 || S.size() != F.Modelo.size()) {
+        return false;
+    }
+    for (qsizetype I = 0; I < S.size(); ++I) {
+        const bool Digito = EhDigito(F.Modelo.at(I));
+        if (Digito ? !EhDigito(S.at(I)) : S.at(I) != F.Modelo.at(I)) {
+            return false;
+        }
+    }
+    Ano = S.mid(F.Ano, 4);
+    Mes = S.mid(F.Mes, 2);
+    Dia = S.mid(F.Dia, 2);
+    return true;
+}
+
+TDateTime LerDataPorTipo(const QString& S, TnpqTypeInclusionExV ATipo) {
+    QString Dia, Mes, Ano;
+    const bool Literal = ATipo != tiDateAAAAMM && LerLiteralData(S, Dia, Mes, Ano);
+    Word A, M, D;
+    switch (ATipo) {
+        case tiDate01_MM_AAAA:
+            if (Literal)
+                return LerData(QStringLiteral("01/") + Mes + u'/' + Ano);
+            if (S.size() == 7)
+                return LerData(QStringLiteral("01/") + S);
+            rtl::DecodeDate(LerData(S), A, M, D);
+            return rtl::EncodeDate(A, M, 1);
+        case tiDateDD_MM_ATUAL:
+        case tiDateDD_MM_2000: {
+            const QString AnoFixo = ATipo == tiDateDD_MM_2000 ? QStringLiteral("2000") : AnoAtual();
+            if (Literal)
+                return LerData(Dia + u'/' + Mes + u'/' + AnoFixo);
+            if (S.size() == 5)
+                return LerData(S + u'/' + AnoFixo);
+            rtl::DecodeDate(LerData(S), A, M, D);
+            return LerData(QStringLiteral("%1/%2/").arg(D, 2, 10, QChar(u'0')).arg(M, 2, 10, QChar(u'0')) + AnoFixo);
+        }
+        case tiDateAAAAMM:
+            if (S.size() < 6) {
+                throw EConvertError(rtl::QuotedStr(S) + QStringLiteral(" não é uma data válida"));
+            }
+            return LerData(QStringLiteral("01/") + S.mid(4, 2) + u'/' + S.left(4));
+        default:
+            return Literal ? LerData(Dia + u'/' + Mes + u'/' + Ano) : LerData(S);
+    }
+}
+
 }  // namespace
 
 // --- Reading and membership ------------------------------------------------------------------------
@@ -570,6 +814,152 @@ bool ValorNaInclusao(const QVariant& AValor, const QString& ATexto, const TnpqDn
         }
     }
     return std::any_of(Termos.cbegin(), Termos.cend(), [&](const TnpqVariantPairEx& T) { return Contem(T, Valor); });
+}
+
+// --- Conditions -------------------------------------------------------------------------------------
+
+QString FilterInterval(const QStringList& AFields, const QString& ATexto, const TnpqDnyATypeInclusionExV& ATipos,
+                       bool AComAnd, Integer AIdentacao, Integer AQuant, bool AFiltro) {
+    if (ATipos.isEmpty()) {
+        throw Exception(QStringLiteral("É necessário passar um tipo."));
+    }
+    if (ATipos.size() != AFields.size()) {
+        throw Exception(QStringLiteral("A quantia de tipos é diferente dos campos."));
+    }
+    if (AQuant > ATipos.size()) {
+        throw Exception(QStringLiteral("FilterInterval: _AQuant maior que a quantidade de items."));
+    }
+    const Integer Quant = AQuant == -1 ? Integer(ATipos.size()) : std::max<Integer>(AQuant, 0);
+    if (ATexto.isEmpty()) {
+        return QString();
+    }
+    TnpqDynAVariantPairEx Termos;
+    InterpretarInclusao(Termos, ATexto, ATipos);
+    NormalizarInclusao(Termos);
+    const QString Resultado = TEscritor(AFields, ATipos, Quant, AFiltro, AIdentacao).Escrever(Termos);
+    if (Resultado.isEmpty()) {
+        return Resultado;
+    }
+    const QString Identacao(std::max<Integer>(AIdentacao, 0), u' ');
+    return QStringLiteral("\r\n") + Identacao + (AComAnd ? QStringLiteral("AND (") : QStringLiteral("   (")) +
+           Resultado + u')';
+}
+
+QString FilterIntervalQuant(const QStringList& AFields, const QString& ATexto, const TnpqDnyATypeInclusionExV& ATipos,
+                            bool AComAnd, Integer AIdentacao, Integer AQuant) {
+    return FilterInterval(AFields, ATexto, ATipos, AComAnd, AIdentacao, AQuant, false);
+}
+
+QString FilterIntervalIdent(const QStringList& AFields, const QString& ATexto, const TnpqDnyATypeInclusionExV& ATipos,
+                            bool AComAnd, Integer AIdentacao) {
+    return FilterIntervalQuant(AFields, ATexto, ATipos, AComAnd, AIdentacao, -1);
+}
+
+QString FilterIntervalPadrao(const QStringList& AFields, const QString& ATexto, const TnpqDnyATypeInclusionExV& ATipos) {
+    return FilterIntervalIdent(AFields, ATexto, ATipos, true, 0);
+}
+
+QString FilterCompost(TnpqDynAFilterCompostValue& AValores, const QString& AOperador, Integer AIdentacao) {
+    qsizetype M = 0;
+    for (qsizetype I = 0; I < AValores.size(); ++I) {
+        const QVariant& V = AValores[I].Value;
+        if (rtl::VarIsNull(V)) {
+            continue;
+        }
+        const QString S = rtl::VarToStr(V);
+        if (S.isEmpty() || S == u"''") {
+            continue;
+        }
+        if (M != I) {
+            AValores[M] = AValores[I];
+        }
+        ++M;
+    }
+    const QString Operador = rtl::Trim(AOperador);
+    const QString Ou = QStringLiteral("\r\n") + QString(std::max<Integer>(AIdentacao, 0) + 2, u' ') + QStringLiteral("or");
+    QString R;
+    for (qsizetype I = 0; I < M; ++I) {
+        for (qsizetype J = 0; J <= I; ++J) {
+            QString Comparacao = QStringLiteral("=");
+            if (J == I) {
+                Comparacao = I < M - 1 && Operador.size() > 1 ? Operador.left(1) : Operador;
+            }
+            const QString Separador = J > 0 ? QStringLiteral(" and") : I > 0 ? Ou : QString();
+            R += Separador + u' ' + (J == 0 && I > 0 ? QStringLiteral("(") : QString()) + u'(' + AValores[J].Field +
+                 u' ' + Comparacao + u' ' + rtl::VarToStr(AValores[J].Value) + u')' +
+                 (J == I && I > 0 ? QStringLiteral(")") : QString());
+        }
+    }
+    return R;
+}
+
+// --- Types and literals -------------------------------------------------------------------------------
+
+TnpqTypeInclusionExV FieldTypeToTypeInclusion(TFieldType AFieldType) {
+    switch (AFieldType) {
+        case ftUnknown:
+        case ftString:
+        case ftBoolean:
+        case ftFixedChar:
+        case ftWideString:
+        case ftVariant:
+            return tiString;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftAutoInc:
+        case ftLargeint:
+        case ftFMTBcd:
+            return tiNumeric;
+        case ftDate:
+            return tiDate;
+        case ftTime:
+            return tiTime;
+        case ftDateTime:
+        case ftTimeStamp:
+            return tiDateTime;
+        default:
+            throw Exception(QStringLiteral("Erro: Tipo de dados incompatível"));
+    }
+}
+
+TnpqDnyATypeInclusionExV PegarTiposInclusao(const TDataSet* ADataSet, const QStringList& ANomes) {
+    TnpqDnyATypeInclusionExV R;
+    R.reserve(ANomes.size());
+    for (const QString& Nome : ANomes) {
+        R.append(FieldTypeToTypeInclusion(ADataSet->FieldByName(Nome)->DataType()));
+    }
+    return R;
+}
+
+QString ConverterTextoParaVariant(const QString& ATexto, TnpqTypeInclusionExV ATipo) {
+    QVariant Valor;
+    switch (ATipo) {
+        case tiNumeric:
+            Valor = LerNumeroTexto(ATexto);
+            break;
+        case tiUnknown:
+        case tiString:
+            Valor = ATexto;
+            break;
+        case tiTime:
+            Valor = rtl::VarFromDateTime(rtl::StrToTime(ATexto));
+            break;
+        case tiDateTime:
+            Valor = rtl::VarFromDateTime(rtl::StrToDateTime(ATexto));
+            break;
+        case tiDate:
+        case tiDate01_MM_AAAA:
+        case tiDateDD_MM_ATUAL:
+        case tiDateDD_MM_2000:
+        case tiDateAAAAMM:
+            Valor = rtl::VarFromDateTime(LerDataPorTipo(ATexto, ATipo));
+            break;
+    }
+    return nUtil::ValorParaSQLPorTipo(Valor, TipoCampo(ATipo));
 }
 
 }  // namespace nUtilInclusao

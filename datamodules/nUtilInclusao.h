@@ -65,4 +65,44 @@ Integer CompareVariant(const QVariant& A, const QVariant& B);
 // The year of nUtil::DataAtual in four digits.
 QString AnoAtual();
 
+// --- Conditions ----------------------------------------------------------------------------------
+
+// The condition that ATexto puts on AFields (one field, or the fields of a key in order), empty
+// when the text admits nothing. Single values come last as one IN list; ranges are BETWEEN (in
+// filter mode ">= ... AND <="), open ends ">=" and "<="; alternatives are joined by CR LF +
+// indentation + " OR ", and the whole is CR LF + indentation + "AND (" ... ")" (without AComAnd
+// "   (" ... ")"). Values are literals of the current database kind (nUtil::ValorParaSQLPorTipo;
+// in filter mode nUtil::ValorParaFiltroPorTipo). AQuant (-1 all) limits a key to its leading
+// fields. Raises "É necessário passar um tipo.", "A quantia de tipos é diferente dos campos.",
+// "FilterInterval: _AQuant maior que a quantidade de items." before reading the text.
+QString FilterInterval(const QStringList& AFields, const QString& ATexto, const TnpqDnyATypeInclusionExV& ATipos,
+                       bool AComAnd, Integer AIdentacao, Integer AQuant, bool AFiltro);
+// FilterInterval in SQL mode.
+QString FilterIntervalQuant(const QStringList& AFields, const QString& ATexto, const TnpqDnyATypeInclusionExV& ATipos,
+                            bool AComAnd, Integer AIdentacao, Integer AQuant);
+// FilterIntervalQuant over all fields.
+QString FilterIntervalIdent(const QStringList& AFields, const QString& ATexto, const TnpqDnyATypeInclusionExV& ATipos,
+                            bool AComAnd, Integer AIdentacao);
+// FilterIntervalIdent with the AND flag, no indentation.
+QString FilterIntervalPadrao(const QStringList& AFields, const QString& ATexto, const TnpqDnyATypeInclusionExV& ATipos);
+
+// The lexicographic comparison of a key with the bound AValores under AOperador (">=", "<=", ...):
+// " (A > 1)" CR LF "  or ((A = 1) and (B >= 2))" for A = 1, B = 2 and ">=". Entries whose Value is
+// "", Null or "''" are first moved out of the front of AValores (its length stays) and left out.
+QString FilterCompost(TnpqDynAFilterCompostValue& AValores, const QString& AOperador, Integer AIdentacao);
+
+// --- Types and literals --------------------------------------------------------------------------
+
+// Texts, Booleans and variants tiString, numbers tiNumeric, dates tiDate, times tiTime, date-times
+// and time stamps tiDateTime; any other type raises "Erro: Tipo de dados incompatível".
+TnpqTypeInclusionExV FieldTypeToTypeInclusion(TFieldType AFieldType);
+// FieldTypeToTypeInclusion of each named field of ADataSet (an unknown name raises the dataset's
+// error).
+TnpqDnyATypeInclusionExV PegarTiposInclusao(const TDataSet* ADataSet, const QStringList& ANomes);
+// The SQL literal of ATexto read as a value of ATipo: numbers as in interval texts, texts quoted
+// (a blank text "null"), dates also in their short forms (month/year, day/month of the current
+// year or of 2000, yyyymm) and in the current connection's own date-literal form. A text that is
+// not a value of its type raises the conversion error.
+QString ConverterTextoParaVariant(const QString& ATexto, TnpqTypeInclusionExV ATipo);
+
 }  // namespace nUtilInclusao

@@ -1,12 +1,16 @@
-// The suite runs with the data library started, as programs start it.
+// The suite runs with the data and data-modules libraries started, as programs start them.
 #include <gtest/gtest.h>
 
 #include "data/nDataInicializacao.h"
+#include "datamodules/nDataModulesInicializacao.h"
 
 namespace {
 class TDataModulesEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { nData::Inicializar(); }
+    void SetUp() override {
+        nData::Inicializar();
+        nDataModules::Inicializar();
+    }
 };
 
 [[maybe_unused]] ::testing::Environment* const Ambiente =

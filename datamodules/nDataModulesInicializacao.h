@@ -1,0 +1,8 @@
+#pragma once
+// Start-up of the data-modules library. Programs (and the test suites that use the data layer's
+// filter builders) call nDataModules::Inicializar once at start: it fills the data layer's
+// interval-text hooks (data/util/nUtilDB/Inclusao.h) with nUtilInclusao's routines. Later calls
+// do nothing.
+namespace nDataModules {
+void Inicializar();
+}
