@@ -3,6 +3,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/nUtil/Datas.h"
@@ -153,23 +154,33 @@ private:
     }
 
     QVariant LerValor(TnpqTypeInclusionExV ATipo) {
-        return ConverterPorTipo(ATipo == tiNumeric ? LerNumero() : LerTexto(), ATipo);
+        return ATipo == tiNumeric ? LerNumero() : ConverterPorTipo(LerTexto(), ATipo);
     }
 
-    QString LerNumero() {
+    QVariant LerNumero() {
         const qsizetype N = Texto.size();
         while (Pos < N && (Texto[Pos] == u'\r' || Texto[Pos] == u'\n' || Texto[Pos] == u' ')) {
             ++Pos;
         }
         const QChar Decimal = rtl::FormatSettings().DecimalSeparator;
-        QString S;
+        const qsizetype Inicio = Pos;
         if (Pos < N && Texto[Pos] == u'-') {
-            S += u'-';
             ++Pos;
         }
+        // Digits alone (the usual case) convert without a text of their own.
+        quint64 Inteiro = 0;
+        bool Cabe = true;
+        const qsizetype PrimeiroDigito = Pos;
         while (Pos < N && EhDigito(Texto[Pos])) {
-            S += Texto[Pos++];
+            const unsigned Digito = Texto[Pos++].unicode() - u'0';
+            Cabe = Cabe && Inteiro <= (quint64(INT64_MAX) - Digito) / 10;
+            Inteiro = Inteiro * 10 + Digito;
         }
+        if (Cabe && Pos > PrimeiroDigito && (Pos >= N || Texto[Pos] != Decimal)) {
+            const qint64 Valor = qint64(Inteiro);
+            return QVariant::fromValue<qint64>(PrimeiroDigito > Inicio ? -Valor : Valor);
+        }
+        QString S = Texto.sliced(Inicio, Pos - Inicio).toString();
         if (Pos < N && Texto[Pos] == Decimal) {
             ++Pos;
             if (S == u"-") {
@@ -187,7 +198,7 @@ private:
                 S += Decimal;
             }
         }
-        return S.isEmpty() ? QStringLiteral("0") : S;
+        return LerNumeroTexto(S.isEmpty() ? QStringLiteral("0") : S);
     }
 
     QString LerTexto() {
@@ -652,6 +663,24 @@ TDateTime LerDataPorTipo(const QString& S, TnpqTypeInclusionExV ATipo) {
 // --- Reading and membership ------------------------------------------------------------------------
 
 Integer CompareVariant(const QVariant& A, const QVariant& B) {
+    // Values of one common kind compare directly, as the platform's comparison would.
+    if (const int Tipo = A.userType(); Tipo == B.userType()) {
+        const auto Sinal = [](auto X, auto Y) { return X < Y ? -1 : Y < X ? 1 : 0; };
+        if (Tipo == QMetaType::LongLong) {
+            return Sinal(*static_cast<const qint64*>(A.constData()), *static_cast<const qint64*>(B.constData()));
+        }
+        if (Tipo == QMetaType::QString) {
+            const int C = static_cast<const QString*>(A.constData())->compare(*static_cast<const QString*>(B.constData()));
+            return C < 0 ? -1 : C > 0 ? 1 : 0;
+        }
+        if (Tipo == QMetaType::Double) {
+            return Sinal(*static_cast<const double*>(A.constData()), *static_cast<const double*>(B.constData()));
+        }
+        if (Tipo == qMetaTypeId<TDateTime>()) {
+            return Sinal(static_cast<const TDateTime*>(A.constData())->Value,
+                         static_cast<const TDateTime*>(B.constData())->Value);
+        }
+    }
     const bool ArrayA = rtl::VarIsArray(A);
     const bool ArrayB = rtl::VarIsArray(B);
     if (!ArrayA && !ArrayB) {
@@ -715,6 +744,7 @@ void InterpretarInclusao(TnpqDynAVariantPairEx& ATermos, const QString& ATexto, 
     if (Texto == u"..") {
         ErroFormato(Texto);
     }
+    ATermos.reserve(Texto.count(u';') + 1);
     TLeitor Leitor(Texto, Texto);
     const TnpqTypeInclusionExV Tipo = Composta ? tiString : ATipos[0];
     TnpqVariantPairEx T;
@@ -734,70 +764,70 @@ void InterpretarInclusao(TnpqDynAVariantPairEx& ATermos, const QString& ATexto, 
             throw Exception(QStringLiteral("Inclusão inválida entre %1 e %2 em caracter ").arg(Baixo, Alto) + u'"' +
                             Texto + u'"');
         }
-        ATermos.append(T);
+        ATermos.append(std::move(T));
     }
 }
 
 void NormalizarInclusao(TnpqDynAVariantPairEx& ATermos) {
     // Ordering: the same as inserting each term, in text order, in front of the first entry it lies
-    // before, inside, overlapping the start of or equal to.
-    std::reverse(ATermos.begin(), ATermos.end());
-    std::stable_sort(ATermos.begin(), ATermos.end(), AntesNaOrdem);
+    // before, inside, overlapping the start of or equal to. Positions are sorted, not the terms.
+    const qsizetype N = ATermos.size();
+    std::vector<qsizetype> Ordem(static_cast<std::size_t>(N));
+    for (qsizetype I = 0; I < N; ++I) {
+        Ordem[std::size_t(I)] = N - 1 - I;
+    }
+    std::stable_sort(Ordem.begin(), Ordem.end(),
+                     [&ATermos](qsizetype T, qsizetype E) { return AntesNaOrdem(ATermos[T], ATermos[E]); });
 
     // Merging from the end: A is the term at the current position, B the one before it. The terms
     // before the position stay in Esquerda, A and those after it in Direita (A last).
-    std::vector<TnpqVariantPairEx> Esquerda(std::make_move_iterator(ATermos.begin()),
-                                            std::make_move_iterator(ATermos.end()));
-    std::vector<TnpqVariantPairEx> Direita;
+    std::vector<qsizetype>& Esquerda = Ordem;
+    std::vector<qsizetype> Direita;
     Direita.reserve(Esquerda.size());
-    if (!Esquerda.empty()) {
-        Direita.push_back(std::move(Esquerda.back()));
+    const auto Passar = [&] {
+        Direita.push_back(Esquerda.back());
         Esquerda.pop_back();
+    };
+    if (!Esquerda.empty()) {
+        Passar();
     }
     while (!Esquerda.empty()) {
-        TnpqVariantPairEx& A = Direita.back();
-        TnpqVariantPairEx& B = Esquerda.back();
+        TnpqVariantPairEx& A = ATermos[Direita.back()];
+        const TnpqVariantPairEx& B = ATermos[Esquerda.back()];
         switch (Relacao(A, B)) {
             case relContem:
             case relIgual:
-                Esquerda.pop_back();
-                continue;
+                break;
             case relSobrepoeFim:
                 if (B.Typ != xpetLesser) {
                     A.Val1 = B.Val1;
-                    Esquerda.pop_back();
-                    continue;
-                }
-                if (A.Typ != xpetGreater) {
+                } else if (A.Typ != xpetGreater) {
                     A.Typ = xpetLesser;
                     A.Val1 = A.Val2;
-                    Esquerda.pop_back();
-                    continue;
-                }
-                if (Cmp(A.Val2, B.Val1) == 0) {
+                } else if (Cmp(A.Val2, B.Val1) == 0) {
                     Esquerda.pop_back();
                     Direita.pop_back();
                     if (Direita.empty() && !Esquerda.empty()) {
-                        Direita.push_back(std::move(Esquerda.back()));
-                        Esquerda.pop_back();
+                        Passar();
                     }
                     continue;
+                } else {
+                    A.Typ = xpetBetween;
+                    A.Val2 = B.Val2;
                 }
-                A.Typ = xpetBetween;
-                A.Val2 = B.Val2;
-                Esquerda.pop_back();
-                continue;
+                break;
             default:
-                Direita.push_back(std::move(B));
-                Esquerda.pop_back();
+                Passar();
                 continue;
         }
+        Esquerda.pop_back();  // B merged into A
     }
-    ATermos.clear();
-    ATermos.reserve(static_cast<qsizetype>(Direita.size()));
+    TnpqDynAVariantPairEx Resultado;
+    Resultado.reserve(qsizetype(Direita.size()));
     for (auto It = Direita.rbegin(); It != Direita.rend(); ++It) {
-        ATermos.append(std::move(*It));
+        Resultado.append(std::move(ATermos[*It]));
     }
+    ATermos = std::move(Resultado);
 }
 
 bool ValorNaInclusao(const QVariant& AValor, const QString& ATexto, const TnpqDnyATypeInclusionExV& ATipos,
