@@ -73,6 +73,7 @@ void TnUtilIdiomaOrtografia::Refresh() {
 
 void TnUtilIdiomaOrtografia::CarregarTermos(Integer ACodigo) {
     TDicionario Termos;
+    TFiltro Filtro{};
     Integer Maior = 0;
     if (ACodigo != 0) {
         if (nDMConexao_U::nDMConexao == nullptr) {
@@ -98,14 +99,21 @@ void TnUtilIdiomaOrtografia::CarregarTermos(Integer ACodigo) {
                 continue;
             }
             Maior = std::max<Integer>(Maior, Integer(Chave.count(u' ')) + 1);
+            const size_t H = THashTexto()(Chave) % (Filtro.size() * 64);
+            Filtro[H / 64] |= std::uint64_t(1) << (H % 64);
             Termos.emplace(std::move(Chave), Traduzido->AsString());
         }
     }
     FDicTermos = std::move(Termos);
+    FFiltro = Filtro;
     FMaiorTermoRegistrado = Maior;
 }
 
 const QString* TnUtilIdiomaOrtografia::Procurar(QStringView AChave) const {
+    const size_t H = THashTexto()(AChave) % (FFiltro.size() * 64);
+    if ((FFiltro[H / 64] & (std::uint64_t(1) << (H % 64))) == 0) {
+        return nullptr;
+    }
     const auto It = FDicTermos.find(AChave);
     return It != FDicTermos.end() ? &It->second : nullptr;
 }

@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <array>
+#include <cstdint>
 #include <unordered_map>
 
 #include "platform/classes/Object.h"
@@ -61,6 +63,10 @@ private:
     Integer FCodigoIdioma = 0;
     TDicionario FDicTermos;
     Integer FMaiorTermoRegistrado = 0;
+    // One bit per hash of the registered terms (low bits): most word groups are no term and are
+    // turned away here, without a look into the dictionary.
+    using TFiltro = std::array<std::uint64_t, 1024>;
+    TFiltro FFiltro{};
 };
 
 namespace nUtilIdiomaOrtografia_U {
