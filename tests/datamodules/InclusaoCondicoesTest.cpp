@@ -13,7 +13,6 @@
 
 namespace {
 
-using inclusaoteste::Erro;
 using nUtilInclusao::FilterCompost;
 using nUtilInclusao::FilterInterval;
 
@@ -49,14 +48,14 @@ TEST(InclusaoCondicoes, FilterModeWritesComparisonsAndFilterLiterals) {
 
 TEST(InclusaoCondicoes, ArgumentsAreCheckedBeforeTheTextIsRead) {
     const QString Ruim = QStringLiteral(";");
-    EXPECT_EQ(Erro([&] { FilterInterval({"A", "B"}, Ruim, {tiNumeric}, true, 0, -1, false); }),
+    EXPECT_EQ(testutil::RaisedMessage([&] { FilterInterval({"A", "B"}, Ruim, {tiNumeric}, true, 0, -1, false); }),
               QStringLiteral("A quantia de tipos é diferente dos campos."));
-    EXPECT_EQ(Erro([&] { FilterInterval({"A", "B"}, Ruim, {tiNumeric, tiNumeric}, true, 0, 3, false); }),
+    EXPECT_EQ(testutil::RaisedMessage([&] { FilterInterval({"A", "B"}, Ruim, {tiNumeric, tiNumeric}, true, 0, 3, false); }),
               QStringLiteral("FilterInterval: _AQuant maior que a quantidade de items."));
-    EXPECT_EQ(Erro([&] { FilterInterval({}, Ruim, {}, true, 0, -1, false); }), QStringLiteral("É necessário passar um tipo."));
-    EXPECT_EQ(Erro([&] { FilterInterval({"A"}, Ruim, {tiNumeric}, true, 0, -1, false); }),
+    EXPECT_EQ(testutil::RaisedMessage([&] { FilterInterval({}, Ruim, {}, true, 0, -1, false); }), QStringLiteral("É necessário passar um tipo."));
+    EXPECT_EQ(testutil::RaisedMessage([&] { FilterInterval({"A"}, Ruim, {tiNumeric}, true, 0, -1, false); }),
               QStringLiteral("Formato de caracter de inclusão inválido: \";\""));
-    EXPECT_EQ(Erro([&] { FilterInterval({"A"}, QStringLiteral("x"), {tiUnknown}, true, 0, -1, false); }),
+    EXPECT_EQ(testutil::RaisedMessage([&] { FilterInterval({"A"}, QStringLiteral("x"), {tiUnknown}, true, 0, -1, false); }),
               QStringLiteral("Erro: ValorParaSQL tipo não suportado: ftUnknown"));
 }
 
@@ -114,7 +113,7 @@ TEST(InclusaoCondicoes, FieldTypesMapToIntervalTypes) {
         }
     }
     for (TFieldType F : {ftMemo, ftBlob, ftWideMemo, ftGuid}) {
-        EXPECT_EQ(Erro([F] { nUtilInclusao::FieldTypeToTypeInclusion(F); }),
+        EXPECT_EQ(testutil::RaisedMessage([F] { nUtilInclusao::FieldTypeToTypeInclusion(F); }),
                   QStringLiteral("Erro: Tipo de dados incompatível"));
     }
 
@@ -125,7 +124,7 @@ TEST(InclusaoCondicoes, FieldTypesMapToIntervalTypes) {
     T.Open();
     EXPECT_EQ(nUtilInclusao::PegarTiposInclusao(&T, {"NOME", "CODIGO", "emissao"}),
               (TnpqDnyATypeInclusionExV{tiString, tiNumeric, tiDate}));
-    EXPECT_NE(Erro([&] { nUtilInclusao::PegarTiposInclusao(&T, {"NADA"}); }), QStringLiteral("<none>"));
+    EXPECT_NE(testutil::RaisedMessage([&] { nUtilInclusao::PegarTiposInclusao(&T, {"NADA"}); }), QStringLiteral("<none>"));
 }
 
 TEST(InclusaoCondicoes, TypedTextsBecomeLiteralsAndUnreadableDatesRaise) {
@@ -159,10 +158,10 @@ TEST(InclusaoCondicoes, TypedTextsBecomeLiteralsAndUnreadableDatesRaise) {
     }
     for (const auto& [Texto, Tipo] : {std::pair{"amanhã", tiDate}, {"13/2023", tiDate01_MM_AAAA}, {"2023", tiDateAAAAMM},
                                       {"31/02", tiDateDD_MM_2000}, {"'2023-13-05'", tiDate}}) {
-        EXPECT_NE(Erro([&] { ConverterTextoParaVariant(QString::fromUtf8(Texto), Tipo); }), QStringLiteral("<none>"))
+        EXPECT_NE(testutil::RaisedMessage([&] { ConverterTextoParaVariant(QString::fromUtf8(Texto), Tipo); }), QStringLiteral("<none>"))
             << Texto;
     }
-    EXPECT_EQ(Erro([] { ConverterTextoParaVariant(QStringLiteral("x"), tiUnknown); }),
+    EXPECT_EQ(testutil::RaisedMessage([] { ConverterTextoParaVariant(QStringLiteral("x"), tiUnknown); }),
               QStringLiteral("Erro: ValorParaSQL tipo não suportado: ftUnknown"));
     nUtil::DefinirModoTeste(false);
 }

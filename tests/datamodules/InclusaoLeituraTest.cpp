@@ -13,7 +13,6 @@
 namespace {
 
 using inclusaoteste::Descrever;
-using inclusaoteste::Erro;
 using inclusaoteste::Ler;
 using inclusaoteste::Normalizado;
 
@@ -66,7 +65,7 @@ TEST(InclusaoLeitura, TextsGiveTheirTermsOrTheFormatAndRangeErrors) {
     for (const TCasoLeitura& C : Casos) {
         const QString Texto = QString::fromUtf8(C.Texto);
         if (!C.Erro.isEmpty()) {
-            EXPECT_EQ(Erro([&] { Ler(Texto, C.Tipos); }), C.Erro) << C.Texto;
+            EXPECT_EQ(testutil::RaisedMessage([&] { Ler(Texto, C.Tipos); }), C.Erro) << C.Texto;
         } else {
             EXPECT_EQ(Descrever(Ler(Texto, C.Tipos)), C.Termos) << C.Texto;
         }
@@ -108,14 +107,14 @@ TEST(InclusaoLeitura, ValuesTakeTheTypeOfTheirField) {
     }
     EXPECT_EQ(nUtilInclusao::AnoAtual(), QStringLiteral("2009"));
     nUtil::DefinirModoTeste(false);
-    EXPECT_NE(Erro([] { Ler(QStringLiteral("31/02/2022"), {tiDate}); }), QStringLiteral("<none>"));
+    EXPECT_NE(testutil::RaisedMessage([] { Ler(QStringLiteral("31/02/2022"), {tiDate}); }), QStringLiteral("<none>"));
 }
 
 TEST(InclusaoLeitura, WithTheFullStopAsDecimalSeparatorTwoFullStopsAfterANumberAreRefused) {
     TFormatSettings& F = rtl::FormatSettings();
     F.DecimalSeparator = u'.';
     F.ThousandSeparator = u',';
-    EXPECT_EQ(Erro([] { Ler(QStringLiteral("1..5"), {tiNumeric}); }), Formato(QStringLiteral("1..5")));
+    EXPECT_EQ(testutil::RaisedMessage([] { Ler(QStringLiteral("1..5"), {tiNumeric}); }), Formato(QStringLiteral("1..5")));
     const QStringList Termos = Descrever(Ler(QStringLiteral("1.5;2"), {tiNumeric}));
     rtl::ResetFormatSettings();
     EXPECT_EQ(Termos, (QStringList{"=1.5", "=2"}));
@@ -221,23 +220,23 @@ TEST(InclusaoMembro, CompareVariantOrdersValuesAndRefusesArraysOfOtherShapes) {
     EXPECT_EQ(CompareVariant(rtl::VarArrayOf({1, 2}), rtl::VarArrayOf({1, 2})), 0);
 
     const QVariant Linha = rtl::VarArrayCreate({0, 1}, rtl::varVariant);
-    EXPECT_EQ(Erro([&] { CompareVariant(Linha, rtl::VarArrayCreate({0, 1, 0, 1}, rtl::varVariant)); }),
+    EXPECT_EQ(testutil::RaisedMessage([&] { CompareVariant(Linha, rtl::VarArrayCreate({0, 1, 0, 1}, rtl::varVariant)); }),
               QStringLiteral("Não é possível com quantia diferente de dimensões."));
-    EXPECT_EQ(Erro([&] { CompareVariant(Linha, rtl::VarArrayCreate({1, 2}, rtl::varVariant)); }),
+    EXPECT_EQ(testutil::RaisedMessage([&] { CompareVariant(Linha, rtl::VarArrayCreate({1, 2}, rtl::varVariant)); }),
               QStringLiteral("Não é baixo possível com quantia diferente de."));
-    EXPECT_EQ(Erro([&] { CompareVariant(Linha, rtl::VarArrayCreate({0, 2}, rtl::varVariant)); }),
+    EXPECT_EQ(testutil::RaisedMessage([&] { CompareVariant(Linha, rtl::VarArrayCreate({0, 2}, rtl::varVariant)); }),
               QStringLiteral("Não é possível com quantia diferente de alto."));
-    EXPECT_EQ(Erro([&] { CompareVariant(Linha, 1); }),
+    EXPECT_EQ(testutil::RaisedMessage([&] { CompareVariant(Linha, 1); }),
               QStringLiteral("É necessário implementar esta parte do [CompareVariant] como só um vai ordem."));
 }
 
 // Texts typed by users: large, unbalanced or deep inputs end in a result or one of the errors.
 TEST(InclusaoLeitura, LargeAndMalformedTextsEndInAResultOrAnError) {
     const QString Mega(1 << 20, u'7');
-    EXPECT_NE(Erro([&] { Ler(Mega, {tiNumeric}); }), QStringLiteral("<none>"));  // no such number
+    EXPECT_NE(testutil::RaisedMessage([&] { Ler(Mega, {tiNumeric}); }), QStringLiteral("<none>"));  // no such number
     EXPECT_EQ(Ler(Mega, {tiString}).size(), 1);
     EXPECT_EQ(Ler(QStringLiteral("'a;b..c"), {tiString}).size(), 1);
-    EXPECT_EQ(Erro([] { Ler(QStringLiteral("((1;2)"), {tiNumeric, tiNumeric}); }), Formato(QStringLiteral("''1;2'")));
+    EXPECT_EQ(testutil::RaisedMessage([] { Ler(QStringLiteral("((1;2)"), {tiNumeric, tiNumeric}); }), Formato(QStringLiteral("''1;2'")));
 
     QStringList Campos;
     TnpqDnyATypeInclusionExV Tipos;
@@ -245,10 +244,21 @@ TEST(InclusaoLeitura, LargeAndMalformedTextsEndInAResultOrAnError) {
         Campos << QString::number(I);
         Tipos << tiNumeric;
     }
-    const TnpqDynAVariantPairEx T = Ler(u'(' + Campos.join(u';') + u')', Tipos);
+    const QString Tupla = u'(' + Campos.join(u';') + u')';
+    const TnpqDynAVariantPairEx T = Ler(Tupla, Tipos);
     ASSERT_EQ(T.size(), 1);
     ASSERT_EQ(T[0].Val1.toList().size(), 1000);
     EXPECT_EQ(T[0].Val1.toList().back().toLongLong(), 999);
+    // The comparison of a key of 1,000 fields names every leading field once per later field.
+    const QString Condicao = nUtilInclusao::FilterIntervalIdent(Campos, Tupla + QStringLiteral(".."), Tipos, true, 0);
+    EXPECT_EQ(Condicao.count(QStringLiteral(" or ")), 999);
+
+    // 100,000 values: one IN list, each value once.
+    QStringList Valores;
+    for (int I = 0; I < 100000; ++I) {
+        Valores << QString::number((I * 7919) % 100000);
+    }
+    EXPECT_EQ(nUtilInclusao::FilterIntervalIdent({"F"}, Valores.join(u';'), {tiNumeric}, true, 0).count(u','), 99999);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the interval-text tests: terms as short texts and the error a call raises.
+// Helpers of the interval-text tests: terms as short texts, read and normalised.
 #include <QString>
 #include <QStringList>
 
@@ -54,17 +54,6 @@ inline TnpqDynAVariantPairEx Normalizado(const QString& Texto, const TnpqDnyATyp
     TnpqDynAVariantPairEx Termos = Ler(Texto, Tipos);
     nUtilInclusao::NormalizarInclusao(Termos);
     return Termos;
-}
-
-// The message of what the call raises, "<none>" when it returns.
-template <class F>
-QString Erro(F&& Chamada) {
-    try {
-        Chamada();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return QStringLiteral("<none>");
 }
 
 }  // namespace inclusaoteste

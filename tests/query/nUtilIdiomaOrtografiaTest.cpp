@@ -14,14 +14,7 @@ namespace {
 
 using tresbancos::TBanco;
 
-QString ErroDe(const std::function<void()>& Chamada) {
-    try {
-        Chamada();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return QStringLiteral("<none>");
-}
+using testutil::RaisedMessage;
 
 class nUtilIdiomaOrtografiaTest : public ::testing::TestWithParam<TBanco> {
 protected:
@@ -130,8 +123,8 @@ TEST_P(nUtilIdiomaOrtografiaTest, ADatabaseErrorLeavesTheLanguageAndItsPairs) {
                           : GetParam() == TBanco::PostgreSQL ? QStringLiteral("tarnex_nao_existe")
                                                              : testutil::TempPath(QStringLiteral("sem_tabela.db"));
     DM->nSQLConnection->Params()->SetValue(QStringLiteral("Database"), Outro);
-    EXPECT_NE(ErroDe([&] { I.SetCodigoIdioma(3); }), QStringLiteral("<none>"));
-    EXPECT_NE(ErroDe([&] { I.Refresh(); }), QStringLiteral("<none>"));
+    EXPECT_NE(RaisedMessage([&] { I.SetCodigoIdioma(3); }), QStringLiteral("<none>"));
+    EXPECT_NE(RaisedMessage([&] { I.Refresh(); }), QStringLiteral("<none>"));
     EXPECT_EQ(I.CodigoIdioma(), 2);
     EXPECT_EQ(I.TentarTraduzirTexto(QStringLiteral("Valor total:")), QStringLiteral("Total amount:"));
 }
@@ -142,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Bancos, nUtilIdiomaOrtografiaTest,
 
 TEST(nUtilIdiomaOrtografia, WithoutAConnectionModuleALanguageCannotBeSet) {
     TnUtilIdiomaOrtografia I;
-    EXPECT_EQ(ErroDe([&] { I.SetCodigoIdioma(2); }),
+    EXPECT_EQ(RaisedMessage([&] { I.SetCodigoIdioma(2); }),
               QStringLiteral("TnUtilIdiomaOrtografia: não há conexão com o banco de dados."));
     EXPECT_EQ(I.CodigoIdioma(), 0);
     I.SetCodigoIdioma(0);

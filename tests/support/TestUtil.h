@@ -78,6 +78,17 @@ inline QString MessageOf(const std::exception& E) {
     return rtl::ExceptionMessage(E);
 }
 
+// The message of the exception Call raises, "<none>" when it returns.
+template <class F>
+QString RaisedMessage(F&& Call) {
+    try {
+        Call();
+    } catch (const std::exception& E) {
+        return MessageOf(E);
+    }
+    return QStringLiteral("<none>");
+}
+
 inline void WriteAll(const QString& Path, const QByteArray& Bytes) {
     QFile File(Path);
     ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate)) << Path.toStdString();
