@@ -801,6 +801,9 @@ void NormalizarInclusao(TnpqDynAVariantPairEx& ATermos) {
             case relSobrepoeFim:
                 if (B.Typ != xpetLesser) {
                     A.Val1 = B.Val1;
+                    if (A.Typ == xpetGreater) {
+                        A.Val2 = A.Val1;  // an open term keeps its bound in both values
+                    }
                 } else if (A.Typ != xpetGreater) {
                     A.Typ = xpetLesser;
                     A.Val1 = A.Val2;

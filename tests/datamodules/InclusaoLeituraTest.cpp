@@ -142,6 +142,7 @@ TEST(InclusaoNormalizar, TermsAreOrderedAndMerged) {
         {"3..;5..", {"3.."}},
         {"..3;..5", {"..5"}},
         {"20;..10;15..;12", {"..10", "=12", "15.."}},
+        {"9..12;10..12;11..", {"9.."}},  // the open end keeps its new bound for the next merge
         {"", {}},
     };
     for (const auto& C : Casos) {
@@ -151,29 +152,39 @@ TEST(InclusaoNormalizar, TermsAreOrderedAndMerged) {
               (QStringList{"=(1;2)", "(1;5)..(3;0)"}));
 }
 
-// Closed terms only: normalising keeps the admitted values and leaves ordered, disjoint terms.
-TEST(InclusaoNormalizar, RandomClosedTermsKeepTheirValuesAndEndOrderedAndDisjoint) {
+// Closed terms with open ends of one direction: normalising keeps the admitted values (open ends
+// of both directions meet as a range instead, see above) and leaves ordered, disjoint terms.
+TEST(InclusaoNormalizar, RandomTermsKeepTheirValuesAndEndOrderedAndDisjoint) {
     QRandomGenerator Gerador(20261227);
-    for (int Rodada = 0; Rodada < 300; ++Rodada) {
+    const auto Tem = [](const TnpqVariantPairEx& T, int V) {
+        return (T.Typ == xpetLesser || V >= T.Val1.toLongLong()) && (T.Typ == xpetGreater || V <= T.Val2.toLongLong());
+    };
+    for (int Rodada = 0; Rodada < 600; ++Rodada) {
+        const int Aberto = Rodada % 3;  // 0 none, 1 "..b", 2 "a.."
         QStringList Partes;
         const int Quantos = 1 + Gerador.bounded(8);
         for (int I = 0; I < Quantos; ++I) {
             const int A = Gerador.bounded(20);
             const int B = A + Gerador.bounded(5);
-            Partes << (Gerador.bounded(3) == 0 ? QString::number(A) : QStringLiteral("%1..%2").arg(A).arg(B));
+            const int Forma = Gerador.bounded(Aberto == 0 ? 2 : 3);
+            Partes << (Forma == 0   ? QString::number(A)
+                       : Forma == 1 ? QStringLiteral("%1..%2").arg(A).arg(B)
+                       : Aberto == 1 ? QStringLiteral("..%1").arg(B)
+                                     : QStringLiteral("%1..").arg(A));
         }
         const QString Texto = Partes.join(u';');
         const TnpqDynAVariantPairEx Lidos = Ler(Texto, {tiNumeric});
         const TnpqDynAVariantPairEx Termos = Normalizado(Texto, {tiNumeric});
         for (int V = -1; V <= 25; ++V) {
-            const auto Tem = [V](const TnpqVariantPairEx& T) {
-                return V >= T.Val1.toLongLong() && V <= T.Val2.toLongLong();
-            };
-            EXPECT_EQ(std::any_of(Lidos.begin(), Lidos.end(), Tem), std::any_of(Termos.begin(), Termos.end(), Tem))
+            const auto Contem = [&](const TnpqVariantPairEx& T) { return Tem(T, V); };
+            EXPECT_EQ(std::any_of(Lidos.begin(), Lidos.end(), Contem), std::any_of(Termos.begin(), Termos.end(), Contem))
                 << Texto.toStdString() << " value " << V;
         }
         for (qsizetype I = 1; I < Termos.size(); ++I) {
-            EXPECT_LT(Termos[I - 1].Val2.toLongLong(), Termos[I].Val1.toLongLong()) << Texto.toStdString();
+            const TnpqVariantPairEx& P = Termos[I - 1];
+            const TnpqVariantPairEx& Q = Termos[I];
+            EXPECT_TRUE(P.Typ != xpetGreater && Q.Typ != xpetLesser && P.Val2.toLongLong() < Q.Val1.toLongLong())
+                << Texto.toStdString();
         }
     }
 }
