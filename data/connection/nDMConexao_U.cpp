@@ -5,8 +5,11 @@
 #include <memory>
 
 #include "core/nTimer_U.h"
+#include "core/nUtil/Ganchos.h"
 #include "core/nUtil/Modos.h"
+#include "core/nUtil/Pilha.h"
 #include "core/nUtil/Produto.h"
+#include "core/nUtilArquivo/Arquivos.h"
 #include "core/nUtilArquivo/Registro.h"
 #include "core/nUtilArquivo/Suporte.h"
 #include "core/nUtilArquivo/VersoesFirebird.h"
@@ -17,6 +20,10 @@
 #include "data/connection/nFDQuery_U.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "data/connection/nSQLDataSet_U.h"
+#include "data/datasets/nClientDataSet_U.h"
+#include "data/datasets/nDMClientDataSet_U.h"
+#include "data/datasets/nDataSetHelper_U.h"
+#include "data/util/nUtilDB/Registros.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/Fields.h"
 #include "platform/os/Process.h"
@@ -68,6 +75,14 @@ QString MensagemDe(const std::exception& E) {
         return Ex->Message();
     }
     return QString::fromUtf8(E.what());
+}
+
+// The SQL text of a query, else what the uniform operations call the command text.
+QString TextoComando(TDataSet* DS) {
+    if (const auto* Q = dynamic_cast<const TnFDQuery*>(DS)) {
+        return Q->CommandText();
+    }
+    return TnDataSetHelper::GetCommandText(DS);
 }
 
 bool EhFerramentaSQL() {
@@ -158,6 +173,103 @@ void TnDMConexao::ReiniciarTimerControleConexao() {
     if (TimerControleConexao != nullptr) {
         TimerControleConexao->SetEnabled(true);
     }
+}
+
+// --- Connection upkeep -------------------------------------------------------------------------------
+
+bool TnDMConexao::PodeDesconectar() const {
+    return nSQLConnection->TipoCon() == TTipoCon::FireBird || !nUtilConfig::nConfig().NaoDesconectarBanco();
+}
+
+QVariant TnDMConexao::GuardarEdicao(TDataSet* DataSet) {
+    if (DataSet->State() != dsEdit) {
+        return QVariant();
+    }
+    DataSet->UpdateRecord();
+    QVariant Valores;
+    nUtilDB::PegarValoresCampos(DataSet, Valores, QString());
+    DataSet->Cancel();
+    return Valores;
+}
+
+void TnDMConexao::RestaurarEdicao(TDataSet* DataSet, const QVariant& Valores) {
+    if (Valores.isNull()) {
+        return;
+    }
+    DataSet->Edit();
+    nUtilDB::SetarValoresCampos(DataSet, Valores, QString());
+}
+
+void TnDMConexao::LastAll(bool MostrarProgresso) {
+    (void)MostrarProgresso;
+    nUtil::Logar(this, QStringLiteral("LastAll"));
+    if (!nSQLConnection->Connected() || !PodeDesconectar()) {
+        return;
+    }
+    // The count is read again on every pass: fetching may open or free datasets.
+    for (Integer I = 0; I < nSQLConnection->DataSetCount(); ++I) {
+        TFDDataSet* DS = nSQLConnection->DataSets(I);
+        if (!DS->Active()) {
+            TnDataSetHelper::SetPrepared(DS, false);
+            continue;
+        }
+        if (auto* DM = dynamic_cast<TnDMClientDataSet*>(DS->Owner())) {
+            TnClientDataSet* CDS = DM->nClientDataSet;
+            if (!CDS->Active() || CDS->ProviderEOF() || (CDS->State() != dsBrowse && CDS->State() != dsEdit)) {
+                continue;
+            }
+            QVariant Edicao;
+            try {
+                Edicao = GuardarEdicao(CDS);
+                CDS->SetSavePoint();
+                try {
+                    CDS->Last();
+                } catch (...) {
+                    CDS->RestoreSavePoint();
+                    throw;
+                }
+                CDS->RestoreSavePoint();
+            } catch (const std::exception& E) {
+                // A failing fetch must not stop the commit or the close that called LastAll.
+                nUtil::Logar(this, QStringLiteral("LastAll erro ") + CDS->Name() + QStringLiteral(": ") + MensagemDe(E));
+            }
+            try {
+                RestaurarEdicao(CDS, Edicao);
+            } catch (const std::exception& E) {
+                nUtil::Logar(this, QStringLiteral("LastAll erro ao restaurar a edição ") + CDS->Name() +
+                                       QStringLiteral(": ") + MensagemDe(E));
+            }
+            continue;
+        }
+        nUtil::NotificarEvento(nullptr, true, 1,
+                               QStringLiteral("LastAll.Active ") + DS->Name() + u' ' + TextoComando(DS),
+                               nUtil::teDialogoOuExecucao, 0);
+        DS->Close();
+        TnDataSetHelper::SetPrepared(DS, false);
+    }
+    nUtil::Logar(this, QStringLiteral("LastAll. fim"));
+}
+
+void TnDMConexao::Reconectar(Integer Milissegundos) {
+    if (!PodeDesconectar()) {
+        return;
+    }
+    if (FTransactionCount > 0) {
+        try {
+            nUtilArquivo::GravarArquivo(nUtil::PegarPilhaChamadas(),
+                                        nUtil::PegarDirTemp() + QStringLiteral("erro_reconectar_transacao_aberta.txt"));
+        } catch (...) {
+            // The file only helps support staff; the error below is what matters.
+        }
+        throw Exception(QStringLiteral("TnDMConexao.Reconectar FTransactionCount = ") + QString::number(FTransactionCount) +
+                        QStringLiteral(" e não pode-se desconectar com uma transação aberta."));
+    }
+    if (nSQLConnection->Connected()) {
+        LastAll(true);
+    }
+    nSQLConnection->Close();
+    rtl::Sleep(static_cast<Cardinal>(qMax(Milissegundos, 0)));
+    nSQLConnection->Open();
 }
 
 // --- After connect ----------------------------------------------------------------------------------

@@ -80,6 +80,26 @@ public:
     // Arms the timer again from now.
     void ReiniciarTimerControleConexao();
 
+    // --- Connection upkeep ------------------------------------------------------------------------
+    // Nesting depth of the module's transactions (0 at rest).
+    Integer TransactionCount() const { return FTransactionCount; }
+    // Whether the connection may be closed and reopened: always on Firebird, on the other kinds
+    // unless the switch "nao.desconectar" is on.
+    bool PodeDesconectar() const;
+    // Fetches the rest of every open result of nSQLConnection, so that a commit or a close
+    // loses no rows: logs "LastAll" (and "LastAll. fim"); nothing more unless connected and
+    // PodeDesconectar. Per dataset of the connection: an inactive one is unprepared; the query
+    // of a table data module whose client dataset is in browse or edit and has rows to come has
+    // them fetched (position kept, an edit kept and put back in edit with its values; a failing
+    // fetch is logged, not raised); any other active one is reported to the activity hook
+    // ("LastAll.Active " + name + " " + command text), closed and unprepared.
+    void LastAll(bool MostrarProgresso);
+    // Closes and reopens the connection, Milissegundos apart (rtl::Sleep), after LastAll when
+    // connected; nothing unless PodeDesconectar. Inside a transaction of the module it writes
+    // the call stack to PegarDirTemp() + "erro_reconectar_transacao_aberta.txt" and raises,
+    // leaving the connection as it is.
+    void Reconectar(Integer Milissegundos);
+
     // The executable file name of the suite's SQL tool, whose connection stays open after a
     // version problem (compared ignoring case); empty: no program is that tool.
     static inline QString NomeFerramentaSQL;
@@ -150,6 +170,12 @@ private:
     // Closes nSQLConnection unless it is Oracle's (and, with ExcetoFerramenta, unless this is
     // the SQL tool).
     void FecharConexao(bool ExcetoFerramenta);
+    // LastAll's keeping of an edit in progress: in dsEdit the record's values (after
+    // UpdateRecord) and the edit cancelled; Null otherwise. Back in edit with them afterwards.
+    static QVariant GuardarEdicao(TDataSet* DataSet);
+    static void RestaurarEdicao(TDataSet* DataSet, const QVariant& Valores);
+
+    Integer FTransactionCount = 0;
     QString FVersaoCache;
     Cardinal FContadorTransacoesNovas = 0;
     // The clones of NovaConexao alive, with their transactions.

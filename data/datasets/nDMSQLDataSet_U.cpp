@@ -1,0 +1,79 @@
+#include "data/datasets/nDMSQLDataSet_U.h"
+
+#include "data/connection/nDMConexao_U.h"
+#include "data/connection/nSQLConnection_U.h"
+#include "data/connection/nSQLDataSet_U.h"
+#include "platform/db/Fields.h"
+#include "platform/rtl/Exceptions.h"
+
+TARNEX_IMPLEMENT_CLASS(TnDMSQLDataSet) {}
+
+TnDMSQLDataSet::TnDMSQLDataSet(TComponent* AOwner) : TnDM(AOwner) {
+    SetName(QStringLiteral("nDMSQLDataSet"));
+    nSQLDataSet = new TnSQLDataSet(this);
+    nSQLDataSet->SetName(QStringLiteral("nSQLDataSet"));
+    nSQLDataSet->ParamCheck = false;
+    if (nDMConexao_U::nDMConexao != nullptr) {
+        nSQLDataSet->SetSQLConnection(nDMConexao_U::nDMConexao->nSQLConnection);
+    }
+}
+
+TnDMSQLDataSet::~TnDMSQLDataSet() {
+    if (nDMSQLDataSet_U::nDMSQLDataSet == this) {
+        nDMSQLDataSet_U::nDMSQLDataSet = nullptr;
+    }
+}
+
+QVariant TnDMSQLDataSet::PegarValorCampo(const QString& ATabela, const QString& ACampo, const QString& AFiltro) {
+    TnSQLConnection* Conexao = nSQLDataSet->SQLConnection();
+    if (Conexao == nullptr && nDMConexao_U::nDMConexao != nullptr) {
+        Conexao = nDMConexao_U::nDMConexao->nSQLConnection;
+        nSQLDataSet->SetSQLConnection(Conexao);
+    }
+    if (Conexao == nullptr) {
+        throw Exception(QStringLiteral("TnDMSQLDataSet.PegarValorCampo: nenhuma conexão disponível."));
+    }
+    QString SQL = QStringLiteral("select ") + ACampo;
+    if (ATabela.trimmed() == QStringLiteral("~")) {
+        switch (Conexao->TipoCon()) {
+            case TTipoCon::FireBird:
+                SQL += QStringLiteral(" from RDB$DATABASE");
+                break;
+            case TTipoCon::Oracle:
+                SQL += QStringLiteral(" from DUAL");
+                break;
+            case TTipoCon::MSSQL:
+            case TTipoCon::PostgreSQL:
+            case TTipoCon::OpenOdbc:
+                break;
+        }
+    } else {
+        SQL += QStringLiteral(" from ") + ATabela;
+    }
+    if (!AFiltro.trimmed().isEmpty()) {
+        SQL += QStringLiteral(" where ") + AFiltro;
+    }
+    nSQLDataSet->Close();
+    nSQLDataSet->SetCommandText(SQL);
+    nSQLDataSet->Open();
+    QVariant Resultado;
+    try {
+        if (!nSQLDataSet->IsEmpty()) {
+            TFields* Campos = nSQLDataSet->Fields();
+            if (Campos->Count() == 1) {
+                Resultado = Campos->Fields(0)->Value();
+            } else {
+                QVariantList Valores;
+                for (Integer I = 0; I < Campos->Count(); ++I) {
+                    Valores << Campos->Fields(I)->Value();
+                }
+                Resultado = Valores;
+            }
+        }
+    } catch (...) {
+        nSQLDataSet->Close();
+        throw;
+    }
+    nSQLDataSet->Close();
+    return Resultado;
+}

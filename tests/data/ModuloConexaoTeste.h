@@ -1,0 +1,95 @@
+#pragma once
+// A connection module (TnDMConexao, in nDMConexao_U::nDMConexao) on a database of its own for
+// the data-module tests: an embedded Firebird file or a PostgreSQL schema of scripts/test-env,
+// made with the given statements. "{s}" in a statement or table name is the schema prefix
+// (empty on Firebird, "schema." on PostgreSQL).
+#include <unistd.h>
+
+#include <QFile>
+#include <memory>
+
+#include "core/nTipos.h"
+#include "core/nUtilConfig.h"
+#include "core/nUtilLogar.h"
+#include "data/connection/nDMConexao_U.h"
+#include "data/connection/nSQLConnection_U.h"
+#include "platform/db/FDConnection.h"
+#include "tests/data/BancosTeste.h"
+#include "tests/support/TestUtil.h"
+
+namespace moduloteste {
+
+class TBancoModulo {
+public:
+    TBancoModulo(bool PostgreSQL, const QStringList& Comandos) : FPostgreSQL(PostgreSQL) {
+        static int Sequencia = 0;
+        ++Sequencia;
+        if (PostgreSQL) {
+            FEsquema = QStringLiteral("dmc_%1_%2").arg(getpid()).arg(Sequencia);
+            TFDConnection Pg;
+            bancoteste::Configurar(Pg, bancoteste::PgParams());
+            Pg.ExecSQL(QStringLiteral("drop schema if exists %1 cascade").arg(FEsquema));
+            Pg.ExecSQL(QStringLiteral("create schema %1").arg(FEsquema));
+            for (const QString& Comando : Comandos) {
+                Pg.ExecSQL(Texto(Comando));
+            }
+        } else {
+            FArquivo = testutil::RequireEnv("TARNEX_TEST_FB_DIR") +
+                       QStringLiteral("/dmmod_%1_%2.fdb").arg(getpid()).arg(Sequencia);
+            QStringList Prontos;
+            for (const QString& Comando : Comandos) {
+                Prontos << Texto(Comando);
+            }
+            bancoteste::CriarFirebirdEmbutido(FArquivo, Prontos);
+        }
+        DM = std::make_unique<TnDMConexao>();
+        DM->ModoTeste = true;
+        // The Firebird version checks after connect are covered elsewhere.
+        DM->TransacoesVerificadas = true;
+        DM->VersaoBibliotecaCliente = QStringLiteral("-");
+        if (PostgreSQL) {
+            bancoteste::Configurar(*DM->nSQLConnection, bancoteste::PgParams());
+        } else {
+            bancoteste::ConfigurarFirebird(*DM->nSQLConnection, FArquivo);
+        }
+        nDMConexao_U::nDMConexao = DM.get();
+    }
+    ~TBancoModulo() {
+        DM.reset();
+        FDManager().DeleteConnectionDef(QStringLiteral("tarnex"));
+        bancoteste::ApagarBancos(FEsquema, FArquivo.isEmpty() ? QStringList() : QStringList{FArquivo});
+        nTipos::ResetTipoConAtual();
+    }
+    TBancoModulo(const TBancoModulo&) = delete;
+    TBancoModulo& operator=(const TBancoModulo&) = delete;
+
+    bool PostgreSQL() const { return FPostgreSQL; }
+    // Comando with "{s}" replaced by the schema prefix.
+    QString Texto(const QString& Comando) const {
+        QString R = Comando;
+        return R.replace(QStringLiteral("{s}"), FEsquema.isEmpty() ? QString() : FEsquema + u'.');
+    }
+    // The rows of Tabela ("{s}" allowed) seen from a connection of its own.
+    Integer Contar(const QString& Tabela) const {
+        TFDConnection C;
+        if (FPostgreSQL) {
+            bancoteste::Configurar(C, bancoteste::PgParams());
+        } else {
+            bancoteste::ConfigurarFirebird(C, FArquivo);
+        }
+        return bancoteste::Contar(C, Texto(Tabela));
+    }
+
+    std::unique_ptr<TnDMConexao> DM;
+
+private:
+    bool FPostgreSQL;
+    QString FEsquema;
+    QString FArquivo;
+};
+
+inline std::string NomeBanco(const ::testing::TestParamInfo<bool>& Info) {
+    return Info.param ? "PostgreSQL" : "Firebird";
+}
+
+}  // namespace moduloteste
