@@ -191,7 +191,12 @@ Int64 LinhasProcessadas() {
     return ContadorLinhas.load(std::memory_order_relaxed);
 }
 
+std::unique_ptr<InProgressoSimples> CriarProgresso(TComponent* AOwner) {
+    return GanchoCriarProgresso(AOwner);
+}
+
 void ReiniciarGanchos() {
+    GanchoCriarProgresso.Limpar();
     GanchoEmTransacaoAtiva.Limpar();
     GanchoDescreverUltimaExcecao.Limpar();
     GanchoPegarStackList.Limpar();

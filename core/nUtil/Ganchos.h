@@ -113,6 +113,18 @@ private:
     std::atomic<TRotina> FAtual{nullptr};
 };
 
+// A progress display made for non-visual code (the connection module's LastAll): one bar from
+// a minimum to a maximum with a text, shown on the main form on demand. Freeing it removes it.
+class InProgressoSimples {
+public:
+    virtual ~InProgressoSimples() = default;
+    virtual void ConfigurarTotal(Integer AMinimo, Integer AMaximo) = 0;
+    virtual void SetTextoTotal(const QString& ATexto) = 0;
+    // Shows it on the main form with ATexto.
+    virtual void Mostrar(const QString& ATexto) = 0;
+    virtual void IncTotal() = 0;
+};
+
 // ---- Signatures --------------------------------------------------------------------------------
 using TEmTransacaoAtivaMetodo = TEvent<bool()>;
 // The unit's auxiliary text (by reference) and the text.
@@ -144,6 +156,8 @@ using TPerguntarRotina = Integer(const QString& AMsg, TMsgDlgType ATipo, const Q
 // The module or routine and one of its objects.
 using TNotificarNuvemRotina = void(TObject* AModulo, TObject* AObjeto);
 using TPegarMemoriaAlocadaRotina = UInt64();
+// A new progress display owned by AOwner.
+using TCriarProgressoRotina = std::unique_ptr<InProgressoSimples>(TComponent* AOwner);
 
 // ---- The hook table ----------------------------------------------------------------------------
 inline constinit TGanchoMetodo<TEmTransacaoAtivaMetodo> GanchoEmTransacaoAtiva;
@@ -179,6 +193,8 @@ inline constinit TGanchoRotina<void(QString& AResultado)> GanchoDescreverUltimaE
 inline constinit TGanchoRotina<void(QString& AResultado)> GanchoPegarStackList;
 // The memory-report unit's counter of allocated bytes.
 inline constinit TGanchoRotina<TPegarMemoriaAlocadaRotina> GanchoPegarMemoriaAlocada;
+// The UI's progress frame; empty in programs without one.
+inline constinit TGanchoRotina<TCriarProgressoRotina> GanchoCriarProgresso;
 
 // ---- Activity-event kinds (NotificarEvento's ATipo; the hook interprets them) -----------------
 enum TTipoEvento : Byte {
@@ -237,6 +253,8 @@ void ExportarDataSetDelimitado(TDataSet* ADataSet, const QString& AArquivo);
 void NotificarSequenciaProcessoAtualizada(TObject* AExecutor);
 void ConfigurarParametro(TObject* AControle);
 void NotificarNuvem(TObject* AModulo, TObject* AObjeto);
+// A progress display owned by AOwner; nullptr while the hook is empty.
+std::unique_ptr<InProgressoSimples> CriarProgresso(TComponent* AOwner);
 
 // ---- Rows counter ------------------------------------------------------------------------------
 // The process-wide count of rows that executions affected or fetched: the query classes add to

@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "core/nTimer_U.h"
+#include "core/nUtil/Datas.h"
 #include "core/nUtil/Ganchos.h"
 #include "core/nUtil/Modos.h"
 #include "core/nUtil/Pilha.h"
 #include "core/nUtil/Produto.h"
+#include "core/nUtil/Tempo.h"
 #include "core/nUtilArquivo/Arquivos.h"
 #include "core/nUtilArquivo/Registro.h"
 #include "core/nUtilArquivo/Suporte.h"
@@ -22,6 +24,7 @@
 #include "data/connection/nSQLDataSet_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMClientDataSet_U.h"
+#include "data/datasets/nDMSQLDataSet_U.h"
 #include "data/datasets/nDataSetHelper_U.h"
 #include "data/util/nUtilDB/Registros.h"
 #include "platform/classes/StringList.h"
@@ -75,6 +78,22 @@ QString MensagemDe(const std::exception& E) {
         return Ex->Message();
     }
     return QString::fromUtf8(E.what());
+}
+
+const QString ChaveTransacao = QStringLiteral("0000000321");
+
+TTransactionDesc Descritor(Integer Id) {
+    TTransactionDesc TD;
+    TD.TransactionID = static_cast<LongWord>(Id);
+    TD.GlobalID = 0;
+    TD.IsolationLevel = xilREADCOMMITTED;
+    TD.CustomIsolation = 0;
+    return TD;
+}
+
+// Milliseconds from Desde to now on the 32-bit tick count, right across its wrap.
+Cardinal DecorridoDesde(Cardinal Desde) {
+    return rtl::GetTickCount() - Desde;
 }
 
 // The SQL text of a query, else what the uniform operations call the command text.
@@ -175,6 +194,185 @@ void TnDMConexao::ReiniciarTimerControleConexao() {
     }
 }
 
+// --- Nested transactions -----------------------------------------------------------------------------
+
+void TnDMConexao::StartTransaction(Integer Id, bool Marca, bool SomenteLeitura) {
+    if (FTransactionCount == 0) {
+        const TTransactionDesc TD = Descritor(Id);
+        FTransacaoExterna = nSQLConnection->InTransaction();
+        if (!FTransacaoExterna) {
+            if (SomenteLeitura) {
+                nSQLConnection->StartTransactionRO(TD);
+            } else {
+                nSQLConnection->StartTransaction(TD);
+            }
+        } else if (!SomenteLeitura && nSQLConnection->TxOptions()->ReadOnly) {
+            // The read-only work ends once its rows are fetched.
+            LastAll(true);
+            FTransacaoExterna = nSQLConnection->InTransaction();
+            if (!FTransacaoExterna) {
+                nSQLConnection->StartTransaction(TD);
+            }
+        }
+        FMarcaTransacao = Marca;
+        FDesfeitaNivelInterno = false;
+    } else if (FTransactionCount < 0) {
+        throw Exception(QStringLiteral("TnDMConexao.StartTransaction FTransactionCount = ") +
+                        QString::number(FTransactionCount) + QStringLiteral(" e não pode ser menor que 0"));
+    } else if (Marca != FMarcaTransacao && nUtil::EhUsoInterno() && !nUtil::EhModoTeste()) {
+        nDialogosDados::MostrarMensagem(QStringLiteral("Este processo apresentou uma falha no controle de transações. \r\n"
+                                                       "Informações do mesmo podem não ser gravadas corretamente.\r\n"
+                                                       "Contate o Suporte\r\nStack: \r\n") +
+                                        nUtil::PegarPilhaChamadas());
+    }
+    ++FTransactionCount;
+    nUtil::Logar(this, QStringLiteral("TnDMConexao.StartTransaction ") + QString::number(FTransactionCount));
+}
+
+void TnDMConexao::EncerrarTransacao(Integer Id, bool Confirmar) {
+    const TTransactionDesc TD = Descritor(Id);
+    const bool Desfazer = !Confirmar || FDesfeitaNivelInterno;
+    const bool Propria = !FTransacaoExterna;
+    FMarcaTransacao = true;
+    FTransacaoExterna = false;
+    FDesfeitaNivelInterno = false;
+    if (!Propria || !nSQLConnection->InTransaction()) {
+        return;
+    }
+    if (Desfazer) {
+        nSQLConnection->Rollback(TD);
+        return;
+    }
+    nSQLConnection->Commit(TD);
+    if (LastAllAoComitar && nSQLConnection->TipoCon() == TTipoCon::FireBird && DecorridoDesde(UltimoLastAll) > 30000) {
+        UltimoLastAll = rtl::GetTickCount();
+        LastAll(false);
+    }
+}
+
+void TnDMConexao::Commit(Integer Id) {
+    --FTransactionCount;
+    const bool DesfeitaAntes = FTransactionCount == 0 && FDesfeitaNivelInterno;
+    if (FTransactionCount == 0) {
+        EncerrarTransacao(Id, true);
+    } else if (FTransactionCount < 0) {
+        FTransactionCount = 0;
+    }
+    nUtil::Logar(this, QStringLiteral("TnDMConexao.Commit ") + QString::number(FTransactionCount));
+    if (DesfeitaAntes) {
+        throw Exception(QStringLiteral("TnDMConexao.Commit: a transação foi desfeita num nível interno."));
+    }
+}
+
+void TnDMConexao::RollBack(Integer Id) {
+    --FTransactionCount;
+    if (FTransactionCount == 0) {
+        EncerrarTransacao(Id, false);
+    } else if (FTransactionCount < 0) {
+        FTransactionCount = 0;
+    } else {
+        FDesfeitaNivelInterno = true;
+    }
+    nUtil::Logar(this, QStringLiteral("TnDMConexao.RollBack ") + QString::number(FTransactionCount));
+}
+
+void TnDMConexao::CommitAll(Integer Id) {
+    while (FTransactionCount > 0) {
+        Commit(Id);
+    }
+    if (nSQLConnection->InTransaction()) {
+        FTransactionCount = 1;
+        Commit(Id);
+    }
+}
+
+void TnDMConexao::ForceCommitStartTransaction(Integer Id) {
+    if (nSQLConnection->TipoCon() == TTipoCon::Oracle && !nUtilConfig::nConfig().ForceTran()) {
+        return;
+    }
+    if (DatasetPendente()) {
+        return;
+    }
+    if (!FMarcaTransacao || FDesfeitaNivelInterno || !nSQLConnection->InTransaction() ||
+        nSQLConnection->TxOptions()->ReadOnly) {
+        return;
+    }
+    const TTransactionDesc TD = Descritor(Id);
+    TnTempo Tempo;
+    nUtil::IniciarTempo(Tempo);
+    nSQLConnection->Commit(TD);
+    rtl::Sleep(100);
+    nSQLConnection->StartTransaction(TD);
+    nUtil::Logar(this, QStringLiteral("ForceCommitStartTransaction"));
+    nUtil::LogarSumario(nSQLConnection, ChaveTransacao, QStringLiteral("T"), QStringLiteral("ForceCommitStartTransaction"),
+                        nUtil::TempoDecorrido(Tempo), 1);
+}
+
+void TnDMConexao::ForceCommitStartTransactionPorTempo(Integer Id) {
+    const Integer Tempo = PegarTempoCTMilSeg();
+    if (Tempo == 0) {
+        return;
+    }
+    if (DecorridoDesde(UltimoForceCommit) > static_cast<Cardinal>(Tempo)) {
+        UltimoForceCommit = rtl::GetTickCount();
+        ForceCommitStartTransaction(Id);
+    }
+}
+
+Integer TnDMConexao::PegarTempoCTMilSeg() {
+    if (FTempoCTMilSeg != -1) {
+        return FTempoCTMilSeg;
+    }
+    try {
+        const std::unique_ptr<TnSQLConnection> Copia(nSQLConnection->NewConnection());
+        TnDMSQLDataSet Leitor;
+        Leitor.nSQLDataSet->SetSQLConnection(Copia.get());
+        const QVariant Valor = Leitor.PegarValorCampo(QStringLiteral("OPCAOSISTEMA"), QStringLiteral("TEMPOCTMILSEG"), QString());
+        Leitor.nSQLDataSet->SetSQLConnection(nullptr);
+        FTempoCTMilSeg = Valor.isNull() ? 0 : qMax(Valor.toInt(), 0);
+    } catch (const std::exception&) {
+        FTempoCTMilSeg = 10000;
+    }
+    return FTempoCTMilSeg;
+}
+
+bool TnDMConexao::DatasetPendente() {
+    bool Pendente = false;
+    for (Integer I = 0; I < nSQLConnection->DataSetCount(); ++I) {
+        TFDDataSet* DS = nSQLConnection->DataSets(I);
+        const auto* DM = dynamic_cast<const TnDMClientDataSet*>(DS->Owner());
+        if (DM != nullptr && dynamic_cast<TnSQLDataSet*>(DS) != nullptr && DM->nClientDataSet->Active() &&
+            !DM->nClientDataSet->ProviderEOF()) {
+            Pendente = true;
+            if (nUtil::EhLogar()) {
+                nUtil::Logar(DS, QStringLiteral("DatasetPendente not ProviderEOF ") + TextoComando(DS));
+            }
+            if (nUtil::EhLogarSumario()) {
+                nUtil::LogarSumario(DS, ChaveTransacao, QStringLiteral("T"),
+                                    QStringLiteral("DatasetPendente  not ProviderEOF ") + TextoComando(DS), QString(), 1);
+            }
+            continue;
+        }
+        // An inactive dataset holds no rows to fetch.
+        if (DS->Active() && (DS->BlockReadSize() == 0 || DS->BlockReadSize() == 50)) {
+            Pendente = true;
+            const QString Tamanho = QString::number(DS->BlockReadSize());
+            if (nUtil::EhLogar()) {
+                nUtil::Logar(DS, QStringLiteral("DatasetPendente, BlockReadSize:  ") + Tamanho + u' ' + TextoComando(DS));
+            }
+            if (nUtil::EhLogarSumario()) {
+                nUtil::LogarSumario(DS, ChaveTransacao, QStringLiteral("T"),
+                                    QStringLiteral("DatasetPendente, BlockReadSize: ") + Tamanho + u' ' + TextoComando(DS),
+                                    QString(), 1);
+            }
+        }
+    }
+    if (Pendente) {
+        LastAll(true);
+    }
+    return Pendente;
+}
+
 // --- Connection upkeep -------------------------------------------------------------------------------
 
 bool TnDMConexao::PodeDesconectar() const {
@@ -201,53 +399,79 @@ void TnDMConexao::RestaurarEdicao(TDataSet* DataSet, const QVariant& Valores) {
 }
 
 void TnDMConexao::LastAll(bool MostrarProgresso) {
-    (void)MostrarProgresso;
     nUtil::Logar(this, QStringLiteral("LastAll"));
     if (!nSQLConnection->Connected() || !PodeDesconectar()) {
         return;
     }
+    std::unique_ptr<nUtil::InProgressoSimples> Progresso;
+    if (MostrarProgresso && !ModoTeste) {
+        Progresso = nUtil::CriarProgresso(this);
+    }
+    if (Progresso) {
+        Progresso->ConfigurarTotal(0, nSQLConnection->DataSetCount());
+    }
+    bool Mostrado = false;
     // The count is read again on every pass: fetching may open or free datasets.
     for (Integer I = 0; I < nSQLConnection->DataSetCount(); ++I) {
         TFDDataSet* DS = nSQLConnection->DataSets(I);
-        if (!DS->Active()) {
-            TnDataSetHelper::SetPrepared(DS, false);
-            continue;
+        if (Progresso) {
+            Progresso->SetTextoTotal(QStringLiteral("Carregando: ") + DS->Name() + QStringLiteral("..."));
         }
-        if (auto* DM = dynamic_cast<TnDMClientDataSet*>(DS->Owner())) {
-            TnClientDataSet* CDS = DM->nClientDataSet;
-            if (!CDS->Active() || CDS->ProviderEOF() || (CDS->State() != dsBrowse && CDS->State() != dsEdit)) {
-                continue;
-            }
-            QVariant Edicao;
-            try {
-                Edicao = GuardarEdicao(CDS);
-                CDS->SetSavePoint();
-                try {
-                    CDS->Last();
-                } catch (...) {
-                    CDS->RestoreSavePoint();
-                    throw;
-                }
-                CDS->RestoreSavePoint();
-            } catch (const std::exception& E) {
-                // A failing fetch must not stop the commit or the close that called LastAll.
-                nUtil::Logar(this, QStringLiteral("LastAll erro ") + CDS->Name() + QStringLiteral(": ") + MensagemDe(E));
-            }
-            try {
-                RestaurarEdicao(CDS, Edicao);
-            } catch (const std::exception& E) {
-                nUtil::Logar(this, QStringLiteral("LastAll erro ao restaurar a edição ") + CDS->Name() +
-                                       QStringLiteral(": ") + MensagemDe(E));
-            }
-            continue;
+        LastAllDataSet(DS, Progresso.get(), Mostrado);
+        if (Progresso) {
+            Progresso->IncTotal();
         }
-        nUtil::NotificarEvento(nullptr, true, 1,
-                               QStringLiteral("LastAll.Active ") + DS->Name() + u' ' + TextoComando(DS),
-                               nUtil::teDialogoOuExecucao, 0);
-        DS->Close();
-        TnDataSetHelper::SetPrepared(DS, false);
     }
+    Progresso.reset();
     nUtil::Logar(this, QStringLiteral("LastAll. fim"));
+}
+
+void TnDMConexao::LastAllDataSet(TFDDataSet* DS, nUtil::InProgressoSimples* Progresso, bool& Mostrado) {
+    if (!DS->Active()) {
+        TnDataSetHelper::SetPrepared(DS, false);
+        return;
+    }
+    if (auto* DM = dynamic_cast<TnDMClientDataSet*>(DS->Owner())) {
+        TnClientDataSet* CDS = DM->nClientDataSet;
+        const QString Texto = QStringLiteral("Carregando: ") + CDS->Caption + QStringLiteral("...");
+        if (Progresso != nullptr) {
+            Progresso->SetTextoTotal(Texto);
+        }
+        if (!CDS->Active() || CDS->ProviderEOF() || (CDS->State() != dsBrowse && CDS->State() != dsEdit)) {
+            return;
+        }
+        QVariant Edicao;
+        try {
+            Edicao = GuardarEdicao(CDS);
+            if (Progresso != nullptr && !Mostrado) {
+                Mostrado = true;
+                Progresso->Mostrar(Texto);
+            }
+            CDS->SetSavePoint();
+            try {
+                CDS->Last();
+            } catch (...) {
+                CDS->RestoreSavePoint();
+                throw;
+            }
+            CDS->RestoreSavePoint();
+        } catch (const std::exception& E) {
+            // A failing fetch must not stop the commit or the close that called LastAll.
+            nUtil::Logar(this, QStringLiteral("LastAll erro ") + CDS->Name() + QStringLiteral(": ") + MensagemDe(E));
+        }
+        try {
+            RestaurarEdicao(CDS, Edicao);
+        } catch (const std::exception& E) {
+            nUtil::Logar(this, QStringLiteral("LastAll erro ao restaurar a edição ") + CDS->Name() +
+                                   QStringLiteral(": ") + MensagemDe(E));
+        }
+        return;
+    }
+    nUtil::NotificarEvento(nullptr, true, 1,
+                           QStringLiteral("LastAll.Active ") + DS->Name() + u' ' + TextoComando(DS),
+                           nUtil::teDialogoOuExecucao, 0);
+    DS->Close();
+    TnDataSetHelper::SetPrepared(DS, false);
 }
 
 void TnDMConexao::Reconectar(Integer Milissegundos) {

@@ -20,9 +20,11 @@
 #include <map>
 
 #include "core/nTipos.h"
+#include "core/nUtil/Ganchos.h"
 #include "data/datasets/nDM_U.h"
 
 class TDataSet;
+class TFDDataSet;
 class TnSQLConnection;
 class TnSQLDataSet;
 class TnTimer;
@@ -80,9 +82,58 @@ public:
     // Arms the timer again from now.
     void ReiniciarTimerControleConexao();
 
-    // --- Connection upkeep ------------------------------------------------------------------------
+    // --- Nested transactions ----------------------------------------------------------------------
+    // Only the outermost start and the matching last commit or rollback reach nSQLConnection;
+    // the others count. Every call logs its name and the new depth ("TnDMConexao.Commit 0").
+    //
+    //   DM->StartTransaction(1);
+    //   try { ...; DM->Commit(1); } catch (...) { DM->RollBack(1); throw; }
+    //
+    // Outermost start: a transaction already open (outside the counter) is used and left alone
+    // by the outermost commit or rollback; a read-write start while the open one is read-only
+    // runs LastAll(True) first and starts read-write when nothing is left open. The mark of the
+    // outermost start is kept; an inner start with another mark shows the "falha no controle de
+    // transações" box with the call stack in internal use (not in test mode). A start below 0
+    // raises.
+    void StartTransaction(Integer Id, bool Marca = true, bool SomenteLeitura = false);
+    void StartTransactionRO(Integer Id) { StartTransaction(Id, true, true); }
+    // Counter - 1; at 0 the physical commit (then, on Firebird with LastAllAoComitar, LastAll
+    // (False) at most every 30 s); below 0 back to 0. After a rollback at an inner level the
+    // outermost commit rolls back instead and raises "TnDMConexao.Commit: a transação foi
+    // desfeita num nível interno.".
+    void Commit(Integer Id);
+    void CommitRO(Integer Id) { Commit(Id); }
+    // Counter - 1; at 0 the physical rollback; above 0 the transaction becomes rollback-only.
+    void RollBack(Integer Id);
+    void RollBackRO(Integer Id) { RollBack(Id); }
+    // Commits every level, then a transaction still open (one opened outside the counter).
+    void CommitAll(Integer Id);
+    // Commits the open read-write transaction of a marked outermost start and starts it again
+    // (100 ms apart), logging "ForceCommitStartTransaction" and its summary line; the counter
+    // stays. Nothing on Oracle without "ForceTran.txt", while DatasetPendente, in a read-only,
+    // unmarked or rollback-only transaction.
+    void ForceCommitStartTransaction(Integer Id);
+    // ForceCommitStartTransaction at most once per PegarTempoCTMilSeg milliseconds; never with 0.
+    void ForceCommitStartTransactionPorTempo(Integer Id);
+    // OPCAOSISTEMA.TEMPOCTMILSEG, read once on a second connection (so that a failing read
+    // leaves the module's transaction alone): null 0, a failing read 10000.
+    Integer PegarTempoCTMilSeg();
+    // True when a dataset of the connection may still hold unread rows (logged, then
+    // LastAll(True)): a table module's active client dataset not at ProviderEOF, or an active
+    // dataset with BlockReadSize 0 or 50.
+    bool DatasetPendente();
     // Nesting depth of the module's transactions (0 at rest).
     Integer TransactionCount() const { return FTransactionCount; }
+    // The outermost start found a transaction open; the mark of the outermost start.
+    bool TransacaoExterna() const { return FTransacaoExterna; }
+    bool MarcaTransacao() const { return FMarcaTransacao; }
+    // Commit runs LastAll on Firebird (False at creation).
+    bool LastAllAoComitar = false;
+    // Tick counts (rtl::GetTickCount) of the last LastAll of Commit and of the last forced commit.
+    Cardinal UltimoLastAll = 0;
+    Cardinal UltimoForceCommit = 0;
+
+    // --- Connection upkeep ------------------------------------------------------------------------
     // Whether the connection may be closed and reopened: always on Firebird, on the other kinds
     // unless the switch "nao.desconectar" is on.
     bool PodeDesconectar() const;
@@ -173,9 +224,19 @@ private:
     // LastAll's keeping of an edit in progress: in dsEdit the record's values (after
     // UpdateRecord) and the edit cancelled; Null otherwise. Back in edit with them afterwards.
     static QVariant GuardarEdicao(TDataSet* DataSet);
+    // LastAll's work on one dataset of the connection; Mostrado: the progress was shown.
+    void LastAllDataSet(TFDDataSet* DS, nUtil::InProgressoSimples* Progresso, bool& Mostrado);
     static void RestaurarEdicao(TDataSet* DataSet, const QVariant& Valores);
 
+    // The outermost commit or rollback (Confirmar: commit).
+    void EncerrarTransacao(Integer Id, bool Confirmar);
+
     Integer FTransactionCount = 0;
+    bool FTransacaoExterna = false;
+    bool FMarcaTransacao = true;
+    // An inner level rolled back: the outermost commit must roll back.
+    bool FDesfeitaNivelInterno = false;
+    Integer FTempoCTMilSeg = -1;
     QString FVersaoCache;
     Cardinal FContadorTransacoesNovas = 0;
     // The clones of NovaConexao alive, with their transactions.

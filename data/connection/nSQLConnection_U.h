@@ -42,6 +42,10 @@ Integer ExecutarLogado(TObject* Sender, const QString& Prefixo, const std::funct
                        const std::function<QString()>& Chave, const std::function<Integer()>& Executar);
 }  // namespace nSQLConnection_U
 
+// dbExpress isolation levels of the descriptor.
+inline constexpr Integer xilDIRTYREAD = 0;
+inline constexpr Integer xilREADCOMMITTED = 1;
+inline constexpr Integer xilREPEATABLEREAD = 2;
 // The dbExpress transaction descriptor and handle: accepted and ignored.
 struct TTransactionDesc {
     LongWord TransactionID = 0;

@@ -56,6 +56,11 @@ public:
     }
     ~TBancoModulo() {
         DM.reset();
+        if (FOpcoesPublicas) {
+            TFDConnection Pg;
+            bancoteste::Configurar(Pg, bancoteste::PgParams());
+            Pg.ExecSQL(QStringLiteral("drop table if exists public.OPCAOSISTEMA"));
+        }
         FDManager().DeleteConnectionDef(QStringLiteral("tarnex"));
         bancoteste::ApagarBancos(FEsquema, FArquivo.isEmpty() ? QStringList() : QStringList{FArquivo});
         nTipos::ResetTipoConAtual();
@@ -64,6 +69,20 @@ public:
     TBancoModulo& operator=(const TBancoModulo&) = delete;
 
     bool PostgreSQL() const { return FPostgreSQL; }
+    // The system options table OPCAOSISTEMA (TEMPOCTMILSEG) under its plain name, holding one row
+    // with Valor (an SQL literal); on PostgreSQL in the public schema, dropped with the fixture.
+    void CriarOpcoes(const QString& Valor) {
+        TFDConnection C;
+        if (FPostgreSQL) {
+            bancoteste::Configurar(C, bancoteste::PgParams());
+            C.ExecSQL(QStringLiteral("drop table if exists public.OPCAOSISTEMA"));
+            FOpcoesPublicas = true;
+        } else {
+            bancoteste::ConfigurarFirebird(C, FArquivo);
+        }
+        C.ExecSQL(QStringLiteral("create table OPCAOSISTEMA (TEMPOCTMILSEG integer)"));
+        C.ExecSQL(QStringLiteral("insert into OPCAOSISTEMA values (%1)").arg(Valor));
+    }
     // Comando with "{s}" replaced by the schema prefix.
     QString Texto(const QString& Comando) const {
         QString R = Comando;
@@ -84,6 +103,7 @@ public:
 
 private:
     bool FPostgreSQL;
+    bool FOpcoesPublicas = false;
     QString FEsquema;
     QString FArquivo;
 };

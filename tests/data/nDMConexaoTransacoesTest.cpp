@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <memory>
 
+#include "core/nUtil/Datas.h"
 #include "core/nUtil/Ganchos.h"
 #include "core/nUtil/Modos.h"
 #include "core/nUtilConfig.h"
@@ -15,6 +17,7 @@
 #include "data/datasets/nDMClientDataSet_U.h"
 #include "platform/db/Fields.h"
 #include "platform/os/Process.h"
+#include "platform/os/UserInteraction.h"
 #include "tests/data/ModuloConexaoTeste.h"
 
 namespace {
@@ -75,6 +78,13 @@ protected:
         Arquivos << Arquivo;
         nUtilConfig::nConfig().LimparCache();
     }
+    void Inserir(Integer Codigo) {
+        DM().ExecuteDirect(Banco.Texto(QStringLiteral("insert into {s}P values (%1, 'n')").arg(Codigo)));
+    }
+    // Rows of P seen from another connection.
+    Integer Gravadas() const { return Banco.Contar(QStringLiteral("{s}P")); }
+    // A list as one text, readable in failure messages.
+    static std::string Juntar(const QStringList& L) { return L.join(QStringLiteral(" | ")).toStdString(); }
     // The general-log entries that start with one of the prefixes.
     static QStringList Linhas(const QStringList& Prefixos) {
         QStringList R;
@@ -130,8 +140,8 @@ TEST_P(nDMConexaoTransacoesTest, LastAllFetchesModulesKeepingPositionAndEditAndC
     EXPECT_EQ(Editar.nClientDataSet->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("novo"));
     EXPECT_FALSE(Solto.Active());
     EXPECT_FALSE(Fechado.Prepared());
-    EXPECT_EQ(Ouvinte.Textos, QStringList{QStringLiteral("0 1 LastAll.Active Solto ") + Solto.CommandText()});
-    EXPECT_EQ(Linhas({QStringLiteral("LastAll")}), (QStringList{"LastAll", "LastAll. fim"}));
+    EXPECT_EQ(Juntar(Ouvinte.Textos), Juntar(QStringList{QStringLiteral("0 1 LastAll.Active Solto ") + Solto.CommandText()}));
+    EXPECT_EQ(Juntar(Linhas({QStringLiteral("LastAll")})), Juntar(QStringList{"LastAll", "LastAll. fim"}));
 
     // The edit posts as usual afterwards.
     Editar.nClientDataSet->Post();
@@ -148,7 +158,7 @@ TEST_P(nDMConexaoTransacoesTest, LastAllKeepsTheEditWhenTheFetchFailsAndDoesNoth
     EXPECT_EQ(Editar.nClientDataSet->State(), dsEdit);
     EXPECT_EQ(Editar.nClientDataSet->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("novo"));
     EXPECT_FALSE(Editar.nClientDataSet->ProviderEOF());
-    EXPECT_EQ(Linhas({QStringLiteral("LastAll")}), (QStringList{"LastAll", "LastAll erro nClientDataSet: rede caiu", "LastAll. fim"}));
+    EXPECT_EQ(Juntar(Linhas({QStringLiteral("LastAll")})), Juntar(QStringList{"LastAll", "LastAll erro nClientDataSet: rede caiu", "LastAll. fim"}));
 
     Editar.nClientDataSet->Cancel();
     Editar.nClientDataSet->Close();
@@ -174,7 +184,7 @@ TEST_P(nDMConexaoTransacoesTest, ReconectarFetchesClosesWaitsAndOpensUnlessTheCo
     EXPECT_EQ(Pausas, QList<Cardinal>{250});
     EXPECT_EQ(M.nClientDataSet->RecordCount(), 6);  // fetched before the close
     EXPECT_EQ(Ouvinte.Textos.size(), 1);
-    EXPECT_EQ(Linhas({QStringLiteral("LastAll")}), (QStringList{"LastAll", "LastAll. fim"}));
+    EXPECT_EQ(Juntar(Linhas({QStringLiteral("LastAll")})), Juntar(QStringList{"LastAll", "LastAll. fim"}));
 
     // "nao.desconectar" keeps PostgreSQL's connection; Firebird's may always be closed.
     Marcador(QStringLiteral("nao.desconectar"));
@@ -182,6 +192,260 @@ TEST_P(nDMConexaoTransacoesTest, ReconectarFetchesClosesWaitsAndOpensUnlessTheCo
     DM().Reconectar(10);
     EXPECT_EQ(Pausas.size(), Banco.PostgreSQL() ? 1 : 2);
     EXPECT_TRUE(DM().nSQLConnection->Connected());
+}
+
+// --- Nested transactions ----------------------------------------------------------------------------
+
+TEST_P(nDMConexaoTransacoesTest, OnlyTheOutermostPairReachesTheDatabaseAndUnbalancedCallsStayAtZero) {
+    DM().nSQLConnection->Open();
+    DM().StartTransaction(7);
+    DM().StartTransaction(7);
+    Inserir(10);
+    DM().Commit(7);
+    EXPECT_EQ(DM().TransactionCount(), 1);
+    EXPECT_EQ(Gravadas(), 6);
+    DM().Commit(7);
+    EXPECT_EQ(Gravadas(), 7);
+    EXPECT_FALSE(DM().nSQLConnection->InTransaction());
+    DM().Commit(7);
+    DM().RollBack(7);
+    EXPECT_EQ(DM().TransactionCount(), 0);
+    DM().StartTransactionRO(8);
+    EXPECT_TRUE(DM().nSQLConnection->TxOptions()->ReadOnly);
+    DM().RollBackRO(8);
+
+    EXPECT_EQ(Juntar(Linhas({QStringLiteral("TnDMConexao.StartTransaction"), QStringLiteral("TnDMConexao.Commit"),
+                      QStringLiteral("TnDMConexao.RollBack"), QStringLiteral("StartTransaction"), QStringLiteral("Commit"),
+                      QStringLiteral("Rollback")})), Juntar(QStringList{"StartTransaction", "StartTransaction. fim", "TnDMConexao.StartTransaction 1",
+                           "TnDMConexao.StartTransaction 2", "TnDMConexao.Commit 1", "Commit", "Commit. fim",
+                           "TnDMConexao.Commit 0", "TnDMConexao.Commit 0", "TnDMConexao.RollBack 0",
+                           "StartTransactionRO", "StartTransactionRO. fim", "TnDMConexao.StartTransaction 1",
+                           "Rollback", "Rollback. fim", "TnDMConexao.RollBack 0"}));
+}
+
+TEST_P(nDMConexaoTransacoesTest, AnInnerRollBackMakesTheOutermostCommitRollBackAndRaise) {
+    DM().StartTransaction(1);
+    Inserir(10);
+    DM().StartTransaction(1);
+    Inserir(11);
+    DM().RollBack(1);
+    EXPECT_EQ(bancoteste::ErroDe([&] { DM().Commit(1); }),
+              QStringLiteral("Exception: TnDMConexao.Commit: a transação foi desfeita num nível interno."));
+    EXPECT_EQ(DM().TransactionCount(), 0);
+    EXPECT_FALSE(DM().nSQLConnection->InTransaction());
+    EXPECT_EQ(Gravadas(), 6);
+    // The caller's RollBack in its exception path changes nothing; the next unit commits.
+    DM().RollBack(1);
+    DM().StartTransaction(1);
+    Inserir(12);
+    DM().Commit(1);
+    EXPECT_EQ(Gravadas(), 7);
+}
+
+TEST_P(nDMConexaoTransacoesTest, ATransactionOpenedOutsideTheCounterIsLeftToCommitAll) {
+    DM().nSQLConnection->StartTransaction();
+    DM().StartTransaction(1);
+    EXPECT_TRUE(DM().TransacaoExterna());
+    Inserir(10);
+    DM().Commit(1);
+    EXPECT_TRUE(DM().nSQLConnection->InTransaction());
+    EXPECT_FALSE(DM().TransacaoExterna());
+    EXPECT_EQ(Gravadas(), 6);
+    DM().StartTransaction(1);
+    DM().StartTransaction(1);
+    DM().CommitAll(1);
+    EXPECT_EQ(DM().TransactionCount(), 0);
+    EXPECT_FALSE(DM().nSQLConnection->InTransaction());
+    EXPECT_EQ(Gravadas(), 7);
+}
+
+TEST_P(nDMConexaoTransacoesTest, AReadWriteStartInTheReadOnlyTransactionOfOpenDatasetsFetchesThemFirst) {
+    DM().StartTransaction(1);  // after a first unit of work the default transaction is read-only
+    DM().Commit(1);
+    TnSQLDataSet Cursor;
+    Cursor.SetSQLConnection(DM().nSQLConnection);
+    Cursor.FetchOptions()->SetMode(fmOnDemand);
+    Cursor.FetchOptions()->SetRowsetSize(2);
+    Cursor.SetCommandText(Banco.Texto(QStringLiteral("select CODIGO from {s}P")));
+    Cursor.Open();
+    ASSERT_TRUE(DM().nSQLConnection->InTransaction());  // the read-only one of the open cursor
+    ASSERT_TRUE(DM().nSQLConnection->TxOptions()->ReadOnly);
+    DM().StartTransaction(1);
+    EXPECT_FALSE(DM().TransacaoExterna());
+    EXPECT_FALSE(DM().nSQLConnection->TxOptions()->ReadOnly);
+    EXPECT_FALSE(Cursor.Active());
+    Inserir(10);
+    DM().Commit(1);
+    EXPECT_EQ(Gravadas(), 7);
+    EXPECT_EQ(Juntar(Linhas({QStringLiteral("LastAll")})), Juntar(QStringList{"LastAll", "LastAll. fim"}));
+}
+
+TEST_P(nDMConexaoTransacoesTest, AnInnerStartWithAnotherMarkWarnsInInternalUseOutsideTestMode) {
+    bancoteste::LigarUsoInterno();
+    TScriptedInteraction Script;
+    Script.ExpectMessage(QStringLiteral("Este processo apresentou uma falha no controle de transações. \r\n"
+                                        "Informações do mesmo podem não ser gravadas corretamente.\r\n"
+                                        "Contate o Suporte\r\nStack: \r\n"));
+    rtl::TInteractionGuard Guarda(Script);
+    DM().StartTransaction(1, true);
+    DM().StartTransaction(1, true);   // same mark: no box
+    DM().StartTransaction(1, false);  // the box, with the stack
+    nUtil::DefinirModoTeste(true);
+    DM().StartTransaction(1, false);  // test mode: none
+    nUtil::DefinirModoTeste(false);
+    DM().CommitAll(1);
+    EXPECT_EQ(Script.Verify(), QString());
+    ASSERT_EQ(Script.Records().size(), 1u);
+    EXPECT_TRUE(Script.Records().front().Text.contains(QStringLiteral("StartTransaction"))) << "the call stack";
+    bancoteste::RestaurarModos();
+}
+
+TEST_P(nDMConexaoTransacoesTest, TheFirebirdCommitRunsLastAllAtMostEvery30SecondsAcrossTheTickWrap) {
+    DM().LastAllAoComitar = true;
+    Agora = (UInt64(1) << 32) - 40000;  // the 32-bit tick wraps 40 s from now
+    const auto Ciclo = [&] {
+        DM().StartTransaction(1);
+        DM().Commit(1);
+        return static_cast<int>(Linhas({QStringLiteral("LastAll. fim")}).size());
+    };
+    const int Esperado = Banco.PostgreSQL() ? 0 : 1;
+    EXPECT_EQ(Ciclo(), Esperado);
+    Agora += 20000;
+    EXPECT_EQ(Ciclo(), Esperado);
+    Agora += 25000;  // 45 s after the first, past the wrap
+    EXPECT_EQ(Ciclo(), 2 * Esperado);
+}
+
+// --- Forced commits ---------------------------------------------------------------------------------
+
+TEST_P(nDMConexaoTransacoesTest, TempoCTMilSegIsReadOnceNullIsZeroAndAFailingReadGivesTenSeconds) {
+    // No OPCAOSISTEMA: the failing read leaves the open transaction usable (PostgreSQL aborts a
+    // transaction on any error).
+    DM().StartTransaction(1);
+    Inserir(10);
+    EXPECT_EQ(DM().PegarTempoCTMilSeg(), 10000);
+    Inserir(11);
+    DM().Commit(1);
+    EXPECT_EQ(Gravadas(), 8);
+    Banco.CriarOpcoes(QStringLiteral("5"));
+    EXPECT_EQ(DM().PegarTempoCTMilSeg(), 10000);  // cached
+    for (const auto& [Valor, Esperado] : {std::pair{QStringLiteral("null"), 0}, std::pair{QStringLiteral("0"), 0},
+                                          std::pair{QStringLiteral("60000"), 60000}}) {
+        moduloteste::TBancoModulo Outro(GetParam(), {});
+        Outro.CriarOpcoes(Valor);
+        Outro.DM->StartTransaction(1);
+        EXPECT_EQ(Outro.DM->PegarTempoCTMilSeg(), Esperado) << Valor.toStdString();
+        Outro.DM->Commit(1);
+    }
+}
+
+TEST_P(nDMConexaoTransacoesTest, ForcedCommitsByTimeCommitOncePerPeriodAndWaitForPendingDatasets) {
+    Banco.CriarOpcoes(QStringLiteral("60000"));
+    DM().StartTransaction(1);
+    Inserir(10);
+    DM().ForceCommitStartTransactionPorTempo(1);
+    EXPECT_EQ(Gravadas(), 7);
+    EXPECT_EQ(DM().TransactionCount(), 1);
+    EXPECT_TRUE(DM().nSQLConnection->InTransaction());
+    EXPECT_FALSE(DM().nSQLConnection->TxOptions()->ReadOnly);
+    EXPECT_EQ(Pausas, QList<Cardinal>{100});
+    EXPECT_EQ(Juntar(Linhas({QStringLiteral("ForceCommit")})), Juntar(QStringList{QStringLiteral("ForceCommitStartTransaction")}));
+    static const QRegularExpression Resumo(
+        QStringLiteral(R"(^T\. 00001 \d\d:\d\d:\d\d,[0-9.#]+ 0000000321 ForceCommitStartTransaction$)"));
+    EXPECT_EQ(bancoteste::Sumario().filter(Resumo).size(), 1);
+
+    Inserir(11);
+    Agora += 59000;
+    DM().ForceCommitStartTransactionPorTempo(1);
+    EXPECT_EQ(Gravadas(), 7);
+
+    // A minute on, a table module with rows to come holds the commit back and is fetched.
+    TnDMClientDataSet& M = Modulo(2);
+    Agora += 2000;
+    DM().ForceCommitStartTransactionPorTempo(1);
+    EXPECT_EQ(Gravadas(), 7);
+    EXPECT_TRUE(M.nClientDataSet->ProviderEOF());
+    QStringList Pendentes = Linhas({QStringLiteral("DatasetPendente")});
+    ASSERT_EQ(Pendentes.size(), 1);
+    EXPECT_EQ(Pendentes.first(), QStringLiteral("DatasetPendente not ProviderEOF ") + M.nSQLDataSet->CommandText());
+    Agora += 61000;
+    DM().ForceCommitStartTransactionPorTempo(1);
+    EXPECT_EQ(Gravadas(), 8);
+    DM().Commit(1);
+
+    // Nothing in a read-only or an unmarked transaction, nor with TEMPOCTMILSEG 0.
+    for (const bool SomenteLeitura : {true, false}) {
+        DM().StartTransaction(1, SomenteLeitura, SomenteLeitura);
+        Agora += 61000;
+        DM().ForceCommitStartTransaction(1);
+        DM().RollBack(1);
+    }
+    EXPECT_EQ(Linhas({QStringLiteral("ForceCommit")}).size(), 2);
+}
+
+TEST_P(nDMConexaoTransacoesTest, DatasetPendenteCountsOpenDatasetsByBlockReadSize) {
+    DM().nSQLConnection->Open();
+    TnSQLDataSet Solto;
+    Solto.SetName(QStringLiteral("Solto"));
+    Solto.SetSQLConnection(DM().nSQLConnection);
+    Solto.SetCommandText(Banco.Texto(QStringLiteral("select CODIGO from {s}P")));
+    struct TCaso {
+        Integer Bloco;
+        bool Pendente;
+    };
+    for (const TCaso Caso : {TCaso{0, true}, TCaso{50, true}, TCaso{10, false}}) {
+        Solto.SetBlockReadSize(Caso.Bloco);
+        Solto.Open();
+        EXPECT_EQ(DM().DatasetPendente(), Caso.Pendente) << Caso.Bloco;
+        EXPECT_EQ(Solto.Active(), !Caso.Pendente) << Caso.Bloco;  // LastAll closed it
+        Solto.Close();
+    }
+    EXPECT_FALSE(DM().DatasetPendente());  // closed datasets hold no rows
+    const QString SQL = Solto.CommandText();
+    EXPECT_EQ(Juntar(Linhas({QStringLiteral("DatasetPendente")})), Juntar(QStringList{QStringLiteral("DatasetPendente, BlockReadSize:  0 ") + SQL,
+                           QStringLiteral("DatasetPendente, BlockReadSize:  50 ") + SQL}));
+    static const QRegularExpression Resumo(QStringLiteral(R"(^T\. 00001  0000000321 (.*)$)"));
+    QStringList Textos;
+    for (const QString& L : bancoteste::Sumario()) {
+        const auto Achado = Resumo.match(L);
+        if (Achado.hasMatch() && Achado.captured(1).startsWith(QStringLiteral("DatasetPendente"))) {
+            Textos << Achado.captured(1);
+        }
+    }
+    EXPECT_EQ(Juntar(Textos), Juntar(QStringList{QStringLiteral("DatasetPendente, BlockReadSize: 0 ") + SQL,
+                                   QStringLiteral("DatasetPendente, BlockReadSize: 50 ") + SQL}));
+}
+
+// The progress display of LastAll, as the UI's frame would take it.
+class TProgressoTeste : public nUtil::InProgressoSimples {
+public:
+    explicit TProgressoTeste(QStringList& AEventos) : Eventos(AEventos) {}
+    ~TProgressoTeste() override { Eventos << QStringLiteral("fim"); }
+    void ConfigurarTotal(Integer AMinimo, Integer AMaximo) override {
+        Eventos << QStringLiteral("total %1..%2").arg(AMinimo).arg(AMaximo);
+    }
+    void SetTextoTotal(const QString& ATexto) override { Eventos << ATexto; }
+    void Mostrar(const QString& ATexto) override { Eventos << QStringLiteral("mostrar ") + ATexto; }
+    void IncTotal() override { Eventos << QStringLiteral("+"); }
+    QStringList& Eventos;
+};
+QStringList EventosProgresso;
+
+TEST_P(nDMConexaoTransacoesTest, LastAllShowsItsProgressOutsideTestModeWhenAsked) {
+    nUtil::GanchoCriarProgresso.Definir(
+        [](TComponent*) -> std::unique_ptr<nUtil::InProgressoSimples> { return std::make_unique<TProgressoTeste>(EventosProgresso); });
+    EventosProgresso.clear();
+    Modulo(2).SetName(QStringLiteral("DMP"));
+    DM().LastAll(true);  // the module is in test mode
+    DM().ModoTeste = false;
+    DM().LastAll(false);
+    EXPECT_TRUE(EventosProgresso.isEmpty());
+    Modulos.clear();
+    Modulo(2);
+    DM().LastAll(true);
+    nUtil::GanchoCriarProgresso.Limpar();
+    EXPECT_EQ(Juntar(EventosProgresso), Juntar(QStringList{"total 0..1", "Carregando: nSQLDataSet...", "Carregando: Produtos...",
+                                             "mostrar Carregando: Produtos...", "+", "fim"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, nDMConexaoTransacoesTest, ::testing::Bool(), moduloteste::NomeBanco);
