@@ -88,14 +88,18 @@ public:
         QString R = Comando;
         return R.replace(QStringLiteral("{s}"), FEsquema.isEmpty() ? QString() : FEsquema + u'.');
     }
-    // The rows of Tabela ("{s}" allowed) seen from a connection of its own.
-    Integer Contar(const QString& Tabela) const {
-        TFDConnection C;
+    // Another connection to the same database.
+    void Configurar(TFDConnection& C) const {
         if (FPostgreSQL) {
             bancoteste::Configurar(C, bancoteste::PgParams());
         } else {
             bancoteste::ConfigurarFirebird(C, FArquivo);
         }
+    }
+    // The rows of Tabela ("{s}" allowed) seen from a connection of its own.
+    Integer Contar(const QString& Tabela) const {
+        TFDConnection C;
+        Configurar(C);
         return bancoteste::Contar(C, Texto(Tabela));
     }
 
