@@ -10,6 +10,7 @@
 #include "core/nUtil/Modos.h"
 #include "core/nUtil/Tempo.h"
 #include "core/nUtilLogar.h"
+#include "core/nUtilMessageEvento_U.h"
 #include "platform/rtl/StrUtils.h"
 
 // --- TnHashCRC32 --------------------------------------------------------------------------------------
@@ -117,6 +118,7 @@ void TnAction::Assign(TPersistent* Source) {
 }
 
 bool TnAction::Execute() {
+    nUtilMessageEvento_U::NotificarAcaoExecutada();
     const QString& Mensagem = FConfirmacao->Mensagem();
     if (!rtl::Trim(Mensagem).isEmpty() && !nUtil::EhCloud() && !nActionList_U::EmAutoExecucao &&
         nUtil::PerguntarProc.Atribuido()) {

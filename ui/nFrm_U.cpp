@@ -48,6 +48,24 @@ void ConectarFoco() {
     });
 }
 
+// The user's input counts for the window's form when it is one of ours (the outermost form
+// holding the focused control).
+void ContarAcaoFormAtivo(const QEvent* Evento) {
+    TnFrm* Ativo = nullptr;
+    for (TControl* C = nUtil::ControleAtivoTela(); C != nullptr; C = C->Parent()) {
+        if (dynamic_cast<TCustomForm*>(C) != nullptr) {
+            Ativo = dynamic_cast<TnFrm*>(C);
+        }
+    }
+    if (Ativo != nullptr) {
+        Ativo->DoIncAction(Evento);
+    }
+}
+const bool GanchoContarAcaoInstalado = [] {
+    nFrm_U::InstalarGanchoContarAcao();
+    return true;
+}();
+
 // Microseconds of the tick count (the test clock of the process).
 Int64 AgoraMicrossegundos() {
     return static_cast<Int64>(rtl::GetTickCount64()) * 1000;
@@ -188,6 +206,10 @@ TNotifyEvent OnActiveControlChange() {
 void SetOnActiveControlChange(const TNotifyEvent& Value) {
     ConectarFoco();
     TratadorControleAtivo() = Value;
+}
+
+void InstalarGanchoContarAcao() {
+    nUtil::GanchoContarAcaoFormAtivo.Definir(&ContarAcaoFormAtivo);
 }
 
 }  // namespace nFrm_U

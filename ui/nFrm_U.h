@@ -175,4 +175,9 @@ void DefinirUtilAviso(TnUtilAviso* AServico);
 // sender whenever the application's focus moves. Empty at start.
 TNotifyEvent OnActiveControlChange();
 void SetOnActiveControlChange(const TNotifyEvent& Value);
+
+// Fills core's nUtil::GanchoContarAcaoFormAtivo: the input counts (DoIncAction) for the
+// outermost form holding the focused control when it is a TnFrm. Runs when the unit is linked
+// in; programs call it at start as well.
+void InstalarGanchoContarAcao();
 }  // namespace nFrm_U

@@ -197,6 +197,7 @@ std::unique_ptr<InProgressoSimples> CriarProgresso(TComponent* AOwner) {
 
 void ReiniciarGanchos() {
     GanchoCriarProgresso.Limpar();
+    GanchoContarAcaoFormAtivo.Limpar();
     GanchoEmTransacaoAtiva.Limpar();
     GanchoDescreverUltimaExcecao.Limpar();
     GanchoPegarStackList.Limpar();

@@ -19,6 +19,7 @@
 #include "platform/os/UserInteraction.h"
 #include "platform/rtl/Types.h"
 
+class QEvent;
 class TComponent;
 class TCustomForm;
 class TDataSet;
@@ -156,6 +157,8 @@ using TPerguntarRotina = Integer(const QString& AMsg, TMsgDlgType ATipo, const Q
 // The module or routine and one of its objects.
 using TNotificarNuvemRotina = void(TObject* AModulo, TObject* AObjeto);
 using TPegarMemoriaAlocadaRotina = UInt64();
+// One user input of the application (a key, a click, a wheel turn, an action).
+using TContarAcaoRotina = void(const QEvent* AEvento);
 // A new progress display owned by AOwner.
 using TCriarProgressoRotina = std::unique_ptr<InProgressoSimples>(TComponent* AOwner);
 
@@ -193,6 +196,8 @@ inline constinit TGanchoRotina<void(QString& AResultado)> GanchoDescreverUltimaE
 inline constinit TGanchoRotina<void(QString& AResultado)> GanchoPegarStackList;
 // The memory-report unit's counter of allocated bytes.
 inline constinit TGanchoRotina<TPegarMemoriaAlocadaRotina> GanchoPegarMemoriaAlocada;
+// Counts the input for the active form (the UI's base form fills it).
+inline constinit TGanchoRotina<TContarAcaoRotina> GanchoContarAcaoFormAtivo;
 // The UI's progress frame; empty in programs without one.
 inline constinit TGanchoRotina<TCriarProgressoRotina> GanchoCriarProgresso;
 

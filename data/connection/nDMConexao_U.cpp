@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <memory>
 
+#include "core/nTimerThread_U.h"
 #include "core/nTimer_U.h"
+#include "core/nUtilMessageEvento_U.h"
 #include "core/nUtil/Datas.h"
 #include "core/nUtil/Ganchos.h"
 #include "core/nUtil/Modos.h"
@@ -182,6 +184,10 @@ TnDMConexao::TnDMConexao(TComponent* AOwner) : TnDM(AOwner) {
 }
 
 TnDMConexao::~TnDMConexao() {
+    if (TimerControleConexao != nullptr || TimerThreadControleConexao) {
+        nUtilMessageEvento_U::PegarUtilMessageEvento()->RemoverMessageEvento(QString::fromLatin1(ClassName()), true);
+    }
+    TimerThreadControleConexao.reset();
     if (nDMConexao_U::nDMConexao == this) {
         nDMConexao_U::nDMConexao = nullptr;
     }
@@ -189,9 +195,125 @@ TnDMConexao::~TnDMConexao() {
 
 void TnDMConexao::ReiniciarTimerControleConexao() {
     InicioControleConexao = rtl::GetTickCount();
+    SetTimerControleConexaoAtivo(true);
+}
+
+void TnDMConexao::SetTimerControleConexaoAtivo(bool Ativo) {
     if (TimerControleConexao != nullptr) {
-        TimerControleConexao->SetEnabled(true);
+        TimerControleConexao->SetEnabled(Ativo);
     }
+    if (TimerThreadControleConexao) {
+        TimerThreadControleConexao->SetEnabled(Ativo);
+    }
+}
+
+// --- Idle-connection control ---------------------------------------------------------------------------
+
+void TnDMConexao::ControleConexao(bool Ativar) {
+    nUtil::Logar(this, QStringLiteral("ControleConexao") + (Ativar ? QStringLiteral("True") : QStringLiteral("False")));
+    if (SemControleConexao || !PodeDesconectar()) {
+        return;
+    }
+    const QString Nome = QString::fromLatin1(ClassName());
+    const bool TemTimer = TimerControleConexao != nullptr || TimerThreadControleConexao;
+    if (!Ativar) {
+        nSQLConnection->KeepConnection = true;
+        ++ContadorControleConexao;
+        if (TemTimer) {
+            nUtilMessageEvento_U::PegarUtilMessageEvento()->RemoverMessageEvento(Nome, true);
+            if (nUtil::EhModoExecucao7()) {
+                SetTimerControleConexaoAtivo(false);
+            } else {
+                delete TimerControleConexao;
+                TimerControleConexao = nullptr;
+                TimerThreadControleConexao.reset();
+            }
+        }
+        return;
+    }
+    ContadorControleConexao = qMax(ContadorControleConexao - 1, 0);
+    if (ContadorControleConexao > 0) {
+        return;
+    }
+    nUtilMessageEvento_U::PegarUtilMessageEvento()->AdicionarMessageEvento(
+        Nome, MakeEvent(this, &TnDMConexao::DoMessageControleConexao));
+    const Cardinal Intervalo = OrdinalProduto() == 3 ? 60000 : 5000;
+    if (!TemTimer) {
+        if (nUtil::EhServidor()) {
+            TimerThreadControleConexao = std::make_unique<TnTimerThread>();
+            TimerThreadControleConexao->SetOnTimerEvent(MakeEvent(this, &TnDMConexao::DoTimerControleConexao));
+            TimerThreadControleConexao->SetInterval(Intervalo);
+        } else {
+            TimerControleConexao = new TnTimer(this);
+            TimerControleConexao->SetName(QStringLiteral("nDMConexaoControleConexaoTimer"));
+            TimerControleConexao->SetPodeDesabilitar(false);
+            TimerControleConexao->SetEnabled(false);
+            TimerControleConexao->SetInterval(Intervalo);
+            TimerControleConexao->SetOnTimer(MakeEvent(this, &TnDMConexao::DoTimerControleConexao));
+        }
+        UltimaVerificacaoConexao = rtl::GetTickCount();
+    }
+    ReiniciarTimerControleConexao();
+}
+
+void TnDMConexao::DoTimerControleConexao(TObject* /*Sender*/) {
+    nUtil::Logar(this, QStringLiteral("TnDMConexao.DoTimerControleConexao INICIO"));
+    if (!PodeDesconectar()) {
+        return;
+    }
+    UltimaVerificacaoConexao = rtl::GetTickCount();
+    for (Integer I = 0; I < nSQLConnection->DataSetCount(); ++I) {
+        TFDDataSet* DS = nSQLConnection->DataSets(I);
+        if (DS->BlockReadSize() != 0) {
+            nUtil::Logar(this, QStringLiteral("TnDMConexao.DoTimerControleConexao não Pode ") + DS->Name() +
+                                   QStringLiteral("\r\n") + TextoComando(DS));
+            return;
+        }
+    }
+    if (nSQLConnection->InTransaction()) {
+        nUtil::Logar(this, QStringLiteral("TnDMConexao.DoTimerControleConexao nSQLConnection.InTransaction"));
+        if (FTransactionCount > 0) {
+            // A unit of work is running (maybe waiting on a dialog): never commit it half-done.
+            ReiniciarTimerControleConexao();
+            return;
+        }
+        LastAll(true);
+        CommitAll(1);
+        return;
+    }
+    SetTimerControleConexaoAtivo(false);
+    LastAll(true);
+    nSQLConnection->KeepConnection = false;
+    nSQLConnection->Close();
+    nSQLConnection->KeepConnection = false;
+    const bool Conectado = nSQLConnection->Connected();
+    if (Conectado) {
+        ReiniciarTimerControleConexao();
+    }
+    nUtil::Logar(this, QStringLiteral("TnDMConexao.DoTimerControleConexao FIM ") +
+                           (Conectado ? QStringLiteral("conectado ") : QStringLiteral("desconectado")));
+}
+
+void TnDMConexao::DoMessageControleConexao(QObject* /*Receptor*/, const QEvent* Evento) {
+    nUtil::GanchoContarAcaoFormAtivo(Evento);
+    RenovarControleConexao();
+}
+
+void TnDMConexao::RenovarControleConexao() {
+    if ((TimerControleConexao == nullptr && !TimerThreadControleConexao) || DecorridoDesde(InicioControleConexao) <= 10000) {
+        return;
+    }
+    UltimoLastAll = rtl::GetTickCount();
+    InicioControleConexao = UltimoLastAll;
+    SetTimerControleConexaoAtivo(false);
+    if (DecorridoDesde(UltimaVerificacaoConexao) > 300000) {
+        UltimaVerificacaoConexao = rtl::GetTickCount();
+        nUtil::Logar(this, QStringLiteral("Forcado LastAll inicio"));
+        DoTimerControleConexao(nullptr);
+        nUtil::Logar(this, QStringLiteral("Forcado LastAll fim"));
+        return;
+    }
+    SetTimerControleConexaoAtivo(true);
 }
 
 // --- Nested transactions -----------------------------------------------------------------------------
@@ -510,8 +632,8 @@ void TnDMConexao::nSQLConnectionAfterConnect(TObject* /*Sender*/) {
     }
     // The idle control clears KeepConnection before it closes: this connect is the reconnect.
     if (!nSQLConnection->KeepConnection) {
-        if (TimerControleConexao != nullptr) {
-            TimerControleConexao->SetEnabled(false);
+        if (TimerControleConexao != nullptr || TimerThreadControleConexao) {
+            SetTimerControleConexaoAtivo(false);
             ReiniciarTimerControleConexao();
         }
         nSQLConnection->KeepConnection = true;

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <map>
+#include <memory>
 
 #include "core/nTipos.h"
 #include "core/nUtil/Ganchos.h"
@@ -27,7 +28,10 @@ class TDataSet;
 class TFDDataSet;
 class TnSQLConnection;
 class TnSQLDataSet;
+class QEvent;
+class QObject;
 class TnTimer;
+class TnTimerThread;
 
 class TnDMConexao;
 
@@ -75,12 +79,49 @@ public:
     // Skips the conversion lock and the version re-check.
     bool ModoTeste = false;
 
-    // The idle-connection timer (nullptr while the idle control is off) and when it was last
-    // armed (rtl::GetTickCount).
+    // --- Idle-connection control -------------------------------------------------------------------
+    // A few seconds after the user's last input the connection is closed when nothing stands in
+    // the way; the next dataset access reconnects (and the after-connect re-arms the timer).
+    //
+    //   DM->ControleConexao(false);            // a record form before a post
+    //   try { ...; } catch (...) { DM->ControleConexao(!DM->SemControleConexao); throw; }
+    //   DM->ControleConexao(!DM->SemControleConexao);
+
+    // The idle timer: a TnTimer owned by the module, named "nDMConexaoControleConexaoTimer"; a
+    // TnTimerThread in a server process. Both nullptr while the idle control is off.
     TnTimer* TimerControleConexao = nullptr;
+    std::unique_ptr<TnTimerThread> TimerThreadControleConexao;
+    // Tick counts (rtl::GetTickCount): when the timer was last armed, and when the idle check
+    // last ran from the timer path.
     Cardinal InicioControleConexao = 0;
+    Cardinal UltimaVerificacaoConexao = 0;
+    // Suspensions not yet resumed (never below 0).
+    Integer ContadorControleConexao = 0;
+    // True: the idle control never runs (False at creation).
+    bool SemControleConexao = false;
+    // Logs "ControleConexao" + "True"/"False"; nothing more with SemControleConexao or without
+    // PodeDesconectar. False suspends (KeepConnection True, the counter up, the input handler
+    // removed and the timer freed, disabled in run mode 7); True resumes once the counter is
+    // back at 0: the input handler named after the class, the timer created when missing
+    // (5000 ms, 60000 for product 3) and armed.
+    void ControleConexao(bool Ativar);
+    // The timer tick, the idle check: logged "TnDMConexao.DoTimerControleConexao INICIO"; nothing
+    // unless PodeDesconectar. A dataset with a BlockReadSize stops it ("... não Pode " + name +
+    // CR LF + SQL). Inside a transaction of the module it only logs and re-arms; in one opened
+    // outside the counter LastAll(True) and CommitAll. Otherwise the timer stops, LastAll(True),
+    // the connection closes with KeepConnection False, and "... FIM desconectado" (or
+    // "conectado", the timer re-armed, when it stayed open).
+    void DoTimerControleConexao(TObject* Sender);
+    // The input handler: the input counted for the active form (nUtil::GanchoContarAcaoFormAtivo),
+    // then RenovarControleConexao.
+    void DoMessageControleConexao(QObject* Receptor, const QEvent* Evento);
+    // At most every 10 s: the timer restarted from now (UltimoLastAll too); after 5 minutes
+    // without an idle check the check runs at once ("Forcado LastAll inicio"/"... fim").
+    void RenovarControleConexao();
     // Arms the timer again from now.
     void ReiniciarTimerControleConexao();
+    // Enables or disables whichever timer exists.
+    void SetTimerControleConexaoAtivo(bool Ativo);
 
     // --- Nested transactions ----------------------------------------------------------------------
     // Only the outermost start and the matching last commit or rollback reach nSQLConnection;

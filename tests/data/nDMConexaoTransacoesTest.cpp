@@ -3,6 +3,8 @@
 // sleep are injected.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QRegularExpression>
 #include <memory>
@@ -11,7 +13,10 @@
 #include "core/nUtil/Ganchos.h"
 #include "core/nUtil/Modos.h"
 #include "core/nUtilConfig.h"
+#include "core/nUtil/Produto.h"
+#include "core/nTimer_U.h"
 #include "core/nUtilLogar.h"
+#include "core/nUtilMessageEvento_U.h"
 #include "data/connection/nSQLDataSet_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMClientDataSet_U.h"
@@ -54,6 +59,9 @@ protected:
         nUtil::GanchoNotificarEvento.Limpar();
         rtl::ResetSleep();
         rtl::ResetTickCount();
+        rtl::ResetParams();
+        nUtil::ReiniciarProduto();
+        nUtil::ReiniciarModos();
         for (const QString& Arquivo : Arquivos) {
             QFile::remove(Arquivo);
         }
@@ -446,6 +454,162 @@ TEST_P(nDMConexaoTransacoesTest, LastAllShowsItsProgressOutsideTestModeWhenAsked
     nUtil::GanchoCriarProgresso.Limpar();
     EXPECT_EQ(Juntar(EventosProgresso), Juntar(QStringList{"total 0..1", "Carregando: nSQLDataSet...", "Carregando: Produtos...",
                                              "mostrar Carregando: Produtos...", "+", "fim"}));
+}
+
+// --- Idle-connection control -----------------------------------------------------------------------
+
+TEST_P(nDMConexaoTransacoesTest, ControleConexaoNestsSuspensionsAndTheLastResumeArmsTheTimer) {
+    TnUtilMessageEvento* Mensagens = nUtilMessageEvento_U::PegarUtilMessageEvento();
+    DM().ControleConexao(false);
+    DM().ControleConexao(false);
+    DM().ControleConexao(true);
+    EXPECT_EQ(DM().ContadorControleConexao, 1);
+    EXPECT_EQ(DM().TimerControleConexao, nullptr);
+    EXPECT_FALSE(Mensagens->TemMessageEvento(QStringLiteral("TnDMConexao")));
+    DM().ControleConexao(true);
+    ASSERT_NE(DM().TimerControleConexao, nullptr);
+    EXPECT_EQ(DM().TimerControleConexao->Name(), QStringLiteral("nDMConexaoControleConexaoTimer"));
+    EXPECT_EQ(DM().TimerControleConexao->Owner(), &DM());
+    EXPECT_EQ(DM().TimerControleConexao->Interval(), 5000u);
+    EXPECT_TRUE(DM().TimerControleConexao->Enabled());
+    EXPECT_FALSE(DM().TimerControleConexao->PodeDesabilitar());
+    EXPECT_EQ(DM().InicioControleConexao, Cardinal(Agora));
+    EXPECT_TRUE(Mensagens->TemMessageEvento(QStringLiteral("TnDMConexao")));
+    EXPECT_EQ(Juntar(Linhas({QStringLiteral("ControleConexao")})),
+              Juntar({"ControleConexaoFalse", "ControleConexaoFalse", "ControleConexaoTrue", "ControleConexaoTrue"}));
+
+    // A suspension frees the timer (run mode 7: disables it) and removes the handler.
+    DM().ControleConexao(false);
+    EXPECT_EQ(DM().TimerControleConexao, nullptr);
+    EXPECT_FALSE(Mensagens->TemMessageEvento(QStringLiteral("TnDMConexao")));
+    EXPECT_TRUE(DM().nSQLConnection->KeepConnection);
+    DM().ControleConexao(true);
+    nUtil::DefinirModoExecucao(nUtil::TModoExecucao::ModoExecucao7, true);
+    TnTimer* Timer = DM().TimerControleConexao;
+    DM().ControleConexao(false);
+    EXPECT_EQ(DM().TimerControleConexao, Timer);
+    EXPECT_FALSE(Timer->Enabled());
+    Agora += 1000;
+    DM().ControleConexao(true);
+    EXPECT_TRUE(Timer->Enabled());
+    EXPECT_EQ(DM().InicioControleConexao, Cardinal(Agora));
+    nUtil::ReiniciarModos();
+
+    // Product 3 waits a minute; SemControleConexao and a connection that must stay do nothing.
+    {
+        rtl::SetParams({QStringLiteral("/Produto:Produto03")});
+        nUtil::ReiniciarProduto();
+        moduloteste::TBancoModulo Outro(GetParam(), {});
+        Outro.DM->ControleConexao(true);
+        ASSERT_NE(Outro.DM->TimerControleConexao, nullptr);
+        EXPECT_EQ(Outro.DM->TimerControleConexao->Interval(), 60000u);
+        rtl::ResetParams();
+        nUtil::ReiniciarProduto();
+        Outro.DM->ControleConexao(false);
+        Outro.DM->SemControleConexao = true;
+        Outro.DM->ControleConexao(true);
+        EXPECT_EQ(Outro.DM->TimerControleConexao, nullptr);
+        EXPECT_EQ(Outro.DM->ContadorControleConexao, 1);
+    }
+    DM().nSQLConnection->Open();  // the kind is the connected one's
+    Marcador(QStringLiteral("nao.desconectar"));
+    DM().ControleConexao(false);
+    EXPECT_EQ(DM().ContadorControleConexao, Banco.PostgreSQL() ? 0 : 1);
+}
+
+TEST_P(nDMConexaoTransacoesTest, TheIdleTickClosesAnIdleConnectionOnlyAndTheNextOpenReconnectsAndReArms) {
+    DM().ControleConexao(true);
+    TnTimer* Timer = DM().TimerControleConexao;
+    ASSERT_NE(Timer, nullptr);
+
+    // A block-reading dataset: only the log line.
+    TnSQLDataSet Bloco;
+    Bloco.SetName(QStringLiteral("Bloco"));
+    Bloco.SetSQLConnection(DM().nSQLConnection);
+    Bloco.SetBlockReadSize(10);
+    Bloco.SetCommandText(Banco.Texto(QStringLiteral("select CODIGO from {s}P")));
+    Bloco.Open();
+    DM().DoTimerControleConexao(Timer);
+    EXPECT_TRUE(Bloco.Active());
+    EXPECT_TRUE(DM().nSQLConnection->Connected());
+    EXPECT_TRUE(Timer->Enabled());
+    EXPECT_EQ(Juntar(Linhas({QStringLiteral("TnDMConexao.DoTimer")})),
+              Juntar({"TnDMConexao.DoTimerControleConexao INICIO",
+                      "TnDMConexao.DoTimerControleConexao não Pode Bloco\r\n" + Bloco.CommandText()}));
+    Bloco.Close();
+    Bloco.SetSQLConnection(nullptr);
+
+    // A unit of work of the module is never committed by the tick.
+    DM().StartTransaction(1);
+    Inserir(10);
+    Agora += 5000;
+    DM().DoTimerControleConexao(Timer);
+    EXPECT_TRUE(DM().nSQLConnection->InTransaction());
+    EXPECT_EQ(DM().TransactionCount(), 1);
+    EXPECT_EQ(Gravadas(), 6);
+    EXPECT_EQ(DM().InicioControleConexao, Cardinal(Agora));
+    EXPECT_TRUE(Timer->Enabled());
+    DM().Commit(1);
+    EXPECT_EQ(Gravadas(), 7);
+
+    // One opened outside the counter is committed.
+    DM().nSQLConnection->StartTransaction();
+    Inserir(11);
+    DM().DoTimerControleConexao(Timer);
+    EXPECT_FALSE(DM().nSQLConnection->InTransaction());
+    EXPECT_TRUE(DM().nSQLConnection->Connected());
+    EXPECT_EQ(Gravadas(), 8);
+
+    // Nothing in the way: closed; the next open reconnects and re-arms the timer.
+    TnDMClientDataSet& M = Modulo(2);
+    DM().DoTimerControleConexao(Timer);
+    EXPECT_FALSE(DM().nSQLConnection->Connected());
+    EXPECT_FALSE(DM().nSQLConnection->KeepConnection);
+    EXPECT_FALSE(Timer->Enabled());
+    EXPECT_EQ(M.nClientDataSet->RecordCount(), 8);  // fetched before the close
+    EXPECT_EQ(Linhas({QStringLiteral("TnDMConexao.DoTimerControleConexao FIM")}).last(),
+              QStringLiteral("TnDMConexao.DoTimerControleConexao FIM desconectado"));
+    Agora += 7000;
+    TnSQLDataSet Depois;
+    Depois.SetSQLConnection(DM().nSQLConnection);
+    Depois.SetCommandText(Banco.Texto(QStringLiteral("select count(*) from {s}P")));
+    Depois.Open();
+    EXPECT_EQ(Depois.Fields()->Fields(0)->AsInteger(), 8);
+    EXPECT_TRUE(DM().nSQLConnection->Connected());
+    EXPECT_TRUE(DM().nSQLConnection->KeepConnection);
+    EXPECT_TRUE(Timer->Enabled());
+    EXPECT_EQ(DM().InicioControleConexao, Cardinal(Agora));
+}
+
+TEST_P(nDMConexaoTransacoesTest, UserInputReArmsAtMostEveryTenSecondsAndFiveMinutesOfItForceTheCheck) {
+    DM().nSQLConnection->Open();
+    DM().ControleConexao(true);
+    const Cardinal Armado = DM().InicioControleConexao;
+    const auto Tecla = [] {
+        QEvent Evento(QEvent::KeyPress);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &Evento);
+    };
+    Agora += 10000;
+    Tecla();
+    EXPECT_EQ(DM().InicioControleConexao, Armado);
+    QEvent Movimento(QEvent::MouseMove);  // not an input the control hears
+    Agora += 1000;
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &Movimento);
+    EXPECT_EQ(DM().InicioControleConexao, Armado);
+    Tecla();
+    EXPECT_EQ(DM().InicioControleConexao, Cardinal(Agora));
+    EXPECT_EQ(DM().UltimoLastAll, Cardinal(Agora));
+    EXPECT_TRUE(DM().TimerControleConexao->Enabled());
+
+    // Typing for five minutes without an idle tick runs the check once.
+    for (int I = 0; I < 40; ++I) {
+        Agora += 11000;
+        Tecla();
+    }
+    EXPECT_EQ(Juntar(Linhas({QStringLiteral("Forcado"), QStringLiteral("TnDMConexao.DoTimerControleConexao FIM")})),
+              Juntar({"Forcado LastAll inicio", "TnDMConexao.DoTimerControleConexao FIM desconectado",
+                      "Forcado LastAll fim"}));
+    EXPECT_FALSE(DM().nSQLConnection->Connected());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, nDMConexaoTransacoesTest, ::testing::Bool(), moduloteste::NomeBanco);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 #include <QString>
 #include <QStringList>
 #include <QWheelEvent>
@@ -16,6 +17,7 @@
 
 #include "core/nUtil/Ganchos.h"
 #include "core/nUtilLogar.h"
+#include "core/nUtilMessageEvento_U.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/CodePage.h"
@@ -697,6 +699,38 @@ TEST_F(nFrm_UTest, AnMdiChildIsFreedOnCloseAndATopLevelFormOnlyHides) {
     Solto->Close();
     Flush();
     EXPECT_FALSE(Solto->Visible());
+}
+
+// The application's input reaches the named handlers once per key, and counts for the form of the
+// focused control through core's hook; actions announce themselves.
+TEST_F(nFrm_UTest, InputThroughTheWindowCountsOnceForTheActiveFormAndActionsAnnounceThemselves) {
+    nFrm_U::InstalarGanchoContarAcao();
+    QStringList Ouvido;
+    TnUtilMessageEvento* Mensagens = nUtilMessageEvento_U::PegarUtilMessageEvento();
+    Mensagens->AdicionarMessageEvento(QStringLiteral("teste"), TnMessageEventoMetodo([&](QObject*, const QEvent* E) {
+                                          Ouvido << QString::number(int(E->type()));
+                                          nUtil::GanchoContarAcaoFormAtivo(E);
+                                      }));
+    std::unique_ptr<TFrmTeste> Form(Criar<TFrmTeste>());
+    auto* Edit = new TEdit(Form.get());
+    Edit->SetParent(Form.get());
+    Form->Show();
+    QApplication::setActiveWindow(Form->Widget());
+    Flush();
+    Edit->SetFocus();
+    Flush();
+    ASSERT_EQ(QApplication::focusWidget(), Edit->Widget());
+    const Integer Antes = Form->ContadorAcoes();
+    QTest::keyClick(Form->Widget()->windowHandle(), Qt::Key_A);
+    Flush();
+    EXPECT_EQ(Form->ContadorAcoes(), Antes + 1);
+    EXPECT_EQ(Ouvido, QStringList{QString::number(int(QEvent::KeyPress))});
+
+    auto* Acao = new TnAction(Form.get());
+    Acao->OnExecute = [](TObject*) {};
+    Acao->Execute();
+    EXPECT_EQ(Ouvido.last(), QString::number(int(nUtilMessageEvento_U::EventoAcaoExecutada)));
+    Mensagens->RemoverMessageEvento(QStringLiteral("teste"), true);
 }
 
 }  // namespace
