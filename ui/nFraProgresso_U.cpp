@@ -845,7 +845,43 @@ void TnFraProgresso::DoCaptureLine(const QString& Line, bool&) {
 
 // --- Unit ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The frame as the progress display of non-visual code (core's GanchoCriarProgresso).
+class TProgressoFrame : public nUtil::InProgressoSimples {
+public:
+    explicit TProgressoFrame(TComponent* AOwner) : FFra(nFraProgresso_U::CriarFraProgresso(AOwner)) {}
+    ~TProgressoFrame() override { delete FFra; }
+    TProgressoFrame(const TProgressoFrame&) = delete;
+    TProgressoFrame& operator=(const TProgressoFrame&) = delete;
+    void ConfigurarTotal(Integer AMinimo, Integer AMaximo) override { FFra->ConfigurarProgressoTotal(AMinimo, AMaximo); }
+    void SetTextoTotal(const QString& ATexto) override { FFra->SetTextoTotal(ATexto); }
+    void Mostrar(const QString& ATexto) override {
+        FFra->MostrarSimples();
+        FFra->SetTextoTotal(ATexto);
+    }
+    void IncTotal() override { FFra->IncProgressoTotal(); }
+
+private:
+    TnFraProgresso* FFra;
+};
+
+std::unique_ptr<nUtil::InProgressoSimples> CriarProgressoFrame(TComponent* AOwner) {
+    return std::make_unique<TProgressoFrame>(AOwner);
+}
+
+const bool GanchoProgressoInstalado = [] {
+    nFraProgresso_U::InstalarGanchoProgresso();
+    return true;
+}();
+
+}  // namespace
+
 namespace nFraProgresso_U {
+
+void InstalarGanchoProgresso() {
+    nUtil::GanchoCriarProgresso.Definir(&CriarProgressoFrame);
+}
 
 TnFraProgresso* CriarFraProgresso(TComponent* AOwner) {
     auto* Fra = new TnFraProgresso(AOwner);

@@ -275,4 +275,8 @@ namespace nFraProgresso_U {
 TnFraProgresso* CriarFraProgresso(TComponent* AOwner);
 // The first frame created in the process, until it is destroyed; nullptr then.
 TnFraProgresso* FraProgressoPadrao();
+// Fills core's nUtil::GanchoCriarProgresso with a frame owned by the given owner (its bar and
+// text; shown with MostrarSimples), freed with the display. Runs when the unit is linked in;
+// programs call it at start as well.
+void InstalarGanchoProgresso();
 }  // namespace nFraProgresso_U

@@ -194,6 +194,21 @@ TEST_P(nDMConexaoTransacoesTest, ReconectarFetchesClosesWaitsAndOpensUnlessTheCo
     EXPECT_EQ(Ouvinte.Textos.size(), 1);
     EXPECT_EQ(Juntar(Linhas({QStringLiteral("LastAll")})), Juntar(QStringList{"LastAll", "LastAll. fim"}));
 
+    // Inside a unit of work: the stack file and the error; the connection stays.
+    const QString Pilha = nUtil::PegarDirTemp() + QStringLiteral("erro_reconectar_transacao_aberta.txt");
+    QFile::remove(Pilha);
+    DM().StartTransaction(1);
+    Inserir(10);
+    EXPECT_EQ(bancoteste::ErroDe([&] { DM().Reconectar(5); }),
+              QStringLiteral("Exception: TnDMConexao.Reconectar FTransactionCount = 1 e não pode-se desconectar com uma "
+                             "transação aberta."));
+    EXPECT_TRUE(QFile::exists(Pilha));
+    EXPECT_TRUE(testutil::ReadAll(Pilha).contains("Reconectar"));
+    EXPECT_TRUE(DM().nSQLConnection->InTransaction());
+    DM().Commit(1);
+    EXPECT_EQ(Gravadas(), 7);
+    EXPECT_EQ(Pausas.size(), 1);
+
     // "nao.desconectar" keeps PostgreSQL's connection; Firebird's may always be closed.
     Marcador(QStringLiteral("nao.desconectar"));
     EXPECT_EQ(DM().PodeDesconectar(), !Banco.PostgreSQL());

@@ -752,4 +752,30 @@ TEST_F(nFraProgresso_UTest, BordersAndTheBaseFrame) {
     EXPECT_STREQ(A->ClassName(), "TnFra");
 }
 
+// The frame behind core's progress hook: owned by the given owner, freed with the display.
+TEST_F(nFraProgresso_UTest, CoresProgressHookMakesAFrameOwnedByTheOwnerAndFreedWithTheDisplay) {
+    nFraProgresso_U::InstalarGanchoProgresso();
+    Form = std::make_unique<TForm>();
+    Form->SetBounds(0, 0, 1000, 700);
+    Form->Show();
+    rtl::SetShortCutMainForm(Form.get());
+    TComponent Dono;
+    std::unique_ptr<nUtil::InProgressoSimples> P = nUtil::CriarProgresso(&Dono);
+    ASSERT_NE(P, nullptr);
+    ASSERT_EQ(Dono.ComponentCount(), 1);
+    auto* Fra = dynamic_cast<TnFraProgresso*>(Dono.Components(0));
+    ASSERT_NE(Fra, nullptr);
+    P->ConfigurarTotal(0, 3);
+    P->SetTextoTotal(QStringLiteral("Carregando: DS..."));
+    P->Mostrar(QStringLiteral("Carregando: Produtos..."));
+    P->IncTotal();
+    P->IncTotal();
+    Flush();
+    EXPECT_EQ(Fra->pgTotal->MaxValue(), 3);
+    EXPECT_EQ(Fra->pgTotal->Progress(), 2);
+    EXPECT_FALSE(LinhasTempo(QStringLiteral("Carregando: Produtos...")).isEmpty());
+    P.reset();
+    EXPECT_EQ(Dono.ComponentCount(), 0);
+}
+
 }  // namespace
