@@ -30,10 +30,7 @@ const QString& Arquivo() {
 }
 
 void Configurar(TFDConnection& Db) {
-    const dbdriver::TDriverParams P = benchdb::FirebirdParams(Arquivo());
-    for (const char* Name : {"DriverID", "Database", "User_Name", "CharacterSet"}) {
-        Db.Params()->SetValue(QString::fromLatin1(Name), P.Value(QString::fromLatin1(Name)));
-    }
+    benchdb::ConfigurarFirebird(Db, Arquivo());
 }
 
 std::unique_ptr<TnDMConexao> Modulo() {

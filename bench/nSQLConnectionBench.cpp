@@ -28,10 +28,7 @@ const QString& Arquivo() {
 }
 
 void Configurar(TFDConnection& Db) {
-    const dbdriver::TDriverParams P = benchdb::FirebirdParams(Arquivo());
-    for (const char* Name : {"DriverID", "Database", "User_Name", "CharacterSet"}) {
-        Db.Params()->SetValue(QString::fromLatin1(Name), P.Value(QString::fromLatin1(Name)));
-    }
+    benchdb::ConfigurarFirebird(Db, Arquivo());
 }
 
 void LigarLogs(bool Ligar) {

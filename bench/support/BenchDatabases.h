@@ -82,6 +82,16 @@ inline dbdriver::TDriverParams FirebirdParams(const QString& Path, bool Create =
             {QStringLiteral("CreateDatabase"), Create ? QStringLiteral("True") : QStringLiteral("False")}};
 }
 
+// The parameters of FirebirdParams(Path) that open it, set on a platform connection (a
+// TFDConnection or one of its descendants; platform/classes/StringList.h included by the caller).
+template <class TConexao>
+inline void ConfigurarFirebird(TConexao& Db, const QString& Path) {
+    const dbdriver::TDriverParams P = FirebirdParams(Path);
+    for (const char* Name : {"DriverID", "Database", "User_Name", "CharacterSet"}) {
+        Db.Params()->SetValue(QString::fromLatin1(Name), P.Value(QString::fromLatin1(Name)));
+    }
+}
+
 // A new database at Path with the table, and a connection to it.
 inline std::unique_ptr<dbdriver::TDriverConnection> FirebirdDatabase(const QString& Path) {
     QFile::remove(Path);

@@ -176,44 +176,26 @@ void TnUtilConnectionThread::LogarSemModulo(const QString& AOperacao) {
 // --- Transactions -----------------------------------------------------------------------------------
 
 void TnUtilConnectionThread::StartTransaction(Cardinal AId) {
-    const std::lock_guard Guarda(FTrava);
-    if (FConnection != nullptr) {
-        if (FTransactionCount == 0) {
-            FDescritor = {AId, 0, xilREADCOMMITTED, 0};
-            if (!FConnection->InTransaction()) {
-                FConnection->StartTransaction(FDescritor);
-            }
-            FDesfeitaNivelInterno = false;
-        } else if (FTransactionCount < 0) {
-            const auto Texto = [&] {
-                return Prefixo + QStringLiteral("FConnection.StartTransaction FTransactionCount = ") +
-                       QString::number(FTransactionCount) + QStringLiteral(" e não pode ser menor que 0!\r\n") +
-                       nUtil::PegarPilhaChamadas();
-            };
-            Logar(Texto());
-            throw Exception(Texto());
-        }
-        ++FTransactionCount;
-    } else if (TnDMConexao* DM = nDMConexao_U::nDMConexao) {
-        DM->StartTransaction(static_cast<Integer>(AId), true, false);
-    } else {
-        LogarSemModulo(QStringLiteral("StartTransaction"));
-    }
-    Logar(DescreverOperacao(QStringLiteral("StartTransaction")));
+    Iniciar(AId, false);
 }
 
 void TnUtilConnectionThread::StartTransactionRO(Cardinal AId) {
+    Iniciar(AId, true);
+}
+
+void TnUtilConnectionThread::Iniciar(Cardinal AId, bool ARO) {
     const std::lock_guard Guarda(FTrava);
+    const QString Nome = ARO ? QStringLiteral("StartTransactionRO") : QStringLiteral("StartTransaction");
     if (FConnection != nullptr) {
         if (FTransactionCount == 0) {
             FDescritor = {AId, 0, xilREADCOMMITTED, 0};
             if (!FConnection->InTransaction()) {
-                FConnection->StartTransactionRO(FDescritor);
+                ARO ? FConnection->StartTransactionRO(FDescritor) : FConnection->StartTransaction(FDescritor);
             }
             FDesfeitaNivelInterno = false;
         } else if (FTransactionCount < 0) {
             const auto Texto = [&] {
-                return Prefixo + QStringLiteral("FConnection.StartTransactionRO FTransactionCount = ") +
+                return Prefixo + QStringLiteral("FConnection.") + Nome + QStringLiteral(" FTransactionCount = ") +
                        QString::number(FTransactionCount) + QStringLiteral(" e não pode ser menor que 0!\r\n") +
                        nUtil::PegarPilhaChamadas();
             };
@@ -222,9 +204,9 @@ void TnUtilConnectionThread::StartTransactionRO(Cardinal AId) {
         }
         ++FTransactionCount;
     } else if (TnDMConexao* DM = nDMConexao_U::nDMConexao) {
-        DM->StartTransactionRO(static_cast<Integer>(AId));
+        ARO ? DM->StartTransactionRO(static_cast<Integer>(AId)) : DM->StartTransaction(static_cast<Integer>(AId), true, false);
     } else {
-        LogarSemModulo(QStringLiteral("StartTransactionRO"));
+        LogarSemModulo(Nome);
     }
     Logar(DescreverOperacao(QStringLiteral("StartTransaction")));
 }
@@ -264,48 +246,36 @@ void TnUtilConnectionThread::Commit(Cardinal AId) {
 }
 
 void TnUtilConnectionThread::CommitRO(Cardinal AId) {
-    const std::lock_guard Guarda(FTrava);
-    Logar(DescreverOperacao(QStringLiteral("Commit")));
-    if (FConnection != nullptr) {
-        if (--FTransactionCount == 0) {
-            Encerrar(AId, true, true);
-        }
-    } else if (TnDMConexao* DM = nDMConexao_U::nDMConexao) {
-        DM->CommitRO(static_cast<Integer>(AId));
-    } else {
-        LogarSemModulo(QStringLiteral("CommitRO"));
-    }
+    Descer(AId, true, true);
 }
 
 void TnUtilConnectionThread::RollBack(Cardinal AId) {
-    const std::lock_guard Guarda(FTrava);
-    Logar(DescreverOperacao(QStringLiteral("RollBack")));
-    if (FConnection != nullptr) {
-        if (--FTransactionCount == 0) {
-            Encerrar(AId, false, false);
-        } else if (FTransactionCount > 0) {
-            FDesfeitaNivelInterno = true;
-        }
-    } else if (TnDMConexao* DM = nDMConexao_U::nDMConexao) {
-        DM->RollBack(static_cast<Integer>(AId));
-    } else {
-        LogarSemModulo(QStringLiteral("RollBack"));
-    }
+    Descer(AId, false, false);
 }
 
 void TnUtilConnectionThread::RollBackRO(Cardinal AId) {
+    Descer(AId, false, true);
+}
+
+void TnUtilConnectionThread::Descer(Cardinal AId, bool AConfirmar, bool ARO) {
     const std::lock_guard Guarda(FTrava);
-    Logar(DescreverOperacao(QStringLiteral("RollBack")));
+    Logar(DescreverOperacao(AConfirmar ? QStringLiteral("Commit") : QStringLiteral("RollBack")));
     if (FConnection != nullptr) {
         if (--FTransactionCount == 0) {
-            Encerrar(AId, false, true);
-        } else if (FTransactionCount > 0) {
+            Encerrar(AId, AConfirmar, ARO);
+        } else if (!AConfirmar && FTransactionCount > 0) {
             FDesfeitaNivelInterno = true;
         }
-    } else if (TnDMConexao* DM = nDMConexao_U::nDMConexao) {
-        DM->RollBackRO(static_cast<Integer>(AId));
+        return;
+    }
+    TnDMConexao* DM = nDMConexao_U::nDMConexao;
+    if (DM == nullptr) {
+        LogarSemModulo((AConfirmar ? QStringLiteral("Commit") : QStringLiteral("RollBack")) +
+                       (ARO ? QStringLiteral("RO") : QString()));
+    } else if (AConfirmar) {
+        DM->CommitRO(static_cast<Integer>(AId));
     } else {
-        LogarSemModulo(QStringLiteral("RollBackRO"));
+        ARO ? DM->RollBackRO(static_cast<Integer>(AId)) : DM->RollBack(static_cast<Integer>(AId));
     }
 }
 

@@ -85,6 +85,9 @@ private:
     QString DescreverOperacao(const QString& AOperacao);
     QString SerialTransacao(TnSQLConnection& AConexao);
     void Logar(const QString& ALinha);
+    // The starts; CommitRO, RollBack and RollBackRO (the counter left negative below 0).
+    void Iniciar(Cardinal AId, bool ARO);
+    void Descer(Cardinal AId, bool AConfirmar, bool ARO);
     // The outermost end on the own connection (ARO: the read-only calls).
     void Encerrar(Cardinal AId, bool AConfirmar, bool ARO);
     void LogarSemModulo(const QString& AOperacao);
