@@ -1,8 +1,9 @@
 #pragma once
 // The connection data module: TnDMConexao owns the program's connection (nSQLConnection), runs
 // the checks that follow every connect (conversion lock, transaction counter, server and client
-// versions), registers the pooled connection definition "tarnex", and makes commands and second
-// connections. docs/data-connection.md tells the story.
+// versions), registers the pooled connection definition "tarnex", makes commands and second
+// connections, nests transactions, fetches pending rows before a commit or a close, closes the
+// connection when the user is idle and reconnects. docs/data-connection.md tells the story.
 //
 //   nDMConexao_U::nDMConexao = new TnDMConexao;            // the launcher; the viewer has none
 //   nDMConexao_U::nDMConexao->nSQLConnection->Params()->...  // the login fills the parameters
@@ -13,7 +14,8 @@
 //
 //   if (nDMConexao_U::TipoCon() == TTipoCon::PostgreSQL) { ... }
 //
-// Threads: the module and its connection belong to the main thread.
+// Threads: the module and its connection belong to the main thread (the worker connection,
+// nUtilConnectionThread_U.h, calls in while holding its own lock).
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
