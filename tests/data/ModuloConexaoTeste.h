@@ -19,6 +19,30 @@
 
 namespace moduloteste {
 
+// public.OPCAOSISTEMA is one table for every test process on the server: a PostgreSQL advisory
+// lock, held from its creation until it is dropped, keeps the processes from sharing it. Fixtures
+// of one process nest on one lock.
+class TTravaOpcoesPublicas {
+public:
+    static void Adquirir() {
+        if (FContagem++ == 0) {
+            FConexao = std::make_unique<TFDConnection>();
+            bancoteste::Configurar(*FConexao, bancoteste::PgParams());
+            FConexao->ExecSQL(QStringLiteral("select pg_advisory_lock(7340211)"));
+        }
+    }
+    static void Liberar() {
+        if (--FContagem == 0) {
+            FConexao->ExecSQL(QStringLiteral("select pg_advisory_unlock(7340211)"));
+            FConexao.reset();
+        }
+    }
+
+private:
+    static inline int FContagem = 0;
+    static inline std::unique_ptr<TFDConnection> FConexao;
+};
+
 class TBancoModulo {
 public:
     TBancoModulo(bool PostgreSQL, const QStringList& Comandos) : FPostgreSQL(PostgreSQL) {
@@ -60,6 +84,7 @@ public:
             TFDConnection Pg;
             bancoteste::Configurar(Pg, bancoteste::PgParams());
             Pg.ExecSQL(QStringLiteral("drop table if exists public.OPCAOSISTEMA"));
+            TTravaOpcoesPublicas::Liberar();
         }
         FDManager().DeleteConnectionDef(QStringLiteral("tarnex"));
         bancoteste::ApagarBancos(FEsquema, FArquivo.isEmpty() ? QStringList() : QStringList{FArquivo});
@@ -74,9 +99,12 @@ public:
     void CriarOpcoes(const QString& Valor) {
         TFDConnection C;
         if (FPostgreSQL) {
+            if (!FOpcoesPublicas) {
+                TTravaOpcoesPublicas::Adquirir();
+                FOpcoesPublicas = true;
+            }
             bancoteste::Configurar(C, bancoteste::PgParams());
             C.ExecSQL(QStringLiteral("drop table if exists public.OPCAOSISTEMA"));
-            FOpcoesPublicas = true;
         } else {
             bancoteste::ConfigurarFirebird(C, FArquivo);
         }

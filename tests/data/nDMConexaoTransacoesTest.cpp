@@ -46,6 +46,11 @@ public:
 class nDMConexaoTransacoesTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
+        if (GetParam()) {
+            // Some tests read the absence of public.OPCAOSISTEMA: none may run beside another
+            // process's table.
+            moduloteste::TTravaOpcoesPublicas::Adquirir();
+        }
         nUtilLogar::IniciarUnidade();
         nUtilLogar::CriarLogs();
         bancoteste::LigarLogs();
@@ -67,6 +72,9 @@ protected:
         }
         nUtilConfig::nConfig().LimparCache();
         nUtilLogar::ReiniciarLogar();
+        if (GetParam()) {
+            moduloteste::TTravaOpcoesPublicas::Liberar();
+        }
     }
     TnDMConexao& DM() { return *Banco.DM; }
     // A table module on P, PacketRecords rows a packet, opened.
