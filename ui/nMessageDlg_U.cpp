@@ -635,6 +635,11 @@ Integer PerguntarGancho(const QString& AMsg, TMsgDlgType ATipo, const QStringLis
     return nMessageDlgDefaultCancel(AMsg, ATipo, ABotoes, AHelpCtx, ABotaoPadrao, ABotaoCancelar);
 }
 
+Integer PerguntarSemTransacaoGancho(const QString& AMsg, TMsgDlgType ATipo, const QStringList& ABotoes,
+                                    Integer AHelpCtx) {
+    return nMessageDlgIgnorarTransacao(AMsg, ATipo, ABotoes, AHelpCtx, true);
+}
+
 [[maybe_unused]] const bool GanchosInstalados = (InstalarGanchosDialogos(), true);
 
 }  // namespace
@@ -773,6 +778,7 @@ void nShowException(const std::exception& E) {
 void InstalarGanchosDialogos() {
     nUtilMini::SetMostrarMensagemProc(&MostrarMensagemGancho);
     nUtil::PerguntarProc.Definir(&PerguntarGancho);
+    nUtil::PerguntarSemTransacaoProc.Definir(&PerguntarSemTransacaoGancho);
 }
 
 TModalResult TnInteracaoDialogos::DoMessage(const TMessageRequest& Request) {

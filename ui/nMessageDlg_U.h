@@ -189,7 +189,8 @@ QString DescreverUltimaExcecao();
 QString PegarStackList();
 
 // Fills the message and question hooks of the core utilities (nUtilMini's message routine with
-// nShowMessage, nUtil::PerguntarProc with nMessageDlgDefaultCancel). Runs when the unit is linked
+// nShowMessage, nUtil::PerguntarProc with nMessageDlgDefaultCancel,
+// nUtil::PerguntarSemTransacaoProc with nMessageDlgIgnorarTransacao). Runs when the unit is linked
 // in; programs call it at start as well.
 void InstalarGanchosDialogos();
 

@@ -219,6 +219,7 @@ void ReiniciarGanchos() {
     GanchoExportarDataSetDelimitado.Limpar();
     GanchoPegarHintControleAtivo.Limpar();
     PerguntarProc.Limpar();
+    PerguntarSemTransacaoProc.Limpar();
     GanchoNotificarNuvem.Limpar();
     GanchoPegarMemoriaAlocada.Limpar();
     LimparUltimaMensagem();

@@ -154,6 +154,9 @@ using TPegarHintControleAtivoRotina = void(QString& AResultado, TObject* AScreen
 // returns the index of the chosen button.
 using TPerguntarRotina = Integer(const QString& AMsg, TMsgDlgType ATipo, const QStringList& ABotoes,
                                  Integer AHelpCtx, Integer ABotaoPadrao, Integer ABotaoCancelar);
+// Message, dialog type, button captions, help context; the index of the chosen button.
+using TPerguntarSemTransacaoRotina = Integer(const QString& AMsg, TMsgDlgType ATipo, const QStringList& ABotoes,
+                                             Integer AHelpCtx);
 // The module or routine and one of its objects.
 using TNotificarNuvemRotina = void(TObject* AModulo, TObject* AObjeto);
 using TPegarMemoriaAlocadaRotina = UInt64();
@@ -188,6 +191,9 @@ inline constinit TGanchoRotina<TExportarDataSetDelimitadoRotina> GanchoExportarD
 inline constinit TGanchoRotina<TPegarHintControleAtivoRotina> GanchoPegarHintControleAtivo;
 // The confirmation question of the actions; the message dialogs fill it.
 inline constinit TGanchoRotina<TPerguntarRotina> PerguntarProc;
+// The same question without the active-transaction check (button 0 default and cancel); the
+// message dialogs fill it.
+inline constinit TGanchoRotina<TPerguntarSemTransacaoRotina> PerguntarSemTransacaoProc;
 // Called by the table data module and the routine runners in cloud mode without interface.
 inline constinit TGanchoRotina<TNotificarNuvemRotina> GanchoNotificarNuvem;
 // The report of the exception being handled and the current call stack, as data access describes

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <exception>
 #include <map>
 #include <memory>
 
@@ -65,6 +66,17 @@ public:
     // the credentials, which the login fills.
     explicit TnDMConexao(TComponent* AOwner = nullptr);
     ~TnDMConexao() override;
+
+    // --- Exception messages and session (nDMConexao_Excecao.cpp, nDMConexao_Sessao.cpp) --------
+    // Turns a database exception into a message an accounting office understands: reports it to
+    // the activity event (kind 9, but for EnField and EnParam) and the general log, then the
+    // first rule whose text occurs in the message (ASCII case ignored) shows its dialog,
+    // reconnects (closes and Reconectar(0)) or ends the program; a message no rule knows is
+    // shown as it is. Raises only what the dialogs and Reconectar raise. Sender may be nil.
+    void TratarExcecao(TObject* Sender, const std::exception& E);
+    // Whether the database answers: the first row of VERSAO can be read (through the program's
+    // SQL module, else a module of its own on nSQLConnection).
+    bool BancoAcessivel();
 
     // The program's connection, owned by the module; AfterConnect is nSQLConnectionAfterConnect.
     TnSQLConnection* nSQLConnection = nullptr;
@@ -285,3 +297,13 @@ private:
     // The clones of NovaConexao alive, with their transactions.
     std::map<TComponent*, TComponent*> FTransacoesNovas;
 };
+
+// --- Exception messages and session ------------------------------------------------------------
+namespace nDMConexao_U {
+// The object the activity event of TratarExcecao names: the active form's data module when the
+// active form is a framework form, else the active form. The form framework fills it; nil while
+// empty.
+inline constinit nUtil::TGanchoRotina<TObject*()> GanchoRemetenteExcecao;
+// Puts the screen cursor back to the default; the screen's unit fills it.
+inline constinit nUtil::TGanchoRotina<void()> GanchoCursorPadrao;
+}  // namespace nDMConexao_U

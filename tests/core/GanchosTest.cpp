@@ -66,6 +66,8 @@ TEST_F(Ganchos, EmptyHooksGiveNeutralValues) {
          [] {
              return nUtil::PerguntarProc("?", mtConfirmation, {"Sim", "Não"}, 0, 0, 1) == 0;
          }},
+        {"PerguntarSemTransacaoProc",
+         [] { return nUtil::PerguntarSemTransacaoProc("?", mtWarning, {"Ok"}, 0) == 0; }},
         {"RespostaDialogoModal",
          [] {
              bool Mostrar = true;

@@ -706,6 +706,15 @@ TEST_F(MessageDlgTest, InsideATransactionTheCaptionIsUrgentAndTheWarningIsReport
     });
     EXPECT_EQ(nDialogs::nMessageDlgIgnorarTransacao("Ignorada", mtWarning, {"Ok", "Não"}, 0, true), 0);
     EXPECT_EQ(Eventos.size(), 2u) << "no transaction event";
+
+    // The core hook of the lower layers shows the same dialog.
+    Eventos.clear();
+    Script.ExpectModal("Pelo gancho").Do([](TModalWindow& W) {
+        EXPECT_EQ(S(W.ModalCaption()), S(Titulo));
+        TLiveWindow(W).Click("button1");
+    });
+    EXPECT_EQ(nUtil::PerguntarSemTransacaoProc("Pelo gancho", mtWarning, {"Ok", "Não"}, 0), 1);
+    EXPECT_EQ(Eventos.size(), 2u) << "no transaction event";
 }
 
 TEST_F(MessageDlgTest, TheCoreMessageAndQuestionHooksShowTheseDialogs) {
