@@ -12,8 +12,6 @@
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nDialogosDados.h"
 #include "data/connection/nSQLConnection_U.h"
-#include "data/connection/nSQLDataSet_U.h"
-#include "data/datasets/nDMSQLDataSet_U.h"
 #include "data/errors/nUtilException.h"
 #include "platform/os/Process.h"
 
@@ -454,14 +452,7 @@ void TnDMConexao::TratarExcecao(TObject* /*Sender*/, const std::exception& E) {
 
 bool TnDMConexao::BancoAcessivel() {
     try {
-        if (nDMSQLDataSet_U::nDMSQLDataSet != nullptr) {
-            nDMSQLDataSet_U::nDMSQLDataSet->PegarValorCampo(QStringLiteral("VERSAO"), QStringLiteral("*"),
-                                                            QString());
-        } else {
-            TnDMSQLDataSet Leitura;
-            Leitura.nSQLDataSet->SetSQLConnection(nSQLConnection);
-            Leitura.PegarValorCampo(QStringLiteral("VERSAO"), QStringLiteral("*"), QString());
-        }
+        LerValorCampo(QStringLiteral("VERSAO"), QStringLiteral("*"), QString());
         return true;
     } catch (const std::exception&) {
         return false;

@@ -985,6 +985,9 @@ void TnDMConexao::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation != opRemove) {
         return;
     }
+    if (AComponent == FDMSelecao) {
+        FDMSelecao = nullptr;
+    }
     if (const auto It = FTransacoesNovas.find(AComponent); It != FTransacoesNovas.end()) {
         TComponent* Transacao = It->second;
         FTransacoesNovas.erase(It);

@@ -18,6 +18,7 @@
 // nUtilConnectionThread_U.h, calls in while holding its own lock).
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 #include <exception>
 #include <map>
@@ -74,9 +75,70 @@ public:
     // reconnects (closes and Reconectar(0)) or ends the program; a message no rule knows is
     // shown as it is. Raises only what the dialogs and Reconectar raise. Sender may be nil.
     void TratarExcecao(TObject* Sender, const std::exception& E);
-    // Whether the database answers: the first row of VERSAO can be read (through the program's
-    // SQL module, else a module of its own on nSQLConnection).
+    // Whether the database answers: the first row of VERSAO can be read (LerValorCampo).
     bool BancoAcessivel();
+    // TnDMSQLDataSet::PegarValorCampo of the program's SQL module, else of a throw-away one on
+    // nSQLConnection; database errors pass.
+    QVariant LerValorCampo(const QString& ATabela, const QString& ACampo, const QString& AFiltro);
+
+    // Who logged in, set by the rights module's login. SetUsuario writes "inicio " + the name to
+    // the general log; the password stays in memory only, never logged, shown nor streamed.
+    const QString& Usuario() const { return FUsuario; }
+    void SetUsuario(const QString& Value);
+    Integer CodigoUsuario() const { return FCodigoUsuario; }
+    void SetCodigoUsuario(Integer Value) { FCodigoUsuario = Value; }
+    const QString& Senha() const { return FSenha; }
+    void SetSenha(const QString& Value) { FSenha = Value; }
+    // The user's NIVELUSUARIO is not "2"; the user's FORMAAVISOAGENDA is "1".
+    bool UsuarioNaoNivel2() const { return FUsuarioNaoNivel2; }
+    void SetUsuarioNaoNivel2(bool Value) { FUsuarioNaoNivel2 = Value; }
+    bool FormaAvisoAgenda() const { return FFormaAvisoAgenda; }
+    void SetFormaAvisoAgenda(bool Value) { FFormaAvisoAgenda = Value; }
+    // The chosen connection configuration and the document-portal token, set at login; the
+    // "/CarRel:" switch, set at creation.
+    QString NomeConexao;
+    QString PapiraAuth;
+    bool CarregarRelatorios = false;
+    // The launcher's report tools: data-model file and report DLL folder (set by its login form),
+    // folder of the DLL sources and the report-variables DLL.
+    QString DataModel;
+    QString DirBaseDll;
+    const QString& DirBaseFontes() const { return FDirBaseFontes; }
+    void SetDirBaseFontes(const QString& Value) { FDirBaseFontes = Value; }
+    const QString& DllRepVar() const { return FDllRepVar; }
+    void SetDllRepVar(const QString& Value) { FDllRepVar = Value; }
+    // The text of the last database-conversion error.
+    const QString& ErroConversao() const { return FErroConversao; }
+    void SetErroConversao(const QString& Value) { FErroConversao = Value; }
+    // The selection data module (not owned; nil when it goes). Setting one binds its selection to
+    // nSQLConnection and lets the rights module re-apply the user's fixed selection, through the
+    // two hooks of nDMConexao_U.
+    TnDM* DMSelecao() const { return FDMSelecao; }
+    void SetDMSelecao(TnDM* Value);
+    // The document-portal token: PapiraAuth; in cloud mode USUARIO.PAPIRAAUTH of CodigoUsuario
+    // (null as empty) deciphered with the field key (nUtilCripto::ChaveCampo).
+    QString PegarPapiraAuth();
+    // The switches that start another program of the suite for this session: "/Auto",
+    // "/Con:" + NomeConexao, "/Mod:" + the running module's name (GanchoNomeModuloAtual),
+    // "/Usu:" + Usuario and, in internal-use mode, "/CarRel:Sim" or "/CarRel:Não" by
+    // CarregarRelatorios. A name holding '"' or a control character raises (it would change the
+    // switches). MontarLinhaComando is the same as one text, names in double quotes, separated
+    // by blanks; the programs' runners take the argument list.
+    QStringList MontarParametrosLinhaComando();
+    QString MontarLinhaComando();
+
+private:
+    QString FUsuario;
+    Integer FCodigoUsuario = 0;
+    QString FSenha;
+    bool FUsuarioNaoNivel2 = false;
+    bool FFormaAvisoAgenda = false;
+    QString FDirBaseFontes;
+    QString FDllRepVar;
+    QString FErroConversao;
+    TnDM* FDMSelecao = nullptr;
+
+public:
 
     // The program's connection, owned by the module; AfterConnect is nSQLConnectionAfterConnect.
     TnSQLConnection* nSQLConnection = nullptr;
@@ -306,4 +368,11 @@ namespace nDMConexao_U {
 inline constinit nUtil::TGanchoRotina<TObject*()> GanchoRemetenteExcecao;
 // Puts the screen cursor back to the default; the screen's unit fills it.
 inline constinit nUtil::TGanchoRotina<void()> GanchoCursorPadrao;
+// The display name of the running module (the module helpers' PegarNomeModulo of
+// PegarModuloAtual); empty, as for an unknown module, while empty.
+inline constinit nUtil::TGanchoRotina<QString()> GanchoNomeModuloAtual;
+// SetDMSelecao's hooks: the selection module binds its selection object to the connection; the
+// rights module re-applies the user's fixed selection (nothing while it has no module).
+inline constinit nUtil::TGanchoRotina<void(TnDM* ADMSelecao, TnSQLConnection* AConexao)> GanchoVincularSelecao;
+inline constinit nUtil::TGanchoRotina<void()> GanchoSetarDMSelecaoFixa;
 }  // namespace nDMConexao_U
