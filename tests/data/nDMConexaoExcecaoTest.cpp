@@ -276,6 +276,23 @@ TEST_F(TratarExcecaoTest, EachRuleShowsItsTextAndReconnectsOrEndsTheProgram) {
     }
 }
 
+TEST_F(TratarExcecaoTest, AReconnectInsideATransactionRaisesAndKeepsTheConnectionAndItsWork) {
+    TnDMConexao& M = Conectar({QStringLiteral("create table VERSAO (CHAVE char(1))")});
+    M.StartTransaction(1);
+    M.ExecuteDirect(QStringLiteral("insert into VERSAO values ('B')"));
+    Conexoes = Desconexoes = 0;
+    EXPECT_EQ(
+        S(bancoteste::ErroDe(
+            [&] { M.TratarExcecao(nullptr, EDatabaseError(QStringLiteral("Falha catastrófica"))); })),
+        "Exception: TnDMConexao.Reconectar FTransactionCount = 1 e não pode-se desconectar com uma transação "
+        "aberta.");
+    ASSERT_EQ(Dialogos.size(), 1u) << "the dialog comes first";
+    EXPECT_EQ(Desconexoes, 0);
+    EXPECT_TRUE(M.nSQLConnection->Connected());
+    M.Commit(1);
+    EXPECT_EQ(bancoteste::Contar(*M.nSQLConnection, QStringLiteral("VERSAO")), 1);
+}
+
 TEST_F(TratarExcecaoTest, Rule22EndsTheProgramWhenVersaoCannotBeRead) {
     Conectar({});  // no VERSAO
     const QString Msg = QStringLiteral(
