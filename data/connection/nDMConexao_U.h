@@ -20,7 +20,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -36,6 +38,8 @@ class QEvent;
 class QObject;
 class TnTimer;
 class TnTimerThread;
+class TStringList;
+class TStrings;
 
 class TnDMConexao;
 
@@ -127,6 +131,19 @@ public:
     QStringList MontarParametrosLinhaComando();
     QString MontarLinhaComando();
 
+    // Creates the module and runs the login (the launcher's login form) on it; the program ends
+    // (rtl::Halt(0)) when nSQLConnection is not connected afterwards.
+    TnDMConexao(TComponent* AOwner, const std::function<void(TnDMConexao&)>& Login);
+    // Takes the package file names the launcher's login form collected for the chosen module,
+    // blanks and repeated names (case ignored) left out, in place of the ones taken before.
+    void RegistarPacote(const TStrings& Pacotes);
+    const QStringList& PacotesRegistrados() const { return FPacotesRegistrados; }
+    // Loads the registered packages not yet in the package list with the plug-in loader (bare
+    // names, from its plug-in folders only) and lists each one loaded, so that
+    // nDMConexao_U::FecharPacotes unloads it. The packages that could not be loaded raise one
+    // error naming them, after the others are loaded.
+    void AbrirPacotes();
+
 private:
     QString FUsuario;
     Integer FCodigoUsuario = 0;
@@ -137,6 +154,7 @@ private:
     QString FDllRepVar;
     QString FErroConversao;
     TnDM* FDMSelecao = nullptr;
+    QStringList FPacotesRegistrados;
 
 public:
 
@@ -375,4 +393,23 @@ inline constinit nUtil::TGanchoRotina<QString()> GanchoNomeModuloAtual;
 // rights module re-applies the user's fixed selection (nothing while it has no module).
 inline constinit nUtil::TGanchoRotina<void(TnDM* ADMSelecao, TnSQLConnection* AConexao)> GanchoVincularSelecao;
 inline constinit nUtil::TGanchoRotina<void()> GanchoSetarDMSelecaoFixa;
+
+// The package list: module file names without folder, each with its handle; created on first
+// call, case ignored. The form framework's package loaders add to it (AdicionarPacote) too.
+TStringList* ListaPacotes();
+// Adds Nome with Handle; False, with nothing added, when the name is listed already.
+// Handles are the plug-in loader's (nUtilDll::THandleDll).
+bool AdicionarPacote(const QString& Nome, std::uintptr_t Handle);
+// The handle of the list's line Indice.
+std::uintptr_t HandlePacote(Integer Indice);
+// The file extension of the platform's run-time packages (compared ignoring case).
+inline const QString ExtensaoPacote = QStringLiteral(".bpl");
+// Unloads every module of the list from the first, run-time packages (ExtensaoPacote) with the
+// package unloader and the others with the library unloader, then frees the list; nothing
+// without a list. The end of the program frees the list without unloading.
+void FecharPacotes();
+// The two unloaders. Both are nUtilDll::LiberarDll, a run-time package being a plug-in library
+// on this platform, until replaced (tests); nullptr puts LiberarDll back.
+using TDescarregarModulo = void (*)(std::uintptr_t Handle);
+void DefinirDescarregadores(TDescarregarModulo Pacote, TDescarregarModulo Biblioteca);
 }  // namespace nDMConexao_U
