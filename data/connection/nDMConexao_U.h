@@ -40,6 +40,7 @@ class TnTimer;
 class TnTimerThread;
 class TStringList;
 class TStrings;
+class InGerenteTempo;
 
 class TnDMConexao;
 
@@ -143,6 +144,25 @@ public:
     // nDMConexao_U::FecharPacotes unloads it. The packages that could not be loaded raise one
     // error naming them, after the others are loaded.
     void AbrirPacotes();
+
+    // The usage-time manager (not owned; the users subsystem sets it at creation).
+    InGerenteTempo* GerenteTempo = nullptr;
+    // After the user confirms a new fixed selection: Campos, the changed selection fields
+    // separated by ";" (MudouEmpresa: CODIGOEMPRESA among them). Nothing when Campos is empty.
+    // The usage-time manager restarts; then every live data module, newest first, behind a
+    // progress display and with TnDMClientDataSet::Reconfigurando raised: a table module
+    // without client dataset is freed, an inactive one left, an active one refreshed when it
+    // PodeRefresh or depends on a changed field (VerificaSelecaoManual, else
+    // PegarVerificaSelecao; "~" none); any other module has its time control and fixed
+    // activity reset and is refreshed. A module whose refresh fails (EAbort aside) is freed,
+    // with its form, and named in one warning at the end. Never raises for one module.
+    void ReconfigurarDM(const QString& Campos, bool MudouEmpresa);
+    // Whether a name of the ";"-list Nomes equals one of Campos, case ignored.
+    static bool AlgumCampoAlterado(const QStringList& Campos, const QString& Nomes);
+    // The warning's line for a module that failed with Mensagem: a TnDM names the form that
+    // created it (" (Criado por frmX)" or " (Criador Desconhecido)") and ends the name with
+    // CR LF, any other module with a blank; then "-> Mensagem: " + Mensagem + CR LF.
+    static QString RegistrarErroReconfigurar(TComponent* AModulo, const QString& Mensagem);
 
 private:
     QString FUsuario;
@@ -393,6 +413,9 @@ inline constinit nUtil::TGanchoRotina<QString()> GanchoNomeModuloAtual;
 // rights module re-applies the user's fixed selection (nothing while it has no module).
 inline constinit nUtil::TGanchoRotina<void(TnDM* ADMSelecao, TnSQLConnection* AConexao)> GanchoVincularSelecao;
 inline constinit nUtil::TGanchoRotina<void()> GanchoSetarDMSelecaoFixa;
+// Closes the form of the screen with that component name, when there is one (the form
+// framework's AcharForm); ReconfigurarDM's way to close a failed module's form.
+inline constinit nUtil::TGanchoRotina<void(const QString& ANome)> GanchoFecharForm;
 
 // The package list: module file names without folder, each with its handle; created on first
 // call, case ignored. The form framework's package loaders add to it (AdicionarPacote) too.
@@ -413,3 +436,14 @@ void FecharPacotes();
 using TDescarregarModulo = void (*)(std::uintptr_t Handle);
 void DefinirDescarregadores(TDescarregarModulo Pacote, TDescarregarModulo Biblioteca);
 }  // namespace nDMConexao_U
+
+// The usage-time manager as the connection module drives it (the users subsystem's
+// TnGerenteTempo).
+class InGerenteTempo {
+public:
+    virtual ~InGerenteTempo() = default;
+    virtual void SetTodos(bool Value) = 0;
+    virtual void SetAtividadeFixa(SmallInt Value) = 0;
+    // Restarts the recording.
+    virtual void Reiniciar(bool MudouEmpresa) = 0;
+};

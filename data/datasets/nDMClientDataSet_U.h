@@ -33,6 +33,26 @@ public:
     // Opens nClientDataSet when it is closed.
     void nClientDataSetOpen() override;
 
+    // --- Refresh after a new fixed selection (TnDMConexao::ReconfigurarDM) -----------------------
+    // The selection fields (";"-separated) whose change refreshes the module, checked instead of
+    // PegarVerificaSelecao when not empty; "~": none.
+    QString VerificaSelecaoManual;
+    // Refreshes on every new fixed selection, whatever changed; False here.
+    virtual bool PodeRefresh() const { return false; }
+    // Whether the module configures its form's visual setup (True here); off while refreshing.
+    virtual bool PodeConfigurarVisual() const { return FPodeConfigurarVisual; }
+    virtual void SetPodeConfigurarVisual(bool Value) { FPodeConfigurarVisual = Value; }
+    // True while a refresh closes and reopens the client dataset.
+    virtual bool EhRefreshCloseOpen() const { return FEhRefreshCloseOpen; }
+    virtual void SetEhRefreshCloseOpen(bool Value) { FEhRefreshCloseOpen = Value; }
+    // The visual setup of the table and of its fields after a refresh; nothing here.
+    virtual void ChecarConfigurarTabela(TnClientDataSet* /*ADataSet*/) {}
+    virtual void ChecarConfigurarCampo(TnClientDataSet* /*ADataSet*/) {}
+    // Raised while the connection module refreshes the table modules (main thread).
+    static inline bool Reconfigurando = false;
+
 private:
     bool FIgnoraFixaBloqueio = false;
+    bool FPodeConfigurarVisual = true;
+    bool FEhRefreshCloseOpen = false;
 };
