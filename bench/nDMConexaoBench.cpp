@@ -1,13 +1,19 @@
 // TnDMConexao::TratarExcecao's rule search over a 10 KB message (dialogs answered by a hook that
 // shows nothing, no activity hook, log off): BM_TratarExcecao/0 matches no rule (every pattern
 // scanned, the message shown as it is), BM_TratarExcecao/1 ends in the memory rule, the last.
-// Messages per second.
+// Messages per second. BM_ReconfigurarDM: one new fixed selection over 200 table modules whose
+// client datasets are open in memory and depend on other selection fields (none refreshed).
 #include <benchmark/benchmark.h>
 
 #include <QString>
+#include <memory>
+#include <vector>
 
 #include "core/nUtil/Ganchos.h"
 #include "data/connection/nDMConexao_U.h"
+#include "data/datasets/nClientDataSet_U.h"
+#include "data/datasets/nDMClientDataSet_U.h"
+#include "platform/db/Fields.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -48,5 +54,22 @@ void BM_TratarExcecao(benchmark::State& State) {
     nUtil::PerguntarSemTransacaoProc.Limpar();
 }
 BENCHMARK(BM_TratarExcecao)->Arg(0)->Arg(1);
+
+void BM_ReconfigurarDM(benchmark::State& State) {
+    TnDMConexao DM;
+    std::vector<std::unique_ptr<TnDMClientDataSet>> Modulos;
+    for (int I = 0; I < 200; ++I) {
+        Modulos.push_back(std::make_unique<TnDMClientDataSet>());
+        TnDMClientDataSet& M = *Modulos.back();
+        M.VerificaSelecaoManual = QStringLiteral("CODIGOESTAB;CODIGOFILIAL");
+        M.nClientDataSet->FieldDefs()->Add(QStringLiteral("CODIGO"), ftInteger);
+        M.nClientDataSet->CreateDataSet();
+    }
+    for (auto _ : State) {
+        DM.ReconfigurarDM(QStringLiteral("CODIGOEMPRESA"), true);
+    }
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_ReconfigurarDM)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
