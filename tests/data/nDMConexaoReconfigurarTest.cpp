@@ -75,6 +75,14 @@ public:
 };
 TARNEX_IMPLEMENT_CLASS(TdmReconfOutro) {}
 
+// The routine runners' module, as ReconfigurarDM knows it: by its class name.
+class TnDMPower : public TdmReconfOutro {
+    TARNEX_CLASS(TnDMPower, TdmReconfOutro)
+public:
+    using TdmReconfOutro::TdmReconfOutro;
+};
+TARNEX_IMPLEMENT_CLASS(TnDMPower) {}
+
 class TGerenteTeste : public InGerenteTempo {
 public:
     void SetTodos(bool Value) override { Eventos << QStringLiteral("tempo todos %1").arg(Value); }
@@ -232,6 +240,27 @@ TEST_F(nDMConexaoReconfigurarTest, FailedModulesAreFreedWithTheirFormsAndListedI
                 "TdmReconfTabela (Criado por frmClientes)\r\n-> Mensagem: tabela sumiu\r\n"));
     EXPECT_TRUE(Eventos.contains("outro refresh 0 0")) << S(Eventos.join(" | "));
     EXPECT_EQ(Eventos.filter("aviso").size(), 1);
+}
+
+TEST_F(nDMConexaoReconfigurarTest, AFailedRunnerModuleGoesWithItsFormOrAlone) {
+    auto* Form = new TComponent;
+    auto* ComForm = new TnDMPower(Form);
+    ComForm->FForm = Form;
+    ComForm->Falhar = true;
+    // Another module of the form tells whether the form went.
+    auto* DoForm = new TnDM(Form);
+    auto* Sozinho = new TnDMPower;
+    Modulos.push_back(Sozinho);
+    Sozinho->Falhar = true;
+    static int Fechados = 0;
+    Fechados = 0;
+    nDMConexao_U::GanchoFecharForm.Definir([](const QString&) { ++Fechados; });
+    Banco.DM->ReconfigurarDM(QStringLiteral("CODIGOEMPRESA"), true);
+    EXPECT_FALSE(Vivo(DoForm));
+    EXPECT_FALSE(Vivo(ComForm));
+    EXPECT_FALSE(Vivo(Sozinho));
+    EXPECT_EQ(Fechados, 0) << "no form looked up by name";
+    EXPECT_EQ(Eventos.filter("TnDMPower (Criador Desconhecido)").size(), 1);
 }
 
 TEST_F(nDMConexaoReconfigurarTest, NoChangedFieldsDoNothing) {
