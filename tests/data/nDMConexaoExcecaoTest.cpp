@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <cstring>
 #include <memory>
 #include <vector>
 
