@@ -4,3 +4,5 @@
 #include "data/util/nUtilDB/TiposSQL.h"
 #include "data/util/nUtilDB/Registros.h"
 #include "data/util/nUtilDB/Exportar.h"
+#include "data/util/nUtilDB/Parametros.h"
+#include "data/util/nUtilDB/Consultas.h"

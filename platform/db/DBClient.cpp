@@ -89,6 +89,7 @@ TARNEX_IMPLEMENT_CLASS(TClientDataSet) {
     P.Boolean("ReadOnly", &TClientDataSet::ReadOnly, &TClientDataSet::SetReadOnly).Default(false);
     P.String("IndexName", &TClientDataSet::IndexName, &TClientDataSet::SetIndexName);
     P.String("IndexFieldNames", &TClientDataSet::IndexFieldNames, &TClientDataSet::SetIndexFieldNames);
+    P.Collection("Params", &TClientDataSet::Params);
 }
 
 TClientDataSet::TClientDataSet(TComponent* AOwner)

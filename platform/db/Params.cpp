@@ -299,6 +299,34 @@ void TParam::SetAsDateTime(TDateTime Value) {
     SetTyped(ftDateTime, rtl::VarFromDateTime(Value));
 }
 
+void TParam::SetAsSQLTimeStamp(TDateTime Value) {
+    SetTyped(ftTimeStamp, rtl::VarFromDateTime(Value));
+}
+
+void TParam::SetAsSQLTimeStampOffset(TDateTime Value) {
+    SetTyped(ftTimeStampOffset, rtl::VarFromDateTime(Value));
+}
+
+Cardinal TParam::AsLongWord() const {
+    return static_cast<Cardinal>(AsLargeInt());
+}
+
+void TParam::SetAsLongWord(Cardinal Value) {
+    SetTyped(ftLongWord, QVariant::fromValue(static_cast<uint>(Value)));
+}
+
+void TParam::SetAsShortInt(Integer Value) {
+    SetTyped(ftShortint, rtl::VarAsType(QVariant(Value), rtl::varShortInt));
+}
+
+void TParam::SetAsByte(Integer Value) {
+    SetTyped(ftByte, rtl::VarAsType(QVariant(Value), rtl::varByte));
+}
+
+void TParam::SetAsSingle(float Value) {
+    SetTyped(ftSingle, QVariant::fromValue(Value));
+}
+
 void TParam::SetAsMemo(const QString& Value) {
     SetTyped(ftMemo, Value);
 }

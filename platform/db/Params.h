@@ -105,6 +105,21 @@ public:
     void SetAsTime(TDateTime Value);
     TDateTime AsDateTime() const;
     void SetAsDateTime(TDateTime Value);
+    // ftTimeStamp and ftTimeStampOffset (the platform's SQL time stamps) as TDateTime values.
+    TDateTime AsSQLTimeStamp() const { return AsDateTime(); }
+    void SetAsSQLTimeStamp(TDateTime Value);
+    TDateTime AsSQLTimeStampOffset() const { return AsDateTime(); }
+    void SetAsSQLTimeStampOffset(TDateTime Value);
+    Cardinal AsLongWord() const;
+    void SetAsLongWord(Cardinal Value);
+    Integer AsShortInt() const { return AsInteger(); }
+    // The value is held as a signed 8-bit integer (EVariantOverflowError outside -128..127).
+    void SetAsShortInt(Integer Value);
+    Integer AsByte() const { return AsInteger(); }
+    // The value is held as an unsigned 8-bit integer (EVariantOverflowError outside 0..255).
+    void SetAsByte(Integer Value);
+    float AsSingle() const { return static_cast<float>(AsFloat()); }
+    void SetAsSingle(float Value);
     QString AsMemo() const { return AsString(); }
     void SetAsMemo(const QString& Value);
     // An 8-bit or byte value as it is; text as its Windows-1252 bytes; empty for null.
