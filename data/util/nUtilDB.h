@@ -6,3 +6,4 @@
 #include "data/util/nUtilDB/Exportar.h"
 #include "data/util/nUtilDB/Parametros.h"
 #include "data/util/nUtilDB/Consultas.h"
+#include "data/util/nUtilDB/ScriptsSQL.h"
