@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "core/nUtil/Ganchos.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Fonts.h"
 #include "ui/nMessageDlg_U.h"
 
@@ -10,6 +12,7 @@ namespace nInicioPrograma {
 TnInicioPrograma::TnInicioPrograma() {
     rtl::InstallFontSubstitutions();
     nDialogs::InstalarGanchosDialogos();
+    nUtil::GanchoFormPrincipal.Definir([]() -> TComponent* { return rtl::Application().MainForm(); });
     FEscolha = rtl::ChooseInteraction(qEnvironmentVariable("TARNEX_INTERACAO"), rtl::HasDisplay(),
                                       rtl::InteractionInstalled());
     TDesktopInteraction& Desktop = rtl::DesktopInteraction();
@@ -29,6 +32,7 @@ TnInicioPrograma::TnInicioPrograma() {
 }
 
 TnInicioPrograma::~TnInicioPrograma() {
+    nUtil::GanchoFormPrincipal.Limpar();
     if (FEscolha != TInteractionChoice::Keep) {
         rtl::SetInteraction(FAnterior);
         rtl::DesktopInteraction().SetDisplayMode(FModoAnterior);

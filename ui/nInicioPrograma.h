@@ -7,7 +7,8 @@
 //
 // In this order: the utility unit's start-up (core/nUtil/Inicializacao.h, which also installs the
 // allocated-memory hook), the font substitutions (platform/widgets/Fonts.h), the message
-// dialogs' hooks (ui/nMessageDlg_U.h) and the user-interaction service that rtl::ChooseInteraction
+// dialogs' hooks (ui/nMessageDlg_U.h), the main-form hook (nUtil::GanchoFormPrincipal: the
+// application's main form owns the data modules of the ad-hoc queries) and the user-interaction service that rtl::ChooseInteraction
 // picks from the variable TARNEX_INTERACAO, the display and what is installed already: the desktop
 // dialogs, with the platform's message boxes shown as the system's message dialogs, or the
 // headless answers. The destructor puts the previous service back and finalises the unit.

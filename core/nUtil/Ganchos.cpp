@@ -214,6 +214,7 @@ void ReiniciarGanchos() {
     GanchoConfigurarParametro.Limpar();
     RespostaDialogoModal.Limpar();
     GanchoPegarCenario.Limpar();
+    GanchoFormPrincipal.Limpar();
     GanchoMostrarLog.Limpar();
     GanchoExportarDataSetTexto.Limpar();
     GanchoExportarDataSetDelimitado.Limpar();

@@ -184,6 +184,9 @@ inline constinit TGanchoMetodo<TNotificarObjetoMetodo> GanchoConfigurarParametro
 inline constinit TGanchoMetodo<TRespostaDialogoModalMetodo> RespostaDialogoModal;
 
 inline constinit TGanchoRotina<TPegarCenarioRotina> GanchoPegarCenario;
+// The application's main form, owner of the data modules the ad-hoc query routines make; the
+// UI's program start-up fills it. Empty (or answering nil): data access owns them itself.
+inline constinit TGanchoRotina<TComponent*()> GanchoFormPrincipal;
 inline constinit TGanchoRotina<TMostrarLogRotina> GanchoMostrarLog;
 inline constinit TGanchoRotina<TExportarDataSetTextoRotina> GanchoExportarDataSetTexto;
 inline constinit TGanchoRotina<TExportarDataSetDelimitadoRotina> GanchoExportarDataSetDelimitado;

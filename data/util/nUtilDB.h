@@ -7,3 +7,4 @@
 #include "data/util/nUtilDB/Parametros.h"
 #include "data/util/nUtilDB/Consultas.h"
 #include "data/util/nUtilDB/ScriptsSQL.h"
+#include "data/util/nUtilDB/AbrirSQL.h"

@@ -7,6 +7,7 @@
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLDataSet_U.h"
 #include "data/datasets/nClientDataSet_U.h"
+#include "data/datasets/nDMClientDataSet_U.h"
 #include "data/util/nUtilDB/Registros.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -110,6 +111,25 @@ TnSQLDataSet* SDS(TDataSet* DataSet) {
     auto* R = dynamic_cast<TnSQLDataSet*>(DataSet);
     if (R == nullptr) {
         Falhar(QStringLiteral("nUtilDB.SDS: DataSet não é TnSQLDataSet, é ") + NomeClasse(DataSet));
+    }
+    return R;
+}
+
+bool EhDMCDS(const TDataSet* DataSet) {
+    return DataSet != nullptr && dynamic_cast<const TnDMClientDataSet*>(DataSet->Owner()) != nullptr;
+}
+
+TnDMClientDataSet* DMCDS(TDataSet* DataSet) {
+    if (DataSet == nullptr) {
+        Falhar(QStringLiteral("nUtilDB.DMCDS: DataSet é nil"));
+    }
+    TComponent* Dono = DataSet->Owner();
+    if (Dono == nullptr) {
+        Falhar(QStringLiteral("nUtilDB.DMCDS: DataSet.Owner é nil"));
+    }
+    auto* R = dynamic_cast<TnDMClientDataSet*>(Dono);
+    if (R == nullptr) {
+        Falhar(QStringLiteral("nUtilDB.DMCDS: DataSet.Owner não é TnDMClientDataSet, é ") + NomeClasse(Dono));
     }
     return R;
 }

@@ -11,6 +11,7 @@ class TDataSet;
 class TClientDataSet;
 class TnClientDataSet;
 class TnSQLDataSet;
+class TnDMClientDataSet;
 
 namespace nUtilDB {
 
@@ -37,6 +38,11 @@ bool EhSDS(const TDataSet* DataSet);
 TnClientDataSet* CDS(TDataSet* DataSet);
 // Likewise for TnSQLDataSet ("nUtilDB.SDS: ...").
 TnSQLDataSet* SDS(TDataSet* DataSet);
+// The dataset's owner is a table data module.
+bool EhDMCDS(const TDataSet* DataSet);
+// That owner; raises "nUtilDB.DMCDS: DataSet é nil", "nUtilDB.DMCDS: DataSet.Owner é nil" or
+// "nUtilDB.DMCDS: DataSet.Owner não é TnDMClientDataSet, é " + the owner's class name.
+TnDMClientDataSet* DMCDS(TDataSet* DataSet);
 
 // A new dataset of the source's class, without owner (the caller frees it): sharing the source's
 // data (cursor clone) or holding a copy of it (CopyDataCDS); its fields take the definitions of

@@ -35,15 +35,6 @@ QString MaiusculasAscii(const QString& Texto) {
     return R;
 }
 
-bool EhTextoSQL(const QString& Texto) {
-    for (const QChar C : Texto) {
-        if (C == u' ' || C == u'\r' || C == u'\n' || C == u'\t') {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Fills C.Scripts from the archive; what was read before a failure stays.
 void LerArquivo(TCacheScripts& C) {
     TFileStream Arquivo(rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + QStringLiteral("sql.zip"),
@@ -72,6 +63,15 @@ QString Buscar(const TCacheScripts& C, const QString& Nome) {
 }
 
 }  // namespace
+
+bool EhTextoSQL(const QString& Texto) {
+    for (const QChar C : Texto) {
+        if (C == u' ' || C == u'\r' || C == u'\n' || C == u'\t') {
+            return true;
+        }
+    }
+    return false;
+}
 
 QString CarregarSQL(const QString& NomeOuTexto) {
     if (EhTextoSQL(NomeOuTexto)) {

@@ -28,6 +28,9 @@ inline constexpr Int64 TamanhoMaximoArquivoSQL = Int64(256) << 20;
 // ".sql".
 QString CarregarSQL(const QString& NomeOuTexto);
 
+// The text holds a blank, tab, CR or LF: SQL, not a script name.
+bool EhTextoSQL(const QString& Texto);
+
 // Drops the cache, so that the next script name reads the archive again (tests).
 void ReiniciarScriptsSQL();
 
