@@ -156,7 +156,8 @@ TEST_P(AbrirSQLTest, ErrorsAreShownWithTheSQLAndEndInTheSilentAbort) {
         EXPECT_EQ(ErroDe([&] { nUtilDB::AbrirSQL(SQL, rtl::Null(), UsarCDS); }).section(u':', 0, 0),
                   QStringLiteral("EAbort"));
         ASSERT_EQ(Caixas.size(), 1);
-        EXPECT_TRUE(Caixas[0].endsWith(QStringLiteral("\r\n") + SQL + QStringLiteral("."))) << Caixas[0].toStdString();
+        // Through the connection module's translation, which may add its own text after it.
+        EXPECT_TRUE(Caixas[0].contains(QStringLiteral("\r\n") + SQL)) << Caixas[0].toStdString();
         EXPECT_TRUE(Caixas[0].contains(QStringLiteral("NAO_EXISTE"), Qt::CaseInsensitive));
         EXPECT_EQ(Modulos(), Antes);
     }
@@ -288,6 +289,29 @@ TEST(LiberarDataSet, OwnDatasetsAloneModulesWhole) {
     nUtilDB::LiberarDataSet(Outro);
     EXPECT_EQ(Modulos(), Antes + 1);
     EXPECT_EQ(DM.FindComponent(QStringLiteral("nClientDataSet")), DM.nClientDataSet);
+}
+
+TEST(AbrirSQLSemModulo, GivenConnectionAndTheDataLayersErrorBox) {
+    ASSERT_EQ(nDMConexao_U::nDMConexao, nullptr);
+    const QString Arquivo = testutil::RequireEnv("TARNEX_TEST_FB_DIR") + QStringLiteral("/abrirsql_%1.fdb").arg(getpid());
+    bancoteste::CriarFirebirdEmbutido(Arquivo, {QStringLiteral("create table P (CODIGO integer)"),
+                                                QStringLiteral("insert into P values (7)")});
+    Caixas.clear();
+    nUtil::PerguntarProc.Definir(&Registrar);
+    {
+        TnSQLConnection Con;
+        bancoteste::ConfigurarFirebird(Con, Arquivo);
+        TDataSet* D = nUtilDB::AbrirSQL(QStringLiteral("select CODIGO from P"), rtl::Null(), true, false, -1, QString(), &Con);
+        EXPECT_EQ(D->FieldByName(QStringLiteral("CODIGO"))->AsInteger(), 7);
+        nUtilDB::LiberarDataSet(D);
+        const QString SQL = QStringLiteral("select NAO_EXISTE from P");
+        EXPECT_TRUE(ErroDe([&] { nUtilDB::AbrirSQL(SQL, rtl::Null(), false, false, -1, QString(), &Con); })
+                        .startsWith(QStringLiteral("EAbort")));
+        ASSERT_EQ(Caixas.size(), 1);
+        EXPECT_TRUE(Caixas[0].endsWith(QStringLiteral("\r\n") + SQL + QStringLiteral("."))) << Caixas[0].toStdString();
+    }
+    nUtil::PerguntarProc.Limpar();
+    QFile::remove(Arquivo);
 }
 
 TEST(ExecutarSQL, NeedsTheConnectionModule) {

@@ -30,14 +30,14 @@
 namespace nUtilDB {
 namespace {
 
-// Shows an error of the ad-hoc query routines: its message, with a final "." when it ends in a
-// character after ".", as an error box.
+// Shows an error of the ad-hoc query routines: the connection module translates database errors
+// when it exists, else the data layer's error box shows the message.
 void MostrarErro(const std::exception& E) {
-    QString Texto = rtl::ExceptionMessage(E);
-    if (!Texto.isEmpty() && Texto.back() > u'.') {
-        Texto += u'.';
+    if (nDMConexao_U::nDMConexao != nullptr) {
+        nDMConexao_U::nDMConexao->TratarExcecao(nullptr, E);
+    } else {
+        nDialogosDados::MostrarExcecao(E);
     }
-    nDialogosDados::MostrarMensagem(Texto, mtError);
 }
 
 // A name "X" + tick count that no component of Dono has yet.

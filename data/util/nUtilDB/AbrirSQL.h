@@ -8,7 +8,8 @@
 //   ... D->FieldByName("NOME")->AsString() ...
 //   nUtilDB::LiberarDataSet(D);                    // frees the module; D is nil
 //
-// Errors of AbrirSQL and AbrirSQLParams are shown to the user (the SQL appended to the message)
+// Errors of AbrirSQL and AbrirSQLParams are shown to the user (the SQL appended to the message;
+// TnDMConexao::TratarExcecao when the connection module exists, else the data layer's error box)
 // and end in the silent EAbort, so callers do not show them again.
 //
 // Threads: main thread only. ExecutarSQL with values runs on the program's SQL module, which is
