@@ -63,6 +63,19 @@ QString NomeClasse(const TObject* Objeto) {
     return QString::fromUtf8(Objeto->ClassName());
 }
 
+// Objeto as T; Rotina names the cast in the messages.
+template <class T, class O>
+T* Converter(O* Objeto, const QString& Rotina, const QString& Classe) {
+    if (Objeto == nullptr) {
+        Falhar(Rotina + QStringLiteral(": DataSet é nil"));
+    }
+    auto* R = dynamic_cast<T*>(Objeto);
+    if (R == nullptr) {
+        Falhar(Rotina + QStringLiteral(": DataSet não é ") + Classe + QStringLiteral(", é ") + NomeClasse(Objeto));
+    }
+    return R;
+}
+
 }  // namespace
 
 int TipoComandoSQL(const QString& SQL) {
@@ -94,25 +107,11 @@ bool EhSDS(const TDataSet* DataSet) {
 }
 
 TnClientDataSet* CDS(TDataSet* DataSet) {
-    if (DataSet == nullptr) {
-        Falhar(QStringLiteral("nUtilDB.CDS: DataSet é nil"));
-    }
-    auto* R = dynamic_cast<TnClientDataSet*>(DataSet);
-    if (R == nullptr) {
-        Falhar(QStringLiteral("nUtilDB.CDS: DataSet não é TnClientDataSet, é ") + NomeClasse(DataSet));
-    }
-    return R;
+    return Converter<TnClientDataSet>(DataSet, QStringLiteral("nUtilDB.CDS"), QStringLiteral("TnClientDataSet"));
 }
 
 TnSQLDataSet* SDS(TDataSet* DataSet) {
-    if (DataSet == nullptr) {
-        Falhar(QStringLiteral("nUtilDB.SDS: DataSet é nil"));
-    }
-    auto* R = dynamic_cast<TnSQLDataSet*>(DataSet);
-    if (R == nullptr) {
-        Falhar(QStringLiteral("nUtilDB.SDS: DataSet não é TnSQLDataSet, é ") + NomeClasse(DataSet));
-    }
-    return R;
+    return Converter<TnSQLDataSet>(DataSet, QStringLiteral("nUtilDB.SDS"), QStringLiteral("TnSQLDataSet"));
 }
 
 bool EhDMCDS(const TDataSet* DataSet) {
