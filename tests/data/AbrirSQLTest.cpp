@@ -265,6 +265,45 @@ TEST_P(AbrirSQLTest, ExecutarSQLDirectOrPreparedWithValuesAsParametersOnly) {
               QStringLiteral("<none>"));
 }
 
+// A table module that counts the opens it is asked for.
+class TDMContado : public TnDMClientDataSet {
+public:
+    using TnDMClientDataSet::TnDMClientDataSet;
+    void nClientDataSetOpen() override {
+        ++Aberturas;
+        TnDMClientDataSet::nClientDataSetOpen();
+    }
+    int Aberturas = 0;
+};
+
+TEST_P(AbrirSQLTest, AbrirDataSetSuspendsTheIdleControlOrLetsTheModuleOpen) {
+    TnDMConexao& Con = *Banco.DM;
+    TnSQLDataSet Solto;
+    Solto.SetSQLConnection(Con.nSQLConnection);
+    Solto.SetCommandText(T(QStringLiteral("select * from {s}P")));
+    Integer Durante = -1;
+    Solto.BeforeOpen = [&](TDataSet*) { Durante = Con.ContadorControleConexao; };
+    nUtilDB::AbrirDataSet(&Solto);
+    EXPECT_TRUE(Solto.Active());
+    EXPECT_EQ(Durante, Con.PodeDesconectar() ? 1 : 0);
+    EXPECT_EQ(Con.ContadorControleConexao, 0);
+    EXPECT_EQ(Con.TimerControleConexao != nullptr, Con.PodeDesconectar());  // resumed afterwards
+
+    TnSQLDataSet Ruim;
+    Ruim.SetSQLConnection(Con.nSQLConnection);
+    Ruim.SetCommandText(T(QStringLiteral("select NAO_EXISTE from {s}P")));
+    EXPECT_ANY_THROW(nUtilDB::AbrirDataSet(&Ruim));
+    EXPECT_EQ(Con.ContadorControleConexao, 0);
+
+    TDMContado DM;
+    DM.nSQLDataSet->SetCommandText(T(QStringLiteral("select * from {s}P")));
+    nUtilDB::AbrirDataSet(DM.nClientDataSet);
+    EXPECT_EQ(DM.Aberturas, 1);
+    EXPECT_EQ(DM.nClientDataSet->RecordCount(), 3);
+    EXPECT_EQ(ErroDe([] { nUtilDB::AbrirDataSet(nullptr); }),
+              QStringLiteral("Exception: nUtilDB.AbrirDataSet: DataSet é nil"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Bancos, AbrirSQLTest, ::testing::Bool(), moduloteste::NomeBanco);
 
 TEST(LiberarDataSet, OwnDatasetsAloneModulesWhole) {

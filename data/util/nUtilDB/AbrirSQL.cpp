@@ -266,6 +266,30 @@ bool AbrirOuAtualizarParams(TDataSet* DataSet, const TParams* Params, bool Forca
     return Alterou;
 }
 
+void AbrirDataSet(TDataSet* DataSet) {
+    if (DataSet == nullptr) {
+        throw Exception(QStringLiteral("nUtilDB.AbrirDataSet: DataSet é nil"));
+    }
+    auto* DM = dynamic_cast<TnDMClientDataSet*>(DataSet->Owner());
+    if (DM != nullptr && DataSet == DM->nClientDataSet) {
+        DM->nClientDataSetOpen();
+        return;
+    }
+    TnDMConexao* Conexao = nDMConexao_U::nDMConexao;
+    if (Conexao == nullptr) {
+        DataSet->Open();
+        return;
+    }
+    Conexao->ControleConexao(false);
+    try {
+        DataSet->Open();
+    } catch (...) {
+        Conexao->ControleConexao(!Conexao->SemControleConexao);
+        throw;
+    }
+    Conexao->ControleConexao(!Conexao->SemControleConexao);
+}
+
 Integer ExecutarSQL(const QString& SQL, const QVariant& Valores) {
     if (rtl::VarIsNull(Valores) || rtl::VarIsClear(Valores)) {
         if (nDMConexao_U::nDMConexao == nullptr) {

@@ -85,6 +85,13 @@ bool AbrirOuAtualizar(TDataSet* DataSet, const QVariant& Valores, bool Forcar = 
 // The same with a parameter list copied by name (CopiarParams); nil or empty counts as a change.
 bool AbrirOuAtualizarParams(TDataSet* DataSet, const TParams* Params, bool Forcar = false);
 
+// Opens a dataset. A table data module's client dataset is opened by its module
+// (nClientDataSetOpen, with the module's checks and settings); any other dataset is opened with
+// the connection module's idle-connection control suspended (ControleConexao(false)) and resumed
+// afterwards, also when opening fails (ControleConexao(!SemControleConexao)), when the module
+// exists. Nil raises "nUtilDB.AbrirDataSet: DataSet é nil".
+void AbrirDataSet(TDataSet* DataSet);
+
 // Null values: the text as it is, through the connection module's connection (ExecuteDirect; an
 // error without the module). Otherwise the resolved text (CarregarSQL) on the program's SQL
 // module (nDMSQLDataSet_U::nDMSQLDataSet), the values applied by SetarParamSQLFD, prepared. The
