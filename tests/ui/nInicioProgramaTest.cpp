@@ -1,15 +1,18 @@
-// The programs' start-up: the utility unit, the font substitutions, the message dialogs' hooks and
-// the user-interaction service, chosen and put back.
+// The programs' start-up: the utility unit, the font substitutions, the message dialogs' hooks, the
+// main-form hook and the user-interaction service, chosen and put back.
 #include <gtest/gtest.h>
 
 #include <QFont>
 #include <QStringList>
 #include <QTest>
 
+#include "core/nUtil/Ganchos.h"
 #include "core/nUtil/Inicializacao.h"
 #include "core/nUtil/Utilitarios.h"
 #include "platform/os/UserInteraction.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/DesktopInteraction.h"
+#include "platform/widgets/Forms.h"
 #include "tests/support/TestUtil.h"
 #include "tests/support/Usuario.h"
 #include "ui/nInicioPrograma.h"
@@ -32,7 +35,14 @@ TEST(InicioPrograma, StartsTheUnitAndTheFontsAndFinalisesTheUnitAtTheEnd) {
                         .contains(QStringLiteral("Liberation Sans"), Qt::CaseInsensitive))
             << S(QFont::substitutes(QStringLiteral("Tahoma")).join(u','));
         EXPECT_TRUE(nUtil::PerguntarProc.Atribuido());
+        // The main form owns the data modules of the ad-hoc queries.
+        TForm Principal;
+        rtl::Application().SetMainForm(&Principal);
+        EXPECT_EQ(nUtil::GanchoFormPrincipal(), &Principal);
+        rtl::Application().SetMainForm(nullptr);
+        EXPECT_EQ(nUtil::GanchoFormPrincipal(), nullptr);
     }
+    EXPECT_FALSE(nUtil::GanchoFormPrincipal.Atribuido());
     EXPECT_EQ(nUtil::ContagemInicializacao(), 0);
     EXPECT_EQ(nUtil::PegarMemoriaAlocada(), 0u);
 }
