@@ -1,4 +1,5 @@
-// Rich-text pages: laying a text of about 20 pages of 600 x 300 pixels out again and finding
+// Rich-text pages: the height of a 2-page text for a width, measured again and laid out anew;
+// laying a text of about 20 pages of 600 x 300 pixels out again and finding
 // where each page begins (pages/s), and painting pages into images at 192 pixels per inch
 // (resolution 2, as the page painter asks) on a 600 x 300 page and on an A4 page (pages/s).
 #include <benchmark/benchmark.h>
@@ -93,8 +94,8 @@ void BM_RenderContract(benchmark::State& State) {
 }
 BENCHMARK(BM_RenderContract)->Unit(benchmark::kMillisecond);
 
-// The height of a 2-page contract for a page width, laid out again each time (the width
-// alternates), as page breaking measures a rich text.
+// The height of a 2-page contract for a page width, as page breaking measures a rich text: the
+// same text again and again at the widths it is placed at (two, alternating).
 void BM_HeightForWidth(benchmark::State& State) {
     EnsureApplication();
     TRichTextDocument Doc;
@@ -106,8 +107,25 @@ void BM_HeightForWidth(benchmark::State& State) {
         benchmark::DoNotOptimize(Doc.ContentHeight());
     }
     State.counters["pages"] = Doc.PageCount();
+    State.SetItemsProcessed(State.iterations());
 }
-BENCHMARK(BM_HeightForWidth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeightForWidth)->Unit(benchmark::kMicrosecond);
+
+// The same, at a width not measured before each time: the text laid out again.
+void BM_HeightForNewWidth(benchmark::State& State) {
+    EnsureApplication();
+    TRichTextDocument Doc;
+    Doc.LoadFromRtf(ContractText(26));
+    int Step = 0;
+    for (auto _ : State) {
+        Step = (Step + 1) % 200;
+        Doc.SetPageWHPix(700 + Step, 1123);
+        benchmark::DoNotOptimize(Doc.ContentHeight());
+    }
+    State.counters["pages"] = Doc.PageCount();
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_HeightForNewWidth)->Unit(benchmark::kMillisecond);
 
 void BM_Paginate(benchmark::State& State) {
     EnsureApplication();

@@ -20,6 +20,9 @@ namespace {
 // Lines pushed to the next page start exactly at its top; this absorbs rounding of row borders.
 constexpr double TopTolerance = 0.5;
 
+// Page sizes whose measurements are kept for one text.
+constexpr std::size_t KeptMeasures = 8;
+
 QFont StandardFont() {
     QFont Font;
     Font.setFamilies(rtl::FontFamiliesFor(QStringLiteral("Times New Roman")));
@@ -256,24 +259,72 @@ TRichTextDocument::TRichTextDocument(int Width, int Height)
     FDocument->documentLayout()->setPaintDevice(&FLayoutDevice);
     FDocument->setDefaultFont(StandardFont());
     FDocument->setUndoRedoEnabled(false);
-    QObject::connect(FDocument.get(), &QTextDocument::contentsChange, [this] { FBreaksValid = false; });
-    ApplySettings();
+    QObject::connect(FDocument.get(), &QTextDocument::contentsChange, [this] { Forget(); });
+    ApplyPageSize();
 }
 
 TRichTextDocument::~TRichTextDocument() = default;
 
-void TRichTextDocument::ApplySettings() {
+QTextDocument& TRichTextDocument::Document() {
+    // Whatever the caller changes through it is taken as a change of the text.
+    ApplyPageSize();
+    Forget();
+    return *FDocument;
+}
+
+const QTextDocument& TRichTextDocument::Document() const {
+    ApplyPageSize();
+    return *FDocument;
+}
+
+void TRichTextDocument::Forget() {
     FBreaksValid = false;
+    FMeasures.clear();
+}
+
+bool TRichTextDocument::ApplyPageSize() const {
     FDocument->setDocumentMargin(0);
     // Setting the page size lays the whole text out again, even when it stays the same.
-    if (FDocument->pageSize() != QSizeF(FPageWidth, FPageHeight)) {
-        FDocument->setPageSize(QSizeF(FPageWidth, FPageHeight));
+    const QSizeF Size(FPageWidth, FPageHeight);
+    if (FDocument->pageSize() == Size) {
+        return false;
     }
+    FBreaksValid = false;
+    FDocument->setPageSize(Size);
+    return true;
+}
+
+void TRichTextDocument::EnsureLayout() const {
+    ApplyPageSize();
+    // Asking for the size lays out whatever is not laid out yet.
+    FDocument->documentLayout()->documentSize();
+}
+
+TRichTextDocument::TMeasure TRichTextDocument::Measure() const {
+    for (const TMeasure& M : FMeasures) {
+        if (M.Width == FPageWidth && M.Height == FPageHeight) {
+            return M;
+        }
+    }
+    EnsureLayout();
+    // The document always ends with a paragraph of the top level, after any table; its bottom
+    // border is drawn below it.
+    const QTextBlock Last = FDocument->lastBlock();
+    const TMeasure M{FPageWidth, FPageHeight, std::max(1, FDocument->pageCount()),
+                     FDocument->documentLayout()->blockBoundingRect(Last).bottom() +
+                         rtl::RtfBorderSpace(Last.blockFormat(), 2)};
+    if (FMeasures.size() == KeptMeasures) {
+        FMeasures.erase(FMeasures.begin());
+    }
+    FMeasures.push_back(M);
+    return M;
 }
 
 void TRichTextDocument::LoadFromRtf(const QByteArray& Rtf) {
+    // The reader measures row heights in the layout: at the page width in force.
+    ApplyPageSize();
     rtl::RtfToDocument(Rtf, *FDocument);
-    ApplySettings();
+    ApplyPageSize();
 }
 
 QByteArray TRichTextDocument::SaveToRtf() const {
@@ -290,7 +341,7 @@ QByteArray TRichTextDocument::SavePageToRtf(int Page) const {
 void TRichTextDocument::Clear() {
     FDocument->clear();
     FPageHeight = FDefaultPageHeight;
-    ApplySettings();
+    ApplyPageSize();  // cheap on an empty text
 }
 
 bool TRichTextDocument::IsEmpty() const {
@@ -298,18 +349,15 @@ bool TRichTextDocument::IsEmpty() const {
 }
 
 void TRichTextDocument::ReformatAll() {
-    FBreaksValid = false;
-    FDocument->markContentsDirty(0, FDocument->characterCount());
-    Relayout();
-}
-
-void TRichTextDocument::Relayout() const {
-    // Asking for the size lays out whatever is not laid out yet.
-    FDocument->documentLayout()->documentSize();
+    if (!ApplyPageSize()) {
+        FBreaksValid = false;
+        FDocument->markContentsDirty(0, FDocument->characterCount());
+    }
+    EnsureLayout();
 }
 
 int TRichTextDocument::PageCount() const {
-    return std::max(1, FDocument->pageCount());
+    return Measure().Pages;
 }
 
 int TRichTextDocument::EndPosition() const {
@@ -317,7 +365,7 @@ int TRichTextDocument::EndPosition() const {
 }
 
 const std::vector<TRichTextDocument::TBreak>& TRichTextDocument::Breaks() const {
-    Relayout();
+    EnsureLayout();
     if (FBreaksValid) {
         return FBreaks;
     }
@@ -395,7 +443,7 @@ void TRichTextDocument::RemoveRange(int Start, int End) {
     QTextDocument& Doc = *FDocument;
     if (Start == 0 && End >= EndPosition()) {
         Doc.clear();
-        ApplySettings();
+        ApplyPageSize();
         return;
     }
     int StartRow = 0;
@@ -442,7 +490,6 @@ void TRichTextDocument::DeletePage(int Page) {
 
 void TRichTextDocument::SetPageHeight(int Value) {
     FPageHeight = std::max(1, Value);
-    ApplySettings();
 }
 
 void TRichTextDocument::SetDefaultPageHeight(int Value) {
@@ -453,7 +500,6 @@ void TRichTextDocument::SetPageWHPix(int Width, int Height) {
     FPageWidth = std::max(1, Width);
     FPageHeight = std::max(1, Height);
     FDefaultPageHeight = FPageHeight;
-    ApplySettings();
 }
 
 QFont TRichTextDocument::DefaultFont() const {
@@ -461,7 +507,7 @@ QFont TRichTextDocument::DefaultFont() const {
 }
 
 void TRichTextDocument::SetDefaultFont(const QFont& Font) {
-    FBreaksValid = false;
+    Forget();
     FDocument->setDefaultFont(Font);
 }
 
@@ -476,20 +522,16 @@ int TRichTextDocument::DefaultLineHeight() const {
 }
 
 double TRichTextDocument::ContentHeight() const {
-    Relayout();
-    // The document always ends with a paragraph of the top level, after any table; its bottom
-    // border is drawn below it.
-    const QTextBlock Last = FDocument->lastBlock();
-    const QTextBlockFormat F = Last.blockFormat();
-    return FDocument->documentLayout()->blockBoundingRect(Last).bottom() + rtl::RtfBorderSpace(F, 2);
+    return Measure().ContentHeight;
 }
 
 void TRichTextDocument::CopyHeaderSettings(const TRichTextDocument& Source) {
     FPageWidth = Source.FPageWidth;
     FPageHeight = Source.FPageHeight;
     FDefaultPageHeight = Source.FDefaultPageHeight;
-    FDocument->setDefaultFont(Source.DefaultFont());
-    ApplySettings();  // also drops the page breaks found for the old font
+    if (FDocument->defaultFont() != Source.DefaultFont()) {
+        SetDefaultFont(Source.DefaultFont());
+    }
 }
 
 void TRichTextDocument::PaintPageOnPainter(int Page, QPainter& Painter, double DotsPerInch) const {
@@ -502,6 +544,7 @@ void TRichTextDocument::PaintPageOnPainter(int Page, QPainter& Painter, double D
     Painter.scale(Scale, Scale);
     Painter.setClipRect(QRectF(0, 0, FPageWidth, FPageHeight), Qt::IntersectClip);
     Painter.translate(0, -PageRect.top());
+    EnsureLayout();
     QAbstractTextDocumentLayout::PaintContext Context;
     Context.clip = PageRect;
     Context.palette.setColor(QPalette::Text, Qt::black);

@@ -38,10 +38,10 @@ public:
     TRichTextDocument(const TRichTextDocument&) = delete;
     TRichTextDocument& operator=(const TRichTextDocument&) = delete;
 
-    // The text itself, for reading and for building content with QTextCursor. Page settings are
-    // this object's: set them here, not on the document.
-    QTextDocument& Document() { return *FDocument; }
-    const QTextDocument& Document() const { return *FDocument; }
+    // The text itself, for reading and for building content with QTextCursor, with the page
+    // size in force. Page settings are this object's: set them here, not on the document.
+    QTextDocument& Document();
+    const QTextDocument& Document() const;
 
     // --- Text ---
     // Replaces the text with the RTF text (rtl::RtfToDocument); ERtfError when refused, the text
@@ -60,7 +60,9 @@ public:
     // --- Layout ---
     // Lays the whole text out again.
     void ReformatAll();
-    // Pages the text takes (1 for an empty text).
+    // Pages the text takes (1 for an empty text). Page count and content height are kept for the
+    // last few page sizes measured: the same text measured again at one of them is not laid out
+    // again; a change of the text or of the default font measures anew.
     int PageCount() const;
     // Document positions of page N: [first, second). Equal for an empty page; {End, End} out of
     // range, End being the position after the last character.
@@ -98,8 +100,21 @@ private:
         int Position;  // where a page may begin
         double Top;    // top of its line or row in the layout
     };
-    void ApplySettings();
-    void Relayout() const;
+    struct TMeasure {
+        int Width;
+        int Height;
+        int Pages;
+        double ContentHeight;
+    };
+    // Gives the document the page size when it differs (which lays the whole text out again);
+    // true when it did. Page size setters only record the size: the layout follows when asked.
+    bool ApplyPageSize() const;
+    // The layout at the page size, complete.
+    void EnsureLayout() const;
+    // Page count and content height at the page size, kept or measured.
+    TMeasure Measure() const;
+    // Drops what was measured of the text.
+    void Forget();
     // Where pages may begin, in document order; kept until the text or the layout changes.
     const std::vector<TBreak>& Breaks() const;
     int EndPosition() const;
@@ -111,6 +126,7 @@ private:
     int FPageWidth;
     int FPageHeight;
     int FDefaultPageHeight;
-    mutable std::vector<TBreak> FBreaks;
+    mutable std::vector<TBreak> FBreaks;  // at the page size the document has
     mutable bool FBreaksValid = false;
+    mutable std::vector<TMeasure> FMeasures;  // of the text as it is, oldest first
 };

@@ -372,6 +372,78 @@ TEST(RichTextDocumentSettings, PageSizeDefaultHeightAndCopies) {
     EXPECT_EQ(Copy.PageCount(), Source.PageCount());
 }
 
+namespace {
+struct TMeasured {
+    int Pages;
+    double Height;
+    bool operator==(const TMeasured&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TMeasured& M) {
+    return Out << M.Pages << " pages, " << M.Height << " px";
+}
+
+TMeasured Measured(const TRichTextDocument& Doc) {
+    return {Doc.PageCount(), Doc.ContentHeight()};
+}
+
+// What the layout in force for the page size says, as painting sees it.
+TMeasured LaidOut(const TRichTextDocument& Doc) {
+    const QTextDocument& Text = Doc.Document();
+    const QTextBlock Last = Text.lastBlock();
+    return {std::max(1, Text.pageCount()),
+            Text.documentLayout()->blockBoundingRect(Last).bottom() + rtl::RtfBorderSpace(Last.blockFormat(), 2)};
+}
+}  // namespace
+
+// Measurements kept for a page size are answered again without a layout; each must still be what
+// the text laid out at that size gives, after sizes come back, the text is edited or the font
+// changes.
+TEST(RichTextDocumentMeasure, KeptMeasurementsAgreeWithTheLayout) {
+    TRichTextDocument Doc(Width, Height);
+    LoadFixture(Doc);
+    struct Size {
+        int W;
+        int H;
+    };
+    const Size Sizes[] = {{Width, Height}, {400, Height}, {Width, 200}, {Width, Height}, {400, Height}, {Width, 200}};
+    std::vector<TMeasured> First;
+    for (const Size& S : Sizes) {
+        Doc.SetPageWHPix(S.W, S.H);
+        const TMeasured M = Measured(Doc);
+        EXPECT_EQ(M, LaidOut(Doc)) << S.W << " x " << S.H;
+        First.push_back(M);
+    }
+    EXPECT_EQ(First[3], First[0]);
+    EXPECT_GT(First[1].Height, First[0].Height) << "a narrower page takes more lines";
+    EXPECT_GT(First[2].Pages, First[0].Pages) << "a lower page, more pages";
+
+    // Edits between measurements at the same size.
+    Doc.SetPageWHPix(Width, Height);
+    int Next = 0;
+    QTextCursor(&Doc.Document()).insertText(Words(Next, 120) + QChar::ParagraphSeparator);
+    const TMeasured Edited = Measured(Doc);
+    EXPECT_EQ(Edited, LaidOut(Doc));
+    EXPECT_GT(Edited.Height, First[0].Height);
+    Doc.DeletePage(1);
+    EXPECT_EQ(Measured(Doc), LaidOut(Doc));
+    EXPECT_LT(Measured(Doc).Pages, Edited.Pages);
+
+    // The default font of a text built without fonts of its own.
+    TRichTextDocument Plain(Width, Height);
+    BuildParagraphs(Plain);
+    const TMeasured Before = Measured(Plain);
+    QFont Larger = Plain.DefaultFont();
+    Larger.setPointSize(16);
+    Plain.SetDefaultFont(Larger);
+    EXPECT_EQ(Measured(Plain), LaidOut(Plain));
+    EXPECT_GT(Measured(Plain).Height, Before.Height);
+    TRichTextDocument Source(Width, Height);
+    Plain.CopyHeaderSettings(Source);
+    EXPECT_EQ(Measured(Plain), Before) << "the first font again";
+    EXPECT_EQ(Measured(Plain), LaidOut(Plain));
+}
+
 TEST(RichTextDocumentRtf, FixtureLaysOutTheSameEveryTime) {
     int Counts[2] = {};
     for (int& Count : Counts) {
