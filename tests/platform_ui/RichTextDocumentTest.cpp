@@ -18,6 +18,7 @@
 
 #include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/Rtf.h"
+#include "tests/support/GoldenPicture.h"
 #include "tests/support/RichTextSamples.h"
 #include "tests/support/TestUtil.h"
 
@@ -27,6 +28,7 @@ constexpr int Width = 600;
 constexpr int Height = 300;
 
 using testutil::AddParagraphs;
+using testutil::ExpectGolden;
 using testutil::Words;
 
 // A table of Rows x 2 cells "t<row>.<column>" after the cursor, then a fresh paragraph.
@@ -594,39 +596,6 @@ TEST(RichTextDocumentPaint, TheFixturesRedRunPaintsRed) {
 }
 
 namespace {
-// Pixels of Actual that differ from the golden picture Name (tests/fixtures/rtf/golden) by more
-// than a small amount in some channel; -1 when the sizes differ. With TARNEX_UPDATE_GOLDEN set the
-// golden picture is first rewritten with Actual.
-int GoldenDifference(const QString& Name, const QImage& Actual) {
-    const QString Path = QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/golden/") + Name;
-    if (qEnvironmentVariableIsSet("TARNEX_UPDATE_GOLDEN")) {
-        Actual.save(Path, "PNG");
-    }
-    const QImage Golden = QImage(Path).convertToFormat(QImage::Format_RGB32);
-    const QImage Image = Actual.convertToFormat(QImage::Format_RGB32);
-    if (Golden.size() != Image.size()) {
-        return -1;
-    }
-    int Count = 0;
-    for (int Y = 0; Y < Image.height(); ++Y) {
-        for (int X = 0; X < Image.width(); ++X) {
-            const QRgb A = Image.pixel(X, Y);
-            const QRgb B = Golden.pixel(X, Y);
-            Count += std::max({std::abs(qRed(A) - qRed(B)), std::abs(qGreen(A) - qGreen(B)),
-                               std::abs(qBlue(A) - qBlue(B))}) > 48;
-        }
-    }
-    return Count;
-}
-
-// Image is the golden picture Name, but for at most 0.5 % of its pixels.
-void ExpectGolden(const QString& Name, const QImage& Image) {
-    const int Differing = GoldenDifference(Name, Image);
-    EXPECT_GE(Differing, 0) << Name.toStdString() << ": size differs from the golden picture";
-    EXPECT_LE(Differing, Image.width() * Image.height() / 200)
-        << Name.toStdString() << ": over 0.5 % of the pixels differ";
-}
-
 // Rows of column X, from the top, where Test holds.
 std::vector<int> RowsWhere(const QImage& Image, int X, bool (*Test)(QRgb)) {
     std::vector<int> Rows;
