@@ -1,10 +1,11 @@
 // The PDF writer: page geometry, text breaking and justification, fonts and colours, shapes,
 // pictures and rich texts, memory output and hostile input. The documents are read back with
-// qpdf, pdfinfo, pdftotext and pdfimages, and their content streams parsed.
+// qpdf, pdfinfo, pdftotext, pdfimages and pdftoppm, and their content streams parsed.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -19,14 +20,17 @@
 #include "platform/os/UserInteraction.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/richtext/RichTextDocument.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Canvas.h"
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/ExportSupport.h"
+#include "tests/support/GoldenPicture.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
 #include "viewer/nAssinadorPDF_U.h"
+#include "viewer/nRichEditPrinter_U.h"
 #include "viewer/nrwExport.h"
 #include "viewer/nrwPagePainter.h"
 #include "viewer/nrwPageStore.h"
@@ -847,6 +851,91 @@ TEST(ExportPdfPictures, ARichTextWithoutAStoredPictureIsRenderedFromItsSource) {
     const std::vector<TImagemPdf> I = Imagens(Arquivo);
     ASSERT_EQ(I.size(), 1u);
     EXPECT_EQ(I[0].Largura, 600);
+}
+
+// The sample rich texts exported to PDF, each alone in a report as the engine places it (its box
+// as high as the trimmed text), the page rasterized at 96 pixels per inch by pdftoppm: the box
+// and 10 pixels around it as the golden picture.
+TEST(ExportPdfPictures, SampleRichTextsAsTheirGoldenPictures) {
+    struct Sample {
+        const char* Name;
+        int Width;  // the editor's width in pixels
+    };
+    const Sample Samples[] = {
+        {"table-borders", 400}, {"nested", 420}, {"cp1250", 400}, {"cp1251", 400}, {"letter-wmf", 400},
+    };
+    constexpr int Left = 40;
+    constexpr int Top = 40;
+    constexpr int PageHeight = 600;
+    for (const Sample& C : Samples) {
+        const QByteArray Rtf =
+            testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/rtf/%1.rtf").arg(QLatin1String(C.Name)));
+        const QString Fonte = rtl::codepage::Decode(Rtf);
+        ASSERT_EQ(rtl::codepage::Encode(Fonte), Rtf) << C.Name << ": the source holds the bytes as they are";
+        // The height the text needs, as the report engine measures it.
+        TRichTextDocument Medida(C.Width, PageHeight);
+        Medida.LoadFromRtf(Rtf);
+        TnRichEditPrinter(C.Width, PageHeight).RemoverEspacoEmBrancoPagina(Medida);
+        const int Altura = Medida.PageHeight();
+        ASSERT_LT(Altura, PageHeight) << C.Name;
+
+        testutil::TExportPreview P;
+        auto& W = P.Begin();
+        W.StartPage(8, 16);
+        TnrwItemRecord T;
+        T.SetItemType(nrwItemTextRichText);
+        T.SetTextRichTextTextStart(W.Text(Fonte));
+        T.SetTextRichTextTextLength(static_cast<Integer>(Fonte.size()));
+        T.SetTextRichTextIndex(1);
+        T.SetTextRichTextlast(1);
+        W.Item(T);
+        TnrwItemRecord R;
+        R.SetItemType(nrwItemRichText);
+        R.SetRichTextLeft(Left);
+        R.SetRichTextTop(Top);
+        R.SetRichTextRight(SmallInt(Left + C.Width));
+        R.SetRichTextBottom(SmallInt(Top + Altura));
+        R.SetRichTextHeightEdit(SmallInt(Altura));
+        R.SetRichEditWidth(C.Width);
+        R.SetHeaderPageHeight(PageHeight);
+        R.SetHeaderDefaultPageHeight(PageHeight);
+        R.SetRichTextRtfIndex(1);
+        W.Item(R);
+        W.EndPage();
+        ASSERT_TRUE(P.Finish());
+        P.Preview().Painter().FTextRich.clear();
+        const QString Arquivo = testutil::TempPath(QStringLiteral("amostra-%1.pdf").arg(QLatin1String(C.Name)));
+        Exportar(P, Arquivo);
+        EsperarPdfValido(Arquivo);
+
+        const QString Raiz = testutil::TempPath(QStringLiteral("amostra-%1").arg(QLatin1String(C.Name)));
+        const TSaida Ppm = Rodar(QStringLiteral("pdftoppm"),
+                                 {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                  QStringLiteral("-singlefile"), Arquivo, Raiz});
+        ASSERT_EQ(Ppm.Codigo, 0) << C.Name << ": " << S(Ppm.Erro);
+        const QImage Pagina(Raiz + QStringLiteral(".png"));
+        ASSERT_EQ(Pagina.size(), QSize(816, 1056)) << C.Name << ": a letter page at 96 pixels per inch";
+        // The box on the rasterized page: the writer's map (pictures 2 pixels to the left), points
+        // to pixels at 96 per inch.
+        const auto Px = [](double Pontos) { return qRound(Pontos * 96 / 72); };
+        const QRect Caixa(QPoint(Px(X(Left - 2)), Px(792 - Y(Top))),
+                          QPoint(Px(X(Left + C.Width - 2)) - 1, Px(792 - Y(Top + Altura)) - 1));
+        const QImage Recorte = Pagina.copy(Caixa.adjusted(-10, -10, 10, 10));
+        testutil::ExpectGolden(QStringLiteral("pdf-%1.png").arg(QLatin1String(C.Name)), Recorte);
+        // Nothing of the text is left outside its box.
+        for (const QRect& Fora : {QRect(0, 0, 816, Caixa.top() - 1), QRect(0, Caixa.bottom() + 2, 816, 1056),
+                                  QRect(0, 0, Caixa.left() - 1, 1056), QRect(Caixa.right() + 2, 0, 816, 1056)}) {
+            const QImage Parte = Pagina.copy(Fora.intersected(Pagina.rect())).convertToFormat(QImage::Format_RGB32);
+            bool Branca = true;
+            for (int Y = 0; Y < Parte.height() && Branca; ++Y) {
+                for (int X = 0; X < Parte.width() && Branca; ++X) {
+                    Branca = qGray(Parte.pixel(X, Y)) > 240;
+                }
+            }
+            EXPECT_TRUE(Branca) << C.Name << ": ink outside the box, in " << Fora.left() << ", " << Fora.top()
+                                << " to " << Fora.right() << ", " << Fora.bottom();
+        }
+    }
 }
 
 // ---- Output --------------------------------------------------------------------------------------
