@@ -21,9 +21,14 @@ public:
     quint16 U16(qsizetype At) const {
         return At >= 0 && At + 2 <= Size ? quint16(Data[At] | Data[At + 1] << 8) : (Short = true, 0);
     }
+    quint8 U8(qsizetype At) const { return At >= 0 && At < Size ? Data[At] : (Short = true, 0); }
     qint16 S16(qsizetype At) const { return static_cast<qint16>(U16(At)); }
     quint32 U32(qsizetype At) const { return U16(At) | quint32(U16(At + 2)) << 16; }
     qsizetype Length() const { return Size; }
+    // The same data up to End: fields of one record, past it read as 0.
+    Bytes Upto(qsizetype End) const {
+        return Bytes(reinterpret_cast<const char*>(Data), qBound(qsizetype(0), End, Size));
+    }
     const char* At(qsizetype Offset) const { return reinterpret_cast<const char*>(Data) + Offset; }
     mutable bool Short = false;
 
@@ -100,6 +105,9 @@ QImage BlankImage(QSize Size) {
 constexpr int MaxObjects = 4096;
 constexpr int MaxRecords = 200'000;  // records played of one metafile, so its drawing time is bounded
 constexpr int MaxSavedStates = 64;   // SaveDC levels kept
+// 32-bit coordinates of window origins and bitmap sources are kept within this, so that QRect
+// and QPoint arithmetic on them cannot overflow.
+constexpr qint32 MaxCoordinate = 1 << 28;
 
 // The drawing state of a device context, over an image of the picture's shown size: the window
 // (origin and extent in logical units) mapped onto the whole image, the object table, the
@@ -308,7 +316,7 @@ private:
         const double Sx = State.Ext.width() != 0 ? double(Size.width()) / State.Ext.width() : 1.0;
         const double Sy = State.Ext.height() != 0 ? double(Size.height()) / State.Ext.height() : 1.0;
         Scale = std::abs(Sy);
-        Painter.setTransform(QTransform::fromScale(Sx, Sy).translate(-State.Org.x(), -State.Org.y()));
+        Painter.setTransform(QTransform::fromScale(Sx, Sy).translate(-double(State.Org.x()), -double(State.Org.y())));
     }
 
     void SelectPen(QPen Value) {
@@ -334,19 +342,20 @@ private:
 // Windows metafile records (16-bit words, coordinates y before x in most records).
 class WmfPlayer {
 public:
-    WmfPlayer(QImage& Image, const Bytes& In, int Objects) : Dc(Image, Objects), In(In) {}
+    WmfPlayer(QImage& Image, const Bytes& Data, int Objects) : Dc(Image, Objects), All(Data), In(Data) {}
 
     bool Play(qsizetype Pos, const QRect& Bounds) {
         if (!Bounds.isEmpty()) {
             Dc.SetWindowOrg(Bounds.topLeft());
             Dc.SetWindowExt(Bounds.size());
         }
-        for (int Count = 0; Count < MaxRecords && Pos + 6 <= In.Length(); ++Count) {
-            const quint32 Words = In.U32(Pos);
-            const quint16 Function = In.U16(Pos + 4);
-            if (Words < 3 || Function == 0 || qint64(Words) * 2 > In.Length() - Pos) {
+        for (int Count = 0; Count < MaxRecords && Pos + 6 <= All.Length(); ++Count) {
+            const quint32 Words = All.U32(Pos);
+            const quint16 Function = All.U16(Pos + 4);
+            if (Words < 3 || Function == 0 || qint64(Words) * 2 > All.Length() - Pos) {
                 break;
             }
+            In = All.Upto(Pos + qsizetype(Words) * 2);
             Record(Function, Pos + 6, Pos + qsizetype(Words) * 2);
             Pos += qsizetype(Words) * 2;
         }
@@ -366,8 +375,10 @@ private:
     }
 
     void Text(double X, double Y, qsizetype Chars, int Count, qsizetype End) {
-        Count = int(qBound(qsizetype(0), qsizetype(Count), End - Chars));
-        Dc.Text(X, Y, rtl::codepage::Decode(QByteArray(In.At(Chars), Count)));
+        if (Chars >= End || Count <= 0) {
+            return;
+        }
+        Dc.Text(X, Y, rtl::codepage::Decode(QByteArray(In.At(Chars), qMin(qsizetype(Count), End - Chars))));
     }
 
     void Bitmap(qsizetype Dib, qsizetype End, const QRectF& Dest, const QRect& Source) {
@@ -482,28 +493,30 @@ private:
     }
 
     Gdi Dc;
-    const Bytes& In;
+    const Bytes& All;
+    Bytes In;  // the record being played
 };
 
 // Enhanced metafile records (32-bit type and length, then the record's fields; offsets below are
 // from the record's start).
 class EmfPlayer {
 public:
-    EmfPlayer(QImage& Image, const Bytes& In, int Objects) : Dc(Image, Objects), In(In) {}
+    EmfPlayer(QImage& Image, const Bytes& Data, int Objects) : Dc(Image, Objects), All(Data), In(Data) {}
 
     bool Play(const QRect& Bounds) {
         Dc.SetWindowOrg(Bounds.topLeft());
         Dc.SetWindowExt(Bounds.size());
         qsizetype Pos = 0;
-        for (int Count = 0; Count < MaxRecords && Pos + 8 <= In.Length(); ++Count) {
-            const quint32 Type = In.U32(Pos);
-            const quint32 Length = In.U32(Pos + 4);
-            if (Length < 8 || Length % 4 != 0 || qint64(Length) > In.Length() - Pos) {
+        for (int Count = 0; Count < MaxRecords && Pos + 8 <= All.Length(); ++Count) {
+            const quint32 Type = All.U32(Pos);
+            const quint32 Length = All.U32(Pos + 4);
+            if (Length < 8 || Length % 4 != 0 || qint64(Length) > All.Length() - Pos) {
                 break;
             }
             if (Type == 14) {  // EMR_EOF
                 break;
             }
+            In = All.Upto(Pos + Length);
             Record(Type, Pos, Pos + Length);
             Pos += Length;
         }
@@ -512,6 +525,11 @@ public:
 
 private:
     qint32 S32(qsizetype At) const { return static_cast<qint32>(In.U32(At)); }
+    // A source rectangle of a bitmap; its fields kept within reach of QRect's arithmetic.
+    QRect Source(qsizetype X, qsizetype Y, qsizetype W, qsizetype H) const {
+        const auto Field = [this](qsizetype At) { return qBound(-MaxCoordinate, S32(At), MaxCoordinate); };
+        return QRect(Field(X), Field(Y), Field(W), Field(H));
+    }
     // A field of Size bytes at At that lies inside the record [P, End).
     static bool Inside(qsizetype At, qint64 Size, qsizetype End) { return Size >= 0 && At + Size <= End; }
     QPointF Point(qsizetype At) const { return QPointF(S32(At), S32(At + 4)); }
@@ -642,8 +660,8 @@ private:
                 for (qsizetype I = P + 40; I + 2 <= End && I < P + 104 && In.U16(I) != 0; I += 2) {
                     Face.append(QChar(In.U16(I)));
                 }
-                Dc.Put(In.U32(P + 8), FontOf(S32(P + 12), S32(P + 28), *In.At(P + 32) != 0, *In.At(P + 33) != 0,
-                                             *In.At(P + 34) != 0, Face));
+                Dc.Put(In.U32(P + 8), FontOf(S32(P + 12), S32(P + 28), In.U8(P + 32) != 0, In.U8(P + 33) != 0,
+                                             In.U8(P + 34) != 0, Face));
                 return;
             }
             case 42:  // EMR_ELLIPSE
@@ -704,15 +722,15 @@ private:
                 return;
             case 81:  // EMR_STRETCHDIBITS
                 Bitmap(P, End, P + 48, QRectF(S32(P + 24), S32(P + 28), S32(P + 72), S32(P + 76)),
-                       QRect(S32(P + 32), S32(P + 36), S32(P + 40), S32(P + 44)));
+                       Source(P + 32, P + 36, P + 40, P + 44));
                 return;
             case 77:  // EMR_STRETCHBLT
                 Bitmap(P, End, P + 84, QRectF(S32(P + 24), S32(P + 28), S32(P + 32), S32(P + 36)),
-                       QRect(S32(P + 44), S32(P + 48), S32(P + 100), S32(P + 104)));
+                       Source(P + 44, P + 48, P + 100, P + 104));
                 return;
             case 76:  // EMR_BITBLT: the source as large as the destination
                 Bitmap(P, End, P + 84, QRectF(S32(P + 24), S32(P + 28), S32(P + 32), S32(P + 36)),
-                       QRect(S32(P + 44), S32(P + 48), S32(P + 32), S32(P + 36)));
+                       Source(P + 44, P + 48, P + 32, P + 36));
                 return;
             default:
                 return;  // records that change nothing we draw
@@ -720,7 +738,8 @@ private:
     }
 
     Gdi Dc;
-    const Bytes& In;
+    const Bytes& All;
+    Bytes In;  // the record being played
 };
 
 }  // namespace
@@ -807,7 +826,9 @@ QImage EnhancedMetafileImage(const QByteArray& Emf, QSize Size) {
     if (In.U32(0) != 1 || In.U32(40) != 0x464D4520 || In.Short) {  // EMR_HEADER, " EMF"
         return {};
     }
-    const auto S32 = [&In](qsizetype At) { return static_cast<qint32>(In.U32(At)); };
+    const auto S32 = [&In](qsizetype At) {
+        return qBound(-MaxCoordinate, static_cast<qint32>(In.U32(At)), MaxCoordinate);
+    };
     // Device bounds of the picture, inclusive; the handles the object table holds.
     const QRect Bounds(QPoint(S32(8), S32(12)), QPoint(S32(16), S32(20)));
     QImage Image = BlankImage(Size);

@@ -12,6 +12,7 @@
 #include "platform/richtext/Metafile.h"
 #include "platform/richtext/RichTextDocument.h"
 #include "tests/support/GoldenPicture.h"
+#include "tests/support/TestUtil.h"
 
 namespace {
 
@@ -288,6 +289,14 @@ TEST(EnhancedMetafile, DamagedRecordsAreBounded) {
         const QRgb Got = Image.isNull() ? White : Image.pixel(50, 50);
         EXPECT_TRUE(Near(Got, C.AtSquare)) << C.Name << ": " << QColor(Got).name().toStdString();
     }
+    // Inputs the fuzzer found reading past a record: played to their end (under the address
+    // sanitizer, nothing read outside them).
+    rtl::EnhancedMetafileImage(
+        testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/metafile/fuzz-font-record-at-the-end.emf")),
+        QSize(64, 48));
+    rtl::MetafileImage(
+        testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/metafile/fuzz-text-past-its-record.wmf")),
+        QSize(64, 48));
     // Only records that draw nothing: no picture, so the text shows an empty frame.
     EmfWriter Nothing(QRect(0, 0, 100, 100), 2);
     Nothing.Brush(1, 0, Blue).Select(1).Record(33, {}).Record(34, {-1});
