@@ -681,26 +681,22 @@ private:
             case 87:  // EMR_POLYLINE16
                 Dc.Polyline(PolyPoints(P, End, Type == 87));
                 return;
-            case 6:     // EMR_POLYLINETO
-            case 89: {  // EMR_POLYLINETO16
-                QPolygonF Poly = PolyPoints(P, End, Type == 89);
-                if (!Poly.isEmpty()) {
-                    Poly.prepend(Dc.CurrentPoint());
-                    Dc.Polyline(Poly);
-                    Dc.MoveTo(Poly.last());
-                }
-                return;
-            }
             case 2:   // EMR_POLYBEZIER
             case 85:  // EMR_POLYBEZIER16
                 Dc.PolyBezier(PolyPoints(P, End, Type == 85));
                 return;
+            case 6:     // EMR_POLYLINETO
+            case 89:    // EMR_POLYLINETO16
             case 5:     // EMR_POLYBEZIERTO
-            case 88: {  // EMR_POLYBEZIERTO16
-                QPolygonF Poly = PolyPoints(P, End, Type == 88);
+            case 88: {  // EMR_POLYBEZIERTO16: from the current point, which moves to the last
+                QPolygonF Poly = PolyPoints(P, End, Type == 89 || Type == 88);
                 if (!Poly.isEmpty()) {
                     Poly.prepend(Dc.CurrentPoint());
-                    Dc.PolyBezier(Poly);
+                    if (Type == 5 || Type == 88) {
+                        Dc.PolyBezier(Poly);
+                    } else {
+                        Dc.Polyline(Poly);
+                    }
                     Dc.MoveTo(Poly.last());
                 }
                 return;

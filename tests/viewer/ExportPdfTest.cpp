@@ -815,6 +815,31 @@ TEST(ExportPdfPictures, RichTextsAreRenderedFromTheirOwnSource) {
     EXPECT_EQ(I[2].Altura, 6);
 }
 
+// A rich text whose source is Fonte (the report's rich text 1) in the box (L, T) to (R, B), laid
+// out Largura pixels wide on pages AlturaPagina high, without a stored picture.
+void RicoComFonte(testutil::TPageStoreWriter& W, const QString& Fonte, SmallInt L, SmallInt T, SmallInt R,
+                  SmallInt B, Integer Largura, Integer AlturaPagina) {
+    TnrwItemRecord F;
+    F.SetItemType(nrwItemTextRichText);
+    F.SetTextRichTextTextStart(W.Text(Fonte));
+    F.SetTextRichTextTextLength(static_cast<Integer>(Fonte.size()));
+    F.SetTextRichTextIndex(1);
+    F.SetTextRichTextlast(1);
+    W.Item(F);
+    TnrwItemRecord I;
+    I.SetItemType(nrwItemRichText);
+    I.SetRichTextLeft(L);
+    I.SetRichTextTop(T);
+    I.SetRichTextRight(R);
+    I.SetRichTextBottom(B);
+    I.SetRichTextHeightEdit(SmallInt(B - T));
+    I.SetRichEditWidth(Largura);
+    I.SetHeaderPageHeight(AlturaPagina);
+    I.SetHeaderDefaultPageHeight(AlturaPagina);
+    I.SetRichTextRtfIndex(1);
+    W.Item(I);
+}
+
 // A rich text stored without a picture, in a report whose rich texts were never painted, is still
 // rendered from its source.
 TEST(ExportPdfPictures, ARichTextWithoutAStoredPictureIsRenderedFromItsSource) {
@@ -823,25 +848,7 @@ TEST(ExportPdfPictures, ARichTextWithoutAStoredPictureIsRenderedFromItsSource) {
     testutil::TExportPreview P;
     auto& W = P.Begin();
     W.StartPage(8, 16);
-    TnrwItemRecord T;
-    T.SetItemType(nrwItemTextRichText);
-    T.SetTextRichTextTextStart(W.Text(Fonte));
-    T.SetTextRichTextTextLength(static_cast<Integer>(Fonte.size()));
-    T.SetTextRichTextIndex(1);
-    T.SetTextRichTextlast(1);
-    W.Item(T);
-    TnrwItemRecord R;
-    R.SetItemType(nrwItemRichText);
-    R.SetRichTextLeft(100);
-    R.SetRichTextTop(100);
-    R.SetRichTextRight(400);
-    R.SetRichTextBottom(130);
-    R.SetRichTextHeightEdit(30);
-    R.SetRichEditWidth(300);
-    R.SetHeaderPageHeight(160);
-    R.SetHeaderDefaultPageHeight(160);
-    R.SetRichTextRtfIndex(1);
-    W.Item(R);
+    RicoComFonte(W, Fonte, 100, 100, 400, 130, 300, 160);
     W.EndPage();
     ASSERT_TRUE(P.Finish());
     P.Preview().Painter().FTextRich.clear();
@@ -882,25 +889,7 @@ TEST(ExportPdfPictures, SampleRichTextsAsTheirGoldenPictures) {
         testutil::TExportPreview P;
         auto& W = P.Begin();
         W.StartPage(8, 16);
-        TnrwItemRecord T;
-        T.SetItemType(nrwItemTextRichText);
-        T.SetTextRichTextTextStart(W.Text(Fonte));
-        T.SetTextRichTextTextLength(static_cast<Integer>(Fonte.size()));
-        T.SetTextRichTextIndex(1);
-        T.SetTextRichTextlast(1);
-        W.Item(T);
-        TnrwItemRecord R;
-        R.SetItemType(nrwItemRichText);
-        R.SetRichTextLeft(Left);
-        R.SetRichTextTop(Top);
-        R.SetRichTextRight(SmallInt(Left + C.Width));
-        R.SetRichTextBottom(SmallInt(Top + Altura));
-        R.SetRichTextHeightEdit(SmallInt(Altura));
-        R.SetRichEditWidth(C.Width);
-        R.SetHeaderPageHeight(PageHeight);
-        R.SetHeaderDefaultPageHeight(PageHeight);
-        R.SetRichTextRtfIndex(1);
-        W.Item(R);
+        RicoComFonte(W, Fonte, Left, Top, SmallInt(Left + C.Width), SmallInt(Top + Altura), C.Width, PageHeight);
         W.EndPage();
         ASSERT_TRUE(P.Finish());
         P.Preview().Painter().FTextRich.clear();
