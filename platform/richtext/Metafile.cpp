@@ -382,7 +382,9 @@ private:
     }
 
     void Bitmap(qsizetype Dib, qsizetype End, const QRectF& Dest, const QRect& Source) {
-        Dc.Bitmap(QByteArray::fromRawData(In.At(Dib), End - Dib), Dest, Source);
+        if (Dib < End) {
+            Dc.Bitmap(QByteArray::fromRawData(In.At(Dib), End - Dib), Dest, Source);
+        }
     }
 
     void Record(quint16 Function, qsizetype P, qsizetype End) {
