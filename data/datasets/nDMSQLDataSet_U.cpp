@@ -5,6 +5,7 @@
 #include "data/connection/nSQLDataSet_U.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variant.h"
 
 TARNEX_IMPLEMENT_CLASS(TnDMSQLDataSet) {}
 
@@ -76,4 +77,9 @@ QVariant TnDMSQLDataSet::PegarValorCampo(const QString& ATabela, const QString& 
     }
     nSQLDataSet->Close();
     return Resultado;
+}
+
+Int64 TnDMSQLDataSet::PegarProximoCodigoSomente(const QString& ATabela, const QString& ACampo, const QString& AFiltro) {
+    const QVariant Maximo = PegarValorCampo(ATabela, QStringLiteral("MAX(") + ACampo + u')', AFiltro);
+    return rtl::VarIsNull(Maximo) || rtl::VarIsEmpty(Maximo) ? 1 : Maximo.toLongLong() + 1;
 }

@@ -36,4 +36,7 @@ public:
     // of their values; no row gives Null. Runs on nSQLDataSet's connection, else on nDMConexao's
     // (none: Exception); database errors pass.
     QVariant PegarValorCampo(const QString& ATabela, const QString& ACampo, const QString& AFiltro);
+    // The largest value of ACampo in ATabela among the rows AFiltro selects (blank: all) plus 1;
+    // 1 when there is none. Database errors pass.
+    Int64 PegarProximoCodigoSomente(const QString& ATabela, const QString& ACampo, const QString& AFiltro);
 };
