@@ -1,0 +1,155 @@
+// Command blocks run on embedded Firebird and PostgreSQL (scripts/test-env): blocks through the
+// module transaction, self-executing blocks, skipped duplicates and missing foreign keys, and
+// values that must not end a block early.
+#include <gtest/gtest.h>
+
+#include <QVariantList>
+
+#include "data/commands/nUtilCommand.h"
+#include "data/connection/nDMConexao_U.h"
+#include "data/connection/nSQLConnection_U.h"
+#include "platform/db/FDQuery.h"
+#include "platform/db/Fields.h"
+#include "platform/rtl/Variant.h"
+#include "tests/data/ModuloConexaoTeste.h"
+
+namespace {
+
+const QStringList Tabelas = {
+    QStringLiteral("create table {s}T (ID integer not null, A varchar(60), constraint PK_T primary key (ID))"),
+    QStringLiteral("create table {s}U (ID integer not null primary key, V integer, constraint UQ_U unique (V))"),
+    QStringLiteral("create table {s}F (ID integer not null primary key, T_ID integer references {s}T (ID))"),
+    QStringLiteral("insert into {s}T values (1, 'um')"),
+};
+
+class nUtilCommandServidorTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        nUtilLogar::IniciarUnidade();
+        nUtilLogar::CriarLogs();
+        bancoteste::LigarLogs();
+        Banco.DM->nSQLConnection->Open();
+    }
+    void TearDown() override { nUtilLogar::ReiniciarLogar(); }
+    TTipoCon Tipo() const { return GetParam() ? TTipoCon::PostgreSQL : TTipoCon::FireBird; }
+    QString T(const QString& S) const { return Banco.Texto(S); }
+    TnSQLConnection* Conexao() const { return Banco.DM->nSQLConnection; }
+    Integer Linhas(const QString& Tabela) const { return Banco.Contar(Tabela); }
+    QStringList Valores(const QString& SQL) const {
+        TFDConnection C;
+        Banco.Configurar(C);
+        TFDQuery Q;
+        Q.SetConnection(&C);
+        Q.SQL()->SetText(T(SQL));
+        Q.Open();
+        QStringList R;
+        for (; !Q.Eof(); Q.Next()) {
+            R << Q.Fields()->Fields(0)->AsString();
+        }
+        return R;
+    }
+
+    moduloteste::TBancoModulo Banco{GetParam(), Tabelas};
+};
+
+TEST_P(nUtilCommandServidorTest, InsertsRunAsBlocksInOneTransaction) {
+    TCommandInsert I(T(QStringLiteral("{s}T")), {QStringLiteral("ID"), QStringLiteral("A")}, Tipo());
+    for (int K = 2; K <= 251; ++K) {
+        I.AddValues(QVariantList{K, QStringLiteral("v%1").arg(K)});
+    }
+    ASSERT_EQ(I.BlockList().size(), 3u);
+    I.ExecutarComTransacao();
+    EXPECT_EQ(Linhas(T(QStringLiteral("{s}T"))), 251);
+    EXPECT_EQ(bancoteste::Sumario().filter(QRegularExpression(QStringLiteral("^ExecutarTodos\\. "))).size(), 3);
+
+    // A failing third block takes the first two along.
+    TCommandInsert Falha(T(QStringLiteral("{s}T")), {QStringLiteral("ID"), QStringLiteral("A")}, Tipo());
+    for (int K = 1000; K < 1200; ++K) {
+        Falha.AddValues(QVariantList{K, QStringLiteral("n")});
+    }
+    Falha.AddValues(QVariantList{1, QStringLiteral("duplicada")});
+    ASSERT_EQ(Falha.BlockList().size(), 3u);
+    EXPECT_NE(bancoteste::ErroDe([&] { Falha.ExecutarComTransacao(); }), QStringLiteral("<none>"));
+    EXPECT_EQ(Linhas(T(QStringLiteral("{s}T"))), 251);
+    EXPECT_FALSE(Conexao()->InTransaction());
+}
+
+TEST_P(nUtilCommandServidorTest, ValuesWithQuotesDollarsSemicolonsAndLineBreaksArriveAsGiven) {
+    const QStringList Textos = {QStringLiteral("d'água"), QStringLiteral("a$$b"), QStringLiteral("x; end; y"),
+                                QStringLiteral("l1\r\nl2"), QStringLiteral("$tnx1$ end $$ ;")};
+    TCommandInsert I(T(QStringLiteral("{s}T")), {QStringLiteral("ID"), QStringLiteral("A")}, Tipo());
+    for (int K = 0; K < Textos.size(); ++K) {
+        I.AddValues(QVariantList{10 + K, Textos[K]});
+    }
+    I.ExecutarComTransacao();
+    EXPECT_EQ(Valores(QStringLiteral("select A from {s}T where ID >= 10 order by ID")), Textos);
+}
+
+TEST_P(nUtilCommandServidorTest, SelfExecutingBlocksRunWhenFullAndKeepAFailedBlock) {
+    Banco.DM->StartTransaction(1);
+    TAutoExecBlockCommand A(Conexao(), Tipo(), 0);
+    QStringList Enviados;
+    A.OnLog = [&](const QString& Msg) { Enviados << Msg; };
+    for (int K = 2; K <= 251; ++K) {
+        A.AddCommand(T(QStringLiteral("insert into {s}T values (%1, 'a')")).arg(K));
+    }
+    EXPECT_EQ(Enviados.size(), 2);
+    EXPECT_EQ(A.BlockList().size(), 1u);
+    EXPECT_EQ(A.BlockList()[0]->Commands().size(), 50);
+    A.ExecuteBlock();
+    EXPECT_EQ(Enviados.size(), 3);
+    EXPECT_FALSE(A.HasData());
+    A.ExecuteBlock();  // empty: nothing sent
+    EXPECT_EQ(Enviados.size(), 3);
+    Banco.DM->Commit(1);
+    EXPECT_EQ(Linhas(T(QStringLiteral("{s}T"))), 251);
+
+    Banco.DM->StartTransaction(1);
+    A.AddCommand(T(QStringLiteral("insert into {s}T values (1, 'dup')")));
+    EXPECT_NE(bancoteste::ErroDe([&] { A.ExecuteBlock(); }), QStringLiteral("<none>"));
+    Banco.DM->RollBack(1);
+    EXPECT_TRUE(A.HasData());
+    EXPECT_EQ(A.BlockList()[0]->Commands().size(), 1);
+}
+
+TEST_P(nUtilCommandServidorTest, DuplicatesAndMissingForeignKeysAreSkipped) {
+    Banco.DM->StartTransaction(1);
+    const TnDBErrosSet Ignorar{neKeyViolation, neFKViolation};
+    TConvBlockCommand C(Conexao(), Tipo(), 0, Ignorar);
+    const QString Restricao = GetParam() ? QStringLiteral("pk_t") : QString();
+    auto Inserir = [&](const QString& SQL, const QString& Constraint) {
+        if (GetParam()) {
+            C.AddCommandInsert(T(SQL), Constraint);
+        } else {
+            C.AddCommand(T(SQL));
+        }
+    };
+    Inserir(QStringLiteral("insert into {s}T values (2, 'b')"), QStringLiteral("pk_t"));
+    Inserir(QStringLiteral("insert into {s}T values (1, 'dup')"), QStringLiteral("pk_t"));
+    Inserir(QStringLiteral("insert into {s}T values (3, 'c')"), QStringLiteral("pk_t"));
+    Inserir(QStringLiteral("insert into {s}U values (1, 10)"), QStringLiteral("u_pkey"));
+    Inserir(QStringLiteral("insert into {s}U values (2, 20)"), QStringLiteral("u_pkey"));
+    C.ExecuteBlock();
+    Banco.DM->Commit(1);
+    EXPECT_EQ(Valores(QStringLiteral("select A from {s}T order by ID")),
+              (QStringList{QStringLiteral("um"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(Linhas(T(QStringLiteral("{s}U"))), 2);
+
+    if (!GetParam()) {
+        // A duplicate of a unique index and a missing foreign key, within one Firebird block.
+        Banco.DM->StartTransaction(1);
+        C.AddCommand(T(QStringLiteral("insert into {s}U values (3, 10)")));
+        C.AddCommand(T(QStringLiteral("insert into {s}U values (4, 40)")));
+        C.AddCommand(T(QStringLiteral("insert into {s}F values (1, 99)")));
+        C.AddCommand(T(QStringLiteral("insert into {s}F values (2, 1)")));
+        C.ExecuteBlock();
+        Banco.DM->Commit(1);
+        EXPECT_EQ(Valores(QStringLiteral("select ID from {s}U order by ID")),
+                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}));
+        EXPECT_EQ(Valores(QStringLiteral("select ID from {s}F")), QStringList{QStringLiteral("2")});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, nUtilCommandServidorTest, ::testing::Bool(), moduloteste::NomeBanco);
+
+}  // namespace
