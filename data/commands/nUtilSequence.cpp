@@ -256,9 +256,10 @@ void AtualizarSequence(const QString& ANome, Int64 AValor, TnSQLConnection* ACon
             return;
         } catch (Exception& E) {
             if (!Criada && SequenciaAusente(E)) {
-                CriarSequence(ANome);
-                if (nDMConexao_U::TipoCon() == TTipoCon::MSSQL) {
-                    Modulo().ForceCommitStartTransaction(1);
+                // Created where it is set: a given connection may be another database.
+                CriarSequence(ANome, AConexao);
+                if (nDMConexao_U::TipoCon() == TTipoCon::MSSQL && nDMConexao_U::nDMConexao != nullptr) {
+                    nDMConexao_U::nDMConexao->ForceCommitStartTransaction(1);
                 }
                 continue;
             }

@@ -40,8 +40,8 @@ Int64 PegarProximoValor(const QString& ANome);
 // runs); then AjustarSequenciaLctoCtb.
 void CriarSequence(const QString& ANome, TnSQLConnection* AConexao = nullptr);
 // The next generated value becomes AValor + 1 on Firebird and AValor on the other kinds
-// (PostgreSQL: at least 1). A missing sequence is created and set; other failures raise "Erro ao
-// atualizar sequência " + ANome + "\r\n" + the cause.
+// (PostgreSQL: at least 1). A missing sequence is created (on AConexao when given) and set;
+// other failures raise "Erro ao atualizar sequência " + ANome + "\r\n" + the cause.
 void AtualizarSequence(const QString& ANome, Int64 AValor, TnSQLConnection* AConexao = nullptr);
 // For "DYN_GENCHAVELCTOCTB_" + company: the generator moved past the company's largest
 // LCTOCTB.CHAVELCTOCTB; a non-numeric company raises the conversion error.

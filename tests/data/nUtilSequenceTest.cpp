@@ -4,12 +4,16 @@
 // test's own schema (search_path), so sequences of parallel processes never meet.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "core/nTipos.h"
 #include "data/commands/nCorrigeGenerators_U.h"
 #include "data/commands/nUtilSequence.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "data/connection/nUtilConnectionThread_U.h"
+#include "core/nUtil/LiteraisSQL.h"
 #include "platform/db/FDQuery.h"
 #include "platform/db/Fields.h"
 #include "tests/data/ModuloConexaoTeste.h"
@@ -65,6 +69,64 @@ TEST_F(nUtilSequenceTextoTest, NamesThatAreNotIdentifiersAreRefused) {
                   QStringLiteral("Exception: Nome de sequência inválido: ") + Nome);
     }
     EXPECT_TRUE(nUtilSequence::EhIdentificador(QStringLiteral("RDB$GEN_1")));
+}
+
+// Oracle and SQL Server statements, seen through the SQL hook on a local SQLite connection that
+// runs "select 1" in their place; a hook may also fail a statement.
+class nUtilSequenceSemServidorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Conexao.Params()->SetText(QStringLiteral("DriverID=SQLite\nDatabase=") + testutil::TempPath(QStringLiteral("seq.db")));
+        Conexao.Open();
+        nUtil::GanchoConverterSQL.Definir([this](TDataSet*, QString& S) {
+            Enviados << S;
+            if (Falhar && Falhar(S)) {
+                throw Exception(Erro);
+            }
+            S = QStringLiteral("select 1");
+        });
+    }
+    void TearDown() override {
+        nUtil::ReiniciarConverterSQL();
+        nTipos::ResetTipoConAtual();
+    }
+    TnSQLConnection Conexao;
+    QStringList Enviados;
+    std::function<bool(const QString&)> Falhar;
+    QString Erro;
+};
+
+TEST_F(nUtilSequenceSemServidorTest, OracleAndSQLServerDropAndCreate) {
+    for (TTipoCon Tipo : {TTipoCon::Oracle, TTipoCon::MSSQL}) {
+        nTipos::SetTipoConAtual(Tipo);
+        Enviados.clear();
+        nUtilSequence::AtualizarSequence(QStringLiteral("G"), 10, &Conexao);
+        EXPECT_EQ(Enviados, (QStringList{QStringLiteral("drop sequence G"), QStringLiteral("CREATE SEQUENCE G START WITH 10")}));
+    }
+    EXPECT_FALSE(Conexao.InTransaction());
+}
+
+TEST_F(nUtilSequenceSemServidorTest, MissingSequenceIsCreatedAndOtherFailuresCarryTheLeadLine) {
+    nTipos::SetTipoConAtual(TTipoCon::Oracle);
+    bool Primeira = true;
+    Falhar = [&](const QString& S) { return S.startsWith(QStringLiteral("drop")) && std::exchange(Primeira, false); };
+    Erro = QStringLiteral("ORA-02289: sequence does not exist");
+    nUtilSequence::AtualizarSequence(QStringLiteral("G"), 5, &Conexao);
+    EXPECT_EQ(Enviados, (QStringList{QStringLiteral("drop sequence G"),
+                                     QStringLiteral("CREATE SEQUENCE G MINVALUE 1 MAXVALUE ") + QString(28, u'9') +
+                                         QStringLiteral(" INCREMENT BY 1 START WITH 1"),
+                                     QStringLiteral("drop sequence G"), QStringLiteral("CREATE SEQUENCE G START WITH 5")}));
+
+    nTipos::SetTipoConAtual(TTipoCon::MSSQL);
+    Enviados.clear();
+    nUtilSequence::CriarSequence(QStringLiteral("G"), &Conexao);
+    EXPECT_EQ(Enviados, QStringList{QStringLiteral("CREATE SEQUENCE G MINVALUE 1 INCREMENT BY 1 START WITH 1")});
+
+    Falhar = [](const QString&) { return true; };
+    Erro = QStringLiteral("permission denied");
+    EXPECT_EQ(bancoteste::ErroDe([&] { nUtilSequence::AtualizarSequence(QStringLiteral("G"), 5, &Conexao); }),
+              QStringLiteral("Exception: Erro ao atualizar sequência G\r\npermission denied"));
+    EXPECT_FALSE(Conexao.InTransaction());
 }
 
 class nUtilSequenceTest : public ::testing::TestWithParam<bool> {
