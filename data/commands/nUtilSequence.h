@@ -23,8 +23,8 @@ namespace nUtilSequence {
 
 // Letters, digits, "_" and "$", not empty.
 bool EhIdentificador(const QString& ANome);
-// Raises ATipo's message ("Nome de sequência inválido: ", "Nome de tabela inválido: ", ...)
-// + ANome when it is not an identifier.
+// Raises AMensagem ("Nome de sequência inválido: ", "Nome de tabela inválido: ", ...) + ANome
+// when ANome is not an identifier.
 void ValidarIdentificador(const QString& ANome, const QString& AMensagem);
 inline void ValidarNomeSequencia(const QString& ANome) {
     ValidarIdentificador(ANome, QStringLiteral("Nome de sequência inválido: "));
