@@ -3,6 +3,7 @@
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "data/connection/nSQLDataSet_U.h"
+#include "data/datasets/nClientDataSet_U.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
@@ -25,15 +26,25 @@ TnDMSQLDataSet::~TnDMSQLDataSet() {
     }
 }
 
-QVariant TnDMSQLDataSet::PegarValorCampo(const QString& ATabela, const QString& ACampo, const QString& AFiltro) {
-    TnSQLConnection* Conexao = nSQLDataSet->SQLConnection();
+namespace {
+
+TnSQLConnection* ConexaoDoModulo(TnSQLDataSet* DataSet, const char* Rotina) {
+    TnSQLConnection* Conexao = DataSet->SQLConnection();
     if (Conexao == nullptr && nDMConexao_U::nDMConexao != nullptr) {
         Conexao = nDMConexao_U::nDMConexao->nSQLConnection;
-        nSQLDataSet->SetSQLConnection(Conexao);
+        DataSet->SetSQLConnection(Conexao);
     }
     if (Conexao == nullptr) {
-        throw Exception(QStringLiteral("TnDMSQLDataSet.PegarValorCampo: nenhuma conexão disponível."));
+        throw Exception(QStringLiteral("TnDMSQLDataSet.") + QLatin1String(Rotina) +
+                        QStringLiteral(": nenhuma conexão disponível."));
     }
+    return Conexao;
+}
+
+}  // namespace
+
+QVariant TnDMSQLDataSet::PegarValorCampo(const QString& ATabela, const QString& ACampo, const QString& AFiltro) {
+    TnSQLConnection* Conexao = ConexaoDoModulo(nSQLDataSet, "PegarValorCampo");
     QString SQL = QStringLiteral("select ") + ACampo;
     if (ATabela.trimmed() == QStringLiteral("~")) {
         switch (Conexao->TipoCon()) {
@@ -82,4 +93,38 @@ QVariant TnDMSQLDataSet::PegarValorCampo(const QString& ATabela, const QString& 
 Int64 TnDMSQLDataSet::PegarProximoCodigoSomente(const QString& ATabela, const QString& ACampo, const QString& AFiltro) {
     const QVariant Maximo = PegarValorCampo(ATabela, QStringLiteral("MAX(") + ACampo + u')', AFiltro);
     return rtl::VarIsNull(Maximo) || rtl::VarIsEmpty(Maximo) ? 1 : Maximo.toLongLong() + 1;
+}
+
+bool TnDMSQLDataSet::PegarRegistroSQL(const QString& ASQL, TnClientDataSet*& ACDS) {
+    ConexaoDoModulo(nSQLDataSet, "PegarRegistroSQL");
+    const bool Criado = ACDS == nullptr;
+    bool Achou = false;
+    try {
+        nSQLDataSet->Close();
+        nSQLDataSet->SetCommandText(ASQL);
+        nSQLDataSet->Open();
+        if (Criado) {
+            ACDS = new TnClientDataSet;
+            ACDS->FieldDefs()->Assign(nSQLDataSet->FieldDefs());
+            ACDS->CreateDataSet();
+        }
+        TFields* Campos = nSQLDataSet->Fields();
+        for (; !nSQLDataSet->Eof(); nSQLDataSet->Next()) {
+            QVariantList Valores;
+            for (Integer I = 0; I < Campos->Count(); ++I) {
+                Valores << Campos->Fields(I)->Value();
+            }
+            ACDS->AppendRecord(Valores);
+            Achou = true;
+        }
+        nSQLDataSet->Close();
+    } catch (const Exception& E) {
+        nSQLDataSet->Close();
+        if (Criado) {
+            delete ACDS;
+            ACDS = nullptr;
+        }
+        throw Exception(QStringLiteral("Problema com o SQL: ") + E.Message());
+    }
+    return Achou;
 }

@@ -12,6 +12,7 @@
 #include "data/datasets/nDM_U.h"
 
 class TnSQLDataSet;
+class TnClientDataSet;
 class TnDMSQLDataSet;
 
 namespace nDMSQLDataSet_U {
@@ -39,4 +40,9 @@ public:
     // The largest value of ACampo in ATabela among the rows AFiltro selects (blank: all) plus 1;
     // 1 when there is none. Database errors pass.
     Int64 PegarProximoCodigoSomente(const QString& ATabela, const QString& ACampo, const QString& AFiltro);
+
+    // Every row of the SELECT ASQL appended to ACDS; a nil ACDS becomes a new client dataset (the
+    // caller's) with the query's columns. True when a row came. Errors raise "Problema com o
+    // SQL: " + the message; a dataset made here is freed then and ACDS stays nil.
+    bool PegarRegistroSQL(const QString& ASQL, TnClientDataSet*& ACDS);
 };

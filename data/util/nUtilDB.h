@@ -8,3 +8,4 @@
 #include "data/util/nUtilDB/Consultas.h"
 #include "data/util/nUtilDB/ScriptsSQL.h"
 #include "data/util/nUtilDB/AbrirSQL.h"
+#include "data/util/nUtilDB/Estruturas.h"

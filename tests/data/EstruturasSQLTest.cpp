@@ -1,0 +1,192 @@
+// The structure model and the catalog query texts of every database kind (no server: the texts
+// that run are exercised in EstruturasServidorTest.cpp).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "core/nTipos.h"
+#include "data/datasets/nClientDataSet_U.h"
+#include "data/structure/nEstruturas_U.h"
+#include "data/util/nUtilDB.h"
+#include "platform/db/Fields.h"
+#include "tests/support/TestUtil.h"
+
+namespace {
+
+class EstruturasSQL : public ::testing::Test {
+protected:
+    void TearDown() override { nTipos::ResetTipoConAtual(); }
+    static QString Montar(TTipoCon Kind, TnPegarEstrutura Tipo, const QString& Filtro = QString(),
+                          bool Negativo = false, bool Historico = false) {
+        nTipos::SetTipoConAtual(Kind);
+        QString SQL = QStringLiteral("lixo");
+        nUtilDB::MontarSQLEstrutura(SQL, Tipo, Filtro, Negativo, Historico);
+        return SQL;
+    }
+};
+
+TEST_F(EstruturasSQL, SelectionMaskAndFileNames) {
+    const TnPegarEstruturas Sel{npeTabela, npeIndice, npeProcedureCampo};
+    EXPECT_EQ(nEstruturas::MascaraEstruturas(Sel), 1 + 8 + 1024);
+    EXPECT_EQ(nEstruturas::EstruturasDaMascara(1536), (TnPegarEstruturas{npeProcedure, npeProcedureCampo}));
+    // Bits beyond the last kind are not kinds.
+    EXPECT_EQ(nEstruturas::MascaraEstruturas(nEstruturas::EstruturasDaMascara(0xFFFF)), 0x07FF);
+    EXPECT_TRUE(nEstruturas::Selecionada({}, npeGatilho));
+    EXPECT_FALSE(nEstruturas::Selecionada(Sel, npeGatilho));
+
+    EXPECT_EQ(nEstruturas::NomeArquivoEstrutura(npeTabelaCampo), u"npeTabelaCampo.xml");
+    EXPECT_EQ(nEstruturas::NomeArquivoEstrutura(npeProcedureCampo), u"npeProcedureCampo.xml");
+    EXPECT_EQ(nEstruturas::NomeArquivoDiferenca(npeIndice, ncecDel), u"npeIndice_ncecDel.xml");
+    EXPECT_EQ(nEstruturas::NomeArquivoDiferenca(npeVisao, ncecUpdCerta), u"npeVisao_ncecUpdCerta.xml");
+}
+
+TEST_F(EstruturasSQL, KeyColumnsPerKind) {
+    using nEstruturas::ColunasChave;
+    EXPECT_EQ(ColunasChave(npeIndice, TTipoCon::PostgreSQL).join(u';'), u"TAB_KEY;IDX_KEY;POS_KEY");
+    EXPECT_EQ(ColunasChave(npeChaveEstrangeiraCampo, TTipoCon::FireBird).join(u';'), u"FK_KEY;FLD1_KEY;FLD2_KEY");
+    EXPECT_EQ(ColunasChave(npeVisao, TTipoCon::MSSQL).join(u';'), u"VIE_KEY;ID_KEY");
+    EXPECT_EQ(ColunasChave(npeVisao, TTipoCon::Oracle).join(u';'), u"VIE_KEY");
+    EXPECT_EQ(ColunasChave(npeProcedureCampo, TTipoCon::MSSQL).join(u';'), u"PRO_KEY");
+    EXPECT_EQ(ColunasChave(npeProcedureCampo, TTipoCon::Oracle).join(u';'), u"PRO_KEY;PAR_KEY");
+    EXPECT_TRUE(ColunasChave(npeProcedureCampo, TTipoCon::PostgreSQL).isEmpty());
+    EXPECT_EQ(ColunasChave(npeTabela, TTipoCon::OpenOdbc).join(u';'), u"TAB_KEY");
+    EXPECT_TRUE(ColunasChave(npeTabelaCampo, TTipoCon::OpenOdbc).isEmpty());
+}
+
+// Lower-case aliases are found, rows come in key order whatever order they were added in, and
+// the matrix gives back every dataset it holds (LeakSanitizer sees the rest).
+TEST_F(EstruturasSQL, DatasetsIndexedOnKeysAndMatrixFreed) {
+    TnEstruturasComparacao M{};
+    auto* D = new TnClientDataSet;
+    D->FieldDefs()->Add(QStringLiteral("tab_key"), ftString, 64);
+    D->FieldDefs()->Add(QStringLiteral("fld_key"), ftString, 64);
+    D->FieldDefs()->Add(QStringLiteral("pos"), ftInteger);
+    D->CreateDataSet();
+    D->AppendRecord({QStringLiteral("pedido"), QStringLiteral("codigo"), 1});
+    D->AppendRecord({QStringLiteral("cliente"), QStringLiteral("nome"), 2});
+    D->AppendRecord({QStringLiteral("cliente"), QStringLiteral("codigo"), 1});
+    M[ncecCerta][npeTabelaCampo] = D;
+    EXPECT_EQ(nEstruturas::IndexarEstrutura(D, npeTabelaCampo, TTipoCon::PostgreSQL), u"tab_key;fld_key");
+    QStringList Ordem;
+    for (D->First(); !D->Eof(); D->Next()) {
+        Ordem << D->FieldByName(QStringLiteral("TAB_KEY"))->AsString() + u'.' +
+                     D->FieldByName(QStringLiteral("FLD_KEY"))->AsString();
+    }
+    EXPECT_EQ(Ordem.join(u' '), u"cliente.codigo cliente.nome pedido.codigo");
+
+    for (int Papel = 0; Papel < TnCompareEstruturaCDSCount; Papel += 2) {
+        auto* T = new TnClientDataSet;
+        T->FieldDefs()->Add(QStringLiteral("TAB_KEY"), ftString, 31);
+        T->CreateDataSet();
+        M[Papel][npeTabela] = T;
+    }
+    nEstruturas::LiberarEstruturas(M);
+    for (const TnEstruturas& Linha : M) {
+        for (const TnClientDataSet* E : Linha) {
+            EXPECT_EQ(E, nullptr);
+        }
+    }
+}
+
+TEST_F(EstruturasSQL, OdbcHasOnlyTheTableList) {
+    EXPECT_EQ(Montar(TTipoCon::OpenOdbc, npeTabela, QStringLiteral("CLIENTE"), false, false),
+              u"Select RDB$RELATION_NAME TAB_KEY from RDB$RELATIONS order by 1");
+    for (int I = 1; I < TnPegarEstruturaCount; ++I) {
+        EXPECT_EQ(Montar(TTipoCon::OpenOdbc, static_cast<TnPegarEstrutura>(I)), QString()) << I;
+    }
+    EXPECT_EQ(Montar(TTipoCon::PostgreSQL, npeProcedureCampo), QString());
+}
+
+// The table list's names come from the catalog-name translation.
+TEST_F(EstruturasSQL, TableListNamesPerKind) {
+    EXPECT_TRUE(Montar(TTipoCon::Oracle, npeTabela).startsWith(u"Select TABLE_NAME TAB_KEY from USER_TABLES where"));
+    EXPECT_TRUE(Montar(TTipoCon::MSSQL, npeTabela)
+                    .startsWith(u"Select TABLE_NAME TAB_KEY from INFORMATION_SCHEMA.TABLES where"));
+    EXPECT_TRUE(Montar(TTipoCon::PostgreSQL, npeTabela)
+                    .startsWith(u"Select TABLE_NAME TAB_KEY from INFORMATION_SCHEMA.TABLES where"));
+    EXPECT_TRUE(Montar(TTipoCon::FireBird, npeTabela)
+                    .startsWith(u"Select RDB$RELATION_NAME TAB_KEY from RDB$RELATIONS where"));
+}
+
+// Oracle's and SQL Server's views have no other condition: the filter follows " where".
+TEST_F(EstruturasSQL, ViewsWithoutOtherConditionsTakeWhere) {
+    EXPECT_EQ(Montar(TTipoCon::Oracle, npeVisao), u"Select  VIEW_NAME VIE_KEY , TEXT FONTE from USER_VIEWS ORDER BY 1");
+    EXPECT_EQ(Montar(TTipoCon::Oracle, npeVisao, QStringLiteral("cliente")),
+              u"Select  VIEW_NAME VIE_KEY , TEXT FONTE from USER_VIEWS where ((VIEW_NAME = 'CLIENTE') ) ORDER BY 1");
+    EXPECT_EQ(Montar(TTipoCon::MSSQL, npeVisao, QStringLiteral("USR.USR.USR"), true),
+              u"Select V.NAME VIE_KEY, C.COLID ID_KEY, C.TEXT FONTE FROM SYS.VIEWS V JOIN SYS.SYSCOMMENTS C ON "
+              u"C.ID = V.OBJECT_ID  where ((V.NAME not like 'USR%') ) ORDER BY 1,2");
+}
+
+// The filter comes to the catalog's case, A to Z only.
+TEST_F(EstruturasSQL, FilterCaseFollowsTheCatalog) {
+    EXPECT_TRUE(Montar(TTipoCon::FireBird, npeSequencia, QStringLiteral("gen_çé")).contains(u"'GEN_çé'"));
+    EXPECT_TRUE(Montar(TTipoCon::MSSQL, npeSequencia, QStringLiteral("gen_x")).contains(u"'GEN_X'"));
+    EXPECT_TRUE(Montar(TTipoCon::PostgreSQL, npeSequencia, QStringLiteral("GEN_ÇÉ")).contains(u"'gen_ÇÉ'"));
+}
+
+// Without the history flag every kind that has history objects leaves them out; the others never do.
+TEST_F(EstruturasSQL, HistoryExclusionPerKind) {
+    const TTipoCon Kinds[] = {TTipoCon::FireBird, TTipoCon::Oracle, TTipoCon::MSSQL, TTipoCon::PostgreSQL};
+    for (const TTipoCon Kind : Kinds) {
+        for (int I = 0; I < TnPegarEstruturaCount; ++I) {
+            const auto Tipo = static_cast<TnPegarEstrutura>(I);
+            const QString Sem = Montar(Kind, Tipo);
+            const QString Com = Montar(Kind, Tipo, QString(), false, true);
+            const bool TemHistorico = Tipo <= npeChaveEstrangeiraCampo || Tipo == npeGatilho;
+            const bool Fk = Tipo == npeChaveEstrangeira || Tipo == npeChaveEstrangeiraCampo;
+            const QString Padrao = Fk ? QStringLiteral("HSEMP') ") : QStringLiteral("HS') ");
+            const auto Caso = QStringLiteral("%1 %2").arg(int(Kind)).arg(I).toStdString();
+            EXPECT_EQ(Sem.contains(Padrao, Qt::CaseInsensitive), TemHistorico) << Caso;
+            EXPECT_FALSE(Com.contains(Padrao, Qt::CaseInsensitive)) << Caso;
+            // Firebird 3 has no RTRIM unless declared as an external function.
+            if (Kind == TTipoCon::FireBird) {
+                EXPECT_FALSE(Sem.contains(u"RTRIM")) << Caso;
+            }
+        }
+    }
+}
+
+// Every query of the four dialects, with no filter, a positive and a negative one, history off
+// and on, against tests/fixtures/estrutura/golden (TARNEX_UPDATE_GOLDEN rewrites them).
+TEST_F(EstruturasSQL, QueryTextsMatchGoldenFiles) {
+    const struct {
+        TTipoCon Kind;
+        const char* Arquivo;
+    } Kinds[] = {{TTipoCon::FireBird, "firebird.sql"},
+                 {TTipoCon::Oracle, "oracle.sql"},
+                 {TTipoCon::MSSQL, "mssql.sql"},
+                 {TTipoCon::PostgreSQL, "postgresql.sql"}};
+    const struct {
+        const char* Filtro;
+        bool Negativo;
+    } Filtros[] = {{"", false}, {"CLIENTE", false}, {"USR.USR.USR", true}};
+    for (const auto& K : Kinds) {
+        QString Texto;
+        for (int I = 0; I < TnPegarEstruturaCount; ++I) {
+            const auto Tipo = static_cast<TnPegarEstrutura>(I);
+            for (const auto& F : Filtros) {
+                for (const bool Historico : {false, true}) {
+                    Texto += QStringLiteral("-- %1 filtro='%2' negativo=%3 historico=%4\n")
+                                 .arg(EnumInfoOf(Tipo).NameOf(Tipo), QString::fromLatin1(F.Filtro))
+                                 .arg(int(F.Negativo))
+                                 .arg(int(Historico));
+                    Texto += Montar(K.Kind, Tipo, QString::fromLatin1(F.Filtro), F.Negativo, Historico) + u'\n';
+                }
+            }
+        }
+        const QString Caminho =
+            QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/estrutura/golden/") + QString::fromLatin1(K.Arquivo);
+        if (qEnvironmentVariableIsSet("TARNEX_UPDATE_GOLDEN")) {
+            QFile Saida(Caminho);
+            ASSERT_TRUE(Saida.open(QIODevice::WriteOnly));
+            Saida.write(Texto.toUtf8());
+        }
+        QFile Entrada(Caminho);
+        ASSERT_TRUE(Entrada.open(QIODevice::ReadOnly)) << Caminho.toStdString();
+        EXPECT_EQ(QString::fromUtf8(Entrada.readAll()), Texto) << K.Arquivo;
+    }
+}
+
+}  // namespace
