@@ -10,6 +10,7 @@
 #include "data/structure/nEstruturas_U.h"
 #include "data/util/nUtilDB.h"
 #include "platform/db/Fields.h"
+#include "platform/rtl/Exceptions.h"
 #include "tests/support/TestUtil.h"
 
 namespace {
@@ -87,6 +88,86 @@ TEST_F(EstruturasSQL, DatasetsIndexedOnKeysAndMatrixFreed) {
             EXPECT_EQ(E, nullptr);
         }
     }
+}
+
+// The kind of a structure folder comes from the first column's width of the first loaded dataset
+// that decides; a width that does not decide passes the question on.
+TEST_F(EstruturasSQL, StructureFolderKindFromTheFirstColumnWidth) {
+    const QString Pasta = QDir::tempPath() + QStringLiteral("/larguras");
+    // A dataset of one kind whose first column has that type and width.
+    const auto Gravar = [&](TnPegarEstrutura Tipo, TFieldType Campo, int Largura) {
+        TnClientDataSet D;
+        D.FieldDefs()->Add(QStringLiteral("NOME"), Campo, Largura);
+        D.FieldDefs()->Add(QStringLiteral("OUTRO"), ftInteger);
+        D.CreateDataSet();
+        D.AppendRecord({QStringLiteral("X"), 1});
+        D.SaveToFile(Pasta + u'/' + nEstruturas::NomeArquivoEstrutura(Tipo), dfXMLUTF8);
+    };
+    const struct {
+        std::initializer_list<std::pair<TFieldType, int>> Larguras;  // kinds 0, 1, ...
+        TTipoCon Esperado;
+    } Casos[] = {
+        {{{ftString, 30}}, TTipoCon::Oracle},
+        {{{ftString, 62}, {ftString, 256}}, TTipoCon::FireBird},
+        {{{ftString, 93}}, TTipoCon::FireBird},
+        {{{ftString, 64}}, TTipoCon::PostgreSQL},
+        {{{ftWideString, 128}}, TTipoCon::MSSQL},
+        {{{ftString, 128}}, TTipoCon::Oracle},
+        {{{ftWideString, 256}}, TTipoCon::MSSQL},
+        {{{ftString, 31}, {ftString, 64}}, TTipoCon::PostgreSQL},
+        {{{ftString, 31}, {ftString, 40}}, TTipoCon::FireBird},
+    };
+    for (const auto& Caso : Casos) {
+        QDir(Pasta).removeRecursively();
+        QDir().mkpath(Pasta);
+        int Tipo = 0;
+        for (const auto& [Campo, Largura] : Caso.Larguras) {
+            Gravar(static_cast<TnPegarEstrutura>(Tipo++), Campo, Largura);
+        }
+        TnEstruturas Linha{};
+        EXPECT_EQ(nUtilDB::CarregarEstruturasXML(Pasta, {}, Linha), Caso.Esperado)
+            << Caso.Larguras.begin()->second;
+        EXPECT_EQ(Linha[Tipo], nullptr);
+        nEstruturas::LiberarEstruturas(Linha);
+    }
+    // No file at all: Firebird, every entry nil.
+    QDir(Pasta).removeRecursively();
+    TnEstruturas Linha{};
+    EXPECT_EQ(nUtilDB::CarregarEstruturasXML(Pasta, {}, Linha), TTipoCon::FireBird);
+    EXPECT_EQ(Linha[npeTabela], nullptr);
+}
+
+// Packets that are not whole or not packets: the reader's error, no dataset in the entry.
+TEST_F(EstruturasSQL, HostileStructureFilesRaise) {
+    const QString Pasta = QDir::tempPath() + QStringLiteral("/hostis");
+    QDir().mkpath(Pasta);
+    const QByteArray Textos[] = {
+        "",
+        "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>",
+        "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"TAB_KEY\" "
+        "fieldtype=\"string\" WIDTH=\"-5\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>",
+        "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"TAB_KEY\" "
+        "fieldtype=\"string\" WIDTH=\"99999999999\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>",
+        "<!DOCTYPE x [<!ENTITY a \"aaaa\">]><DATAPACKET>&a;&a;</DATAPACKET>",
+        "nao e xml",
+    };
+    for (const QByteArray& Texto : Textos) {
+        QFile F(Pasta + QStringLiteral("/npeTabela.xml"));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(Texto);
+        F.close();
+        TnEstruturas Linha{};
+        bool Levantou = false;
+        try {
+            nUtilDB::CarregarEstruturasXML(Pasta, {npeTabela}, Linha);
+        } catch (const Exception&) {
+            Levantou = true;
+        }
+        EXPECT_TRUE(Levantou) << Texto.left(60).toStdString();
+        EXPECT_EQ(Linha[npeTabela], nullptr);
+        nEstruturas::LiberarEstruturas(Linha);
+    }
+    QDir(Pasta).removeRecursively();
 }
 
 TEST_F(EstruturasSQL, OdbcHasOnlyTheTableList) {
