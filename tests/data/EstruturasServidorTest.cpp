@@ -359,6 +359,24 @@ INSTANTIATE_TEST_SUITE_P(Bancos, EstruturasServidor, ::testing::Values(false, tr
 
 namespace {
 
+// The SQL module's row copy: a new dataset with the query's columns, rows appended to one given,
+// errors with their lead text and no dataset left behind.
+TEST(EstruturasFirebird, RowsOfASelectIntoAClientDataset) {
+    TBancoEstrutura Banco(false);
+    TnClientDataSet* D = nullptr;
+    EXPECT_FALSE(Banco.SQL->PegarRegistroSQL(QStringLiteral("select ID from USR_X"), D));
+    ASSERT_NE(D, nullptr);
+    EXPECT_EQ(Tabela(D), QStringList{QStringLiteral("ID")});
+    EXPECT_TRUE(Banco.SQL->PegarRegistroSQL(
+        QStringLiteral("select 7 from RDB$DATABASE union all select 8 from RDB$DATABASE"), D));
+    EXPECT_EQ(Tabela(D), (QStringList{QStringLiteral("ID"), QStringLiteral("7"), QStringLiteral("8")}));
+    delete D;
+    D = nullptr;
+    EXPECT_TRUE(ErroDe([&] { Banco.SQL->PegarRegistroSQL(QStringLiteral("select NADA from USR_X"), D); })
+                    .startsWith(u"Exception: Problema com o SQL: "));
+    EXPECT_EQ(D, nullptr);
+}
+
 TEST(EstruturasFirebird, TableOfAnIndex) {
     TBancoEstrutura Banco(false);
     EXPECT_EQ(nUtilDB::PegarTabelaDoIndice(QStringLiteral(" ix_cli_nome ")), u"CLIENTE");
