@@ -1,9 +1,11 @@
 #pragma once
 // The query model's class unit: page and label settings, display formats and program texts
 // (npqClass/npqPage.h), tables and fields (npqClass/npqTables.h), joins (npqClass/npqJoins.h)
-// the schema that holds them (npqClass/npqSchema.h) and the data model (npqClass/npqModel.h).
+// the schema that holds them (npqClass/npqSchema.h), the data model (npqClass/npqModel.h) and
+// the parameter sets with their ini and ".npr" files (npqClass/npqParams.h).
 #include "query/npqClass/npqJoins.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqPage.h"
+#include "query/npqClass/npqParams.h"
 #include "query/npqClass/npqSchema.h"
 #include "query/npqClass/npqTables.h"

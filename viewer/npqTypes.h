@@ -28,3 +28,10 @@ TARNEX_ENUM(TnrwType, nrwQuery, nrwCursor, nrwOnlyDLL)
 // The parts of a definition that are written and copied.
 TARNEX_ENUM(TnpqPostType, npqpstPage, npqpstQuery, npqpstParam, npqpstOrderBy, npqpstReport, npqpstFilter)
 using TnpqPostTypes = TSet<TnpqPostType>;
+// The kind of a parameter: made from a filter condition, defined by the author, the choice of a
+// sort sequence, the print mode of a report.
+TARNEX_ENUM(TnpqParamType, npqptFilter, npqptUser, npqptOrderBy, npqptReportFor)
+using TnpqParamTypeSet = TSet<TnpqParamType>;
+// How a parameter splits a run into one run per value; the three date kinds are kept, never split.
+TARNEX_ENUM(TnpqTipoSeparar, npqtsNenhuma, npqtsNormal, npqtsDataDia, npqtsDataMes, npqtsDataAno)
+using TnpqTipoSeparars = TSet<TnpqTipoSeparar>;

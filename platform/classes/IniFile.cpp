@@ -248,7 +248,6 @@ public:
     }
 
     void Load(const QByteArray& Bytes) {
-        Clear();
         QString text;
         if (Bytes.startsWith(Utf8Bom)) {
             FEncoding = TIniEncoding::Utf8;
@@ -257,6 +256,11 @@ public:
             FEncoding = TIniEncoding::Ansi;
             text = rtl::codepage::Decode(Bytes);
         }
+        LoadText(text);
+    }
+
+    void LoadText(const QString& text) {
+        Clear();
         const QStringView all(text);
         qsizetype start = 0;
         while (start < all.size()) {
@@ -279,6 +283,14 @@ public:
     }
 
     QByteArray Save() const {
+        const QString text = SaveText();
+        if (FEncoding == TIniEncoding::Utf8) {
+            return Utf8Bom + text.toUtf8();
+        }
+        return rtl::codepage::Encode(text);
+    }
+
+    QString SaveText() const {
         QString text;
         for (const TIniSection& section : FSections) {
             if (&section != &FSections.front()) {
@@ -290,10 +302,7 @@ public:
                 text += QLatin1String("\r\n");
             }
         }
-        if (FEncoding == TIniEncoding::Utf8) {
-            return Utf8Bom + text.toUtf8();
-        }
-        return rtl::codepage::Encode(text);
+        return text;
     }
 
     const TIniSection* Find(QStringView Section) const {
@@ -633,6 +642,14 @@ bool TMemIniFile::ValueExists(const QString& Section, const QString& Ident) cons
 
 void TMemIniFile::Clear() {
     FDocument->Clear();
+}
+
+QString TMemIniFile::Text() const {
+    return FDocument->SaveText();
+}
+
+void TMemIniFile::SetText(const QString& Value) {
+    FDocument->LoadText(Value);
 }
 
 TIniEncoding TMemIniFile::Encoding() const {

@@ -95,6 +95,9 @@ public:
     QString ReadRawString(const QString& Section, const QString& Ident, const QString& Default) const;
     // Empties the memory copy (the file is untouched until UpdateFile).
     void Clear();
+    // The memory copy as text, lines ended by CR LF; and replaced by a text (CR LF or LF lines).
+    QString Text() const;
+    void SetText(const QString& Value);
     TIniEncoding Encoding() const;
     // The encoding UpdateFile writes in.
     void SetEncoding(TIniEncoding Value);

@@ -1,0 +1,389 @@
+#pragma once
+// Parameter sets: the questions a definition asks before it runs. A value is always text; the
+// set finds parameters by alias (A-Z case ignored, cut to 128 characters), keeps them in order,
+// soft-deletes and reuses them, copies and streams them, keeps the host's actions and shared
+// objects, binds object properties to values, and keeps the values in ini sections, ".npr"
+// files and ini text.
+//
+//   TnpqPowerParam Params;
+//   Params.SetValues("Empresa", "1");              // adds a visible filter parameter
+//   Params.Param("empresa")->AsInteger();          // 1
+//   QString Ini = Params.GetParamsToIni("");       // "[Padrao]\r\nEmpresa=1\r\n"
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/nExpressoes_U.h"
+#include "core/nTipos.h"
+#include "data/util/nUtilDB/Inclusao.h"
+#include "platform/classes/Bindings.h"
+#include "platform/classes/Component.h"
+#include "platform/classes/ControlTypes.h"
+#include "platform/classes/Events.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Types.h"
+#include "viewer/npqTypes.h"
+#include "viewer/npqUtil.h"
+
+class TAction;
+class TMemIniFile;
+class TWinControl;
+class TnpqModel;
+class TnpqPowerParam;
+
+// A parameter file without the expected section.
+TARNEX_DECLARE_EXCEPTION(EnArquivoParamsInvalido, Exception)
+
+class TnpqParamItem : public TComponent {
+    TARNEX_CLASS(TnpqParamItem, TComponent)
+public:
+    // The owner is not kept: the set frees its items.
+    explicit TnpqParamItem(TComponent* AOwner = nullptr);
+    // An item still in a set's list leaves it.
+    ~TnpqParamItem() override;
+
+    TnpqPowerParam* Parent() const { return FParent; }
+    void SetParent(TnpqPowerParam* Value) { FParent = Value; }
+    // The input frame while a screen shows the parameter (not owned).
+    TWinControl* Control() const { return FControl; }
+    void SetControl(TWinControl* Value) { FControl = Value; }
+
+    const QString& Alias() const { return FAlias; }
+    // Cut to 128 characters.
+    void SetAlias(const QString& Value);
+    const QString& Value() const { return FValue; }
+    // Stores the text and re-evaluates the bindings made by BindValue.
+    void SetValue(const QString& Value);
+    TnpqParamType ParType() const { return FParType; }
+    void SetParType(TnpqParamType Value) { FParType = Value; }
+    const QString& Caption() const { return FCaption; }
+    void SetCaption(const QString& Value) { FCaption = Value; }
+    bool NaoGravarValorIni() const { return FNaoGravarValorIni; }
+    void SetNaoGravarValorIni(bool Value) { FNaoGravarValorIni = Value; }
+    TnTipoControle CtrlType() const { return FCtrlType; }
+    void SetCtrlType(TnTipoControle Value) { FCtrlType = Value; }
+    TComboBoxStyle ComboBoxStyle() const { return FComboBoxStyle; }
+    void SetComboBoxStyle(TComboBoxStyle Value) { FComboBoxStyle = Value; }
+    const QString& CtrlNameValues() const { return FCtrlNameValues; }
+    void SetCtrlNameValues(const QString& Value) { FCtrlNameValues = Value; }
+    const QString& Mask() const { return FMask; }
+    void SetMask(const QString& Value) { FMask = Value; }
+    SmallInt Position() const { return FPosition; }
+    void SetPosition(SmallInt Value) { FPosition = Value; }
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value) { FVisible = Value; }
+    const QString& Consult() const { return FConsult; }
+    void SetConsult(const QString& Value) { FConsult = Value; }
+    const QString& ConsultFields() const { return FConsultFields; }
+    void SetConsultFields(const QString& Value) { FConsultFields = Value; }
+    bool ConsultMultSelect() const { return FConsultMultSelect; }
+    void SetConsultMultSelect(bool Value) { FConsultMultSelect = Value; }
+    const QString& ConsultFiltroAdic() const { return FConsultFiltroAdic; }
+    void SetConsultFiltroAdic(const QString& Value) { FConsultFiltroAdic = Value; }
+    bool Requerid() const { return FRequerid; }
+    void SetRequerid(bool Value) { FRequerid = Value; }
+    bool Expansivel() const { return FExpansivel; }
+    void SetExpansivel(bool Value) { FExpansivel = Value; }
+    const QString& Dicionario() const { return FDicionario; }
+    void SetDicionario(const QString& Value) { FDicionario = Value; }
+    const QString& Hint() const { return FHint; }
+    void SetHint(const QString& Value) { FHint = Value; }
+    const QString& CaptionAccordion() const { return FCaptionAccordion; }
+    void SetCaptionAccordion(const QString& Value) { FCaptionAccordion = Value; }
+    const QString& CaptionSeparador() const { return FCaptionSeparador; }
+    void SetCaptionSeparador(const QString& Value) { FCaptionSeparador = Value; }
+    TnpqTipoSeparar TipoSeparar() const { return FTipoSeparar; }
+    void SetTipoSeparar(TnpqTipoSeparar Value);
+    const QString& SepararValor() const { return FSepararValor; }
+    void SetSepararValor(const QString& Value) { FSepararValor = Value; }
+    TnExpressoesField* Expressoes() const { return FExpressoes.get(); }
+
+    // Typed access to the value.
+    const QString& Text() const { return FValue; }
+    void SetText(const QString& Value) { SetValue(Value); }
+    const QString& AsString() const { return FValue; }
+    void SetAsString(const QString& Value) { SetValue(Value); }
+    // 0 when the value is no integer.
+    Integer AsInteger() const;
+    void SetAsInteger(Integer Value);
+    // 0 when the value is no number (locale decimal separator).
+    Double AsFloat() const;
+    void SetAsFloat(Double Value);
+    // True exactly for "1"; writes "1" or "0".
+    bool AsBoolean() const;
+    void SetAsBoolean(bool Value);
+    // The locale's short date; a text that is no date raises EConvertError.
+    TDateTime AsDate() const;
+    void SetAsDate(TDateTime Value);
+    // Null for "" and " "; a whole locale date as a date; "$" hexadecimal as an integer; a
+    // number (thousands separators dropped); a 64-bit integer; a date and time; else the text.
+    QVariant AsVariant() const;
+    // The variant's text form.
+    void SetAsVariant(const QVariant& Value);
+    // The value is empty after trimming blanks.
+    bool IsNull() const;
+
+    // Past the end: tiUnknown; writing past the end grows the array to Index + 1.
+    TnpqTypeInclusionExV DataTypes(Integer Index) const;
+    void SetDataTypes(Integer Index, TnpqTypeInclusionExV Value);
+    Integer DataTypesCount() const { return static_cast<Integer>(FDataTypes.size()); }
+    void ClearDataTypes() { FDataTypes.clear(); }
+    // Enumeration names joined by ";"; a name that is no data type reads as tiUnknown.
+    QString DataTypesAsString() const;
+    void SetDataTypesAsString(const QString& Value);
+
+    // Separator state of a split run.
+    Integer SeparadorValoresCount() const { return static_cast<Integer>(FSeparadorValores.size()); }
+    QString SeparadorValores(Integer Index) const;
+    Integer SeparadorValoresIndex() const { return FSeparadorValoresIndex; }
+    void SetSeparadorValoresIndex(Integer Value) { FSeparadorValoresIndex = Value; }
+    // "~": nothing saved.
+    const QString& ValorBackup() const { return FValorBackup; }
+    void SetValorBackup(const QString& Value) { FValorBackup = Value; }
+
+    // A password input showed this parameter: no writer (file, ini, text) stores its value.
+    bool Secreto() const { return FSecreto; }
+    void MarcarSecreto() { FSecreto = true; }
+
+    // The dictionary field through the data model's OnGetDicionario; nil without set, model or
+    // handler. InfoCtrlType: that field definition's control kind, else CtrlType.
+    TField* InfoDicionario();
+    TnTipoControle InfoCtrlType();
+
+    // Binds AObject's property to this item: input scope "ori" (the item), output scope "dest"
+    // (the object). EBindingError for expressions the engine does not take.
+    void BindValue(TObject* AObject, const QString& AProperty, const QString& ACustomOrigemExpression,
+                   const QString& ACustomDestinoExpression);
+
+    // Everything but the frame, the owner, the separator values and the saved value.
+    void Assign(TPersistent* Source) override;
+
+    bool IsDeleted = false;
+
+    bool HasParent() const override { return true; }
+    TComponent* GetParentComponent() const override;
+    // Read from a stream inside a set, the item joins it ("Erro: <cause>" otherwise).
+    void SetParentComponent(TComponent* Value) override;
+
+private:
+    TnpqPowerParam* FParent = nullptr;
+    TWinControl* FControl = nullptr;
+    QString FHint;
+    QString FCaptionSeparador;
+    QString FCaptionAccordion;
+    QString FSepararValor;
+    TnpqTipoSeparar FTipoSeparar = npqtsNenhuma;
+    Integer FSeparadorValoresIndex = 0;
+    std::vector<QString> FSeparadorValores;
+    QString FValorBackup = QStringLiteral("~");
+    QString FAlias;
+    QString FValue;
+    TnpqParamType FParType = npqptFilter;
+    QString FCaption;
+    QString FMask;
+    TnTipoControle FCtrlType = ntcEdit;
+    QString FCtrlNameValues;
+    std::vector<TnpqTypeInclusionExV> FDataTypes;
+    SmallInt FPosition = 0;
+    bool FVisible = true;
+    bool FRequerid = false;
+    bool FExpansivel = false;
+    QString FConsult;
+    QString FConsultFields;
+    QString FConsultFiltroAdic;
+    bool FConsultMultSelect = false;
+    TComboBoxStyle FComboBoxStyle = csDropDownList;
+    QString FDicionario;
+    bool FNaoGravarValorIni = false;
+    bool FSecreto = false;
+    std::vector<std::unique_ptr<TBindingExpression>> FBindingList;
+    std::unique_ptr<TnExpressoesField> FExpressoes;
+};
+
+// Asks the host for the ini object of the screen (the screen frees it).
+using TNotifyAbrirIniParams = TEvent<void(TMemIniFile*& _AArqIni)>;
+using TonLoopItem = std::function<void(TnpqParamItem* _AItem)>;
+using TonLoopItemBreak = std::function<void(TnpqParamItem* _AItem, bool& _ABreak)>;
+
+// The settings of a parameter for the full form of AddParam (the fields left out keep their
+// defaults).
+struct TnpqParamDef {
+    QString Alias;
+    QString Value;
+    TnpqParamType ParType = npqptFilter;
+    QString Caption;
+    QString Mask;
+    QString Consult;
+    QString ConsultFields;
+    bool Visible = true;
+    bool ConsultMultSelect = false;
+    TnTipoControle CtrlType = ntcEdit;
+    TComboBoxStyle ComboBoxStyle = csDropDownList;
+    QString CtrlNameValues;
+    QString Dicionario;
+    QString Hint;
+    QString CaptionSeparador;
+    TnpqTipoSeparar TipoSeparar = npqtsNenhuma;
+    QString TipoSepararValor;
+    bool ForceNew = false;
+    bool NaoGravarValorIni = false;
+    QString ConsultFiltroAdic;
+    bool Required = false;
+    bool Expansivel = false;
+    QString ExpressaoEnabled;
+    QString ExpressaoRequired;
+    QString ExpressaoValue;
+    QString ExpressaoVisible;
+    QString ExpressaoClear;
+    QString ExpressaoMask;
+    bool ForcarValue = false;
+    bool PermiteAlterarValorCloud = false;
+    QString CaptionAccordion;
+};
+
+class TnpqPowerParam : public TComponent {
+    TARNEX_CLASS(TnpqPowerParam, TComponent)
+public:
+    explicit TnpqPowerParam(TComponent* AOwner = nullptr);
+    ~TnpqPowerParam() override;
+
+    // The owner in the model (nil for a stand-alone set).
+    TComponent* Parent() const { return FParent; }
+    const QString& Caption() const { return FCaption; }
+    void SetCaption(const QString& Value) { FCaption = Value; }
+    const QString& SufixoFrames() const { return FSufixoFrames; }
+    void SetSufixoFrames(const QString& Value) { FSufixoFrames = Value; }
+    bool SeparadoresUsar() const { return FSeparadoresUsar; }
+    void SetSeparadoresUsar(bool Value) { FSeparadoresUsar = Value; }
+    bool IgnorarValoresExternalVar() const { return FIgnorarValoresExternalVar; }
+    void SetIgnorarValoresExternalVar(bool Value) { FIgnorarValoresExternalVar = Value; }
+    // The data model of a stand-alone set (not owned).
+    TnpqModel* DataModel() const { return FDataModel; }
+    void SetDataModel(TnpqModel* Value) { FDataModel = Value; }
+    TNotifyAbrirIniParams OnNotifyAbrirIniParams;
+
+    // True: a failed lookup by alias or index raises EnpqError.
+    bool ShowError = true;
+    bool IgnorarExpressions = false;
+
+    // ---- Lookup ----
+    // Items, soft-deleted ones included.
+    Integer Count() const { return static_cast<Integer>(FParams.size()); }
+    bool HasParams() const;
+    // The first live parameter with the alias; nil, or EnpqError "Erro: Apelido de Parâmetro
+    // [x] não existe" with ShowError.
+    TnpqParamItem* Param(const QString& _AAlias);
+    // Never raises; ShowError keeps its state.
+    bool ParamExists(const QString& _AAlias);
+    TnpqParamItem* ParamUnCheck(const QString& _AAlias);
+    // The first item, soft-deleted ones included, whose alias begins with the prefix (case kept).
+    TnpqParamItem* ParamStartWith(const QString& _APrefixo) const;
+    // -1 when missing (the error of Param with ShowError).
+    Integer GetParamAliasIndex(const QString& _AAlias, bool _AIsDeleted);
+    // 0 <= index < Count; else false, or EnpqError "Erro: Índice [n] do parâmetro não existe".
+    bool IsParamIndex(Integer iIndex) const;
+    TnpqParamItem* Params(Integer Index) const;
+    // Replaces the list entry without freeing the previous item.
+    void SetParams(Integer Index, TnpqParamItem* Value);
+    // The component name of the item, not its alias; empty for a bad index.
+    QString Names(Integer Index) const;
+
+    // ---- Values ----
+    // Empty for a missing alias; never raises.
+    QString Values(const QString& _AAlias);
+    // Missing: adds a visible npqptFilter parameter with that alias and value.
+    void SetValues(const QString& _AAlias, const QString& Value);
+    // The value (no screen frame holds a text here); empty for a missing alias.
+    QString ControlValue(const QString& _AAlias);
+    void SetControlValue(const QString& _AAlias, const QString& Value);
+    QString ParamControlValue(const QString& _AAlias) { return Values(_AAlias); }
+    void SetParamControlValue(const QString& _AAlias, const QString& Value);
+    // With ";": a list of AsVariant values in the order named; else the value as text.
+    QVariant FieldValues(const QString& _ANames);
+    void SetFieldValues(const QString& _ANames, const QVariant& Value);
+    void GetParamsList(std::vector<TnpqParamItem*>& List, const QString& FieldNames);
+    // The live parameter of each source alias (soft-deleted sources too) takes its value.
+    void AssignValues(TnpqPowerParam* _ASource);
+    // Every value becomes " ".
+    void Limpar();
+
+    // ---- Structure ----
+    Integer AddParam(const TnpqParamDef& Def);
+    // A copy of the item (never forced new), with its Position, DataTypes and Requerid.
+    Integer AddParam(TnpqParamItem* _AParam, bool _AForceNew);
+    // Soft-deletes every item whose kind is not in the set.
+    void DeleteParams(TnpqParamTypeSet _AIgnore);
+    void Clear();
+    // By Position, ascending.
+    void Ordenar();
+    // Every item, soft-deleted ones included; the break form stops after the item that set it.
+    void ForEach(const TonLoopItem& _AProcedure);
+    void ForEach(const TonLoopItemBreak& _AProcedure);
+    // Clear, then copies of the source's live items sorted by position.
+    void Assign(TPersistent* Source) override;
+
+    // ---- Host services ----
+    // Keyed by the action's Name upper-cased; a second action under one key replaces the first.
+    void AddAction(TAction* _AAction);
+    TAction* FindAction(const QString& _AActionName) const;
+    void ExecutarAction(const QString& _AActionName);
+    // Named objects the host and report code share (not owned).
+    QHash<QString, TObject*>& ObjetosCompartilhados() { return FObjetos; }
+    // "dest." + the property when ACustomDestinoExpression is empty, "ori.Value" when the
+    // origin is; nothing for a missing alias.
+    void BindValue(const QString& _AAlias, TObject* _AObject, const QString& _AStringProperty,
+                   const QString& _ACustomDestinoExpression = QString(),
+                   const QString& _ACustomOrigemExpression = QString());
+
+    // ---- Ini sections, ".npr" files and ini text ----
+    // Leaves the ini object nil, so that the screen opens the per-program ini file.
+    void DoNotifyAbrirIniParams(TMemIniFile*& _AArqIni);
+    // The given section; else the set's Caption; else "Padrao".
+    QString PegarNomeSection(const QString& _ASection) const;
+    // The command line allows it ("PodeGravarIniParams"), and a job or a program that is not
+    // the web program runs.
+    static bool PodeUsarIni();
+    // The "processo" switch chooses the section; EnArquivoParamsInvalido for a file without it.
+    void LoadParamFromFile(const QString& _AFileName, const QString& _ASection, bool _AModoArquivoAlternativo,
+                           const QString& _AParamsToIgnore);
+    void LoadParamFromIni(TMemIniFile& _AIniFile, const QString& _ASection, const QString& _AParamsToIgnore);
+    // Missing or empty entries keep their values; nothing happens without the section.
+    void LoadParamFromText(const QString& _AIniParams, const QString& _ASection);
+    void SaveParamToFile(const QString& _AFileName, const QString& _ASection, bool _AModoArquivoAlternativo);
+    // The section's text, lines ended by CR LF; empty while ini use is off.
+    QString GetParamsToIni(const QString& _ASection);
+    // Soft-deleted items too.
+    void SetarNaoGravarValorIniParams(bool _ANaoGravar);
+
+    // Streams: the live npqptUser items are the children.
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    // An item read from a stream joins the list ("Erro: <cause>" when it cannot).
+    void LoadParam(TComponent* cParam);
+    // Takes the item out of the list without freeing it.
+    void DetachParam(TnpqParamItem* Item);
+
+private:
+    TnpqParamItem* FindLive(const QString& _AAlias) const;
+    Integer FindLiveIndex(const QString& _AAlias) const;
+    [[noreturn]] static void RaiseAlias(const QString& _AAlias);
+    // The file and text writers: a secret or an invisible user parameter loses its key.
+    void WriteValues(TMemIniFile& Ini, const QString& Section);
+    void ReadValues(TMemIniFile& Ini, const QString& Section, const QString& _AParamsToIgnore, bool FromText);
+    std::unique_ptr<TMemIniFile> OpenFile(const QString& _AFileName, const QString& _ASection,
+                                          bool _AModoArquivoAlternativo) const;
+    QString ExternalVar(const QString& Name) const;
+
+    QString FCaption;
+    bool FSeparadoresUsar = false;
+    TComponent* FParent = nullptr;
+    std::vector<TnpqParamItem*> FParams;
+    TnpqModel* FDataModel = nullptr;
+    QString FSufixoFrames;
+    bool FIgnorarValoresExternalVar = false;
+    QHash<QString, TAction*> FActions;
+    QHash<QString, TObject*> FObjetos;
+};

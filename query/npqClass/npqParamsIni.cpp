@@ -1,0 +1,202 @@
+// Parameter values in ini sections, ".npr" files and ini text: one section per set, one key per
+// parameter (its value trimmed, CR LF and apostrophes encoded), one ".TipoSeparar" key per
+// parameter that splits runs.
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "core/nUtil/Datas.h"
+#include "core/nUtil/Modos.h"
+#include "core/nUtil/Utilitarios.h"
+#include "core/nUtilArquivo/Ini.h"
+#include "platform/classes/IniFile.h"
+#include "platform/classes/StringList.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/widgets/Controls.h"
+#include "query/npqClass/npqModel.h"
+#include "query/npqClass/npqParams.h"
+#include "viewer/npqWords.h"
+
+namespace {
+
+const QString TipoSepararSuffix = QStringLiteral(".TipoSeparar");
+
+QString Encode(QString Value) {
+    return Value.replace(QLatin1String("\r\n"), QLatin1String("{#13#10}")).replace(u'\'', QLatin1String("{#39}"));
+}
+
+QString Decode(QString Value) {
+    return Value.replace(QLatin1String("{#13#10}"), QLatin1String("\r\n"), Qt::CaseInsensitive)
+        .replace(QLatin1String("{#39}"), QLatin1String("'"), Qt::CaseInsensitive);
+}
+
+// The section header is there (a section holding only "=" counts).
+bool HasSection(const TMemIniFile& Ini, const QString& Section) {
+    TStringList Names;
+    Ini.ReadSections(Names);
+    for (Integer I = 0; I < Names.Count(); ++I) {
+        if (Names.Strings(I).compare(Section.trimmed(), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TnpqTipoSeparar ReadTipoSeparar(const TMemIniFile& Ini, const QString& Section, const QString& Alias) {
+    const QString Name = Ini.ReadString(Section, Alias + TipoSepararSuffix, QString());
+    const int Ordinal = EnumInfoOf(TnpqTipoSeparar{}).ValueOf(Name);
+    return Ordinal < 0 ? npqtsNenhuma : static_cast<TnpqTipoSeparar>(Ordinal);
+}
+
+// The keyword TODAY of the keyword list.
+QString TodayKeyword() {
+    static const QString Word = [] {
+        TStrings* Keywords = npqWords::GetKeywords();
+        return Keywords != nullptr && Keywords->Count() > 172 ? Keywords->Strings(172) : QStringLiteral("TODAY");
+    }();
+    return Word;
+}
+
+}  // namespace
+
+void TnpqPowerParam::DoNotifyAbrirIniParams(TMemIniFile*& _AArqIni) {
+    _AArqIni = nullptr;
+}
+
+QString TnpqPowerParam::PegarNomeSection(const QString& _ASection) const {
+    if (!_ASection.isEmpty()) {
+        return _ASection;
+    }
+    if (!FCaption.isEmpty()) {
+        return FCaption;
+    }
+    return QStringLiteral("Padrao");
+}
+
+bool TnpqPowerParam::PodeUsarIni() {
+    return nUtil::PodeGravarIniParams() && (nUtil::EhJob() || !nUtil::EhProgramaWeb());
+}
+
+QString TnpqPowerParam::ExternalVar(const QString& Name) const {
+    return FDataModel != nullptr ? FDataModel->GetExternalVar(Name) : QString();
+}
+
+std::unique_ptr<TMemIniFile> TnpqPowerParam::OpenFile(const QString& _AFileName, const QString& _ASection,
+                                                      bool _AModoArquivoAlternativo) const {
+    const bool NotNpr = QFileInfo(_AFileName).suffix().compare(QLatin1String("npr"), Qt::CaseInsensitive) != 0;
+    if (nUtilArquivo::GanchoGuardarIniUsuarioBanco() && (_AModoArquivoAlternativo || (NotNpr && _ASection.isEmpty())) &&
+        nUtilArquivo::GanchoCriarMemIniFile.Atribuido()) {
+        return std::unique_ptr<TMemIniFile>(nUtilArquivo::GanchoCriarMemIniFile(_AFileName));
+    }
+    return std::make_unique<TMemIniFile>(_AFileName);
+}
+
+void TnpqPowerParam::LoadParamFromFile(const QString& _AFileName, const QString& _ASection,
+                                       bool _AModoArquivoAlternativo, const QString& _AParamsToIgnore) {
+    std::unique_ptr<TMemIniFile> Ini = OpenFile(_AFileName, _ASection, _AModoArquivoAlternativo);
+    QString Section = nUtil::GetCmdLineArg(QStringLiteral("processo"), QStringLiteral("-/\\"), u':');
+    if (Section.isEmpty()) {
+        Section = PegarNomeSection(_ASection);
+    }
+    if (!HasSection(*Ini, Section)) {
+        throw EnArquivoParamsInvalido(QStringLiteral("Arquivo \"%1\" inválido.").arg(_AFileName));
+    }
+    LoadParamFromIni(*Ini, Section, _AParamsToIgnore);
+}
+
+void TnpqPowerParam::ReadValues(TMemIniFile& Ini, const QString& Section, const QString& _AParamsToIgnore,
+                                bool FromText) {
+    const QString Ignore = u';' + _AParamsToIgnore.toUpper() + u';';
+    for (TnpqParamItem* Item : FParams) {
+        if (Item == nullptr || Item->IsDeleted) {
+            continue;
+        }
+        if (!FromText && Ignore.contains(u';' + Item->Alias().toUpper() + u';')) {
+            continue;
+        }
+        if (Item->Visible()) {
+            if (FromText && Item->Control() != nullptr && !Item->Control()->Enabled()) {
+                continue;
+            }
+            const QString Default = ExternalVar(Item->Alias() + QStringLiteral("_Pad")).trimmed();
+            QString Value = Decode(Ini.ReadRawString(Section, Item->Alias(), Default));
+            if (Item->ParType() == npqptOrderBy && Value == u"-2") {
+                Value = Default;
+            }
+            if (!FromText || !Value.isEmpty()) {
+                Item->SetValue(Value);
+            }
+            Item->SetTipoSeparar(ReadTipoSeparar(Ini, Section, Item->Alias()));
+        } else {
+            const QString External = ExternalVar(Item->Alias());
+            if (!External.trimmed().isEmpty()) {
+                Item->SetValue(External);
+            } else if (Item->Value().trimmed().toUpper() == TodayKeyword()) {
+                Item->SetValue(rtl::DateToStr(nUtil::DataHoraAtual()));
+            }
+        }
+    }
+}
+
+void TnpqPowerParam::LoadParamFromIni(TMemIniFile& _AIniFile, const QString& _ASection,
+                                      const QString& _AParamsToIgnore) {
+    ReadValues(_AIniFile, _ASection, _AParamsToIgnore, false);
+}
+
+void TnpqPowerParam::LoadParamFromText(const QString& _AIniParams, const QString& _ASection) {
+    TMemIniFile Ini(QString{});
+    Ini.SetText(_AIniParams);
+    const QString Section = PegarNomeSection(_ASection);
+    if (HasSection(Ini, Section)) {
+        ReadValues(Ini, Section, QString(), true);
+    }
+}
+
+void TnpqPowerParam::WriteValues(TMemIniFile& Ini, const QString& Section) {
+    for (TnpqParamItem* Item : FParams) {
+        if (Item == nullptr || Item->NaoGravarValorIni()) {
+            continue;
+        }
+        const bool Keep = !Item->Secreto() && !(!Item->Visible() && Item->ParType() == npqptUser);
+        if (Keep) {
+            Ini.WriteString(Section, Item->Alias(), Encode(Item->Value().trimmed()));
+        } else {
+            Ini.DeleteKey(Section, Item->Alias());
+        }
+        if (Item->TipoSeparar() != npqtsNenhuma) {
+            Ini.WriteString(Section, Item->Alias() + TipoSepararSuffix,
+                            EnumInfoOf(TnpqTipoSeparar{}).NameOf(Item->TipoSeparar()));
+        } else {
+            Ini.DeleteKey(Section, Item->Alias() + TipoSepararSuffix);
+        }
+    }
+    if (FParams.empty()) {
+        Ini.WriteString(Section, QString(), QString());
+    }
+}
+
+void TnpqPowerParam::SaveParamToFile(const QString& _AFileName, const QString& _ASection,
+                                     bool _AModoArquivoAlternativo) {
+    if (!PodeUsarIni()) {
+        return;
+    }
+    std::unique_ptr<TMemIniFile> Ini = OpenFile(_AFileName, _ASection, _AModoArquivoAlternativo);
+    WriteValues(*Ini, PegarNomeSection(_ASection));
+    Ini->UpdateFile();
+}
+
+QString TnpqPowerParam::GetParamsToIni(const QString& _ASection) {
+    if (!PodeUsarIni()) {
+        return QString();
+    }
+    TMemIniFile Ini(QString{});
+    WriteValues(Ini, PegarNomeSection(_ASection));
+    return Ini.Text();
+}
+
+void TnpqPowerParam::SetarNaoGravarValorIniParams(bool _ANaoGravar) {
+    for (TnpqParamItem* Item : FParams) {
+        if (Item != nullptr) {
+            Item->SetNaoGravarValorIni(_ANaoGravar);
+        }
+    }
+}
