@@ -64,6 +64,9 @@ TnpqParamItem::~TnpqParamItem() {
 
 void TnpqParamItem::SetAlias(const QString& Value) {
     FAlias = npqNames::Cut(Value);
+    if (FParent != nullptr) {
+        FParent->AliasesChanged();
+    }
 }
 
 void TnpqParamItem::SetValue(const QString& Value) {
@@ -306,11 +309,22 @@ void TnpqPowerParam::RaiseAlias(const QString& _AAlias) {
 }
 
 Integer TnpqPowerParam::FindLiveIndex(const QString& _AAlias) const {
-    const QString Alias = npqNames::Cut(_AAlias);
-    for (std::size_t I = 0; I < FParams.size(); ++I) {
-        const TnpqParamItem* Item = FParams[I];
-        if (Item != nullptr && !Item->IsDeleted && npqNames::Same(Item->Alias(), Alias)) {
-            return static_cast<Integer>(I);
+    if (!FIndexValid) {
+        FIndex.clear();
+        for (std::size_t I = 0; I < FParams.size(); ++I) {
+            if (FParams[I] != nullptr) {
+                FIndex[npqNames::Key(FParams[I]->Alias())].push_back(static_cast<Integer>(I));
+            }
+        }
+        FIndexValid = true;
+    }
+    const auto It = FIndex.constFind(npqNames::Key(npqNames::Cut(_AAlias)));
+    if (It == FIndex.cend()) {
+        return -1;
+    }
+    for (const Integer I : *It) {
+        if (!FParams[static_cast<std::size_t>(I)]->IsDeleted) {
+            return I;
         }
     }
     return -1;
@@ -381,6 +395,7 @@ TnpqParamItem* TnpqPowerParam::Params(Integer Index) const {
 void TnpqPowerParam::SetParams(Integer Index, TnpqParamItem* Value) {
     if (IsParamIndex(Index)) {
         FParams[static_cast<std::size_t>(Index)] = Value;
+        AliasesChanged();
     }
 }
 
@@ -520,6 +535,7 @@ Integer TnpqPowerParam::AddParam(const TnpqParamDef& Def) {
                                        Def.PermiteAlterarValorCloud);
     if (Appended) {
         FParams.push_back(Item);
+        AliasesChanged();
     }
     Item->SetPosition(static_cast<SmallInt>(std::min<Integer>(Count(), 32767)));
     const auto It = std::find(FParams.begin(), FParams.end(), Item);
@@ -586,6 +602,7 @@ void TnpqPowerParam::DeleteParams(TnpqParamTypeSet _AIgnore) {
 void TnpqPowerParam::Clear() {
     std::vector<TnpqParamItem*> Items;
     Items.swap(FParams);
+    AliasesChanged();
     for (TnpqParamItem* Item : Items) {
         if (Item != nullptr) {
             Item->SetParent(nullptr);
@@ -598,6 +615,7 @@ void TnpqPowerParam::Ordenar() {
     std::stable_sort(FParams.begin(), FParams.end(), [](const TnpqParamItem* A, const TnpqParamItem* B) {
         return (A ? A->Position() : 0) < (B ? B->Position() : 0);
     });
+    AliasesChanged();
 }
 
 void TnpqPowerParam::ForEach(const TonLoopItem& _AProcedure) {
@@ -679,9 +697,11 @@ void TnpqPowerParam::LoadParam(TComponent* cParam) {
         if (std::find(FParams.begin(), FParams.end(), Item) == FParams.end()) {
             FParams.push_back(Item);
         }
+        AliasesChanged();
     });
 }
 
 void TnpqPowerParam::DetachParam(TnpqParamItem* Item) {
     npqNames::Detach(FParams, Item);
+    AliasesChanged();
 }

@@ -365,6 +365,8 @@ public:
     void LoadParam(TComponent* cParam);
     // Takes the item out of the list without freeing it.
     void DetachParam(TnpqParamItem* Item);
+    // The list or an alias changed: the alias index is rebuilt on the next lookup.
+    void AliasesChanged() { FIndexValid = false; }
 
 private:
     TnpqParamItem* FindLive(const QString& _AAlias) const;
@@ -386,4 +388,7 @@ private:
     bool FIgnorarValoresExternalVar = false;
     QHash<QString, TAction*> FActions;
     QHash<QString, TObject*> FObjetos;
+    // Folded alias -> indexes of the items that bear it, in list order (soft-deleted ones too).
+    mutable QHash<QString, std::vector<Integer>> FIndex;
+    mutable bool FIndexValid = false;
 };

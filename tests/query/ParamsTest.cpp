@@ -70,6 +70,29 @@ TEST(Params, LookupsByAliasAndIndex) {
     EXPECT_EQ(Set.Params(9), nullptr);
 }
 
+TEST(Params, LookupsFollowRenamesSortsAndRevivals) {
+    TnpqPowerParam Set;
+    Add(Set, "a");
+    Add(Set, "b");
+    Set.ShowError = false;
+    Set.Param("a");  // the alias index is built
+    Set.Params(0)->SetAlias("z");
+    EXPECT_EQ(Set.Param("a"), nullptr);
+    EXPECT_EQ(Set.Param("Z"), Set.Params(0));
+    Set.Params(0)->SetPosition(5);
+    Set.Ordenar();
+    EXPECT_EQ(Set.GetParamAliasIndex("z", false), 1);
+    Set.Params(1)->IsDeleted = true;
+    EXPECT_FALSE(Set.ParamExists("z"));
+    Set.Params(1)->IsDeleted = false;
+    EXPECT_TRUE(Set.ParamExists("z"));
+    TnpqParamItem* B = Set.Params(0);
+    delete B;  // a freed item leaves the list
+    EXPECT_EQ(Set.Count(), 1);
+    EXPECT_EQ(Set.Param("b"), nullptr);
+    EXPECT_EQ(Set.Param("z"), Set.Params(0));
+}
+
 TEST(Params, ValuesAddMissingParametersAndNeverRaise) {
     TnpqPowerParam Set;
     EXPECT_EQ(Set.Values("x"), "");
