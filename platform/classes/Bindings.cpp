@@ -19,11 +19,13 @@ QStringList ParsePath(const QString& Expression, const QString& Scope) {
         if (Part.isEmpty() || !(Part[0].isLetter() || Part[0] == u'_')) {
             return false;
         }
-        return std::all_of(Part.begin(), Part.end(), [](QChar C) { return C.isLetterOrNumber() || C == u'_'; });
+        return std::all_of(Part.begin(), Part.end(),
+                           [](QChar C) { return C.isLetterOrNumber() || C == u'_'; });
     });
     if (Parts.size() < 2 || !NamesOnly || Parts[0].compare(Scope, Qt::CaseInsensitive) != 0) {
-        throw EBindingError(QStringLiteral("Expressão de ligação não suportada: \"%1\" (esperado %2.<propriedade>)")
-                                .arg(Expression, Scope));
+        throw EBindingError(
+            QStringLiteral("Expressão de ligação não suportada: \"%1\" (esperado %2.<propriedade>)")
+                .arg(Expression, Scope));
     }
     return Parts.mid(1);
 }
@@ -77,7 +79,8 @@ void TBindings::Notify(TObject* Ori) {
     // A copy: an evaluation may make or free bindings.
     const std::vector<TBindingExpression*> List = Registry();
     for (TBindingExpression* Binding : List) {
-        if (Binding->Ori() == Ori && std::find(Registry().begin(), Registry().end(), Binding) != Registry().end()) {
+        if (Binding->Ori() == Ori &&
+            std::find(Registry().begin(), Registry().end(), Binding) != Registry().end()) {
             Binding->Evaluate();
         }
     }

@@ -18,7 +18,8 @@ TARNEX_DECLARE_EXCEPTION(EBindingError, Exception)
 class TBindingExpression {
 public:
     // Checks both expressions (EBindingError) and registers the binding; nothing is copied yet.
-    TBindingExpression(TObject* Ori, TObject* Dest, const QString& OriExpression, const QString& DestExpression);
+    TBindingExpression(TObject* Ori, TObject* Dest, const QString& OriExpression,
+                       const QString& DestExpression);
     ~TBindingExpression();
     TBindingExpression(const TBindingExpression&) = delete;
     TBindingExpression& operator=(const TBindingExpression&) = delete;

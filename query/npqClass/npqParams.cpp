@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "core/nUtil/Numeros.h"
-#include "data/util/nUtilDB/Registros.h"
 #include "data/datasets/nClientDataSet_U/FieldDefinicao.h"
-#include "platform/rtl/FormatSettings.h"
+#include "data/util/nUtilDB/Registros.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/widgets/ActnList.h"
@@ -124,7 +124,8 @@ bool IsWholeDate(const QString& Text, TDateTime& Value) {
         return false;
     }
     for (const QString& Part : Parts) {
-        if (Part.isEmpty() || !std::all_of(Part.begin(), Part.end(), [](QChar C) { return C >= u'0' && C <= u'9'; })) {
+        if (Part.isEmpty() ||
+            !std::all_of(Part.begin(), Part.end(), [](QChar C) { return C >= u'0' && C <= u'9'; })) {
             return false;
         }
     }
@@ -231,9 +232,11 @@ TnTipoControle TnpqParamItem::InfoCtrlType() {
     return FCtrlType;
 }
 
-void TnpqParamItem::BindValue(TObject* AObject, const QString& AProperty, const QString& ACustomOrigemExpression,
+void TnpqParamItem::BindValue(TObject* AObject, const QString& AProperty,
+                              const QString& ACustomOrigemExpression,
                               const QString& ACustomDestinoExpression) {
-    const QString Origem = ACustomOrigemExpression.isEmpty() ? QStringLiteral("ori.Value") : ACustomOrigemExpression;
+    const QString Origem =
+        ACustomOrigemExpression.isEmpty() ? QStringLiteral("ori.Value") : ACustomOrigemExpression;
     const QString Destino =
         ACustomDestinoExpression.isEmpty() ? QStringLiteral("dest.") + AProperty : ACustomDestinoExpression;
     FBindingList.push_back(std::make_unique<TBindingExpression>(this, AObject, Origem, Destino));
@@ -336,7 +339,8 @@ TnpqParamItem* TnpqPowerParam::FindLive(const QString& _AAlias) const {
 }
 
 bool TnpqPowerParam::HasParams() const {
-    return std::any_of(FParams.begin(), FParams.end(), [](const TnpqParamItem* I) { return I && !I->IsDeleted; });
+    return std::any_of(FParams.begin(), FParams.end(),
+                       [](const TnpqParamItem* I) { return I && !I->IsDeleted; });
 }
 
 TnpqParamItem* TnpqPowerParam::Param(const QString& _AAlias) {
@@ -495,7 +499,8 @@ Integer TnpqPowerParam::AddParam(const TnpqParamDef& Def) {
     TnpqParamItem* Item = nullptr;
     bool Appended = false;
     if (FindLive(Def.Alias) == nullptr && !Def.ForceNew) {
-        const auto It = std::find_if(FParams.begin(), FParams.end(), [](const TnpqParamItem* I) { return I && I->IsDeleted; });
+        const auto It = std::find_if(FParams.begin(), FParams.end(),
+                                     [](const TnpqParamItem* I) { return I && I->IsDeleted; });
         if (It != FParams.end()) {
             Item = *It;
         }
@@ -531,8 +536,8 @@ Integer TnpqPowerParam::AddParam(const TnpqParamDef& Def) {
     Item->IsDeleted = false;
     Item->SetExpansivel(Def.Expansivel);
     Item->Expressoes()->SetExpressions(Def.ExpressaoEnabled, Def.ExpressaoVisible, Def.ExpressaoRequired,
-                                       Def.ExpressaoValue, Def.ExpressaoClear, Def.ExpressaoMask, Def.ForcarValue,
-                                       Def.PermiteAlterarValorCloud);
+                                       Def.ExpressaoValue, Def.ExpressaoClear, Def.ExpressaoMask,
+                                       Def.ForcarValue, Def.PermiteAlterarValorCloud);
     if (Appended) {
         FParams.push_back(Item);
         AliasesChanged();
@@ -669,7 +674,8 @@ void TnpqPowerParam::ExecutarAction(const QString& _AActionName) {
 }
 
 void TnpqPowerParam::BindValue(const QString& _AAlias, TObject* _AObject, const QString& _AStringProperty,
-                               const QString& _ACustomDestinoExpression, const QString& _ACustomOrigemExpression) {
+                               const QString& _ACustomDestinoExpression,
+                               const QString& _ACustomOrigemExpression) {
     if (TnpqParamItem* Item = FindLive(_AAlias)) {
         Item->BindValue(_AObject, _AStringProperty, _ACustomOrigemExpression, _ACustomDestinoExpression);
     }

@@ -21,7 +21,8 @@ namespace {
 const QString TipoSepararSuffix = QStringLiteral(".TipoSeparar");
 
 QString Encode(QString Value) {
-    return Value.replace(QLatin1String("\r\n"), QLatin1String("{#13#10}")).replace(u'\'', QLatin1String("{#39}"));
+    return Value.replace(QLatin1String("\r\n"), QLatin1String("{#13#10}"))
+        .replace(u'\'', QLatin1String("{#39}"));
 }
 
 QString Decode(QString Value) {
@@ -51,7 +52,8 @@ TnpqTipoSeparar ReadTipoSeparar(const TMemIniFile& Ini, const QString& Section, 
 QString TodayKeyword() {
     static const QString Word = [] {
         TStrings* Keywords = npqWords::GetKeywords();
-        return Keywords != nullptr && Keywords->Count() > 172 ? Keywords->Strings(172) : QStringLiteral("TODAY");
+        return Keywords != nullptr && Keywords->Count() > 172 ? Keywords->Strings(172)
+                                                              : QStringLiteral("TODAY");
     }();
     return Word;
 }
@@ -82,8 +84,10 @@ QString TnpqPowerParam::ExternalVar(const QString& Name) const {
 
 std::unique_ptr<TMemIniFile> TnpqPowerParam::OpenFile(const QString& _AFileName, const QString& _ASection,
                                                       bool _AModoArquivoAlternativo) const {
-    const bool NotNpr = QFileInfo(_AFileName).suffix().compare(QLatin1String("npr"), Qt::CaseInsensitive) != 0;
-    if (nUtilArquivo::GanchoGuardarIniUsuarioBanco() && (_AModoArquivoAlternativo || (NotNpr && _ASection.isEmpty())) &&
+    const bool NotNpr =
+        QFileInfo(_AFileName).suffix().compare(QLatin1String("npr"), Qt::CaseInsensitive) != 0;
+    if (nUtilArquivo::GanchoGuardarIniUsuarioBanco() &&
+        (_AModoArquivoAlternativo || (NotNpr && _ASection.isEmpty())) &&
         nUtilArquivo::GanchoCriarMemIniFile.Atribuido()) {
         return std::unique_ptr<TMemIniFile>(nUtilArquivo::GanchoCriarMemIniFile(_AFileName));
     }

@@ -119,7 +119,8 @@ TEST_F(ParamsIni, NprFilesRoundTripOnDiskAsWindows1252) {
 
     Set.SaveParamToFile(File, "", false);
     const QByteArray Bytes = Read(File);
-    EXPECT_EQ(Bytes, rtl::codepage::Encode("[Padrao]\r\npNao=antigo\r\npNome=São Paulo\r\npFiltro=7\r\npSep=x\r\n"));
+    EXPECT_EQ(Bytes,
+              rtl::codepage::Encode("[Padrao]\r\npNao=antigo\r\npNome=São Paulo\r\npFiltro=7\r\npSep=x\r\n"));
     EXPECT_TRUE(Bytes.contains('\xE3'));  // "ã" in Windows-1252
 
     TnpqPowerParam Back;
@@ -190,7 +191,9 @@ QHash<QString, QString>& Store() {
 }
 class TStoreIni : public TMemIniFile {
 public:
-    explicit TStoreIni(const QString& Name) : TMemIniFile(QString()), FName(Name) { SetText(Store().value(Name)); }
+    explicit TStoreIni(const QString& Name) : TMemIniFile(QString()), FName(Name) {
+        SetText(Store().value(Name));
+    }
     void UpdateFile() override { Store().insert(FName, Text()); }
 
 private:
@@ -199,7 +202,8 @@ private:
 
 TEST_F(ParamsIni, PerUserStoreIsUsedForNonNprNamesOrTheAlternativeMode) {
     nUtilArquivo::GanchoGuardarIniUsuarioBanco.Definir([] { return true; });
-    nUtilArquivo::GanchoCriarMemIniFile.Definir([](const QString& Nome) -> TMemIniFile* { return new TStoreIni(Nome); });
+    nUtilArquivo::GanchoCriarMemIniFile.Definir(
+        [](const QString& Nome) -> TMemIniFile* { return new TStoreIni(Nome); });
     Store().clear();
     TnpqPowerParam Set;
     Add(Set, "a", "1");

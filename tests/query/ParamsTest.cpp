@@ -17,7 +17,8 @@ namespace {
 [[maybe_unused]] const bool Registered =
     (RegisterClass(TnpqPowerParam::StaticClass()), RegisterClass(TnpqParamItem::StaticClass()), true);
 
-Integer Add(TnpqPowerParam& Set, const QString& Alias, TnpqParamType Type = npqptUser, bool ForceNew = false) {
+Integer Add(TnpqPowerParam& Set, const QString& Alias, TnpqParamType Type = npqptUser,
+            bool ForceNew = false) {
     TnpqParamDef Def;
     Def.Alias = Alias;
     Def.ParType = Type;
@@ -44,7 +45,8 @@ TEST(Params, LookupsByAliasAndIndex) {
     EXPECT_EQ(Set.Param("EMPRESA"), Set.Params(0));  // A-Z case ignored
     EXPECT_EQ(Message([&] { Set.Param("Nada"); }), "Erro: Apelido de Parâmetro [Nada] não existe");
     EXPECT_EQ(Message([&] { Set.IsParamIndex(5); }), "Erro: Índice [5] do parâmetro não existe");
-    EXPECT_EQ(Message([&] { Set.GetParamAliasIndex("Nada", true); }), "Erro: Apelido de Parâmetro [Nada] não existe");
+    EXPECT_EQ(Message([&] { Set.GetParamAliasIndex("Nada", true); }),
+              "Erro: Apelido de Parâmetro [Nada] não existe");
     EXPECT_EQ(Set.Names(0), "pEmpresa");  // the component name, not the alias
     EXPECT_EQ(Set.Names(7), "");
 
@@ -192,7 +194,8 @@ TEST(Params, TypedReading) {
         const char* Text;
         bool Expected;
     };
-    for (const BoolCase C : {BoolCase{"1", true}, {"True", false}, {"S", false}, {"01", false}, {"", false}}) {
+    for (const BoolCase C :
+         {BoolCase{"1", true}, {"True", false}, {"S", false}, {"01", false}, {"", false}}) {
         I.SetValue(C.Text);
         EXPECT_EQ(I.AsBoolean(), C.Expected) << C.Text;
     }
@@ -222,12 +225,8 @@ TEST(Params, AsVariantReadsDatesAndHexadecimalBeforeNumbers) {
         QVariant Expected;
     };
     const Case Cases[] = {
-        {"12,5", 12.5},
-        {"1.234,56", 1234.56},
-        {"$FF", qlonglong(255)},
-        {"$1F", qlonglong(31)},
-        {"abc", QString("abc")},
-        {"R$ -3", -3.0},
+        {"12,5", 12.5},         {"1.234,56", 1234.56},   {"$FF", qlonglong(255)},
+        {"$1F", qlonglong(31)}, {"abc", QString("abc")}, {"R$ -3", -3.0},
     };
     for (const Case& C : Cases) {
         I.SetValue(C.Text);
