@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "core/nUtil/Datas.h"
 #include "core/nUtil/Modos.h"
+#include "core/nUtil/Utilitarios.h"
 #include "core/nUtilArquivo/Ini.h"
 #include "platform/classes/IniFile.h"
 #include "platform/os/Process.h"
@@ -182,6 +184,18 @@ TEST_F(ParamsIni, IniSwitchOffStopsWritingButNotLoading) {
     Write(File, "[Padrao]\r\na=2\r\n");
     Set.LoadParamFromFile(File, "", false, "");
     EXPECT_EQ(Set.Values("a"), "2");
+}
+
+TEST_F(ParamsIni, TheWebProgramWritesOnlyAsAJob) {
+    TnpqPowerParam Set;
+    Add(Set, "a", "1");
+    nUtil::TProgramasSuite Programas;
+    Programas.Web = QFileInfo(rtl::ParamStr(0)).fileName().toUpper();
+    nUtil::DefinirProgramasSuite(Programas);
+    EXPECT_EQ(Set.GetParamsToIni(""), "");
+    rtl::SetParams({"/Jobs:true"});
+    EXPECT_EQ(Set.GetParamsToIni(""), "[Padrao]\r\na=1\r\n");
+    nUtil::ReiniciarUtilitarios();
 }
 
 // The per-user store's ini object, kept in memory by the test as a database would.
