@@ -3,9 +3,24 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/classes/Component.h"
 #include "platform/classes/TypeInfo.h"
 
 namespace {
+
+class TBindingGuard : public TComponent {
+public:
+    explicit TBindingGuard(TBindingExpression* Binding) : FBinding(Binding) {}
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        if (Operation == opRemove) {
+            FBinding->Dropped(AComponent);
+        }
+        TComponent::Notification(AComponent, Operation);
+    }
+
+private:
+    TBindingExpression* FBinding;
+};
 
 std::vector<TBindingExpression*>& Registry() {
     static std::vector<TBindingExpression*> List;
@@ -62,6 +77,12 @@ TBindingExpression::TBindingExpression(TObject* Ori, TObject* Dest, const QStrin
     }
     Resolve(FOri, FOriPath);
     Resolve(FDest, FDestPath);
+    FGuard = std::make_unique<TBindingGuard>(this);
+    for (TObject* Object : {FOri, FDest}) {
+        if (auto* Component = dynamic_cast<TComponent*>(Object)) {
+            Component->FreeNotification(FGuard.get());
+        }
+    }
     Registry().push_back(this);
 }
 
@@ -69,7 +90,19 @@ TBindingExpression::~TBindingExpression() {
     std::erase(Registry(), this);
 }
 
+void TBindingExpression::Dropped(const TObject* Object) {
+    if (Object == FOri) {
+        FOri = nullptr;
+    }
+    if (Object == FDest) {
+        FDest = nullptr;
+    }
+}
+
 void TBindingExpression::Evaluate() {
+    if (FOri == nullptr || FDest == nullptr) {
+        return;
+    }
     const auto [From, FromProp] = Resolve(FOri, FOriPath);
     const auto [To, ToProp] = Resolve(FDest, FDestPath);
     rtl::SetPropValue(To, ToProp, rtl::GetPropValue(From, FromProp));

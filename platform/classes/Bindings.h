@@ -3,17 +3,21 @@
 // (scope "ori") to a property of its output object (scope "dest") whenever the input object is
 // notified of a change. Expressions are a scope followed by a property path ("ori.Value",
 // "dest.Font.Name"); the path's inner names are object properties. Anything else is refused
-// with EBindingError. Bindings live on the main thread.
+// with EBindingError. A binding whose input or output component is freed stops copying.
+// Bindings live on the main thread.
 //
 //   TBindingExpression B(&Item, &Label, "ori.Value", "dest.Caption");
 //   TBindings::Notify(&Item);   // Label's Caption now holds Item's Value
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "platform/classes/Object.h"
 #include "platform/rtl/Exceptions.h"
 
 TARNEX_DECLARE_EXCEPTION(EBindingError, Exception)
+
+class TComponent;
 
 class TBindingExpression {
 public:
@@ -26,14 +30,18 @@ public:
 
     TObject* Ori() const { return FOri; }
     TObject* Dest() const { return FDest; }
-    // Copies the input property to the output property now.
+    // Copies the input property to the output property now; nothing once either object went.
     void Evaluate();
+    // An object of the binding is being freed.
+    void Dropped(const TObject* Object);
 
 private:
     TObject* FOri;
     TObject* FDest;
     QStringList FOriPath;
     QStringList FDestPath;
+    // Hears when a component input or output is freed.
+    std::unique_ptr<TComponent> FGuard;
 };
 
 namespace TBindings {

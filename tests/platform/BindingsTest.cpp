@@ -53,6 +53,16 @@ TEST(Bindings, CopiesAlongPropertyPathsOnNotify) {
     EXPECT_EQ(Dest.Size, 7);
 }
 
+TEST(Bindings, AFreedOutputStopsTheBinding) {
+    TBnObject Ori;
+    auto Dest = std::make_unique<TBnObject>();
+    TBindingExpression B(&Ori, Dest.get(), "ori.Value", "dest.Value");
+    Dest.reset();
+    Ori.Value = "x";
+    TBindings::Notify(&Ori);  // no write into the freed object
+    EXPECT_EQ(B.Dest(), nullptr);
+}
+
 TEST(Bindings, RefusesWhatIsNotAScopeAndAPath) {
     TBnObject Ori, Dest;
     for (const char* Bad :

@@ -371,6 +371,12 @@ TEST(Params, BindValueShowsEveryNewValue) {
     Set.SetValues("q", "x");
     EXPECT_EQ(Label.Caption(), "Fevereiro");
 
+    {
+        TLabel Short(nullptr);
+        Set.BindValue("q", &Short, "Caption");
+    }
+    Set.SetValues("q", "y");  // the freed label is left alone
+
     EXPECT_THROW(Set.BindValue("q", &Other, "Caption", "dest.Caption + 1"), EBindingError);
     EXPECT_THROW(Set.BindValue("q", &Other, "Caption", "", "outro.Value"), EBindingError);
     EXPECT_THROW(Set.BindValue("q", &Other, "NaoExiste"), EBindingError);
