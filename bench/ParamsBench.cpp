@@ -42,31 +42,32 @@ void BM_ParamLookup(benchmark::State& State) {
 }
 BENCHMARK(BM_ParamLookup);
 
-void BM_SaveParamToFile(benchmark::State& State) {
-    QTemporaryDir Dir;
-    if (!Dir.isValid()) {
-        throw std::runtime_error("no temporary folder");
+// A filled set and the ".npr" file of a private folder.
+struct TNprFixture {
+    TNprFixture() {
+        if (!Dir.isValid()) {
+            throw std::runtime_error("no temporary folder");
+        }
+        Fill(Set);
     }
+    QTemporaryDir Dir;
     const QString File = Dir.filePath(QStringLiteral("params.npr"));
     TnpqPowerParam Set;
-    Fill(Set);
+};
+
+void BM_SaveParamToFile(benchmark::State& State) {
+    TNprFixture F;
     for (auto _ : State) {
-        Set.SaveParamToFile(File, QString(), false);
+        F.Set.SaveParamToFile(F.File, QString(), false);
     }
 }
 BENCHMARK(BM_SaveParamToFile)->Unit(benchmark::kMillisecond);
 
 void BM_LoadParamFromFile(benchmark::State& State) {
-    QTemporaryDir Dir;
-    if (!Dir.isValid()) {
-        throw std::runtime_error("no temporary folder");
-    }
-    const QString File = Dir.filePath(QStringLiteral("params.npr"));
-    TnpqPowerParam Set;
-    Fill(Set);
-    Set.SaveParamToFile(File, QString(), false);
+    TNprFixture F;
+    F.Set.SaveParamToFile(F.File, QString(), false);
     for (auto _ : State) {
-        Set.LoadParamFromFile(File, QString(), false, QString());
+        F.Set.LoadParamFromFile(F.File, QString(), false, QString());
     }
 }
 BENCHMARK(BM_LoadParamFromFile)->Unit(benchmark::kMillisecond);
