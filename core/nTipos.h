@@ -139,6 +139,10 @@ public:
     virtual void IncProgressoParcial(Integer AExibirCount) = 0;
     virtual void IncProgressoTotal(const QString& ATexto, Integer AExibirCount) = 0;
     virtual void IncProgressoParcial(const QString& ATexto, Integer AExibirCount) = 0;
+    // The partial bar over a dataset's records, with its caption.
+    virtual void ConfigurarProgressoParcial(TDataSet* ADataSet, const QString& ATexto) = 0;
+    virtual void SetProgressoParcial(Integer AValue) = 0;
+    virtual void SetTextoParcial(const QString& ATexto) = 0;
 
 protected:
     InFraProgresso() = default;

@@ -114,7 +114,7 @@ public:
     void ConfigurarProgressoTotal(TDataSet* _ADataSet);
     void ConfigurarProgressoTotal(TDataSet* _ADataSet, const QString& _ATexto);
     void ConfigurarProgressoParcial(TDataSet* _ADataSet);
-    void ConfigurarProgressoParcial(TDataSet* _ADataSet, const QString& _ATexto);
+    void ConfigurarProgressoParcial(TDataSet* _ADataSet, const QString& _ATexto) override;
     // Total, then partial.
     void ConfigurarProgressos(Integer _AParcialMin, Integer _AParcialMax, Integer _ATotalMin,
                               Integer _ATotalMax);
@@ -123,7 +123,7 @@ public:
     // The position (kept within the range), or one step of an endless bar.
     void SetProgressoTotal(Integer _AValue);
     void SetProgressoTotal(Integer _AValue, const QString& _ATexto);
-    void SetProgressoParcial(Integer _AValue);
+    void SetProgressoParcial(Integer _AValue) override;
     void SetProgressoParcial(Integer _AValue, const QString& _ATexto);
     // With _AExibirCount > 0 the counter grows and, at each multiple, shows in the counter label
     // and is logged; then one bar step. The text overloads set a non-empty caption first.
@@ -136,7 +136,7 @@ public:
     // Prefix + text (logged with the counter suffix " [n]" while the counter is above 0), unless
     // the caption already shows it.
     void SetTextoTotal(const QString& _ATexto);
-    void SetTextoParcial(const QString& _ATexto);
+    void SetTextoParcial(const QString& _ATexto) override;
     // Partial, then total.
     void SetTextos(const QString& _ATextoParcial, const QString& _ATextoTotal);
     // The free text line, logged as a total text, when it changes.

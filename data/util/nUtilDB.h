@@ -9,3 +9,4 @@
 #include "data/util/nUtilDB/ScriptsSQL.h"
 #include "data/util/nUtilDB/AbrirSQL.h"
 #include "data/util/nUtilDB/Estruturas.h"
+#include "data/util/nUtilDB/GravarCDS.h"

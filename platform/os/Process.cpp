@@ -163,7 +163,26 @@ void ResetTickCount() {
     TickOffset.store(0, std::memory_order_relaxed);
 }
 
+namespace {
+std::mutex CounterMutex;
+TPerformanceCounterSource CounterSource;
+std::atomic<bool> HasCounterSource{false};
+}  // namespace
+
+void SetPerformanceCounterSource(TPerformanceCounterSource Source) {
+    std::lock_guard lock(CounterMutex);
+    CounterSource = std::move(Source);
+    HasCounterSource.store(static_cast<bool>(CounterSource), std::memory_order_release);
+}
+
 bool QueryPerformanceCounter(Int64& Count) {
+    if (HasCounterSource.load(std::memory_order_acquire)) {
+        std::lock_guard lock(CounterMutex);
+        if (CounterSource) {
+            Count = CounterSource();
+            return true;
+        }
+    }
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     Count = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
     return true;

@@ -44,6 +44,9 @@ void ResetTickCount();
 // Monotonic counter in nanoseconds; both always succeed.
 bool QueryPerformanceCounter(Int64& Count);
 bool QueryPerformanceFrequency(Int64& Frequency);
+// Installs a counter source in nanoseconds (an empty function restores the monotonic clock).
+using TPerformanceCounterSource = std::function<Int64()>;
+void SetPerformanceCounterSource(TPerformanceCounterSource Source);
 
 // ---- Random numbers ------------------------------------------------------------------
 // The platform's generator: RandSeed advances as Seed * 0x08088405 + 1 (mod 2^32), so a

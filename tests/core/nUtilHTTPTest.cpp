@@ -671,6 +671,9 @@ public:
     void IncProgressoParcial(Integer) override {}
     void IncProgressoTotal(const QString&, Integer) override {}
     void IncProgressoParcial(const QString&, Integer) override {}
+    void ConfigurarProgressoParcial(TDataSet*, const QString&) override {}
+    void SetProgressoParcial(Integer) override {}
+    void SetTextoParcial(const QString&) override {}
 };
 
 TEST_F(TnHTTPTeste, ProgressIsRestartedAndFollowsTheClient) {
