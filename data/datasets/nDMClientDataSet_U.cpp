@@ -3,6 +3,12 @@
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDataSetProvider_U.h"
 
+#include <QRegularExpression>
+
+#include "core/nUtil/ClausulasSQL.h"
+#include "core/nUtilLogar.h"
+#include "data/connection/nSQLDataSet_U.h"
+
 TARNEX_IMPLEMENT_CLASS(TnDMClientDataSet) {}
 
 TnDMClientDataSet::TnDMClientDataSet(TComponent* AOwner) : TnDMDataSet(AOwner) {
@@ -20,4 +26,34 @@ void TnDMClientDataSet::nClientDataSetOpen() {
     if (!nClientDataSet->Active()) {
         nClientDataSet->Open();
     }
+}
+
+void TnDMClientDataSet::FetchRegistros(const QString& AFiltro, const QString& AOrderBy, Integer AFirst,
+                                       Integer ASkip) {
+    if (FSQLFetch.isEmpty() || nSQLDataSet->CommandText() != FSQLFetch) {
+        FSQLModulo = nSQLDataSet->CommandText();
+    }
+    QString SQL = FSQLModulo;
+    const QString& NaoTrazNada = nSQLDataSet->WhereNaoTrazNada;
+    if (!AFiltro.trimmed().isEmpty()) {
+        if (!NaoTrazNada.isEmpty() && SQL.contains(NaoTrazNada)) {
+            SQL.replace(NaoTrazNada, u'(' + AFiltro + u')');
+        } else {
+            SQL = nUtil::AdicionarFiltroSQL(AFiltro, SQL);
+        }
+    }
+    if (!AOrderBy.trimmed().isEmpty()) {
+        SQL = nUtil::TrocarOrderBy(AOrderBy, SQL);
+    }
+    static const QRegularExpression Select(QStringLiteral("\\bselect\\b"), QRegularExpression::CaseInsensitiveOption);
+    const auto M = Select.match(SQL);
+    if (M.hasMatch()) {
+        SQL.insert(M.capturedEnd(), QStringLiteral("{LIMIT(%1,%2)}").arg(ASkip < 1 ? 0 : ASkip).arg(AFirst));
+    }
+    nUtil::Logar(this, QStringLiteral("FetchRegistros: ") + QLatin1String(ClassName()) + QStringLiteral(", ") +
+                           Name() + QStringLiteral(", ") + nClientDataSet->Name() + QStringLiteral(" SQL: ") + SQL);
+    FSQLFetch = SQL;
+    nClientDataSet->Close();
+    nClientDataSet->SetCommandText(SQL);
+    nClientDataSet->Open();
 }

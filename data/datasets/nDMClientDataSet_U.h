@@ -32,6 +32,12 @@ public:
     virtual QString ChavePrimaria() const;
     // Opens nClientDataSet when it is closed.
     void nClientDataSetOpen() override;
+    // Re-opens nClientDataSet with AFirst rows, after ASkip (below 1: none), of the module's query
+    // with the condition AFiltro in place of its no-rows condition (WhereNaoTrazNada; added to
+    // its WHERE when it has none) and ordered by AOrderBy (blank: as it is). The query then holds
+    // the fetch's text; the next fetch starts from the module's text again unless the query was
+    // given another one meanwhile. Logs "FetchRegistros: " + class, module, dataset + " SQL: " + the text.
+    void FetchRegistros(const QString& AFiltro, const QString& AOrderBy, Integer AFirst, Integer ASkip);
 
     // --- Refresh after a new fixed selection (TnDMConexao::ReconfigurarDM) -----------------------
     // The selection fields (";"-separated) whose change refreshes the module, checked instead of
@@ -53,6 +59,9 @@ public:
 
 private:
     bool FIgnoraFixaBloqueio = false;
+    // The module's query text before the last fetch, and the text that fetch ran.
+    QString FSQLModulo;
+    QString FSQLFetch;
     bool FPodeConfigurarVisual = true;
     bool FEhRefreshCloseOpen = false;
 };

@@ -10,3 +10,4 @@
 #include "data/util/nUtilDB/AbrirSQL.h"
 #include "data/util/nUtilDB/Estruturas.h"
 #include "data/util/nUtilDB/GravarCDS.h"
+#include "data/util/nUtilDB/MoverRegistro.h"
