@@ -440,30 +440,52 @@ QString LocalizarDll(const QString& Dll) {
     return QString();
 }
 
-TClass CarregarClasseDll(const QString& Dll, THandleDll& Handle) {
-    Handle = 0;
+THandleDll CarregarDll(const QString& Dll) {
     const QString Arquivo = LocalizarDll(Dll);
     if (Arquivo.isEmpty())
+        return 0;
+    std::lock_guard Guard(CarregadasLock);
+    TBiblioteca& B = Bibliotecas[Arquivo];
+    if (B.Handles == 0) {
+        B.Biblioteca = std::make_unique<QLibrary>(Arquivo);
+        // Every symbol bound now: a library the program cannot serve fails here, not when called.
+        B.Biblioteca->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        if (!B.Biblioteca->load()) {
+            Bibliotecas.erase(Arquivo);
+            return 0;
+        }
+    }
+    ++B.Handles;
+    const THandleDll Handle = ++UltimoHandle;
+    Handles.emplace(Handle, Arquivo);
+    return Handle;
+}
+
+void* ProcurarFuncaoDll(THandleDll Handle, const char* Nome) {
+    std::lock_guard Guard(CarregadasLock);
+    const auto It = Handles.find(Handle);
+    if (It == Handles.end())
+        return nullptr;
+    const auto B = Bibliotecas.find(It->second);
+    if (B == Bibliotecas.end())
+        return nullptr;
+    return reinterpret_cast<void*>(B->second.Biblioteca->resolve(Nome));
+}
+
+bool DllCarregada(const QString& Dll) {
+    const QString Arquivo = LocalizarDll(Dll);
+    if (Arquivo.isEmpty())
+        return false;
+    std::lock_guard Guard(CarregadasLock);
+    return Bibliotecas.count(Arquivo) != 0;
+}
+
+TClass CarregarClasseDll(const QString& Dll, THandleDll& Handle) {
+    Handle = CarregarDll(Dll);
+    if (Handle == 0)
         return nullptr;
     using TGetClass = TClass (*)();
-    TGetClass GetClassDll = nullptr;
-    {
-        std::lock_guard Guard(CarregadasLock);
-        TBiblioteca& B = Bibliotecas[Arquivo];
-        if (B.Handles == 0) {
-            B.Biblioteca = std::make_unique<QLibrary>(Arquivo);
-            // Every symbol bound now: a library the program cannot serve fails here, not when called.
-            B.Biblioteca->setLoadHints(QLibrary::ResolveAllSymbolsHint);
-            if (!B.Biblioteca->load()) {
-                Bibliotecas.erase(Arquivo);
-                return nullptr;
-            }
-        }
-        ++B.Handles;
-        Handle = ++UltimoHandle;
-        Handles.emplace(Handle, Arquivo);
-        GetClassDll = reinterpret_cast<TGetClass>(B.Biblioteca->resolve("GetClass"));
-    }
+    const auto GetClassDll = reinterpret_cast<TGetClass>(ProcurarFuncaoDll(Handle, "GetClass"));
     if (GetClassDll == nullptr)
         return nullptr;
     try {

@@ -37,6 +37,14 @@ TClass CarregarClasseDll(const QString& Dll, THandleDll& Handle);
 // Classes and objects of the library must be gone before.
 void LiberarDll(THandleDll& Handle);
 
+// Loads a library by bare name the same way, without asking for a class: its handle, or 0 when
+// it could not be found or loaded. Never raises.
+THandleDll CarregarDll(const QString& Dll);
+// The address of an export of a loaded library; nullptr when absent or Handle is unknown.
+void* ProcurarFuncaoDll(THandleDll Handle, const char* Nome);
+// Whether the plug-in file that Dll names is loaded now (by any handle).
+bool DllCarregada(const QString& Dll);
+
 // Fills Lista (emptied first) with the defined functions of global or weak binding and default or
 // protected visibility in the file's dynamic symbol table, sorted by byte value, each once. A bare
 // name is looked for like CarregarClasseDll does; a name with a folder is read where it is. A

@@ -28,6 +28,7 @@
 
 #include "core/nTipos.h"
 #include "core/nUtil/Ganchos.h"
+#include "platform/rtl/DateTime.h"
 #include "data/datasets/nDM_U.h"
 
 class TDataSet;
@@ -338,15 +339,53 @@ public:
     // module frees the transaction when the clone goes.
     TnSQLConnection* NovaConexao();
 
-    // --- Server manager ---------------------------------------------------------------------------
-    // The server's version text, kept for the life of the module once not empty. Firebird:
-    // "LI-V<engine version> Firebird <major.minor> ODS <major.minor>" from the database; the
-    // other kinds: empty. May raise.
+    // --- Server manager (nDMConexao_Gerente.cpp) ---------------------------------------------------
+    // The per-kind manager plug-in, loaded for one call and unloaded after it, by its bare name
+    // from the plug-in folders (nUtilDll): "Gerente" + the kind's name + ".dll", which the loader
+    // finds as "libGerenteFireBird.so". Its exports have C linkage and take this module:
+    //   QString Versao(TnDMConexao*);  void PegarUsuarios(TnDMConexao*, TStringList*);
+    //   void Backup(Banco, Usuario, Senha, Destino, Local, Progresso, Opcao1, False,
+    //               VersaoCliente, BibliotecaCliente, Opcao2)  (see TGerenteBackup).
+    using TGerenteVersao = QString (*)(TnDMConexao* DM);
+    using TGerentePegarUsuarios = void (*)(TnDMConexao* DM, TStringList* Lista);
+    using TGerenteBackup = void (*)(const QString& Banco, const QString& Usuario, const QString& Senha,
+                                    const QString& Destino, bool Local, nUtil::InProgressoSimples* Progresso,
+                                    bool Opcao1, bool Reservado, const QString& VersaoCliente,
+                                    const QString& BibliotecaCliente, bool Opcao2);
+    // The program folder + "Gerente" + the name of nSQLConnection's kind + ".dll".
+    QString PegarDllGerente();
+    // The server's version text from the plug-in, kept for the life of the module once not
+    // empty. Without the plug-in: empty after a warning (asked again next time); a plug-in
+    // without "Versao" raises. A result holding "Erro: " leaves the plug-in loaded.
     virtual QString Versao();
-    // Stations using the database, this one included; -1, after an error box, when they cannot
-    // be counted. Firebird: this station plus the other processes attached (system attachments
-    // and this process's own left out); the other kinds cannot count them.
+    // One line per attachment to the database, each the station's name; the caller owns the list.
+    // Opens nSQLConnection; without the plug-in an empty list after a warning.
+    TStringList* PegarUsuarios();
+    // The lines of PegarUsuarios, this station included; -1, after an error box, when it fails.
     virtual Integer PegarQuantEstacoes();
+    // One line per distinct station (case ignored), in order of first appearance: name + ": " +
+    // its attachments. The caller owns the list.
+    TStringList* PegarEstacoesConectadas();
+    // PegarEstacoesConectadas joined with CR LF.
+    QString PegarTextoEstacoesConectadas();
+    // Raises "Há n estação(ões) utilizando o banco de dados. ..." when another station uses the
+    // database; a failing station list is shown and counts as no obstacle. Afterwards the
+    // connection is closed unless Oracle. "SohDorvel.txt" in the program folder skips the check.
+    void VerificarAcessoExclusivo();
+    // A backup through the plug-in: on Firebird the connection is closed first and opened again
+    // at the end (also after a failure). Destino gets " {confira o destino do backup}" when the
+    // configured folder failed and the database's own folder was used.
+    void FazerBackup(QString& Destino, bool Local, const QString& Senha, nUtil::InProgressoSimples* Progresso,
+                     bool Opcao1, bool Opcao2);
+    void ExecutarBackup(const QString& Banco, const QString& Usuario, const QString& Senha, QString& Destino,
+                        bool Local, nUtil::InProgressoSimples* Progresso, bool Opcao1, bool Reservado,
+                        const QString& VersaoCliente, const QString& BibliotecaCliente, bool Opcao2);
+    // The backup file for the database key Banco at Momento: Destino given (a folder when it ends
+    // with "/" or "\": the database's file name appended); else, Local, the configured folder
+    // DestinoOpcao (null: the database's own folder); else the program folder. The file name's
+    // extension becomes "_yymmdd_hhnnss.fbk". "/" in the key or Destino keeps "/" as separator.
+    static QString MontarDestinoBackup(const QString& Banco, const QString& Destino, bool Local,
+                                       const QVariant& DestinoOpcao, TDateTime Momento);
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;

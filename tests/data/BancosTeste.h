@@ -2,6 +2,7 @@
 // Helpers of the database tests: the connection parameters of scripts/test-env, errors as text,
 // the entries of the framework's general and summary logs, and embedded Firebird files.
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -143,5 +144,44 @@ inline void RestaurarModos() {
     nUtilLogar::ReiniciarLogar();
     nTipos::ResetTipoConAtual();
 }
+
+// Another program attached to a Firebird server database while it lives: isql-fb, password in
+// its environment. Pronto() tells whether it answered a first query.
+class TIsqlAnexado {
+public:
+    TIsqlAnexado(const QString& Banco, const QString& Usuario, const QString& Senha) {
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("ISC_PASSWORD"), Senha);
+        FIsql.setProcessEnvironment(Env);
+        FIsql.setProcessChannelMode(QProcess::MergedChannels);
+        FIsql.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), Usuario, Banco});
+        if (!FIsql.waitForStarted(10000)) {
+            FSaida = "isql-fb (firebird3.0-utils) is needed";
+            return;
+        }
+        FIsql.write("select 'pronto' from rdb$database;\n");
+        while (!FSaida.contains("pronto") && FIsql.waitForReadyRead(10000)) {
+            FSaida += FIsql.readAll();
+        }
+    }
+    ~TIsqlAnexado() {
+        if (FIsql.state() != QProcess::NotRunning) {
+            FIsql.write("quit;\n");
+            FIsql.closeWriteChannel();
+            if (!FIsql.waitForFinished(10000)) {
+                FIsql.kill();
+                FIsql.waitForFinished();
+            }
+        }
+    }
+    TIsqlAnexado(const TIsqlAnexado&) = delete;
+    TIsqlAnexado& operator=(const TIsqlAnexado&) = delete;
+    bool Pronto() const { return FSaida.contains("pronto"); }
+    const QByteArray& Saida() const { return FSaida; }
+
+private:
+    QProcess FIsql;
+    QByteArray FSaida;
+};
 
 }  // namespace bancoteste

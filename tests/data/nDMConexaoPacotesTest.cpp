@@ -39,14 +39,16 @@ class nDMConexaoPacotesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Descargas.clear();
+        PastasAntes = nUtilDll::PastasPlugins();
         nUtilDll::DefinirPastasPlugins({Ajudantes});
     }
     void TearDown() override {
         nDMConexao_U::DefinirDescarregadores(nullptr, nullptr);
         nDMConexao_U::FecharPacotes();
-        nUtilDll::RestaurarPastasPlugins();
+        nUtilDll::DefinirPastasPlugins(PastasAntes);
         rtl::ResetHalt();
     }
+    QStringList PastasAntes;
     static bool Carregada(const QString& Dll) { return QLibrary(nUtilDll::LocalizarDll(Dll)).isLoaded(); }
 };
 

@@ -310,17 +310,8 @@ TEST_F(nDMConexaoTest, AnotherProgramAttachedToTheServerCountsAsAStationAndStops
         EXPECT_EQ(Script.Verify(), QString());
     }
     // Another program attached.
-    QProcess Isql;
-    Isql.setProcessChannelMode(QProcess::MergedChannels);
-    Isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), Usuario, QStringLiteral("-password"), Senha,
-                                           Servidor + u':' + Caminho});
-    ASSERT_TRUE(Isql.waitForStarted(10000)) << "isql-fb (firebird3.0-utils) is needed";
-    Isql.write("select 'pronto' from rdb$database;\n");
-    QByteArray Saida;
-    while (!Saida.contains("pronto") && Isql.waitForReadyRead(10000)) {
-        Saida += Isql.readAll();
-    }
-    ASSERT_TRUE(Saida.contains("pronto")) << Saida.toStdString();
+    auto Isql = std::make_unique<bancoteste::TIsqlAnexado>(Servidor + u':' + Caminho, Usuario, Senha);
+    ASSERT_TRUE(Isql->Pronto()) << Isql->Saida().toStdString();
     {
         TScriptedInteraction Script;
         rtl::TInteractionGuard Guarda(Script);
@@ -333,9 +324,7 @@ TEST_F(nDMConexaoTest, AnotherProgramAttachedToTheServerCountsAsAStationAndStops
         EXPECT_EQ(DM.PegarQuantEstacoes(), 2);
         EXPECT_EQ(Script.Verify(), QString());
     }
-    Isql.write("quit;\n");
-    Isql.closeWriteChannel();
-    EXPECT_TRUE(Isql.waitForFinished(10000));
+    Isql.reset();
     Modulo.reset();
 }
 
