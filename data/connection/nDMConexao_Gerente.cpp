@@ -24,16 +24,9 @@ const QString TextoSemQuantidade =
     QStringLiteral("Não foi possível determinar a quantidade de estações utilizando o banco de dados.\r\n") +
     TextoSairSistema;
 
-QString Mensagem(const std::exception& E) {
-    if (const auto* Ex = dynamic_cast<const Exception*>(&E)) {
-        return Ex->Message();
-    }
-    return QString::fromUtf8(E.what());
-}
-
 // Shows E's message behind Prefixo as an error.
 void MostrarComPrefixo(const QString& Prefixo, const std::exception& E) {
-    nDialogosDados::MostrarExcecao(Exception(Prefixo + Mensagem(E)));
+    nDialogosDados::MostrarExcecao(Exception(Prefixo + rtl::ExceptionMessage(E)));
 }
 
 // The manager plug-in loaded for the length of one call.
@@ -303,7 +296,7 @@ void TnDMConexao::ExecutarBackup(const QString& Banco, const QString& Usuario, c
             S.remove(u'\t');
             return S;
         };
-        const QString Msg = Normalizar(Mensagem(E));
+        const QString Msg = Normalizar(rtl::ExceptionMessage(E));
         if (!DaOpcao || (!Msg.contains(Normalizar(QStringLiteral("gbak: ERROR: cannot open backup file ") + Arquivo)) &&
                          !Msg.contains(Normalizar(QStringLiteral(
                              "gbak: ERROR:size specification either missing or incorrect for file"))))) {
