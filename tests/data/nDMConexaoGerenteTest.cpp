@@ -349,6 +349,21 @@ TEST_F(nDMConexaoGerenteTest, PostgreSqlVersionIsTheServersTextAndThisBackendIsA
     EXPECT_TRUE(DM.Versao().startsWith(QStringLiteral("PostgreSQL "))) << DM.Versao().toStdString();
     const QStringList Usuarios = Linhas(DM.PegarUsuarios());
     EXPECT_GE(Usuarios.size(), 1);
+
+    // pg_dump's custom format, which pg_restore reads; the connection stays open.
+    DM.ExecuteDirect(Banco.Texto(QStringLiteral("create table {s}COPIADA (N integer)")));
+    const QString Pasta = testutil::TempPath(QStringLiteral("bk_pg")) + u'/';
+    QString Destino = Pasta;
+    DM.FazerBackup(Destino, false, DM.nSQLConnection->Params()->Values(QStringLiteral("PASSWORD")), nullptr, false,
+                   false);
+    EXPECT_TRUE(DM.nSQLConnection->Connected());
+    ASSERT_TRUE(QFile::exists(Destino)) << Destino.toStdString();
+    const auto Lista = testutil::ExecutarPrograma(QStringLiteral("pg_restore"), {QStringLiteral("-l"), Destino},
+                                                  QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(Lista.Codigo, 0) << Lista.Erros.toStdString() << " (pg_restore: postgresql-client)";
+    EXPECT_TRUE(Lista.Saida.contains(QStringLiteral("TABLE ") + Banco.Texto(QStringLiteral("{s}")).chopped(1) +
+                                     QStringLiteral(" copiada")))
+        << Lista.Saida.toStdString();
 }
 
 }  // namespace
