@@ -106,11 +106,6 @@ QString TextoComando(TDataSet* DS) {
     return TnDataSetHelper::GetCommandText(DS);
 }
 
-bool EhFerramentaSQL() {
-    return !TnDMConexao::NomeFerramentaSQL.isEmpty() &&
-           QFileInfo(rtl::ParamStr(0)).fileName().compare(TnDMConexao::NomeFerramentaSQL, Qt::CaseInsensitive) == 0;
-}
-
 // The token after Chave (case ignored); empty when there is none.
 QString TokenApos(const QStringList& Tokens, const QString& Chave) {
     for (qsizetype I = 0; I + 1 < Tokens.size(); ++I) {
@@ -621,6 +616,7 @@ void TnDMConexao::Reconectar(Integer Milissegundos) {
 // --- After connect ----------------------------------------------------------------------------------
 
 void TnDMConexao::nSQLConnectionAfterConnect(TObject* /*Sender*/) {
+    VerificarCharset();
     if (nUtil::EhLogar()) {
         nUtil::Logar(this, QStringLiteral("TnDMConexao.nSQLConnectionAfterConnect"));
     }
@@ -695,6 +691,11 @@ bool TnDMConexao::LerVersaoBanco(Cardinal& Versao) {
     }
     Versao = static_cast<Cardinal>(Numero);
     return true;
+}
+
+bool TnDMConexao::EhFerramentaSQL() {
+    return !NomeFerramentaSQL.isEmpty() &&
+           QFileInfo(rtl::ParamStr(0)).fileName().compare(NomeFerramentaSQL, Qt::CaseInsensitive) == 0;
 }
 
 void TnDMConexao::FecharConexao(bool ExcetoFerramenta) {

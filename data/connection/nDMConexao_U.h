@@ -310,11 +310,32 @@ public:
     // The executable file name of the suite's SQL tool, whose connection stays open after a
     // version problem (compared ignoring case); empty: no program is that tool.
     static inline QString NomeFerramentaSQL;
+    // Whether the running program is that tool.
+    static bool EhFerramentaSQL();
+
+    // --- Character-set check (nDMConexao_Charset.cpp) --------------------------------------------
+    // The first step after every connect, once per module: a PostgreSQL database whose LC_CTYPE
+    // is not pt_BR.UTF-8 ("UTF8" taken as "UTF-8", case ignored), an Oracle one whose
+    // NLS_CHARACTERSET is neither WE8MSWIN1252 nor WE8ISO8859P1, or an SQL Server one whose
+    // collation is not Latin1_General_CI_AS ends the program (rtl::Halt): with the command-line
+    // switch "auto" the warning, "\r" as blanks, goes to ProgramFolder() +
+    // "/Erro_Charset_BancoDados.erro.txt" (Windows-1252) and the exit code is 1; otherwise it is
+    // shown and the exit code is 0. Nothing with the marker "NaoValidarCharset", in the SQL tool
+    // (NomeFerramentaSQL), on Firebird and ODBC, or when CharsetVerificado. The query runs through
+    // nUtilDB::AbrirSQLParams: a failing one is shown there and its EAbort leaves the connect,
+    // CharsetVerificado already set.
+    void VerificarCharset();
+    bool CharsetVerificado = false;
+    // The query of a kind (empty: no check), the recommendation line for the upper-cased value
+    // read (empty: accepted) and the warning text.
+    static QString ConsultaCharset(TTipoCon Tipo);
+    static QString RecomendacaoCharset(TTipoCon Tipo, const QString& Charset);
+    static QString AvisoCharset(const QString& Charset, const QString& Recomendacao);
 
     // --- Connect events ---------------------------------------------------------------------------
-    // The checks after every connect, in order: log line; Oracle session settings; after an idle
-    // close (KeepConnection False) only the timer is re-armed and KeepConnection set again; the
-    // conversion lock; Firebird: transaction counter and versions, Oracle and SQL Server: the
+    // The checks after every connect, in order: VerificarCharset; log line; Oracle session
+    // settings; after an idle close (KeepConnection False) only the timer is re-armed and
+    // KeepConnection set again; the conversion lock; Firebird: transaction counter and versions, Oracle and SQL Server: the
     // version; the pooled definition "tarnex". Problems show a message, close the connection or
     // end the program; they never raise.
     void nSQLConnectionAfterConnect(TObject* Sender);

@@ -71,6 +71,8 @@ public:
         // The Firebird version checks after connect are covered elsewhere.
         DM->TransacoesVerificadas = true;
         DM->VersaoBibliotecaCliente = QStringLiteral("-");
+        // The test server's database has the C locale; the character-set check has tests of its own.
+        DM->CharsetVerificado = true;
         if (PostgreSQL) {
             bancoteste::Configurar(*DM->nSQLConnection, bancoteste::PgParams());
         } else {

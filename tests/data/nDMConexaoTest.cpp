@@ -720,6 +720,7 @@ TEST_F(nDMConexaoTest, AfterConnectOnPostgreSqlRegistersThePoolWithoutVersionChe
     Modulo = std::make_unique<TDMConexaoTeste>();
     TDMConexaoTeste& DM = *Modulo;
     bancoteste::Configurar(*DM.nSQLConnection, bancoteste::PgParams());
+    DM.CharsetVerificado = true;  // the test server's C locale; checked elsewhere
     DM.VersaoFixa = QStringLiteral("xyz");  // never asked
     ASSERT_FALSE(AbrirTerminou(DM));
     EXPECT_TRUE(DM.nSQLConnection->Connected());
