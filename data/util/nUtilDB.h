@@ -11,3 +11,4 @@
 #include "data/util/nUtilDB/Estruturas.h"
 #include "data/util/nUtilDB/GravarCDS.h"
 #include "data/util/nUtilDB/MoverRegistro.h"
+#include "data/util/nUtilDB/TabelaDoSelect.h"

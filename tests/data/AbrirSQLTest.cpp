@@ -178,9 +178,11 @@ TEST_P(AbrirSQLTest, GerarDBModelFailuresNameTheScriptAndTheCommand) {
     EXPECT_TRUE(Erro.contains(QStringLiteral(": GerarDBModel (Ruim)\r\n"))) << Erro.toStdString();
     EXPECT_TRUE(Erro.endsWith(QStringLiteral("\r\n\r\nupdate NADA set X = 1"))) << Erro.toStdString();
     const QString Temporaria = ErroDe([this] {
-        nUtilDB::GerarDBModel(T(QStringLiteral("select * from {s}P")), true, false, false, QStringLiteral("TMP_P"), nullptr);
+        nUtilDB::GerarDBModel(T(QStringLiteral("select * from {s}P")), true, false, false, QStringLiteral("TMP-P"), nullptr);
     });
-    EXPECT_TRUE(Temporaria.startsWith(QStringLiteral("Exception: GerarDBModel ()\r\nTabela temporária TMP_P"))) << Temporaria.toStdString();
+    EXPECT_TRUE(Temporaria.startsWith(QStringLiteral(
+        "Exception: GerarDBModel ()\r\nMontarCreateTableDoSelect: nome de tabela inválido: TMP-P\r\n")))
+        << Temporaria.toStdString();
     EXPECT_TRUE(Temporaria.endsWith(QStringLiteral("\r\n\r\n") + T(QStringLiteral("select * from {s}P"))));
 
     // Executed at once; an empty text gives a bare module on the given connection.

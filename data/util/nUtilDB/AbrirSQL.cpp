@@ -22,6 +22,7 @@
 #include "data/util/nUtilDB/Consultas.h"
 #include "data/util/nUtilDB/Parametros.h"
 #include "data/util/nUtilDB/ScriptsSQL.h"
+#include "data/util/nUtilDB/TabelaDoSelect.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Params.h"
 #include "platform/os/Process.h"
@@ -177,9 +178,8 @@ TnDMClientDataSet* GerarDBModel(const QString& SQL, bool UsarCDS, bool SetarSDS,
         if (Conexao != nullptr) {
             DM->nSQLDataSet->SetSQLConnection(Conexao);
         }
-        if (!TabelaTemporaria.isEmpty()) {
-            throw Exception(QStringLiteral("Tabela temporária ") + TabelaTemporaria +
-                            QStringLiteral(" não disponível: a cópia de consultas para tabelas não existe nesta versão."));
+        if (!TabelaTemporaria.isEmpty() && !Texto.isEmpty()) {
+            Texto = MontarCreateTableDoSelect(Texto, TabelaTemporaria, true);
         }
         if (UsarCDS && !Executar) {
             Comando = Texto;

@@ -40,8 +40,9 @@ TComponent* DonoModulos();
 //   SetarSDS); the client dataset's Params get one parameter per marker name of the text;
 // - otherwise the SQL dataset's command text; Executar runs it at once (directly without
 //   SetarSDS, prepared with it).
-// A connection given goes to the SQL dataset. A temporary table name is refused (its copy is not
-// available). Errors free the module and raise "GerarDBModel (" + caption + ")\r\n" + message +
+// A connection given goes to the SQL dataset. With a temporary table name the text's rows are
+// copied into that table first and the text becomes a SELECT over it (MontarCreateTableDoSelect,
+// TabelaDoSelect.h, temporary form asked). Errors free the module and raise "GerarDBModel (" + caption + ")\r\n" + message +
 // "\r\n\r\n" + the command text set (or the SQL argument).
 TnDMClientDataSet* GerarDBModel(const QString& SQL, bool UsarCDS, bool SetarSDS, bool Executar,
                                 const QString& TabelaTemporaria, TnSQLConnection* Conexao);
