@@ -8,30 +8,13 @@
 #include <memory>
 
 #include "bench/support/BenchDatabases.h"
-#include "core/nUtilLogar.h"
+#include "bench/support/BenchModulo.h"
 #include "data/connection/nDMConexao_U.h"
-#include "data/connection/nSQLConnection_U.h"
-#include "data/nDataInicializacao.h"
 #include "data/util/nUtilDB.h"
-#include "platform/classes/StringList.h"
 
 namespace {
 
 const QString Colunas = QStringLiteral("i1, i2, n1, v1, d1");
-
-std::unique_ptr<TnDMConexao> NovoModulo() {
-    nData::Inicializar();
-    nUtilLogar::IniciarUnidade();
-    nUtilLogar::CriarLogs();
-    nUtilLogar::LogGeral()->SetEh(false);
-    nUtilLogar::LogSumario()->SetEh(false);
-    auto M = std::make_unique<TnDMConexao>();
-    M->ModoTeste = true;
-    M->TransacoesVerificadas = true;
-    M->VersaoBibliotecaCliente = QStringLiteral("-");
-    M->CharsetVerificado = true;
-    return M;
-}
 
 // One copy per iteration under a new name; Copiar gets the table name.
 template <class F>
@@ -47,8 +30,7 @@ void Copias(benchmark::State& State, TnDMConexao& DM, const char* Prefixo, F&& C
 
 TnDMConexao& Firebird() {
     static std::unique_ptr<TnDMConexao> DM = [] {
-        auto M = NovoModulo();
-        benchdb::ConfigurarFirebird(*M->nSQLConnection, benchdb::FirebirdFetchFile());
+        auto M = benchdb::NovoModuloConexao(benchdb::FirebirdParams(benchdb::FirebirdFetchFile()));
         M->nSQLConnection->Open();
         M->VerCon = FireBirdODS12_0v3_0;
         return M;
@@ -87,14 +69,7 @@ TnDMConexao* PostgreSQL() {
         if (benchdb::PgSchema().Name.isEmpty()) {
             return nullptr;
         }
-        auto M = NovoModulo();
-        const dbdriver::TDriverParams P = benchdb::PgParams();
-        for (const char* Nome : {"DriverID", "Server", "Port", "Database", "User_Name", "Password"}) {
-            if (P.Has(QString::fromLatin1(Nome))) {
-                M->nSQLConnection->Params()->SetValue(QString::fromLatin1(Nome),
-                                                      P.Value(QString::fromLatin1(Nome)));
-            }
-        }
+        auto M = benchdb::NovoModuloConexao(benchdb::PgParams());
         M->nSQLConnection->Open();
         M->ExecuteDirect(QString::fromUtf8(benchdb::PgSchema().SearchPath()));
         return M;

@@ -9,12 +9,8 @@
 #include <memory>
 
 #include "bench/support/BenchDatabases.h"
-#include "core/nUtilLogar.h"
+#include "bench/support/BenchModulo.h"
 #include "data/connection/nDMConexao_U.h"
-#include "data/connection/nSQLConnection_U.h"
-#include "data/nDataInicializacao.h"
-#include "platform/classes/StringList.h"
-#include "platform/db/FDConnection.h"
 
 namespace {
 
@@ -45,21 +41,9 @@ struct TBancoCharset {
 TnDMConexao& Modulo() {
     static TBancoCharset Banco;
     static std::unique_ptr<TnDMConexao> DM = [] {
-        nData::Inicializar();
-        nUtilLogar::IniciarUnidade();
-        nUtilLogar::CriarLogs();
-        nUtilLogar::LogGeral()->SetEh(false);
-        nUtilLogar::LogSumario()->SetEh(false);
-        auto M = std::make_unique<TnDMConexao>();
-        M->ModoTeste = true;
         dbdriver::TDriverParams P = benchdb::PgParams();
         P.SetValue(QStringLiteral("Database"), Banco.Nome);
-        for (const char* Nome : {"DriverID", "Server", "Port", "Database", "User_Name", "Password"}) {
-            if (P.Has(QString::fromLatin1(Nome))) {
-                M->nSQLConnection->Params()->SetValue(QString::fromLatin1(Nome),
-                                                      P.Value(QString::fromLatin1(Nome)));
-            }
-        }
+        auto M = benchdb::NovoModuloConexao(P);
         nDMConexao_U::nDMConexao = M.get();
         return M;
     }();
