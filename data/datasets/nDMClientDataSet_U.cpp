@@ -2,6 +2,7 @@
 
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDataSetProvider_U.h"
+#include "data/datasets/nDefAdic_U.h"
 
 #include <QRegularExpression>
 
@@ -9,12 +10,26 @@
 #include "core/nUtilLogar.h"
 #include "data/connection/nSQLDataSet_U.h"
 
-TARNEX_IMPLEMENT_CLASS(TnDMClientDataSet) {}
+TARNEX_IMPLEMENT_CLASS(TnDMClientDataSet) {
+    P.Object("DefAdic", &TnDMClientDataSet::DefAdic);
+}
 
 TnDMClientDataSet::TnDMClientDataSet(TComponent* AOwner) : TnDMDataSet(AOwner) {
     nClientDataSet = new TnClientDataSet(this);
     nClientDataSet->SetName(QStringLiteral("nClientDataSet"));
     nClientDataSet->SetProvider(nDataSetProvider);
+    FDefAdic = new TnDefAdic(this);
+    FDefAdic->SetSubComponent(true);
+}
+
+void TnDMClientDataSet::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+    TnDMDataSet::GetChildren(
+        [&](TComponent* Child) {
+            if (Child != FDefAdic) {
+                Proc(Child);
+            }
+        },
+        Root);
 }
 
 QString TnDMClientDataSet::ChavePrimaria() const {

@@ -2,7 +2,9 @@
 // TnDMClientDataSet: the table data module. Its client dataset (nClientDataSet) reads through
 // the module's provider from the module's query (both of TnDMDataSet); the module says whether
 // its queries leave out the selection's fixed blocking filter (IIgnoraFixaBloqueio) and names
-// its table's primary key.
+// its table's primary key. Its additional definition DefAdic is a published sub-object, streamed
+// inside the module's record ("DefAdic.Ordem"); a stored record "object DefAdic: TnDefAdic" is read
+// into the same object.
 //
 //   TnDMClientDataSet DM;                 // query on nDMConexao->nSQLConnection
 //   DM.nSQLDataSet->SetCommandText("select * from CLIENTE");
@@ -15,6 +17,7 @@
 #include "data/datasets/nDMDataSet_U.h"
 
 class TnClientDataSet;
+class TnDefAdic;
 
 class TnDMClientDataSet : public TnDMDataSet, public IIgnoraFixaBloqueio {
     TARNEX_CLASS(TnDMClientDataSet, TnDMDataSet)
@@ -23,6 +26,8 @@ public:
 
     // Owned by the module, named "nClientDataSet", its provider nDataSetProvider.
     TnClientDataSet* nClientDataSet = nullptr;
+    // Owned by the module, named "DefAdic", its menus empty.
+    TnDefAdic* DefAdic() const { return FDefAdic; }
 
     // True: queries owned by the module get their SQL without the fixed blocking filter.
     bool IgnoraFixaBloqueio() const override { return FIgnoraFixaBloqueio; }
@@ -57,7 +62,11 @@ public:
     // Raised while the connection module refreshes the table modules (main thread).
     static inline bool Reconfigurando = false;
 
+    // DefAdic is streamed as the published property, not as a child.
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+
 private:
+    TnDefAdic* FDefAdic = nullptr;
     bool FIgnoraFixaBloqueio = false;
     // The module's query text before the last fetch, and the text that fetch ran.
     QString FSQLModulo;

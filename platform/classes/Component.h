@@ -136,6 +136,10 @@ public:
     void SetAncestor(bool Value);
     void SetDesigning(bool Value, bool SetChildren = true);
     void SetInline(bool Value) { SetState(csInline, Value); }
+    // A component its owner makes itself (the platform's csSubComponent style): a stream record
+    // of the same name and class inside the owner is read into it instead of a new one.
+    bool IsSubComponent() const { return FSubComponent; }
+    void SetSubComponent(bool Value) { FSubComponent = Value; }
     void Updating() { SetState(csUpdating, true); }
     void Updated() { SetState(csUpdating, false); }
 
@@ -189,6 +193,7 @@ private:
     std::vector<TComponent*> FFreeNotifies;
     TComponentState FComponentState;
     Integer FDesignInfo = 0;  // see DesignInfo
+    bool FSubComponent = false;
 };
 
 // --- Collections ----------------------------------------------------------------------------------------

@@ -851,6 +851,9 @@ TComponent* TReader::ReadComponent() {
         if (Result == nullptr) {
             throw EReadError(QStringLiteral("Ancestral de '%1' não encontrado").arg(Name));
         }
+    } else if (TComponent* Own = FOwner != nullptr ? FOwner->FindComponent(Name) : nullptr;
+               Own != nullptr && Own->IsSubComponent() && ClassName.compare(QLatin1String(Own->ClassName()), Qt::CaseInsensitive) == 0) {
+        Result = Own;
     } else {
         const TClass Class = FindComponentClass(ClassName, TComponent::StaticClass());
         Created.reset(Class->CreateInstance(FOwner));
@@ -871,7 +874,7 @@ TComponent* TReader::ReadComponent() {
         }
         if ((Flags & ffInherited) == 0) {
             Result->SetName(Name);
-            if (FOwner == FTopRoot && !Name.isEmpty()) {
+            if (FOwner == FTopRoot && !Name.isEmpty() && Created) {
                 FRootChildNames.push_back(Name);
             }
         }

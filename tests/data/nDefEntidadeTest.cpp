@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "data/datasets/nClientDataSet_U/ClientDataSet.h"
+#include "data/datasets/nDMClientDataSet_U.h"
 #include "data/datasets/nDefAdic_U.h"
 #include "data/datasets/nDefEntMenus_U.h"
 #include "data/datasets/nDefEntidade_U.h"
@@ -342,6 +343,48 @@ TEST(nDefAdic, IsNamedDefAdicAndAlwaysWritesItsMenus) {
 }
 
 // Bad streams fail with the streaming layer's error and leave nothing behind.
+// The table data module's own DefAdic: streamed inside the module's record, and a stored record of
+// its own is read into the same object instead of failing on the duplicate name.
+TEST(nDefAdic, TableModuleReadsAStoredDefAdicRecordIntoItsOwn) {
+    TnDMClientDataSet DM;
+    DM.SetName(QStringLiteral("dmCliente"));
+    TnDefAdic* const Def = DM.DefAdic();
+    ASSERT_NE(Def, nullptr);
+    EXPECT_EQ(DM.FindComponent(QStringLiteral("DefAdic")), Def);
+    EXPECT_EQ(Def->Menus()->Count(), 0);
+    const int Componentes = DM.ComponentCount();
+
+    const QByteArray Guardado = Linhas({"object dmCliente: TnDMClientDataSet", "  object DefAdic: TnDefAdic",
+                                        "    Ordem = 'CODIGO'", "    Menus = <", "      item",
+                                        "        Caption = 'Clientes'", "      end>", "  end", "end"});
+    TBytesStream Entrada(Guardado);
+    rtl::ReadComponentText(Entrada, &DM);
+    EXPECT_EQ(DM.DefAdic(), Def);
+    EXPECT_EQ(DM.ComponentCount(), Componentes);
+    EXPECT_EQ(Def->Ordem(), "CODIGO");
+    ASSERT_EQ(Def->Menus()->Count(), 1);
+    EXPECT_EQ(Def->Menus()->Items(0)->Caption(), "Clientes");
+
+    // Written back as the module's property, and read so into another module.
+    const QByteArray Escrito = Texto(&DM);
+    EXPECT_TRUE(Escrito.contains("  DefAdic.Ordem = 'CODIGO'")) << Escrito.toStdString();
+    EXPECT_FALSE(Escrito.contains("object DefAdic")) << Escrito.toStdString();
+    TnDMClientDataSet Outro;
+    TBytesStream Propriedade(Linhas({"object dmCliente: TnDMClientDataSet", "  DefAdic.Ordem = 'NOME'",
+                                     "  DefAdic.Menus = <", "    item", "      Caption = 'Pedidos'", "    end>",
+                                     "end"}));
+    rtl::ReadComponentText(Propriedade, &Outro);
+    EXPECT_EQ(Outro.DefAdic()->Ordem(), "NOME");
+    ASSERT_EQ(Outro.DefAdic()->Menus()->Count(), 1);
+    EXPECT_EQ(Outro.DefAdic()->Menus()->Items(0)->Caption(), "Pedidos");
+
+    // A plain component of that name is still a duplicate.
+    TComponent Dono;
+    new TnDefAdic(&Dono);
+    TBytesStream Repetido(Linhas({"object Dono: TComponent", "  object DefAdic: TnDefAdic", "  end", "end"}));
+    EXPECT_THROW(rtl::ReadComponentText(Repetido, &Dono), EComponentError);
+}
+
 TEST(nDefEntidade, BadStreamsFailWithoutBuildingHalfway) {
     struct Caso {
         const char* Nome;
