@@ -12,3 +12,4 @@
 #include "data/util/nUtilDB/GravarCDS.h"
 #include "data/util/nUtilDB/MoverRegistro.h"
 #include "data/util/nUtilDB/TabelaDoSelect.h"
+#include "data/util/nUtilDB_Fields.h"
