@@ -9,6 +9,7 @@
 #include <QString>
 #include <vector>
 
+#include "core/nUtil/Ganchos.h"
 #include "platform/classes/Component.h"
 
 class TnDM : public TComponent {
@@ -43,3 +44,16 @@ public:
 private:
     bool FControleTempoInvertido = false;
 };
+
+namespace nDM_U {
+// Checks that the user may run the action (raises EnDireitoUsuario when not); empty: allowed.
+inline constinit nUtil::TGanchoRotina<void(TComponent* Acao)> GanchoChecarDireitoAcao;
+
+// The data module of the registered class NomeClasse: the live module named NomeClasse without its
+// first letter ("T") + Sufixo when there is one, else a new one of that name owned as the ad-hoc
+// query modules are (nUtilDB::DonoModulos). Criado tells which. The action's rights are checked
+// first when an action is given. An unknown class raises EClassNotFound; a class that is not a
+// TnDM, "A classe %s não deriva de TnDM!".
+TnDM* CriarDMSufixo(const QString& NomeClasse, TComponent* Acao, const QString& Sufixo, bool& Criado);
+TnDM* CriarDMSufixo(const QString& NomeClasse, TComponent* Acao = nullptr, const QString& Sufixo = QString());
+}  // namespace nDM_U
