@@ -46,6 +46,9 @@ bool MesmoValor(const QString& Texto, const QVariant& Valor) {
 TnFieldsClassInfo::TnFieldsClassInfo() : TStringList(true) {
     SetSorted(true);
     SetDuplicates(dupError);
+    // Sorted: the copy asks it once per property.
+    FLista.SetSorted(true);
+    FLista.SetDuplicates(dupIgnore);
 }
 
 TnFieldsClassInfo::~TnFieldsClassInfo() = default;
@@ -135,10 +138,11 @@ void TnFieldsClassInfo::Configurar(TnClassInfo* Alvo, TnClassInfo* Modelo, TnFie
     }
     TField* const CampoAlvo = CampoDe(Alvo);
     if (!CopiarLista) {
-        // The platform keeps a lookup's wiring in FieldKind and the Lookup*/KeyFields properties.
+        // The platform keeps a lookup's wiring in FieldKind and the Lookup*/KeyFields properties;
+        // DefinicaoConcreta is Definicao again.
         for (const char* Nome : {"DataSet", "Name", "Index", "Size", "Precision", "Required", "FieldName", "Lookup",
                                  "FieldKind", "LookupDataSet", "KeyFields", "LookupKeyFields", "LookupResultField",
-                                 "LookupCache", "OnChange", "Dicionario"}) {
+                                 "LookupCache", "OnChange", "Dicionario", "DefinicaoConcreta"}) {
             FLista.Add(QLatin1String(Nome));
         }
         if (CampoAlvo != nullptr && CampoAlvo->Lookup()) {
