@@ -3,6 +3,8 @@
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDataSetProvider_U.h"
 #include "data/datasets/nDefAdic_U.h"
+#include "data/util/nUtilDB_Fields.h"
+#include "data/util/nUtilDicionario.h"
 
 #include <QRegularExpression>
 
@@ -40,6 +42,8 @@ void TnDMClientDataSet::nClientDataSetOpen() {
     TnDMDataSet::nClientDataSetOpen();
     if (!nClientDataSet->Active()) {
         nClientDataSet->Open();
+        nUtilDicionario::FieldsClassInfo()->Configurar(nClientDataSet);
+        nUtilDB::ConfigurarFields(nClientDataSet);
     }
 }
 

@@ -35,7 +35,8 @@ public:
 
     // The primary-key columns of the module's table, separated by ";"; empty in the base.
     virtual QString ChavePrimaria() const;
-    // Opens nClientDataSet when it is closed.
+    // Opens nClientDataSet when it is closed, then configures its fields from their dictionaries
+    // and sets their valid characters and date handlers (nUtilDB::ConfigurarFields).
     void nClientDataSetOpen() override;
     // Re-opens nClientDataSet with AFirst rows, after ASkip (below 1: none), of the module's query
     // with the condition AFiltro in place of its no-rows condition (WhereNaoTrazNada; added to

@@ -326,4 +326,19 @@ TEST_F(LookupsTest, CriarFieldsLookupPlacesEachLookupAfterItsField) {
     EXPECT_EQ(Cli->DataSetLookup(), P()->FieldByName(QStringLiteral("NOME"))->LookupDataSet());
 }
 
+// Opening a table module's client dataset configures its fields: dictionaries (a missing one is
+// shown) and valid characters.
+TEST_F(LookupsTest, TableModuleConfiguresTheFieldsItOpens) {
+    TField* const Cliente = P()->FieldByName(QStringLiteral("CODCLI"));
+    nUtilDB::Definicao(Cliente)->SetDicionario(QStringLiteral("SEMDICIONARIO"));
+    TField* const Codigo = P()->FieldByName(QStringLiteral("CODIGO"));
+    nUtilDB::Definicao(Codigo)->SetTipoControle(ntcComboBox);
+    Script.ExpectMessage(QStringLiteral("Dicionário não encontrado: SEMDICIONARIO")).Answer(mrOk);
+    Pedidos->nClientDataSetOpen();
+    ASSERT_TRUE(P()->Active());
+    // A combo box accepts every character, more than an integer field's own.
+    EXPECT_TRUE(Codigo->ValidChars().all());
+    EXPECT_FALSE(Cliente->IsValidChar(u'a'));
+}
+
 }  // namespace
