@@ -48,6 +48,7 @@ struct TModulo {
         }
         DSP->SetName(QStringLiteral("DSP"));
         SQLDS->SetSQLConnection(Con);
+        SQLDS->FetchOptions()->SetUnidirectional(true);
         DSP->SetDataSet(SQLDS);
         DSP->SetOptions(TProviderOptions{poAllowCommandText});
         CDS->SetProviderName(QStringLiteral("DSP"));
