@@ -241,10 +241,14 @@ TProviderPacket TDataSetProvider::GetRecords(Integer Count, Integer& RecsOut, TG
     const bool SkipBlobs = FOptions.Contains(poFetchBlobsOnDemand);
     cds::TStore& Store = *Packet.Store;
     while ((Count < 0 || RecsOut < Count) && !FDataSet->Eof()) {
-        TRecordValues Values(Fields.size());
-        for (size_t I = 0; I < Fields.size(); ++I)
-            Values[I] = SkipBlobs && Fields[I]->IsBlob() ? QVariant::fromValue(TBlobNotFetched{})
-                                                         : FDataSet->GetFieldValue(Fields[I]);
+        TRecordValues Values;
+        Values.reserve(Fields.size());
+        for (const TField* F : Fields) {
+            if (SkipBlobs && F->IsBlob())
+                Values.push_back(QVariant::fromValue(TBlobNotFetched{}));
+            else
+                Values.push_back(FDataSet->GetFieldValue(F));
+        }
         Store.NewRow(std::move(Values), nullptr);
         ++RecsOut;
         FDataSet->Next();
