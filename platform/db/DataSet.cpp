@@ -1167,13 +1167,17 @@ void TDataSet::InsertRecord(const QVariantList& Values) {
 
 const QVariant& TDataSet::GetFieldValue(const TField* Field) const {
     if (Field->FFieldNo > 0) {
-        const QVariant& Value = GetDataSlot(Field->FSlot);
-        // One look at the type for both marks.
-        const QMetaType Type = Value.metaType();
-        if (Type == QMetaType::fromType<TFieldDataError>()) {
+        // Browsing reads the current record straight away.
+        const QVariant& Value = FActiveRecord == nullptr && FState == dsBrowse && FCurrent >= 0
+                                    ? InternalGetRecord(FCurrent)[static_cast<size_t>(Field->FSlot)]
+                                    : GetDataSlot(Field->FSlot);
+        // One look at the type for both marks: their types are this program's own, each with
+        // one interface.
+        const QtPrivate::QMetaTypeInterface* Type = Value.metaType().iface();
+        if (Type == QMetaType::fromType<TFieldDataError>().iface()) {
             return FieldDataError(Field, Value);
         }
-        if (Type == QMetaType::fromType<TBlobNotFetched>()) {
+        if (Type == QMetaType::fromType<TBlobNotFetched>().iface()) {
             return FetchedValue(Field, Value);
         }
         return Value;

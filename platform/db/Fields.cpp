@@ -410,9 +410,18 @@ void TField::Notification(TComponent* AComponent, TOperation Operation) {
     }
 }
 
+namespace {
+
+// Out of the read path, which is then small enough to inline.
+[[noreturn, gnu::noinline, gnu::cold]] void NoDataSetError(const TField* Field) {
+    rtl::DatabaseErrorFmt(SNoDataSet, {Field->DisplayName()}, Field);
+}
+
+}  // namespace
+
 const QVariant& TField::Data() const {
     if (FDataSet == nullptr) {
-        rtl::DatabaseErrorFmt(SNoDataSet, {DisplayName()}, this);
+        NoDataSetError(this);
     }
     return FDataSet->GetFieldValue(this);
 }
@@ -924,11 +933,11 @@ void TStringField::SetAsDateTimeValue(TDateTime Value) {
 QVariant TStringField::GetAsVariant() const {
     // One look-up: a stored string that needs no padding is the value itself.
     const QVariant& V = Data();
-    if (IsNullValue(V)) {
-        return rtl::Null();
-    }
     if (const QString* S = Peek<QString>(V); S != nullptr && !(FFixedChar && S->size() < Size())) {
         return V;
+    }
+    if (IsNullValue(V)) {
+        return rtl::Null();
     }
     return GetAsString();
 }
