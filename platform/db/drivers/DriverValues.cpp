@@ -1,6 +1,8 @@
 #include "platform/db/drivers/DriverValues.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/DateTime.h"
@@ -151,6 +153,22 @@ qsizetype DecodeUtf8(const unsigned char* In, qsizetype Size, char16_t* Out) {
         return In < End && *In >= Low && *In <= High ? *In++ & 0x3Fu : ~0u;
     };
     while (In < End) {
+        // ASCII eight bytes at a time.
+        while (End - In >= 8) {
+            std::uint64_t Chunk = 0;
+            std::memcpy(&Chunk, In, 8);
+            if ((Chunk & 0x8080808080808080ULL) != 0) {
+                break;
+            }
+            for (int I = 0; I < 8; ++I) {
+                Out[I] = static_cast<char16_t>(In[I]);
+            }
+            In += 8;
+            Out += 8;
+        }
+        if (In == End) {
+            break;
+        }
         const unsigned Lead = *In++;
         if (Lead < 0x80) {
             *Out++ = static_cast<char16_t>(Lead);
@@ -200,7 +218,9 @@ void PutUtf8(QVariant& Slot, const char* Text, qsizetype Size) {
         S.resize(Size);
         const qsizetype Units = DecodeUtf8(In, Size, reinterpret_cast<char16_t*>(S.data()));
         if (Units >= 0) {
-            S.truncate(Units);
+            if (Units < Size) {
+                S.truncate(Units);
+            }
             return;
         }
     }
