@@ -371,7 +371,14 @@ TEST_F(SQLiteDriverTest, TextsReadOverTheLastRowDecodeAsQStringFromUtf8) {
                                 "\xEF\xBB\xBF" "bom",
                                 "a\xEF\xBB\xBF",
                                 "\xEF\xBF\xBF",
-                                QByteArray("x\0y", 3)};
+                                QByteArray("x\0y", 3),
+                                // Around the eight-byte steps of ASCII.
+                                "0123456789abcdef",
+                                "abcdefg\xC3\xA7h",
+                                "abcdefgh\xC3\xA7ijklmnopq\xE2\x82\xAC",
+                                "0123456789abcdef\xFF",
+                                "01234567\xE2\x82",
+                                "abc"};
     Db->ExecuteDirect(QStringLiteral("CREATE TABLE u (k INTEGER, t TEXT)"), nullptr);
     for (int K = 0; K < int(std::size(Texts)); ++K) {
         Db->ExecuteDirect(QStringLiteral("INSERT INTO u VALUES (%1, CAST(X'%2' AS TEXT))")
