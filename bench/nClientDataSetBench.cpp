@@ -1,7 +1,7 @@
-// TnClientDataSet through a provider on TnSQLDataSet over the embedded Firebird file of
-// bench/support/BenchDatabases.h (100,000 rows; its 10 columns selected twice: 20 columns), logs
-// off. BM_ClientDataSetOpen: rows/s of an open (BM_PlatformClientDataSetOpen: the same through the
-// platform's client dataset). BM_ClientDataSetRefresh/0 and /3: a refresh
+// TnClientDataSet through a provider on a forward-only TnSQLDataSet over the embedded Firebird
+// file of bench/support/BenchDatabases.h (100,000 rows; its 10 columns selected twice: 20
+// columns), logs off. BM_ClientDataSetOpen: rows/s of an open (BM_PlatformClientDataSetOpen: the
+// same through the platform's client dataset). BM_ClientDataSetRefresh/0 and /3: a refresh
 // without and with three secondary indexes (suspended while the rows come again).
 // BM_ClientDataSetLocate: 10,000 Locates on the current index's field over 100,000 rows in memory.
 #include <benchmark/benchmark.h>
