@@ -766,6 +766,7 @@ TnClassInfo::~TnClassInfo() = default;
 void TnClassInfo::Attach(TObject* Instance, TClass Class) {
     FProperties.clear();
     FPropList.clear();
+    FNameIndex.clear();
     FPropListLoaded = false;
     FClientInstance = Instance;
     FClientClass = Class;
@@ -842,14 +843,37 @@ void TnClassInfo::PropertyLoadAll() {
     }
 }
 
-TnPropInfo* TnClassInfo::PropertyByName(const QString& APropName) {
+std::size_t TnClassInfo::TNameHash::operator()(const QString& Name) const {
+    std::size_t Hash = 14695981039346656037ULL;
+    for (const QChar C : Name) {
+        char16_t U = C.unicode();
+        if (U >= u'a' && U <= u'z') {
+            U = static_cast<char16_t>(U - (u'a' - u'A'));
+        }
+        Hash = (Hash ^ U) * 1099511628211ULL;
+    }
+    return Hash;
+}
+
+bool TnClassInfo::TNameEqual::operator()(const QString& A, const QString& B) const {
+    return rtl::SameText(A, B);
+}
+
+Integer TnClassInfo::IndexOfName(const QString& Name) {
     const Integer Count = PropertyCount();
-    for (Integer I = 0; I < Count; ++I) {
-        if (rtl::SameText(FPropList[static_cast<std::size_t>(I)]->Name, APropName)) {
-            return Properties(I);
+    if (FNameIndex.empty() && Count > 0) {
+        FNameIndex.reserve(static_cast<std::size_t>(Count));
+        for (Integer I = 0; I < Count; ++I) {
+            FNameIndex.try_emplace(FPropList[static_cast<std::size_t>(I)]->Name, I);
         }
     }
-    return nullptr;
+    const auto It = FNameIndex.find(Name);
+    return It == FNameIndex.end() ? -1 : It->second;
+}
+
+TnPropInfo* TnClassInfo::PropertyByName(const QString& APropName) {
+    const Integer Index = IndexOfName(APropName);
+    return Index < 0 ? nullptr : Properties(Index);
 }
 
 void TnClassInfo::Exchange(Integer Index1, Integer Index2) {
@@ -862,6 +886,7 @@ void TnClassInfo::Exchange(Integer Index1, Integer Index2) {
     }
     std::swap(FPropList[static_cast<std::size_t>(Index1)], FPropList[static_cast<std::size_t>(Index2)]);
     std::swap(FProperties[static_cast<std::size_t>(Index1)], FProperties[static_cast<std::size_t>(Index2)]);
+    FNameIndex.clear();
 }
 
 void TnClassInfo::SortProperties() {
@@ -944,7 +969,16 @@ QString TnClassInfo::Text() const {
 }
 
 namespace {
-// One target property P from the source's class info (steps c to g of the copy).
+// Kinds whose text is their value one to one are compared and written as values.
+template <class TInfo>
+void AssignValue(TInfo* Target, TInfo* From) {
+    const auto Value = From->Value();
+    if (Target->Value() != Value) {
+        Target->SetValue(Value);
+    }
+}
+
+// One target property P from the source's class info.
 void AssignProperty(TnPropInfo* P, TnClassInfo& Source, TStrings* AList, bool AIsIgnore, bool AListIsFull,
                     const QString& AName) {
     TnPropInfo* S = Source.PropertyByName(P->Name());
@@ -1004,14 +1038,38 @@ void AssignProperty(TnPropInfo* P, TnClassInfo& Source, TStrings* AList, bool AI
             }
             return;
         }
-        default: {
-            // Compared exactly: a change of letter case is a change.
-            const QString Value = S->AsString();
-            if (P->AsString() != Value) {
-                P->SetAsString(Value);
-            }
+        case tkInteger:
+            AssignValue(static_cast<TnIntegerPropInfo*>(P), static_cast<TnIntegerPropInfo*>(S));
             return;
+        case tkInt64:
+            AssignValue(static_cast<TnInt64PropInfo*>(P), static_cast<TnInt64PropInfo*>(S));
+            return;
+        case tkUString:
+            AssignValue(static_cast<TnUStringPropInfo*>(P), static_cast<TnUStringPropInfo*>(S));
+            return;
+        case tkEnumeration: {
+            // By ordinal within one enumeration when the value has a name; otherwise by name.
+            auto* Target = static_cast<TnEnumerationPropInfo*>(P);
+            auto* From = static_cast<TnEnumerationPropInfo*>(S);
+            const TEnumInfo* Enum = From->PropInfo()->Enum;
+            if (Enum != nullptr && Enum == Target->PropInfo()->Enum) {
+                const Integer Value = From->Value();
+                if (Value >= Enum->Min() && Value <= Enum->Max()) {
+                    if (Target->Value() != Value) {
+                        Target->SetValue(Value);
+                    }
+                    return;
+                }
+            }
+            break;
         }
+        default:
+            break;
+    }
+    // Compared exactly: a change of letter case is a change.
+    const QString Value = S->AsString();
+    if (P->AsString() != Value) {
+        P->SetAsString(Value);
     }
 }
 }  // namespace
@@ -1024,24 +1082,24 @@ void TnClassInfo::Assign(TObject* ASource, TStrings* AList, bool AIsIgnore, bool
         Temporary = std::make_unique<TnClassInfo>(ASource);
         Source = Temporary.get();
     }
-    PropertyLoadAll();
+    // The list is checked on the plain property first: the infos of skipped ones are never made.
     const Integer Count = PropertyCount();
     for (Integer I = 0; I < Count; ++I) {
-        TnPropInfo* P = Properties(I);
+        const TPropInfo* Prop = FPropList[static_cast<std::size_t>(I)];
+        if (!Prop->Readable) {
+            continue;
+        }
+        if (AList != nullptr || !AIsIgnore) {
+            const bool Listed =
+                AList != nullptr && AList->IndexOf(AName.isEmpty() ? Prop->Name : AName + Prop->Name) >= 0;
+            if (Listed == AIsIgnore) {
+                continue;
+            }
+        }
         try {
-            if (!P->HasGetProc()) {
-                continue;
-            }
-            if (AIsIgnore) {
-                if (AList != nullptr && AList->IndexOf(AName + P->Name()) >= 0) {
-                    continue;
-                }
-            } else if (AList == nullptr || AList->IndexOf(AName + P->Name()) < 0) {
-                continue;
-            }
-            AssignProperty(P, *Source, AList, AIsIgnore, AListIsFull, AName);
+            AssignProperty(Properties(I), *Source, AList, AIsIgnore, AListIsFull, AName);
         } catch (Exception& E) {
-            E.SetMessage(E.Message() + QStringLiteral("\r\nnTypInfo.Assign da propriedade: ") + P->Name());
+            E.SetMessage(E.Message() + QStringLiteral("\r\nnTypInfo.Assign da propriedade: ") + Prop->Name);
             throw;
         }
     }

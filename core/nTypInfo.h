@@ -19,6 +19,7 @@
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "core/nTipos.h"
@@ -505,12 +506,23 @@ private:
     void CheckObjectAttached() const;
     void LoadPropList();
     void QuickSort(Integer L, Integer R, const TnPropInfoCompare& Compare);
+    Integer IndexOfName(const QString& Name);
+
+    // Property names ignoring ASCII case, as rtl::SameText compares them.
+    struct TNameHash {
+        std::size_t operator()(const QString& Name) const;
+    };
+    struct TNameEqual {
+        bool operator()(const QString& A, const QString& B) const;
+    };
 
     TObject* FClientInstance = nullptr;
     TClass FClientClass = nullptr;
     bool FPropListLoaded = false;
     std::vector<const TPropInfo*> FPropList;
     std::vector<std::unique_ptr<TnPropInfo>> FProperties;
+    // Name to the first position with it; built on the first look-up, dropped when the list changes.
+    std::unordered_map<QString, Integer, TNameHash, TNameEqual> FNameIndex;
 };
 
 // --- Unit routines ----------------------------------------------------------------------------------
