@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <mutex>
+#include <numeric>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -856,7 +857,7 @@ std::size_t TnClassInfo::TNameHash::operator()(const QString& Name) const {
 }
 
 bool TnClassInfo::TNameEqual::operator()(const QString& A, const QString& B) const {
-    return rtl::SameText(A, B);
+    return A == B || rtl::SameText(A, B);
 }
 
 Integer TnClassInfo::IndexOfName(const QString& Name) {
@@ -969,22 +970,50 @@ QString TnClassInfo::Text() const {
 }
 
 namespace {
-// Kinds whose text is their value one to one are compared and written as values.
-template <class TInfo>
-void AssignValue(TInfo* Target, TInfo* From) {
-    const auto Value = From->Value();
-    if (Target->Value() != Value) {
-        Target->SetValue(Value);
+// Integers, strings and enumerations are compared and written as values, on the two objects
+// directly: their text is their value one to one (enumerations when both are of one type and the
+// value has a name). False for other kinds, and when an object is missing.
+bool AssignPlainValue(const TPropInfo& To, TObject* Target, TnPropInfo* S) {
+    TObject* const Origin = S->Owner()->ClientInstance();
+    if (Target == nullptr || Origin == nullptr) {
+        return false;
+    }
+    const TPropInfo& From = *S->PropInfo();
+    switch (To.Kind) {
+        case tkInteger:
+        case tkEnumeration: {
+            const Integer Value = static_cast<Integer>(From.GetOrd(Origin));
+            if (To.Kind == tkEnumeration &&
+                (From.Enum == nullptr || From.Enum != To.Enum || Value < From.Enum->Min() || Value > From.Enum->Max())) {
+                return false;
+            }
+            if (static_cast<Integer>(To.GetOrd(Target)) != Value) {
+                To.SetOrd(Target, Value);
+            }
+            return true;
+        }
+        case tkInt64: {
+            const Int64 Value = From.GetInt64(Origin);
+            if (To.GetInt64(Target) != Value) {
+                To.SetInt64(Target, Value);
+            }
+            return true;
+        }
+        case tkUString: {
+            const QString Value = From.GetStr(Origin);
+            if (To.GetStr(Target) != Value) {
+                To.SetStr(Target, Value);
+            }
+            return true;
+        }
+        default:
+            return false;
     }
 }
 
-// One target property P from the source's class info.
-void AssignProperty(TnPropInfo* P, TnClassInfo& Source, TStrings* AList, bool AIsIgnore, bool AListIsFull,
+// Target property P from S, the source's property of the same name and kind.
+void AssignProperty(TnPropInfo* P, TnPropInfo* S, TStrings* AList, bool AIsIgnore, bool AListIsFull,
                     const QString& AName) {
-    TnPropInfo* S = Source.PropertyByName(P->Name());
-    if (S == nullptr || (!S->HasSetProc() && S->Kind() != tkClass) || S->Kind() != P->Kind()) {
-        return;
-    }
     switch (P->Kind()) {
         case tkClass: {
             auto* Target = static_cast<TnClassPropInfo*>(P);
@@ -1038,31 +1067,6 @@ void AssignProperty(TnPropInfo* P, TnClassInfo& Source, TStrings* AList, bool AI
             }
             return;
         }
-        case tkInteger:
-            AssignValue(static_cast<TnIntegerPropInfo*>(P), static_cast<TnIntegerPropInfo*>(S));
-            return;
-        case tkInt64:
-            AssignValue(static_cast<TnInt64PropInfo*>(P), static_cast<TnInt64PropInfo*>(S));
-            return;
-        case tkUString:
-            AssignValue(static_cast<TnUStringPropInfo*>(P), static_cast<TnUStringPropInfo*>(S));
-            return;
-        case tkEnumeration: {
-            // By ordinal within one enumeration when the value has a name; otherwise by name.
-            auto* Target = static_cast<TnEnumerationPropInfo*>(P);
-            auto* From = static_cast<TnEnumerationPropInfo*>(S);
-            const TEnumInfo* Enum = From->PropInfo()->Enum;
-            if (Enum != nullptr && Enum == Target->PropInfo()->Enum) {
-                const Integer Value = From->Value();
-                if (Value >= Enum->Min() && Value <= Enum->Max()) {
-                    if (Target->Value() != Value) {
-                        Target->SetValue(Value);
-                    }
-                    return;
-                }
-            }
-            break;
-        }
         default:
             break;
     }
@@ -1097,7 +1101,13 @@ void TnClassInfo::Assign(TObject* ASource, TStrings* AList, bool AIsIgnore, bool
             }
         }
         try {
-            AssignProperty(Properties(I), *Source, AList, AIsIgnore, AListIsFull, AName);
+            TnPropInfo* S = Source->PropertyByName(Prop->Name);
+            if (S == nullptr || (!S->HasSetProc() && S->Kind() != tkClass) || S->Kind() != Prop->Kind) {
+                continue;
+            }
+            if (!AssignPlainValue(*Prop, FClientInstance, S)) {
+                AssignProperty(Properties(I), S, AList, AIsIgnore, AListIsFull, AName);
+            }
         } catch (Exception& E) {
             E.SetMessage(E.Message() + QStringLiteral("\r\nnTypInfo.Assign da propriedade: ") + Prop->Name);
             throw;
@@ -1137,12 +1147,7 @@ TnStringArray GetEnumNames(const TEnumInfo* TypeInfo) {
     if (TypeInfo == nullptr) {
         throw EnTypInfo(NotEnumerationText);
     }
-    TnStringArray Result;
-    Result.reserve(TypeInfo->Count());
-    for (int I = TypeInfo->Min(); I <= TypeInfo->Max(); ++I) {
-        Result.append(TypeInfo->NameOf(I));
-    }
-    return Result;
+    return TnStringArray(TypeInfo->Names().begin(), TypeInfo->Names().end());
 }
 
 TnStringArray GetEnumNames(const TPropInfo* Prop) {
@@ -1156,11 +1161,8 @@ TnIntegerArray GetEnumValues(const TEnumInfo* TypeInfo) {
     if (TypeInfo == nullptr) {
         throw EnTypInfo(NotEnumerationText);
     }
-    TnIntegerArray Result;
-    Result.reserve(TypeInfo->Count());
-    for (int I = TypeInfo->Min(); I <= TypeInfo->Max(); ++I) {
-        Result.append(I);
-    }
+    TnIntegerArray Result(TypeInfo->Count());
+    std::iota(Result.begin(), Result.end(), TypeInfo->Min());
     return Result;
 }
 
