@@ -32,8 +32,8 @@ void Preencher(TDataSet& DS, bool ComDicionario) {
     }
 }
 
-// Aim: under 1 ms per dataset; about 1.7 ms on the build machine, most of it in the property
-// copy of TnClassInfo::Assign (names searched one by one, values compared as texts).
+// Aim: under 1 ms per dataset; about 0.8 ms on the build machine, most of it in the property
+// copy of TnClassInfo::Assign (the skip list's binary searches, the target's class infos).
 void BM_ConfigurarDataSet(benchmark::State& State) {
     TkbmMemTable Modelos;
     Preencher(Modelos, false);

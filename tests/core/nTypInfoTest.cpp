@@ -399,6 +399,8 @@ TEST(TnClassInfo, SortingMovesTheCreatedInfosWithTheirEntries) {
               [](const QString& A, const QString& B) { return rtl::CompareText(A, B) < 0; });
     EXPECT_EQ(Names, Expected);
     EXPECT_EQ(Info.PropertyByName("Texto"), Texto);
+    EXPECT_EQ(Info.PropertyByName("tEXTO"), Texto);
+    EXPECT_EQ(Info.PropertyByName("Textos"), nullptr);
 
     Info.CustomSortProperties(
         [](TnPropInfo* A, TnPropInfo* B) { return rtl::CompareText(B->Name(), A->Name()); });
@@ -696,6 +698,19 @@ TEST_F(nTypInfoAssign, ReadOnlySourcePropertiesAreSkipped) {
     Destino.FFixo = 2;
     nTypInfo::AssignObject(&Origem, &Destino);
     EXPECT_EQ(Destino.FFixo, 2);
+}
+
+// An ordinal without a name goes by name, as any text: the empty name is refused.
+TEST_F(nTypInfoAssign, EnumerationValueWithoutANameIsRefused) {
+    Origem.Cor = static_cast<TnTesteCor>(7);
+    Destino.Cor = ncVerde;
+    try {
+        nTypInfo::AssignObjectProps(&Origem, &Destino, "Cor", false);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EPropertyConvertError& E) {
+        EXPECT_EQ(E.Message(), "Elemento de propriedade inválido: \r\nnTypInfo.Assign da propriedade: Cor");
+    }
+    EXPECT_EQ(Destino.Cor, ncVerde);
 }
 
 TEST_F(nTypInfoAssign, ErrorsNameThePropertyPathAndKeepTheClass) {
