@@ -33,7 +33,7 @@ void Preencher(TDataSet& DS, bool ComDicionario) {
 }
 
 // Aim: under 1 ms per dataset; about 0.8 ms on the build machine, most of it in the property
-// copy of TnClassInfo::Assign (the skip list's binary searches, the target's class infos).
+// copy of TnClassInfo::Assign (the skip list's binary searches, then the property name look-ups).
 void BM_ConfigurarDataSet(benchmark::State& State) {
     TkbmMemTable Modelos;
     Preencher(Modelos, false);
