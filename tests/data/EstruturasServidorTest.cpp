@@ -82,6 +82,8 @@ public:
         DM->ModoTeste = true;
         DM->TransacoesVerificadas = true;
         DM->VersaoBibliotecaCliente = QStringLiteral("-");
+        // The test databases have the server's C locale; the character-set check has tests of its own.
+        DM->CharsetVerificado = true;
         Configurar(*DM->nSQLConnection);
         nDMConexao_U::nDMConexao = DM.get();
         // Connecting sets the current database kind.

@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include <unistd.h>
+
 #if defined(TARNEX_TEST_APP_CORE)
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
@@ -22,6 +24,18 @@ using TestApplication = QApplication;
 #endif
 
 namespace {
+// A test that ends the program (std::exit, as rtl::Halt does) before the run is over would
+// otherwise leave exit code 0 and count as passed: such an early end exits with code 3.
+pid_t MainPid = 0;
+bool RunOver = false;
+void EndedEarly() {
+    if (!RunOver && ::getpid() == MainPid) {
+        std::fprintf(stderr, "the test program ended before its tests finished (exit called)\n");
+        std::fflush(stderr);
+        ::_exit(3);
+    }
+}
+
 std::filesystem::path MakePrivateFolder() {
     const char* base = std::getenv("TMPDIR");
     std::string templ = std::string(base && *base ? base : "/tmp") + "/tarnex-test-XXXXXX";
@@ -51,6 +65,11 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     ::testing::InitGoogleTest(&argc, argv);
+    if (!::testing::GTEST_FLAG(internal_run_death_test).empty()) {
+        RunOver = true;  // a death test's own process: its exit is the test
+    }
+    MainPid = ::getpid();
+    std::atexit(EndedEarly);
     int rc;
     {
 #if defined(TARNEX_TEST_APP_CORE) || defined(TARNEX_TEST_APP_GUI) || defined(TARNEX_TEST_APP_WIDGETS)
@@ -58,6 +77,7 @@ int main(int argc, char** argv) {
 #endif
         rc = RUN_ALL_TESTS();
     }
+    RunOver = true;
     if (!std::getenv("TARNEX_KEEP_TEST_HOME")) {
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
