@@ -427,6 +427,7 @@ std::unique_ptr<TClientDataSet::TIndex> TClientDataSet::MakeIndex(const TIndexDe
             K.TypeId = StorageTypeId(K.Kind);
             K.Descending = C.Descending || Def.Options().Contains(ixDescending);
             K.CaseInsensitive = C.CaseInsensitive || Def.Options().Contains(ixCaseInsensitive);
+            K.Ordinal = FOrdinalKeys;
             Index->Keys.push_back(K);
         }
     }
@@ -542,6 +543,20 @@ void TClientDataSet::SetIndexFieldNames(const QString& Value) {
     Def.FFields = Value;
     FFieldsIndex = MakeIndex(Def);
     ChooseIndex(FFieldsIndex.get(), QString(), Value);
+}
+
+void TClientDataSet::SetOrdinalKeys(bool Value) {
+    if (Value == FOrdinalKeys)
+        return;
+    if (FOpen)
+        CheckBrowseMode();
+    FOrdinalKeys = Value;
+    if (!FOpen)
+        return;
+    InvalidateIndexes();
+    FRangeActive = false;
+    RebuildView();
+    ViewChanged(false);
 }
 
 void TClientDataSet::ChooseIndex(TIndex* Index, const QString& Name, const QString& FieldNames) {
@@ -1000,8 +1015,10 @@ void TClientDataSet::CloneCursor(TClientDataSet* Source, bool Reset, bool KeepSe
         FIndexName = IndexName;
         FIndexFieldNames = IndexFields;
     }
-    if (!KeepSettings)
+    if (!KeepSettings) {
         FReadOnly = Source->FReadOnly;
+        FOrdinalKeys = Source->FOrdinalKeys;
+    }
     FLogChanges = Source->FLogChanges;
     Attach(Source->FStore);
     try {

@@ -104,6 +104,11 @@ public:
     const QString& IndexFieldNames() const { return FIndexFieldNames; }
     virtual void SetIndexFieldNames(const QString& Value);
     // Fields of the current index (0 in the default order).
+    // Text keys of every index compare by UTF-16 code unit instead of AnsiCompareStr /
+    // AnsiCompareText (order, key search, ranges and Locate on the index); off by default. On an
+    // open dataset the indexes are sorted again.
+    bool OrdinalKeys() const { return FOrdinalKeys; }
+    void SetOrdinalKeys(bool Value);
     Integer IndexFieldCount() const;
     TField* IndexFields(Integer Index) const;
     void GetIndexNames(TStrings* List) const;
@@ -312,6 +317,7 @@ private:
     TRecordValues FNullRecord;
     bool FLogChanges = true;
     bool FReadOnly = false;
+    bool FOrdinalKeys = false;
     bool FHitEOF = true;
     bool FOpen = false;
     QString FProviderName;

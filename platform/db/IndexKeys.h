@@ -1,8 +1,9 @@
 #pragma once
 // Index keys shared by the in-memory datasets: field lists with per-field options ("NOME:DC",
 // D descending, C case-insensitive, N none), key comparison on record slots (nulls first, texts
-// by AnsiCompareStr/AnsiCompareText, numbers and dates by value, a descending field reversing its
-// whole order) and key values converted to the slot's storage type.
+// by AnsiCompareStr/AnsiCompareText, or by UTF-16 code unit for an ordinal key, numbers and dates
+// by value, a descending field reversing its whole order) and key values converted to the slot's
+// storage type.
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -111,11 +112,13 @@ struct TKeyField {
     int TypeId = QMetaType::UnknownType;
     bool Descending = false;
     bool CaseInsensitive = false;
+    // Texts by UTF-16 code unit (case folded first when CaseInsensitive), not by locale.
+    bool Ordinal = false;
 };
 
 inline bool SameKey(const TKeyField& A, const TKeyField& B) {
     return A.Slot == B.Slot && A.Descending == B.Descending &&
-           (A.Kind != kkString || A.CaseInsensitive == B.CaseInsensitive);
+           (A.Kind != kkString || (A.CaseInsensitive == B.CaseInsensitive && A.Ordinal == B.Ordinal));
 }
 
 using TKeys = std::vector<TKeyField>;
@@ -138,11 +141,15 @@ inline int Order(const T& A, const T& B) {
     return A < B ? -1 : (B < A ? 1 : 0);
 }
 
+inline int CompareTexts(QStringView A, QStringView B, const TKeyField& K) {
+    if (K.Ordinal)
+        return A.compare(B, K.CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return K.CaseInsensitive ? rtl::AnsiCompareText(A, B) : rtl::AnsiCompareStr(A, B);
+}
+
 inline int CompareGeneric(const QVariant& A, const QVariant& B, const TKeyField& K) {
     if (K.Kind == kkString) {
-        const QString SA = rtl::VarToStr(A);
-        const QString SB = rtl::VarToStr(B);
-        return K.CaseInsensitive ? rtl::AnsiCompareText(SA, SB) : rtl::AnsiCompareStr(SA, SB);
+        return CompareTexts(rtl::VarToStr(A), rtl::VarToStr(B), K);
     }
     switch (rtl::VarCompare(A, B)) {
         case vrLessThan:
@@ -158,8 +165,7 @@ inline int CompareGeneric(const QVariant& A, const QVariant& B, const TKeyField&
 inline int CompareStored(const void* A, const void* B, const TKeyField& K) {
     switch (K.Kind) {
         case kkString:
-            return K.CaseInsensitive ? rtl::AnsiCompareText(At<QString>(A), At<QString>(B))
-                                     : rtl::AnsiCompareStr(At<QString>(A), At<QString>(B));
+            return CompareTexts(At<QString>(A), At<QString>(B), K);
         case kkInt:
             return Order(At<int>(A), At<int>(B));
         case kkInt64:
@@ -198,7 +204,8 @@ inline int CompareField(const QVariant& A, const QVariant& B, const TKeyField& K
 }
 
 // A record value against a text prefix: the value cut to the prefix's length, letters folded
-// (so that both case options give a contiguous run in the index).
+// (so that both case options give a contiguous run in the index); an ordinal key compares the
+// cut value as it orders its texts, the only way its run is contiguous.
 inline int ComparePrefix(const QVariant& Value, const QVariant& Prefix, const TKeyField& K) {
     const bool NullA = IsNullValue(Value);
     const bool NullB = IsNullValue(Prefix);
@@ -208,7 +215,8 @@ inline int ComparePrefix(const QVariant& Value, const QVariant& Prefix, const TK
     } else {
         const QString Text = rtl::VarToStr(Value);
         const QString Start = rtl::VarToStr(Prefix);
-        R = rtl::AnsiCompareText(Text.left(Start.size()), Start);
+        const QStringView Cut = QStringView(Text).left(Start.size());
+        R = K.Ordinal ? CompareTexts(Cut, Start, K) : rtl::AnsiCompareText(Cut, Start);
     }
     return K.Descending ? -R : R;
 }
@@ -328,7 +336,7 @@ inline int CompareCells(const TSortCell& A, const TSortCell& B, const TKeyField&
     } else {
         switch (K.Kind) {
             case kkString:
-                R = K.CaseInsensitive ? rtl::AnsiCompareText(*A.S, *B.S) : rtl::AnsiCompareStr(*A.S, *B.S);
+                R = CompareTexts(*A.S, *B.S, K);
                 break;
             case kkDouble:
             case kkDateTime:
@@ -403,10 +411,8 @@ void SortRows(std::vector<Row*>& Rows, const TKeys& Keys) {
             Texts.emplace_back(Units.data() + Offset, T.size());
             Offset += T.size();
         }
-        const bool Ci = Keys[k].CaseInsensitive;
-        auto Compare = [Ci](QStringView A, QStringView B) {
-            return Ci ? rtl::AnsiCompareText(A, B) : rtl::AnsiCompareStr(A, B);
-        };
+        const TKeyField& Key = Keys[k];
+        auto Compare = [&Key](QStringView A, QStringView B) { return CompareTexts(A, B, Key); };
         std::vector<size_t> Sorted(Texts.size());
         std::iota(Sorted.begin(), Sorted.end(), size_t{0});
         // Merge sort: fewer comparisons than introsort, and no worst case on ordered input.

@@ -8,6 +8,7 @@
 #include "platform/classes/StringList.h"
 #include "platform/db/DBClient.h"
 #include "platform/db/Fields.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
 
 namespace {
@@ -492,6 +493,100 @@ TEST_F(ClientKeys, LocateOnTheIndexAndOff) {
     EXPECT_EQ(Here(), "C1");
     EXPECT_TRUE(D.Locate(QStringLiteral("COD"), 5));
     EXPECT_EQ(Here(), "B5");
+}
+
+// --- Ordinal keys ----------------------------------------------------------------------------------------
+
+// With OrdinalKeys texts order by UTF-16 code unit; without, as AnsiCompareStr does.
+TEST(ClientDataSetOrdinalKeys, OrdersTextsByCodeUnitOnlyWhenOn) {
+    struct TPair {
+        const char* Low;  // lower of the two by code unit
+        const char* High;
+    };
+    const TPair Pairs[] = {{"AB", "A_B"}, {"B", "a"}, {"f", "é"}, {"Z", "É"}, {"e", "é"}, {"É", "é"}};
+    for (const TPair& P : Pairs) {
+        const QString Low = QString::fromUtf8(P.Low);
+        const QString High = QString::fromUtf8(P.High);
+        SCOPED_TRACE(Text(Low + u' ' + High));
+        ASSERT_LT(Low.compare(High), 0);
+        for (const bool Ordinal : {true, false}) {
+            SCOPED_TRACE(Ordinal);
+            TClientDataSet D;
+            D.FieldDefs()->Add(QStringLiteral("NOME"), ftString, 10);
+            D.CreateDataSet();
+            D.AppendRecord({High});
+            D.AppendRecord({Low});
+            D.SetOrdinalKeys(Ordinal);
+            D.SetIndexFieldNames(QStringLiteral("NOME"));
+            const bool LowFirst = Ordinal || rtl::AnsiCompareStr(Low, High) < 0;
+            D.First();
+            EXPECT_EQ(D.FieldByName(QStringLiteral("NOME"))->AsString(), LowFirst ? Low : High);
+            EXPECT_TRUE(D.FindKey({High}));
+            EXPECT_EQ(D.RecNo(), LowFirst ? 2 : 1);
+        }
+    }
+    // Pairs that the switch turns round.
+    EXPECT_LT(rtl::AnsiCompareStr(QStringLiteral("a"), QStringLiteral("B")), 0);
+    EXPECT_LT(rtl::AnsiCompareStr(QString::fromUtf8("é"), QString::fromUtf8("É")), 0);
+}
+
+// Key search, ranges and Locate follow the ordinal order; switching re-sorts an open dataset and
+// a clone takes the switch.
+TEST(ClientDataSetOrdinalKeys, SearchRangesLocateAndSwitching) {
+    TClientDataSet D;
+    D.FieldDefs()->Add(QStringLiteral("NOME"), ftString, 10);
+    D.FieldDefs()->Add(QStringLiteral("COD"), ftInteger);
+    D.CreateDataSet();
+    const char* Names[] = {"a", "Á", "Ab", "B", "A_", "AB", "b"};
+    int Cod = 0;
+    for (const char* N : Names)
+        D.AppendRecord({QString::fromUtf8(N), ++Cod});
+    const auto Rows = [](TClientDataSet& DS) {
+        QStringList Result;
+        for (DS.First(); !DS.Eof(); DS.Next())
+            Result << DS.FieldByName(QStringLiteral("NOME"))->AsString();
+        DS.First();
+        return Result;
+    };
+    D.SetIndexFieldNames(QStringLiteral("NOME"));
+    const QStringList Ansi = Rows(D);
+    D.SetOrdinalKeys(true);
+    const QStringList Ordinal{"AB", "A_", "Ab", "B", "a", "b", QString::fromUtf8("Á")};
+    EXPECT_EQ(Rows(D), Ordinal);
+    EXPECT_NE(Ansi, Ordinal);
+
+    D.FindNearest({"A`"});  // between "A_" and "Ab"
+    EXPECT_EQ(D.FieldByName(QStringLiteral("NOME"))->AsString(), "Ab");
+    EXPECT_TRUE(D.FindKey({QString::fromUtf8("Á")}));
+    EXPECT_EQ(D.RecNo(), 7);
+    EXPECT_TRUE(D.Locate(QStringLiteral("NOME"), "A_"));
+    EXPECT_EQ(D.FieldByName(QStringLiteral("COD"))->AsInteger(), 5);
+    // A prefix is one run in code-unit order: "A" gives "AB" first, "a" gives "a" (not "AB").
+    EXPECT_TRUE(D.Locate(QStringLiteral("NOME"), "A", {loPartialKey}));
+    EXPECT_EQ(D.FieldByName(QStringLiteral("NOME"))->AsString(), "AB");
+    EXPECT_TRUE(D.Locate(QStringLiteral("NOME"), "a", {loPartialKey}));
+    EXPECT_EQ(D.FieldByName(QStringLiteral("NOME"))->AsString(), "a");
+    EXPECT_FALSE(D.Locate(QStringLiteral("NOME"), "AC", {loPartialKey}));
+
+    D.SetRange({"A"}, {"B"});
+    EXPECT_EQ(Rows(D), (QStringList{"AB", "A_", "Ab", "B"}));
+    D.AppendRecord({"Az", 8});
+    D.AppendRecord({"az", 9});  // outside the range
+    EXPECT_EQ(Rows(D), (QStringList{"AB", "A_", "Ab", "Az", "B"}));
+    D.CancelRange();
+
+    TClientDataSet Clone;
+    Clone.CloneCursor(&D, false, false);
+    EXPECT_TRUE(Clone.OrdinalKeys());
+    EXPECT_EQ(Rows(Clone), Rows(D));
+
+    // Case-insensitive keys fold to lower case, then compare code units ('_' < 'b').
+    D.SetIndexFieldNames(QStringLiteral("NOME:C;COD"));
+    EXPECT_EQ(Rows(D), (QStringList{"a", "A_", "Ab", "AB", "Az", "az", "B", "b", QString::fromUtf8("Á")}));
+
+    D.SetIndexFieldNames(QStringLiteral("NOME"));
+    D.SetOrdinalKeys(false);
+    EXPECT_FALSE(Rows(D).startsWith(QStringLiteral("AB")));
 }
 
 // --- Cloned cursors --------------------------------------------------------------------------------------
