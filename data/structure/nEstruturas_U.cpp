@@ -75,6 +75,7 @@ QString IndexarEstrutura(TnClientDataSet* DataSet, TnPegarEstrutura Tipo, TTipoC
         }
     }
     const QString Nomes = Campos.join(u';');
+    DataSet->SetOrdinalKeys(true);
     DataSet->SetIndexFieldNames(Nomes);
     return Nomes;
 }

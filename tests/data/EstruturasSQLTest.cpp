@@ -90,6 +90,27 @@ TEST_F(EstruturasSQL, DatasetsIndexedOnKeysAndMatrixFreed) {
     }
 }
 
+// Key texts order by code unit whatever order the rows came in (upper case before lower case,
+// '_' after the upper-case letters, accented letters after the ASCII ones), and key search
+// follows that order.
+TEST_F(EstruturasSQL, DatasetsOrderKeyTextsByCodeUnit) {
+    TnClientDataSet D;
+    D.FieldDefs()->Add(QStringLiteral("TAB_KEY"), ftString, 64);
+    D.CreateDataSet();
+    for (const char* Nome : {"cliente", "CLIENTE_HS", "CLIENTEHS", "Ação", "CLIENTE", "USR_X", "ACAO"})
+        D.AppendRecord({QString::fromUtf8(Nome)});
+    EXPECT_EQ(nEstruturas::IndexarEstrutura(&D, npeTabela, TTipoCon::FireBird), u"TAB_KEY");
+    EXPECT_TRUE(D.OrdinalKeys());
+    QStringList Ordem;
+    for (D.First(); !D.Eof(); D.Next())
+        Ordem << D.FieldByName(QStringLiteral("TAB_KEY"))->AsString();
+    EXPECT_EQ(Ordem.join(u' '), QString::fromUtf8("ACAO A\u00e7\u00e3o CLIENTE CLIENTEHS CLIENTE_HS USR_X cliente"));
+    EXPECT_TRUE(D.FindKey({QStringLiteral("CLIENTE_HS")}));
+    EXPECT_EQ(D.RecNo(), 5);
+    EXPECT_TRUE(D.Locate(QStringLiteral("TAB_KEY"), QStringLiteral("CLIENTE"), {loPartialKey}));
+    EXPECT_EQ(D.RecNo(), 3);
+}
+
 // The kind of a structure folder comes from the first column's width of the first loaded dataset
 // that decides; a width that does not decide passes the question on.
 TEST_F(EstruturasSQL, StructureFolderKindFromTheFirstColumnWidth) {

@@ -267,7 +267,10 @@ TEST_P(EstruturasServidor, HistoryFlagAndNameFilters) {
     EXPECT_EQ(Nomes(Linha[npeTabela]), (QStringList{N("CLIENTE"), N("CLIENTEHS"), N("PEDIDO"), N("USR_X")}));
     EXPECT_EQ(Nomes(Linha[npeTabelaCampo]).count(N("CLIENTEHS")), 3);
     EXPECT_EQ(Nomes(Linha[npeTabelaChavePrimaria]).count(N("CLIENTEHS")), 2);
-    EXPECT_EQ(Nomes(Linha[npeGatilho]), (QStringList{N("TR_CLIENTE_BIU"), N("TR_CLIENTEHS"), N("TR_PEDIDO_AD")}));
+    // By code unit: '_' sorts after upper-case letters and before lower-case ones.
+    EXPECT_EQ(Nomes(Linha[npeGatilho]),
+              PG() ? (QStringList{N("TR_CLIENTE_BIU"), N("TR_CLIENTEHS"), N("TR_PEDIDO_AD")})
+                   : (QStringList{N("TR_CLIENTEHS"), N("TR_CLIENTE_BIU"), N("TR_PEDIDO_AD")}));
     EXPECT_EQ(Linha[npeIndice], nullptr);
     nEstruturas::LiberarEstruturas(Linha);
 
