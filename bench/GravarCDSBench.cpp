@@ -7,11 +7,10 @@
 #include <memory>
 
 #include "bench/support/BenchDatabases.h"
-#include "core/nUtilLogar.h"
+#include "bench/support/BenchModulo.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "data/datasets/nClientDataSet_U.h"
-#include "data/nDataInicializacao.h"
 #include "data/util/nUtilDB/GravarCDS.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/DateTime.h"
@@ -62,19 +61,6 @@ const QString Colunas = QStringLiteral(
     "(CODIGO integer not null primary key, I2 bigint, N1 double precision, V1 varchar(40), V2 varchar(40), "
     "D1 timestamp, I3 integer, V3 varchar(20))");
 
-std::unique_ptr<TnDMConexao> NovoModulo() {
-    nData::Inicializar();
-    nUtilLogar::IniciarUnidade();
-    nUtilLogar::CriarLogs();
-    nUtilLogar::LogGeral()->SetEh(false);
-    nUtilLogar::LogSumario()->SetEh(false);
-    auto M = std::make_unique<TnDMConexao>();
-    M->ModoTeste = true;
-    M->TransacoesVerificadas = true;
-    M->VersaoBibliotecaCliente = QStringLiteral("-");
-    return M;
-}
-
 void Gravar(benchmark::State& State, TnDMConexao& DM, const QString& Tabela, bool Teste) {
     nDMConexao_U::nDMConexao = &DM;
     TnClientDataSet& D = Origem();
@@ -104,10 +90,7 @@ TnDMConexao& Firebird() {
         auto Criar = dbdriver::Connect(benchdb::FirebirdParams(Arquivo, true));
         Criar->ExecuteDirect(QStringLiteral("create table G ") + Colunas, nullptr);
         Criar.reset();
-        auto M = NovoModulo();
-        M->nSQLConnection->SetDriverName(QStringLiteral("FB"));
-        M->nSQLConnection->Params()->SetValue(QStringLiteral("Database"), Arquivo);
-        M->nSQLConnection->Params()->SetValue(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+        auto M = benchdb::NovoModuloConexao(benchdb::FirebirdParams(Arquivo));
         M->nSQLConnection->Open();
         return M;
     }();
@@ -116,15 +99,7 @@ TnDMConexao& Firebird() {
 
 TnDMConexao& PostgreSQL() {
     static std::unique_ptr<TnDMConexao> DM = [] {
-        auto M = NovoModulo();
-        const dbdriver::TDriverParams P = benchdb::PgParams();
-        for (const QString& Nome : {QStringLiteral("DriverID"), QStringLiteral("Server"), QStringLiteral("Port"),
-                                    QStringLiteral("Database"), QStringLiteral("User_Name"),
-                                    QStringLiteral("Password")}) {
-            if (P.Has(Nome)) {
-                M->nSQLConnection->Params()->SetValue(Nome, P.Value(Nome));
-            }
-        }
+        auto M = benchdb::NovoModuloConexao(benchdb::PgParams());
         M->nSQLConnection->Open();
         M->nSQLConnection->ExecuteDirect(QStringLiteral("create table %1.G ").arg(benchdb::PgSchema().Name) + Colunas);
         return M;

@@ -298,8 +298,7 @@ void TnDMConexao::ExecutarBackup(const QString& Banco, const QString& Usuario, c
         };
         const QString Msg = Normalizar(rtl::ExceptionMessage(E));
         if (!DaOpcao || (!Msg.contains(Normalizar(QStringLiteral("gbak: ERROR: cannot open backup file ") + Arquivo)) &&
-                         !Msg.contains(Normalizar(QStringLiteral(
-                             "gbak: ERROR:size specification either missing or incorrect for file"))))) {
+                         !Msg.contains(Normalizar(QStringLiteral("either missing or incorrect for file"))))) {
             throw;
         }
         Arquivo = MontarDestinoBackup(Banco, Destino, Local, QVariant(), Momento);

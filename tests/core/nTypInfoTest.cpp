@@ -693,7 +693,7 @@ TEST_F(nTypInfoAssign, SharedObjectIsNotRecursedIntoAndMissingOneIsTaken) {
     EXPECT_EQ(Vazio.Vinculo, &Comum);
 }
 
-TEST_F(nTypInfoAssign, ReadOnlySourcePropertiesAreSkipped) {
+TEST_F(nTypInfoAssign, ReadOnlySourcePropertiesAreLeftAlone) {
     Origem.FFixo = 1;
     Destino.FFixo = 2;
     nTypInfo::AssignObject(&Origem, &Destino);

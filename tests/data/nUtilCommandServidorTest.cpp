@@ -112,7 +112,7 @@ TEST_P(nUtilCommandServidorTest, SelfExecutingBlocksRunWhenFullAndKeepAFailedBlo
     EXPECT_EQ(A.BlockList()[0]->Commands().size(), 1);
 }
 
-TEST_P(nUtilCommandServidorTest, DuplicatesAndMissingForeignKeysAreSkipped) {
+TEST_P(nUtilCommandServidorTest, DuplicatesAndMissingForeignKeysArePassedOver) {
     Banco.DM->StartTransaction(1);
     const TnDBErrosSet Ignorar{neKeyViolation, neFKViolation};
     TConvBlockCommand C(Conexao(), Tipo(), 0, Ignorar);
