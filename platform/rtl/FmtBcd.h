@@ -7,6 +7,7 @@
 // raise EBcdOverflowException.
 #include <QMetaType>
 #include <QString>
+#include <QVariant>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
@@ -17,14 +18,21 @@ struct TFormatSettings;
 TARNEX_DECLARE_EXCEPTION(EBcdException, Exception)
 TARNEX_DECLARE_EXCEPTION(EBcdOverflowException, EBcdException)
 
+// The 128-bit integer at 8-byte alignment: a TBcd then takes 24 bytes and fits inside a
+// QVariant without a heap block.
+using TBcdInt = __int128 __attribute__((aligned(8)));
+
 struct TBcd {
-    __int128 Value = 0;  // the number times 10^Scale
+    TBcdInt Value = 0;   // the number times 10^Scale
     Byte Precision = 0;  // declared digits; 0: as many as the value needs
     Byte Scale = 0;      // digits after the decimal separator, 0..38
 
     // Same number, whatever the scale (1,50 == 1,5).
     friend bool operator==(const TBcd& A, const TBcd& B);
 };
+
+static_assert(sizeof(TBcd) == 24 && alignof(TBcd) == 8);
+static_assert(QVariant::Private::CanUseInternalSpace<TBcd>, "a TBcd is stored inside its QVariant");
 
 Q_DECLARE_METATYPE(TBcd)
 

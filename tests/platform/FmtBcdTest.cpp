@@ -3,6 +3,7 @@
 #include <QVariant>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/FmtBcd.h"
@@ -202,6 +203,57 @@ TEST(FmtBcd_Compare, VariantsHoldAndCompareTBcd) {
     EXPECT_TRUE(a == QVariant::fromValue(B("1,5")));
     EXPECT_FALSE(a == QVariant::fromValue(B("1,51")));
     EXPECT_STREQ(QMetaType::fromType<TBcd>().name(), "TBcd");
+}
+
+// Values held inside Variants (copied, moved, relocated by growing containers) and TBcds at
+// 8-byte but not 16-byte addresses (odd elements of an array) keep every bit and compute exactly.
+TEST(FmtBcd_Compare, ValuesSurviveVariantsAndEightByteAlignment) {
+    const char* Texts[] = {"99999999999999999999999999999999999999",
+                           "-99999999999999999999999999999999999999",
+                           "0,00000000000000000000000000000000000001",
+                           "-0,00000000000000000000000000000000000001",
+                           "18446744073709551616,25",  // past 64 bits
+                           "-18446744073709551615,5",
+                           "-0,5",
+                           "0"};
+    std::vector<TBcd> Values;
+    QVariantList Held;
+    for (const char* Text : Texts) {
+        TBcd V = rtl::NormalizeBcd(B(Text), 38, rtl::BcdScale(B(Text)));
+        Values.push_back(V);
+        Held.append(QVariant::fromValue(V));
+    }
+    // Growth moves the Variants; copies and assignments share nothing with the originals.
+    std::vector<QVariant> Copies;
+    for (int Round = 0; Round < 40; ++Round) {
+        for (const QVariant& V : Held) {
+            Copies.push_back(V);
+        }
+    }
+    QVariant Assigned = Held.first();
+    for (qsizetype I = 0; I < Held.size(); ++I) {
+        Assigned = Copies[static_cast<size_t>(I) + 8 * 39];
+        QVariant Moved = std::move(Assigned);
+        const TBcd Back = Moved.value<TBcd>();
+        EXPECT_TRUE(Back.Value == Values[static_cast<size_t>(I)].Value) << Texts[I];
+        EXPECT_EQ(Back.Precision, 38) << Texts[I];
+        EXPECT_EQ(Back.Scale, Values[static_cast<size_t>(I)].Scale) << Texts[I];
+        EXPECT_EQ(Str(Back), Str(B(Texts[I])));
+        Assigned = Held[I];
+    }
+
+    // Odd elements sit 8 bytes off a 16-byte boundary.
+    std::vector<TBcd> Array(6);
+    Array[1] = B("-99999999999999999999,99");
+    Array[3] = B("0,01");
+    Array[5] = rtl::BcdMultiply(Array[1], Array[3]);
+    EXPECT_EQ(Str(Array[5]), "-999999999999999999,9999");
+    EXPECT_EQ(Str(rtl::BcdAdd(Array[1], Array[3])), "-99999999999999999999,98");
+    EXPECT_EQ(Str(rtl::BcdDivide(Array[3], Array[1])), "0");
+    EXPECT_EQ(Str(rtl::BcdRound(Array[5], 2)), "-1000000000000000000");
+    EXPECT_EQ(rtl::BcdCompare(Array[1], Array[5]), -1);
+    Array[5].Value = -Array[5].Value;
+    EXPECT_EQ(Str(Array[5]), "999999999999999999,9999");
 }
 
 TEST(FmtBcd_Arithmetic, SumsDifferencesAndProductsAreExact) {
