@@ -1173,7 +1173,7 @@ const QVariant& TDataSet::GetFieldValue(const TField* Field) const {
                                     : GetDataSlot(Field->FSlot);
         // One look at the type for both marks: their types are this program's own, each with
         // one interface.
-        const QtPrivate::QMetaTypeInterface* Type = Value.metaType().iface();
+        const QtPrivate::QMetaTypeInterface* Type = Value.data_ptr().typeInterface();
         if (Type == QMetaType::fromType<TFieldDataError>().iface()) {
             return FieldDataError(Field, Value);
         }

@@ -366,15 +366,14 @@ struct TFDDataSet::TColumnReader {
     // Read written over V itself where the driver's value needs no new Variant: a Currency that
     // fits the field, a TBcd that only needs the field's digits.
     void ReadInto(QVariant& V) const {
-        if (Target == TFieldStorage::Currency && V.metaType() == QMetaType::fromType<Currency>()) {
-            const Currency& C = *static_cast<const Currency*>(V.constData());
-            if (CurrencyLimit == 0 || (C.Raw() < CurrencyLimit && C.Raw() > -CurrencyLimit)) {
+        if (const Currency* C = Target == TFieldStorage::Currency ? rtl::VarPeek<Currency>(V) : nullptr) {
+            if (CurrencyLimit == 0 || (C->Raw() < CurrencyLimit && C->Raw() > -CurrencyLimit)) {
                 return;
             }
         }
-        if (Target == TFieldStorage::Bcd && Precision > 0 && V.metaType() == QMetaType::fromType<TBcd>()) {
+        if (const TBcd* Stored = Target == TFieldStorage::Bcd && Precision > 0 ? rtl::VarPeek<TBcd>(V) : nullptr) {
             try {
-                const TBcd B = rtl::NormalizeBcd(*static_cast<const TBcd*>(V.constData()), Precision, Scale);
+                const TBcd B = rtl::NormalizeBcd(*Stored, Precision, Scale);
                 *static_cast<TBcd*>(V.data()) = B;
                 return;
             } catch (const Exception&) {
@@ -899,7 +898,8 @@ void TFDDataSet::AskFetchTypes() {
 
 void TFDDataSet::ConvertRow(TRecordValues& Row) const {
     for (const size_t I : FConverting) {
-        if (I < Row.size() && Row[I].isValid()) {
+        // Unassigned (a null) needs no reading.
+        if (I < Row.size() && Row[I].data_ptr().typeInterface() != nullptr) {
             FReaders[I].ReadInto(Row[I]);
         }
     }

@@ -22,11 +22,11 @@ namespace {
 // The stored value when it has type T (the fast path of every read), else nullptr.
 template <class T>
 inline const T* Peek(const QVariant& V) noexcept {
-    return V.metaType() == QMetaType::fromType<T>() ? static_cast<const T*>(V.constData()) : nullptr;
+    return rtl::VarPeek<T>(V);
 }
 
 inline bool IsNullValue(const QVariant& V) noexcept {
-    return !V.isValid() || V.typeId() == QMetaType::Nullptr;
+    return rtl::VarIsNullOrEmpty(V);
 }
 
 // Values of other stored types (and Variants written to fields) convert like Variants; null
@@ -1108,7 +1108,7 @@ void TIntegerField::SetAsStringValue(const QString& Value) {
 QVariant TIntegerField::GetAsVariant() const {
     const QVariant& V = Data();
     if (Peek<int>(V) != nullptr) {
-        return V;
+        return rtl::VarCopyOf<int>(V);
     }
     return IsNullValue(V) ? rtl::Null() : QVariant(static_cast<int>(Int64Of(V)));
 }
@@ -1261,7 +1261,7 @@ void TLargeintField::SetAsStringValue(const QString& Value) {
 QVariant TLargeintField::GetAsVariant() const {
     const QVariant& V = Data();
     if (Peek<qint64>(V) != nullptr) {
-        return V;
+        return rtl::VarCopyOf<qint64>(V);
     }
     return IsNullValue(V) ? rtl::Null() : QVariant(static_cast<qint64>(Int64Of(V)));
 }
@@ -1400,7 +1400,7 @@ void TFloatField::SetAsStringValue(const QString& Value) {
 QVariant TFloatField::GetAsVariant() const {
     const QVariant& V = Data();
     if (Peek<double>(V) != nullptr) {
-        return V;
+        return rtl::VarCopyOf<double>(V);
     }
     return IsNullValue(V) ? rtl::Null() : QVariant(DoubleOf(V));
 }
@@ -1592,7 +1592,7 @@ void TBCDField::SetAsStringValue(const QString& Value) {
 QVariant TBCDField::GetAsVariant() const {
     const QVariant& V = Data();
     if (Peek<Currency>(V) != nullptr) {
-        return V;
+        return rtl::VarCopyOf<Currency>(V);
     }
     return IsNullValue(V) ? rtl::Null() : QVariant::fromValue(CurrencyOf(V));
 }
@@ -1762,7 +1762,7 @@ void TFMTBCDField::SetAsStringValue(const QString& Value) {
 QVariant TFMTBCDField::GetAsVariant() const {
     const QVariant& V = Data();
     if (Peek<TBcd>(V) != nullptr) {
-        return V;
+        return rtl::VarCopyOf<TBcd>(V);
     }
     return IsNullValue(V) ? rtl::Null() : QVariant::fromValue(BcdOf(V));
 }
@@ -1884,7 +1884,7 @@ void TBooleanField::SetAsIntegerValue(Integer Value) {
 QVariant TBooleanField::GetAsVariant() const {
     const QVariant& V = Data();
     if (Peek<bool>(V) != nullptr) {
-        return V;
+        return rtl::VarCopyOf<bool>(V);
     }
     return IsNullValue(V) ? rtl::Null() : QVariant(rtl::VarToBool(V));
 }
@@ -1971,7 +1971,7 @@ void TDateTimeField::SetAsStringValue(const QString& Value) {
 QVariant TDateTimeField::GetAsVariant() const {
     const QVariant& V = Data();
     if (Peek<TDateTime>(V) != nullptr) {
-        return V;
+        return rtl::VarCopyOf<TDateTime>(V);
     }
     return IsNullValue(V) ? rtl::Null() : rtl::VarFromDateTime(DateTimeOf(V));
 }

@@ -21,7 +21,9 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <cstddef>
 #include <initializer_list>
+#include <type_traits>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
@@ -92,6 +94,50 @@ struct TVarArray {
 Q_DECLARE_METATYPE(TVarArray)
 
 namespace rtl {
+// --- Reading stored values ----------------------------------------------------------------------
+// QVariant's metaType(), isValid() and copy constructor are calls into Qt; the read paths of the
+// datasets use these inline forms.
+
+// The value when V holds a T, else nullptr.
+template <class T>
+inline const T* VarPeek(const QVariant& V) noexcept {
+    const QVariant::Private& D = V.data_ptr();
+    return QMetaType(D.typeInterface()) == QMetaType::fromType<T>() ? static_cast<const T*>(D.storage()) : nullptr;
+}
+
+// The value to change in place when V holds a T inside itself (not in a heap block its copies
+// may share), else nullptr.
+// Like QVariant::data(), it takes V for written (isNull() false).
+template <class T>
+inline T* VarPeekOwn(QVariant& V) noexcept {
+    QVariant::Private& D = V.data_ptr();
+    if (D.is_shared || QMetaType(D.typeInterface()) != QMetaType::fromType<T>()) {
+        return nullptr;
+    }
+    D.is_null = false;
+    return reinterpret_cast<T*>(&D.data.data);
+}
+
+// Unassigned or Null.
+inline bool VarIsNullOrEmpty(const QVariant& V) noexcept {
+    const QtPrivate::QMetaTypeInterface* Type = V.data_ptr().typeInterface();
+    return Type == nullptr || QMetaType(Type) == QMetaType::fromType<std::nullptr_t>();
+}
+
+// A copy of V, which holds a T: a trivially copyable T kept inside the Variant is copied by its
+// bytes, as QVariant's copy constructor does through the type's interface.
+template <class T>
+inline QVariant VarCopyOf(const QVariant& V) {
+    if constexpr (std::is_trivially_copyable_v<T> && QVariant::Private::CanUseInternalSpace<T>) {
+        if (!V.data_ptr().is_shared) {
+            QVariant R;
+            R.data_ptr() = V.data_ptr();
+            return R;
+        }
+    }
+    return V;
+}
+
 // --- Values and types ---------------------------------------------------------------------------
 
 inline QVariant Unassigned() {

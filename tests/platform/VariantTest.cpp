@@ -1152,3 +1152,62 @@ TEST(Variant_Bcd, ConvertsComparesAndComputesExactly) {
     EXPECT_EQ(S(VarToStr(VarAsType(Cur(2.5), varFMTBcd))), "2,5");
     EXPECT_EQ(S(VarTypeAsText(varFMTBcd)), "FMTBcdVariantType");
 }
+
+// The inline readers agree with QVariant's own calls for values stored inside the Variant and on
+// the heap, and their copies and in-place writes leave the other Variants alone.
+TEST(Variant_Peek, ReadsCopiesAndWritesLikeQVariant) {
+    const TVarArray Big{varInteger, {{0, 2}}, {1, 2, 3}};  // too large to sit inside a Variant
+    const struct {
+        const char* Name;
+        QVariant Value;
+    } Cases[] = {
+        {"Unassigned", Unassigned()},
+        {"Null", Null()},
+        {"Integer", QVariant(-7)},
+        {"Int64", QVariant(qint64(1) << 40)},
+        {"Double", QVariant(0.5)},
+        {"Currency", Cur(-12.3456)},
+        {"TDateTime", VarFromDateTime(TDateTime(45000.25))},
+        {"TBcd", QVariant::fromValue(StrToBcd(QStringLiteral("-99999999999999999999999999999999999999")))},
+        {"String", QVariant(QStringLiteral("ação"))},
+        {"Array", QVariant::fromValue(Big)},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QVariant& V = C.Value;
+        EXPECT_EQ(VarIsNullOrEmpty(V), !V.isValid() || V.typeId() == QMetaType::Nullptr);
+        EXPECT_EQ(VarPeek<int>(V) != nullptr, V.typeId() == QMetaType::Int);
+        EXPECT_EQ(VarPeek<QString>(V) != nullptr, V.typeId() == QMetaType::QString);
+        if (const TBcd* B = VarPeek<TBcd>(V)) {
+            EXPECT_EQ(*B, V.value<TBcd>());
+            EXPECT_TRUE(B->Value == V.value<TBcd>().Value);
+            const QVariant Copy = VarCopyOf<TBcd>(V);
+            EXPECT_EQ(Copy.typeId(), V.typeId());
+            EXPECT_TRUE(Copy.value<TBcd>().Value == B->Value);
+        }
+        if (const TVarArray* A = VarPeek<TVarArray>(V)) {
+            EXPECT_EQ(*A, Big);
+            // Heap storage: a copy shares it, so neither may be written in place.
+            QVariant Original = V;
+            const QVariant Copy = VarCopyOf<TVarArray>(Original);
+            EXPECT_EQ(VarPeekOwn<TVarArray>(Original), nullptr);
+            EXPECT_EQ(Copy.value<TVarArray>(), Big);
+        }
+    }
+    EXPECT_EQ(*VarPeek<Currency>(Cur(-12.3456)), Currency(-12.3456));
+    EXPECT_EQ(VarCopyOf<TDateTime>(VarFromDateTime(TDateTime(45000.25))), VarFromDateTime(TDateTime(45000.25)));
+    EXPECT_EQ(VarCopyOf<qint64>(QVariant(qint64(1) << 40)).typeId(), QMetaType::LongLong);
+
+    // A string written in place changes only its own Variant.
+    QVariant Text = QStringLiteral("antes");
+    const QVariant Copy = VarCopyOf<QString>(Text);
+    QString* Own = VarPeekOwn<QString>(Text);
+    ASSERT_NE(Own, nullptr);
+    *Own = QStringLiteral("depois");
+    EXPECT_EQ(Text.toString(), QStringLiteral("depois"));
+    EXPECT_EQ(Copy.toString(), QStringLiteral("antes"));
+    QVariant Number = 5;
+    EXPECT_EQ(VarPeekOwn<QString>(Number), nullptr);
+    *VarPeekOwn<int>(Number) = 6;
+    EXPECT_EQ(Number.toInt(), 6);
+}

@@ -212,8 +212,8 @@ qsizetype DecodeUtf8(const unsigned char* In, qsizetype Size, char16_t* Out) {
 void PutUtf8(QVariant& Slot, const char* Text, qsizetype Size) {
     const auto* In = reinterpret_cast<const unsigned char*>(Text);
     const bool Bom = Size >= 3 && In[0] == 0xEF && In[1] == 0xBB && In[2] == 0xBF;
-    if (Slot.metaType() == QMetaType::fromType<QString>() && !Bom) {
-        QString& S = *static_cast<QString*>(Slot.data());
+    if (QString* Own = Bom ? nullptr : rtl::VarPeekOwn<QString>(Slot)) {
+        QString& S = *Own;
         // UTF-16 never takes more units than UTF-8 bytes.
         S.resize(Size);
         const qsizetype Units = DecodeUtf8(In, Size, reinterpret_cast<char16_t*>(S.data()));
