@@ -27,6 +27,7 @@ class TField;
 class TDataSet;
 class TStream;
 class TnpqModel;
+class TnpqPowerFilter;
 
 TARNEX_ENUM(TnpqExportType, npqExportUnknown, npqExportAdvantage, npqExportClipper, npqExportComma, npqExportExcel,
             npqExportDbase, npqExportDbisam, npqExportDIF, npqExportHTML, npqExportParadox, npqExportRichText,
@@ -77,6 +78,9 @@ public:
     bool OrderByAlias = false;
     bool VerifyNames = true;
 
+    // The model's filter, used by definitions in cursor mode (a link; the filter's maker keeps it).
+    TnpqPowerFilter* Filter() const { return FFilter; }
+    void SetFilter(TnpqPowerFilter* Value) { FFilter = Value; }
     TnpqDisplay* Display() const { return FDisplay.get(); }
     void SetDisplay(TnpqDisplay* Value) { FDisplay->Assign(Value); }
     TnpqAbout* About() const { return FAbout.get(); }
@@ -169,6 +173,7 @@ private:
     void ApplyDialect(TnpqDatabase Value);
 
     TnpqDatabase FDatabaseType = npqUnknown;
+    TnpqPowerFilter* FFilter = nullptr;
     std::unique_ptr<TnpqDisplay> FDisplay;
     std::unique_ptr<TnpqAbout> FAbout;
     std::unique_ptr<TStringList> FExternalVar;

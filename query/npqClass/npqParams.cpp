@@ -13,6 +13,8 @@
 #include "platform/widgets/ActnList.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqNames.h"
+#include "query/npqClass/npqOrderBy.h"
+#include "query/npqClass/npqPowerQuery.h"
 
 using npqNames::RaiseAttach;
 using npqNames::WrongParent;
@@ -282,6 +284,10 @@ TComponent* TnpqParamItem::GetParentComponent() const {
 }
 
 void TnpqParamItem::SetParentComponent(TComponent* Value) {
+    if (auto* OrderBy = dynamic_cast<TnpqPowerOrderBy*>(Value)) {
+        OrderBy->LoadParam(this);
+        return;
+    }
     auto* Set = dynamic_cast<TnpqPowerParam*>(Value);
     if (Set == nullptr) {
         RaiseAttach(WrongParent(this, Value));
@@ -305,6 +311,25 @@ TnpqPowerParam::TnpqPowerParam(TComponent* AOwner) : TComponent(AOwner), FParent
 
 TnpqPowerParam::~TnpqPowerParam() {
     Clear();
+}
+
+TnpqModel* TnpqPowerParam::DataModel() const {
+    if (const auto* Definition = dynamic_cast<const TnpqPowerQuery*>(FParent)) {
+        return Definition->DataModel();
+    }
+    return FDataModel;
+}
+
+TComponent* TnpqPowerParam::GetParentComponent() const {
+    return FParent;
+}
+
+void TnpqPowerParam::SetParentComponent(TComponent* Value) {
+    if (auto* Definition = dynamic_cast<TnpqPowerQuery*>(Value)) {
+        Definition->AttachParams(this);
+    } else {
+        FParent = Value;
+    }
 }
 
 void TnpqPowerParam::RaiseAlias(const QString& _AAlias) {

@@ -253,6 +253,7 @@ public:
 
     // The owner in the model (nil for a stand-alone set).
     TComponent* Parent() const { return FParent; }
+    void SetParent(TComponent* Value) { FParent = Value; }
     const QString& Caption() const { return FCaption; }
     void SetCaption(const QString& Value) { FCaption = Value; }
     const QString& SufixoFrames() const { return FSufixoFrames; }
@@ -261,8 +262,8 @@ public:
     void SetSeparadoresUsar(bool Value) { FSeparadoresUsar = Value; }
     bool IgnorarValoresExternalVar() const { return FIgnorarValoresExternalVar; }
     void SetIgnorarValoresExternalVar(bool Value) { FIgnorarValoresExternalVar = Value; }
-    // The data model of a stand-alone set (not owned).
-    TnpqModel* DataModel() const { return FDataModel; }
+    // The owning definition's data model; for a stand-alone set the one given (not owned).
+    TnpqModel* DataModel() const;
     void SetDataModel(TnpqModel* Value) { FDataModel = Value; }
     TNotifyAbrirIniParams OnNotifyAbrirIniParams;
 
@@ -359,8 +360,12 @@ public:
     // Soft-deleted items too.
     void SetarNaoGravarValorIniParams(bool _ANaoGravar);
 
-    // Streams: the live npqptUser items are the children.
+    // Streams: the live npqptUser items are the children. A set read inside a definition
+    // replaces the definition's set; inside anything else it takes that as its owner.
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    bool HasParent() const override { return FParent != nullptr; }
+    TComponent* GetParentComponent() const override;
+    void SetParentComponent(TComponent* Value) override;
     // An item read from a stream joins the list ("Erro: <cause>" when it cannot).
     void LoadParam(TComponent* cParam);
     // Takes the item out of the list without freeing it.

@@ -1,0 +1,214 @@
+#pragma once
+// The query definition: its ordered selections (TnpqQuery, index 0 the main one), parameter set,
+// sort orders, page and label layout, and the data model and dataset it works on (referenced,
+// not owned). The report class derives from it and gives the print, export and file operations
+// their meaning; here they answer False.
+//
+//   TnpqPowerQuery Def;
+//   Def.SetDataModel(&Model);
+//   Def.QueryCount();                         // 1: "Step_1" is made on first demand
+//   Integer Q = Def.AddQuery("Pedidos");
+//   Def.Queries(Q)->AddTable("PEDIDOS", "Ped");
+//
+// A failed lookup raises EnpqError while ShowError is on and answers -1, nullptr or False while
+// it is off.
+#include <QChar>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "core/nTipos.h"
+#include "platform/classes/Component.h"
+#include "platform/classes/Events.h"
+#include "platform/classes/StringList.h"
+#include "platform/rtl/Types.h"
+#include "platform/widgets/Geometry.h"
+#include "query/npqClass/npqModel.h"
+#include "query/npqClass/npqOrderBy.h"
+#include "query/npqClass/npqPage.h"
+#include "query/npqClass/npqParams.h"
+#include "query/npqClass/npqQuery.h"
+#include "viewer/npqTypes.h"
+
+class TDataSet;
+class TnpqPowerFilter;
+
+using TOnPegarTipoPadrao = TEvent<TnTipoPreenchimento(TObject* Sender)>;
+using TOnListaValueParamsSeparador = TEvent<void(TObject* _APowerQuery, bool& _AGerarFiltro)>;
+
+class TnpqPowerQuery : public TComponent {
+    TARNEX_CLASS(TnpqPowerQuery, TComponent)
+public:
+    explicit TnpqPowerQuery(TComponent* AOwner = nullptr);
+    ~TnpqPowerQuery() override;
+
+    // ---- Selections ----
+    // Selections, removed ones included; "Step_1" is added first when there is none.
+    Integer QueryCount() { return GetQueryCount(); }
+    Integer GetQueryCount();
+    // The selection at Index after IsQueryIndex; nullptr (read) or nothing (write) otherwise.
+    TnpqQuery* Queries(Integer Index) { return GetQueries(Index); }
+    TnpqQuery* GetQueries(Integer Index);
+    // Puts Value (now owned by the definition) at Index; the selection there before is freed.
+    void SetQueries(Integer Index, TnpqQuery* Value);
+    // 0 <= iIndex < count (an empty list first gets "Step_1"); otherwise "Erro: Índice de
+    // seleção [%d] não existe" with ShowError, else False.
+    bool IsQueryIndex(Integer iIndex);
+    // A new selection of that name (cut to 128); "Erro: Já existe a seleção [%s]." when any
+    // selection, removed ones included, has it.
+    virtual Integer AddQuery(const QString& sQueryName);
+    // Index 0 cannot go ("Não é possível excluir a seleção [0] <name>"); deleting the current
+    // selection makes the one before it current.
+    virtual void DeleteQuery(Integer Index);
+    // The live selection of that name; -1, or "Erro: Seleção [%s] não existe" with ShowError.
+    Integer GetQueryIndex(const QString& AQueryName);
+    // The same, removed selections counted too with AIsDeleted.
+    Integer GetQueryAliasIndex(const QString& AAlias, bool AIsDeleted);
+    // "Selection.Column" (or a bare column of selection 0) into selection and column indexes.
+    void GetQueryValueIndex(const QString& AAlias, Integer& ATab, Integer& AFld);
+    // Names of the selections whose SelectType is in ASelectType (all for the empty set).
+    void ListQueries(TStrings* AList, TnpqSelectTypes ASelectType);
+    Integer QueryIndex() const { return FQueryIndex; }
+    Integer GetCurrentQueryIndex() const { return FQueryIndex; }
+    // Not checked.
+    void SetQueryIndex(Integer Value) { FQueryIndex = Value; }
+    // Selection AQueryIndex takes a copy of the definition's sort orders.
+    void CopyOrderByToQuery(Integer AQueryIndex);
+
+    // Stream attach points of the children ("Erro: <cause>" when one fails).
+    void AttachQuery(TnpqQuery* AQuery);
+    void AttachParams(TnpqPowerParam* AParams);
+    void AttachOrderBy(TnpqPowerOrderBy* AOrderBy);
+    // Takes a selection out of the list without freeing it.
+    void DetachQuery(TnpqQuery* AQuery);
+    // Position of the selection in the list, -1 when it is not there.
+    Integer IndexOfQuery(const TnpqQuery* AQuery) const;
+
+    // ---- Links ----
+    TnpqModel* DataModel() const { return FDataModel; }
+    void SetDataModel(TnpqModel* Value);
+    TDataSet* DataQuery() const { return FDataQuery; }
+    // Only a dataset with a published "SQL" list (or nil); else the error dialog "Erro: <name>
+    // não é um componente de Seleção válido" and the old value stays.
+    void SetDataQuery(TDataSet* Value);
+    // The filter in use: the data model's with UseTable nrwCursor, else the current
+    // selection's. Writing puts the given one in that place (the one replaced is not freed).
+    TnpqPowerFilter* filter() { return GetFilter(); }
+    virtual TnpqPowerFilter* GetFilter();
+    virtual void SetFilter(TnpqPowerFilter* Value);
+    TnrwType UseTable() const { return FUseTable; }
+    virtual void SetUseTable(TnrwType Value);
+
+    // ---- Settings ----
+    TnpqPage* Page() const { return FPage.get(); }
+    void SetPage(TnpqPage* Value) { FPage->Assign(Value); }
+    TnpqLabels* Labels() const { return FLabels.get(); }
+    void SetLabels(TnpqLabels* Value) { FLabels->Assign(Value); }
+    TnpqPowerParam* Params() const { return FParams; }
+    TnpqPowerParam* GetParams() const { return FParams; }
+    TnpqPowerOrderBy* OrderBy() const { return FOrderBy; }
+    TStrings* SQL() const { return FSQL.get(); }
+    const QString& DllName() const { return FDllName; }
+    void SetDllName(const QString& Value) { FDllName = Value; }
+    const QString& DllNameSource() const { return FDllNameSource; }
+    void SetDllNameSource(const QString& Value) { FDllNameSource = Value; }
+    bool DisplayParams() const { return FDisplayParams; }
+    void SetDisplayParams(bool Value) { FDisplayParams = Value; }
+    bool ShowErrorEmptyQuery() const { return FShowErrorEmptyQuery; }
+    void SetShowErrorEmptyQuery(bool Value) { FShowErrorEmptyQuery = Value; }
+    bool PodeLimparParams() const { return FPodeLimparParams; }
+    void SetPodeLimparParams(bool Value) { FPodeLimparParams = Value; }
+    Integer PageNo() const { return FPageNo; }
+    Integer GetPageNo() const { return FPageNo; }
+    void SetPageNo(Integer Value) { FPageNo = Value; }
+    // The locale values kept with a definition: 0 month first, 1 day first, 2 year first.
+    Byte DateOrder() const { return FDateOrder; }
+    QChar DateSeparator() const { return FDateSeparator; }
+    QChar DecimalSeparator() const { return FDecimalSeparator; }
+    // Puts every part into PostType.
+    void PostTypeAll();
+
+    TnpqPostTypes PostType;
+    bool ShowError = true;
+    bool UserSQL = false;
+    bool IsReport = false;
+    QString ReportName;
+    // The text lines of the last save.
+    TStringList FileItems;
+    // Set when a memo or blob field is met.
+    bool fHasMemoField = false;
+    // Direct record printing metrics.
+    TPoint PagePoint;
+    TPoint PagePixels;
+    TRect MarginPixels;
+    Integer PixelsPerInch = 0;
+    Integer FooterStart = 0;
+    Integer LineHeight = 0;
+    Integer TextWidth = 0;
+    Integer GutterWidth = 0;
+
+    TNotifyEvent OnBeforeParams;
+    TNotifyEvent OnAfterParams;
+    TNotifyEvent OnBeforeQuery;
+    TNotifyEvent OnAfterQuery;
+    TNotifyEvent OnNewDialog;
+    TNotifyEvent OnOpenDialog;
+    TnpqSaveDialogEvent OnSaveDialog;
+    TOnPegarTipoPadrao OnPegarTipoPadrao;
+    TOnListaValueParamsSeparador OnListaValueParamsSeparador;
+
+    // ---- Operations the report class gives meaning to (False here) ----
+    virtual bool PrintReport(bool bShowDialog, Integer iFirstPage, Integer iLastPage);
+    virtual bool ExportReport(const QString& sFileName, const QString& sPassword, bool _APodeExportar);
+    virtual bool FileOpen(const QString& sFileName);
+    virtual bool FileSave();
+    virtual bool HasMemo();
+    // Page and label defaults, parameters and sort orders cleared, one emptied selection left,
+    // QueryIndex 0. True.
+    virtual bool FileNew();
+    // Both texts empty, then what OnPegarTipoPadrao answers.
+    TnTipoPreenchimento PegarTipoPadrao();
+
+    // UseTable, ReportName, DllName, DllNameSource; then page, parameters, sort orders and
+    // selections as PostType says.
+    void Assign(TPersistent* Source) override;
+
+    // ---- Streams ----
+    // The live selections (with npqpstQuery, unless nrwOnlyDLL), then the parameter set (with
+    // npqpstParam, when it holds parameters).
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    // "Step_1" for an empty definition; the locale values are reset.
+    void Loaded() override;
+    // DateOrder, DateSeparator, DecimalSeparator: written (the locale's values) when the
+    // definition's differ from the locale's.
+    void DefineProperties(TFiler* Filer) override;
+    // Page is written only with npqpstPage.
+    bool IsPageStored() const { return PostType.Contains(npqpstPage); }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    void ResetLocale();
+    [[noreturn]] static void RaiseAttach(const QString& Cause);
+
+    QString FDllName;
+    QString FDllNameSource;
+    std::unique_ptr<TnpqPage> FPage;
+    std::unique_ptr<TnpqLabels> FLabels;
+    std::vector<TnpqQuery*> FQueries;
+    TnpqModel* FDataModel = nullptr;
+    TDataSet* FDataQuery = nullptr;
+    Integer FQueryIndex = 0;
+    bool FDisplayParams = true;
+    Byte FDateOrder = 0;
+    QChar FDateSeparator;
+    QChar FDecimalSeparator;
+    TnrwType FUseTable = nrwQuery;
+    bool FPodeLimparParams = true;
+    std::unique_ptr<TStringList> FSQL;
+    TnpqPowerParam* FParams = nullptr;
+    TnpqPowerOrderBy* FOrderBy = nullptr;
+    bool FShowErrorEmptyQuery = true;
+    Integer FPageNo = 0;
+};
