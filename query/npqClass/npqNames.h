@@ -92,6 +92,33 @@ void ReplaceAt(std::vector<T*>& List, std::size_t Index, T* Value, P* Parent, F&
     delete Old;
 }
 
+// Puts Value in a slot of Holder that holds one component alone (a sort order, a parameter set)
+// and frees what was there. Holder hears when the component is freed elsewhere (its
+// Notification), so that the slot never points at a freed one.
+template <class T>
+void HoldSlot(TComponent* Holder, T*& Slot, T* Value) {
+    T* Old = Slot;
+    Slot = Value;
+    if (Value != nullptr) {
+        Holder->FreeNotification(Value);
+    }
+    if (Old != nullptr && Old != Value) {
+        Holder->RemoveFreeNotification(Old);
+        delete Old;
+    }
+}
+
+// Frees the component of such a slot without Holder hearing of it.
+template <class T>
+void FreeSlot(TComponent* Holder, T*& Slot) {
+    if (Slot != nullptr) {
+        Holder->RemoveFreeNotification(Slot);
+        T* Old = Slot;
+        Slot = nullptr;
+        delete Old;
+    }
+}
+
 // Empties List and frees its elements (their parent cleared first, so none detaches itself).
 template <class T>
 void FreeAll(std::vector<T*>& List) {

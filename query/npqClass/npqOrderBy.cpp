@@ -224,11 +224,13 @@ TARNEX_IMPLEMENT_CLASS(TnpqPowerOrderBy) {
     P.Integer("Selected", &TnpqPowerOrderBy::Selected, &TnpqPowerOrderBy::SetSelected).Default(-1);
 }
 
-TnpqPowerOrderBy::TnpqPowerOrderBy(TComponent* /*AOwner*/) : TComponent(nullptr), FParam(new TnpqParamItem()) {}
+TnpqPowerOrderBy::TnpqPowerOrderBy(TComponent* /*AOwner*/) : TComponent(nullptr) {
+    npqNames::HoldSlot(this, FParam, new TnpqParamItem());
+}
 
 TnpqPowerOrderBy::~TnpqPowerOrderBy() {
     Clear();
-    delete FParam;
+    npqNames::FreeSlot(this, FParam);
     if (FCustomSeq != nullptr) {
         FCustomSeq->SetParent(nullptr);
         delete FCustomSeq;
@@ -403,8 +405,18 @@ void TnpqPowerOrderBy::LoadParam(TComponent* cParam) {
             Item->Parent()->DetachParam(Item);
             Item->SetParent(nullptr);
         }
-        delete std::exchange(FParam, Item);
+        npqNames::HoldSlot(this, FParam, Item);
     });
+}
+
+void TnpqPowerOrderBy::Notification(TComponent* AComponent, TOperation Operation) {
+    if (Operation == opRemove && AComponent == FParam) {
+        FParam = nullptr;
+        inherited::Notification(AComponent, Operation);
+        npqNames::HoldSlot(this, FParam, new TnpqParamItem());
+        return;
+    }
+    inherited::Notification(AComponent, Operation);
 }
 
 void TnpqPowerOrderBy::DetachSeq(TnpqOrderBySeq* Seq) {

@@ -178,6 +178,10 @@ public:
     void SetParentComponent(TComponent* Value) override;
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
+protected:
+    // A parameter freed elsewhere is replaced by a fresh one.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
     TComponent* FParent = nullptr;
     std::vector<TnpqOrderBySeq*> FSeqs;

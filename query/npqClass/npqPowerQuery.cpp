@@ -37,19 +37,27 @@ TnpqPowerQuery::TnpqPowerQuery(TComponent* AOwner)
     : TComponent(AOwner),
       FPage(std::make_unique<TnpqPage>()),
       FLabels(std::make_unique<TnpqLabels>()),
-      FSQL(std::make_unique<TStringList>()),
-      FParams(new TnpqPowerParam()),
-      FOrderBy(new TnpqPowerOrderBy()) {
+      FSQL(std::make_unique<TStringList>()) {
     PostTypeAll();
-    FParams->SetParent(this);
-    FOrderBy->SetParent(this);
+    NewParams();
+    NewOrderBy();
     ResetLocale();
 }
 
 TnpqPowerQuery::~TnpqPowerQuery() {
     npqNames::FreeAll(FQueries);
-    delete FOrderBy;
-    delete FParams;
+    npqNames::FreeSlot(this, FOrderBy);
+    npqNames::FreeSlot(this, FParams);
+}
+
+void TnpqPowerQuery::NewParams() {
+    npqNames::HoldSlot(this, FParams, new TnpqPowerParam());
+    FParams->SetParent(this);
+}
+
+void TnpqPowerQuery::NewOrderBy() {
+    npqNames::HoldSlot(this, FOrderBy, new TnpqPowerOrderBy());
+    FOrderBy->SetParent(this);
 }
 
 void TnpqPowerQuery::ResetLocale() {
@@ -215,7 +223,7 @@ void TnpqPowerQuery::AttachParams(TnpqPowerParam* AParams) {
             return;
         }
         AParams->SetParent(this);
-        delete std::exchange(FParams, AParams);
+        npqNames::HoldSlot(this, FParams, AParams);
     });
 }
 
@@ -225,7 +233,7 @@ void TnpqPowerQuery::AttachOrderBy(TnpqPowerOrderBy* AOrderBy) {
             return;
         }
         AOrderBy->SetParent(this);
-        delete std::exchange(FOrderBy, AOrderBy);
+        npqNames::HoldSlot(this, FOrderBy, AOrderBy);
     });
 }
 
@@ -297,7 +305,22 @@ void TnpqPowerQuery::Notification(TComponent* AComponent, TOperation Operation) 
             FDataQuery = nullptr;
         }
     }
+    const bool ParamsGone = Operation == opRemove && AComponent == FParams;
+    const bool OrderByGone = Operation == opRemove && AComponent == FOrderBy;
+    if (ParamsGone) {
+        FParams = nullptr;
+    }
+    if (OrderByGone) {
+        FOrderBy = nullptr;
+    }
     inherited::Notification(AComponent, Operation);
+    // A set or order freed elsewhere (a child that failed to read) leaves an empty one.
+    if (ParamsGone) {
+        NewParams();
+    }
+    if (OrderByGone) {
+        NewOrderBy();
+    }
 }
 
 // ---- Operations of the report class -------------------------------------------------------------

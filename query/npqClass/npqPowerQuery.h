@@ -190,6 +190,8 @@ protected:
 
 private:
     void ResetLocale();
+    void NewParams();
+    void NewOrderBy();
     [[noreturn]] static void RaiseAttach(const QString& Cause);
 
     QString FDllName;

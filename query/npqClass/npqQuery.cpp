@@ -249,14 +249,14 @@ TARNEX_IMPLEMENT_CLASS(TnpqQuery) {
 TnpqQuery::TnpqQuery(TComponent* /*AOwner*/)
     : TnpqSchema(nullptr),
       FUnions(std::make_unique<TStringList>()),
-      FSQL(std::make_unique<TStringList>()),
-      FOrderBy(new TnpqPowerOrderBy()) {
+      FSQL(std::make_unique<TStringList>()) {
+    npqNames::HoldSlot(this, FOrderBy, new TnpqPowerOrderBy());
     FOrderBy->SetParent(this);
 }
 
 TnpqQuery::~TnpqQuery() {
     ClearValues();
-    delete FOrderBy;
+    npqNames::FreeSlot(this, FOrderBy);
     SetReference(FDataQuery, static_cast<TDataSet*>(nullptr));
     if (auto* Definition = PowerQuery()) {
         Definition->DetachQuery(this);
@@ -602,7 +602,15 @@ void TnpqQuery::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation == opRemove && AComponent == FDataQuery) {
         FDataQuery = nullptr;
     }
+    const bool OrderByGone = Operation == opRemove && AComponent == FOrderBy;
+    if (OrderByGone) {
+        FOrderBy = nullptr;
+    }
     inherited::Notification(AComponent, Operation);
+    if (OrderByGone) {
+        npqNames::HoldSlot(this, FOrderBy, new TnpqPowerOrderBy());
+        FOrderBy->SetParent(this);
+    }
 }
 
 // ---- Choice lists -------------------------------------------------------------------------------
@@ -748,7 +756,7 @@ void TnpqQuery::LoadOrderBy(TComponent* cOrderBy) {
             return;
         }
         OrderBy->SetParent(this);
-        delete std::exchange(FOrderBy, OrderBy);
+        npqNames::HoldSlot(this, FOrderBy, OrderBy);
     });
 }
 

@@ -504,4 +504,31 @@ TEST(PowerQueryStream, NamesAndPositionsFromFilesStayInsideTheLists) {
     EXPECT_EQ(C->Values(0)->Position(), 3);
 }
 
+TEST(PowerQueryStream, AChildThatFailsToReadLeavesNothingDangling) {
+    // Each text breaks inside an element that replaces one held alone by its parent.
+    const char* Texts[] = {
+        "object TnpqPowerQuery\r\n  object TnpqQuery\r\n    object TnpqPowerOrderBy\r\n"
+        "      Selected = 'x'\r\n    end\r\n  end\r\nend\r\n",
+        "object TnpqPowerQuery\r\n  object TnpqQuery\r\n    object TnpqPowerOrderBy\r\n"
+        "      object TnpqParamItem\r\n        Position = 'x'\r\n      end\r\n    end\r\n  end\r\nend\r\n",
+        "object TnpqPowerQuery\r\n  object TnpqPowerParam\r\n    SeparadoresUsar = 3\r\n  end\r\nend\r\n",
+        "object TnpqPowerQuery\r\n  object TnpqQuery\r\n    object TnpqQueryValue\r\n"
+        "      ValueAlias = ' '\r\n    end\r\n  end\r\nend\r\n",
+    };
+    for (const char* Broken : Texts) {
+        EXPECT_THROW(Read(QByteArray(Broken)), Exception) << Broken;
+    }
+    // Freed by hand, a held element is replaced by an empty one.
+    TnpqPowerQuery Def;
+    TnpqQuery* Q = Def.Queries(0);
+    delete Q->OrderBy();
+    delete Def.Params();
+    delete Def.OrderBy();
+    delete Q->OrderBy()->Param();
+    EXPECT_EQ(Q->OrderBy()->Parent(), Q);
+    EXPECT_EQ(Def.Params()->Parent(), &Def);
+    EXPECT_EQ(Def.OrderBy()->Count(), 0);
+    EXPECT_TRUE(Q->OrderBy()->Param()->Alias().isEmpty());
+}
+
 }  // namespace
