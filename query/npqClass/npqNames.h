@@ -3,6 +3,7 @@
 // ignoring the case of A-Z only ("AÇÃO" and "ação" differ); the guard that turns an object's
 // ShowError off around a lookup that may fail and gives the caller's value back; and what the
 // element lists share (attaching streamed elements, taking them out, freeing them).
+#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <algorithm>
@@ -64,6 +65,48 @@ void AttachStreamed(TComponent* Element, F&& Attach) {
         RaiseAttach(QString::fromLocal8Bit(E.what()));
     }
 }
+
+// Folded name -> the positions of the entries that bear it, in list order (soft-deleted ones
+// too, skipped at lookup): the alias lookups of lists of named elements. Any change of the list
+// or of a name calls Invalidate; the next lookup builds it again.
+class TNameIndex {
+public:
+    void Invalidate() { FValid = false; }
+    bool Valid() const { return FValid; }
+    // An entry appended at Index to a list the index was in step with: in step again.
+    void Append(const QString& Name, Integer Index) {
+        FIndex[Key(Name)].push_back(Index);
+        FValid = true;
+    }
+    // The first entry of that name for which IsLive(entry) holds, else -1. NameOf(entry) gives
+    // an entry's name; null entries are never listed.
+    template <class T, class N, class L>
+    Integer FirstLive(const std::vector<T*>& List, const QString& Name, N&& NameOf, L&& IsLive) const {
+        if (!FValid) {
+            FIndex.clear();
+            FIndex.reserve(static_cast<qsizetype>(List.size()));
+            for (std::size_t I = 0; I < List.size(); ++I) {
+                if (List[I] != nullptr) {
+                    FIndex[Key(NameOf(List[I]))].push_back(static_cast<Integer>(I));
+                }
+            }
+            FValid = true;
+        }
+        const auto It = FIndex.constFind(Key(Name));
+        if (It != FIndex.cend()) {
+            for (const Integer I : It.value()) {
+                if (IsLive(List[static_cast<std::size_t>(I)])) {
+                    return I;
+                }
+            }
+        }
+        return -1;
+    }
+
+private:
+    mutable QHash<QString, std::vector<Integer>> FIndex;
+    mutable bool FValid = false;
+};
 
 // Takes Item out of List without freeing it.
 template <class T>

@@ -342,39 +342,20 @@ Integer TnpqQuery::AddValue(const QString& sTableAlias, const QString& sExpressi
     Value->SetParent(this);
     FValues.push_back(Value.release());
     const Integer Index = ValueCount() - 1;
-    if (FValueIndexValid) {
-        FValueIndex[npqNames::Key(FValues.back()->ValueAlias())].push_back(Index);
+    if (FValueIndex.Valid()) {
+        FValueIndex.Append(FValues.back()->ValueAlias(), Index);
     }
     return Index;
 }
 
-void TnpqQuery::BuildValueIndex() const {
-    FValueIndex.clear();
-    FValueIndex.reserve(static_cast<qsizetype>(FValues.size()));
-    for (std::size_t I = 0; I < FValues.size(); ++I) {
-        if (FValues[I] != nullptr) {
-            FValueIndex[npqNames::Key(FValues[I]->ValueAlias())].push_back(static_cast<Integer>(I));
-        }
-    }
-    FValueIndexValid = true;
-}
-
 Integer TnpqQuery::GetValueAliasIndex(const QString& sValueAlias) const {
-    if (!FValueIndexValid) {
-        BuildValueIndex();
-    }
-    const auto It = FValueIndex.constFind(npqNames::Key(sValueAlias));
-    if (It != FValueIndex.cend()) {
-        for (const Integer I : It.value()) {
-            if (!FValues[I]->IsDeleted) {
-                return I;
-            }
-        }
-    }
-    if (ShowError) {
+    const Integer Index = FValueIndex.FirstLive(
+        FValues, sValueAlias, [](const TnpqQueryValue* V) { return V->ValueAlias(); },
+        [](const TnpqQueryValue* V) { return !V->IsDeleted; });
+    if (Index < 0 && ShowError) {
         throw EnpqError(QStringLiteral("Erro: Apelido de Coluna [%1] não existe").arg(sValueAlias));
     }
-    return -1;
+    return Index;
 }
 
 QString TnpqQuery::GetUniqueValueAlias(const QString& sValueAlias) {

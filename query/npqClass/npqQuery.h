@@ -10,7 +10,6 @@
 //
 // Removal is soft: a removed table takes its columns with it (they stay counted and keep their
 // Position, but are no longer found, listed, copied or streamed).
-#include <QHash>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -247,7 +246,7 @@ public:
     void LoadOrderBy(TComponent* cOrderBy);
     void DetachValue(TnpqQueryValue* Value);
     // A column's alias changed: the alias index is rebuilt on the next lookup.
-    void ValueAliasesChanged() { FValueIndexValid = false; }
+    void ValueAliasesChanged() { FValueIndex.Invalidate(); }
     // Tables and joins, live columns, then the sort orders when the definition carries them.
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
     bool HasParent() const override { return true; }
@@ -266,8 +265,6 @@ private:
     template <class F>
     void ForEachShortChoiceList(TnpqModel* DataModel, F&& Visit);
 
-    void BuildValueIndex() const;
-
     std::unique_ptr<TStringList> FUnions;
     std::unique_ptr<TStringList> FSQL;
     TDataSet* FDataQuery = nullptr;
@@ -277,7 +274,6 @@ private:
     TnpqSelectType FSelectType = npqsSelect;
     TnpqPowerOrderBy* FOrderBy = nullptr;
     TnpqPowerFilter* FFilter = nullptr;
-    // Folded alias -> indexes of the columns that bear it, in list order (removed ones too).
-    mutable QHash<QString, std::vector<Integer>> FValueIndex;
-    mutable bool FValueIndexValid = false;
+    // The columns by alias.
+    npqNames::TNameIndex FValueIndex;
 };

@@ -115,14 +115,13 @@ void TnpqSchema::MoveJoin(Integer iCurJoinIndex, Integer iNewJoinIndex) {
 
 Integer TnpqSchema::AddTable(TnpqTable* Table) {
     // An alias index in step stays so: the new table goes at the end of its alias's entries.
-    const bool IndexValid = FAliasIndexValid;
+    const bool IndexValid = FAliasIndex.Valid();
     Table->SetParent(this);
     FTables.push_back(Table);
     FileTableName(Table);
     const Integer Index = static_cast<Integer>(FTables.size()) - 1;
     if (IndexValid) {
-        FAliasIndex[npqNames::Key(Table->TableAlias())].push_back(Index);
-        FAliasIndexValid = true;
+        FAliasIndex.Append(Table->TableAlias(), Index);
     }
     return Index;
 }
@@ -213,33 +212,14 @@ void TnpqSchema::FileSearchKey(const QString& Key, TnpqJoin* Join, bool Replace)
 
 // ---- Lookups ------------------------------------------------------------------------------------
 
-void TnpqSchema::BuildAliasIndex() const {
-    FAliasIndex.clear();
-    FAliasIndex.reserve(static_cast<qsizetype>(FTables.size()));
-    for (std::size_t I = 0; I < FTables.size(); ++I) {
-        if (FTables[I] != nullptr) {
-            FAliasIndex[npqNames::Key(FTables[I]->TableAlias())].push_back(static_cast<Integer>(I));
-        }
-    }
-    FAliasIndexValid = true;
-}
-
 Integer TnpqSchema::GetTableAliasIndex(const QString& sTableAlias) const {
-    if (!FAliasIndexValid) {
-        BuildAliasIndex();
-    }
-    const auto It = FAliasIndex.constFind(npqNames::Key(sTableAlias));
-    if (It != FAliasIndex.cend()) {
-        for (const Integer I : It.value()) {
-            if (!FTables[I]->IsDeleted) {
-                return I;
-            }
-        }
-    }
-    if (ShowError) {
+    const Integer Index = FAliasIndex.FirstLive(
+        FTables, sTableAlias, [](const TnpqTable* T) { return T->TableAlias(); },
+        [](const TnpqTable* T) { return !T->IsDeleted; });
+    if (Index < 0 && ShowError) {
         throw EnpqError(QStringLiteral("Erro: Apelido de tabela [%1] não existe").arg(sTableAlias));
     }
-    return -1;
+    return Index;
 }
 
 Integer TnpqSchema::GetTableNameIndex(const QString& sTableName) const {

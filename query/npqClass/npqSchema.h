@@ -200,9 +200,8 @@ private:
     // A table or join being freed while still in the lists.
     void DetachTable(TnpqTable* Table);
     void DetachJoin(TnpqJoin* Join);
-    void AliasesChanged() { FAliasIndexValid = false; }
+    void AliasesChanged() { FAliasIndex.Invalidate(); }
     void FileTableName(TnpqTable* Table);
-    void BuildAliasIndex() const;
     // The search-key dictionary, kept by AddJoin and TnpqJoin::AddField.
     void RemoveSearchKey(const QString& Key);
     void FileSearchKey(const QString& Key, TnpqJoin* Join, bool Replace);
@@ -217,9 +216,8 @@ private:
     QHash<QString, TnpqTable*> FDicTables;
     std::vector<TnpqJoin*> FJoins;
     QHash<QString, TnpqJoin*> FDicJoinPesquisa;
-    // Alias key -> indexes of the tables with that alias, in list order; rebuilt after changes.
-    mutable QHash<QString, std::vector<Integer>> FAliasIndex;
-    mutable bool FAliasIndexValid = false;
+    // The tables by alias; rebuilt after changes.
+    npqNames::TNameIndex FAliasIndex;
 };
 
 namespace npqClass {

@@ -4,8 +4,6 @@
 
 #include <memory>
 
-#include "platform/classes/ObjectText.h"
-#include "platform/classes/Stream.h"
 #include "platform/db/DBClient.h"
 #include "platform/db/FDQuery.h"
 #include "platform/rtl/FormatSettings.h"
@@ -14,14 +12,11 @@
 namespace {
 
 QByteArray Text(TComponent& Root) {
-    TBytesStream Out;
-    rtl::WriteComponentText(Out, &Root);
-    return Out.Bytes();
+    return ComponentText(Root);
 }
 
 std::unique_ptr<TnpqPowerQuery> Read(const QByteArray& Bytes) {
-    TBytesStream In(Bytes);
-    return std::unique_ptr<TnpqPowerQuery>(static_cast<TnpqPowerQuery*>(rtl::ReadComponentText(In)));
+    return ReadComponentAs<TnpqPowerQuery>(Bytes);
 }
 
 // Opaque filter links: the definition only stores and hands them back.

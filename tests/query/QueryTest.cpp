@@ -28,6 +28,10 @@ TEST(QueryTables, BindToTheModelTableOfTheirName) {
     EXPECT_TRUE(Cli->GetIsPersistent());
     EXPECT_EQ(Cli->CreateField(QStringLiteral("X"), QStringLiteral("X"), ftString, 1), -1);
     EXPECT_EQ(C.Model->Tables(0)->GetFieldCount(), 4);
+    const TnpqQueryValue* Nome = Q2->Values(Q2->AddValue(QStringLiteral("CLI"), QStringLiteral("Nome"), QString()));
+    EXPECT_EQ(S(Nome->TableAliasEx()), "s1_CLI");
+    EXPECT_EQ(Q2->GetTableModelValueIndex(Nome), 0);
+    EXPECT_EQ(C.Def.Params()->DataModel(), C.Model.get());
 
     // A table the model does not know answers as unbound, and binds once the model has it.
     TnpqTable* Novo = C.Q->Tables(C.Q->AddTable(QStringLiteral("NOVO"), QString()));

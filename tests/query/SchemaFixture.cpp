@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "core/nUtil/Ganchos.h"
+#include "platform/classes/ObjectText.h"
+#include "platform/classes/Stream.h"
 #include "platform/os/UserInteraction.h"
 #include "ui/nMessageDlg_U.h"
 
@@ -35,4 +37,15 @@ TDialogRecorder::TDialogRecorder() {
 
 TDialogRecorder::~TDialogRecorder() {
     nUtil::RespostaDialogoModal.Limpar();
+}
+
+QByteArray ComponentText(TComponent& Root) {
+    TBytesStream Out;
+    rtl::WriteComponentText(Out, &Root);
+    return Out.Bytes();
+}
+
+TComponent* ReadComponentRoot(const QByteArray& Bytes) {
+    TBytesStream In(Bytes);
+    return rtl::ReadComponentText(In);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // A schema whose tables are data-model tables, as the data model makes them, for the tests.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "query/npqClass.h"
@@ -32,6 +34,15 @@ public:
     TDialogRecorder& operator=(const TDialogRecorder&) = delete;
     QStringList Texts;
 };
+
+// Root written as component text.
+QByteArray ComponentText(TComponent& Root);
+// A root of class T (registered) read from component text.
+TComponent* ReadComponentRoot(const QByteArray& Bytes);
+template <class T>
+std::unique_ptr<T> ReadComponentAs(const QByteArray& Bytes) {
+    return std::unique_ptr<T>(static_cast<T*>(ReadComponentRoot(Bytes)));
+}
 
 inline std::string S(const QString& Text) {
     return Text.toStdString();

@@ -12,15 +12,12 @@ namespace {
 
 [[maybe_unused]] const bool Registered = (RegisterClass(TTestSchema::StaticClass()), true);
 
-QByteArray Text(TnpqSchema& Schema) {
-    TBytesStream Out;
-    rtl::WriteComponentText(Out, &Schema);
-    return Out.Bytes();
+QByteArray Text(TComponent& Root) {
+    return ComponentText(Root);
 }
 
 std::unique_ptr<TTestSchema> Read(const QByteArray& Bytes) {
-    TBytesStream In(Bytes);
-    return std::unique_ptr<TTestSchema>(static_cast<TTestSchema*>(rtl::ReadComponentText(In)));
+    return ReadComponentAs<TTestSchema>(Bytes);
 }
 
 void Build(TTestSchema& Schema) {
