@@ -135,12 +135,8 @@ void TnpqPowerQuery::DeleteQuery(Integer Index) {
     if (!IsQueryIndex(Index)) {
         return;
     }
-    // The current selection stays current; when it is the one deleted, the one before it is.
-    if (Index <= FQueryIndex) {
-        --FQueryIndex;
-    }
     TnpqQuery* Query = FQueries[static_cast<std::size_t>(Index)];
-    FQueries.erase(FQueries.begin() + Index);
+    DetachQuery(Query);
     Query->SetParent(nullptr);
     delete Query;
 }
@@ -243,7 +239,8 @@ void TnpqPowerQuery::DetachQuery(TnpqQuery* AQuery) {
         return;
     }
     FQueries.erase(FQueries.begin() + Index);
-    if (Index < FQueryIndex) {
+    // The current selection stays current; when it is the one that goes, the one before it is.
+    if (Index < FQueryIndex || (Index == FQueryIndex && FQueryIndex > 0)) {
         --FQueryIndex;
     }
 }

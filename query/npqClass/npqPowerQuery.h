@@ -79,7 +79,7 @@ public:
     void AttachQuery(TnpqQuery* AQuery);
     void AttachParams(TnpqPowerParam* AParams);
     void AttachOrderBy(TnpqPowerOrderBy* AOrderBy);
-    // Takes a selection out of the list without freeing it.
+    // Takes a selection out of the list without freeing it; QueryIndex follows as in DeleteQuery.
     void DetachQuery(TnpqQuery* AQuery);
     // Position of the selection in the list, -1 when it is not there.
     Integer IndexOfQuery(const TnpqQuery* AQuery) const;

@@ -95,9 +95,10 @@ TEST(PowerQuerySelections, DeletingKeepsTheFirstAndMovesTheCurrentOne) {
     EXPECT_EQ(Def.QueryCount(), 2);
     EXPECT_EQ(S(Def.Queries(Def.QueryIndex())->QueryName()), "D");
 
-    // A selection freed directly leaves the list.
+    // A selection freed directly leaves the list, and the current index follows.
     delete Def.Queries(1);
     EXPECT_EQ(Def.QueryCount(), 1);
+    EXPECT_EQ(Def.QueryIndex(), 0);
 }
 
 TEST(PowerQuerySelections, LookupsByNameAndColumnAlias) {
