@@ -226,6 +226,7 @@ public:
     // The dataset that runs the selection: the definition's for the first selection; for the
     // others the component of the selection's name beside it, or a copy of it made once.
     TDataSet* DataQuery();
+    TDataSet* GetDataQuery() { return DataQuery(); }
 
     // ---- Choice lists against the data model ----
     // Shows a message for each column with fewer choices than its model field.
