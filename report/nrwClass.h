@@ -1,0 +1,493 @@
+#pragma once
+// The report object of the engine: its items (label, memo, rich text, shape, image, chart,
+// barcode), its 52 section slots, the report itself and the registration of these classes for
+// component streaming. Bodies by topic: nrwClassItems.cpp (items and sections),
+// nrwClass.cpp (the report, its item list and copies), nrwClassSections.cpp (slots).
+//
+//   TnrwReport R;
+//   R.ClearSections(true);                                   // header, page, detail, footers
+//   R.AddLabel("Titulo", "Vendas", true, 10, 20, 20, 200);
+//   R.CompileSections();                                     // items into their sections
+//
+// Items and sections are components without an owner: the report's lists hold and free them,
+// and one freed while listed leaves its list. Layout lengths are pixels at the screen's
+// resolution (docs/report-model.md).
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "platform/classes/Component.h"
+#include "platform/classes/Events.h"
+#include "platform/classes/StringList.h"
+#include "platform/classes/TypeInfo.h"
+#include "platform/rtl/Types.h"
+#include "platform/widgets/Graphics.h"
+#include "query/npqClass/npqPowerQuery.h"
+#include "viewer/npqTypes.h"
+#include "viewer/npqUtil.h"
+
+class TBitmap;
+class TBrush;
+class TFont;
+class TPen;
+class TPicture;
+class TRichTextDocument;
+class TnBarcode;
+class TnrwDBChart;
+class TnrwPreview;
+class TnpqParamItem;
+class TnrwReport;
+
+// Kinds of items; 3 to 6 are the kinds of TnpqShape.
+TARNEX_ENUM(TnpqObjectType, npqObjectLabel, npqObjectMemo, npqObjectRichText, npqObjectRectangle, npqObjectCircle,
+            npqObjectHorzLine, npqObjectVertLine, npqObjectImage, npqObjectBarcode, npqObjectGrafico)
+TARNEX_ENUM(TnpqSectionType, npqReport, npqPage, npqGroup, npqDetail)
+TARNEX_ENUM(TnpqSectionMode, npqHeader, npqFooter)
+TARNEX_ENUM(TnrwLayoutGrid, nrwGridNone, nrwGridCustom)
+
+using TnrwSectionEvent = TEvent<void(TObject* Sender, Integer Section)>;
+
+// ---- Items --------------------------------------------------------------------------------------
+
+// Base of the items. Its Name is its own (cut to 128 characters); the component name stays
+// empty, so items never clash as components.
+class TnpqObject : public TComponent {
+    TARNEX_CLASS(TnpqObject, TComponent)
+public:
+    // The owner is ignored: the report's list holds the item.
+    explicit TnpqObject(TComponent* AOwner = nullptr);
+    // An item still in a report's list leaves it.
+    ~TnpqObject() override;
+
+    TnrwReport* Parent() const { return FParent; }
+    void SetParent(TnrwReport* Value) { FParent = Value; }
+
+    const QString& Name() const { return FItemName; }
+    void SetName(const QString& Value) override;
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value) { FEnabled = Value; }
+    TnpqObjectType ObjectType() const { return FObjectType; }
+    Integer Top() const { return FTop; }
+    void SetTop(Integer Value) { FTop = Value; }
+    Integer Left() const { return FLeft; }
+    void SetLeft(Integer Value) { FLeft = Value; }
+    Integer Height() const { return FHeight; }
+    void SetHeight(Integer Value) { FHeight = Value; }
+    Integer Width() const { return FWidth; }
+    void SetWidth(Integer Value) { FWidth = Value; }
+    // Slot of the section holding the item, -1 for none (CompileSections).
+    Integer SectionIndex = 0;
+
+    // From another item: name, Enabled and geometry; other sources are ignored.
+    void Assign(TPersistent* Source) override;
+
+    // Read inside a report, the item joins its list.
+    bool HasParent() const override { return true; }
+    TComponent* GetParentComponent() const override;
+    void SetParentComponent(TComponent* Value) override;
+
+protected:
+    void SetObjectTypeValue(TnpqObjectType Value) { FObjectType = Value; }
+
+private:
+    TnrwReport* FParent = nullptr;
+    QString FItemName;
+    bool FEnabled = true;
+    TnpqObjectType FObjectType = npqObjectLabel;
+    Integer FTop = 0;
+    Integer FLeft = 0;
+    Integer FHeight = 20;
+    Integer FWidth = 60;
+};
+
+// A text of one line (or word-wrapped).
+class TnpqLabel : public TnpqObject {
+    TARNEX_CLASS(TnpqLabel, TnpqObject)
+public:
+    explicit TnpqLabel(TComponent* AOwner = nullptr);
+    ~TnpqLabel() override;
+
+    TnpqAlignment Alignment = npqaLeftJustify;
+    const QString& Caption() const { return FCaption; }
+    void SetCaption(const QString& Value) { FCaption = Value; }
+    TColor Color = clWhite;
+    TFont* Font() const { return FFont.get(); }
+    // Copies Value.
+    void SetFont(TFont* Value);
+    // False while the font is the default label font of size 8.
+    bool IsFontStored() const;
+    // First output line still due after an overflow; -1 when none.
+    Integer MemoStart = -1;
+
+    // From a label or memo: the item's fields, Alignment, Caption, Color and Font.
+    void Assign(TPersistent* Source) override;
+
+protected:
+    explicit TnpqLabel(TnpqObjectType Kind);
+
+private:
+    QString FCaption;
+    std::unique_ptr<TFont> FFont;
+};
+
+// A text of several lines: Memo is its text, Caption is not printed.
+class TnpqMemo : public TnpqLabel {
+    TARNEX_CLASS(TnpqMemo, TnpqLabel)
+public:
+    explicit TnpqMemo(TComponent* AOwner = nullptr);
+    ~TnpqMemo() override;
+
+    TStringList* Memo() const { return FMemo.get(); }
+    // Copies the lines.
+    void SetMemo(TStrings* Value);
+    // The lines joined by CR LF.
+    QString GetText() const;
+
+    // From a memo: the label's fields and the lines.
+    void Assign(TPersistent* Source) override;
+
+private:
+    std::unique_ptr<TStringList> FMemo;
+};
+
+// Formatted text (RTF) printed page by page.
+class TnpqRichText : public TnpqObject {
+    TARNEX_CLASS(TnpqRichText, TnpqObject)
+public:
+    explicit TnpqRichText(TComponent* AOwner = nullptr);
+    ~TnpqRichText() override;
+
+    // The RTF source lines.
+    TStringList* Memo() const { return FMemo.get(); }
+    void SetMemo(TStrings* Value);
+    // The editor that lays the text out for printing (owned).
+    TRichTextDocument* RichEdit() const { return FRichEdit.get(); }
+    // Copies Value's text and page settings.
+    void SetRichEdit(const TRichTextDocument* Value);
+    // -1: not started or finished; otherwise the item goes on on the next page.
+    Integer PageStart = -1;
+    // Extra height on a continuation page (set by report code).
+    Integer PageHeight = 0;
+
+    // From a rich text: the item's fields and the editor's content.
+    void Assign(TPersistent* Source) override;
+
+private:
+    std::unique_ptr<TStringList> FMemo;
+    std::unique_ptr<TRichTextDocument> FRichEdit;
+};
+
+// Rectangle, circle, horizontal or vertical line.
+class TnpqShape : public TnpqObject {
+    TARNEX_CLASS(TnpqShape, TnpqObject)
+public:
+    explicit TnpqShape(TComponent* AOwner = nullptr);
+    ~TnpqShape() override;
+
+    TPen* Pen() const { return FPen.get(); }
+    void SetPen(TPen* Value);
+    TBrush* Brush() const { return FBrush.get(); }
+    void SetBrush(TBrush* Value);
+    // One of the four shape kinds; other kinds are ignored.
+    void SetObjectType(TnpqObjectType Value);
+
+    // From a shape: the item's fields, Pen, Brush and the kind.
+    void Assign(TPersistent* Source) override;
+
+private:
+    std::unique_ptr<TPen> FPen;
+    std::unique_ptr<TBrush> FBrush;
+};
+
+// A bitmap; the picture is stored in the definition, the file name is not.
+class TnpqImage : public TnpqObject {
+    TARNEX_CLASS(TnpqImage, TnpqObject)
+public:
+    explicit TnpqImage(TComponent* AOwner = nullptr);
+    ~TnpqImage() override;
+
+    TBitmap* Image() const { return FImage.get(); }
+    // Copies Value.
+    void SetImage(TBitmap* Value);
+    const QString& FileName() const { return FFileName; }
+    // Loads the bitmap of Value and takes its size; nothing for the same name or "<none>". A file
+    // that does not load shows its message as an error and changes nothing.
+    void SetFileName(const QString& Value);
+
+    // From an image: the item's fields and the bitmap.
+    void Assign(TPersistent* Source) override;
+
+private:
+    std::unique_ptr<TBitmap> FImage;
+    QString FFileName;
+};
+
+// A chart; it streams as the item's child.
+class TnpqGrafico : public TnpqObject {
+    TARNEX_CLASS(TnpqGrafico, TnpqObject)
+public:
+    explicit TnpqGrafico(TComponent* AOwner = nullptr);
+    ~TnpqGrafico() override;
+
+    TnrwDBChart* Chart() const { return FChart.get(); }
+    // Copies Value's settings and, for each of its series, a new series of the same class.
+    void SetChart(TnrwDBChart* Value);
+    // Frees the current chart and keeps Value (a chart read inside this item).
+    void LoadGrafico(TnrwDBChart* Value);
+
+    // From a chart item: the item's fields and the chart with its series.
+    void Assign(TPersistent* Source) override;
+
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    TComponent* GetChildOwner() override { return this; }
+    // Takes the chart read inside it.
+    void Loaded() override;
+
+private:
+    std::unique_ptr<TnrwDBChart> FChart;
+};
+
+// A barcode; it streams as the item's child.
+class TnpqBarcode : public TnpqObject {
+    TARNEX_CLASS(TnpqBarcode, TnpqObject)
+public:
+    explicit TnpqBarcode(TComponent* AOwner = nullptr);
+    ~TnpqBarcode() override;
+
+    TnBarcode* Barcode() const { return FBarcode.get(); }
+    // Copies Value's settings.
+    void SetBarCode(TnBarcode* Value);
+    // Frees the current barcode and keeps Value (a barcode read inside this item).
+    void LoadBarCode(TnBarcode* Value);
+
+    // From a barcode item: the item's fields and the barcode's settings.
+    void Assign(TPersistent* Source) override;
+
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    TComponent* GetChildOwner() override { return this; }
+    // Takes the barcode read inside it.
+    void Loaded() override;
+
+private:
+    std::unique_ptr<TnBarcode> FBarcode;
+};
+
+// ---- Sections -----------------------------------------------------------------------------------
+
+// One band of the report; its slot gives its kind (docs/report-model.md).
+class TnpqSection : public TComponent {
+    TARNEX_CLASS(TnpqSection, TComponent)
+public:
+    explicit TnpqSection(TComponent* AOwner = nullptr);
+
+    TnrwReport* Parent() const { return FParent; }
+    void SetParent(TnrwReport* Value) { FParent = Value; }
+
+    // Layout y of the bottom edge.
+    Integer Position() const { return FPosition; }
+    void SetPosition(Integer Value) { FPosition = Value; }
+    Integer SectionIndex = -1;
+    TnpqSectionType SectionType = npqReport;
+    TnpqSectionMode SectionMode = npqHeader;
+    const QString& GroupField() const { return FGroupField; }
+    void SetGroupField(const QString& Value) { FGroupField = Value; }
+    bool StartPage = false;
+    bool StartNumber = false;
+    bool IsPrinted = true;
+    Integer ColumnCount = 0;
+    Integer ColumnWidth = 0;
+    bool PrintOnEndText = false;
+    Integer ColumnItem() const { return FColumnItem; }
+    SmallInt GroupIndexTab = -1;
+    SmallInt GroupIndexFld = -1;
+    QString GroupValue = QStringLiteral("~");
+    bool IsActive = true;
+    bool IsStartPending = false;
+    // Computed by CompileSections.
+    Integer Height = 0;
+
+    // From a section: position, group settings, the switches and columns; the slot, type and
+    // mode stay.
+    void Assign(TPersistent* Source) override;
+
+    bool HasParent() const override { return true; }
+    TComponent* GetParentComponent() const override;
+    // Read inside a report: kept until Loaded puts it into its slot.
+    void SetParentComponent(TComponent* Value) override;
+    void Loaded() override;
+
+private:
+    friend class TnrwReport;
+    TnrwReport* FParent = nullptr;
+    Integer FPosition = 0;
+    QString FGroupField;
+    Integer FColumnItem = 0;
+};
+
+// ---- The report ---------------------------------------------------------------------------------
+
+class TnrwReport : public TnpqPowerQuery {
+    TARNEX_CLASS(TnrwReport, TnpqPowerQuery)
+public:
+    static constexpr Integer SlotCount = 52;
+
+    explicit TnrwReport(TComponent* AOwner = nullptr);
+    ~TnrwReport() override;
+
+    // ---- Settings
+    bool ReloadOnExecute = false;
+    TnrwLayoutGrid Grid = nrwGridCustom;
+    double GridX = 6.0;
+    double GridY = 16.0;
+    const QString& ChaveQuebraPagina() const { return FChaveQuebraPagina; }
+    void SetChaveQuebraPagina(const QString& Value) { FChaveQuebraPagina = Value; }
+    const QString& AtributosConfigRep() const { return FAtributosConfigRep; }
+    void SetAtributosConfigRep(const QString& Value) { FAtributosConfigRep = Value; }
+    const QString& TipoRelatorio() const { return FTipoRelatorio; }
+    void SetTipoRelatorio(const QString& Value) { FTipoRelatorio = Value; }
+    SmallInt Atividade = 0;
+    TnrwPreview* Preview() const { return FPreview; }
+    // Not owned; cleared when the preview goes.
+    void SetPreview(TnrwPreview* Value);
+    TNotifyEvent OnBeforeReport;
+    TNotifyEvent OnAfterReport;
+    TNotifyEvent OnBeforePage;
+    TNotifyEvent OnAfterPage;
+    TnrwSectionEvent OnBeforeSection;
+    TnrwSectionEvent OnAfterSection;
+
+    // The print-mode parameter (owned).
+    TnpqParamItem* ReportForParam() const { return FReportForParam.get(); }
+    // The page-break key of every page made, one line per page.
+    TStringList* ChaveQuebraPaginaListas() const { return FChaveQuebraPaginaListas.get(); }
+    // Pixels per inch of the definition as read ("PixelsPerInch"; the screen's for a new report).
+    Integer DefinitionPixelsPerInch() const { return FPixelsPerInch; }
+    // Layout y where pending memos resume; -1 when unset.
+    Integer InicioMemoPendente = -1;
+
+    // ---- Items
+    Integer ObjectCount() const { return static_cast<Integer>(FObjects.size()); }
+    Integer SectionCount() const { return SlotCount; }
+    // nullptr outside the list.
+    TnpqObject* GetObjects(Integer Index) const;
+    // Replaces (and frees) the item at Index; ignored outside the list.
+    void SetObjects(Integer Index, TnpqObject* Value);
+    TnpqSection* GetSections(Integer Index) const;
+    void SetSections(Integer Index, TnpqSection* Value);
+    // First item of that name ignoring the case of A-Z; -1 when none (EnpqError "Erro: Nome de
+    // objeto [%s] não existe" while ShowError is on).
+    Integer GetObjectNameIndex(const QString& sName) const;
+    bool ObjectNameExists(const QString& sName) const;
+    // The named item of that class (a memo is a label); nullptr when no item has the name,
+    // EnpqError when it is of another class.
+    TnpqLabel* LabelByName(const QString& sName) const;
+    TnpqMemo* MemoByName(const QString& sName) const;
+    TnpqShape* ShapeByName(const QString& sName) const;
+    TnpqImage* ImageByName(const QString& sName) const;
+    TnpqGrafico* GraficoByName(const QString& sName) const;
+    TnpqBarcode* BarcodeByName(const QString& sName) const;
+
+    // Creators: a new item appended to the list; its index.
+    Integer AddLabel(const QString& sName, const QString& sCaption, bool bEnabled, Integer iLeft, Integer iTop,
+                     Integer iHeight, Integer iWidth);
+    Integer AddMemo(const QString& sName, TStrings* cStrings, bool bEnabled, Integer iLeft, Integer iTop,
+                    Integer iHeight, Integer iWidth);
+    Integer AddRichText(const QString& sName, TStrings* cStrings, bool bEnabled, Integer iLeft, Integer iTop,
+                        Integer iHeight, Integer iWidth);
+    Integer AddShape(const QString& sName, bool bEnabled, Integer iLeft, Integer iTop, Integer iHeight,
+                     Integer iWidth, TnpqObjectType eType);
+    Integer AddRectangle(const QString& sName, bool bEnabled, Integer iLeft, Integer iTop, Integer iHeight,
+                         Integer iWidth);
+    Integer AddCircle(const QString& sName, bool bEnabled, Integer iLeft, Integer iTop, Integer iHeight,
+                      Integer iWidth);
+    // Vertical when iWidth < iHeight, else horizontal.
+    Integer AddLine(const QString& sName, bool bEnabled, Integer iLeft, Integer iTop, Integer iHeight,
+                    Integer iWidth);
+    // A blank file name asks for one; a missing file is looked for by its bare name in the
+    // working folder; -1 (after an error message) when there is none or the prompt is cancelled.
+    Integer AddImage(const QString& sName, const QString& sFileName, bool bEnabled, Integer iLeft, Integer iTop,
+                     Integer iHeight, Integer iWidth);
+    Integer AddGrafico(const QString& sName, bool bEnabled, Integer iLeft, Integer iTop, Integer iHeight,
+                       Integer iWidth);
+    Integer AddBarcode(const QString& sName, bool bEnabled, Integer iLeft, Integer iTop, Integer iHeight,
+                       Integer iWidth);
+
+    bool RemoveObject(const QString& sName);
+    bool RemoveObject(Integer _AIndex);
+    // Both names must exist (EnpqError otherwise, whatever ShowError says).
+    void ExchangeObject(const QString& sName1, const QString& sName2);
+    void ClearObjects();
+    // By Top, then Left.
+    void SortObjects();
+    // Appends an item read from a stream (EnpqError "Erro: %s" when it cannot join).
+    void LoadObject(TnpqObject* cObject);
+
+    // ---- Sections
+    void ClearSections(bool bDefault);
+    Integer AddSection(TnpqSectionType eType, TnpqSectionMode eMode, Word iHeight, const QString& sGroupField);
+    // Slots are switched off by the designer; nothing here.
+    bool RemoveSection(TnpqSectionType eType, TnpqSectionMode eMode, const QString& sGroupField);
+    Integer GetSectionTop(Integer vIndex) const;
+    Integer GetSectionBottom(Integer vIndex) const;
+    // Puts a section read from a stream into the slot its SectionIndex names, freeing the one
+    // there (EnpqError "Erro: %s" when it cannot).
+    void LoadSection(TnpqSection* cSection);
+    // Section heights, the items' sections and FooterStart; False when a group field is missing
+    // (shown while ShowError is on).
+    bool CompileSections();
+
+    // ---- Copies and streaming
+    void Assign(TPersistent* Source) override;
+    void AssignLayout(TPersistent* Source);
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    void DefineProperties(TFiler* Filer) override;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    friend class TnpqObject;
+    template <class T>
+    T* ItemByName(const QString& sName, const char* Kind) const;
+    Integer Append(TnpqObject* Item, const QString& sName, bool bEnabled, Integer iLeft, Integer iTop,
+                   Integer iHeight, Integer iWidth);
+    // An item leaving the list on its own (freed while listed).
+    void DetachObject(const TnpqObject* Item);
+    void NamesChanged() { FNamesValid = false; }
+    void BuildNames() const;
+    static Integer InchesToPixels(double Inches);
+    static TnpqSectionType SlotType(Integer Slot);
+    static TnpqSectionMode SlotMode(Integer Slot);
+    bool IsGridXStored() const;
+    bool IsGridYStored() const;
+    // The group field's selection and column among the output columns, as the record cursor
+    // resolves it before a run; -1 when missing.
+    void FindGroupField(const QString& Field, SmallInt& Tab, SmallInt& Fld);
+
+    std::vector<TnpqObject*> FObjects;
+    std::vector<TnpqSection*> FSections;
+    mutable QHash<QString, Integer> FNames;  // first index of each folded name
+    mutable bool FNamesValid = false;
+    TnrwPreview* FPreview = nullptr;
+    std::unique_ptr<TnpqParamItem> FReportForParam;
+    std::unique_ptr<TStringList> FChaveQuebraPaginaListas;
+    std::unique_ptr<TFont> FLastFont;
+    std::unique_ptr<TPicture> FPicture;
+    std::unique_ptr<TStringList> FInput;
+    std::unique_ptr<TStringList> FOutput;
+    std::unique_ptr<TStringList> FTempList;
+    QString FChaveQuebraPagina;
+    QString FAtributosConfigRep;
+    QString FTipoRelatorio;
+    Integer FPixelsPerInch = 96;
+};
+
+namespace nrwClass {
+// Registers the item classes, the section and the report for streaming, in this order:
+// TnpqLabel, TnpqMemo, TnpqRichText, TnpqShape, TnpqImage, TnpqGrafico, TnrwDBChart, TnBarcode,
+// TnpqBarcode, TnpqSection, TnrwReport. Runs at start-up; calling it again is harmless.
+void RegisterReportClasses();
+// The names of those classes in their order.
+const QStringList& ReportClassNames();
+}  // namespace nrwClass
