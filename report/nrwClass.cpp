@@ -119,6 +119,9 @@ void TnrwReport::SetObjects(Integer Index, TnpqObject* Value) {
     if (Value->Parent() != nullptr) {
         Value->Parent()->DetachObject(Value);
     }
+    if (Value->Owner() != nullptr) {
+        Value->Owner()->RemoveComponent(Value);
+    }
     TnpqObject* Old = FObjects[Index];
     Old->SetParent(nullptr);
     FObjects[Index] = Value;
@@ -132,11 +135,13 @@ TnpqSection* TnrwReport::GetSections(Integer Index) const {
 }
 
 void TnrwReport::SetSections(Integer Index, TnpqSection* Value) {
-    if (Index < 0 || Index >= SlotCount || Value == nullptr || Value == FSections[Index]) {
+    // A slot is never empty, and a section is held by one slot of one report.
+    if (Index < 0 || Index >= SlotCount || Value == nullptr || (Value->FParent != nullptr && Value->FParent != this) ||
+        std::find(FSections.begin(), FSections.end(), Value) != FSections.end()) {
         return;
     }
-    if (std::find(FSections.begin(), FSections.end(), Value) != FSections.end()) {
-        return;
+    if (Value->Owner() != nullptr) {
+        Value->Owner()->RemoveComponent(Value);
     }
     TnpqSection* Old = FSections[Index];
     FSections[Index] = Value;
@@ -385,7 +390,7 @@ void TnrwReport::LoadObject(TnpqObject* cObject) {
 
 void TnrwReport::Assign(TPersistent* Source) {
     auto* Query = dynamic_cast<TnpqPowerQuery*>(Source);
-    if (Query == nullptr) {
+    if (Query == nullptr || Query == this) {
         return;
     }
     if (PostType.Contains(npqpstQuery) && UseTable() == nrwCursor && GetQueryCount() > 0) {
@@ -404,7 +409,7 @@ void TnrwReport::Assign(TPersistent* Source) {
 
 void TnrwReport::AssignLayout(TPersistent* Source) {
     auto* S = dynamic_cast<TnrwReport*>(Source);
-    if (S == nullptr || !PostType.Contains(npqpstReport)) {
+    if (S == nullptr || S == this || !PostType.Contains(npqpstReport)) {
         return;
     }
     TnpqLabels* L = Labels();

@@ -371,9 +371,13 @@ public:
     Integer SectionCount() const { return SlotCount; }
     // nullptr outside the list.
     TnpqObject* GetObjects(Integer Index) const;
-    // Replaces (and frees) the item at Index; ignored outside the list.
+    // Replaces (and frees) the item at Index; ignored outside the list, for nil and for an item
+    // listed here already.
     void SetObjects(Integer Index, TnpqObject* Value);
+    // nullptr outside 0..51.
     TnpqSection* GetSections(Integer Index) const;
+    // Replaces (and frees) the section of a slot; ignored outside the slots, for nil and for a
+    // section a slot or another report holds.
     void SetSections(Integer Index, TnpqSection* Value);
     // First item of that name ignoring the case of A-Z; -1 when none (EnpqError "Erro: Nome de
     // objeto [%s] não existe" while ShowError is on).

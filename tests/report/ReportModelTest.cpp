@@ -352,6 +352,31 @@ TEST_F(ReportCopyTest, WithoutTheLayoutPartNothingOfTheLayoutIsCopied) {
     EXPECT_EQ(Order(Full), Order(*R));
 }
 
+TEST_F(ReportCopyTest, ASelfCopyAndSlotReplacementsKeepTheLayout) {
+    const std::string Items = Order(*R);
+    const std::string Slots = ActiveSlots();
+    R->Assign(R.get());
+    R->AssignLayout(R.get());
+    EXPECT_EQ(Order(*R), Items);
+    EXPECT_EQ(ActiveSlots(), Slots);
+
+    auto* Section = new TnpqSection();
+    Section->SetPosition(500);
+    Section->IsActive = true;
+    R->SetSections(8, Section);
+    EXPECT_EQ(R->GetSections(8), Section);
+    EXPECT_EQ(Section->Parent(), R.get());
+    // A section held by a slot, here or in another report, is not taken again; nil is ignored.
+    R->SetSections(9, Section);
+    R->SetSections(9, nullptr);
+    R->SetSections(52, Section);
+    TnrwReport Other;
+    Other.SetSections(8, Section);
+    EXPECT_NE(Other.GetSections(8), Section);
+    EXPECT_NE(R->GetSections(9), Section);
+    EXPECT_EQ(R->GetSections(8)->Position(), 500);
+}
+
 TEST_F(ReportCopyTest, ACursorReportEmptiesItsFirstSelectionBeforeTheCopy) {
     // The source has no selection yet, so the inherited copy leaves the first one alone: only
     // the cursor mode empties it.
