@@ -7,6 +7,9 @@
 #include <QString>
 #include <memory>
 
+#include "platform/classes/ObjectText.h"
+#include "platform/classes/Stream.h"
+#include "platform/widgets/Bitmap.h"
 #include "report/nrwClass.h"
 #include "tests/support/MessageScript.h"
 #include "ui/nMessageDlg_U.h"
@@ -15,6 +18,22 @@ namespace reporttest {
 
 inline std::string S(const QString& Text) {
     return Text.toStdString();
+}
+
+// A white 24-bit BMP of Width x Height at Path.
+inline QString WriteBitmap(const QString& Path, Integer Width, Integer Height) {
+    TBitmap B;
+    B.SetPixelFormat(pf24bit);
+    B.SetSize(Width, Height);
+    B.SaveToFile(Path);
+    return Path;
+}
+
+// The component text C writes.
+inline QString WriteText(TComponent* C) {
+    TMemoryStream Stream;
+    rtl::WriteComponentText(Stream, C);
+    return QString::fromUtf8(static_cast<const char*>(Stream.Memory()), static_cast<int>(Stream.Size()));
 }
 
 class ReportFixture : public testutil::TScriptedFixture {

@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QTextDocument>
 
-#include "platform/classes/ObjectText.h"
-#include "platform/classes/Stream.h"
 #include "platform/richtext/RichTextDocument.h"
 #include "platform/widgets/Bitmap.h"
 #include "report/nrwClass.h"
@@ -18,22 +16,6 @@
 namespace {
 
 using reporttest::S;
-
-QString ComponentText(TComponent* C) {
-    TMemoryStream Stream;
-    rtl::WriteComponentText(Stream, C);
-    return QString::fromUtf8(static_cast<const char*>(Stream.Memory()), static_cast<int>(Stream.Size()));
-}
-
-// A 24-bit BMP of Width x Height in the temporary folder.
-QString WriteBitmap(const QString& Name, Integer Width, Integer Height) {
-    TBitmap B;
-    B.SetPixelFormat(pf24bit);
-    B.SetSize(Width, Height);
-    const QString Path = QDir::temp().filePath(Name);
-    B.SaveToFile(Path);
-    return Path;
-}
 
 class ReportItemsTest : public reporttest::ReportFixture {};
 
@@ -48,11 +30,11 @@ TEST_F(ReportItemsTest, ANewLabelHasTheDefaultFontAndStoresItOnlyOnceChanged) {
     EXPECT_EQ(Label.Alignment, npqaLeftJustify);
     EXPECT_EQ(Label.MemoStart, -1);
     EXPECT_FALSE(Label.IsFontStored());
-    EXPECT_FALSE(ComponentText(&Label).contains(QStringLiteral("Font.")));
+    EXPECT_FALSE(reporttest::WriteText(&Label).contains(QStringLiteral("Font.")));
 
     Label.Font()->SetColor(clRed);
     EXPECT_TRUE(Label.IsFontStored());
-    EXPECT_TRUE(ComponentText(&Label).contains(QStringLiteral("Font.Color = clRed")));
+    EXPECT_TRUE(reporttest::WriteText(&Label).contains(QStringLiteral("Font.Color = clRed")));
     // The name is compared without regard to case.
     Label.Font()->SetColor(clBlack);
     Label.Font()->SetName(QStringLiteral("TIMES NEW ROMAN"));
@@ -228,7 +210,7 @@ TEST_F(ReportItemsTest, SectionCopiesKeepTheirSlot) {
 }
 
 TEST_F(ReportItemsTest, AnImageTakesThePictureAndSizeOfItsFile) {
-    const QString Path = WriteBitmap(QStringLiteral("logo.bmp"), 33, 12);
+    const QString Path = reporttest::WriteBitmap(QDir::temp().filePath(QStringLiteral("logo.bmp")), 33, 12);
     TnpqImage Image;
     Image.SetHeight(5);
     Image.SetWidth(6);

@@ -15,14 +15,7 @@
 namespace {
 
 using reporttest::S;
-
-QString WriteBitmap(const QString& Path, Integer Width, Integer Height) {
-    TBitmap B;
-    B.SetPixelFormat(pf24bit);
-    B.SetSize(Width, Height);
-    B.SaveToFile(Path);
-    return Path;
-}
+using reporttest::WriteBitmap;
 
 // Item names in list order, joined by blanks.
 std::string Order(const TnrwReport& R) {

@@ -14,18 +14,13 @@
 namespace {
 
 using reporttest::S;
+using reporttest::WriteText;
 
 void ReadText(TnrwReport& Report, const QByteArray& Text) {
     TMemoryStream Stream;
     Stream.WriteBuffer(Text.constData(), Text.size());
     Stream.SetPosition(0);
     rtl::ReadComponentText(Stream, &Report);
-}
-
-QString WriteText(TComponent* C) {
-    TMemoryStream Stream;
-    rtl::WriteComponentText(Stream, C);
-    return QString::fromUtf8(static_cast<const char*>(Stream.Memory()), static_cast<int>(Stream.Size()));
 }
 
 const QByteArray Layout = QByteArrayLiteral(
