@@ -496,6 +496,14 @@ void TnrwReport::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
     Proc(FReportForParam.get());
 }
 
+void TnrwReport::AttachParamItem(TnpqParamItem* AItem) {
+    npqNames::AttachStreamed(AItem, [&] {
+        if (AItem != FReportForParam.get()) {
+            FReportForParam.reset(AItem);
+        }
+    });
+}
+
 void TnrwReport::DefineProperties(TFiler* Filer) {
     TnpqPowerQuery::DefineProperties(Filer);
     Filer->DefineProperty(

@@ -445,6 +445,8 @@ public:
     void Assign(TPersistent* Source) override;
     void AssignLayout(TPersistent* Source);
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    // The print-mode parameter read from a definition replaces the report's own.
+    void AttachParamItem(TnpqParamItem* AItem) override;
     void DefineProperties(TFiler* Filer) override;
 
 protected:

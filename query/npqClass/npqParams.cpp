@@ -288,6 +288,10 @@ void TnpqParamItem::SetParentComponent(TComponent* Value) {
         OrderBy->LoadParam(this);
         return;
     }
+    if (auto* Definition = dynamic_cast<TnpqPowerQuery*>(Value)) {
+        Definition->AttachParamItem(this);
+        return;
+    }
     auto* Set = dynamic_cast<TnpqPowerParam*>(Value);
     if (Set == nullptr) {
         RaiseAttach(WrongParent(this, Value));

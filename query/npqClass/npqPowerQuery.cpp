@@ -233,6 +233,10 @@ void TnpqPowerQuery::AttachOrderBy(TnpqPowerOrderBy* AOrderBy) {
     });
 }
 
+void TnpqPowerQuery::AttachParamItem(TnpqParamItem* AItem) {
+    npqNames::RaiseAttach(npqNames::WrongParent(AItem, this));
+}
+
 void TnpqPowerQuery::DetachQuery(TnpqQuery* AQuery) {
     const Integer Index = IndexOfQuery(AQuery);
     if (Index < 0) {

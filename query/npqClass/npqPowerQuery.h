@@ -79,6 +79,8 @@ public:
     void AttachQuery(TnpqQuery* AQuery);
     void AttachParams(TnpqPowerParam* AParams);
     void AttachOrderBy(TnpqPowerOrderBy* AOrderBy);
+    // A single parameter read as a direct child; a plain definition holds none and refuses it.
+    virtual void AttachParamItem(TnpqParamItem* AItem);
     // Takes a selection out of the list without freeing it; QueryIndex follows as in DeleteQuery.
     void DetachQuery(TnpqQuery* AQuery);
     // Position of the selection in the list, -1 when it is not there.

@@ -161,6 +161,43 @@ TEST_F(ReportStreamTest, AReportWritesItsBandsItemsAndPrintModeOnlyWithTheLayout
     EXPECT_TRUE(Text.contains(QStringLiteral("ObjectType = npqObjectRectangle"))) << S(Text);
 }
 
+TEST_F(ReportStreamTest, AWrittenLayoutReadsBackIntoAnotherReport) {
+    R->ClearSections(true);
+    R->AddLabel(QStringLiteral("Titulo"), QStringLiteral("Vendas"), true, 0, 60, 10, 10);
+    R->AddRectangle(QStringLiteral("Caixa"), true, 0, 95, 10, 10);
+    R->ReportForParam()->SetAlias(QStringLiteral("pModo"));
+    R->ReportForParam()->SetValue(QStringLiteral("2"));
+    ASSERT_EQ(R->QueryCount(), 1);
+    const QString Text = WriteText(R.get());
+
+    TnrwReport Copy;
+    ReadText(Copy, Text.toUtf8());
+    for (Integer Slot = 0; Slot < 52; ++Slot) {
+        EXPECT_EQ(Copy.GetSections(Slot)->IsActive, R->GetSections(Slot)->IsActive) << Slot;
+    }
+    ASSERT_EQ(Copy.ObjectCount(), 2);
+    EXPECT_EQ(S(Copy.GetObjects(0)->Name()), "Titulo");
+    EXPECT_EQ(S(Copy.GetObjects(1)->Name()), "Caixa");
+    EXPECT_EQ(S(Copy.ReportForParam()->Alias()), "pModo");
+    EXPECT_EQ(S(Copy.ReportForParam()->Value()), "2");
+    EXPECT_EQ(S(WriteText(&Copy)), S(Text));
+}
+
+TEST(PowerQueryStreamTest, APlainDefinitionRefusesALoneParameter) {
+    TnpqPowerQuery Q;
+    TMemoryStream Stream;
+    const QByteArray Text =
+        QByteArrayLiteral("object TnpqPowerQuery\r\n  object TnpqParamItem\r\n    Alias = 'p'\r\n  end\r\nend\r\n");
+    Stream.WriteBuffer(Text.constData(), Text.size());
+    Stream.SetPosition(0);
+    try {
+        rtl::ReadComponentText(Stream, &Q);
+        FAIL() << "read";
+    } catch (const Exception& E) {
+        EXPECT_EQ(S(E.Message()), "Erro: TnpqParamItem não pode ser lido dentro de TnpqPowerQuery");
+    }
+}
+
 TEST_F(ReportStreamTest, PixelsPerInchIsWrittenOnlyWhenTheDefinitionHadAnother) {
     EXPECT_FALSE(WriteText(R.get()).contains(QStringLiteral("PixelsPerInch")));
     ReadText(*R, QByteArrayLiteral("object TnrwReport\r\n  PixelsPerInch = 120\r\nend\r\n"));
