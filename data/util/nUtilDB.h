@@ -9,6 +9,7 @@
 #include "data/util/nUtilDB/ScriptsSQL.h"
 #include "data/util/nUtilDB/AbrirSQL.h"
 #include "data/util/nUtilDB/Estruturas.h"
+#include "data/structure/nCompararEstruturas.h"
 #include "data/util/nUtilDB/GravarCDS.h"
 #include "data/util/nUtilDB/MoverRegistro.h"
 #include "data/util/nUtilDB/TabelaDoSelect.h"

@@ -1,0 +1,138 @@
+#pragma once
+// The fixture schemas of tests/fixtures/estrutura in a database of their own (embedded Firebird
+// or a PostgreSQL database made per use), with the connection module and the program's SQL
+// module on it; datasets as text.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QStringList>
+#include <memory>
+
+#include "data/connection/nDMConexao_U.h"
+#include "data/connection/nSQLConnection_U.h"
+#include "data/datasets/nClientDataSet_U.h"
+#include "data/datasets/nDMSQLDataSet_U.h"
+#include "platform/db/Fields.h"
+#include "tests/data/BancosTeste.h"
+#include "tests/support/TestUtil.h"
+
+namespace estruturateste {
+
+// The statements of a fixture file, separated by lines holding only "^".
+inline QStringList Comandos(const QString& Arquivo) {
+    QFile F(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/estrutura/") + Arquivo);
+    if (!F.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << Arquivo.toStdString();
+        return {};
+    }
+    QStringList R;
+    for (const QString& Bloco : QString::fromUtf8(F.readAll()).split(QStringLiteral("\n^\n"))) {
+        QStringList Linhas;
+        for (const QString& L : Bloco.split(u'\n')) {
+            if (!L.startsWith(QStringLiteral("--"))) {
+                Linhas << L;
+            }
+        }
+        if (!Linhas.join(QString()).trimmed().isEmpty()) {
+            R << Linhas.join(u'\n').trimmed();
+        }
+    }
+    return R;
+}
+
+// The fixture schema in a database of its own, the connection module on it, and the program's
+// SQL module.
+class TBancoEstrutura {
+public:
+    explicit TBancoEstrutura(bool PostgreSQL, const QStringList& Extras = {}) : FPostgreSQL(PostgreSQL) {
+        static int Sequencia = 0;
+        ++Sequencia;
+        QStringList Todos = Comandos(PostgreSQL ? QStringLiteral("postgresql.sql") : QStringLiteral("firebird.sql"));
+        Todos << Extras;
+        if (PostgreSQL) {
+            FBanco = QStringLiteral("estr_%1_%2").arg(getpid()).arg(Sequencia);
+            {
+                TFDConnection Pg;
+                bancoteste::Configurar(Pg, bancoteste::PgParams());
+                Pg.ExecSQL(QStringLiteral("drop database if exists %1").arg(FBanco));
+                Pg.ExecSQL(QStringLiteral("create database %1").arg(FBanco));
+            }
+            TFDConnection Pg;
+            Configurar(Pg);
+            for (const QString& C : Todos) {
+                Pg.ExecSQL(C);
+            }
+        } else {
+            FBanco = testutil::RequireEnv("TARNEX_TEST_FB_DIR") +
+                     QStringLiteral("/estr_%1_%2.fdb").arg(getpid()).arg(Sequencia);
+            bancoteste::CriarFirebirdEmbutido(FBanco, Todos);
+        }
+        DM = std::make_unique<TnDMConexao>();
+        DM->ModoTeste = true;
+        DM->TransacoesVerificadas = true;
+        DM->VersaoBibliotecaCliente = QStringLiteral("-");
+        // The test databases have the server's C locale; the character-set check has tests of its own.
+        DM->CharsetVerificado = true;
+        Configurar(*DM->nSQLConnection);
+        nDMConexao_U::nDMConexao = DM.get();
+        // Connecting sets the current database kind.
+        DM->nSQLConnection->Open();
+        SQL = std::make_unique<TnDMSQLDataSet>();
+        nDMSQLDataSet_U::nDMSQLDataSet = SQL.get();
+    }
+    ~TBancoEstrutura() {
+        SQL.reset();
+        DM.reset();
+        FDManager().DeleteConnectionDef(QStringLiteral("tarnex"));
+        if (FPostgreSQL) {
+            TFDConnection Pg;
+            bancoteste::Configurar(Pg, bancoteste::PgParams());
+            Pg.ExecSQL(QStringLiteral("drop database if exists %1 with (force)").arg(FBanco));
+        } else {
+            QFile::remove(FBanco);
+        }
+        nTipos::ResetTipoConAtual();
+    }
+    TBancoEstrutura(const TBancoEstrutura&) = delete;
+    TBancoEstrutura& operator=(const TBancoEstrutura&) = delete;
+
+    template <class C>
+    void Configurar(C& Con) const {
+        if (FPostgreSQL) {
+            bancoteste::Configurar(Con, bancoteste::PgParams());
+            Con.Params()->SetValue(QStringLiteral("Database"), FBanco);
+        } else {
+            bancoteste::ConfigurarFirebird(Con, FBanco);
+        }
+    }
+
+    std::unique_ptr<TnDMConexao> DM;
+    std::unique_ptr<TnDMSQLDataSet> SQL;
+
+private:
+    bool FPostgreSQL;
+    QString FBanco;
+};
+
+// A dataset as its column names and its rows in dataset order, values trimmed, null as "~".
+inline QStringList Tabela(TnClientDataSet* D) {
+    if (D == nullptr) {
+        return {QStringLiteral("nil")};
+    }
+    QStringList Nomes;
+    for (TField* F : *D->Fields()) {
+        Nomes << F->FieldName();
+    }
+    QStringList R{Nomes.join(u'|')};
+    for (D->First(); !D->Eof(); D->Next()) {
+        QStringList Valores;
+        for (TField* F : *D->Fields()) {
+            Valores << (F->IsNull() ? QStringLiteral("~") : F->AsString().trimmed());
+        }
+        R << Valores.join(u'|');
+    }
+    return R;
+}
+
+}  // namespace estruturateste
