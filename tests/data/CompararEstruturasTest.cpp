@@ -20,41 +20,8 @@
 namespace {
 
 using bancoteste::ErroDe;
+using estruturateste::Conjunto;
 using estruturateste::Tabela;
-
-// A structure dataset: columns by name ("#" after a name makes it an integer column), rows as
-// "|"-separated values ("~" null), indexed on its first K columns, or not indexed with K 0. Rows are
-// appended in the order given.
-TnClientDataSet* Conjunto(const QStringList& Colunas, int K, const QStringList& Linhas) {
-    auto* D = new TnClientDataSet;
-    QStringList Chave;
-    for (QString C : Colunas) {
-        const bool Inteiro = C.endsWith(u'#');
-        if (Inteiro) {
-            C.chop(1);
-        }
-        D->FieldDefs()->Add(C, Inteiro ? ftInteger : ftString, Inteiro ? 0 : 400);
-        if (Chave.size() < K) {
-            Chave << C;
-        }
-    }
-    D->CreateDataSet();
-    for (const QString& L : Linhas) {
-        const QStringList V = L.split(u'|');
-        D->Append();
-        for (int I = 0; I < V.size(); ++I) {
-            if (V[I] != u"~") {
-                D->Fields()->Fields(I)->SetAsString(V[I]);
-            }
-        }
-        D->Post();
-    }
-    if (K > 0) {
-        D->SetIndexFieldNames(Chave.join(u';'));
-    }
-    D->First();
-    return D;
-}
 
 // The first column of each row, in dataset order.
 QString Chaves(TnClientDataSet* D) {

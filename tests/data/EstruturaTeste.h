@@ -1,7 +1,7 @@
 #pragma once
 // The fixture schemas of tests/fixtures/estrutura in a database of their own (embedded Firebird
 // or a PostgreSQL database made per use), with the connection module and the program's SQL
-// module on it; datasets as text.
+// module on it; structure datasets built by hand and shown as text.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -133,6 +133,40 @@ inline QStringList Tabela(TnClientDataSet* D) {
         R << Valores.join(u'|');
     }
     return R;
+}
+
+// A structure dataset: columns by name ("#" after a name makes it an integer column), rows as
+// "|"-separated values ("~" null), indexed on its first K columns, or not indexed with K 0. Rows are
+// appended in the order given.
+inline TnClientDataSet* Conjunto(const QStringList& Colunas, int K, const QStringList& Linhas) {
+    auto* D = new TnClientDataSet;
+    QStringList Chave;
+    for (QString C : Colunas) {
+        const bool Inteiro = C.endsWith(u'#');
+        if (Inteiro) {
+            C.chop(1);
+        }
+        D->FieldDefs()->Add(C, Inteiro ? ftInteger : ftString, Inteiro ? 0 : 400);
+        if (Chave.size() < K) {
+            Chave << C;
+        }
+    }
+    D->CreateDataSet();
+    for (const QString& L : Linhas) {
+        const QStringList V = L.split(u'|');
+        D->Append();
+        for (int I = 0; I < V.size(); ++I) {
+            if (V[I] != u"~") {
+                D->Fields()->Fields(I)->SetAsString(V[I]);
+            }
+        }
+        D->Post();
+    }
+    if (K > 0) {
+        D->SetIndexFieldNames(Chave.join(u';'));
+    }
+    D->First();
+    return D;
 }
 
 }  // namespace estruturateste
