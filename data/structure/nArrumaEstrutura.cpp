@@ -13,8 +13,9 @@ namespace nUtilDB {
 
 namespace {
 
+// Names and codes without the blanks that pad catalog texts.
 QString Texto(TnClientDataSet* D, const char* Coluna) {
-    return D->FieldByName(QString::fromLatin1(Coluna))->AsString();
+    return rtl::TrimRight(D->FieldByName(QString::fromLatin1(Coluna))->AsString());
 }
 Integer Inteiro(TnClientDataSet* D, const char* Coluna) {
     const TField* F = D->FieldByName(QString::fromLatin1(Coluna));
@@ -111,9 +112,9 @@ private:
         Tentar(QString(), [&] { CriarEstruturas(FM[Papel], FComponente, FTipoCerta, Tipos, Nomes, nullptr); });
     }
 
-    // Found by the first key column.
+    // Found by the first key column (the difference datasets keep the index of ncecAtual).
     static bool Achar(TnClientDataSet* DS, const QString& Valor) {
-        return !Vazio(DS) && DS->Locate(DS->Fields()->Fields(0)->FieldName(), Valor);
+        return !Vazio(DS) && nEstruturas::LocalizarChave(DS, {Valor});
     }
     bool TabelaSaindo(const QString& Tabela) const { return Achar(D(ncecDel, npeTabela), Tabela); }
     bool TabelaEntrando(const QString& Tabela) const { return Achar(D(ncecIns, npeTabela), Tabela); }
@@ -369,11 +370,14 @@ private:
             }
             FIndices.Adicionar(N);
         });
+        // A changed foreign key already dropped for its columns is not dropped twice.
         DS = D(ncecUpdCerta, npeChaveEstrangeira);
         Cada(DS, [&] {
             const QString T = Texto(DS, "TAB1");
             const QString N = Texto(DS, "FK_KEY");
-            Tentar(QStringLiteral("DeletarCONSTRAINTS(%1, %2)").arg(T, N), [&] { FConv->DeletarCONSTRAINTS(T, N); });
+            if (!FChaves.Contem(N)) {
+                Tentar(QStringLiteral("DeletarCONSTRAINTS(%1, %2)").arg(T, N), [&] { FConv->DeletarCONSTRAINTS(T, N); });
+            }
             FChaves.Adicionar(N);
         });
         // Changed views, triggers and procedures are made again whole, from the expected structure.

@@ -9,6 +9,7 @@
 #include "data/util/nUtilDB/TiposSQL.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace nUtilDB {
 
@@ -48,7 +49,16 @@ int PosicaoOpcional(TnClientDataSet* D, const QString& Nome) {
 TField* Campo(TnClientDataSet* D, int P) {
     return D->Fields()->Fields(P);
 }
+// Names and codes without the blanks that pad catalog texts.
 QString Texto(TnClientDataSet* D, int P) {
+    return rtl::TrimRight(Campo(D, P)->AsString());
+}
+// A key as the dataset holds it, for ranges over its sibling datasets.
+QVariant Valor(TnClientDataSet* D, int P) {
+    return Campo(D, P)->Value();
+}
+// Sources as they are.
+QString Bruto(TnClientDataSet* D, int P) {
     return Campo(D, P)->AsString();
 }
 Integer Inteiro(TnClientDataSet* D, int P) {
@@ -71,11 +81,11 @@ struct TColunasTipo {
     }
 };
 
-// The object named (a FindKey on the current index), or every row in turn.
+// The object named (found on the current index), or every row in turn.
 template <class F>
 void Percorrer(TnClientDataSet* D, const QVariantList& Chave, F&& Criar) {
     if (!Chave.isEmpty()) {
-        if (D->FindKey(Chave)) {
+        if (nEstruturas::LocalizarChave(D, Chave)) {
             Criar();
         }
         return;
@@ -91,7 +101,7 @@ QVariantList ChaveDe(const QString& Nome) {
 // Rows of the current row's group (the range on Chave from the current position's save point):
 // each one given to Ler; the position is restored. The number of rows.
 template <class F>
-int Grupo(TnClientDataSet* D, const QString& Chave, F&& Ler) {
+int Grupo(TnClientDataSet* D, const QVariant& Chave, F&& Ler) {
     D->SetSavePoint();
     D->SetRange({Chave}, {Chave});
     int N = 0;
@@ -162,7 +172,7 @@ private:
     }
 
     // The key columns of a table, ", "-separated ("~" for none), and the number of key rows.
-    QString ListaChave(const QString& Tabela, int& Linhas) {
+    QString ListaChave(const QVariant& Tabela, int& Linhas) {
         TnClientDataSet* PK = FE[npeTabelaChavePrimaria];
         const int Fld = Posicao(PK, QStringLiteral("FLD"));
         QStringList Campos;
@@ -188,7 +198,8 @@ private:
             if (!FConv->CTIniciar(Tabela)) {
                 return;
             }
-            F->SetRange({Tabela}, {Tabela});
+            const QVariant Chave = Valor(T, Tab);
+            F->SetRange({Chave}, {Chave});
             for (F->First(); !F->Eof(); F->Next()) {
                 TFieldType Tp;
                 SmallInt Tamanho, Escala;
@@ -197,8 +208,8 @@ private:
             }
             F->CancelRange();
             int Linhas = 0;
-            const QString Chave = ListaChave(Tabela, Linhas);
-            Guardar(QStringLiteral("CTIniciar(") + Tabela + u')', [&] { FConv->CTFinalizar(Chave); });
+            const QString Lista = ListaChave(Chave, Linhas);
+            Guardar(QStringLiteral("CTIniciar(") + Tabela + u')', [&] { FConv->CTFinalizar(Lista); });
         });
     }
 
@@ -249,7 +260,7 @@ private:
         Percorrer(PK, ChaveDe(FNomes[npeTabelaChavePrimaria]), [&] {
             const QString Tabela = Texto(PK, Tab);
             int Linhas = 0;
-            const QString Chave = ListaChave(Tabela, Linhas);
+            const QString Chave = ListaChave(Valor(PK, Tab), Linhas);
             PK->MoveBy(Linhas - 1);
             Guardar(QStringLiteral("CriarPRIMARYKEY(") + Tabela + QStringLiteral(", ") + Chave + u')',
                     [&] { FConv->CriarPRIMARYKEY(Tabela, Chave); });
@@ -273,11 +284,11 @@ private:
         Percorrer(I, ChaveDe(FNomes[npeIndice]), [&] {
             const QString Tabela = Texto(I, Tab);
             const QString Indice = Texto(I, Idx);
-            if (T != nullptr && !T->FindKey({Tabela})) {
+            if (T != nullptr && !nEstruturas::LocalizarChave(T, {Valor(I, Tab)})) {
                 return;
             }
             QStringList Itens;
-            const int Linhas = Grupo(I, Indice, [&] {
+            const int Linhas = Grupo(I, Valor(I, Idx), [&] {
                 QString Item = Texto(I, Fld);
                 if (Exp >= 0 && Item.isEmpty()) {
                     Item = Texto(I, Exp);
@@ -329,12 +340,13 @@ private:
             const QString Chave = Texto(FK, Fk);
             const QString Tabela = Texto(FK, Tab1);
             const QString Referencia = Texto(FK, Tab2);
-            if (T != nullptr && (!T->FindKey({Tabela}) || !T->FindKey({Referencia}))) {
+            if (T != nullptr && (!nEstruturas::LocalizarChave(T, {Valor(FK, Tab1)}) ||
+                                 !nEstruturas::LocalizarChave(T, {Valor(FK, Tab2)}))) {
                 return;
             }
             QStringList Campos;
             QStringList Referenciados;
-            FC->SetRange({Chave}, {Chave});
+            FC->SetRange({Valor(FK, Fk)}, {Valor(FK, Fk)});
             for (FC->First(); !FC->Eof(); FC->Next()) {
                 Campos << Texto(FC, Fld1);
                 Referenciados << Texto(FC, Fld2);
@@ -385,7 +397,7 @@ private:
                 Ordenar(PC, {QStringLiteral("PRO_KEY"), QStringLiteral("PARAMETER_NUMBER")});
             }
             if (PC != nullptr) {
-                PC->SetRange({Nome}, {Nome});
+                PC->SetRange({Valor(P, Pro)}, {Valor(P, Pro)});
             }
             Guardar(QStringLiteral("CriarProcedure(") + Nome + u')', [&] {
                 if (FB) {
@@ -400,18 +412,18 @@ private:
                                 FConv->CPParamOut(Texto(PC, Par), Tp, Tamanho, Escala);
                             }
                         }
-                        FConv->CPFinalizar(Texto(P, Fonte));
+                        FConv->CPFinalizar(Bruto(P, Fonte));
                     }
                 } else if (Oracle) {
                     if (!FConv->ProcedureExiste(Nome)) {
                         QString SQL = QStringLiteral(" CREATE ");
                         for (PC->First(); !PC->Eof(); PC->Next()) {
-                            SQL += Texto(PC, TextoOracle);
+                            SQL += Bruto(PC, TextoOracle);
                         }
                         FConv->ExecutarSQL(SQL, false);
                     }
                 } else if (!FConv->ProcedureExiste(Nome)) {
-                    EmTransacao(Texto(P, Fonte));
+                    EmTransacao(Bruto(P, Fonte));
                 }
             });
             if (FB) {
@@ -441,8 +453,8 @@ private:
         const int Fonte = Posicao(V, QStringLiteral("FONTE"));
         Percorrer(V, ChaveDe(FNomes[npeVisao]), [&] {
             const QString Nome = Texto(V, Vie);
-            QString Query = Texto(V, Fonte);
-            Seguintes(V, [&] { return Texto(V, Vie) == Nome; }, [&] { Query += Texto(V, Fonte); });
+            QString Query = Bruto(V, Fonte);
+            Seguintes(V, [&] { return Texto(V, Vie) == Nome; }, [&] { Query += Bruto(V, Fonte); });
             Guardar(QStringLiteral("CriarVisao(") + Nome + QStringLiteral(", ...)"),
                     [&] { FConv->CriarVisao(Nome, Query, false, QString()); });
         });
@@ -479,21 +491,21 @@ private:
             QString Fonte;
             TTipoCon Dialeto = FTipoCon;
             if (FonteOR >= 0) {
-                Fonte = Texto(G, FonteOR);
+                Fonte = Bruto(G, FonteOR);
                 Dialeto = TTipoCon::Oracle;
             }
             if (FonteFB >= 0) {
-                Fonte = Texto(G, FonteFB);
+                Fonte = Bruto(G, FonteFB);
                 Dialeto = TTipoCon::FireBird;
             }
             if (FonteMS >= 0) {
                 Dialeto = TTipoCon::MSSQL;
-                Fonte += Texto(G, FonteMS);
+                Fonte += Bruto(G, FonteMS);
                 Seguintes(G, [&] { return Texto(G, Tri) == Nome && Texto(G, Tip) == Tipo; },
-                          [&] { Fonte += Texto(G, FonteMS); });
+                          [&] { Fonte += Bruto(G, FonteMS); });
             }
             if (FontePG >= 0) {
-                Fonte = Texto(G, FontePG);
+                Fonte = Bruto(G, FontePG);
                 Dialeto = TTipoCon::PostgreSQL;
             }
             Guardar(QStringLiteral("CriarTRIGGER(") + Nome + QStringLiteral(", ") + Tabela + QStringLiteral(", ...)"), [&] {

@@ -3,6 +3,7 @@
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/util/nUtilDB/AbrirSQL.h"
 #include "platform/db/Fields.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace nEstruturas {
 
@@ -78,6 +79,26 @@ QString IndexarEstrutura(TnClientDataSet* DataSet, TnPegarEstrutura Tipo, TTipoC
     DataSet->SetOrdinalKeys(true);
     DataSet->SetIndexFieldNames(Nomes);
     return Nomes;
+}
+
+bool LocalizarChave(TnClientDataSet* DataSet, const QVariantList& Chave) {
+    const Integer N = static_cast<Integer>(Chave.size());
+    if (DataSet->IndexFieldCount() >= N && DataSet->FindKey(Chave)) {
+        return true;
+    }
+    const auto Campo = [&](Integer I) {
+        return I < DataSet->IndexFieldCount() ? DataSet->IndexFields(I) : DataSet->Fields()->Fields(I);
+    };
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+        bool Igual = true;
+        for (Integer I = 0; I < N && Igual; ++I) {
+            Igual = rtl::TrimRight(Campo(I)->AsString()) == rtl::TrimRight(Chave[I].toString());
+        }
+        if (Igual) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void LiberarEstruturas(TnEstruturas& Linha) {

@@ -12,6 +12,7 @@
 // ignoring case (PostgreSQL's aliases arrive in lower case).
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <array>
 
 #include "core/nTipos.h"
@@ -52,6 +53,11 @@ QString NomeArquivoDiferenca(TnPegarEstrutura Tipo, TnCompareEstruturaCDS Papel)
 // Indexes an open dataset on Tipo's key columns of ATipoCon, each found by name ignoring case;
 // key columns it lacks are left out. Returns the index field names set.
 QString IndexarEstrutura(TnClientDataSet* DataSet, TnPegarEstrutura Tipo, TTipoCon ATipoCon);
+
+// Moves to the first row, in index order, whose leading index fields equal Chave, trailing blanks
+// ignored (Firebird's catalog names come padded to their CHAR width): FindKey first, then a walk.
+// False when there is none.
+bool LocalizarChave(TnClientDataSet* DataSet, const QVariantList& Chave);
 
 // Frees every entry with nUtilDB::LiberarDataSet (nil skipped); all entries are nil afterwards.
 void LiberarEstruturas(TnEstruturas& Linha);

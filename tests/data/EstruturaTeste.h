@@ -45,10 +45,15 @@ inline QStringList Comandos(const QString& Arquivo) {
 // SQL module.
 class TBancoEstrutura {
 public:
-    explicit TBancoEstrutura(bool PostgreSQL, const QStringList& Extras = {}) : FPostgreSQL(PostgreSQL) {
+    // Without Fixture only the Extras run, in an empty database.
+    explicit TBancoEstrutura(bool PostgreSQL, const QStringList& Extras = {}, bool Fixture = true)
+        : FPostgreSQL(PostgreSQL) {
         static int Sequencia = 0;
         ++Sequencia;
-        QStringList Todos = Comandos(PostgreSQL ? QStringLiteral("postgresql.sql") : QStringLiteral("firebird.sql"));
+        QStringList Todos;
+        if (Fixture) {
+            Todos = Comandos(PostgreSQL ? QStringLiteral("postgresql.sql") : QStringLiteral("firebird.sql"));
+        }
         Todos << Extras;
         if (PostgreSQL) {
             FBanco = QStringLiteral("estr_%1_%2").arg(getpid()).arg(Sequencia);
