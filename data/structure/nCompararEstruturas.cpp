@@ -20,7 +20,6 @@
 #include "platform/db/Fields.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/rtl/Variant.h"
 
 namespace nUtilDB {
 
@@ -90,14 +89,7 @@ int CompararValores(const TField* A, const TField* B, bool Fonte) {
     if (TextoA || TextoB) {
         return Sinal(A->AsString().compare(B->AsString()));
     }
-    switch (rtl::VarCompare(A->Value(), B->Value())) {
-        case vrLessThan:
-            return -1;
-        case vrGreaterThan:
-            return 1;
-        default:
-            return 0;
-    }
+    return U_Funcoes::CompareVariant(A->Value(), B->Value());
 }
 
 bool EhInteiro(TFieldType T) {
