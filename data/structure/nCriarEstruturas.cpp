@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/nUtilConfig.h"
+#include "data/commands/nUtilSequence.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/util/nUtilDB/Registros.h"
 #include "data/util/nUtilDB/TiposSQL.h"
@@ -235,6 +236,11 @@ private:
                                                  QStringLiteral(" where ") + Coluna + QStringLiteral(" is null")
                                            : QString();
             Guardar(QStringLiteral("CriarCampo(") + Tabela + QStringLiteral(", ") + Coluna + QStringLiteral(", ...)"), [&] {
+                if (NotNull) {
+                    // The update text is SQL: only plain identifiers go into it.
+                    nUtilSequence::ValidarIdentificador(Tabela, QStringLiteral("Nome de tabela inválido: "));
+                    nUtilSequence::ValidarIdentificador(Coluna, QStringLiteral("Nome de coluna inválido: "));
+                }
                 FConv->CriarCampo(Tabela, Coluna, Tp, Tamanho, Escala, Inteiro(F, Pos), NotNull, false, Update, QString());
             });
         };

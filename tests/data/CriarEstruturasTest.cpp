@@ -96,6 +96,21 @@ TEST_F(CriarEstruturasTest, ColumnsAndPrimaryKeysByName) {
     EXPECT_EQ(Criar(TTipoCon::FireBird, {npeTabelaChavePrimaria}, Nomes), QStringList{"CriarPRIMARYKEY(PEDIDO, NUMERO)"});
 }
 
+TEST_F(CriarEstruturasTest, ANotNullColumnWhoseNameIsNotAnIdentifierNeverReachesTheUpdateText) {
+    E[npeTabela] = Conjunto({"TAB_KEY"}, 1, {"CLIENTE"});
+    E[npeTabelaCampo] = Conjunto(ColunasCampo, 2,
+                                 {"CLIENTE|CODIGO = 0; drop table CLIENTE; --|1|LONG|4|0|0|~|1",
+                                  "CLIENTE|NOME|1|VARYING|60|0|0|~|2"});
+    QStringList Erros;
+    const QStringList Chamadas =
+        Criar(TTipoCon::FireBird, {npeTabelaCampo}, {}, [&](const QString& Texto) { Erros << Texto; });
+    ASSERT_EQ(Chamadas.size(), 1);
+    EXPECT_TRUE(Chamadas[0].startsWith("CriarCampo(CLIENTE, NOME,")) << Chamadas[0].toStdString();
+    ASSERT_EQ(Erros.size(), 1);
+    EXPECT_TRUE(Erros[0].contains("Nome de coluna inválido: CODIGO = 0; drop table CLIENTE; --"))
+        << Erros[0].toStdString();
+}
+
 TEST_F(CriarEstruturasTest, IndexesAndForeignKeys) {
     E[npeTabela] = Conjunto({"TAB_KEY"}, 1, {"CLIENTE", "PEDIDO"});
     E[npeIndice] = Conjunto(ColunasIndice, 3,
