@@ -171,6 +171,10 @@ void ExportarDataSetDelimitado(TDataSet* ADataSet, const QString& AArquivo) {
     GanchoExportarDataSetDelimitado(ADataSet, AArquivo);
 }
 
+QString PegarCampoChavePrimaria(const QString& ATabela) {
+    return GanchoPegarCampoChavePrimaria(ATabela);
+}
+
 void NotificarSequenciaProcessoAtualizada(TObject* AExecutor) {
     GanchoSequenciaProcessoAtualizada(AExecutor);
 }
@@ -218,6 +222,7 @@ void ReiniciarGanchos() {
     GanchoMostrarLog.Limpar();
     GanchoExportarDataSetTexto.Limpar();
     GanchoExportarDataSetDelimitado.Limpar();
+    GanchoPegarCampoChavePrimaria.Limpar();
     GanchoPegarHintControleAtivo.Limpar();
     PerguntarProc.Limpar();
     PerguntarSemTransacaoProc.Limpar();

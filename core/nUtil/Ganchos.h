@@ -148,6 +148,8 @@ using TPegarCenarioRotina = void(QString& AResultado, TCustomForm* AForm);
 using TMostrarLogRotina = void(TCustomForm* AForm);
 using TExportarDataSetTextoRotina = void(TDataSet* ADataSet, const QString& AArquivo, bool AOpcao);
 using TExportarDataSetDelimitadoRotina = void(TDataSet* ADataSet, const QString& AArquivo);
+// The table's name; its first primary-key column.
+using TPegarCampoChavePrimariaRotina = QString(const QString& ATabela);
 // The status-bar hint of the active control (result by reference; the screen object).
 using TPegarHintControleAtivoRotina = void(QString& AResultado, TObject* AScreen);
 // Message, dialog type, button captions, help context, default and cancel button indexes;
@@ -190,6 +192,8 @@ inline constinit TGanchoRotina<TComponent*()> GanchoFormPrincipal;
 inline constinit TGanchoRotina<TMostrarLogRotina> GanchoMostrarLog;
 inline constinit TGanchoRotina<TExportarDataSetTextoRotina> GanchoExportarDataSetTexto;
 inline constinit TGanchoRotina<TExportarDataSetDelimitadoRotina> GanchoExportarDataSetDelimitado;
+// The first primary-key column of a table; the data unit fills it while it is started.
+inline constinit TGanchoRotina<TPegarCampoChavePrimariaRotina> GanchoPegarCampoChavePrimaria;
 // Read by the active-control hint of the base form, for controls other than data grids.
 inline constinit TGanchoRotina<TPegarHintControleAtivoRotina> GanchoPegarHintControleAtivo;
 // The confirmation question of the actions; the message dialogs fill it.
@@ -264,6 +268,8 @@ QString PegarCenario(TCustomForm* AForm);
 void MostrarLog(TCustomForm* AForm);
 void ExportarDataSetTexto(TDataSet* ADataSet, const QString& AArquivo, bool AOpcao);
 void ExportarDataSetDelimitado(TDataSet* ADataSet, const QString& AArquivo);
+// The table's first primary-key column; empty while the hook is empty.
+QString PegarCampoChavePrimaria(const QString& ATabela);
 void NotificarSequenciaProcessoAtualizada(TObject* AExecutor);
 void ConfigurarParametro(TObject* AControle);
 void NotificarNuvem(TObject* AModulo, TObject* AObjeto);

@@ -13,4 +13,6 @@
 #include "data/util/nUtilDB/GravarCDS.h"
 #include "data/util/nUtilDB/MoverRegistro.h"
 #include "data/util/nUtilDB/TabelaDoSelect.h"
+#include "data/util/nUtilDB/Catalogo.h"
+#include "data/util/nUtilDB/Inicializacao.h"
 #include "data/util/nUtilDB_Fields.h"

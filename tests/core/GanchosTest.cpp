@@ -58,6 +58,7 @@ TEST_F(Ganchos, EmptyHooksGiveNeutralValues) {
         {"ExportarDataSetTexto", [] { return nUtil::ExportarDataSetTexto(nullptr, "a.txt", true), true; }},
         {"ExportarDataSetDelimitado",
          [] { return nUtil::ExportarDataSetDelimitado(nullptr, "a.csv"), true; }},
+        {"PegarCampoChavePrimaria", [] { return nUtil::PegarCampoChavePrimaria("CLIENTE").isEmpty(); }},
         {"NotificarSequenciaProcessoAtualizada",
          [&] { return nUtil::NotificarSequenciaProcessoAtualizada(&Componente), true; }},
         {"ConfigurarParametro", [&] { return nUtil::ConfigurarParametro(&Componente), true; }},

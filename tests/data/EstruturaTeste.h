@@ -14,6 +14,7 @@
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMSQLDataSet_U.h"
 #include "platform/db/Fields.h"
+#include "tests/data/BancoCatalogoTeste.h"
 #include "tests/data/BancosTeste.h"
 #include "tests/support/TestUtil.h"
 
@@ -43,81 +44,14 @@ inline QStringList Comandos(const QString& Arquivo) {
 
 // The fixture schema in a database of its own, the connection module on it, and the program's
 // SQL module.
-class TBancoEstrutura {
+class TBancoEstrutura : public bancoteste::TBancoCatalogo {
 public:
     // Without Fixture only the Extras run, in an empty database.
     explicit TBancoEstrutura(bool PostgreSQL, const QStringList& Extras = {}, bool Fixture = true)
-        : FPostgreSQL(PostgreSQL) {
-        static int Sequencia = 0;
-        ++Sequencia;
-        QStringList Todos;
-        if (Fixture) {
-            Todos = Comandos(PostgreSQL ? QStringLiteral("postgresql.sql") : QStringLiteral("firebird.sql"));
-        }
-        Todos << Extras;
-        if (PostgreSQL) {
-            FBanco = QStringLiteral("estr_%1_%2").arg(getpid()).arg(Sequencia);
-            {
-                TFDConnection Pg;
-                bancoteste::Configurar(Pg, bancoteste::PgParams());
-                Pg.ExecSQL(QStringLiteral("drop database if exists %1").arg(FBanco));
-                Pg.ExecSQL(QStringLiteral("create database %1").arg(FBanco));
-            }
-            TFDConnection Pg;
-            Configurar(Pg);
-            for (const QString& C : Todos) {
-                Pg.ExecSQL(C);
-            }
-        } else {
-            FBanco = testutil::RequireEnv("TARNEX_TEST_FB_DIR") +
-                     QStringLiteral("/estr_%1_%2.fdb").arg(getpid()).arg(Sequencia);
-            bancoteste::CriarFirebirdEmbutido(FBanco, Todos);
-        }
-        DM = std::make_unique<TnDMConexao>();
-        DM->ModoTeste = true;
-        DM->TransacoesVerificadas = true;
-        DM->VersaoBibliotecaCliente = QStringLiteral("-");
-        // The test databases have the server's C locale; the character-set check has tests of its own.
-        DM->CharsetVerificado = true;
-        Configurar(*DM->nSQLConnection);
-        nDMConexao_U::nDMConexao = DM.get();
-        // Connecting sets the current database kind.
-        DM->nSQLConnection->Open();
-        SQL = std::make_unique<TnDMSQLDataSet>();
-        nDMSQLDataSet_U::nDMSQLDataSet = SQL.get();
-    }
-    ~TBancoEstrutura() {
-        SQL.reset();
-        DM.reset();
-        FDManager().DeleteConnectionDef(QStringLiteral("tarnex"));
-        if (FPostgreSQL) {
-            TFDConnection Pg;
-            bancoteste::Configurar(Pg, bancoteste::PgParams());
-            Pg.ExecSQL(QStringLiteral("drop database if exists %1 with (force)").arg(FBanco));
-        } else {
-            QFile::remove(FBanco);
-        }
-        nTipos::ResetTipoConAtual();
-    }
-    TBancoEstrutura(const TBancoEstrutura&) = delete;
-    TBancoEstrutura& operator=(const TBancoEstrutura&) = delete;
-
-    template <class C>
-    void Configurar(C& Con) const {
-        if (FPostgreSQL) {
-            bancoteste::Configurar(Con, bancoteste::PgParams());
-            Con.Params()->SetValue(QStringLiteral("Database"), FBanco);
-        } else {
-            bancoteste::ConfigurarFirebird(Con, FBanco);
-        }
-    }
-
-    std::unique_ptr<TnDMConexao> DM;
-    std::unique_ptr<TnDMSQLDataSet> SQL;
-
-private:
-    bool FPostgreSQL;
-    QString FBanco;
+        : TBancoCatalogo(PostgreSQL,
+                         (Fixture ? Comandos(PostgreSQL ? QStringLiteral("postgresql.sql") : QStringLiteral("firebird.sql"))
+                                  : QStringList()) +
+                             Extras) {}
 };
 
 // A dataset as its column names and its rows in dataset order, values trimmed, null as "~".

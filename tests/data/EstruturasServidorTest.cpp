@@ -26,11 +26,7 @@ using bancoteste::ErroDe;
 using estruturateste::Tabela;
 using estruturateste::TBancoEstrutura;
 
-QStringList Caixas;
-Integer Registrar(const QString& Msg, TMsgDlgType, const QStringList&, Integer, Integer, Integer) {
-    Caixas << Msg;
-    return 0;
-}
+using bancoteste::Caixas;
 
 // The first column of each row.
 QStringList Nomes(TnClientDataSet* D) {
@@ -45,7 +41,7 @@ class EstruturasServidor : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         Caixas.clear();
-        nUtil::PerguntarProc.Definir(&Registrar);
+        nUtil::PerguntarProc.Definir(&bancoteste::RegistrarCaixa);
     }
     void TearDown() override {
         nEstruturas::LiberarEstruturas(Linha);
@@ -283,7 +279,7 @@ TEST(EstruturasFirebird, TableOfAnIndex) {
 TEST(EstruturasPostgreSQL, FailingQueryIsShownAndLeavesEarlierKinds) {
     TBancoEstrutura Banco(true, {QStringLiteral("create table pg_tablespace (x integer)")});
     Caixas.clear();
-    nUtil::PerguntarProc.Definir(&Registrar);
+    nUtil::PerguntarProc.Definir(&bancoteste::RegistrarCaixa);
     Banco.DM->nSQLConnection->ExecuteDirect(QStringLiteral("set search_path = public, pg_catalog"));
     TnEstruturas Linha{};
     EXPECT_TRUE(ErroDe([&] { nUtilDB::CarregarEstruturas({}, Linha, nullptr, QString(), false, false); })

@@ -29,17 +29,16 @@
 #include "platform/rtl/CodePage.h"
 
 namespace nUtilDB {
-namespace {
 
-// Shows an error of the ad-hoc query routines: the connection module translates database errors
-// when it exists, else the data layer's error box shows the message.
-void MostrarErro(const std::exception& E) {
+void MostrarErroSQL(const std::exception& E) {
     if (nDMConexao_U::nDMConexao != nullptr) {
         nDMConexao_U::nDMConexao->TratarExcecao(nullptr, E);
     } else {
         nDialogosDados::MostrarExcecao(E);
     }
 }
+
+namespace {
 
 // A name "X" + tick count that no component of Dono has yet.
 QString NomeRastreado(const TComponent* Dono) {
@@ -98,7 +97,7 @@ TDataSet* Abrir(const QString& SQL, bool UsarCDS, bool SetarSDS, Integer PacketR
     try {
         DM.reset(GerarDBModel(SQL, UsarCDS, SetarSDS, false, TabelaTemporaria, Conexao));
     } catch (const std::exception& E) {
-        MostrarErro(E);
+        MostrarErroSQL(E);
         rtl::Abort();
     }
     try {
@@ -117,9 +116,9 @@ TDataSet* Abrir(const QString& SQL, bool UsarCDS, bool SetarSDS, Integer PacketR
         return Resultado;
     } catch (Exception& E) {
         E.SetMessage(E.Message() + QStringLiteral("\r\n") + SQL);
-        MostrarErro(E);
+        MostrarErroSQL(E);
     } catch (const std::exception& E) {
-        MostrarErro(Exception(rtl::ExceptionMessage(E) + QStringLiteral("\r\n") + SQL));
+        MostrarErroSQL(Exception(rtl::ExceptionMessage(E) + QStringLiteral("\r\n") + SQL));
     }
     DM.reset();
     rtl::Abort();

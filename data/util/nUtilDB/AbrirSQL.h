@@ -16,6 +16,7 @@
 // shared: it is not re-entrant.
 #include <QString>
 #include <QVariant>
+#include <exception>
 #include <type_traits>
 
 #include "platform/rtl/Types.h"
@@ -27,6 +28,10 @@ class TnSQLConnection;
 class TnDMClientDataSet;
 
 namespace nUtilDB {
+
+// Shows an error as the routines here do: the connection module's TratarExcecao when it exists,
+// else the data layer's error box.
+void MostrarErroSQL(const std::exception& E);
 
 // The owner of the modules made here: the main form, else the data library's own owner.
 TComponent* DonoModulos();

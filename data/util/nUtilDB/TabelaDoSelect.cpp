@@ -11,6 +11,7 @@
 #include "data/connection/nSQLDataSet_U.h"
 #include "data/datasets/nDMSQLDataSet_U.h"
 #include "data/util/nUtilDB/AbrirSQL.h"
+#include "data/util/nUtilDB/Catalogo.h"
 #include "data/util/nUtilDB/TiposSQL.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -20,37 +21,6 @@ namespace {
 
 // Transaction id of the creation and of the inserts.
 constexpr Integer IdTransacaoCopia = 156;
-
-qsizetype TamanhoMaximoNome(TTipoCon Tipo) {
-    switch (Tipo) {
-        case TTipoCon::FireBird:
-            return 31;
-        case TTipoCon::Oracle:
-            return 30;
-        case TTipoCon::PostgreSQL:
-            return 63;
-        case TTipoCon::MSSQL:
-        case TTipoCon::OpenOdbc:
-            break;
-    }
-    return 128;
-}
-
-bool LetraAscii(QChar C) {
-    return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z');
-}
-
-bool NomeSimples(const QString& Nome, TTipoCon Tipo) {
-    if (Nome.isEmpty() || Nome.size() > TamanhoMaximoNome(Tipo) || !LetraAscii(Nome.front())) {
-        return false;
-    }
-    for (const QChar C : Nome) {
-        if (!LetraAscii(C) && !(C >= u'0' && C <= u'9') && C != u'_' && C != u'$') {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The first character of the token the reader finds from Posicao (it skips these first).
 qsizetype InicioToken(const QString& SQL, qsizetype Posicao) {
@@ -151,7 +121,7 @@ QString MontarCreateTableDoSelect(const QString& SQL, const QString& Tabela, boo
         throw Exception(QStringLiteral("MontarCreateTableDoSelect: não há módulo de conexão (nDMConexao)."));
     }
     const TTipoCon Tipo = nDMConexao_U::TipoCon();
-    if (!NomeSimples(Tabela, Tipo)) {
+    if (!NomeSimplesSQL(Tabela, Tipo)) {
         throw Exception(QStringLiteral("MontarCreateTableDoSelect: nome de tabela inválido: ") + Tabela);
     }
     const QString Nome = Tabela.toUpper();
