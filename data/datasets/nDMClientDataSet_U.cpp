@@ -1,5 +1,7 @@
 #include "data/datasets/nDMClientDataSet_U.h"
 
+#include "data/util/nUtilDB/Codigos.h"
+
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDataSetProvider_U.h"
 #include "data/datasets/nDefAdic_U.h"
@@ -32,6 +34,10 @@ void TnDMClientDataSet::GetChildren(const TGetChildProc& Proc, TComponent* Root)
             }
         },
         Root);
+}
+
+Int64 TnDMClientDataSet::PegarAutoIncMaximo(TField* Campo) const {
+    return nUtilDB::PegarValorMaximoCampo(Campo);
 }
 
 QString TnDMClientDataSet::ChavePrimaria() const {

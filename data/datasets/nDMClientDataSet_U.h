@@ -16,6 +16,7 @@
 #include "data/connection/nFDQuery_U.h"
 #include "data/datasets/nDMDataSet_U.h"
 
+class TField;
 class TnClientDataSet;
 class TnDefAdic;
 
@@ -35,6 +36,8 @@ public:
 
     // The primary-key columns of the module's table, separated by ";"; empty in the base.
     virtual QString ChavePrimaria() const;
+    // The largest value the field may hold (nUtilDB::PegarValorMaximoCampo).
+    Int64 PegarAutoIncMaximo(TField* Campo) const;
     // Opens nClientDataSet when it is closed, then configures its fields from their dictionaries
     // and sets their valid characters and date handlers (nUtilDB::ConfigurarFields).
     void nClientDataSetOpen() override;

@@ -95,6 +95,47 @@ Int64 TnDMSQLDataSet::PegarProximoCodigoSomente(const QString& ATabela, const QS
     return rtl::VarIsNull(Maximo) || rtl::VarIsEmpty(Maximo) ? 1 : Maximo.toLongLong() + 1;
 }
 
+Int64 TnDMSQLDataSet::PegarProximoCodigo(const QString& ATabela, const QString& ACampo, const QString& AFiltro,
+                                         Int64 AMaximo, Int64 AMinimo) {
+    const Int64 Proximo = PegarProximoCodigoSomente(ATabela, ACampo, AFiltro);
+    if (AMaximo <= 1 || (Proximo <= AMaximo && Proximo >= AMinimo)) {
+        return Proximo;
+    }
+    ConexaoDoModulo(nSQLDataSet, "PegarProximoCodigo");
+    // The codes in use within the range, in order: the first gap is the answer.
+    QString SQL = QStringLiteral("select ") + ACampo + QStringLiteral(" from ") + ATabela + QStringLiteral(" where ") +
+                  ACampo + QStringLiteral(" between ") + QString::number(AMinimo) + QStringLiteral(" and ") +
+                  QString::number(AMaximo);
+    if (!AFiltro.trimmed().isEmpty()) {
+        SQL += QStringLiteral(" and (") + AFiltro + u')';
+    }
+    SQL += QStringLiteral(" order by 1");
+    nSQLDataSet->Close();
+    nSQLDataSet->SetCommandText(SQL);
+    nSQLDataSet->Open();
+    Int64 Livre = AMinimo;
+    try {
+        for (; !nSQLDataSet->Eof() && Livre <= AMaximo; nSQLDataSet->Next()) {
+            const Int64 Usado = nSQLDataSet->Fields()->Fields(0)->AsLargeInt();
+            if (Usado > Livre) {
+                break;
+            }
+            if (Usado == Livre) {
+                ++Livre;
+            }
+        }
+    } catch (...) {
+        nSQLDataSet->Close();
+        throw;
+    }
+    nSQLDataSet->Close();
+    if (Livre > AMaximo) {
+        throw Exception(QStringLiteral("Não existem mais valores disponíveis no intervalo ") + QString::number(AMinimo) +
+                        QStringLiteral("..") + QString::number(AMaximo));
+    }
+    return Livre;
+}
+
 bool TnDMSQLDataSet::PegarRegistroSQL(const QString& ASQL, TnClientDataSet*& ACDS) {
     ConexaoDoModulo(nSQLDataSet, "PegarRegistroSQL");
     const bool Criado = ACDS == nullptr;

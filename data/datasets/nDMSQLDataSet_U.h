@@ -40,6 +40,12 @@ public:
     // The largest value of ACampo in ATabela among the rows AFiltro selects (blank: all) plus 1;
     // 1 when there is none. Database errors pass.
     Int64 PegarProximoCodigoSomente(const QString& ATabela, const QString& ACampo, const QString& AFiltro);
+    // PegarProximoCodigoSomente; with AMaximo above 1, a code above AMaximo or below AMinimo is
+    // replaced by the first code of AMinimo..AMaximo not in use among the rows AFiltro selects (a
+    // second query), and none free raises "Não existem mais valores disponíveis no intervalo " +
+    // AMinimo + ".." + AMaximo.
+    Int64 PegarProximoCodigo(const QString& ATabela, const QString& ACampo, const QString& AFiltro, Int64 AMaximo,
+                             Int64 AMinimo);
 
     // Every row of the SELECT ASQL appended to ACDS; a nil ACDS becomes a new client dataset (the
     // caller's) with the query's columns. True when a row came. Errors raise "Problema com o

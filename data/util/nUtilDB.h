@@ -15,4 +15,6 @@
 #include "data/util/nUtilDB/TabelaDoSelect.h"
 #include "data/util/nUtilDB/Catalogo.h"
 #include "data/util/nUtilDB/Inicializacao.h"
+#include "data/util/nUtilDB/Filtros.h"
+#include "data/util/nUtilDB/Codigos.h"
 #include "data/util/nUtilDB_Fields.h"

@@ -44,20 +44,7 @@ Integer Registrar(const QString& Msg, TMsgDlgType, const QStringList&, Integer, 
     return 0;
 }
 
-// "sql.zip" in the program folder with the scripts given as a Python list of (name, text).
-void Scripts(const QString& Entradas) {
-    const auto R = testutil::ExecutarPrograma(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import sys,zipfile\n"
-                        "with zipfile.ZipFile(sys.argv[1],'w') as z:\n"
-                        "    for n,d in %1: z.writestr(n,d.encode('cp1252'))\n")
-             .arg(Entradas),
-         QDir(rtl::ProgramFolder()).filePath(QStringLiteral("sql.zip"))},
-        QProcessEnvironment::systemEnvironment());
-    ASSERT_EQ(R.Codigo, 0) << R.Erros.toStdString();
-    nUtilDB::ReiniciarScriptsSQL();
-}
+using bancoteste::Scripts;
 
 size_t Modulos() { return TnDM::ModulosVivos().size(); }
 

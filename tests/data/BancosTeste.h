@@ -1,7 +1,9 @@
 #pragma once
 // Helpers of the database tests: the connection parameters of scripts/test-env, errors as text,
 // the entries of the framework's general and summary logs, and embedded Firebird files.
+#include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -10,6 +12,7 @@
 #include "core/nUtil/Modos.h"
 #include "core/nUtilConfig.h"
 #include "core/nUtilLogar.h"
+#include "data/util/nUtilDB/ScriptsSQL.h"
 #include "platform/os/Process.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/FDConnection.h"
@@ -122,6 +125,22 @@ inline void ApagarBancos(const QString& Esquema, const QStringList& Arquivos) {
     for (const QString& Arquivo : Arquivos) {
         QFile::remove(Arquivo);
     }
+}
+
+// "sql.zip" in the program folder with the scripts given as a Python list of (name, text), read
+// again by the next script lookup.
+inline void Scripts(const QString& Entradas) {
+    const auto R = testutil::ExecutarPrograma(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys,zipfile\n"
+                        "with zipfile.ZipFile(sys.argv[1],'w') as z:\n"
+                        "    for n,d in %1: z.writestr(n,d.encode('cp1252'))\n")
+             .arg(Entradas),
+         QDir(rtl::ProgramFolder()).filePath(QStringLiteral("sql.zip"))},
+        QProcessEnvironment::systemEnvironment());
+    ASSERT_EQ(R.Codigo, 0) << R.Erros.toStdString();
+    nUtilDB::ReiniciarScriptsSQL();
 }
 
 // The internal-use mode on: the marker file in the program folder, the switches read again.

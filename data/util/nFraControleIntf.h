@@ -1,0 +1,54 @@
+#pragma once
+// What the data layer reads of a field frame (the field frames implement these interfaces): the
+// bound field, the text typed into it and the field's definition; of a link frame, its
+// consultation. The filter builder takes a parent's frames in their order
+// (nUtilDB::MontarFiltro); the random filler drives link frames (nUtilDB::AutoRandom).
+#include <QString>
+
+#include "data/datasets/nClientDataSet_U/FieldDefinicao.h"
+#include "platform/db/Fields.h"
+#include "platform/rtl/Exceptions.h"
+
+class TnClientDataSet;
+
+class InFraControle {
+public:
+    virtual ~InFraControle() = default;
+    // The bound field; nil when none.
+    virtual TField* Field() const = 0;
+    // The text typed into the frame.
+    virtual QString Text() const = 0;
+    // The field's definition; nil when none.
+    virtual TnFieldDefinicao* FieldDefinicao() const = 0;
+
+    // The definition, raising when there is none.
+    TnFieldDefinicao* FieldDefinicaoValido() const {
+        TnFieldDefinicao* D = FieldDefinicao();
+        if (D == nullptr) {
+            throw Exception(QStringLiteral("O campo \"%1\" não tem definição.").arg(NomeCampo()));
+        }
+        return D;
+    }
+    // The field, raising when there is none.
+    TField* FieldValido() const {
+        TField* F = Field();
+        if (F == nullptr) {
+            throw Exception(QStringLiteral("O controle não está ligado a um campo."));
+        }
+        return F;
+    }
+
+private:
+    QString NomeCampo() const { return Field() != nullptr ? Field()->FieldName() : QString(); }
+};
+
+class InFraCtrlLink {
+public:
+    virtual ~InFraCtrlLink() = default;
+    // Prepares the consultation form and its dataset.
+    virtual void PrepararConsulta() = 0;
+    // The consultation's client dataset (the records offered), positioned by record number.
+    virtual TnClientDataSet* ConsultaDataSet() const = 0;
+    // With True, takes the consultation's current record into the frame's fields.
+    virtual void OkConsulta(bool AOk) = 0;
+};
