@@ -32,17 +32,7 @@ TnDMConexao& Modulo() {
                                  nullptr);
         }
         Criar.reset();
-        auto M = benchdb::NovoModuloConexao(benchdb::FirebirdParams(Arquivo));
-        M->nSQLConnection->Open();
-        M->nSQLConnection->SetTrace([](const TFDTraceInfo& Info) {
-            if (Info.Kind == TFDTraceKind::Open) {
-                ++Consultas;
-            }
-        });
-        nDMConexao_U::nDMConexao = M.get();
-        static const auto SQL = std::make_unique<TnDMSQLDataSet>();
-        nDMSQLDataSet_U::nDMSQLDataSet = SQL.get();
-        return M;
+        return benchdb::NovoModuloPrograma(benchdb::FirebirdParams(Arquivo), Consultas);
     }();
     return *DM;
 }

@@ -7,6 +7,7 @@
 #include "core/nUtilLogar.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
+#include "data/datasets/nDMSQLDataSet_U.h"
 #include "data/nDataInicializacao.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/drivers/Driver.h"
@@ -31,6 +32,23 @@ inline std::unique_ptr<TnDMConexao> NovoModuloConexao(const dbdriver::TDriverPar
                                                   P.Value(QString::fromLatin1(Nome)));
         }
     }
+    return M;
+}
+
+// NovoModuloConexao connected and made the program's connection module, with a program SQL module
+// (nDMSQLDataSet_U::nDMSQLDataSet, kept for the run); Consultas counts the queries the connection
+// opens.
+inline std::unique_ptr<TnDMConexao> NovoModuloPrograma(const dbdriver::TDriverParams& P, int& Consultas) {
+    auto M = NovoModuloConexao(P);
+    M->nSQLConnection->Open();
+    M->nSQLConnection->SetTrace([&Consultas](const TFDTraceInfo& Info) {
+        if (Info.Kind == TFDTraceKind::Open) {
+            ++Consultas;
+        }
+    });
+    nDMConexao_U::nDMConexao = M.get();
+    static const auto SQL = std::make_unique<TnDMSQLDataSet>();
+    nDMSQLDataSet_U::nDMSQLDataSet = SQL.get();
     return M;
 }
 

@@ -61,32 +61,39 @@ QStringList Esquema() {
 const QString SQLClientes = QStringLiteral("select t_t.* from CLIENTE t_t");
 
 // The clients' table module of the lookups: key CODIGO of company 1.
-class TdmCliente : public TnDMClientDataSet {
-    TARNEX_CLASS(TdmCliente, TnDMClientDataSet)
+class TdmClienteFiltro : public TnDMClientDataSet {
+    TARNEX_CLASS(TdmClienteFiltro, TnDMClientDataSet)
 public:
-    explicit TdmCliente(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
+    explicit TdmClienteFiltro(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
         nSQLDataSet->SetCommandText(
             QStringLiteral("select CODIGO, NOME, CIDADE from CLIENTE where CODIGOEMPRESA = 1 order by CODIGO"));
     }
     QString ChavePrimaria() const override { return QStringLiteral("CODIGO"); }
 };
-TARNEX_IMPLEMENT_CLASS(TdmCliente) {}
+TARNEX_IMPLEMENT_CLASS(TdmClienteFiltro) {}
 
 // The same table written with the alias t_t, the company unqualified.
-class TdmClienteT : public TnDMClientDataSet {
-    TARNEX_CLASS(TdmClienteT, TnDMClientDataSet)
+class TdmClienteFiltroT : public TnDMClientDataSet {
+    TARNEX_CLASS(TdmClienteFiltroT, TnDMClientDataSet)
 public:
-    explicit TdmClienteT(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
+    explicit TdmClienteFiltroT(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
         nSQLDataSet->SetCommandText(QStringLiteral(
             "select t_t.CODIGO, CODIGOEMPRESA, t_t.NOME from CLIENTE t_t where CODIGOEMPRESA = 1"));
     }
     QString ChavePrimaria() const override { return QStringLiteral("CODIGOEMPRESA;CODIGO"); }
 };
-TARNEX_IMPLEMENT_CLASS(TdmClienteT) {}
+TARNEX_IMPLEMENT_CLASS(TdmClienteFiltroT) {}
 
 class Filtros : public ::testing::TestWithParam<bool> {
 protected:
-    static void SetUpTestSuite() { RegisterClasses({TdmCliente::StaticClass(), TdmClienteT::StaticClass()}); }
+    static void SetUpTestSuite() {
+        // Once for both suites of the fixture.
+        static const bool Registrado = [] {
+            RegisterClasses({TdmClienteFiltro::StaticClass(), TdmClienteFiltroT::StaticClass()});
+            return true;
+        }();
+        (void)Registrado;
+    }
     void SetUp() override {
         Clientes->nSQLDataSet->SetCommandText(SQLClientes);
         Clientes->nClientDataSetOpen();
@@ -94,7 +101,7 @@ protected:
     void TearDown() override {
         Pedidos.reset();
         for (TnDM* DM : TnDM::ModulosVivos()) {
-            if (DM->Name().startsWith(QStringLiteral("dmCliente"))) {
+            if (DM->Name().startsWith(QStringLiteral("dmClienteFiltro"))) {
                 delete DM;
             }
         }
@@ -250,11 +257,11 @@ TEST_P(FiltrosLookup, LookupFieldsJoinTheirTablesUnderOneAliasEach) {
         F->SetDataSet(Pedidos->nClientDataSet);
     }
     TDataSet* P = Pedidos->nClientDataSet;
-    TField* Nome = nUtilDB::AddFieldLookup(P, "CODCLI", "dmCliente", "CODIGO", "NOME").value(0);
-    TField* Cidade = nUtilDB::AddFieldLookup(P, "CODCLI", "dmCliente", "CODIGO", "CIDADE").value(0);
+    TField* Nome = nUtilDB::AddFieldLookup(P, "CODCLI", "dmClienteFiltro", "CODIGO", "NOME").value(0);
+    TField* Cidade = nUtilDB::AddFieldLookup(P, "CODCLI", "dmClienteFiltro", "CODIGO", "CIDADE").value(0);
     ASSERT_NE(Nome, nullptr);
     // A lookup whose query writes "t_t.".
-    TField* NomeT = nUtilDB::AddFieldLookup(P, "CODIGOEMPRESA;CODCLI", "dmClienteT", "CODIGOEMPRESA;CODIGO", "NOME").value(0);
+    TField* NomeT = nUtilDB::AddFieldLookup(P, "CODIGOEMPRESA;CODCLI", "dmClienteFiltroT", "CODIGOEMPRESA;CODIGO", "NOME").value(0);
     ASSERT_NE(Cidade, nullptr);
     ASSERT_NE(NomeT, nullptr);
     Pedidos->nClientDataSetOpen();
