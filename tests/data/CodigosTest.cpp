@@ -294,7 +294,8 @@ TEST_F(AleatoriosFirebird, ACompositeLinkKeyPicksAClientOfTheFilledCompany) {
 
     D->SetLinkLookupKeyFields(QStringLiteral("CODIGOEMPRESA;NADA"));
     const QString Erro = ErroDe([&] { nUtilDB::AutoRandom(CodCli); });
-    EXPECT_TRUE(Erro.contains(QStringLiteral("Erro no AutoRandom do campo \"Cliente\"\r\n"))) << Erro.toStdString();
+    EXPECT_TRUE(Erro.mid(Erro.indexOf(QStringLiteral(": ")) + 2).startsWith(QStringLiteral("Erro no AutoRandom do campo \"Cliente\"\r\n")))
+        << Erro.toStdString();
     Restaurado();
     Pedido.Cancel();
     D->SetFieldLookup(nullptr);

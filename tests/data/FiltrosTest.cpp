@@ -51,6 +51,9 @@ QStringList Esquema() {
         QStringLiteral("insert into CLIENTE values (1, 4, 'a\\b', 'Tupã', null)"),
         QStringLiteral("insert into CLIENTE values (1, 5, 'ZABCZ', 'Bauru', null)"),
         QStringLiteral("insert into CLIENTE values (2, 1, 'bia', 'Lins', null)"),
+        QStringLiteral("create table EMPRESA (CODIGO integer not null primary key, RAZAO varchar(30))"),
+        QStringLiteral("insert into EMPRESA values (1, 'Alfa')"),
+        QStringLiteral("insert into EMPRESA values (2, 'Beta')"),
         QStringLiteral("insert into PEDIDO values (1, 1, 1)"),
         QStringLiteral("insert into PEDIDO values (1, 2, 5)"),
         QStringLiteral("insert into PEDIDO values (1, 3, 3)"),
@@ -84,12 +87,42 @@ public:
 };
 TARNEX_IMPLEMENT_CLASS(TdmClienteFiltroT) {}
 
+// The companies' table module.
+class TdmEmpresaFiltro : public TnDMClientDataSet {
+    TARNEX_CLASS(TdmEmpresaFiltro, TnDMClientDataSet)
+public:
+    explicit TdmEmpresaFiltro(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
+        nSQLDataSet->SetCommandText(QStringLiteral("select CODIGO, RAZAO from EMPRESA"));
+    }
+    QString ChavePrimaria() const override { return QStringLiteral("CODIGO"); }
+};
+TARNEX_IMPLEMENT_CLASS(TdmEmpresaFiltro) {}
+
+// Clients whose company's name is itself a lookup (RAZAO through dmEmpresaFiltro).
+class TdmClienteFiltroN : public TnDMClientDataSet {
+    TARNEX_CLASS(TdmClienteFiltroN, TnDMClientDataSet)
+public:
+    explicit TdmClienteFiltroN(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
+        nSQLDataSet->SetCommandText(
+            QStringLiteral("select CODIGOEMPRESA, CODIGO from CLIENTE where CODIGOEMPRESA = 1"));
+        for (const char* Nome : {"CODIGOEMPRESA", "CODIGO"}) {
+            auto* F = new TnIntegerField(this);
+            F->SetFieldName(QLatin1String(Nome));
+            F->SetDataSet(nClientDataSet);
+        }
+        nUtilDB::AddFieldLookup(nClientDataSet, "CODIGOEMPRESA", "dmEmpresaFiltro", "CODIGO", "RAZAO");
+    }
+    QString ChavePrimaria() const override { return QStringLiteral("CODIGO"); }
+};
+TARNEX_IMPLEMENT_CLASS(TdmClienteFiltroN) {}
+
 class Filtros : public ::testing::TestWithParam<bool> {
 protected:
     static void SetUpTestSuite() {
         // Once for both suites of the fixture.
         static const bool Registrado = [] {
-            RegisterClasses({TdmClienteFiltro::StaticClass(), TdmClienteFiltroT::StaticClass()});
+            RegisterClasses({TdmClienteFiltro::StaticClass(), TdmClienteFiltroT::StaticClass(),
+                             TdmEmpresaFiltro::StaticClass(), TdmClienteFiltroN::StaticClass()});
             return true;
         }();
         (void)Registrado;
@@ -101,7 +134,8 @@ protected:
     void TearDown() override {
         Pedidos.reset();
         for (TnDM* DM : TnDM::ModulosVivos()) {
-            if (DM->Name().startsWith(QStringLiteral("dmClienteFiltro"))) {
+            if (DM->Name().startsWith(QStringLiteral("dmClienteFiltro")) ||
+                DM->Name().startsWith(QStringLiteral("dmEmpresaFiltro"))) {
                 delete DM;
             }
         }
@@ -262,8 +296,13 @@ TEST_P(FiltrosLookup, LookupFieldsJoinTheirTablesUnderOneAliasEach) {
     ASSERT_NE(Nome, nullptr);
     // A lookup whose query writes "t_t.".
     TField* NomeT = nUtilDB::AddFieldLookup(P, "CODIGOEMPRESA;CODCLI", "dmClienteFiltroT", "CODIGOEMPRESA;CODIGO", "NOME").value(0);
+    // A lookup whose result is a lookup of the lookup dataset.
+    TScriptedInteraction Script;
+    rtl::TInteractionGuard Guarda{Script};
+    TField* Razao = nUtilDB::AddFieldLookup(P, "CODCLI", "dmClienteFiltroN", "CODIGO", "RAZAO").value(0);
     ASSERT_NE(Cidade, nullptr);
     ASSERT_NE(NomeT, nullptr);
+    ASSERT_NE(Razao, nullptr) << Script.Verify().toStdString();
     Pedidos->nClientDataSetOpen();
 
     TFrameTeste FNome(Nome, QStringLiteral("abc"));
@@ -298,6 +337,26 @@ TEST_P(FiltrosLookup, LookupFieldsJoinTheirTablesUnderOneAliasEach) {
     EXPECT_EQ(JoinT.MasterFields, QStringLiteral("CODIGO"));
     EXPECT_EQ(JoinT.IndexFieldNames, QStringLiteral("CODCLI"));
     EXPECT_EQ(JoinT.MasterTables, QStringLiteral("CLIENTE"));
+
+    // The nested lookup joins the companies to the clients' alias, under an alias of its own.
+    TFrameTeste FRazao(Razao, QStringLiteral("alfa"));
+    TnMontarJoin JoinN;
+    nUtilDB::MontarFiltro(JoinN, {&FRazao}, Ultimo, nullptr, false, QString(), true, {});
+    const QString R = QStringLiteral("t_m_") + nUtilArquivo::CRC16Texto(QStringLiteral("RAZAO"));
+    const QString R2 = R + QStringLiteral("_2");
+    EXPECT_EQ(JoinN.MasterTables, "CLIENTE" + Sep + "EMPRESA");
+    EXPECT_EQ(JoinN.MasterFields, "CODIGO" + Sep + "CODIGO");
+    EXPECT_EQ(JoinN.IndexFieldNames, "CODCLI" + Sep + "CODIGOEMPRESA");
+    EXPECT_EQ(JoinN.AliasMaster, R + Sep + R2);
+    EXPECT_EQ(JoinN.Alias, "t_t" + Sep + R);
+    EXPECT_EQ(JoinN.Filtro, QStringLiteral("upper(coalesce(%1.RAZAO, '')) like upper('%alfa%')").arg(R2));
+    const QString SQLN = QStringLiteral(
+                             "select t_t.* from PEDIDO t_t left join CLIENTE %1 on %1.CODIGOEMPRESA = 1 and %1.CODIGO = "
+                             "t_t.CODCLI left join EMPRESA %2 on %2.CODIGO = %1.CODIGOEMPRESA")
+                             .arg(R, R2);
+    EXPECT_EQ(Linhas(SQLN, JoinN.Filtro), 3);
+    FRazao.SetTexto(QStringLiteral("beta"));
+    EXPECT_EQ(Linhas(SQLN, Filtro({&FRazao})), 0);
 }
 
 TEST_P(Filtros, EqualityOverTheIndexFieldsBeforeAField) {
