@@ -1,5 +1,7 @@
 #include "data/commands/nUtilCommand.h"
 
+#include <optional>
+
 #include "core/nUtil/LiteraisSQL.h"
 #include "core/nUtil/Utilitarios.h"
 #include "core/nUtilLogar.h"
@@ -7,6 +9,7 @@
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "platform/db/Params.h"
+#include "platform/db/drivers/SQLLexer.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
 
@@ -27,6 +30,184 @@ QString MarcaCorpo(const QString& Corpo) {
     }
 }
 
+// A plain insert of literals: "insert into T(c1,...) values(v1,...)" and nothing after it.
+struct TInsertSimples {
+    QStringView Comando;
+    QStringView Cabeca;  // up to and with "values"
+    QStringView Linha;   // "(v1,...)"
+    QString Chave;       // the table and column names as written
+};
+
+// Reads the tokens of a plain insert; anything else (comments, expressions, functions,
+// sequences, DEFAULT, a ";" or any clause after the values) is not one.
+class TLeitorInsert {
+public:
+    explicit TLeitorInsert(QStringView ATexto) : S(ATexto) {}
+
+    std::optional<TInsertSimples> Ler() {
+        TInsertSimples R;
+        R.Comando = S;
+        if (!Palavra("insert") || !Palavra("into") || !Nome(R.Chave)) {
+            return std::nullopt;
+        }
+        if (Simbolo(u'.')) {
+            R.Chave += u'.';
+            if (!Nome(R.Chave)) {
+                return std::nullopt;
+            }
+        }
+        if (!Simbolo(u'(')) {
+            return std::nullopt;
+        }
+        R.Chave += u'(';
+        do {
+            if (!Nome(R.Chave)) {
+                return std::nullopt;
+            }
+            R.Chave += u',';
+        } while (Simbolo(u','));
+        if (!Simbolo(u')') || !Palavra("values")) {
+            return std::nullopt;
+        }
+        R.Cabeca = S.first(P);
+        Espacos();
+        const qsizetype Inicio = P;
+        if (!Simbolo(u'(')) {
+            return std::nullopt;
+        }
+        do {
+            if (!Literal()) {
+                return std::nullopt;
+            }
+        } while (Simbolo(u','));
+        if (!Simbolo(u')')) {
+            return std::nullopt;
+        }
+        R.Linha = S.sliced(Inicio, P - Inicio);
+        Espacos();
+        if (P != S.size()) {
+            return std::nullopt;
+        }
+        return R;
+    }
+
+private:
+    // The server's blanks only: a wider blank (no-break space) is no separator there.
+    void Espacos() {
+        while (P < S.size() && (S[P] == u' ' || (S[P] >= u'\t' && S[P] <= u'\r'))) {
+            ++P;
+        }
+    }
+    bool Simbolo(QChar C) {
+        Espacos();
+        if (P < S.size() && S[P] == C) {
+            ++P;
+            return true;
+        }
+        return false;
+    }
+    // The word W (lower case) in any case, whole.
+    bool Palavra(const char* APalavra) {
+        const QLatin1StringView W(APalavra);
+        Espacos();
+        const qsizetype Fim = P + W.size();
+        if (Fim > S.size() || S.sliced(P, W.size()).compare(W, Qt::CaseInsensitive) != 0 ||
+            (Fim < S.size() && dbdriver::lexer::IsIdentChar(S[Fim]))) {
+            return false;
+        }
+        P = Fim;
+        return true;
+    }
+    // A name, plain or in double quotes, appended as written.
+    bool Nome(QString& AChave) {
+        Espacos();
+        const qsizetype Inicio = P;
+        if (P < S.size() && S[P] == u'"') {
+            if (!Aspas(u'"') || P - Inicio < 3) {
+                return false;
+            }
+        } else if (P < S.size() && dbdriver::lexer::IsIdentStart(S[P])) {
+            while (P < S.size() && dbdriver::lexer::IsIdentChar(S[P])) {
+                ++P;
+            }
+        } else {
+            return false;
+        }
+        AChave += S.sliced(Inicio, P - Inicio);
+        return true;
+    }
+    // '...' (quotes doubled inside), a number with an optional sign, decimals and exponent, or
+    // null, true or false.
+    bool Literal() {
+        Espacos();
+        if (P >= S.size()) {
+            return false;
+        }
+        if (S[P] == u'\'') {
+            return Aspas(u'\'') && !ColadoEmNome();
+        }
+        if (Palavra("null") || Palavra("true") || Palavra("false")) {
+            return true;
+        }
+        if (S[P] == u'-' || S[P] == u'+') {
+            ++P;
+            Espacos();
+        }
+        const qsizetype Inicio = P;
+        Digitos();
+        if (P < S.size() && S[P] == u'.') {
+            ++P;
+            Digitos();
+        }
+        if (P == Inicio || (P - Inicio == 1 && S[Inicio] == u'.')) {
+            return false;
+        }
+        if (P < S.size() && (S[P] == u'e' || S[P] == u'E')) {
+            ++P;
+            if (P < S.size() && (S[P] == u'-' || S[P] == u'+')) {
+                ++P;
+            }
+            const qsizetype Expoente = P;
+            Digitos();
+            if (P == Expoente) {
+                return false;
+            }
+        }
+        return !ColadoEmNome();
+    }
+    // The text quoted by Q at P (Q doubled inside stands for itself); false when it never closes.
+    bool Aspas(QChar Q) {
+        for (qsizetype J = P + 1; J < S.size(); ++J) {
+            if (S[J] != Q) {
+                continue;
+            }
+            if (J + 1 < S.size() && S[J + 1] == Q) {
+                ++J;
+                continue;
+            }
+            P = J + 1;
+            return true;
+        }
+        return false;
+    }
+    void Digitos() {
+        while (P < S.size() && S[P] >= u'0' && S[P] <= u'9') {
+            ++P;
+        }
+    }
+    // A literal glued to a name or another quote ("1a", "'a'b", "'a''") is something else.
+    bool ColadoEmNome() const {
+        return P < S.size() && (dbdriver::lexer::IsIdentChar(S[P]) || S[P] == u'\'' || S[P] == u'"');
+    }
+
+    QStringView S;
+    qsizetype P = 0;
+};
+
+std::optional<TInsertSimples> LerInsertSimples(QStringView Comando) {
+    return TLeitorInsert(Comando).Ler();
+}
+
 // Restores the process-wide kind when the scope ends, however it ends.
 class TTrocaTipoCon {
 public:
@@ -44,14 +225,18 @@ private:
 // --- TBlockSQL ----------------------------------------------------------------------------------
 
 QString TBlockSQL::Sql() const {
-    if (FCommandList.isEmpty()) {
+    return Montar(FCommandList);
+}
+
+QString TBlockSQL::Montar(const QStringList& AComandos) const {
+    if (AComandos.isEmpty()) {
         return {};
     }
     QString Corpo;
     if (!FComandosInicial.isEmpty()) {
         Corpo += FComandosInicial + u' ';
     }
-    for (const QString& Comando : FCommandList) {
+    for (const QString& Comando : AComandos) {
         Corpo += Comando;
         if (FIncluirPontoEVirgula) {
             Corpo += u';';
@@ -72,6 +257,44 @@ QString TBlockSQL::Sql() const {
             break;
     }
     return QStringLiteral("begin ") + Corpo + QStringLiteral("end;");
+}
+
+QString TBlockSQL::SqlEnvio() const {
+    // PostgreSQL coerces each row of a multi-row VALUES to the target columns on its own, as a
+    // single-row insert does, so the rows land the same; a block runs all or nothing either way.
+    if (FTipoConexao != TTipoCon::PostgreSQL || !FIncluirPontoEVirgula || FCommandList.size() < 2) {
+        return Sql();
+    }
+    QStringList Comandos;
+    std::optional<TInsertSimples> Atual;
+    QStringList Linhas;
+    auto Fechar = [&] {
+        if (Atual) {
+            Comandos << (Linhas.size() == 1 ? Atual->Comando.toString()
+                                            : Atual->Cabeca.toString() + Linhas.join(u','));
+            Atual.reset();
+            Linhas.clear();
+        }
+    };
+    for (const QString& Comando : FCommandList) {
+        std::optional<TInsertSimples> Insert = LerInsertSimples(Comando);
+        if (Insert && Atual && Insert->Chave == Atual->Chave) {
+            Linhas << Insert->Linha.toString();
+            continue;
+        }
+        Fechar();
+        if (Insert) {
+            Linhas << Insert->Linha.toString();
+            Atual = std::move(Insert);
+        } else {
+            Comandos << Comando;
+        }
+    }
+    Fechar();
+    if (Comandos.size() == 1 && FComandosInicial.isEmpty()) {
+        return Comandos.front();
+    }
+    return Montar(Comandos);
 }
 
 // --- TBlockCommand ------------------------------------------------------------------------------
@@ -134,8 +357,13 @@ QStringList TBlockCommand::ToCommandList() const {
     return Linhas;
 }
 
+QString TBlockCommand::TextoExecucao(const TBlockSQL& ABloco) const {
+    return FJuntarInserts ? ABloco.SqlEnvio() : ABloco.Sql();
+}
+
 void TBlockCommand::ExecutarTodos(TnSQLConnection* AConexao) {
-    for (const QString& Linha : ToCommandList()) {
+    for (const auto& Bloco : FListaBlock) {
+        const QString Linha = TextoExecucao(*Bloco);
         if (Linha.trimmed().isEmpty()) {
             continue;
         }
@@ -267,7 +495,7 @@ void TAutoExecBlockCommand::NovoBloco() {
 }
 
 void TAutoExecBlockCommand::ExecuteBlock() {
-    const QString Texto = LastBlock()->Sql().trimmed();
+    const QString Texto = TextoExecucao(*LastBlock()).trimmed();
     if (!Texto.isEmpty()) {
         if (OnLog) {
             OnLog(Texto);
@@ -333,7 +561,9 @@ TConvBlockCommand::TConvBlockCommand(TnSQLConnection* AConexao, TTipoCon ATipoCo
     : TAutoExecBlockCommand(AConexao, ATipoConexao, ALimiteComandos),
       FTipoDialeto(AConexao != nullptr ? AConexao->TipoCon() : ATipoConexao),
       FIgnoraErro(AIgnoraErro),
-      FWhen(MontarWhen(FTipoDialeto, AIgnoraErro)) {}
+      FWhen(MontarWhen(FTipoDialeto, AIgnoraErro)) {
+    FJuntarInserts = false;
+}
 
 void TConvBlockCommand::AddCommand(const QString& ACommand) {
     if (FTipoDialeto == TTipoCon::PostgreSQL && !FIgnoraErro.Empty() &&

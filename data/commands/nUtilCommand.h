@@ -45,11 +45,17 @@ public:
     // (+ ";" with FIncluirPontoEVirgula) + CR LF, and the closing. A PostgreSQL body holding "$$"
     // is quoted with a tag "$tnx<n>$" that it does not hold.
     QString Sql() const;
+    // The text sent to the server. On PostgreSQL, runs of plain inserts ("insert into T(cols)
+    // values(literals)") into the same table with the same columns become one multi-row insert,
+    // and a block left with a single statement is sent as that statement; every other block and
+    // kind is sent as Sql().
+    QString SqlEnvio() const;
     const QStringList& Commands() const { return FCommandList; }
     bool FIncluirPontoEVirgula = true;
     QString FComandosInicial;
 
 private:
+    QString Montar(const QStringList& AComandos) const;
     TTipoCon FTipoConexao;
     QStringList FCommandList;
 };
@@ -79,8 +85,8 @@ public:
     // One line per block, its Sql text.
     QStringList ToCommandList() const;
     const std::vector<std::unique_ptr<TBlockSQL>>& BlockList() const { return FListaBlock; }
-    // Each non-blank block text to the summary log ("ExecutarTodos") and run with AConexao's
-    // ExecuteDirect; the first failure stops and passes.
+    // Each non-blank block's sent text (TBlockSQL::SqlEnvio) to the summary log ("ExecutarTodos")
+    // and run with AConexao's ExecuteDirect; the first failure stops and passes.
     void ExecutarTodos(TnSQLConnection* AConexao) override;
     // ExecutarTodos on the connection module's connection inside its transaction (id 1,
     // read-write); a failure rolls back and passes.
@@ -95,6 +101,10 @@ public:
 
 protected:
     TBlockSQL* LastBlock() const { return FLastBlock; }
+    // The text that runs ABloco: its SqlEnvio, or its Sql where commands must stay separate.
+    QString TextoExecucao(const TBlockSQL& ABloco) const;
+    // Off where each command must run on its own (error-ignoring blocks).
+    bool FJuntarInserts = true;
 
 private:
     TTipoCon FBKTipoCon = TTipoCon::FireBird;
@@ -140,8 +150,8 @@ public:
     TAutoExecBlockCommand(TnSQLConnection* AConexao, TTipoCon ATipoConexao, Integer ALimiteComandos = 0);
     const char* ClassName() const override { return "TAutoExecBlockCommand"; }
     void NovoBloco() override;
-    // The current block's trimmed text, when not empty, to OnLog and run on the connection; then
-    // LimparCommands. A failure passes before the clearing, so the commands stay.
+    // The current block's trimmed sent text (TBlockSQL::SqlEnvio), when not empty, to OnLog and run
+    // on the connection; then LimparCommands. A failure passes before the clearing, so the commands stay.
     virtual void ExecuteBlock();
     TOnLogBlockExecute OnLog;
 
@@ -153,7 +163,8 @@ private:
 };
 
 // Self-executing blocks whose commands skip the chosen kinds of errors: duplicate keys
-// (neKeyViolation, neIndexUnico) and missing foreign keys (neFKViolation).
+// (neKeyViolation, neIndexUnico) and missing foreign keys (neFKViolation). Blocks run as built
+// (TBlockSQL::Sql): each command keeps its own clause.
 class TConvBlockCommand : public TAutoExecBlockCommand {
 public:
     // The dialect is AConexao's kind, ATipoConexao without a connection.

@@ -10,6 +10,7 @@
 #include "data/connection/nSQLConnection_U.h"
 #include "platform/db/FDQuery.h"
 #include "platform/db/Fields.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 #include "tests/data/ModuloConexaoTeste.h"
 
@@ -20,6 +21,12 @@ const QStringList Tabelas = {
     QStringLiteral("create table {s}U (ID integer not null primary key, V integer, constraint UQ_U unique (V))"),
     QStringLiteral("create table {s}F (ID integer not null primary key, T_ID integer references {s}T (ID))"),
     QStringLiteral("insert into {s}T values (1, 'um')"),
+    QStringLiteral(
+        "create table {s}R (ID integer not null primary key, N numeric(15,2), D double precision, DT date, "
+        "TS timestamp, V varchar(1000))"),
+    QStringLiteral(
+        "create table {s}R2 (ID integer not null primary key, N numeric(15,2), D double precision, DT date, "
+        "TS timestamp, V varchar(1000))"),
 };
 
 class nUtilCommandServidorTest : public ::testing::TestWithParam<bool> {
@@ -44,7 +51,12 @@ protected:
         Q.Open();
         QStringList R;
         for (; !Q.Eof(); Q.Next()) {
-            R << Q.Fields()->Fields(0)->AsString();
+            QStringList Campos;
+            for (Integer I = 0; I < Q.Fields()->Count(); ++I) {
+                Campos << (Q.Fields()->Fields(I)->IsNull() ? QStringLiteral("<null>")
+                                                           : Q.Fields()->Fields(I)->AsString());
+            }
+            R << Campos.join(u'|');
         }
         return R;
     }
@@ -83,6 +95,82 @@ TEST_P(nUtilCommandServidorTest, ValuesWithQuotesDollarsSemicolonsAndLineBreaksA
     }
     I.ExecutarComTransacao();
     EXPECT_EQ(Valores(QStringLiteral("select A from {s}T where ID >= 10 order by ID")), Textos);
+}
+
+// Rows of every type, with texts that could end a statement or a block early.
+QList<QVariantList> LinhasVariadas(int Quantas) {
+    const QStringList Textos = {QStringLiteral("d'água"),          QStringLiteral("a$$b"),
+                                QStringLiteral("x; end; y"),       QStringLiteral("l1\r\nl2"),
+                                QStringLiteral("$tnx1$ end $$ ;"), QStringLiteral("'); drop")};
+    QList<QVariantList> Linhas;
+    for (int K = 0; K < Quantas; ++K) {
+        const bool Nulos = K % 7 == 3;
+        Linhas << QVariantList{
+            K + 10,
+            Nulos ? rtl::Null() : QVariant((K % 2 ? -1 : 1) * (K * 1000.25 + 0.5)),
+            Nulos ? rtl::Null() : QVariant(K / 3.0 - 7.125),
+            Nulos ? rtl::Null() : rtl::VarFromDateTime(rtl::EncodeDate(2024, 1 + K % 12, 1 + K % 28)),
+            Nulos ? rtl::Null()
+                  : rtl::VarFromDateTime(rtl::EncodeDateTime(2023, 12, 31, K % 24, K % 60, 59, 0)),
+            Nulos ? rtl::Null() : QVariant(Textos[K % Textos.size()] + QString::number(K))};
+    }
+    return Linhas;
+}
+
+TEST_P(nUtilCommandServidorTest, BlocksStoreTheRowsThatSingleStatementsStore) {
+    const QStringList Colunas = {QStringLiteral("ID"), QStringLiteral("N"),  QStringLiteral("D"),
+                                 QStringLiteral("DT"), QStringLiteral("TS"), QStringLiteral("V")};
+    const QList<QVariantList> Linhas = LinhasVariadas(130);
+    TCommandInsert Blocos(T(QStringLiteral("{s}R")), Colunas, Tipo());
+    TCommandInsert Avulsos(T(QStringLiteral("{s}R2")), Colunas, Tipo());
+    for (const QVariantList& L : Linhas) {
+        Blocos.AddValues(L);
+        Avulsos.AddValues(L);
+    }
+    ASSERT_EQ(Blocos.BlockList().size(), 2u);
+    Blocos.ExecutarComTransacao();
+    Banco.DM->StartTransaction(1);
+    for (const auto& Bloco : Avulsos.BlockList()) {
+        for (const QString& Comando : Bloco->Commands()) {
+            Conexao()->ExecuteDirect(Comando);
+        }
+    }
+    Banco.DM->Commit(1);
+    const QString Consulta = QStringLiteral("select ID, N, D, DT, TS, V from {s}%1 order by ID");
+    const QStringList Esperado = Valores(Consulta.arg(QStringLiteral("R2")));
+    ASSERT_EQ(Esperado.size(), Linhas.size());
+    EXPECT_EQ(Valores(Consulta.arg(QStringLiteral("R"))), Esperado);
+    // One statement per block on PostgreSQL.
+    if (GetParam()) {
+        for (const QString& Linha :
+             bancoteste::Sumario().filter(QRegularExpression(QStringLiteral("^ExecutarTodos\\. ")))) {
+            EXPECT_EQ(Linha.count(QStringLiteral("insert into")), 1) << Linha.left(200).toStdString();
+        }
+    }
+}
+
+TEST_P(nUtilCommandServidorTest, CharacterLimitStillSplitsBlocksAndAFailingRowUndoesItsBlock) {
+    // Rows of about 1,000 characters: 30 per block on PostgreSQL (30,000), 20 on Firebird (20,000).
+    TCommandInsert Longos(T(QStringLiteral("{s}R")), {QStringLiteral("ID"), QStringLiteral("V")}, Tipo());
+    for (int K = 0; K < 70; ++K) {
+        Longos.AddValues(QVariantList{K, QString(150, QChar(u'a' + K % 26)) + QString(840, u' ') + u'.'});
+    }
+    EXPECT_EQ(Longos.BlockList().size(), GetParam() ? 3u : 4u);
+    Longos.ExecutarComTransacao();
+    EXPECT_EQ(Linhas(T(QStringLiteral("{s}R"))), 70);
+    EXPECT_EQ(Valores(QStringLiteral("select count(*) from {s}R where char_length(V) = 991")),
+              QStringList{QStringLiteral("70")});
+
+    // A duplicate in the middle of a self-executing block: none of the block's rows stay.
+    Banco.DM->StartTransaction(1);
+    TAutoExecBlockCommand A(Conexao(), Tipo(), 0);
+    for (int K = 100; K < 140; ++K) {
+        A.AddCommand(T(QStringLiteral("insert into {s}T(ID,A) values(%1,'n')")).arg(K == 120 ? 1 : K));
+    }
+    EXPECT_NE(bancoteste::ErroDe([&] { A.ExecuteBlock(); }), QStringLiteral("<none>"));
+    Banco.DM->RollBack(1);
+    EXPECT_EQ(A.BlockList()[0]->Commands().size(), 40);
+    EXPECT_EQ(Linhas(T(QStringLiteral("{s}T"))), 1);
 }
 
 TEST_P(nUtilCommandServidorTest, SelfExecutingBlocksRunWhenFullAndKeepAFailedBlock) {

@@ -17,13 +17,21 @@ protected:
     void TearDown() override { nTipos::ResetTipoConAtual(); }
 };
 
-QString Texto(TTipoCon Tipo, const QStringList& Comandos, const QString& Inicial = QString()) {
+TBlockSQL Bloco(TTipoCon Tipo, const QStringList& Comandos, const QString& Inicial) {
     TBlockSQL B(Tipo);
     B.FComandosInicial = Inicial;
     for (const QString& C : Comandos) {
         B.AddCommand(C);
     }
-    return B.Sql();
+    return B;
+}
+
+QString Texto(TTipoCon Tipo, const QStringList& Comandos, const QString& Inicial = QString()) {
+    return Bloco(Tipo, Comandos, Inicial).Sql();
+}
+
+QString Envio(TTipoCon Tipo, const QStringList& Comandos, const QString& Inicial = QString()) {
+    return Bloco(Tipo, Comandos, Inicial).SqlEnvio();
 }
 
 TEST_F(nUtilCommandTest, BlockTextPerKind) {
@@ -55,6 +63,100 @@ TEST_F(nUtilCommandTest, PostgreSQLBodyHoldingDollarQuotesGetsItsOwnTag) {
               QStringLiteral("do $tnx1$ begin x('$$');\r\nend $tnx1$ ;"));
     EXPECT_EQ(Texto(TTipoCon::PostgreSQL, {QStringLiteral("x('$$ $tnx1$')")}),
               QStringLiteral("do $tnx2$ begin x('$$ $tnx1$');\r\nend $tnx2$ ;"));
+}
+
+TEST_F(nUtilCommandTest, PostgreSQLSendsRunsOfPlainInsertsAsMultiRowInserts) {
+    struct Caso {
+        QStringList Comandos;
+        const char* Esperado;
+    };
+    const Caso Casos[] = {
+        // Literals travel as written: quotes, "$$", ";", line breaks, signs, exponents, null.
+        {{QStringLiteral("insert into s.T(A,B) values(1,'d''a$$;\r\nb')"),
+          QStringLiteral("INSERT  INTO s.T(A,B)\r\nVALUES ( -2.5 , null )"),
+          QStringLiteral("insert into s.T(A,B) values(+1e-3,TRUE)")},
+         "insert into s.T(A,B) values(1,'d''a$$;\r\nb'),( -2.5 , null ),(+1e-3,TRUE)"},
+        {{QStringLiteral("insert into \"T x\"(\"A\") values(1)"),
+          QStringLiteral("insert into \"T x\"(\"A\") values(2)")},
+         "insert into \"T x\"(\"A\") values(1),(2)"},
+        // Runs end at another table, other columns or another command.
+        {{QStringLiteral("insert into T(A) values(1)"), QStringLiteral("insert into T(A) values(2)"),
+          QStringLiteral("insert into U(A) values(3)"), QStringLiteral("insert into T(a) values(4)"),
+          QStringLiteral("update T set A = 5"), QStringLiteral("insert into T(a) values(6)"),
+          QStringLiteral("insert into T(a) values(7)")},
+         "do $$ begin insert into T(A) values(1),(2);\r\ninsert into U(A) values(3);\r\ninsert into T(a) "
+         "values(4);\r\nupdate T set A = 5;\r\ninsert into T(a) values(6),(7);\r\nend $$ ;"},
+    };
+    for (const Caso& C : Casos) {
+        EXPECT_EQ(Envio(TTipoCon::PostgreSQL, C.Comandos), QString::fromUtf8(C.Esperado));
+    }
+
+    // What is not a plain insert of literals stays a command of its own.
+    const QStringList Outros = {
+        QStringLiteral("insert into T(A) values(NEXTVAL('s'))"),
+        QStringLiteral("insert into T(A) values(DEFAULT)"),
+        QStringLiteral("insert into T(A) values(1+1)"),
+        QStringLiteral("insert into T(A) values(date '2024-01-01')"),
+        QStringLiteral("insert into T(A) values(1) returning A"),
+        QStringLiteral("insert into T(A) values(1) ON CONFLICT ON CONSTRAINT pk_t DO NOTHING"),
+        QStringLiteral("insert into T(A) values(1);"),
+        QStringLiteral("insert into T(A) values(1) -- x"),
+        QStringLiteral("insert into T(A) values(1),(2)"),
+        QStringLiteral("insert into T values(1)"),
+        QStringLiteral("insert into T(A) select 1"),
+        QStringLiteral("insert into T(A) values('a'b')"),
+        QStringLiteral("insert into T(A) values(1a)"),
+        QStringLiteral("insert into T(A) values(E'a')"),
+        QStringLiteral("insert into T(A) values('unclosed)"),
+    };
+    for (const QString& Outro : Outros) {
+        const QStringList Comandos = {Outro, Outro};
+        EXPECT_EQ(Envio(TTipoCon::PostgreSQL, Comandos), Texto(TTipoCon::PostgreSQL, Comandos))
+            << Outro.toStdString();
+    }
+
+    // A body holding "$$" after the merge still gets its own tag; the opening text keeps the block.
+    EXPECT_EQ(
+        Envio(TTipoCon::PostgreSQL,
+              {QStringLiteral("insert into T(A) values('$$')"),
+               QStringLiteral("insert into T(A) values('b')"), QStringLiteral("select 1")}),
+        QStringLiteral("do $tnx1$ begin insert into T(A) values('$$'),('b');\r\nselect 1;\r\nend $tnx1$ ;"));
+    EXPECT_EQ(
+        Envio(TTipoCon::PostgreSQL,
+              {QStringLiteral("insert into T(A) values(1)"), QStringLiteral("insert into T(A) values(2)")},
+              QStringLiteral("x")),
+        QStringLiteral("do $$ begin x insert into T(A) values(1),(2);\r\nend $$ ;"));
+
+    // Other kinds, a single command and blocks without ";" are sent as built.
+    const QStringList Dois = {QStringLiteral("insert into T(A) values(1)"),
+                              QStringLiteral("insert into T(A) values(2)")};
+    for (const TTipoCon Tipo : {TTipoCon::FireBird, TTipoCon::Oracle, TTipoCon::MSSQL, TTipoCon::OpenOdbc}) {
+        EXPECT_EQ(Envio(Tipo, Dois), Texto(Tipo, Dois)) << static_cast<int>(Tipo);
+    }
+    EXPECT_EQ(Envio(TTipoCon::PostgreSQL, {Dois[0]}), Texto(TTipoCon::PostgreSQL, {Dois[0]}));
+    EXPECT_EQ(Envio(TTipoCon::PostgreSQL, {}), QString());
+    TBlockSQL SemPonto(TTipoCon::PostgreSQL);
+    SemPonto.FIncluirPontoEVirgula = false;
+    SemPonto.AddCommand(Dois[0]);
+    SemPonto.AddCommand(Dois[1]);
+    EXPECT_EQ(SemPonto.SqlEnvio(), SemPonto.Sql());
+}
+
+TEST_F(nUtilCommandTest, ErrorIgnoringBlocksSendEachCommandOnItsOwn) {
+    TConvBlockCommand Pg(nullptr, TTipoCon::PostgreSQL, 0, TnDBErrosSet{});
+    Pg.AddCommand(QStringLiteral("insert into T(A) values(1)"));
+    Pg.AddCommand(QStringLiteral("insert into T(A) values(2)"));
+    QString Enviado;
+    Pg.OnLog = [&](const QString& Msg) { Enviado = Msg; };
+    EXPECT_NE(bancoteste::ErroDe([&] { Pg.ExecuteBlock(); }), QStringLiteral("<none>"));
+    EXPECT_EQ(Enviado, Pg.BlockList()[0]->Sql());
+
+    TAutoExecBlockCommand A(nullptr, TTipoCon::PostgreSQL, 0);
+    A.AddCommand(QStringLiteral("insert into T(A) values(1)"));
+    A.AddCommand(QStringLiteral("insert into T(A) values(2)"));
+    A.OnLog = [&](const QString& Msg) { Enviado = Msg; };
+    EXPECT_NE(bancoteste::ErroDe([&] { A.ExecuteBlock(); }), QStringLiteral("<none>"));
+    EXPECT_EQ(Enviado, QStringLiteral("insert into T(A) values(1),(2)"));
 }
 
 TEST_F(nUtilCommandTest, BlockHoldsAtMostHundredCommands) {
