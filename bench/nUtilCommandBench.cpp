@@ -1,8 +1,9 @@
 // Command blocks. BM_MontarInserts: 100,000 inserts of three values built by TCommandInsert
 // (Firebird texts, nothing run). BM_Inserir/<backend>/<mode>: 10,000 one-row inserts in one
 // transaction on an embedded Firebird file (backend 0) or the run's PostgreSQL schema (backend
-// 1), as self-executing blocks (mode 1) or one statement each (mode 0); the counter RoundTrips
-// holds the statements sent per run.
+// 1), as self-executing blocks (mode 1; PostgreSQL sends each block of plain inserts as one
+// multi-row insert) or one statement each (mode 0); the counter RoundTrips holds the statements
+// sent per run.
 #include <benchmark/benchmark.h>
 
 #include <QString>
