@@ -1,5 +1,6 @@
 #include "platform/widgets/CheckLst.h"
 
+#include <QFontMetrics>
 #include <QListWidget>
 #include <algorithm>
 #include <vector>
@@ -101,6 +102,45 @@ TCheckListBox::TCheckListBox(TComponent* AOwner) : TWinControl(AOwner) {
 
 TCheckListBox::~TCheckListBox() {
     DetachWidget();
+}
+
+void TCheckListBox::SetColumns(Integer Value) {
+    FColumns = std::max<Integer>(0, Value);
+    ApplyColumns();
+}
+
+Integer TCheckListBox::ItemHeight() const {
+    if (FItemHeight > 0) {
+        return FItemHeight;
+    }
+    return std::max(13, QFontMetrics(Font()->ToQFont()).height());
+}
+
+void TCheckListBox::SetItemHeight(Integer Value) {
+    FItemHeight = std::max<Integer>(0, Value);
+    ApplyColumns();
+}
+
+void TCheckListBox::Resize() {
+    TWinControl::Resize();
+    ApplyColumns();
+}
+
+void TCheckListBox::FontChanged() {
+    TWinControl::FontChanged();
+    ApplyColumns();
+}
+
+void TCheckListBox::ApplyColumns() {
+    if (FColumns > 0) {
+        FList->setFlow(QListView::TopToBottom);
+        FList->setWrapping(true);
+        FList->setGridSize(QSize(std::max<Integer>(1, Width() / FColumns), ItemHeight()));
+    } else {
+        FList->setFlow(QListView::TopToBottom);
+        FList->setWrapping(false);
+        FList->setGridSize(FItemHeight > 0 ? QSize(Width(), FItemHeight) : QSize());
+    }
 }
 
 QListWidgetItem* TCheckListBox::Item(Integer Index) const {

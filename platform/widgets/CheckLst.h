@@ -33,8 +33,18 @@ public:
     bool Sorted() const { return FSorted; }
     // Setting sorts the items, keeping their objects and states.
     void SetSorted(bool Value);
+    // 0: one column, scrolling down; N: items flow down into columns of Width / N pixels.
+    Integer Columns() const { return FColumns; }
+    void SetColumns(Integer Value);
+    // The height of one item: the font's line height (at least the check box's), until set.
+    Integer ItemHeight() const;
+    void SetItemHeight(Integer Value);
     QListWidget* ListWidget() const { return FList; }
     TNotifyEvent OnClickCheck;
+
+protected:
+    void Resize() override;
+    void FontChanged() override;
 
 private:
     friend class TCheckListItems;
@@ -42,7 +52,10 @@ private:
     void ItemChanged(QListWidgetItem* Item);
     QListWidget* FList;
     std::unique_ptr<TStrings> FItems;
+    void ApplyColumns();
     bool FAllowGrayed = false;
     bool FSorted = false;
+    Integer FColumns = 0;
+    Integer FItemHeight = 0;
     int FUpdating = 0;
 };

@@ -241,6 +241,9 @@ protected:
     virtual void Change(TTreeNode* Node);
     virtual bool CanExpand(TTreeNode* Node);
     virtual bool CanCollapse(TTreeNode* Node);
+    // The view's item of Node and the node of an item, for descendants that show more per node.
+    static QTreeWidgetItem* NodeItem(const TTreeNode* Node) { return Node->FItem; }
+    TTreeNode* NodeOfItem(const QTreeWidgetItem* Item) const { return FItems->NodeOf(Item); }
 
 private:
     friend class TTreeNode;

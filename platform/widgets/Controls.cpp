@@ -349,7 +349,7 @@ bool TControl::MouseWidgetEvent(QEvent* Event) {
         // As the platform: the double click (of the left button only), then a press flagged
         // ssDouble.
         if (Button == mbLeft) {
-            OnDblClick(this);
+            DblClick();
         }
         Shift.Include(ssDouble);
     }
@@ -408,6 +408,9 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
     Integer H = std::max(0, AHeight);
     FConstraints->Apply(W, H);
     if (ALeft == FLeft && ATop == FTop && W == FWidth && H == FHeight) {
+        return;
+    }
+    if ((W != FWidth || H != FHeight) && !CanResize(W, H)) {
         return;
     }
     UpdateBounds(ALeft, ATop, W, H);
@@ -585,6 +588,10 @@ void TControl::ScaleBy(Integer M, Integer D) {
         return;
     }
     SetBounds(FLeft * M / D, FTop * M / D, FWidth * M / D, FHeight * M / D);
+}
+
+void TControl::DblClick() {
+    OnDblClick(this);
 }
 
 void TControl::Click() {

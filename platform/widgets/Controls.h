@@ -168,6 +168,8 @@ public:
 
     // OnClick, then what the control does when clicked.
     virtual void Click();
+    // OnDblClick (a left double click).
+    virtual void DblClick();
     // Enter, Esc and the like that no control took: true when this control acted on it (a
     // default or cancel button).
     virtual bool DialogKey(Word Key, TShiftState Shift);
@@ -216,6 +218,13 @@ protected:
     virtual bool DispatchKey(QObject* Watched, QKeyEvent* Event);
     // The parent's font, when ParentFont is set.
     void TakeParentFont();
+    // Asked by SetBounds before the size changes (NewWidth and NewHeight may be adjusted); false
+    // leaves the bounds as they are. True by default.
+    virtual bool CanResize(Integer& NewWidth, Integer& NewHeight) {
+        (void)NewWidth;
+        (void)NewHeight;
+        return true;
+    }
     // Stores the bounds without realigning the parent or taking the anchor distances again
     // (the parent's alignment uses it).
     void UpdateBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight);
