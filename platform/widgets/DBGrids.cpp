@@ -1225,7 +1225,9 @@ void TDBGrid::PaintCell(QPainter* Painter, Integer ACol, Integer ARow, const TRe
             --Painting;
         }
     } Restore{FCanvas.get(), Painter, FPainting};
-    FCanvas->Font()->Assign(Font());
+    if (ARow == 0 || ACol < IndicatorOffset()) {
+        FCanvas->Font()->Assign(Font());
+    }
     FPaintRow = ARow - 1;
     DrawCell(ACol, ARow, Rect, State);
 }
@@ -1248,7 +1250,6 @@ void TDBGrid::DrawCell(Integer ACol, Integer ARow, const TRect& Rect, TGridDrawS
 void TDBGrid::DrawTitleCell(TColumn* Column, const TRect& Rect) {
     FCanvas->Brush()->SetColor(FFixedColor);
     FCanvas->Font()->Assign(Column->Title()->Font());
-    FCanvas->FillRect(Rect);
     FCanvas->TextRect(Rect, Rect.Left + 2, Rect.Top + 2, Column->Title()->Caption());
 }
 
@@ -1274,14 +1275,12 @@ void TDBGrid::DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumn*
     if (Highlight) {
         FCanvas->Font()->SetColor(clHighlightText);
     }
-    FCanvas->FillRect(Rect);
+    // TextRect fills the cell with the brush first.
     const QString S = FModel->data(FModel->index(FPaintRow, DataCol), Qt::DisplayRole).toString();
-    const QFontMetrics M(FCanvas->Font()->ToQFont());
     Integer X = Rect.Left + 2;
-    if (Column->Alignment() == taRightJustify) {
-        X = Rect.Right - 3 - M.horizontalAdvance(S);
-    } else if (Column->Alignment() == taCenter) {
-        X = Rect.Left + (Rect.Width() - M.horizontalAdvance(S)) / 2;
+    if (const TAlignment A = Column->Alignment(); A != taLeftJustify) {
+        const Integer W = FCanvas->TextWidth(S);
+        X = A == taRightJustify ? Rect.Right - 3 - W : Rect.Left + (Rect.Width() - W) / 2;
     }
     FCanvas->TextRect(Rect, X, Rect.Top + 2, S);
 }
