@@ -103,11 +103,6 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TDBGrid* Grid) : TInplaceEditList(Grid) {
 
 TDBGridInplaceEdit::~TDBGridInplaceEdit() = default;
 
-void TDBGridInplaceEdit::SetAlignment(TAlignment Value) {
-    FAlignment = Value;
-    TInplaceEditList::SetAlignment(Value);
-}
-
 void TDBGridInplaceEdit::UpdateContents() {
     TColumn* C = Grid()->SelectedColumn();
     TField* F = C == nullptr ? nullptr : C->Field();

@@ -52,7 +52,6 @@ public:
     explicit TDBGridInplaceEdit(TDBGrid* Grid);
     ~TDBGridInplaceEdit() override;
 
-    void SetAlignment(TAlignment Value) override;
     void UpdateContents() override;
     void DropDown() override;
     void CloseUp(bool Accept) override;
@@ -62,7 +61,6 @@ public:
 
 private:
     std::unique_ptr<TDBLookupListBox> FDataList;
-    TAlignment FAlignment = taLeftJustify;
 };
 
 class TnDBGrid : public TDBGrid {

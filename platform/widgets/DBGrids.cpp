@@ -290,7 +290,6 @@ void TColumn::Assign(TPersistent* Source) {
     FDropDownRows = S->FDropDownRows;
     FButtonStyle = S->FButtonStyle;
     FTitle->Assign(S->FTitle.get());
-    FImeName = S->FImeName;
     ColumnChanged(true);
 }
 
@@ -491,9 +490,7 @@ TInplaceEditList::TInplaceEditList(TDBGrid* Grid)
 }
 
 TInplaceEditList::~TInplaceEditList() {
-    if (FGrid->TableView() != nullptr) {
-        delete FEdit;
-    }
+    delete FEdit.data();
 }
 
 QString TInplaceEditList::Text() const {
@@ -560,6 +557,7 @@ void TInplaceEditList::DropDown() {
         return;
     }
     QListWidget* L = FActiveList->Widget();
+    L->setFont(FFont->ToQFont());
     const QPoint At = FEdit->mapToGlobal(QPoint(0, FEdit->height()));
     const int Rows = std::max<int>(1, std::min<int>(FDropDownRows, std::max(1, FActiveList->Count())));
     L->setGeometry(At.x(), At.y(), std::max(FEdit->width(), 80), Rows * (L->sizeHintForRow(0) + 1) + 4);
@@ -1160,10 +1158,6 @@ void TDBGrid::KeyPress(QChar& Key) {
     }
 }
 
-void TDBGrid::KeyUp(Word& Key, TShiftState Shift) {
-    TWinControl::KeyUp(Key, Shift);
-}
-
 bool TDBGrid::DoMouseWheelDown(TShiftState, const TPoint&) {
     FDataLink->MoveBy(1);
     return true;
@@ -1189,10 +1183,6 @@ bool TDBGrid::WidgetEvent(QObject* Watched, QEvent* Event) {
         }
     }
     return TWinControl::WidgetEvent(Watched, Event);
-}
-
-bool TDBGrid::CanFocus() const {
-    return TWinControl::CanFocus();
 }
 
 void TDBGrid::Invalidate() {

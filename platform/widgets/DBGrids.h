@@ -10,6 +10,8 @@
 // field when the cell is left or Enter pressed. Keys: Tab / Shift+Tab move among the columns
 // whose tab stop is set (wrapping to the next or previous record), arrows and Page keys move,
 // F2 / Enter open the editor, a typed character opens it with that character, Esc cancels.
+#include <QLineEdit>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -25,7 +27,6 @@
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/Grids.h"
 
-class QLineEdit;
 class QListWidget;
 class QPainter;
 class QTableView;
@@ -105,9 +106,6 @@ public:
     TColumnButtonStyle ButtonStyle() const { return FButtonStyle; }
     void SetButtonStyle(TColumnButtonStyle Value) { FButtonStyle = Value; }
     TColumnTitle* Title() const { return FTitle.get(); }
-    // Text typed into the editor keeps the input method's mode (kept, not applied).
-    const QString& ImeName() const { return FImeName; }
-    void SetImeName(const QString& Value) { FImeName = Value; }
     // The field's display label while Title's caption is not set.
     QString DisplayName() const override;
     void Assign(TPersistent* Source) override;
@@ -131,7 +129,6 @@ private:
     Integer FDropDownRows = 7;
     TColumnButtonStyle FButtonStyle = cbsAuto;
     std::unique_ptr<TColumnTitle> FTitle;
-    QString FImeName;
 };
 
 class TDBGridColumns : public TCollection {
@@ -234,14 +231,13 @@ public:
     TEditCharCase CharCase() const { return FCharCase; }
     void SetCharCase(TEditCharCase Value);
     TAlignment Alignment() const { return FAlignment; }
-    virtual void SetAlignment(TAlignment Value);
+    void SetAlignment(TAlignment Value);
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value);
     QString Hint() const;
     void SetHint(const QString& Value);
+    // Also the drop-down list's.
     TFont* Font() const { return FFont.get(); }
-    TColor Color() const { return FColor; }
-    void SetColor(TColor Value) { FColor = Value; }
     TEditStyle EditStyle() const { return FEditStyle; }
     bool Visible() const;
     // Fires when the user changes the text.
@@ -277,13 +273,12 @@ private:
     void UserEdited(const QString& Value);
 
     TDBGrid* FGrid;
-    QLineEdit* FEdit;
+    QPointer<QLineEdit> FEdit;
     std::unique_ptr<TFont> FFont;
     Integer FMaxLength = 0;
     TEditCharCase FCharCase = ecNormal;
     TAlignment FAlignment = taLeftJustify;
     bool FReadOnly = false;
-    TColor FColor = clWindow;
     TEditStyle FEditStyle = esSimple;
     std::unique_ptr<TPopupListbox> FPickList;
     TPopupListbox* FActiveList = nullptr;
@@ -361,7 +356,6 @@ public:
     TNotifyEvent OnColExit;
     TNotifyEvent OnEditButtonClick;
 
-    bool CanFocus() const override;
     bool WantsKey(Word Key) const override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(QChar& Key) override;
@@ -381,7 +375,6 @@ protected:
     // Around a change of the selected column.
     virtual void ColEnter();
     virtual void ColExit();
-    virtual void KeyUp(Word& Key, TShiftState Shift) override;
     // Wheel steps: one record each by default; true when handled.
     virtual bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos);
     virtual bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos);

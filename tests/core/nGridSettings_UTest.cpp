@@ -10,16 +10,13 @@
 #include "platform/db/MemTable.h"
 #include "platform/os/UserInteraction.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/TestUtil.h"
 
 namespace {
 
-QString Raised(const std::function<void()>& Action) {
-    try {
-        Action();
-    } catch (const Exception& E) {
-        return QString::fromLatin1(E.ClassName()) + QStringLiteral(": ") + E.Message();
-    }
-    return QStringLiteral("none");
+template <class F>
+QString Raised(F&& Action) {
+    return testutil::RaisedClassAndMessage(std::forward<F>(Action));
 }
 
 QByteArray Gravar(TComponent* C) {

@@ -89,6 +89,17 @@ QString RaisedMessage(F&& Call) {
     return QStringLiteral("<none>");
 }
 
+// "<class>: <message>" of the platform exception Call raises, "none" when it returns.
+template <class F>
+QString RaisedClassAndMessage(F&& Call) {
+    try {
+        Call();
+    } catch (const Exception& E) {
+        return QString::fromLatin1(E.ClassName()) + QStringLiteral(": ") + E.Message();
+    }
+    return QStringLiteral("none");
+}
+
 inline void WriteAll(const QString& Path, const QByteArray& Bytes) {
     QFile File(Path);
     ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate)) << Path.toStdString();

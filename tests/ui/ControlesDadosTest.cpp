@@ -18,6 +18,7 @@
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
+#include "tests/ui/CamposTeste.h"
 #include "ui/nAlinharCheckListBoxHorizontal_U.h"
 #include "ui/nCheckListBox_U.h"
 #include "ui/nCheckTreeView_U.h"
@@ -26,16 +27,7 @@
 
 namespace {
 
-template <class T>
-T* Campo(TDataSet* D, const char* Nome, Integer Tamanho = 0) {
-    auto* F = new T(D);
-    F->SetFieldName(QLatin1String(Nome));
-    if (Tamanho > 0) {
-        F->SetSize(Tamanho);
-    }
-    F->SetDataSet(D);
-    return F;
-}
+using camposui::Campo;
 
 // A client dataset with a memo OPCOES and a blob OBS ("Observação"), and a form with a box
 // whose frame handlers show OPCOES (or OBS) as checked items of "A;B;C" and write them back.

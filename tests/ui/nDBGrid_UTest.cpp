@@ -21,33 +21,22 @@
 #include "platform/db/MemTable.h"
 #include "platform/os/UserInteraction.h"
 #include "platform/widgets/Forms.h"
+#include "tests/support/TestUtil.h"
+#include "tests/ui/CamposTeste.h"
 #include "ui/nDBGrid_U.h"
 
 namespace {
 
-QString Raised(const std::function<void()>& Action) {
-    try {
-        Action();
-    } catch (const Exception& E) {
-        return QString::fromLatin1(E.ClassName()) + QStringLiteral(": ") + E.Message();
-    }
-    return QStringLiteral("none");
+template <class F>
+QString Raised(F&& Action) {
+    return testutil::RaisedClassAndMessage(std::forward<F>(Action));
 }
 
 TnFieldDefinicao* Def(TField* F) {
     return nClientDataSet_U::DefinicaoDe(F);
 }
 
-template <class T>
-T* Campo(TDataSet* D, const char* Nome, Integer Tamanho = 0) {
-    auto* F = new T(D);
-    F->SetFieldName(QLatin1String(Nome));
-    if (Tamanho > 0) {
-        F->SetSize(Tamanho);
-    }
-    F->SetDataSet(D);
-    return F;
-}
+using camposui::Campo;
 
 // Cities (lookup source) and customers: CODIGO, NOME, UF (pick list), CALC (calculated), TRAVADO
 // (read-only), SEMTAB (definition without tab stop), CIDADE (key) and NOMECIDADE (lookup).
