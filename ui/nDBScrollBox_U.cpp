@@ -31,13 +31,7 @@ void TnDBScrollBox::SetDataSource(TDataSource* Value) {
         FDataLink->DataSource() != Value && FDataLink->DataSource()->Owner() == Owner()) {
         return;
     }
-    if (DataSource() != nullptr) {
-        RemoveFreeNotification(DataSource());
-    }
-    FDataLink->SetDataSource(Value);
-    if (Value != nullptr) {
-        FreeNotification(Value);
-    }
+    FDataLink->SetDataSourceOf(this, Value);
 }
 
 void TnDBScrollBox::Notification(TComponent* AComponent, TOperation Operation) {

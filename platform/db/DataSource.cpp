@@ -212,6 +212,19 @@ void TDataLink::SetDataSource(TDataSource* Value) {
     }
 }
 
+void TDataLink::SetDataSourceOf(TComponent* Control, TDataSource* Value) {
+    if (Value == FDataSource) {
+        return;
+    }
+    if (FDataSource != nullptr) {
+        Control->RemoveFreeNotification(FDataSource);
+    }
+    SetDataSource(Value);
+    if (Value != nullptr) {
+        Control->FreeNotification(Value);
+    }
+}
+
 TDataSet* TDataLink::DataSet() const {
     return FDataSource != nullptr ? FDataSource->DataSet() : nullptr;
 }

@@ -72,6 +72,9 @@ public:
 
     TDataSource* DataSource() const { return FDataSource; }
     void SetDataSource(TDataSource* Value);
+    // SetDataSource for a control: Control also follows the source's removal (free notification
+    // moved from the old source to the new one); the control clears the source when notified.
+    void SetDataSourceOf(TComponent* Control, TDataSource* Value);
     TDataSet* DataSet() const;
     // The source is enabled and its dataset open.
     bool Active() const { return FActive; }

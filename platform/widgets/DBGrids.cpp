@@ -722,14 +722,8 @@ void TDBGrid::SetDataSource(TDataSource* Value) {
     if (Value == DataSource()) {
         return;
     }
-    if (DataSource() != nullptr) {
-        RemoveFreeNotification(DataSource());
-    }
-    FDataLink->SetDataSource(Value);
+    FDataLink->SetDataSourceOf(this, Value);
     FRows->SetDataSource(Value);
-    if (Value != nullptr) {
-        FreeNotification(Value);
-    }
     LinkActive(FDataLink->Active());
 }
 

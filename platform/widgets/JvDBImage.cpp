@@ -30,13 +30,7 @@ TJvDBImage::~TJvDBImage() {
 }
 
 void TJvDBImage::SetDataSource(TDataSource* Value) {
-    if (DataSource() != nullptr) {
-        RemoveFreeNotification(DataSource());
-    }
-    FDataLink->SetDataSource(Value);
-    if (Value != nullptr) {
-        FreeNotification(Value);
-    }
+    FDataLink->SetDataSourceOf(this, Value);
     LoadPicture();
 }
 
