@@ -27,10 +27,6 @@ TnDBScrollBox::~TnDBScrollBox() {
 }
 
 void TnDBScrollBox::SetDataSource(TDataSource* Value) {
-    if (ComponentState().Contains(csLoading) && FDataLink->DataSource() != nullptr &&
-        FDataLink->DataSource() != Value && FDataLink->DataSource()->Owner() == Owner()) {
-        return;
-    }
     FDataLink->SetDataSourceOf(this, Value);
 }
 

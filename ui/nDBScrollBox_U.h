@@ -25,7 +25,7 @@ public:
     ~TnDBScrollBox() override;
 
     TDataSource* DataSource() const { return FDataLink->DataSource(); }
-    // Ignored while loading when the link's source is fixed; follows the source's removal.
+    // Follows the source's removal.
     void SetDataSource(TDataSource* Value);
     const QString& DataField() const { return FDataLink->FieldName(); }
     void SetDataField(const QString& Value) { FDataLink->SetFieldName(Value); }

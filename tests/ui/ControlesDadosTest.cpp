@@ -7,8 +7,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <memory>
 
 #include "data/datasets/nClientDataSet_U.h"
@@ -365,6 +367,30 @@ TEST_F(nCheckTreeViewTeste, ParentsFollowTheirChildrenWhileCascading) {
     EXPECT_EQ(Estado(), "xxx.");
     EXPECT_EQ(Arvore->CheckBoxOptions()->CascadeLevels(), -1);
     EXPECT_EQ(Mudancas, 7);
+}
+
+TEST(nCheckTreeView, AWheelStepScrollsOneLineMoreThanThePlatformTree) {
+    // The scroll position after one wheel step down on a shown tree of 200 nodes.
+    auto Rolar = [](auto* Arvore) {
+        TForm Form;
+        Form.SetBounds(0, 0, 200, 200);
+        Arvore->SetParent(&Form);
+        Arvore->SetBounds(0, 0, 200, 200);
+        for (int I = 0; I < 200; ++I) {
+            Arvore->Items()->Add(nullptr, QStringLiteral("No %1").arg(I));
+        }
+        Form.Show();
+        QApplication::processEvents();
+        QWidget* V = Arvore->TreeWidget()->viewport();
+        QWheelEvent E(QPointF(20, 20), V->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(V, &E);
+        return std::make_pair(Arvore->TreeWidget()->verticalScrollBar()->value(),
+                              Arvore->TreeWidget()->verticalScrollBar()->singleStep());
+    };
+    const auto [DaPlataforma, Passo] = Rolar(new TJvCheckTreeView());
+    EXPECT_GT(DaPlataforma, 0);
+    EXPECT_EQ(Rolar(new TnCheckTreeView()).first, DaPlataforma + Passo);
 }
 
 }  // namespace
