@@ -242,11 +242,12 @@ bool TnDBGrid::CanFocus() const {
 
 void TnDBGrid::LayoutChanged() {
     const bool UmBloco = LayoutLock() == 1 && UpdateLock() == 0;
-    const int Antes = Columns()->Count();
-    const TColumn* PrimeiraAntes = Antes > 0 ? Columns()->Items(0) : nullptr;
+    TDBGridColumns* Colunas = TDBGrid::Columns();
+    const int Antes = Colunas->Count();
+    const TColumn* PrimeiraAntes = Antes > 0 ? Colunas->Items(0) : nullptr;
     TDBGrid::LayoutChanged();
-    const int Depois = Columns()->Count();
-    const TColumn* PrimeiraDepois = Depois > 0 ? Columns()->Items(0) : nullptr;
+    const int Depois = Colunas->Count();
+    const TColumn* PrimeiraDepois = Depois > 0 ? Colunas->Items(0) : nullptr;
     if (UmBloco || Antes != Depois || PrimeiraAntes != PrimeiraDepois) {
         DoDepoisRecriarColunas();
     }

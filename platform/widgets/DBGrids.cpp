@@ -194,8 +194,10 @@ TColumn::TColumn(TCollection* Collection)
     }
     if (auto* Cols = dynamic_cast<TDBGridColumns*>(Collection); Cols != nullptr) {
         Cols->FAdding = false;
+        // Only the rows and titles follow now: the layout (a virtual of the grid, which may take
+        // the column for a descendant's class not made yet) comes with the column's settings.
         if (!Cols->FBuilding && Cols->UpdateCount() == 0) {
-            Cols->FGrid->LayoutChanged();
+            Cols->FGrid->FModel->Reset();
         }
     }
 }
