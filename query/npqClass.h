@@ -4,7 +4,8 @@
 // the schema that holds them (npqClass/npqSchema.h), the data model (npqClass/npqModel.h),
 // the parameter sets with their ini and ".npr" files (npqClass/npqParams.h), sort orders
 // (npqClass/npqOrderBy.h), selections and their columns (npqClass/npqQuery.h) and the query
-// definition (npqClass/npqPowerQuery.h).
+// definition (npqClass/npqPowerQuery.h), and filters with their SQL text (npqClass/npqFilter.h).
+#include "query/npqClass/npqFilter.h"
 #include "query/npqClass/npqJoins.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqOrderBy.h"

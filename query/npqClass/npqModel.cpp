@@ -15,6 +15,7 @@
 #include "platform/os/UserInteraction.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
+#include "query/npqClass/npqFilter.h"
 #include "ui/nInputDlg_U.h"
 
 namespace {
@@ -147,9 +148,54 @@ TnpqModel::TnpqModel(TComponent* AOwner)
       FExternalVar(std::make_unique<TStringList>()),
       FDirBaseDLL(std::make_unique<TStringList>()) {
     ApplyDialect(npqUnknown);
+    NewFilter();
 }
 
-TnpqModel::~TnpqModel() = default;
+TnpqModel::~TnpqModel() {
+    npqNames::FreeSlot(this, FFilter);
+}
+
+void TnpqModel::NewFilter() {
+    auto* Filter = new TnpqPowerFilter(this);
+    Filter->SetParent(this);
+    Filter->SetSourceType(xfstReportTable);
+    npqNames::HoldSlot(this, FFilter, Filter);
+}
+
+void TnpqModel::SetFilter(TnpqPowerFilter* Value) {
+    if (Value == nullptr) {
+        NewFilter();
+        return;
+    }
+    if (Value != FFilter) {
+        Value->SetParent(this);
+        npqNames::HoldSlot(this, FFilter, Value);
+    }
+}
+
+void TnpqModel::LoadFilter(TComponent* cFilter) {
+    npqNames::AttachStreamed(cFilter, [&] {
+        auto* Filter = dynamic_cast<TnpqPowerFilter*>(cFilter);
+        if (Filter == nullptr) {
+            throw EInvalidCast(npqNames::WrongParent(cFilter, this));
+        }
+        if (Filter != FFilter) {
+            Filter->SetParent(this);
+            npqNames::HoldSlot(this, FFilter, Filter);
+        }
+    });
+}
+
+void TnpqModel::Notification(TComponent* AComponent, TOperation Operation) {
+    const bool FilterGone = Operation == opRemove && AComponent == FFilter;
+    if (FilterGone) {
+        FFilter = nullptr;
+    }
+    inherited::Notification(AComponent, Operation);
+    if (FilterGone) {
+        NewFilter();
+    }
+}
 
 // ---- Settings -----------------------------------------------------------------------------------
 

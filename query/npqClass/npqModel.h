@@ -78,9 +78,13 @@ public:
     bool OrderByAlias = false;
     bool VerifyNames = true;
 
-    // The model's filter, used by definitions in cursor mode (a link; the filter's maker keeps it).
+    // The model's filter, used by definitions in cursor mode (owned; freed elsewhere, an empty
+    // one takes its place).
     TnpqPowerFilter* Filter() const { return FFilter; }
-    void SetFilter(TnpqPowerFilter* Value) { FFilter = Value; }
+    // Value becomes the model's filter; the one it replaces is freed.
+    void SetFilter(TnpqPowerFilter* Value);
+    // A filter read from a stream inside the model replaces its filter ("Erro: <cause>").
+    void LoadFilter(TComponent* cFilter);
     TnpqDisplay* Display() const { return FDisplay.get(); }
     void SetDisplay(TnpqDisplay* Value) { FDisplay->Assign(Value); }
     TnpqAbout* About() const { return FAbout.get(); }
@@ -167,7 +171,11 @@ public:
     bool LoadFromFile(const QString& sFileName);
     bool LoadFromStream(TStream& _AStream);
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
+    void NewFilter();
     // The query model's error dialog: error icon, one OK button.
     static void ShowErrorDialog(const QString& Message);
     void ApplyDialect(TnpqDatabase Value);

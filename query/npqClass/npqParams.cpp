@@ -11,6 +11,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/widgets/ActnList.h"
+#include "query/npqClass/npqFilter.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqNames.h"
 #include "query/npqClass/npqOrderBy.h"
@@ -321,6 +322,9 @@ TnpqModel* TnpqPowerParam::DataModel() const {
     if (const auto* Definition = dynamic_cast<const TnpqPowerQuery*>(FParent)) {
         return Definition->DataModel();
     }
+    if (const auto* Filter = dynamic_cast<const TnpqPowerFilter*>(FParent)) {
+        return Filter->DataModel();
+    }
     return FDataModel;
 }
 
@@ -331,6 +335,8 @@ TComponent* TnpqPowerParam::GetParentComponent() const {
 void TnpqPowerParam::SetParentComponent(TComponent* Value) {
     if (auto* Definition = dynamic_cast<TnpqPowerQuery*>(Value)) {
         Definition->AttachParams(this);
+    } else if (auto* Filter = dynamic_cast<TnpqPowerFilter*>(Value)) {
+        Filter->LoadParams(this);
     } else {
         FParent = Value;
     }
@@ -711,8 +717,10 @@ void TnpqPowerParam::BindValue(const QString& _AAlias, TObject* _AObject, const 
 }
 
 void TnpqPowerParam::GetChildren(const TGetChildProc& Proc, TComponent* /*Root*/) {
+    // A filter's set keeps the parameters its conditions make; any other the user's.
+    const TnpqParamType Kind = dynamic_cast<const TnpqPowerFilter*>(FParent) != nullptr ? npqptFilter : npqptUser;
     for (TnpqParamItem* Item : FParams) {
-        if (Item != nullptr && !Item->IsDeleted && Item->ParType() == npqptUser) {
+        if (Item != nullptr && !Item->IsDeleted && Item->ParType() == Kind) {
             Proc(Item);
         }
     }

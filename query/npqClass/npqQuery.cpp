@@ -10,6 +10,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/widgets/StdCtrls.h"
+#include "query/npqClass/npqFilter.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqPowerQuery.h"
 #include "ui/nInputDlg_U.h"
@@ -252,11 +253,13 @@ TnpqQuery::TnpqQuery(TComponent* /*AOwner*/)
       FSQL(std::make_unique<TStringList>()) {
     npqNames::HoldSlot(this, FOrderBy, new TnpqPowerOrderBy());
     FOrderBy->SetParent(this);
+    NewFilter();
 }
 
 TnpqQuery::~TnpqQuery() {
     ClearValues();
     npqNames::FreeSlot(this, FOrderBy);
+    npqNames::FreeSlot(this, FFilter);
     SetReference(FDataQuery, static_cast<TDataSet*>(nullptr));
     if (auto* Definition = PowerQuery()) {
         Definition->DetachQuery(this);
@@ -284,7 +287,28 @@ void TnpqQuery::SetValues(Integer Index, TnpqQueryValue* Value) {
 void TnpqQuery::ClearValues() {
     npqNames::FreeAll(FValues);
     ValueAliasesChanged();
+    if (FFilter != nullptr) {
+        FFilter->ClearValues();
+    }
     FOrderBy->Clear();
+}
+
+void TnpqQuery::NewFilter() {
+    auto* Filter = new TnpqPowerFilter(this);
+    Filter->SetParent(this);
+    Filter->SetSourceType(xfstReportTable);
+    npqNames::HoldSlot(this, FFilter, Filter);
+}
+
+void TnpqQuery::SetFilter(TnpqPowerFilter* Value) {
+    if (Value == nullptr) {
+        NewFilter();
+        return;
+    }
+    if (Value != FFilter) {
+        Value->SetParent(this);
+        npqNames::HoldSlot(this, FFilter, Value);
+    }
 }
 
 Integer TnpqQuery::AddValue(const QString& sTableAlias, const QString& sExpression, const QString& sValueAlias) {
@@ -587,10 +611,17 @@ void TnpqQuery::Notification(TComponent* AComponent, TOperation Operation) {
     if (OrderByGone) {
         FOrderBy = nullptr;
     }
+    const bool FilterGone = Operation == opRemove && AComponent == FFilter;
+    if (FilterGone) {
+        FFilter = nullptr;
+    }
     inherited::Notification(AComponent, Operation);
     if (OrderByGone) {
         npqNames::HoldSlot(this, FOrderBy, new TnpqPowerOrderBy());
         FOrderBy->SetParent(this);
+    }
+    if (FilterGone) {
+        NewFilter();
     }
 }
 
@@ -705,6 +736,7 @@ void TnpqQuery::Assign(TPersistent* Source) {
     for (std::size_t I = 0; I < Copies.size(); ++I) {
         Copies[I].first->SetPosition(static_cast<Integer>(I));
     }
+    FFilter->Assign(From->FFilter);
     FOrderBy->Assign(From->FOrderBy);
 }
 
@@ -741,6 +773,20 @@ void TnpqQuery::LoadOrderBy(TComponent* cOrderBy) {
     });
 }
 
+void TnpqQuery::LoadFilter(TComponent* cFilter) {
+    npqNames::AttachStreamed(cFilter, [&] {
+        auto* Filter = dynamic_cast<TnpqPowerFilter*>(cFilter);
+        if (Filter == nullptr) {
+            throw EInvalidCast(WrongParent(cFilter, this));
+        }
+        if (Filter == FFilter) {
+            return;
+        }
+        Filter->SetParent(this);
+        npqNames::HoldSlot(this, FFilter, Filter);
+    });
+}
+
 void TnpqQuery::DetachValue(TnpqQueryValue* Value) {
     npqNames::Detach(FValues, Value);
     ValueAliasesChanged();
@@ -754,6 +800,9 @@ void TnpqQuery::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
         }
     }
     const TnpqPowerQuery* Definition = PowerQuery();
+    if (Definition != nullptr && Definition->PostType.Contains(npqpstFilter) && FFilter->HasFilter()) {
+        Proc(FFilter);
+    }
     if (Definition != nullptr && Definition->PostType.Contains(npqpstOrderBy)) {
         Proc(FOrderBy);
     }

@@ -176,9 +176,10 @@ public:
     TStrings* SQL() const { return FSQL.get(); }
     void SetSQL(TStrings* Value) { FSQL->Assign(*Value); }
     TnpqPowerOrderBy* OrderBy() const { return FOrderBy; }
-    // The selection's filter; filters hold their own link here (not owned by this class).
+    // The selection's filter (owned; freed elsewhere, an empty one takes its place).
     TnpqPowerFilter* Filter() const { return FFilter; }
-    void SetFilter(TnpqPowerFilter* Value) { FFilter = Value; }
+    // Value becomes the selection's filter; the one it replaces is freed.
+    void SetFilter(TnpqPowerFilter* Value);
 
     bool IsDeleted = false;
 
@@ -245,10 +246,12 @@ public:
     // A column or sort order read from a stream joins this selection ("Erro: <cause>").
     void LoadValue(TComponent* cValue);
     void LoadOrderBy(TComponent* cOrderBy);
+    void LoadFilter(TComponent* cFilter);
     void DetachValue(TnpqQueryValue* Value);
     // A column's alias changed: the alias index is rebuilt on the next lookup.
     void ValueAliasesChanged() { FValueIndex.Invalidate(); }
-    // Tables and joins, live columns, then the sort orders when the definition carries them.
+    // Tables and joins, live columns, the filter when it has a live column and the definition
+    // carries filters, then the sort orders when it carries them.
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
     bool HasParent() const override { return true; }
     TComponent* GetParentComponent() const override { return Parent(); }
@@ -263,6 +266,7 @@ private:
     std::vector<const TnpqQueryValue*> ByPosition() const;
     // Choice-list walk shared by the check and the repair: the model field of each column
     // concerned, with the column's item count below the field's.
+    void NewFilter();
     template <class F>
     void ForEachShortChoiceList(TnpqModel* DataModel, F&& Visit);
 

@@ -7,6 +7,7 @@
 #include "platform/db/DBClient.h"
 #include "platform/db/FDQuery.h"
 #include "platform/rtl/FormatSettings.h"
+#include "query/npqClass/npqFilter.h"
 #include "tests/query/QueryFixture.h"
 
 namespace {
@@ -17,11 +18,6 @@ QByteArray Text(TComponent& Root) {
 
 std::unique_ptr<TnpqPowerQuery> Read(const QByteArray& Bytes) {
     return ReadComponentAs<TnpqPowerQuery>(Bytes);
-}
-
-// Opaque filter links: the definition only stores and hands them back.
-TnpqPowerFilter* FilterToken(int& Slot) {
-    return reinterpret_cast<TnpqPowerFilter*>(&Slot);
 }
 
 TEST(PowerQuerySelections, TheFirstSelectionIsMadeOnDemand) {
@@ -182,21 +178,26 @@ TEST(PowerQueryLinks, FreedModelAndDatasetAreForgotten) {
 TEST(PowerQueryLinks, FilterIsTheModelsInCursorModeElseTheCurrentSelections) {
     TClientDefinition C;
     C.Def.AddQuery(QStringLiteral("Q2"));
-    int A = 0;
-    int B = 0;
-    int M = 0;
-    C.Model->SetFilter(FilterToken(M));
+    TnpqPowerFilter* OwnOfFirst = C.Def.Queries(0)->Filter();
+    auto* A = new TnpqPowerFilter();
+    auto* B = new TnpqPowerFilter();
     C.Def.SetQueryIndex(1);
-    C.Def.SetFilter(FilterToken(A));
-    EXPECT_EQ(C.Def.Queries(1)->Filter(), FilterToken(A));
-    EXPECT_EQ(C.Def.Queries(0)->Filter(), nullptr);
-    EXPECT_EQ(C.Def.filter(), FilterToken(A));
+    C.Def.SetFilter(A);
+    EXPECT_EQ(C.Def.Queries(1)->Filter(), A);
+    EXPECT_EQ(A->Parent(), C.Def.Queries(1));
+    EXPECT_EQ(C.Def.Queries(0)->Filter(), OwnOfFirst);
+    EXPECT_EQ(C.Def.filter(), A);
 
     C.Def.SetUseTable(nrwCursor);
-    EXPECT_EQ(C.Def.filter(), FilterToken(M));
-    C.Def.SetFilter(FilterToken(B));
-    EXPECT_EQ(C.Model->Filter(), FilterToken(B));
-    EXPECT_EQ(C.Def.Queries(1)->Filter(), FilterToken(A));
+    EXPECT_EQ(C.Def.filter(), C.Model->Filter());
+    C.Def.SetFilter(B);
+    EXPECT_EQ(C.Model->Filter(), B);
+    EXPECT_EQ(B->DataModel(), C.Model.get());
+    EXPECT_EQ(C.Def.Queries(1)->Filter(), A);
+    // Freed elsewhere, the holder's slot gets an empty filter instead of a dangling one.
+    delete B;
+    ASSERT_NE(C.Model->Filter(), nullptr);
+    EXPECT_EQ(C.Model->Filter()->Parent(), C.Model.get());
 }
 
 TEST(PowerQueryLinks, BaseOperationsOfTheReportClassAnswerFalse) {
