@@ -704,7 +704,12 @@ void TnpqPowerFilter::SortValues() {
 bool TnpqPowerFilter::AddValueAndFilter(Integer iPosition, const QString& _ATableAlias, const QString& _AFieldAlias,
                                         Integer iPosFilter, TnpqFilterOper eOperator, const QString& sFilter,
                                         bool lIsCompost, bool _AInWhere) {
-    TnpqFilterValue* Column = ValuesByAlias(_ATableAlias, _AFieldAlias);
+    // A column not there yet is added, so the lookup is quiet.
+    TnpqFilterValue* Column = nullptr;
+    {
+        TnpqQuietLookup Quiet(ShowError);
+        Column = ValuesByAlias(_ATableAlias, _AFieldAlias);
+    }
     if (Column == nullptr) {
         Integer Index = -1;
         Column = AddValue(iPosition, _ATableAlias, _AFieldAlias, Index, QString(), ftString);

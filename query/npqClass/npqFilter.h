@@ -183,6 +183,7 @@ public:
 
 private:
     friend class TnpqPowerFilter;
+    friend class TnpqFilterSql;
     TnpqPowerFilter* FParent = nullptr;
     std::vector<TnpqFilterItem*> FFilters;
     QString FVFieldAlias;
@@ -304,9 +305,13 @@ public:
     bool BuildFilter(TnpqFilterMethod eMethod, bool _AInWhere, const QString& _ATA);
     // Join conditions written in WHERE style by the definition; the number written.
     virtual Integer BuildJoins89(bool bStart);
-    // The select text of another selection of the definition, for a sub-select; empty when it
-    // cannot be built.
+    // The select text of another selection of the definition, for a sub-select (lines after the
+    // first indented 8); empty for a model filter, a selection that does not exist or one the
+    // builder cannot build. A selection that names itself, directly or through others, raises.
     QString BuildSelect(const QString& _AQueryName);
+    // Writes the select of the named selection into the definition's SQL (the SQL generation
+    // sets it). Unset, a sub-select raises.
+    static inline std::function<bool(TnpqPowerQuery* Definition, const QString& QueryName)> SelectBuilder;
     // The pieces of a condition text: between "|"s, empty ones dropped.
     static void SplitFilterText(const QString& _AText, QStringList& _APieces);
 

@@ -1,14 +1,752 @@
 // The SQL text of a filter: WHERE and HAVING blocks, join conditions and per-table filters.
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "datamodules/nUtilInclusao.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatSettings.h"
 #include "query/npqClass/npqFilter.h"
+#include "query/npqClass/npqModel.h"
+#include "query/npqClass/npqNames.h"
+#include "query/npqClass/npqParams.h"
+#include "query/npqClass/npqPowerQuery.h"
+#include "query/npqClass/npqQuery.h"
+#include "viewer/npqWords.h"
 
-bool TnpqPowerFilter::BuildFilter(TnpqFilterMethod /*eMethod*/, bool /*_AInWhere*/, const QString& /*_ATA*/) {
-    throw EnpqError(QStringLiteral("Erro: texto SQL do filtro ainda não construído"));
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QString Spaces(Integer Count) {
+    return Count > 0 ? QString(Count, u' ') : QString();
 }
 
-Integer TnpqPowerFilter::BuildJoins89(bool /*bStart*/) {
-    return 0;
+bool IsNegative(TnpqFilterOper O) {
+    return O == npqFilterNotEqual || O == npqFilterNotBetween || O == npqFilterNotLike || O == npqFilterNotExists;
 }
 
-QString TnpqPowerFilter::BuildSelect(const QString& /*_AQueryName*/) {
-    return QString();
+bool IsComparison(TnpqFilterOper O) {
+    return O == npqFilterEqual || O == npqFilterGT || O == npqFilterGE || O == npqFilterLT || O == npqFilterLE ||
+           O == npqFilterNotEqual;
+}
+
+bool IsAggregate(TnpqShow Show) {
+    return Show != npqShow && Show != npqShowGroup && Show != npqHide && Show != npqHideGroup;
+}
+
+bool IsDateLike(TFieldType T) {
+    return T == ftBoolean || T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp;
+}
+
+// Bind names are plain identifiers: anything else would let a condition text write SQL.
+bool IsBindName(const QString& Name) {
+    static const QRegularExpression Ident(QStringLiteral("^:[A-Za-z_][A-Za-z0-9_]*$"));
+    return Ident.match(Name).hasMatch();
+}
+
+// A number as the user writes it: digits, the locale's thousands groups and decimal part.
+bool IsNumberText(const QString& Text) {
+    const auto& Fs = rtl::FormatSettings();
+    const QString Dec = QRegularExpression::escape(QString(Fs.DecimalSeparator));
+    const QString Thou = QRegularExpression::escape(QString(Fs.ThousandSeparator));
+    const QRegularExpression Number(QStringLiteral("^\\s*[+-]?(\\d+|\\d{1,3}(%1\\d{3})+)(%2\\d+)?\\s*$").arg(Thou, Dec));
+    return Number.match(Text).hasMatch();
+}
+
+// The names of the selections whose select text is being built as sub-selects, outermost first.
+QStringList& SubSelectStack() {
+    static QStringList Stack;
+    return Stack;
+}
+
+}  // namespace
+
+// One run of BuildFilter: the column and condition texts and the layout of the block.
+class TnpqFilterSql {
+public:
+    TnpqFilterSql(TnpqPowerFilter& F, TnpqFilterMethod Method) : FFilter(F), FMethod(Method) {}
+
+    bool Run(bool InWhere, const QString& TA);
+
+    // The column text of V; False when its table or field does not resolve.
+    bool ColumnText(const TnpqFilterValue* V, QString& Text);
+    QString TranslateExpression(const QString& Expression);
+    // The text and type of a "table.field" reference (f: pieces and keys of composite conditions).
+    QString ResolveFieldRef(const QString& Ref, TFieldType& Type, bool& Found);
+    QString BuildCondition(const TnpqFilterValue* V, const TnpqFilterItem* C, const QString& E);
+
+private:
+    struct TPass {
+        bool QueryMode = false;
+        bool InWhere = true;
+        const TnpqTable* Table = nullptr;
+    };
+    bool Selected(const TPass& P, const TnpqFilterItem* C) const;
+    bool ColumnSelected(const TPass& P, const TnpqFilterValue* V) const;
+    // Writes one condition; False when its column does not resolve.
+    bool Write(const TnpqFilterValue* V, TnpqFilterItem* C, QString& Start, bool& Wrote);
+    void ClosePosition(QString& Start, bool Wrote);
+    bool Block(const TPass& P, bool TwoPass, QString Start);
+    TnpqModel* Model() const { return FFilter.DataModel(); }
+    QString Quote(const QString& Name) const;
+
+    TnpqPowerFilter& FFilter;
+    TnpqFilterMethod FMethod;
+    Integer FGroups = 0;
+};
+
+QString TnpqFilterSql::Quote(const QString& Name) const {
+    const TnpqModel* M = Model();
+    return M != nullptr && M->VerifyNames ? npqWords::QuoteKeyword(Name, M->NameQuote) : Name;
+}
+
+bool TnpqFilterSql::ColumnSelected(const TPass& P, const TnpqFilterValue* V) const {
+    if (V == nullptr || V->IsDeleted) {
+        return false;
+    }
+    if (FMethod == npqFilterWhere && IsAggregate(V->Show())) {
+        return false;
+    }
+    if (FMethod == npqFilterHaving && !IsAggregate(V->Show())) {
+        return false;
+    }
+    if (P.QueryMode) {
+        return true;
+    }
+    const QString& Alias = P.Table->TableAlias();
+    return npqNames::Same(P.InWhere ? V->VTableAlias() : V->TableAlias(), Alias);
+}
+
+bool TnpqFilterSql::Selected(const TPass& P, const TnpqFilterItem* C) const {
+    if (C == nullptr || C->IsDeleted || C->IsBuild) {
+        return false;
+    }
+    return P.QueryMode || P.InWhere || !C->InWhere();
+}
+
+bool TnpqFilterSql::Write(const TnpqFilterValue* V, TnpqFilterItem* C, QString& Start, bool& Wrote) {
+    C->IsBuild = true;
+    QString E;
+    if (!ColumnText(V, E)) {
+        return false;
+    }
+    const QString Text = BuildCondition(V, C, E);
+    if (!Text.isEmpty()) {
+        FFilter.FDataFilter->Add(Start + u'(' + Text + u')');
+        Start = Spaces(FFilter.FTab) + QStringLiteral("AND ");
+        Wrote = true;
+    }
+    return true;
+}
+
+void TnpqFilterSql::ClosePosition(QString& Start, bool Wrote) {
+    if (!Wrote) {
+        return;
+    }
+    TStrings* Lines = FFilter.FDataFilter.get();
+    Lines->Put(Lines->Count() - 1, Lines->Strings(Lines->Count() - 1) + u')');
+    Start = Spaces(FFilter.FTab + 1) + QStringLiteral("OR (");
+    ++FGroups;
+}
+
+bool TnpqFilterSql::Block(const TPass& P, bool TwoPass, QString Start) {
+    Integer Low = 1;
+    Integer High = npqFilterPositionMax;
+    std::vector<TnpqFilterValue*>& Values = FFilter.FValues;
+    bool FirstWrote = false;
+    if (TwoPass) {
+        Low = npqFilterPositionMax + 1;
+        High = 0;
+        for (const TnpqFilterValue* V : Values) {
+            if (V == nullptr || V->IsDeleted) {
+                continue;
+            }
+            for (const TnpqFilterItem* C : V->FFilters) {
+                if (C != nullptr && !C->IsDeleted) {
+                    Low = std::min<Integer>(Low, C->Position());
+                    High = std::max<Integer>(High, C->Position());
+                }
+            }
+        }
+        if (Low > High) {
+            return true;
+        }
+        // A column is common when it holds the same condition at every position of the range.
+        Integer Full = 0;
+        for (Integer Pos = Low; Pos <= High; ++Pos) {
+            Full += 1 << Pos;
+        }
+        for (TnpqFilterValue* V : Values) {
+            if (V == nullptr || V->IsDeleted) {
+                continue;
+            }
+            V->Cheking = 0;
+            const TnpqFilterItem* Ref = nullptr;
+            for (const TnpqFilterItem* C : V->FFilters) {
+                if (C == nullptr || C->IsDeleted) {
+                    continue;
+                }
+                if (Ref == nullptr) {
+                    Ref = C;
+                    V->Cheking += 1 << C->Position();
+                } else if (V->Cheking != -1 && npqNames::Same(C->Filter(), Ref->Filter()) &&
+                           C->Operator() == Ref->Operator() && C->IsCompost() == Ref->IsCompost() &&
+                           C->InWhere() == Ref->InWhere()) {
+                    V->Cheking += 1 << C->Position();
+                } else {
+                    V->Cheking = -1;
+                }
+            }
+        }
+        const Integer LinesBefore = FFilter.FDataFilter->Count();
+        bool Wrote = false;
+        for (TnpqFilterValue* V : Values) {
+            if (!ColumnSelected(P, V) || V->Cheking != Full) {
+                continue;
+            }
+            for (TnpqFilterItem* C : V->FFilters) {
+                if (!Selected(P, C)) {
+                    continue;
+                }
+                if (C->Position() == Low) {
+                    if (!Write(V, C, Start, Wrote)) {
+                        return false;
+                    }
+                } else {
+                    C->IsBuild = true;
+                }
+            }
+        }
+        ClosePosition(Start, Wrote);
+        FirstWrote = FFilter.FDataFilter->Count() > LinesBefore;
+        if (FirstWrote) {
+            Start = Spaces(FFilter.FTab) + QStringLiteral("AND ((");
+        }
+    }
+    bool SecondWrote = false;
+    for (Integer Pos = Low; Pos <= High; ++Pos) {
+        bool Wrote = false;
+        for (TnpqFilterValue* V : Values) {
+            if (!ColumnSelected(P, V)) {
+                continue;
+            }
+            for (TnpqFilterItem* C : V->FFilters) {
+                if (Selected(P, C) && C->Position() == Pos) {
+                    if (!Write(V, C, Start, Wrote)) {
+                        return false;
+                    }
+                    break;
+                }
+            }
+        }
+        ClosePosition(Start, Wrote);
+        SecondWrote = SecondWrote || Wrote;
+    }
+    if (FirstWrote && SecondWrote) {
+        TStrings* Lines = FFilter.FDataFilter.get();
+        Lines->Put(Lines->Count() - 1, Lines->Strings(Lines->Count() - 1) + u')');
+    }
+    return true;
+}
+
+bool TnpqFilterSql::Run(bool InWhere, const QString& TA) {
+    TStrings* Lines = FFilter.FDataFilter.get();
+    Lines->Clear();
+    TnpqQuery* Query = FFilter.Query();
+    if (Query != nullptr && InWhere) {
+        TPass P;
+        P.QueryMode = true;
+        QString Start;
+        const Integer Tab = FFilter.FTab;
+        if (FMethod == npqFilterWhere) {
+            const TnpqModel* M = Model();
+            Start = Spaces(Tab - 2) + QStringLiteral("WHERE ((");
+            if (M != nullptr &&
+                (M->JoinMethod == npqJoinWhere || M->JoinMethod == npqJoinMixed || M->DatabaseType() == npqXData) &&
+                FFilter.BuildJoins89(true) > 0) {
+                Start = Spaces(Tab) + QStringLiteral("AND ((");
+            }
+        } else if (FMethod == npqFilterHaving) {
+            Start = Spaces(Tab - 3) + QStringLiteral("HAVING ((");
+        }
+        FGroups = 0;
+        if (!Block(P, true, Start)) {
+            return false;
+        }
+        if (FGroups > 0) {
+            Lines->Put(Lines->Count() - 1, Lines->Strings(Lines->Count() - 1) + u')');
+        }
+        if (TnpqPowerQuery* Definition = Query->PowerQuery()) {
+            Definition->SQL()->AddStrings(*Lines);
+        }
+        return true;
+    }
+    const Integer Count = FFilter.TableCount();
+    for (Integer I = 0; I < Count; ++I) {
+        if (TnpqTable* T = FFilter.Tables(I)) {
+            T->SetTableFilter(QString());
+        }
+    }
+    for (Integer I = 0; I < Count; ++I) {
+        TnpqTable* T = FFilter.Tables(I);
+        if (T == nullptr || T->IsDeleted || (!TA.isEmpty() && !npqNames::Same(T->TableAlias(), TA))) {
+            continue;
+        }
+        Lines->Clear();
+        TPass P;
+        P.InWhere = InWhere;
+        P.Table = T;
+        if (!Block(P, InWhere && TA.isEmpty(), QStringLiteral("("))) {
+            return false;
+        }
+        QString Text;
+        for (Integer L = 0; L < Lines->Count(); ++L) {
+            Text += Lines->Strings(L) + CrLf;
+        }
+        T->SetTableFilter(Text);
+    }
+    return true;
+}
+
+// ---- Column texts -------------------------------------------------------------------------------
+
+bool TnpqFilterSql::ColumnText(const TnpqFilterValue* V, QString& Text) {
+    const QString A = V->TableAlias();
+    QString E = V->Expression();
+    if (npqUtil::IsBlank(A)) {
+        Text = TranslateExpression(E);
+    } else if (TnpqQuery* Query = FFilter.Query()) {
+        const TnpqTable* Table = nullptr;
+        {
+            TnpqQuietLookup Quiet(Query->ShowError);
+            const Integer I = Query->GetTableAliasIndex(A);
+            Table = I >= 0 ? Query->Tables(I) : nullptr;
+        }
+        if (Table == nullptr) {
+            return false;
+        }
+        const TnpqField* Field = nullptr;
+        try {
+            const Integer F = Table->GetFieldAliasIndex(E);
+            Field = F >= 0 ? Table->Fields(F) : nullptr;
+        } catch (const Exception&) {
+            Field = nullptr;
+        }
+        if (Field == nullptr) {
+            return false;
+        }
+        Text = Quote(Table->TableAliasEx()) + u'.' + Quote(Field->FieldName());
+    } else {
+        Text = E;
+    }
+    if (FMethod == npqFilterHaving && IsAggregate(V->Show())) {
+        Text = npqUtil::GetAggregateFunctions(V->Show(), true) + Text + u')';
+    }
+    return true;
+}
+
+QString TnpqFilterSql::TranslateExpression(const QString& Expression) {
+    npqWords::TnpqTokens Tokens;
+    npqWords::Tokenize(QStringList{Expression}, Tokens);
+    TStrings* Keywords = npqWords::GetKeywords();
+    QString Out;
+    const TnpqTable* Table = nullptr;
+    QString TableAlias;
+    for (const auto& Token : Tokens) {
+        if (!Token->IsValue()) {
+            if (Token->Token != npqWords::kwOpenBracket && Token->Token != npqWords::kwCloseBracket) {
+                Out += Keywords->Strings(Token->Token);
+            }
+            continue;
+        }
+        const auto* Value = static_cast<const TnpqValue*>(Token.get());
+        const QString Name = Expression.mid(Value->Start - 1, Value->Count);
+        if (Table == nullptr) {
+            Integer I = -1;
+            {
+                TnpqQuietLookup QuietFilter(FFilter.ShowError);
+                TnpqModel* M = Model();
+                TnpqQuery* Q = FFilter.Query();
+                bool Unused = false;
+                TnpqQuietLookup QuietModel(M != nullptr ? M->ShowError : Unused);
+                bool Unused2 = false;
+                TnpqQuietLookup QuietQuery(Q != nullptr ? Q->ShowError : Unused2);
+                I = FFilter.GetTableAliasIndex(Name);
+            }
+            if (I < 0) {
+                Out += Name;
+                continue;
+            }
+            Table = FFilter.Tables(I);
+            TableAlias = Name;
+            Out += Quote(Table->TableAliasEx());
+            continue;
+        }
+        const Integer F = Table->GetFieldAliasIndex(Name);
+        if (F < 0) {
+            throw EnpqError(
+                QStringLiteral("Erro: Campo [%1] não existe na tabela [%2] da expressão").arg(Name, TableAlias));
+        }
+        Out += Quote(Table->Fields(F)->FieldName());
+        Table = nullptr;
+    }
+    return Out;
+}
+
+QString TnpqFilterSql::ResolveFieldRef(const QString& Ref, TFieldType& Type, bool& Found) {
+    Found = false;
+    QString TablePart;
+    QString FieldPart;
+    npqUtil::SplitTableField(Ref, TablePart, FieldPart);
+    TnpqQuery* Query = FFilter.Query();
+    if (Query == nullptr) {
+        QString Text = FieldPart;
+        Integer I = -1;
+        {
+            TnpqQuietLookup Quiet(FFilter.ShowError);
+            I = FFilter.GetValueAliasIndex(TablePart, FieldPart);
+        }
+        if (I >= 0 && !FFilter.FValues[static_cast<std::size_t>(I)]->OwnExpression().isEmpty()) {
+            Text = FFilter.FValues[static_cast<std::size_t>(I)]->OwnExpression();
+        }
+        TnpqModel* M = Model();
+        if (M != nullptr) {
+            TnpqQuietLookup Quiet(M->ShowError);
+            const Integer T = M->GetTableAliasIndex(TablePart);
+            const Integer F = T >= 0 ? M->Tables(T)->GetFieldAliasIndex(FieldPart) : -1;
+            if (F >= 0) {
+                Type = M->Tables(T)->Fields(F)->DataType();
+                Found = true;
+            }
+        }
+        return Text;
+    }
+    TnpqPowerQuery* Definition = Query->PowerQuery();
+    TnpqQuery* Named = Query;
+    if (Definition != nullptr && !TablePart.isEmpty()) {
+        TnpqQuietLookup Quiet(Definition->ShowError);
+        const Integer I = Definition->GetQueryIndex(TablePart);
+        Named = I >= 0 ? Definition->Queries(I) : nullptr;
+    }
+    if (Named == nullptr) {
+        return QString();
+    }
+    // A column the named selection lacks raises the selection's own error.
+    const TnpqQueryValue* Column = Named->Values(Named->GetValueAliasIndex(FieldPart));
+    Type = Column->DataType();
+    Found = true;
+    if (npqUtil::IsBlank(Column->TableAlias())) {
+        return TranslateExpression(Column->Expression());
+    }
+    const TnpqTable* Table = nullptr;
+    {
+        TnpqQuietLookup Quiet(Named->ShowError);
+        const Integer T = Named->GetTableAliasIndex(Column->TableAlias());
+        Table = T >= 0 ? Named->Tables(T) : nullptr;
+    }
+    if (Table == nullptr) {
+        return Column->Expression();
+    }
+    // The field's own name, as the select list writes it (the expression is its alias).
+    const Integer F = Table->GetFieldAliasIndex(Column->Expression());
+    const QString Field = F >= 0 ? Table->Fields(F)->FieldName() : Column->Expression();
+    return Quote(Table->TableAliasEx()) + u'.' + Quote(Field);
+}
+
+// ---- Conditions ---------------------------------------------------------------------------------
+
+QString TnpqFilterSql::BuildCondition(const TnpqFilterValue* V, const TnpqFilterItem* C, const QString& E) {
+    QStringList Pieces;
+    TnpqPowerFilter::SplitFilterText(C->Filter(), Pieces);
+    bool IsNull = false;
+    for (qsizetype I = 0; I < Pieces.size(); ++I) {
+        if (Pieces[I].compare(QStringLiteral("BLANK"), Qt::CaseInsensitive) == 0) {
+            Pieces.removeAt(I);
+            IsNull = true;
+            break;
+        }
+    }
+    const TnpqFilterOper O = C->Operator();
+    const QString OperSql = npqUtil::GetFilterOperSQL(O);
+    TFieldType D = V->DataType();
+    const qsizetype N = Pieces.size();
+    const bool ListMode =
+        FMethod == npqFilterWhere && N >= 2 && (O == npqFilterEqual || O == npqFilterNotEqual) && !npqUtil::IsNumericFieldType(D);
+    QString R;
+    if (ListMode) {
+        R = O == npqFilterEqual ? QStringLiteral("IN(") : QStringLiteral("NOT IN(");
+    } else if (O != npqFilterInclusion && N >= 1) {
+        R = OperSql + u' ';
+    }
+    const bool Brackets = !ListMode && N >= 2 && IsComparison(O);
+    const QString Open = Brackets ? QStringLiteral("(") : QString();
+    const QString Close = Brackets ? QStringLiteral(")") : QString();
+    const bool Exists = O == npqFilterExists || O == npqFilterNotExists;
+    if (!Exists && !R.isEmpty()) {
+        R = Open + E + u' ' + R;
+    }
+    const QString T = V->VTableAlias();
+    TnpqPowerParam* Params = FFilter.Params();
+    TnpqDynAFilterCompostValue Lower;
+    TnpqDynAFilterCompostValue Upper;
+    TnpqDnyATypeInclusionExV KeyTypes;
+    QString Word;
+    Integer Counted = 0;
+    for (qsizetype Index = 0; Index < N; ++Index) {
+        QString P = Pieces[Index];
+        QString K = E;
+        if (C->IsCompost()) {
+            if (P.startsWith(u'{')) {
+                QString Rest;
+                npqUtil::SplitBracePrefix(P, K, Rest);
+                P = Rest;
+                TFieldType KeyType = ftUnknown;
+                bool Found = false;
+                ResolveFieldRef(T + u'.' + K, KeyType, Found);
+                if (Found) {
+                    D = KeyType;
+                }
+            }
+        }
+        TnpqParamItem* LastParam = nullptr;
+        bool Bind = false;
+        bool ParamPiece = false;
+        if (P.startsWith(u'[') && P.contains(u']') && !P.contains(QStringLiteral("s:"))) {
+            ParamPiece = true;
+            const QString Name = P.mid(1, P.indexOf(u']') - 1);
+            {
+                TnpqQuietLookup Quiet(Params->ShowError);
+                LastParam = Params->Param(Name);
+            }
+            Bind = Name.startsWith(u':');
+            if (Bind && !IsBindName(Name)) {
+                throw EnpqError(QStringLiteral("Erro: Nome de parâmetro de ligação inválido [%1]").arg(Name));
+            }
+            P = LastParam != nullptr ? LastParam->Value() : QString();
+            if (Bind && !P.trimmed().isEmpty()) {
+                P = Name;
+            }
+        }
+        if (ParamPiece && P.trimmed().isEmpty()) {
+            continue;
+        }
+        ++Counted;
+        if (Counted > 1) {
+            if (ListMode) {
+                R += QStringLiteral(", ");
+            } else if (O == npqFilterBetween || O == npqFilterNotEqual || O == npqFilterNotBetween ||
+                       O == npqFilterNotLike) {
+                R += QStringLiteral(" AND ");
+            } else {
+                R += QStringLiteral(" OR ");
+            }
+            if (!ListMode && (IsComparison(O) || O == npqFilterLike || O == npqFilterNotLike)) {
+                R += Open + E + u' ' + OperSql + u' ';
+            }
+        }
+        bool Literal = !Bind;
+        if (P.contains(QStringLiteral("s:"))) {
+            Literal = false;
+            if (P.startsWith(u'[') && P.contains(u']')) {
+                const qsizetype Close2 = P.indexOf(u']');
+                const QString Name = P.mid(1, Close2 - 1);
+                TnpqParamItem* Cond = nullptr;
+                {
+                    TnpqQuietLookup Quiet(Params->ShowError);
+                    Cond = Params->Param(Name);
+                }
+                LastParam = Cond;
+                if (Cond != nullptr && Cond->Value().trimmed().isEmpty()) {
+                    R.clear();
+                    continue;
+                }
+                P = P.mid(Close2 + 1);
+            }
+            const qsizetype At = P.indexOf(QStringLiteral("s:"));
+            if (At == 3) {
+                Word = P.left(3);
+                R += u' ' + Word + u' ';
+            }
+            const QString Name = P.mid(At + 2);
+            const QString S = FFilter.BuildSelect(Name);
+            if (S.isEmpty()) {
+                throw EnpqError(QStringLiteral("Sub-Seleção [%1] não encontrada.").arg(Name));
+            }
+            P = QStringLiteral("( /*") + Name + QStringLiteral("*/") + S + u')';
+        } else if (P.startsWith(QStringLiteral("f:"))) {
+            Literal = false;
+            TFieldType RefType = ftUnknown;
+            bool Found = false;
+            P = ResolveFieldRef(P.mid(2), RefType, Found);
+        }
+        if (Literal) {
+            bool Space = false;
+            if (P.compare(QStringLiteral("TODAY"), Qt::CaseInsensitive) == 0) {
+                P = rtl::DateToStr(rtl::Date());
+            } else if (P.compare(QStringLiteral("SPACE"), Qt::CaseInsensitive) == 0) {
+                P = QStringLiteral(" ");
+                Space = true;
+            }
+            TnpqTypeInclusionExV Type = tiUnknown;
+            if (LastParam != nullptr && LastParam->DataTypesCount() > 0 && LastParam->DataTypes(0) != tiUnknown) {
+                Type = LastParam->DataTypes(0);
+            } else {
+                Type = nUtilInclusao::FieldTypeToTypeInclusion(D);
+            }
+            if (O == npqFilterInclusion && !C->IsCompost()) {
+                P = nUtilInclusao::FilterIntervalIdent({E}, P, {Type}, false, 10).trimmed();
+            } else if (O == npqFilterInclusion) {
+                // kept for the key's interval below
+            } else if (Space && Type == tiString) {
+                // One blank compares with the one-blank literal (the conversion would write null).
+                P = QStringLiteral("' '");
+            } else {
+                if (Type == tiNumeric && !IsNumberText(P)) {
+                    throw EnpqError(QStringLiteral("Erro: Valor [%1] não é um número válido para %2").arg(P, E));
+                }
+                if (!IsDateLike(D) && (O == npqFilterLike || O == npqFilterNotLike) && !P.contains(u'%') &&
+                    !P.contains(u'*')) {
+                    P = u'%' + P + u'%';
+                }
+                P = nUtilInclusao::ConverterTextoParaVariant(P, Type);
+            }
+            if (C->IsCompost()) {
+                TnpqTypeInclusionExV KeyType = Type;
+                TFieldType Unused = ftUnknown;
+                bool Found = false;
+                const QString Key = ResolveFieldRef(T + u'.' + K, Unused, Found);
+                KeyTypes.append(KeyType);
+                TnpqFilterCompostValue Pair{Key, P.trimmed()};
+                if ((O == npqFilterBetween || O == npqFilterNotBetween) && Index > (N - 1) / 2) {
+                    Upper.append(Pair);
+                } else {
+                    Lower.append(Pair);
+                }
+            }
+        }
+        if (!P.trimmed().isEmpty()) {
+            R += P + Close;
+        }
+    }
+    if (C->IsCompost() && (!Lower.isEmpty() || !Upper.isEmpty())) {
+        const QString U = Word.isEmpty() ? QString() : u' ' + Word;
+        if (O == npqFilterInclusion) {
+            QStringList Keys;
+            for (const TnpqFilterCompostValue& Pair : Lower) {
+                Keys.append(Pair.Field);
+            }
+            KeyTypes.resize(Keys.size());
+            R = nUtilInclusao::FilterIntervalIdent(Keys, Lower.first().Value.toString(), KeyTypes, false, 10).trimmed();
+        } else if (O == npqFilterBetween || O == npqFilterNotBetween) {
+            R = u'(' + nUtilInclusao::FilterCompost(Lower, QStringLiteral(">=") + U, 10).trimmed() + u')' + CrLf +
+                QStringLiteral("     and (") + nUtilInclusao::FilterCompost(Upper, QStringLiteral("<=") + U, 10).trimmed() +
+                u')';
+            if (O == npqFilterNotBetween) {
+                R = QStringLiteral("NOT (") + R + u')';
+            }
+        } else {
+            R = nUtilInclusao::FilterCompost(Lower, OperSql + U, 10).trimmed();
+        }
+    }
+    if (ListMode) {
+        R += u')';
+    }
+    if (IsNull) {
+        if (!R.isEmpty()) {
+            R += IsNegative(O) ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+        }
+        R += E + (IsNegative(O) ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
+        ++Counted;
+    }
+    return Counted == 0 ? QString() : R;
+}
+
+// ---- Filter operations --------------------------------------------------------------------------
+
+bool TnpqPowerFilter::BuildFilter(TnpqFilterMethod eMethod, bool _AInWhere, const QString& _ATA) {
+    TnpqFilterSql Sql(*this, eMethod);
+    return Sql.Run(_AInWhere, _ATA);
+}
+
+Integer TnpqPowerFilter::BuildJoins89(bool bStart) {
+    TnpqQuery* Q = Query();
+    TnpqPowerQuery* Definition = Q != nullptr ? Q->PowerQuery() : nullptr;
+    if (Definition == nullptr) {
+        return 0;
+    }
+    const Integer Saved = Definition->QueryIndex();
+    Definition->SetQueryIndex(Definition->IndexOfQuery(Q));
+    Integer Count = 0;
+    try {
+        Count = Definition->BuildWhereJoins(bStart);
+    } catch (...) {
+        Definition->SetQueryIndex(Saved);
+        throw;
+    }
+    Definition->SetQueryIndex(Saved);
+    return Count;
+}
+
+QString TnpqPowerFilter::BuildSelect(const QString& _AQueryName) {
+    TnpqQuery* Q = Query();
+    TnpqPowerQuery* Definition = Q != nullptr ? Q->PowerQuery() : nullptr;
+    if (Definition == nullptr) {
+        return QString();
+    }
+    {
+        TnpqQuietLookup Quiet(Definition->ShowError);
+        if (Definition->GetQueryIndex(_AQueryName) < 0) {
+            return QString();
+        }
+    }
+    QStringList& Stack = SubSelectStack();
+    const bool Outermost = Stack.isEmpty();
+    if (Outermost) {
+        Stack.append(Q->QueryName());
+    }
+    const bool Loops = std::any_of(Stack.begin(), Stack.end(),
+                                   [&](const QString& Name) { return npqNames::Same(Name, _AQueryName); });
+    if (Loops) {
+        const QString Chain = Stack.join(QStringLiteral(" > "));
+        if (Outermost) {
+            Stack.clear();
+        }
+        throw EnpqError(
+            QStringLiteral("Erro: A Sub-Seleção [%1] depende de si mesma (%2).").arg(_AQueryName, Chain));
+    }
+    if (!SelectBuilder) {
+        if (Outermost) {
+            Stack.clear();
+        }
+        throw EnpqError(QStringLiteral("Erro: Sub-Seleção [%1] sem gerador de SQL.").arg(_AQueryName));
+    }
+    Stack.append(_AQueryName);
+    TStringList Saved;
+    Saved.Assign(*Definition->SQL());
+    Definition->SQL()->Clear();
+    QString Text;
+    try {
+        if (SelectBuilder(Definition, _AQueryName)) {
+            TStrings* Lines = Definition->SQL();
+            for (Integer I = 0; I < Lines->Count(); ++I) {
+                if (I > 0) {
+                    Text += CrLf + Spaces(8);
+                }
+                Text += Lines->Strings(I);
+            }
+        }
+    } catch (...) {
+        Definition->SQL()->Assign(Saved);
+        Stack.removeLast();
+        if (Outermost) {
+            Stack.clear();
+        }
+        throw;
+    }
+    Definition->SQL()->Assign(Saved);
+    Stack.removeLast();
+    if (Outermost) {
+        Stack.clear();
+    }
+    return Text;
 }

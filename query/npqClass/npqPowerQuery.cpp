@@ -6,7 +6,9 @@
 #include "platform/classes/Filer.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/FormatSettings.h"
+#include "query/npqClass/npqJoins.h"
 #include "viewer/npqUtil.h"
+#include "viewer/npqWords.h"
 
 namespace {
 
@@ -453,4 +455,107 @@ void TnpqPowerQuery::DefineProperties(TFiler* Filer) {
         QStringLiteral("DecimalSeparator"), [this](TReader& Reader) { FDecimalSeparator = Reader.ReadChar(); },
         [DecimalSeparator](TWriter& Writer) { Writer.WriteWideChar(DecimalSeparator); },
         FDecimalSeparator != DecimalSeparator);
+}
+
+// ---- SQL helpers shared with the filters ----------------------------------------------------------
+
+namespace {
+
+QString QuoteForModel(const TnpqModel* Model, const QString& Name) {
+    return Model != nullptr && Model->VerifyNames ? npqWords::QuoteKeyword(Name, Model->NameQuote) : Name;
+}
+
+}  // namespace
+
+bool TnpqPowerQuery::ResolveFieldNames(QString& ATableAlias, QString& AFieldAlias) {
+    TnpqQuery* Query = nullptr;
+    {
+        TnpqQuietLookup Quiet(ShowError);
+        Query = GetQueries(FQueryIndex);
+    }
+    if (Query == nullptr) {
+        return false;
+    }
+    const TnpqTable* Table = nullptr;
+    {
+        TnpqQuietLookup Quiet(Query->ShowError);
+        const Integer T = Query->GetTableAliasIndex(ATableAlias);
+        Table = T >= 0 ? Query->Tables(T) : nullptr;
+    }
+    if (Table == nullptr) {
+        return false;
+    }
+    const TnpqField* Field = nullptr;
+    try {
+        const Integer F = Table->GetFieldAliasIndex(AFieldAlias);
+        Field = F >= 0 ? Table->Fields(F) : nullptr;
+    } catch (const Exception&) {
+        Field = nullptr;
+    }
+    if (Field == nullptr) {
+        return false;
+    }
+    ATableAlias = QuoteForModel(FDataModel, Table->TableAliasEx());
+    AFieldAlias = QuoteForModel(FDataModel, Field->FieldName());
+    return true;
+}
+
+QString TnpqPowerQuery::QuotedTableAlias(const QString& ATableAlias) {
+    if (ATableAlias.isEmpty()) {
+        return QString();
+    }
+    TnpqQuery* Query = nullptr;
+    {
+        TnpqQuietLookup Quiet(ShowError);
+        Query = GetQueries(FQueryIndex);
+    }
+    if (Query == nullptr) {
+        return QString();
+    }
+    TnpqQuietLookup Quiet(Query->ShowError);
+    const Integer T = Query->GetTableAliasIndex(ATableAlias);
+    return T >= 0 ? QuoteForModel(FDataModel, Query->Tables(T)->TableAliasEx()) : QString();
+}
+
+Integer TnpqPowerQuery::BuildWhereJoins(bool bStart) {
+    TnpqQuery* Query = nullptr;
+    {
+        TnpqQuietLookup Quiet(ShowError);
+        Query = GetQueries(FQueryIndex);
+    }
+    if (Query == nullptr) {
+        return 0;
+    }
+    QString Line = bStart ? QStringLiteral("   WHERE (") : QStringLiteral("      OR (");
+    Integer Count = 0;
+    for (Integer J = 0; J < Query->JoinCount(); ++J) {
+        const TnpqJoin* Join = Query->Joins(J);
+        if (Join == nullptr || Join->IsDeleted || Join->IsBuilder || Join->IsIgnored) {
+            continue;
+        }
+        for (Integer P = 0; P < Join->FieldCount(); ++P) {
+            const TnpqJoinField* Pair = Join->Fields(P);
+            if (Pair == nullptr || Pair->IsDeleted) {
+                continue;
+            }
+            QString LeftTable = Join->LeftTableAlias();
+            QString LeftField = Pair->LeftFieldAlias();
+            QString RightTable = Join->RightTableAlias();
+            QString RightField = Pair->RightFieldAlias();
+            if (!ResolveFieldNames(LeftTable, LeftField) || !ResolveFieldNames(RightTable, RightField)) {
+                if (Count > 0) {
+                    FSQL->Put(FSQL->Count() - 1, FSQL->Strings(FSQL->Count() - 1) + u')');
+                }
+                return Count;
+            }
+            FSQL->Add(Line + LeftTable + u'.' + LeftField + npqUtil::GetComparisonOperators(Pair->JoinOper()) +
+                      RightTable + u'.' + RightField);
+            Line = QStringLiteral("     AND ");
+            ++Count;
+        }
+    }
+    if (Count > 0) {
+        FSQL->Put(FSQL->Count() - 1, FSQL->Strings(FSQL->Count() - 1) + u')');
+    }
+    return Count;
 }

@@ -159,6 +159,17 @@ public:
     TOnPegarTipoPadrao OnPegarTipoPadrao;
     TOnListaValueParamsSeparador OnListaValueParamsSeparador;
 
+    // ---- SQL helpers shared with the filters ----
+    // The current selection's table of that alias becomes its SQL alias (TableAliasEx) and the
+    // field alias that table's field name, both quoted as the data model says; False (nothing
+    // changed) when the table or the field is missing.
+    bool ResolveFieldNames(QString& ATableAlias, QString& AFieldAlias);
+    // The quoted SQL alias of the current selection's table; empty when there is none.
+    QString QuotedTableAlias(const QString& ATableAlias);
+    // The join conditions of the current selection in WHERE form (opening "   WHERE (" with
+    // bStart, else "      OR ("), one line each, into SQL; answers how many were written.
+    Integer BuildWhereJoins(bool bStart);
+
     // ---- Operations the report class gives meaning to (False here) ----
     virtual bool PrintReport(bool bShowDialog, Integer iFirstPage, Integer iLastPage);
     virtual bool ExportReport(const QString& sFileName, const QString& sPassword, bool _APodeExportar);
