@@ -1,6 +1,7 @@
 // The SQL text of a filter: WHERE and HAVING blocks, join conditions and per-table filters.
-#include <QRegularExpression>
+#include <QHash>
 #include <algorithm>
+#include <unordered_map>
 
 #include "datamodules/nUtilInclusao.h"
 #include "platform/rtl/DateTime.h"
@@ -38,19 +39,67 @@ bool IsDateLike(TFieldType T) {
     return T == ftBoolean || T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp;
 }
 
-// Bind names are plain identifiers: anything else would let a condition text write SQL.
-bool IsBindName(const QString& Name) {
-    static const QRegularExpression Ident(QStringLiteral("^:[A-Za-z_][A-Za-z0-9_]*$"));
-    return Ident.match(Name).hasMatch();
+bool IsAsciiDigit(QChar C) {
+    return C >= u'0' && C <= u'9';
 }
 
-// A number as the user writes it: digits, the locale's thousands groups and decimal part.
+// Bind names are plain identifiers: anything else would let a condition text write SQL.
+bool IsBindName(const QString& Name) {
+    if (Name.size() < 2 || Name.at(0) != u':' || IsAsciiDigit(Name.at(1))) {
+        return false;
+    }
+    for (qsizetype I = 1; I < Name.size(); ++I) {
+        const QChar C = Name.at(I);
+        if (!(IsAsciiDigit(C) || (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || C == u'_')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A number as the user writes it: an optional sign, digits (or groups of three after the
+// first, split by the locale's thousands separator) and an optional decimal part.
 bool IsNumberText(const QString& Text) {
     const auto& Fs = rtl::FormatSettings();
-    const QString Dec = QRegularExpression::escape(QString(Fs.DecimalSeparator));
-    const QString Thou = QRegularExpression::escape(QString(Fs.ThousandSeparator));
-    const QRegularExpression Number(QStringLiteral("^\\s*[+-]?(\\d+|\\d{1,3}(%1\\d{3})+)(%2\\d+)?\\s*$").arg(Thou, Dec));
-    return Number.match(Text).hasMatch();
+    const QString T = Text.trimmed();
+    qsizetype I = 0;
+    if (I < T.size() && (T.at(I) == u'+' || T.at(I) == u'-')) {
+        ++I;
+    }
+    const qsizetype IntStart = I;
+    while (I < T.size() && IsAsciiDigit(T.at(I))) {
+        ++I;
+    }
+    qsizetype Lead = I - IntStart;
+    if (Lead == 0) {
+        return false;
+    }
+    bool Grouped = false;
+    while (I < T.size() && T.at(I) == Fs.ThousandSeparator && Lead <= 3) {
+        qsizetype J = I + 1;
+        while (J < T.size() && IsAsciiDigit(T.at(J))) {
+            ++J;
+        }
+        if (J - I - 1 != 3) {
+            return false;
+        }
+        Grouped = true;
+        I = J;
+        Lead = 3;
+    }
+    if (!Grouped && Lead > 0 && I < T.size() && T.at(I) == Fs.ThousandSeparator) {
+        return false;
+    }
+    if (I < T.size() && T.at(I) == Fs.DecimalSeparator) {
+        const qsizetype DecStart = ++I;
+        while (I < T.size() && IsAsciiDigit(T.at(I))) {
+            ++I;
+        }
+        if (I == DecStart) {
+            return false;
+        }
+    }
+    return I == T.size();
 }
 
 // The names of the selections whose select text is being built as sub-selects, outermost first.
@@ -73,48 +122,89 @@ public:
     QString TranslateExpression(const QString& Expression);
     // The text and type of a "table.field" reference (f: pieces and keys of composite conditions).
     QString ResolveFieldRef(const QString& Ref, TFieldType& Type, bool& Found);
-    QString BuildCondition(const TnpqFilterValue* V, const TnpqFilterItem* C, const QString& E);
+    QString BuildCondition(const TnpqFilterValue* V, TFieldType Type, const TnpqFilterItem* C, const QString& E);
 
 private:
+    // What the run reads of a column, asked of its selection column once.
+    struct TColumn {
+        TnpqShow Show = npqShow;
+        TFieldType Type = ftString;
+        QString VTableAlias;
+        QString TableAlias;
+        bool TextDone = false;
+        bool TextOk = false;
+        QString Text;
+    };
+    TColumn& Info(const TnpqFilterValue* V);
     struct TPass {
         bool QueryMode = false;
         bool InWhere = true;
         const TnpqTable* Table = nullptr;
     };
     bool Selected(const TPass& P, const TnpqFilterItem* C) const;
-    bool ColumnSelected(const TPass& P, const TnpqFilterValue* V) const;
+    bool ColumnSelected(const TPass& P, const TnpqFilterValue* V);
     // Writes one condition; False when its column does not resolve.
-    bool Write(const TnpqFilterValue* V, TnpqFilterItem* C, QString& Start, bool& Wrote);
+    bool Write(const TnpqFilterValue* V, TColumn& Column, TnpqFilterItem* C, QString& Start, bool& Wrote);
     void ClosePosition(QString& Start, bool Wrote);
     bool Block(const TPass& P, bool TwoPass, QString Start);
     TnpqModel* Model() const { return FFilter.DataModel(); }
     QString Quote(const QString& Name) const;
+
+    // Node-based: the passes keep references to entries while others are added.
+    std::unordered_map<const TnpqFilterValue*, TColumn> FColumns;
+    // The live parameter of a name (nullptr when none), asked of the set once per run.
+    TnpqParamItem* Param(const QString& Name);
+    QHash<QString, TnpqParamItem*> FParams;
 
     TnpqPowerFilter& FFilter;
     TnpqFilterMethod FMethod;
     Integer FGroups = 0;
 };
 
+TnpqFilterSql::TColumn& TnpqFilterSql::Info(const TnpqFilterValue* V) {
+    auto [It, Added] = FColumns.try_emplace(V);
+    if (Added) {
+        TColumn& C = It->second;
+        C.Show = V->Show();
+        C.Type = V->DataType();
+        C.VTableAlias = V->VTableAlias();
+        C.TableAlias = V->TableAlias();
+    }
+    return It->second;
+}
+
+TnpqParamItem* TnpqFilterSql::Param(const QString& Name) {
+    auto It = FParams.constFind(Name);
+    if (It != FParams.cend()) {
+        return It.value();
+    }
+    TnpqPowerParam* Set = FFilter.Params();
+    TnpqQuietLookup Quiet(Set->ShowError);
+    TnpqParamItem* Item = Set->Param(Name);
+    FParams.insert(Name, Item);
+    return Item;
+}
+
 QString TnpqFilterSql::Quote(const QString& Name) const {
     const TnpqModel* M = Model();
     return M != nullptr && M->VerifyNames ? npqWords::QuoteKeyword(Name, M->NameQuote) : Name;
 }
 
-bool TnpqFilterSql::ColumnSelected(const TPass& P, const TnpqFilterValue* V) const {
+bool TnpqFilterSql::ColumnSelected(const TPass& P, const TnpqFilterValue* V) {
     if (V == nullptr || V->IsDeleted) {
         return false;
     }
-    if (FMethod == npqFilterWhere && IsAggregate(V->Show())) {
+    const TColumn& C = Info(V);
+    if (FMethod == npqFilterWhere && IsAggregate(C.Show)) {
         return false;
     }
-    if (FMethod == npqFilterHaving && !IsAggregate(V->Show())) {
+    if (FMethod == npqFilterHaving && !IsAggregate(C.Show)) {
         return false;
     }
     if (P.QueryMode) {
         return true;
     }
-    const QString& Alias = P.Table->TableAlias();
-    return npqNames::Same(P.InWhere ? V->VTableAlias() : V->TableAlias(), Alias);
+    return npqNames::Same(P.InWhere ? C.VTableAlias : C.TableAlias, P.Table->TableAlias());
 }
 
 bool TnpqFilterSql::Selected(const TPass& P, const TnpqFilterItem* C) const {
@@ -124,15 +214,25 @@ bool TnpqFilterSql::Selected(const TPass& P, const TnpqFilterItem* C) const {
     return P.QueryMode || P.InWhere || !C->InWhere();
 }
 
-bool TnpqFilterSql::Write(const TnpqFilterValue* V, TnpqFilterItem* C, QString& Start, bool& Wrote) {
+bool TnpqFilterSql::Write(const TnpqFilterValue* V, TColumn& Column, TnpqFilterItem* C, QString& Start,
+                          bool& Wrote) {
     C->IsBuild = true;
-    QString E;
-    if (!ColumnText(V, E)) {
+    if (!Column.TextDone) {
+        Column.TextOk = ColumnText(V, Column.Text);
+        Column.TextDone = true;
+    }
+    if (!Column.TextOk) {
         return false;
     }
-    const QString Text = BuildCondition(V, C, E);
+    const QString Text = BuildCondition(V, Column.Type, C, Column.Text);
     if (!Text.isEmpty()) {
-        FFilter.FDataFilter->Add(Start + u'(' + Text + u')');
+        QString Line;
+        Line.reserve(Start.size() + Text.size() + 2);
+        Line += Start;
+        Line += u'(';
+        Line += Text;
+        Line += u')';
+        FFilter.FDataFilter->Add(Line);
         Start = Spaces(FFilter.FTab) + QStringLiteral("AND ");
         Wrote = true;
     }
@@ -153,6 +253,13 @@ bool TnpqFilterSql::Block(const TPass& P, bool TwoPass, QString Start) {
     Integer Low = 1;
     Integer High = npqFilterPositionMax;
     std::vector<TnpqFilterValue*>& Values = FFilter.FValues;
+    std::vector<std::pair<TnpqFilterValue*, TColumn*>> SelectedColumns;
+    SelectedColumns.reserve(Values.size());
+    for (TnpqFilterValue* V : Values) {
+        if (ColumnSelected(P, V)) {
+            SelectedColumns.emplace_back(V, &Info(V));
+        }
+    }
     bool FirstWrote = false;
     if (TwoPass) {
         Low = npqFilterPositionMax + 1;
@@ -200,8 +307,8 @@ bool TnpqFilterSql::Block(const TPass& P, bool TwoPass, QString Start) {
         }
         const Integer LinesBefore = FFilter.FDataFilter->Count();
         bool Wrote = false;
-        for (TnpqFilterValue* V : Values) {
-            if (!ColumnSelected(P, V) || V->Cheking != Full) {
+        for (auto& [V, Column] : SelectedColumns) {
+            if (V->Cheking != Full) {
                 continue;
             }
             for (TnpqFilterItem* C : V->FFilters) {
@@ -209,7 +316,7 @@ bool TnpqFilterSql::Block(const TPass& P, bool TwoPass, QString Start) {
                     continue;
                 }
                 if (C->Position() == Low) {
-                    if (!Write(V, C, Start, Wrote)) {
+                    if (!Write(V, *Column, C, Start, Wrote)) {
                         return false;
                     }
                 } else {
@@ -226,13 +333,10 @@ bool TnpqFilterSql::Block(const TPass& P, bool TwoPass, QString Start) {
     bool SecondWrote = false;
     for (Integer Pos = Low; Pos <= High; ++Pos) {
         bool Wrote = false;
-        for (TnpqFilterValue* V : Values) {
-            if (!ColumnSelected(P, V)) {
-                continue;
-            }
+        for (auto& [V, Column] : SelectedColumns) {
             for (TnpqFilterItem* C : V->FFilters) {
                 if (Selected(P, C) && C->Position() == Pos) {
-                    if (!Write(V, C, Start, Wrote)) {
+                    if (!Write(V, *Column, C, Start, Wrote)) {
                         return false;
                     }
                     break;
@@ -311,7 +415,7 @@ bool TnpqFilterSql::Run(bool InWhere, const QString& TA) {
 // ---- Column texts -------------------------------------------------------------------------------
 
 bool TnpqFilterSql::ColumnText(const TnpqFilterValue* V, QString& Text) {
-    const QString A = V->TableAlias();
+    const QString A = Info(V).TableAlias;
     QString E = V->Expression();
     if (npqUtil::IsBlank(A)) {
         Text = TranslateExpression(E);
@@ -339,8 +443,8 @@ bool TnpqFilterSql::ColumnText(const TnpqFilterValue* V, QString& Text) {
     } else {
         Text = E;
     }
-    if (FMethod == npqFilterHaving && IsAggregate(V->Show())) {
-        Text = npqUtil::GetAggregateFunctions(V->Show(), true) + Text + u')';
+    if (FMethod == npqFilterHaving && IsAggregate(Info(V).Show)) {
+        Text = npqUtil::GetAggregateFunctions(Info(V).Show, true) + Text + u')';
     }
     return true;
 }
@@ -455,7 +559,8 @@ QString TnpqFilterSql::ResolveFieldRef(const QString& Ref, TFieldType& Type, boo
 
 // ---- Conditions ---------------------------------------------------------------------------------
 
-QString TnpqFilterSql::BuildCondition(const TnpqFilterValue* V, const TnpqFilterItem* C, const QString& E) {
+QString TnpqFilterSql::BuildCondition(const TnpqFilterValue* V, TFieldType Type, const TnpqFilterItem* C,
+                                      const QString& E) {
     QStringList Pieces;
     TnpqPowerFilter::SplitFilterText(C->Filter(), Pieces);
     bool IsNull = false;
@@ -468,25 +573,29 @@ QString TnpqFilterSql::BuildCondition(const TnpqFilterValue* V, const TnpqFilter
     }
     const TnpqFilterOper O = C->Operator();
     const QString OperSql = npqUtil::GetFilterOperSQL(O);
-    TFieldType D = V->DataType();
+    TFieldType D = Type;
     const qsizetype N = Pieces.size();
     const bool ListMode =
         FMethod == npqFilterWhere && N >= 2 && (O == npqFilterEqual || O == npqFilterNotEqual) && !npqUtil::IsNumericFieldType(D);
-    QString R;
+    QString Word0;
     if (ListMode) {
-        R = O == npqFilterEqual ? QStringLiteral("IN(") : QStringLiteral("NOT IN(");
+        Word0 = O == npqFilterEqual ? QStringLiteral("IN(") : QStringLiteral("NOT IN(");
     } else if (O != npqFilterInclusion && N >= 1) {
-        R = OperSql + u' ';
+        Word0 = OperSql + u' ';
     }
     const bool Brackets = !ListMode && N >= 2 && IsComparison(O);
     const QString Open = Brackets ? QStringLiteral("(") : QString();
     const QString Close = Brackets ? QStringLiteral(")") : QString();
     const bool Exists = O == npqFilterExists || O == npqFilterNotExists;
-    if (!Exists && !R.isEmpty()) {
-        R = Open + E + u' ' + R;
+    QString R;
+    R.reserve((E.size() + 16) * (N + 1) + 32);
+    if (!Exists && !Word0.isEmpty()) {
+        R += Open;
+        R += E;
+        R += u' ';
     }
+    R += Word0;
     const QString T = V->VTableAlias();
-    TnpqPowerParam* Params = FFilter.Params();
     TnpqDynAFilterCompostValue Lower;
     TnpqDynAFilterCompostValue Upper;
     TnpqDnyATypeInclusionExV KeyTypes;
@@ -495,6 +604,13 @@ QString TnpqFilterSql::BuildCondition(const TnpqFilterValue* V, const TnpqFilter
     for (qsizetype Index = 0; Index < N; ++Index) {
         QString P = Pieces[Index];
         QString K = E;
+        if (!C->IsCompost() && P.startsWith(u'{') && P.contains(u'}')) {
+            // A lookup prefix only tells the parameter screen where to look values up.
+            P = P.mid(P.indexOf(u'}') + 1);
+            if (P.isEmpty()) {
+                continue;
+            }
+        }
         if (C->IsCompost()) {
             if (P.startsWith(u'{')) {
                 QString Rest;
@@ -514,10 +630,7 @@ QString TnpqFilterSql::BuildCondition(const TnpqFilterValue* V, const TnpqFilter
         if (P.startsWith(u'[') && P.contains(u']') && !P.contains(QStringLiteral("s:"))) {
             ParamPiece = true;
             const QString Name = P.mid(1, P.indexOf(u']') - 1);
-            {
-                TnpqQuietLookup Quiet(Params->ShowError);
-                LastParam = Params->Param(Name);
-            }
+            LastParam = Param(Name);
             Bind = Name.startsWith(u':');
             if (Bind && !IsBindName(Name)) {
                 throw EnpqError(QStringLiteral("Erro: Nome de parâmetro de ligação inválido [%1]").arg(Name));
@@ -541,7 +654,11 @@ QString TnpqFilterSql::BuildCondition(const TnpqFilterValue* V, const TnpqFilter
                 R += QStringLiteral(" OR ");
             }
             if (!ListMode && (IsComparison(O) || O == npqFilterLike || O == npqFilterNotLike)) {
-                R += Open + E + u' ' + OperSql + u' ';
+                R += Open;
+                R += E;
+                R += u' ';
+                R += OperSql;
+                R += u' ';
             }
         }
         bool Literal = !Bind;
@@ -550,11 +667,7 @@ QString TnpqFilterSql::BuildCondition(const TnpqFilterValue* V, const TnpqFilter
             if (P.startsWith(u'[') && P.contains(u']')) {
                 const qsizetype Close2 = P.indexOf(u']');
                 const QString Name = P.mid(1, Close2 - 1);
-                TnpqParamItem* Cond = nullptr;
-                {
-                    TnpqQuietLookup Quiet(Params->ShowError);
-                    Cond = Params->Param(Name);
-                }
+                TnpqParamItem* Cond = Param(Name);
                 LastParam = Cond;
                 if (Cond != nullptr && Cond->Value().trimmed().isEmpty()) {
                     R.clear();
@@ -625,7 +738,8 @@ QString TnpqFilterSql::BuildCondition(const TnpqFilterValue* V, const TnpqFilter
             }
         }
         if (!P.trimmed().isEmpty()) {
-            R += P + Close;
+            R += P;
+            R += Close;
         }
     }
     if (C->IsCompost() && (!Lower.isEmpty() || !Upper.isEmpty())) {
