@@ -1178,7 +1178,5 @@ void TnpqPowerFilter::SetParentComponent(TComponent* Value) {
         Q->LoadFilter(this);
     } else if (auto* Model = dynamic_cast<TnpqModel*>(Value)) {
         Model->LoadFilter(this);
-    } else {
-        RaiseAttach(WrongParent(this, Value));
     }
 }

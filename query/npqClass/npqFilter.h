@@ -334,7 +334,9 @@ public:
     void DetachValue(TnpqFilterValue* Value);
     // Live columns, then Params when it holds a live parameter.
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
-    bool HasParent() const override { return FParent != nullptr; }
+    // Read inside a selection or a data model, the filter becomes theirs; inside anything else
+    // it stays with its reader's owner.
+    bool HasParent() const override { return true; }
     TComponent* GetParentComponent() const override { return FParent; }
     void SetParentComponent(TComponent* Value) override;
 

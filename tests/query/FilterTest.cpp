@@ -231,3 +231,65 @@ TEST(FilterSource, OwnModelAndSchemaKinds) {
     EXPECT_EQ(F.Schema(), nullptr);
     EXPECT_EQ(F.SourceType(), xfstPowerQuery);
 }
+
+TEST(FilterParams, BuildStopsWhenTheScreenIsCancelled) {
+    TModelFilter M;
+    Add(M.F, 0, QStringLiteral("CLI"), QStringLiteral("UF"))->AddFilter(1, npqFilterEqual, QStringLiteral("[UF]=SP|"), false, true);
+    M.F.SetDisplayParams(true);
+    M.F.DataFilter()->Add(QStringLiteral("antes"));
+    QStringList Seen;
+    TnpqPowerFilter::ParamScreen = [&](TnpqPowerParam* Params) {
+        Seen.append(Params->Values(QStringLiteral("UF")));
+        return false;
+    };
+    EXPECT_FALSE(M.F.Build());
+    TnpqPowerFilter::ParamScreen = nullptr;
+    EXPECT_EQ(Seen, QStringList{QStringLiteral("SP")});
+    ASSERT_EQ(M.F.DataFilter()->Count(), 1);
+    EXPECT_EQ(M.F.DataFilter()->Strings(0), QStringLiteral("antes"));
+    // Without a screen to show, Build says so instead of building unasked.
+    EXPECT_THROW(M.F.Build(), EnpqError);
+}
+
+TEST(FilterFiles, TravelWithTheirSelectionInDefinitionsAndCopies) {
+    TClientDefinition C;
+    C.Q->AddValue(QStringLiteral("Cli"), QStringLiteral("UF"), QString());
+    Integer Index = -1;
+    C.Q->Filter()->AddValue(0, QString(), QStringLiteral("Uf"), Index)
+        ->AddFilter(3, npqFilterLike, QStringLiteral("[PARTE]=S|"), false, true);
+    C.Q->Filter()->CompileParams();
+
+    const QByteArray Text = ComponentText(C.Def);
+    auto Read = ReadComponentAs<TnpqPowerQuery>(Text);
+    ASSERT_NE(Read, nullptr);
+    TnpqPowerFilter* F = Read->Queries(0)->Filter();
+    EXPECT_EQ(F->Parent(), Read->Queries(0));
+    ASSERT_EQ(F->ValueCount(), 1);
+    EXPECT_EQ(F->Values(0)->VFieldAlias(), QStringLiteral("Uf"));
+    EXPECT_EQ(F->Values(0)->Filters(0)->Position(), 3);
+    EXPECT_EQ(F->Params()->Values(QStringLiteral("PARTE")), QStringLiteral("S"));
+
+    // Without npqpstFilter the definition leaves filters out.
+    C.Def.PostType.Exclude(npqpstFilter);
+    EXPECT_FALSE(ComponentText(C.Def).contains("TnpqPowerFilter"));
+
+    TClientDefinition Copy;
+    Copy.Q->AddValue(QStringLiteral("Cli"), QStringLiteral("UF"), QString());
+    Copy.Q->Assign(C.Q);
+    ASSERT_EQ(Copy.Q->Filter()->ValueCount(), 1);
+    EXPECT_EQ(Copy.Q->Filter()->Values(0)->Filters(0)->Filter(), QStringLiteral("[PARTE]=S|"));
+}
+
+TEST(FilterColumns, ValidateValuesMarksColumnsTheModelLacks) {
+    TModelFilter M;
+    Add(M.F, 0, QStringLiteral("CLI"), QStringLiteral("UF"));
+    Add(M.F, 1, QStringLiteral("CLI"), QStringLiteral("Nome"));
+    Integer Index = -1;
+    M.F.AddValue(2, QStringLiteral("CLI"), QStringLiteral("Livre"), Index, QStringLiteral("1 + 1"));
+    M.Model->Tables(0)->Field(QStringLiteral("Nome"))->IsDeleted = true;
+    EXPECT_TRUE(M.F.ValidateValues(true));
+    EXPECT_FALSE(M.F.Values(0)->IsDeleted);
+    EXPECT_TRUE(M.F.Values(1)->IsDeleted);
+    EXPECT_FALSE(M.F.Values(2)->IsDeleted);
+    EXPECT_TRUE(M.Model->ShowError);
+}
