@@ -1,11 +1,11 @@
 #include "query/npqClass/npqFilter.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 #include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"
 #include "platform/classes/Stream.h"
+#include "query/npqClass/npqFiles.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqNames.h"
 #include "query/npqClass/npqParams.h"
@@ -64,16 +64,6 @@ TnpqQueryValue* QuietColumn(TnpqQuery* Query, const QString& Alias) {
     TnpqQuietLookup Quiet(Query->ShowError);
     const Integer I = Query->GetValueAliasIndex(Alias);
     return I >= 0 ? Query->Values(I) : nullptr;
-}
-
-QByteArray ReadAll(TStream& Stream) {
-    Stream.Seek(0, soBeginning);
-    const Int64 Size = Stream.Size();
-    QByteArray Data(static_cast<qsizetype>(Size), Qt::Uninitialized);
-    if (Size > 0) {
-        Stream.ReadBuffer(Data.data(), Size);
-    }
-    return Data;
 }
 
 bool AllowedClass(TClass Class) {
@@ -1082,24 +1072,13 @@ bool TnpqPowerFilter::LoadFromFile(const QString& sFileName) {
     if (npqUtil::IsBlank(sFileName)) {
         return false;
     }
-    if (!QFileInfo(sFileName).isFile()) {
-        npqUtil::ShowMessageDlgFmt(QStringLiteral("Erro: O arquivo %s não existe"), {sFileName}, mtError,
-                                   TMsgDlgButtons{mbOK});
-        return false;
-    }
-    std::unique_ptr<TFileStream> File;
-    try {
-        File = std::make_unique<TFileStream>(sFileName, fmOpenRead | fmShareDenyWrite);
-    } catch (const Exception& E) {
-        npqUtil::ShowMessageDlg(E.Message(), mtError, TMsgDlgButtons{mbOK});
-        return false;
-    }
-    return LoadFromStream(*File);
+    const std::unique_ptr<TFileStream> File = npqFiles::OpenExisting(sFileName);
+    return File != nullptr && LoadFromStream(*File);
 }
 
 bool TnpqPowerFilter::LoadFromStream(TStream& _AStream) {
     // The conversion error of a text that is not component text reaches the caller.
-    TBytesStream Text(ReadAll(_AStream));
+    TBytesStream Text(npqFiles::ReadAll(_AStream));
     TBytesStream Binary;
     rtl::ObjectTextToBinary(Text, Binary);
     try {
@@ -1180,3 +1159,31 @@ void TnpqPowerFilter::SetParentComponent(TComponent* Value) {
         Model->LoadFilter(this);
     }
 }
+
+// ---- Holders --------------------------------------------------------------------------------------
+
+namespace npqFilters {
+
+void PutFilter(TComponent* Holder, TnpqPowerFilter*& Slot, TnpqPowerFilter* Value) {
+    if (Value == nullptr) {
+        Value = new TnpqPowerFilter(Holder);
+        Value->SetParent(Holder);
+        Value->SetSourceType(xfstReportTable);
+    } else if (Value == Slot) {
+        return;
+    }
+    Value->SetParent(Holder);
+    npqNames::HoldSlot(Holder, Slot, Value);
+}
+
+void LoadFilter(TComponent* Holder, TnpqPowerFilter*& Slot, TComponent* cFilter) {
+    npqNames::AttachStreamed(cFilter, [&] {
+        auto* Filter = dynamic_cast<TnpqPowerFilter*>(cFilter);
+        if (Filter == nullptr) {
+            throw EInvalidCast(WrongParent(cFilter, Holder));
+        }
+        PutFilter(Holder, Slot, Filter);
+    });
+}
+
+}  // namespace npqFilters

@@ -360,3 +360,14 @@ private:
     TnpqModel* FDataModel = nullptr;
     bool FOwnsDataModel = false;
 };
+
+namespace npqFilters {
+
+// Value becomes the filter held in Holder's Slot (Holder a selection or a data model, which
+// hears when it is freed elsewhere); nullptr puts a new empty filter there. The filter there
+// before is freed.
+void PutFilter(TComponent* Holder, TnpqPowerFilter*& Slot, TnpqPowerFilter* Value);
+// A filter read from a stream inside Holder goes into its Slot ("Erro: <cause>" when it cannot).
+void LoadFilter(TComponent* Holder, TnpqPowerFilter*& Slot, TComponent* cFilter);
+
+}  // namespace npqFilters

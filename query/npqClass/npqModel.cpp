@@ -156,34 +156,15 @@ TnpqModel::~TnpqModel() {
 }
 
 void TnpqModel::NewFilter() {
-    auto* Filter = new TnpqPowerFilter(this);
-    Filter->SetParent(this);
-    Filter->SetSourceType(xfstReportTable);
-    npqNames::HoldSlot(this, FFilter, Filter);
+    npqFilters::PutFilter(this, FFilter, nullptr);
 }
 
 void TnpqModel::SetFilter(TnpqPowerFilter* Value) {
-    if (Value == nullptr) {
-        NewFilter();
-        return;
-    }
-    if (Value != FFilter) {
-        Value->SetParent(this);
-        npqNames::HoldSlot(this, FFilter, Value);
-    }
+    npqFilters::PutFilter(this, FFilter, Value);
 }
 
 void TnpqModel::LoadFilter(TComponent* cFilter) {
-    npqNames::AttachStreamed(cFilter, [&] {
-        auto* Filter = dynamic_cast<TnpqPowerFilter*>(cFilter);
-        if (Filter == nullptr) {
-            throw EInvalidCast(npqNames::WrongParent(cFilter, this));
-        }
-        if (Filter != FFilter) {
-            Filter->SetParent(this);
-            npqNames::HoldSlot(this, FFilter, Filter);
-        }
-    });
+    npqFilters::LoadFilter(this, FFilter, cFilter);
 }
 
 void TnpqModel::Notification(TComponent* AComponent, TOperation Operation) {

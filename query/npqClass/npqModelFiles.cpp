@@ -1,8 +1,8 @@
 // Data-model files: the model as a component stream, binary or text.
-#include <QFileInfo>
 #include <memory>
 
 #include "platform/classes/ObjectText.h"
+#include "query/npqClass/npqFiles.h"
 #include "query/npqClass/npqModel.h"
 
 namespace {
@@ -12,16 +12,6 @@ bool AllowedClass(TClass Class) {
     return Class->InheritsFrom(TnpqModel::StaticClass()) || Class == TnpqDataModelTable::StaticClass() ||
            Class == TnpqDataModelField::StaticClass() || Class == TnpqJoin::StaticClass() ||
            Class == TnpqJoinField::StaticClass();
-}
-
-QByteArray ReadAll(TStream& Stream) {
-    Stream.Seek(0, soBeginning);
-    const Int64 Size = Stream.Size();
-    QByteArray Data(static_cast<qsizetype>(Size), Qt::Uninitialized);
-    if (Size > 0) {
-        Stream.ReadBuffer(Data.data(), Size);
-    }
-    return Data;
 }
 
 // The root model of a binary stream; the text form is converted first.
@@ -108,24 +98,13 @@ bool TnpqModel::LoadFromFile(const QString& sFileName) {
     if (!npqClass::ReportLoadingAllowed() || npqUtil::IsBlank(sFileName)) {
         return false;
     }
-    if (!QFileInfo(sFileName).isFile()) {
-        npqUtil::ShowMessageDlgFmt(QStringLiteral("Erro: O arquivo %s não existe"), {sFileName}, mtError,
-                                   TMsgDlgButtons{mbOK});
-        return false;
-    }
-    std::unique_ptr<TFileStream> File;
-    try {
-        File = std::make_unique<TFileStream>(sFileName, fmOpenRead | fmShareDenyWrite);
-    } catch (const Exception& E) {
-        ShowErrorDialog(E.Message());
-        return false;
-    }
-    return LoadFromStream(*File);
+    const std::unique_ptr<TFileStream> File = npqFiles::OpenExisting(sFileName);
+    return File != nullptr && LoadFromStream(*File);
 }
 
 bool TnpqModel::LoadFromStream(TStream& _AStream) {
     try {
-        const std::unique_ptr<TnpqModel> Read = ReadModel(ReadAll(_AStream));
+        const std::unique_ptr<TnpqModel> Read = ReadModel(npqFiles::ReadAll(_AStream));
         // Copied into a fresh model of this class first: a failing copy leaves this one as it was.
         std::unique_ptr<TnpqModel> Fresh(static_cast<TnpqModel*>(ClassType()->CreateInstance(nullptr)));
         Fresh->Assign(Read.get());

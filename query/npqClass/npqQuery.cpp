@@ -294,21 +294,11 @@ void TnpqQuery::ClearValues() {
 }
 
 void TnpqQuery::NewFilter() {
-    auto* Filter = new TnpqPowerFilter(this);
-    Filter->SetParent(this);
-    Filter->SetSourceType(xfstReportTable);
-    npqNames::HoldSlot(this, FFilter, Filter);
+    npqFilters::PutFilter(this, FFilter, nullptr);
 }
 
 void TnpqQuery::SetFilter(TnpqPowerFilter* Value) {
-    if (Value == nullptr) {
-        NewFilter();
-        return;
-    }
-    if (Value != FFilter) {
-        Value->SetParent(this);
-        npqNames::HoldSlot(this, FFilter, Value);
-    }
+    npqFilters::PutFilter(this, FFilter, Value);
 }
 
 Integer TnpqQuery::AddValue(const QString& sTableAlias, const QString& sExpression, const QString& sValueAlias) {
@@ -774,17 +764,7 @@ void TnpqQuery::LoadOrderBy(TComponent* cOrderBy) {
 }
 
 void TnpqQuery::LoadFilter(TComponent* cFilter) {
-    npqNames::AttachStreamed(cFilter, [&] {
-        auto* Filter = dynamic_cast<TnpqPowerFilter*>(cFilter);
-        if (Filter == nullptr) {
-            throw EInvalidCast(WrongParent(cFilter, this));
-        }
-        if (Filter == FFilter) {
-            return;
-        }
-        Filter->SetParent(this);
-        npqNames::HoldSlot(this, FFilter, Filter);
-    });
+    npqFilters::LoadFilter(this, FFilter, cFilter);
 }
 
 void TnpqQuery::DetachValue(TnpqQueryValue* Value) {

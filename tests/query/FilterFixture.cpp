@@ -34,6 +34,15 @@ TnpqFilterValue* TFilterDefinition::Condition(const QString& Field, TnpqFilterOp
     return V;
 }
 
+void TFilterDefinition::CityAndStates(const QString& SecondUf) {
+    TnpqFilterValue* Cidade = Column(QStringLiteral("CIDADE"), 0);
+    Cidade->AddFilter(1, npqFilterEqual, QStringLiteral("SAO PAULO|"), false, true);
+    Cidade->AddFilter(2, npqFilterEqual, QStringLiteral("SAO PAULO|"), false, true);
+    TnpqFilterValue* Uf = Column(QStringLiteral("UF"), 1);
+    Uf->AddFilter(1, npqFilterEqual, QStringLiteral("SP|"), false, true);
+    Uf->AddFilter(2, npqFilterEqual, SecondUf, false, true);
+}
+
 QStringList TFilterDefinition::Where(TnpqFilterMethod Method) {
     Def.SQL()->Clear();
     EXPECT_TRUE(F()->BuildFilter(Method, true, QString()));

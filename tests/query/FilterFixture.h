@@ -19,6 +19,8 @@ struct TFilterDefinition {
     TnpqFilterValue* Column(const QString& Field, Integer Position = 0);
     // Column(Field) with one condition at position 1.
     TnpqFilterValue* Condition(const QString& Field, TnpqFilterOper Oper, const QString& Text);
+    // CIDADE = SAO PAULO| at positions 1 and 2, then UF with SP| at 1 and SecondUf at 2.
+    void CityAndStates(const QString& SecondUf);
     // BuildFilter(WHERE, in query mode) over a cleared SQL: the lines appended to it.
     QStringList Where(TnpqFilterMethod Method = npqFilterWhere);
     // The single condition's text, the block around it taken off ("" when none was written).

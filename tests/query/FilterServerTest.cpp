@@ -165,12 +165,7 @@ TEST_P(FilterServer, EveryConditionSelectsTheRowsOfItsHandWrittenEquivalent) {
 
 TEST_P(FilterServer, PositionsParametersAndBlocksSelectTheirRows) {
     TFilterDefinition D;
-    TnpqFilterValue* Cidade = D.Column(QStringLiteral("CIDADE"), 0);
-    Cidade->AddFilter(1, npqFilterEqual, QStringLiteral("SAO PAULO|"), false, true);
-    Cidade->AddFilter(2, npqFilterEqual, QStringLiteral("SAO PAULO|"), false, true);
-    TnpqFilterValue* Uf = D.Column(QStringLiteral("UF"), 1);
-    Uf->AddFilter(1, npqFilterEqual, QStringLiteral("SP|"), false, true);
-    Uf->AddFilter(2, npqFilterEqual, QStringLiteral("[UF]|"), false, true);
+    D.CityAndStates(QStringLiteral("[UF]|"));
     D.F()->CompileParams();
     D.F()->Params()->SetValues(QStringLiteral("UF"), QStringLiteral("RJ"));
     EXPECT_EQ(RunFilter(D), Pick([](const TRow& R) {

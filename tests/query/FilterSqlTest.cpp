@@ -104,12 +104,9 @@ TEST(FilterSql, ParametersBindMarkersAndToday) {
 
 TEST(FilterSql, PositionsJoinWithOrAndCommonConditionsComeFirst) {
     TFilterDefinition D;
-    TnpqFilterValue* Cidade = D.Column(QStringLiteral("CIDADE"), 0);
-    Cidade->AddFilter(1, npqFilterEqual, QStringLiteral("SAO PAULO|"), false, true);
-    Cidade->AddFilter(2, npqFilterEqual, QStringLiteral("SAO PAULO|"), false, true);
-    TnpqFilterValue* Uf = D.Column(QStringLiteral("UF"), 1);
-    Uf->AddFilter(1, npqFilterEqual, QStringLiteral("SP|"), false, true);
-    Uf->AddFilter(2, npqFilterEqual, QStringLiteral("RJ|"), false, true);
+    D.CityAndStates(QStringLiteral("RJ|"));
+    TnpqFilterValue* Cidade = D.F()->Values(0);
+    TnpqFilterValue* Uf = D.F()->Values(1);
     EXPECT_EQ(D.Where(), (QStringList{QStringLiteral("   WHERE (((s0_CLI.CIDADE = 'SAO PAULO'))"),
                                       QStringLiteral("     AND (((s0_CLI.UF = 'SP'))"),
                                       QStringLiteral("      OR ((s0_CLI.UF = 'RJ'))))")}));
