@@ -155,6 +155,12 @@ private:
     // The live parameter of a name (nullptr when none), asked of the set once per run.
     TnpqParamItem* Param(const QString& Name);
     QHash<QString, TnpqParamItem*> FParams;
+    // The operator's SQL words, read of the keyword list once per run.
+    const QString& OperatorSql(TnpqFilterOper O);
+    QString FOperators[npqFilterNotExists + 1];
+    bool FOperatorRead[npqFilterNotExists + 1] = {};
+    // The quoted SQL alias of each table met.
+    QHash<const TnpqTable*, QString> FTableAliases;
 
     TnpqPowerFilter& FFilter;
     TnpqFilterMethod FMethod;
@@ -171,6 +177,14 @@ TnpqFilterSql::TColumn& TnpqFilterSql::Info(const TnpqFilterValue* V) {
         C.TableAlias = V->TableAlias();
     }
     return It->second;
+}
+
+const QString& TnpqFilterSql::OperatorSql(TnpqFilterOper O) {
+    if (!FOperatorRead[O]) {
+        FOperators[O] = npqUtil::GetFilterOperSQL(O);
+        FOperatorRead[O] = true;
+    }
+    return FOperators[O];
 }
 
 TnpqParamItem* TnpqFilterSql::Param(const QString& Name) {
@@ -439,7 +453,11 @@ bool TnpqFilterSql::ColumnText(const TnpqFilterValue* V, QString& Text) {
         if (Field == nullptr) {
             return false;
         }
-        Text = Quote(Table->TableAliasEx()) + u'.' + Quote(Field->FieldName());
+        auto Alias = FTableAliases.constFind(Table);
+        if (Alias == FTableAliases.cend()) {
+            Alias = FTableAliases.insert(Table, Quote(Table->TableAliasEx()));
+        }
+        Text = Alias.value() + u'.' + Quote(Field->FieldName());
     } else {
         Text = E;
     }
@@ -572,7 +590,7 @@ QString TnpqFilterSql::BuildCondition(const TnpqFilterValue* V, TFieldType Type,
         }
     }
     const TnpqFilterOper O = C->Operator();
-    const QString OperSql = npqUtil::GetFilterOperSQL(O);
+    const QString& OperSql = OperatorSql(O);
     TFieldType D = Type;
     const qsizetype N = Pieces.size();
     const bool ListMode =
