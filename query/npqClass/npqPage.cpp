@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/classes/Filer.h"
 #include "platform/widgets/Graphics.h"
 #include "viewer/npqUtil.h"
 
@@ -98,6 +99,23 @@ bool TnpqPage::IsRecordFontStored() const {
 bool TnpqPage::IsTitleFontStored() const {
     return !npqUtil::IsDefaultFixedFont(FTitleFont.get(), 18);
 }
+void TnpqPage::DefineProperties(TFiler* Filer) {
+    inherited::DefineProperties(Filer);
+    const struct {
+        const char* Name;
+        double TnpqPage::*Field;
+    } Margins[] = {{"MarginBottom", &TnpqPage::FMarginBottom},
+                   {"MarginLeft", &TnpqPage::FMarginLeft},
+                   {"MarginRight", &TnpqPage::FMarginRight},
+                   {"MarginTop", &TnpqPage::FMarginTop}};
+    for (const auto& M : Margins) {
+        double TnpqPage::*Field = M.Field;
+        Filer->DefineProperty(
+            QString::fromLatin1(M.Name), [this, Field](TReader& Reader) { this->*Field = Reader.ReadFloat(); },
+            [](TWriter& Writer) { Writer.WriteFloat(0); }, this->*Field == 0);
+    }
+}
+
 bool TnpqPage::IsMarginBottomStored() const {
     return !IsDefaultMargin(FMarginBottom);
 }

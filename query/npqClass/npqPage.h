@@ -70,6 +70,9 @@ public:
     bool IsMarginLeftStored() const;
     bool IsMarginRightStored() const;
     bool IsMarginTopStored() const;
+    // A margin of 0 is written too (the writer leaves zero floats out, and 0 would read back as
+    // the default 0.3).
+    void DefineProperties(TFiler* Filer) override;
     bool IsPageHeightStored() const;
     bool IsPageWidthStored() const;
 

@@ -205,6 +205,9 @@ void TnpqPowerQuery::CopyOrderByToQuery(Integer AQueryIndex) {
 
 void TnpqPowerQuery::AttachQuery(TnpqQuery* AQuery) {
     npqNames::AttachStreamed(AQuery, [&] {
+        if (static_cast<Integer>(FQueries.size()) >= npqDefinitionMaxQueries) {
+            throw EnpqError(QStringLiteral("Erro: A definição tem mais de %1 seleções").arg(npqDefinitionMaxQueries));
+        }
         if (TnpqPowerQuery* Other = AQuery->PowerQuery(); Other != nullptr && Other != this) {
             Other->DetachQuery(AQuery);
         }

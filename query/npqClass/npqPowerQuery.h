@@ -33,6 +33,17 @@
 class TDataSet;
 class TnpqPowerFilter;
 
+// Definition texts above this size, or with more selections, are refused.
+inline constexpr Int64 npqDefinitionMaxBytes = 8 * 1024 * 1024;
+inline constexpr Integer npqDefinitionMaxQueries = 4096;
+
+namespace npqUtil {
+// The save filter of definition texts: drops the lines of the links (DataModel, DataQuery), of
+// font character sets and of the Preview and DisplayParams flags, and gives the whole-number
+// page and label measures before the first selection a ".0".
+void FilterDefinitionText(TStrings& Lines);
+}  // namespace npqUtil
+
 using TOnPegarTipoPadrao = TEvent<TnTipoPreenchimento(TObject* Sender)>;
 using TOnListaValueParamsSeparador = TEvent<void(TObject* _APowerQuery, bool& _AGerarFiltro)>;
 
@@ -186,6 +197,19 @@ public:
     // selections as PostType says.
     void Assign(TPersistent* Source) override;
 
+    // ---- Files ----
+    // FileItems := the definition's filtered component text; errors: information dialog, False.
+    virtual bool SaveFileItems();
+    // ".npq" (".nrw" for a report) is added to a name without "."; a blank name answers False.
+    bool SaveToFile(const QString& sFileName);
+    // Replace the definition by the text's (nothing changes unless all of it reads); errors:
+    // the error dialog, False. The choice-list check runs after each.
+    virtual bool LoadFromFile(const QString& sFileName);
+    virtual bool LoadFromString(const QString& AString);
+    virtual bool LoadFromStream(TStream& AStream);
+    void VerificarQuantidadeItensComboboxReport();
+    void CorrigirQuantidadeItensComboboxReport();
+
     // ---- Streams ----
     // The live selections (with npqpstQuery, unless nrwOnlyDLL), then the parameter set (with
     // npqpstParam, when it holds parameters).
@@ -199,6 +223,8 @@ public:
     bool IsPageStored() const { return PostType.Contains(npqpstPage); }
 
 protected:
+    // The classes a definition text may create: the query model's (the report class adds its own).
+    virtual bool DefinitionClassAllowed(TClass Class) const;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
