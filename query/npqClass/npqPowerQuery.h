@@ -31,6 +31,7 @@
 #include "viewer/npqTypes.h"
 
 class TDataSet;
+class TField;
 class TnpqPowerFilter;
 
 // Definition texts above this size, or with more selections, are refused.
@@ -197,6 +198,32 @@ public:
     // selections as PostType says.
     void Assign(TPersistent* Source) override;
 
+    // ---- Record cursor of the printing loop ----
+    // UseTable decides: nrwCursor asks the data model (EnpqError without one), nrwQuery reads
+    // the selections' datasets (moves and record count on DataQuery), nrwOnlyDLL answers 0,
+    // "", ftString, True and does not move. TabField reads a selection's dataset in every mode.
+    Integer TabCount();
+    Integer TabFieldCount(Integer i);
+    TField* TabField(Integer i, Integer f);
+    QString TabAsString(Integer i, Integer f);
+    Integer TabAsInteger(Integer i, Integer f);
+    // The field must be a large-integer field (EnpqError otherwise).
+    Int64 TabAsInt64(Integer i, Integer f);
+    double TabAsFloat(Integer i, Integer f);
+    TDateTime TabAsDateTime(Integer i, Integer f);
+    TFieldType TabDataType(Integer i, Integer f);
+    // "Selection.FIELD" (a bare name: selection 0) into selection and field indexes, -1 where
+    // not found (the selection's error with ShowError). A memo or blob field sets fHasMemoField.
+    void TabFieldIndex(const QString& AName, SmallInt& ATab, SmallInt& AFld);
+    bool TabEof();
+    bool TabBof();
+    void TabFirst();
+    void TabLast();
+    void TabNext();
+    void TabPrior();
+    Integer TabRecordCount();
+    bool TabIsSelect(Integer i);
+
     // ---- Files ----
     // FileItems := the definition's filtered component text; errors: information dialog, False.
     virtual bool SaveFileItems();
@@ -229,6 +256,8 @@ protected:
 
 private:
     void ResetLocale();
+    TnpqModel& CursorModel() const;
+    TDataSet& CursorQuery() const;
     void NewParams();
     void NewOrderBy();
     [[noreturn]] static void RaiseAttach(const QString& Cause);
