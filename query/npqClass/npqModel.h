@@ -140,6 +140,8 @@ public:
     // program folder's, else the one the help-folder setting gives; it opens through core's
     // help opener as a file URL with "indice", "busca=" or "contexto=<n>" as query.
     void ShowHelp(TnpqHelpMode eHelpMode, Integer iTopic);
+    // The query editor's about box with About's texts (EnpqError while no editor installed it).
+    void ShowAbout();
 
     // Catalogue operations of a connected model; a plain model raises EAbstractError.
     virtual TDataSet* ExplorerItems();

@@ -43,6 +43,9 @@ namespace npqUtil {
 // font character sets and of the Preview and DisplayParams flags, and gives the whole-number
 // page and label measures before the first selection a ".0".
 void FilterDefinitionText(TStrings& Lines);
+// Whether a lower-case column expression is an aggregate: the first "sum", "count", "min",
+// "max" or "avg" is a whole word and the first "select" is not.
+bool IsAggregateExpression(const QString& LowerCaseExpression);
 }  // namespace npqUtil
 
 using TOnPegarTipoPadrao = TEvent<TnTipoPreenchimento(TObject* Sender)>;
@@ -197,6 +200,31 @@ public:
     // UseTable, ReportName, DllName, DllNameSource; then page, parameters, sort orders and
     // selections as PostType says.
     void Assign(TPersistent* Source) override;
+
+    // ---- Checks before a run ----
+    // DataModel, its DatabaseType, DataQuery and its database name, in that order; the first
+    // missing one shows its error dialog and answers False.
+    bool ValidateComponents();
+    // The shape of every live selection: columns, grouping, tables and joins. The first fault
+    // shows its error dialog and answers False. The current selection is kept.
+    bool ValidateQueries();
+    // Table names (ValidateTables) and column fields (ValidateFields) the data model lacks are
+    // mapped in the synchronisation window, selection by selection; Cancel answers False with
+    // nothing renamed in that selection. EnpqError without a data model or without the window.
+    bool ValidateTables();
+    bool ValidateFields();
+
+    // ---- The query editor's forms ----
+    // These need the query editor's setup, parameter and sort-order forms, record printer and
+    // export writers, which do not exist yet: they raise EnpqError "Erro: <what> precisa do
+    // editor de consultas" (PrintRecords and ExportRecords after their own checks).
+    bool ShowSetup(bool AOnlyPage, const TNotifyEvent& AOnTamanhoPadrao);
+    bool CompileParamsConfig(bool AIgnoreOrderBy);
+    bool OrderByConfig(TnpqPowerQuery* APowerQuery);
+    // False when ValidateComponents fails or DataQuery is closed or empty.
+    bool PrintRecords(Integer iStart, Integer iFinish);
+    bool ExportRecords(const QString& sFileName, TnpqExportType eFileType, bool bFieldNames, bool bShowResult);
+    virtual bool ShowExportDialog();
 
     // ---- Record cursor of the printing loop ----
     // UseTable decides: nrwCursor asks the data model (EnpqError without one), nrwQuery reads

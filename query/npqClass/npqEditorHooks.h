@@ -1,0 +1,45 @@
+#pragma once
+// The query model's way to the query editor's windows and forms. The query editor fills the
+// table when it starts (queryeditor's InstallQueryEditorDialogs); an entry still empty raises
+// EnpqError "Erro: <what> precisa do editor de consultas", so nothing is silently skipped.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class TnpqModel;
+class TnpqPowerQuery;
+class TnpqQuery;
+
+namespace npqEditor {
+
+// One name the data model does not have (a table alias, or "Alias.Expression" of a column with
+// the table alias and the column alias), and the replacement chosen for it.
+struct TSyncRow {
+    QString Name;
+    QString TableAlias;
+    QString ValueAlias;
+    QString Replacement;
+};
+
+// What the synchronisation window shows: fields of Query when it is set, tables otherwise.
+struct TSyncRequest {
+    TnpqPowerQuery* Owner = nullptr;
+    TnpqQuery* Query = nullptr;
+    QStringList Candidates;
+    std::vector<TSyncRow> Rows;
+};
+
+struct THooks {
+    // Shows the synchronisation window; True (OK) with every row's Replacement filled.
+    std::function<bool(TSyncRequest& Request)> Sync;
+    // Shows the model's about box.
+    std::function<void(TnpqModel& Model)> About;
+};
+
+THooks& Hooks();
+
+// EnpqError "Erro: <What> precisa do editor de consultas".
+[[noreturn]] void RaiseNoEditor(const QString& What);
+
+}  // namespace npqEditor

@@ -1,0 +1,39 @@
+// Operations that open the query editor's windows and forms.
+#include "platform/db/DataSet.h"
+#include "query/npqClass/npqEditorHooks.h"
+#include "query/npqClass/npqPowerQuery.h"
+
+void TnpqModel::ShowAbout() {
+    if (!npqEditor::Hooks().About) {
+        npqEditor::RaiseNoEditor(QStringLiteral("A janela Sobre"));
+    }
+    npqEditor::Hooks().About(*this);
+}
+
+bool TnpqPowerQuery::ShowSetup(bool /*AOnlyPage*/, const TNotifyEvent& /*AOnTamanhoPadrao*/) {
+    npqEditor::RaiseNoEditor(QStringLiteral("A configuração de página"));
+}
+
+bool TnpqPowerQuery::CompileParamsConfig(bool /*AIgnoreOrderBy*/) {
+    npqEditor::RaiseNoEditor(QStringLiteral("A configuração de parâmetros"));
+}
+
+bool TnpqPowerQuery::OrderByConfig(TnpqPowerQuery* /*APowerQuery*/) {
+    npqEditor::RaiseNoEditor(QStringLiteral("A configuração de ordenação"));
+}
+
+bool TnpqPowerQuery::PrintRecords(Integer /*iStart*/, Integer /*iFinish*/) {
+    if (!ValidateComponents() || !FDataQuery->Active() || FDataQuery->IsEmpty()) {
+        return false;
+    }
+    npqEditor::RaiseNoEditor(QStringLiteral("A impressão de registros"));
+}
+
+bool TnpqPowerQuery::ExportRecords(const QString& /*sFileName*/, TnpqExportType /*eFileType*/, bool /*bFieldNames*/,
+                                   bool /*bShowResult*/) {
+    npqEditor::RaiseNoEditor(QStringLiteral("A exportação de registros"));
+}
+
+bool TnpqPowerQuery::ShowExportDialog() {
+    npqEditor::RaiseNoEditor(QStringLiteral("A exportação"));
+}

@@ -1,0 +1,45 @@
+#include "queryeditor/npqQueryEditor.h"
+
+#include <memory>
+
+#include "platform/widgets/Grids.h"
+#include "platform/widgets/StdCtrls.h"
+#include "query/npqClass.h"
+#include "query/npqClass/npqEditorHooks.h"
+#include "queryeditor/npqFrmAbout.h"
+#include "queryeditor/npqFrmSync.h"
+
+namespace {
+
+bool ShowSync(npqEditor::TSyncRequest& Request) {
+    std::unique_ptr<TfrmnpqSync> Form(rtl::CreateForm<TfrmnpqSync>(Request.Owner));
+    Form->Query = Request.Query;
+    Form->SetMsg();
+    for (std::size_t I = 0; I < Request.Rows.size(); ++I) {
+        const npqEditor::TSyncRow& Row = Request.Rows[I];
+        Form->SetRow(static_cast<Integer>(I), Row.Name, Row.TableAlias, Row.ValueAlias);
+    }
+    for (const QString& Candidate : Request.Candidates) {
+        Form->cmbSync->Items()->Add(Candidate);
+    }
+    if (Form->ShowModal() != mrOk) {
+        return false;
+    }
+    for (std::size_t I = 0; I < Request.Rows.size(); ++I) {
+        Request.Rows[I].Replacement = Form->grdSync->Cells(1, static_cast<Integer>(I));
+    }
+    return true;
+}
+
+void ShowAbout(TnpqModel& Model) {
+    std::unique_ptr<TfrmnpqAbout> Form(rtl::CreateForm<TfrmnpqAbout>(nullptr));
+    Form->LoadAbout(&Model);
+    Form->ShowModal();
+}
+
+}  // namespace
+
+void npqQueryEditor::InstallQueryEditorDialogs() {
+    npqEditor::Hooks().Sync = ShowSync;
+    npqEditor::Hooks().About = ShowAbout;
+}
