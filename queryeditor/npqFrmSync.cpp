@@ -123,8 +123,12 @@ void TfrmnpqSync::PlaceCombo(Integer /*ACol*/, Integer ARow) {
         // The fields of the row's own table.
         cmbSync->Items()->Clear();
         const TnpqTable* Table = Query->TableByAlias(grdSync->Cells(2, ARow));
-        if (Table != nullptr) {
-            Model->ListFields(Table->TableName(), cmbSync->Items(), false);
+        const TnpqTable* ModelTable = Table != nullptr ? Model->TableByAlias(Table->TableName()) : nullptr;
+        for (Integer F = 0; ModelTable != nullptr && F < ModelTable->GetFieldCount(); ++F) {
+            const TnpqField* Field = ModelTable->Fields(F);
+            if (Field != nullptr && !Field->IsDeleted) {
+                cmbSync->Items()->Add(Field->FieldAlias());
+            }
         }
     }
     const TNotifyEvent Change = cmbSync->OnChange;
