@@ -214,6 +214,21 @@ public:
     bool ValidateTables();
     bool ValidateFields();
 
+    // ---- Parameters ----
+    // CompileParamsMake, OnBeforeParams, the parameter screen (with DisplayParams; EnpqError
+    // while none is installed), OnAfterParams, CompileParamsSave. False when the screen was
+    // cancelled. The sort-order parameters always take part.
+    virtual bool CompileParams(bool AIgnoreOrderBy);
+    // Every parameter but the user's is removed (softly), then the filters' parameters are
+    // gathered from the last selection to the first (the data model's filter alone in cursor
+    // mode), with each plain selection's sort-order parameter unless AIgnoreOrderBy. A parameter
+    // already in the set takes the new settings and keeps its value when the new one is " ".
+    // A sort order's Selected becomes its parameter's integer value (-1 when not one).
+    virtual void CompileParamsMake(bool AIgnoreOrderBy);
+    // The filters and sort orders take back copies of their entries (npqptFilter,
+    // npqptOrderBy); a sort order's Selected becomes the value (0 when not an integer).
+    virtual void CompileParamsSave(bool AIgnoreOrderBy);
+
     // ---- The query editor's forms ----
     // These need the query editor's setup, parameter and sort-order forms, record printer and
     // export writers, which do not exist yet: they raise EnpqError "Erro: <what> precisa do
