@@ -4,24 +4,10 @@
 
 #include <memory>
 
+#include "bench/support/WideModel.h"
 #include "query/npqClass.h"
 
 namespace {
-
-// 30 tables of 20 fields each.
-std::unique_ptr<TnpqModel> WideModel() {
-    auto Model = std::make_unique<TnpqModel>();
-    for (int T = 0; T < 30; ++T) {
-        TnpqTable* Table = Model->Tables(
-            Model->CreateTable(QStringLiteral("BASE"), QStringLiteral("TAB%1").arg(T), QStringLiteral("T%1").arg(T)));
-        for (int F = 0; F < 20; ++F) {
-            TnpqField* Field = Table->Fields(Table->CreateField(QStringLiteral("CAMPO%1").arg(F),
-                                                                QStringLiteral("Campo%1").arg(F), ftString, 30));
-            Field->SetCaption(QStringLiteral("Campo %1").arg(F));
-        }
-    }
-    return Model;
-}
 
 void BM_AddValue2000(benchmark::State& State) {
     const std::unique_ptr<TnpqModel> Model = WideModel();

@@ -4,20 +4,9 @@
 #include "platform/os/Keys.h"
 #include "platform/widgets/StdCtrls.h"
 #include "query/npqClass.h"
+#include "queryeditor/npqFormParts.h"
 
-namespace {
-
-TButton* NewButton(TForm* Form, const char* Name, const QString& Caption, Integer Left, Integer Top) {
-    auto* Button = new TButton(Form);
-    Button->SetName(QString::fromLatin1(Name));
-    Button->SetParent(Form);
-    Button->SetBounds(Left, Top, 75, 25);
-    Button->SetCaption(Caption);
-    Button->SetTabStop(true);
-    return Button;
-}
-
-}  // namespace
+using npqFormParts::NewButton;
 
 TARNEX_IMPLEMENT_CLASS(TfrmnpqParams) {
 }

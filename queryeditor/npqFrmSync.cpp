@@ -5,21 +5,14 @@
 #include "platform/widgets/Grids.h"
 #include "platform/widgets/StdCtrls.h"
 #include "query/npqClass.h"
+#include "queryeditor/npqFormParts.h"
 #include "viewer/npqUtil.h"
 
 namespace {
 
-constexpr Integer SyncRows = 41;
+using npqFormParts::NewButton;
 
-TButton* NewButton(TForm* Form, const char* Name, const QString& Caption, Integer Left, Integer Top) {
-    auto* Button = new TButton(Form);
-    Button->SetName(QString::fromLatin1(Name));
-    Button->SetParent(Form);
-    Button->SetBounds(Left, Top, 75, 25);
-    Button->SetCaption(Caption);
-    Button->SetTabStop(true);
-    return Button;
-}
+constexpr Integer SyncRows = 41;
 
 TLabel* NewLabel(TForm* Form, TWinControl* Parent, const char* Name, const QString& Caption, Integer Top) {
     auto* Label = new TLabel(Form);

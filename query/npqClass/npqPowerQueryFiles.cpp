@@ -103,6 +103,20 @@ bool IsWholeNumber(const QString& Value) {
     return Whole.match(Value).hasMatch();
 }
 
+// Runs Step; True, or False after showing what it raised in an information dialog.
+template <class F>
+bool ShownAsInformation(F&& Step) {
+    try {
+        Step();
+        return true;
+    } catch (const Exception& E) {
+        npqUtil::ShowMessageDlg(E.Message(), mtInformation, TMsgDlgButtons{mbOK});
+    } catch (const std::exception& E) {
+        npqUtil::ShowMessageDlg(rtl::ExceptionMessage(E), mtInformation, TMsgDlgButtons{mbOK});
+    }
+    return false;
+}
+
 }  // namespace
 
 void npqUtil::FilterDefinitionText(TStrings& Lines) {
@@ -136,7 +150,7 @@ bool TnpqPowerQuery::DefinitionClassAllowed(TClass Class) const {
 }
 
 bool TnpqPowerQuery::SaveFileItems() {
-    try {
+    return ShownAsInformation([&] {
         TMemoryStream Binary;
         rtl::WriteComponent(Binary, this);
         Binary.Seek(0, soBeginning);
@@ -149,13 +163,7 @@ bool TnpqPowerQuery::SaveFileItems() {
         }
         FileItems.EndUpdate();
         npqUtil::FilterDefinitionText(FileItems);
-        return true;
-    } catch (const Exception& E) {
-        npqUtil::ShowMessageDlg(E.Message(), mtInformation, TMsgDlgButtons{mbOK});
-    } catch (const std::exception& E) {
-        npqUtil::ShowMessageDlg(rtl::ExceptionMessage(E), mtInformation, TMsgDlgButtons{mbOK});
-    }
-    return false;
+    });
 }
 
 bool TnpqPowerQuery::SaveToFile(const QString& sFileName) {
@@ -182,19 +190,13 @@ bool TnpqPowerQuery::SaveToFile(const QString& sFileName) {
     if (!SaveFileItems()) {
         return false;
     }
-    try {
+    return ShownAsInformation([&] {
         TFileStream File(FileName, fmCreate | fmShareDenyWrite);
         const QByteArray Bytes = LinesText(FileItems);
         if (!Bytes.isEmpty()) {
             File.WriteBuffer(Bytes.constData(), Bytes.size());
         }
-        return true;
-    } catch (const Exception& E) {
-        npqUtil::ShowMessageDlg(E.Message(), mtInformation, TMsgDlgButtons{mbOK});
-    } catch (const std::exception& E) {
-        npqUtil::ShowMessageDlg(rtl::ExceptionMessage(E), mtInformation, TMsgDlgButtons{mbOK});
-    }
-    return false;
+    });
 }
 
 bool TnpqPowerQuery::LoadFromStream(TStream& AStream) {

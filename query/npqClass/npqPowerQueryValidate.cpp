@@ -57,6 +57,14 @@ bool IsAggregateShow(TnpqShow Show) {
     }
 }
 
+// The synchronisation window of the query editor: True when the user confirmed.
+bool ShowSync(npqEditor::TSyncRequest& Request) {
+    if (!npqEditor::Hooks().Sync) {
+        npqEditor::RaiseNoEditor(QStringLiteral("A sincronização de modelos de dados"));
+    }
+    return npqEditor::Hooks().Sync(Request);
+}
+
 const QString AggregatesNote = QStringLiteral(
     " \r\n\r\nColunas agregadas incluem Soma, Mínimo, Máximo, Contar e Média.");
 
@@ -196,10 +204,7 @@ bool TnpqPowerQuery::ValidateTables() {
         TStringList Aliases;
         Model.ListTables(&Aliases, false, false);
         Request.Candidates = Aliases.ToStringList();
-        if (!npqEditor::Hooks().Sync) {
-            npqEditor::RaiseNoEditor(QStringLiteral("A sincronização de modelos de dados"));
-        }
-        if (!npqEditor::Hooks().Sync(Request)) {
+        if (!ShowSync(Request)) {
             return false;
         }
         for (const npqEditor::TSyncRow& Row : Request.Rows) {
@@ -258,10 +263,7 @@ bool TnpqPowerQuery::ValidateFields() {
         if (Request.Rows.empty()) {
             continue;
         }
-        if (!npqEditor::Hooks().Sync) {
-            npqEditor::RaiseNoEditor(QStringLiteral("A sincronização de modelos de dados"));
-        }
-        if (!npqEditor::Hooks().Sync(Request)) {
+        if (!ShowSync(Request)) {
             return false;
         }
         for (const npqEditor::TSyncRow& Row : Request.Rows) {
