@@ -39,6 +39,19 @@ void FillRich(TClientDefinition& C) {
     TnpqOrderBySeq* Seq = C.Q->OrderBy()->Seqs(C.Q->OrderBy()->AddSeq(QStringLiteral("Nome"), false));
     Seq->AddField(QStringLiteral("Nome"), npqSortFldAscending, false);
     C.Q->OrderBy()->ConfigParams();
+    // Conditions with every kind of piece: a default, a blank, a consult with its fields, a
+    // list, a pattern, a literal.
+    C.Q->AddValue(QStringLiteral("Cli"), QStringLiteral("UF"), QString());
+    C.Q->AddValue(QStringLiteral("Cli"), QStringLiteral("Codigo"), QString());
+    Integer Index = -1;
+    TnpqFilterValue* Uf = C.Q->Filter()->AddValue(0, QString(), QStringLiteral("UF"), Index);
+    TnpqFilterValue* Cod = C.Q->Filter()->AddValue(1, QString(), QStringLiteral("Codigo"), Index);
+    Uf->AddFilter(1, npqFilterEqual, QStringLiteral("[DATAINI]=01/01/2023|[VAZIO]|"), false, true);
+    Cod->AddFilter(1, npqFilterEqual, QStringLiteral("{CLI.Nome}[CODCLI]|{CLI.UF}|"), false, true);
+    Uf->AddFilter(2, npqFilterInclusion, QStringLiteral("[LISTA]|"), true, true);
+    Uf->AddFilter(3, npqFilterLike, QStringLiteral("[PARTE]|"), false, false);
+    Cod->AddFilter(2, npqFilterEqual, QStringLiteral("'1'|"), false, true);
+    C.Q->Filter()->CompileParams();
     for (const char* Name : {"Q2", "Q3"}) {
         TnpqQuery* Q = C.Def.Queries(C.Def.AddQuery(QString::fromLatin1(Name)));
         Q->AddTable(QStringLiteral("PED"), QStringLiteral("Ped"));
@@ -158,6 +171,7 @@ TEST(DefinitionLoad, SaveLoadSaveGivesTheSameText) {
     ASSERT_TRUE(C.Def.SaveToFile(File));
     const QByteArray First = FileBytes(File);
     EXPECT_TRUE(First.contains("'DataModel = '"));
+    EXPECT_TRUE(First.contains("Filter = '[LISTA]|'"));
 
     TClientDefinition Back;
     Back.Def.AddQuery(QStringLiteral("Velha2"));
@@ -167,6 +181,7 @@ TEST(DefinitionLoad, SaveLoadSaveGivesTheSameText) {
     EXPECT_EQ(Back.Def.QueryCount(), 3);
     EXPECT_EQ(S(Back.Def.ReportName), "Vendas");
     EXPECT_EQ(S(Back.Def.Queries(2)->QueryName()), "Q3");
+    EXPECT_EQ(Back.Def.Queries(0)->Filter()->ValueCount(), 2);
     EXPECT_EQ(S(Back.Def.Params()->Param(QStringLiteral("pData"))->Expressoes()
                     ->ExpressaoVisible()),
               "pTipo.Value = 'A'");
