@@ -39,15 +39,17 @@ void BM_SaveDefinition(benchmark::State& State) {
     TnpqPowerQuery Def;
     Def.SetDataModel(Model.get());
     Fill(Def);
-    qsizetype Bytes = 0;
+    QString Text;
     for (auto _ : State) {
         if (!Def.SaveFileItems()) {
             State.SkipWithError("save failed");
             return;
         }
-        Bytes = Def.FileItems.Text().size();
+        Text = Def.FileItems.Text();
     }
-    State.counters["bytes"] = static_cast<double>(Bytes);
+    State.counters["bytes"] = static_cast<double>(Text.size());
+    State.counters["columns"] = static_cast<double>(Text.count(QLatin1String("object TnpqQueryValue")));
+    State.counters["conditions"] = static_cast<double>(Text.count(QLatin1String("object TnpqFilterItem")));
 }
 BENCHMARK(BM_SaveDefinition)->Unit(benchmark::kMillisecond);
 
