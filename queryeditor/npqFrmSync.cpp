@@ -1,5 +1,8 @@
 #include "queryeditor/npqFrmSync.h"
 
+#include <QScrollBar>
+#include <QTableView>
+
 #include "platform/os/Keys.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Grids.h"
@@ -63,6 +66,13 @@ TfrmnpqSync::TfrmnpqSync(TComponent* AOwner) : TForm(AOwner), FOwner(dynamic_cas
     grdSync->SetColWidths(2, -1);
     grdSync->SetColWidths(3, -1);
     grdSync->OnSelectCell = MakeEvent(this, &TfrmnpqSync::grdSyncSelectCell);
+    // Scrolling brings the focus back to the replacement column.
+    QObject::connect(grdSync->TableView()->verticalScrollBar(), &QScrollBar::valueChanged, grdSync->TableView(),
+                     [this] {
+                         if (grdSync->Col() != 1) {
+                             grdSync->SetCol(1);
+                         }
+                     });
 
     cmbSync = new TComboBox(this);
     cmbSync->SetName(QStringLiteral("cmbSync"));

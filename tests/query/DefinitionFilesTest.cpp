@@ -261,6 +261,22 @@ TEST(DefinitionLoad, UntrustedTextIsRefusedWhole) {
     }
 }
 
+TEST(DefinitionLoad, OnlyTheQueryModelsClassesAreCreated) {
+    for (const char* Name : {"TnpqFilterItem", "TnpqFilterValue", "TnpqPowerFilter", "TnpqJoin", "TnpqJoinField",
+                             "TnpqDataModelField", "TnpqDataModelTable", "TnpqModel", "TnpqQuery", "TnpqQueryTable",
+                             "TnpqQueryValue", "TnpqPowerQuery", "TnpqParamItem", "TnpqPowerParam",
+                             "TnpqOrderByField", "TnpqOrderBySeq", "TnpqPowerOrderBy"}) {
+        EXPECT_NE(rtl::GetClass(QString::fromLatin1(Name)), nullptr) << Name;
+    }
+    // A registered component class outside the query model is refused before it is made.
+    ASSERT_NE(rtl::GetClass(QStringLiteral("TTestSchema")), nullptr);
+    TClientDefinition C;
+    TDialogRecorder Dialogs;
+    EXPECT_FALSE(C.Def.LoadFromString(
+        QStringLiteral("object TnpqPowerQuery\r\n  object TTestSchema\r\n  end\r\nend\r\n")));
+    EXPECT_EQ(Dialogs.Texts.size(), 1);
+}
+
 TEST(DefinitionLoad, EveryLoadChecksTheChoiceLists) {
     TClientDefinition C;
     const Integer Uf = C.Q->AddValue(QStringLiteral("Cli"), QStringLiteral("UF"), QString());

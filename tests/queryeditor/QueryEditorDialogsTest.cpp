@@ -6,6 +6,8 @@
 #include <QUrl>
 
 #include <QFileInfo>
+#include <QScrollBar>
+#include <QTableView>
 
 #include "core/nUtil/Produto.h"
 #include "core/nUtilHelp.h"
@@ -169,6 +171,15 @@ TEST_F(QueryEditorDialogs, SyncWindowOffersEachRowItsTablesFields) {
     Form->cmbSync->SetItemIndex(2);
     Form->cmbSyncChange(Form->cmbSync);
     EXPECT_EQ(S(Grid->Cells(1, 2)), "Numero");
+
+    // Scrolling puts the focus back in the replacement column.
+    Grid->SetCol(2);
+    EXPECT_EQ(Grid->Col(), 2);
+    QScrollBar* Bar = Grid->TableView()->verticalScrollBar();
+    // (The window is not shown here: the bar gets its range by hand.)
+    Bar->setRange(0, 20);
+    Bar->setValue(10);
+    EXPECT_EQ(Grid->Col(), 1);
 }
 
 TEST_F(QueryEditorDialogs, AboutBoxShowsTheModelsTexts) {
