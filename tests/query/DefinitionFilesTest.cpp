@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <limits>
+#include <random>
 
+#include "platform/classes/Stream.h"
 #include "platform/classes/StringList.h"
 #include "platform/rtl/FormatSettings.h"
 #include "tests/query/QueryFixture.h"
@@ -259,6 +261,50 @@ TEST(DefinitionLoad, UntrustedTextIsRefusedWhole) {
         EXPECT_EQ(Dialogs.Texts.size(), 1) << K.What;
         EXPECT_EQ(Joined(Items(C.Def)), Joined(Before)) << K.What;
     }
+}
+
+// Mutated definition texts (fixed seed): each loads whole, or fails and changes nothing.
+TEST(DefinitionLoad, MutatedTextsLoadWholeOrNotAtAll) {
+    TClientDefinition Source;
+    FillRich(Source);
+    const QByteArray Good = Items(Source.Def).join(QStringLiteral("\r\n")).toLatin1();
+    std::mt19937 Random(72);
+    int Loaded = 0;
+    for (int Round = 0; Round < 300; ++Round) {
+        QByteArray Text = Good;
+        const int Changes = 1 + static_cast<int>(Random() % 4);
+        for (int C = 0; C < Changes; ++C) {
+            const auto At = static_cast<qsizetype>(Random() % static_cast<unsigned>(Text.size()));
+            switch (Random() % 3) {
+                case 0:
+                    Text[At] = static_cast<char>(Random() % 128);
+                    break;
+                case 1:
+                    Text.remove(At, static_cast<qsizetype>(Random() % 40));
+                    break;
+                default:
+                    Text.insert(At, Good.mid(static_cast<qsizetype>(Random() % static_cast<unsigned>(Good.size())), 30));
+                    break;
+            }
+        }
+        TClientDefinition Target;
+        FillRich(Target);
+        const QStringList Before = Items(Target.Def);
+        TDialogRecorder Dialogs;
+        TBytesStream Stream(Text);
+        if (Target.Def.LoadFromStream(Stream)) {
+            ++Loaded;
+            // What loaded saves and loads again to the same text.
+            const QStringList After = Items(Target.Def);
+            TClientDefinition Again;
+            ASSERT_TRUE(Again.Def.LoadFromString(After.join(QStringLiteral("\r\n")))) << Round;
+            EXPECT_EQ(Joined(Items(Again.Def)), Joined(After)) << Round;
+        } else {
+            EXPECT_EQ(Joined(Items(Target.Def)), Joined(Before)) << Round;
+        }
+    }
+    EXPECT_GT(Loaded, 0);
+    EXPECT_LT(Loaded, 300);
 }
 
 TEST(DefinitionLoad, OnlyTheQueryModelsClassesAreCreated) {
