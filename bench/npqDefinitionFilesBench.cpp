@@ -18,17 +18,19 @@ void Fill(TnpqPowerQuery& Def) {
             Q->AddTable(QStringLiteral("T%1").arg((S + T) % 30), QStringLiteral("A%1").arg(T));
         }
         for (int C = 0; C < 100; ++C) {
-            TnpqQueryValue* V =
-                Q->Values(Q->AddValue(QStringLiteral("A%1").arg(C % 3), QStringLiteral("Campo%1").arg(C % 20), QString()));
-            V->SetCaption(QStringLiteral("Coluna %1 da seleção %2 com um título comprido o bastante").arg(C).arg(S));
+            TnpqQueryValue* V = Q->Values(Q->AddValue(QStringLiteral("A%1").arg(C % 3),
+                                                      QStringLiteral("Campo%1").arg(C % 20), QString()));
+            V->SetCaption(
+                QStringLiteral("Coluna %1 da seleção %2 com um título comprido o bastante").arg(C).arg(S));
             V->SetMask(QStringLiteral("#,##0.00;-#,##0.00;zero"));
         }
         for (int F = 0; F < 17 && Conditions < 500; ++F, ++Conditions) {
             Integer Index = -1;
-            TnpqFilterValue* Column =
-                Q->Filter()->AddValue(F, QStringLiteral("A%1").arg(F % 3), QStringLiteral("Campo%1").arg(F), Index);
+            TnpqFilterValue* Column = Q->Filter()->AddValue(F, QStringLiteral("A%1").arg(F % 3),
+                                                            QStringLiteral("Campo%1").arg(F), Index);
             if (Column != nullptr) {
-                Column->AddFilter(1, npqFilterEqual, QStringLiteral("[p%1_%2]=%3|").arg(S).arg(F).arg(F * 7), false, true);
+                Column->AddFilter(1, npqFilterEqual, QStringLiteral("[p%1_%2]=%3|").arg(S).arg(F).arg(F * 7),
+                                  false, true);
             }
         }
     }

@@ -4,8 +4,7 @@
 #include "query/npqClass.h"
 #include "viewer/npqUtil.h"
 
-TARNEX_IMPLEMENT_CLASS(TfrmnpqAbout) {
-}
+TARNEX_IMPLEMENT_CLASS(TfrmnpqAbout) {}
 
 TfrmnpqAbout::TfrmnpqAbout(TComponent* AOwner) : TForm(AOwner) {
     SetName(QStringLiteral("frmnpqAbout"));
@@ -15,10 +14,11 @@ TfrmnpqAbout::TfrmnpqAbout(TComponent* AOwner) : TForm(AOwner) {
     SetClientWidth(360);
     SetClientHeight(220);
     Integer Top = 8;
-    for (auto [Label, Name] : {std::pair{&labTitle, "labTitle"}, std::pair{&labVersion, "labVersion"},
-                               std::pair{&labCopyright, "labCopyright"}, std::pair{&labLegalNotice, "labLegalNotice"},
-                               std::pair{&labUserName, "labUserName"}, std::pair{&labCompanyName, "labCompanyName"},
-                               std::pair{&labComments, "labComments"}}) {
+    for (auto [Label, Name] :
+         {std::pair{&labTitle, "labTitle"}, std::pair{&labVersion, "labVersion"},
+          std::pair{&labCopyright, "labCopyright"}, std::pair{&labLegalNotice, "labLegalNotice"},
+          std::pair{&labUserName, "labUserName"}, std::pair{&labCompanyName, "labCompanyName"},
+          std::pair{&labComments, "labComments"}}) {
         *Label = new TLabel(this);
         (*Label)->SetName(QString::fromLatin1(Name));
         (*Label)->SetParent(this);

@@ -8,15 +8,15 @@
 
 using npqFormParts::NewButton;
 
-TARNEX_IMPLEMENT_CLASS(TfrmnpqParams) {
-}
+TARNEX_IMPLEMENT_CLASS(TfrmnpqParams) {}
 
 TNotifyEvent& npqParam::OnConfigParams() {
     static TNotifyEvent Handler;
     return Handler;
 }
 
-TfrmnpqParams::TfrmnpqParams(TComponent* AOwner) : TForm(AOwner), FParams(dynamic_cast<TnpqPowerParam*>(AOwner)) {
+TfrmnpqParams::TfrmnpqParams(TComponent* AOwner)
+    : TForm(AOwner), FParams(dynamic_cast<TnpqPowerParam*>(AOwner)) {
     SetName(QStringLiteral("frmnpqParams"));
     SetCaption(QStringLiteral(" Valores dos parâmetros"));
     SetPosition(poScreenCenter);

@@ -28,8 +28,7 @@ TLabel* NewLabel(TForm* Form, TWinControl* Parent, const char* Name, const QStri
 
 }  // namespace
 
-TARNEX_IMPLEMENT_CLASS(TfrmnpqSync) {
-}
+TARNEX_IMPLEMENT_CLASS(TfrmnpqSync) {}
 
 TfrmnpqSync::TfrmnpqSync(TComponent* AOwner) : TForm(AOwner), FOwner(dynamic_cast<TnpqPowerQuery*>(AOwner)) {
     SetName(QStringLiteral("frmnpqSync"));
@@ -48,8 +47,9 @@ TfrmnpqSync::TfrmnpqSync(TComponent* AOwner) : TForm(AOwner), FOwner(dynamic_cas
     panMain->SetCaption(QString());
     labMsg1 = NewLabel(this, panMain, "labMsg1",
                        QStringLiteral("Apelidos da tabela na seleção não é igual ao Modelo de Dados."), 8);
-    labMsg2 = NewLabel(this, panMain, "labMsg2",
-                       QStringLiteral("A coluna esquerda debaixo de exibições os pseudônimos incomparáveis."), 24);
+    labMsg2 =
+        NewLabel(this, panMain, "labMsg2",
+                 QStringLiteral("A coluna esquerda debaixo de exibições os pseudônimos incomparáveis."), 24);
     labMsg3 = NewLabel(this, panMain, "labMsg3",
                        QStringLiteral("Use a coluna certa para selecionar a substituição deles/delas."), 40);
 
@@ -67,8 +67,8 @@ TfrmnpqSync::TfrmnpqSync(TComponent* AOwner) : TForm(AOwner), FOwner(dynamic_cas
     grdSync->SetColWidths(3, -1);
     grdSync->OnSelectCell = MakeEvent(this, &TfrmnpqSync::grdSyncSelectCell);
     // Scrolling brings the focus back to the replacement column.
-    QObject::connect(grdSync->TableView()->verticalScrollBar(), &QScrollBar::valueChanged, grdSync->TableView(),
-                     [this] {
+    QObject::connect(grdSync->TableView()->verticalScrollBar(), &QScrollBar::valueChanged,
+                     grdSync->TableView(), [this] {
                          if (grdSync->Col() != 1) {
                              grdSync->SetCol(1);
                          }
@@ -104,7 +104,8 @@ void TfrmnpqSync::SetMsg() {
                             .arg(Query == nullptr ? QStringLiteral("Tabela") : QStringLiteral("Campo")));
 }
 
-void TfrmnpqSync::SetRow(Integer Row, const QString& Name, const QString& TableAlias, const QString& ValueAlias) {
+void TfrmnpqSync::SetRow(Integer Row, const QString& Name, const QString& TableAlias,
+                         const QString& ValueAlias) {
     if (Row >= grdSync->RowCount()) {
         grdSync->SetRowCount(Row + 1);
     }
@@ -139,7 +140,8 @@ void TfrmnpqSync::PlaceCombo(Integer /*ACol*/, Integer ARow) {
     cmbSync->SetItemIndex(cmbSync->Items()->IndexOf(grdSync->Cells(1, ARow)));
     cmbSync->OnChange = Change;
     const Integer Top = grdSync->Top() + 2 + ARow * (grdSync->DefaultRowHeight() + 1);
-    cmbSync->SetBounds(grdSync->Left() + grdSync->ColWidths(0) + 2, Top, grdSync->ColWidths(1), cmbSync->Height());
+    cmbSync->SetBounds(grdSync->Left() + grdSync->ColWidths(0) + 2, Top, grdSync->ColWidths(1),
+                       cmbSync->Height());
     cmbSync->SetVisible(true);
 }
 
@@ -153,8 +155,8 @@ void TfrmnpqSync::cmdOkClick(TObject*) {
     for (Integer Row = 0; Row < grdSync->RowCount(); ++Row) {
         if (!npqUtil::IsBlank(grdSync->Cells(0, Row)) && npqUtil::IsBlank(grdSync->Cells(1, Row))) {
             npqUtil::ShowMessageDlg(
-                QStringLiteral("Erro: O novo nome para [%1] não é válido").arg(grdSync->Cells(0, Row)), mtError,
-                TMsgDlgButtons{mbOK});
+                QStringLiteral("Erro: O novo nome para [%1] não é válido").arg(grdSync->Cells(0, Row)),
+                mtError, TMsgDlgButtons{mbOK});
             return;
         }
     }

@@ -8,11 +8,11 @@
 inline std::unique_ptr<TnpqModel> WideModel() {
     auto Model = std::make_unique<TnpqModel>();
     for (int T = 0; T < 30; ++T) {
-        TnpqTable* Table = Model->Tables(
-            Model->CreateTable(QStringLiteral("BASE"), QStringLiteral("TAB%1").arg(T), QStringLiteral("T%1").arg(T)));
+        TnpqTable* Table = Model->Tables(Model->CreateTable(
+            QStringLiteral("BASE"), QStringLiteral("TAB%1").arg(T), QStringLiteral("T%1").arg(T)));
         for (int F = 0; F < 20; ++F) {
-            TnpqField* Field = Table->Fields(Table->CreateField(QStringLiteral("CAMPO%1").arg(F),
-                                                                QStringLiteral("Campo%1").arg(F), ftString, 30));
+            TnpqField* Field = Table->Fields(Table->CreateField(
+                QStringLiteral("CAMPO%1").arg(F), QStringLiteral("Campo%1").arg(F), ftString, 30));
             Field->SetCaption(QStringLiteral("Campo %1").arg(F));
         }
     }

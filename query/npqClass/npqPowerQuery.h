@@ -14,6 +14,7 @@
 // it is off.
 #include <QChar>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -300,6 +301,9 @@ protected:
 private:
     void ResetLocale();
     TnpqModel& CursorModel() const;
+    // Check on each live selection in order, made current (the current one is kept); False at
+    // the first that answers False.
+    bool EachLiveQuery(const std::function<bool(TnpqQuery* Query)>& Check);
     TDataSet& CursorQuery() const;
     void NewParams();
     void NewOrderBy();

@@ -15,14 +15,16 @@ bool IsMemoType(TFieldType Type) {
 
 TnpqModel& TnpqPowerQuery::CursorModel() const {
     if (FDataModel == nullptr) {
-        throw EnpqError(QStringLiteral("Erro: A propriedade de DataModel de %1 não foi atribuída").arg(Name()));
+        throw EnpqError(
+            QStringLiteral("Erro: A propriedade de DataModel de %1 não foi atribuída").arg(Name()));
     }
     return *FDataModel;
 }
 
 TDataSet& TnpqPowerQuery::CursorQuery() const {
     if (FDataQuery == nullptr) {
-        throw EnpqError(QStringLiteral("Erro: A propriedade de DataQuery de %1 não foi atribuída").arg(Name()));
+        throw EnpqError(
+            QStringLiteral("Erro: A propriedade de DataQuery de %1 não foi atribuída").arg(Name()));
     }
     return *FDataQuery;
 }
@@ -95,7 +97,8 @@ Int64 TnpqPowerQuery::TabAsInt64(Integer i, Integer f) {
         case nrwQuery: {
             const TField* Field = TabField(i, f);
             if (Field->DataType() != ftLargeint) {
-                throw EnpqError(QStringLiteral("Erro: O campo %1 não é um campo inteiro grande").arg(Field->FieldName()));
+                throw EnpqError(
+                    QStringLiteral("Erro: O campo %1 não é um campo inteiro grande").arg(Field->FieldName()));
             }
             return Field->AsLargeInt();
         }

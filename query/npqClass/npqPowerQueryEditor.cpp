@@ -29,8 +29,8 @@ bool TnpqPowerQuery::PrintRecords(Integer /*iStart*/, Integer /*iFinish*/) {
     npqEditor::RaiseNoEditor(QStringLiteral("A impressão de registros"));
 }
 
-bool TnpqPowerQuery::ExportRecords(const QString& /*sFileName*/, TnpqExportType /*eFileType*/, bool /*bFieldNames*/,
-                                   bool /*bShowResult*/) {
+bool TnpqPowerQuery::ExportRecords(const QString& /*sFileName*/, TnpqExportType /*eFileType*/,
+                                   bool /*bFieldNames*/, bool /*bShowResult*/) {
     npqEditor::RaiseNoEditor(QStringLiteral("A exportação de registros"));
 }
 

@@ -18,12 +18,15 @@ constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 // The classes a definition text may create (the definition's own class or a descendant too).
 const QSet<QString>& DefinitionClasses() {
     static const QSet<QString> Names{
-        QStringLiteral("TnpqFilterItem"),     QStringLiteral("TnpqFilterValue"),     QStringLiteral("TnpqPowerFilter"),
-        QStringLiteral("TnpqJoin"),           QStringLiteral("TnpqJoinField"),       QStringLiteral("TnpqDataModelField"),
-        QStringLiteral("TnpqDataModelTable"), QStringLiteral("TnpqModel"),           QStringLiteral("TnpqQuery"),
-        QStringLiteral("TnpqQueryTable"),     QStringLiteral("TnpqQueryValue"),      QStringLiteral("TnpqPowerQuery"),
-        QStringLiteral("TnpqParamItem"),      QStringLiteral("TnpqPowerParam"),      QStringLiteral("TnpqOrderByField"),
-        QStringLiteral("TnpqOrderBySeq"),     QStringLiteral("TnpqPowerOrderBy")};
+        QStringLiteral("TnpqFilterItem"),     QStringLiteral("TnpqFilterValue"),
+        QStringLiteral("TnpqPowerFilter"),    QStringLiteral("TnpqJoin"),
+        QStringLiteral("TnpqJoinField"),      QStringLiteral("TnpqDataModelField"),
+        QStringLiteral("TnpqDataModelTable"), QStringLiteral("TnpqModel"),
+        QStringLiteral("TnpqQuery"),          QStringLiteral("TnpqQueryTable"),
+        QStringLiteral("TnpqQueryValue"),     QStringLiteral("TnpqPowerQuery"),
+        QStringLiteral("TnpqParamItem"),      QStringLiteral("TnpqPowerParam"),
+        QStringLiteral("TnpqOrderByField"),   QStringLiteral("TnpqOrderBySeq"),
+        QStringLiteral("TnpqPowerOrderBy")};
     return Names;
 }
 
@@ -42,7 +45,8 @@ QByteArray ReadAll(TStream& Stream) {
 
 // The component text's lines (ASCII, or UTF-8 after a byte-order mark).
 QStringList TextLines(const QByteArray& Text) {
-    const QString Decoded = Text.startsWith(Utf8Bom) ? QString::fromUtf8(Text.mid(3)) : QString::fromLatin1(Text);
+    const QString Decoded =
+        Text.startsWith(Utf8Bom) ? QString::fromUtf8(Text.mid(3)) : QString::fromLatin1(Text);
     QStringList Lines = Decoded.split(QStringLiteral("\r\n"));
     if (!Lines.isEmpty() && Lines.last().isEmpty()) {
         Lines.removeLast();
@@ -67,7 +71,8 @@ QByteArray LinesText(const TStrings& Lines) {
 // The dotted property path of a "Path = value" line; empty for other lines (object, end, list
 // items, string pieces).
 QString PropertyPath(const QString& Line, qsizetype* ValueStart = nullptr) {
-    static const QRegularExpression Property(QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_]*(?:\.[A-Za-z_][A-Za-z0-9_]*)*) = )"));
+    static const QRegularExpression Property(
+        QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_]*(?:\.[A-Za-z_][A-Za-z0-9_]*)*) = )"));
     const QRegularExpressionMatch Match = Property.match(Line);
     if (!Match.hasMatch()) {
         return {};
@@ -86,15 +91,17 @@ bool DroppedPath(const QString& Path) {
         Last == QLatin1String("Preview") || Last == QLatin1String("DisplayParams")) {
         return true;
     }
-    return Last == QLatin1String("Charset") && Parts.size() >= 2 && Parts[Parts.size() - 2].endsWith(QLatin1String("Font"));
+    return Last == QLatin1String("Charset") && Parts.size() >= 2 &&
+           Parts[Parts.size() - 2].endsWith(QLatin1String("Font"));
 }
 
 bool IsFloatPath(const QString& Path) {
-    static const QSet<QString> Paths{QStringLiteral("Page.MarginBottom"),  QStringLiteral("Page.MarginLeft"),
-                                     QStringLiteral("Page.MarginRight"),   QStringLiteral("Page.MarginTop"),
-                                     QStringLiteral("Page.PageHeight"),    QStringLiteral("Page.PageWidth"),
-                                     QStringLiteral("Labels.GutterAcross"), QStringLiteral("Labels.GutterDown"),
-                                     QStringLiteral("Labels.LabelHeight"), QStringLiteral("Labels.LabelWidth")};
+    static const QSet<QString> Paths{
+        QStringLiteral("Page.MarginBottom"),   QStringLiteral("Page.MarginLeft"),
+        QStringLiteral("Page.MarginRight"),    QStringLiteral("Page.MarginTop"),
+        QStringLiteral("Page.PageHeight"),     QStringLiteral("Page.PageWidth"),
+        QStringLiteral("Labels.GutterAcross"), QStringLiteral("Labels.GutterDown"),
+        QStringLiteral("Labels.LabelHeight"),  QStringLiteral("Labels.LabelWidth")};
     return Paths.contains(Path);
 }
 
@@ -145,8 +152,7 @@ void npqUtil::FilterDefinitionText(TStrings& Lines) {
 }
 
 bool TnpqPowerQuery::DefinitionClassAllowed(TClass Class) const {
-    return DefinitionClasses().contains(Class->ClassName()) ||
-           Class->InheritsFrom(ClassType());
+    return DefinitionClasses().contains(Class->ClassName()) || Class->InheritsFrom(ClassType());
 }
 
 bool TnpqPowerQuery::SaveFileItems() {

@@ -130,7 +130,8 @@ void TnpqPowerQuery::CompileParamsSave(bool AIgnoreOrderBy) {
         if (!AIgnoreOrderBy && Query->IsSelect()) {
             TnpqPowerOrderBy* OrderBy = Query->OrderBy();
             TnpqParamItem* Param = OrderBy->Param();
-            if (TnpqParamItem* Entry = Param != nullptr ? FindParam(*FParams, Param->Alias(), false) : nullptr) {
+            if (TnpqParamItem* Entry =
+                    Param != nullptr ? FindParam(*FParams, Param->Alias(), false) : nullptr) {
                 Entry->SetParType(npqptOrderBy);
                 Param->Assign(Entry);
                 OrderBy->SetSelected(IntegerOr(Entry->Value(), 0));

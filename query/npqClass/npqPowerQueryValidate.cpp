@@ -65,8 +65,8 @@ bool ShowSync(npqEditor::TSyncRequest& Request) {
     return npqEditor::Hooks().Sync(Request);
 }
 
-const QString AggregatesNote = QStringLiteral(
-    " \r\n\r\nColunas agregadas incluem Soma, Mínimo, Máximo, Contar e Média.");
+const QString AggregatesNote =
+    QStringLiteral(" \r\n\r\nColunas agregadas incluem Soma, Mínimo, Máximo, Contar e Média.");
 
 }  // namespace
 
@@ -82,13 +82,29 @@ bool npqUtil::IsAggregateExpression(const QString& LowerCaseExpression) {
     return false;
 }
 
+bool TnpqPowerQuery::EachLiveQuery(const std::function<bool(TnpqQuery* Query)>& Check) {
+    TKeepQueryIndex Keep(*this);
+    for (Integer Index = 0; Index < QueryCount(); ++Index) {
+        TnpqQuery* Query = FQueries[static_cast<std::size_t>(Index)];
+        if (Query->IsDeleted) {
+            continue;
+        }
+        FQueryIndex = Index;
+        if (!Check(Query)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TnpqPowerQuery::ValidateComponents() {
     if (FDataModel == nullptr) {
         ErrorDialog(QStringLiteral("Erro: A propriedade de DataModel de %1 não foi atribuída").arg(Name()));
         return false;
     }
     if (FDataModel->DatabaseType() == npqUnknown) {
-        ErrorDialog(QStringLiteral("Erro: A propriedade de DatabaseType de %1 não foi atribuída").arg(FDataModel->Name()));
+        ErrorDialog(QStringLiteral("Erro: A propriedade de DatabaseType de %1 não foi atribuída")
+                        .arg(FDataModel->Name()));
         return false;
     }
     if (FDataQuery == nullptr) {
@@ -97,28 +113,23 @@ bool TnpqPowerQuery::ValidateComponents() {
     }
     if (!npqUtil::HasDataSetDatabaseName(FDataQuery)) {
         ErrorDialog(QStringLiteral("Erro: A propriedade Nome do banco de dados de %1 não foi atribuída")
-                      .arg(FDataQuery->Name()));
+                        .arg(FDataQuery->Name()));
         return false;
     }
     return true;
 }
 
 bool TnpqPowerQuery::ValidateQueries() {
-    TKeepQueryIndex Keep(*this);
     TStringList List;
-    for (Integer Index = 0; Index < QueryCount(); ++Index) {
-        TnpqQuery* Query = FQueries[static_cast<std::size_t>(Index)];
-        if (Query->IsDeleted) {
-            continue;
-        }
-        FQueryIndex = Index;
+    return EachLiveQuery([&](TnpqQuery* Query) {
         Query->ListValues(&List, true, false);
         if (List.Count() == 0) {
             if (FShowErrorEmptyQuery) {
-                ErrorDialog(QStringLiteral("Erro: A seleção [%1] tem que mostrar uma ou mais colunas").arg(Query->QueryName()));
+                ErrorDialog(QStringLiteral("Erro: A seleção [%1] tem que mostrar uma ou mais colunas")
+                                .arg(Query->QueryName()));
                 return false;
             }
-            continue;
+            return true;
         }
         bool Group = false;
         bool Aggregate = false;
@@ -135,23 +146,27 @@ bool TnpqPowerQuery::ValidateQueries() {
             HiddenGroup = HiddenGroup || Show == npqHideGroup;
         }
         if (Group && !Aggregate) {
-            ErrorDialog(QStringLiteral("Erro: A propriedade Mostrar de [Grupo] deve ser usado com uma coluna agregada.") +
-                      AggregatesNote);
+            ErrorDialog(
+                QStringLiteral(
+                    "Erro: A propriedade Mostrar de [Grupo] deve ser usado com uma coluna agregada.") +
+                AggregatesNote);
             return false;
         }
         const bool GroupBySelect = FDataModel != nullptr && FDataModel->GroupBySelect;
         if ((Group || Aggregate) && GroupBySelect && (HiddenGroup || PlainTableColumn)) {
-            ErrorDialog(QStringLiteral("Erro: A propriedade Mostar deve ser fixada [Grupo] ou [Oculta] para todas as "
-                                     "colunas não agregadas.") +
-                      AggregatesNote);
+            ErrorDialog(
+                QStringLiteral("Erro: A propriedade Mostar deve ser fixada [Grupo] ou [Oculta] para todas as "
+                               "colunas não agregadas.") +
+                AggregatesNote);
             return false;
         }
         Query->ListTables(&List, false, false);
         if (List.Count() == 1) {
-            continue;
+            return true;
         }
         if (List.Count() == 0) {
-            ErrorDialog(QStringLiteral("Erro: A seleção [%1] tem que incluir uma ou mais tabelas").arg(Query->QueryName()));
+            ErrorDialog(QStringLiteral("Erro: A seleção [%1] tem que incluir uma ou mais tabelas")
+                            .arg(Query->QueryName()));
             return false;
         }
         for (Integer T = 0; T < List.Count(); ++T) {
@@ -160,32 +175,28 @@ bool TnpqPowerQuery::ValidateQueries() {
             for (Integer J = 0; J < Query->JoinCount() && !Joined; ++J) {
                 const TnpqJoin* Join = Query->Joins(J);
                 Joined = Join != nullptr && !Join->IsDeleted &&
-                         (npqNames::Same(Join->LeftTableAlias(), Alias) || npqNames::Same(Join->RightTableAlias(), Alias));
+                         (npqNames::Same(Join->LeftTableAlias(), Alias) ||
+                          npqNames::Same(Join->RightTableAlias(), Alias));
             }
             if (!Joined) {
                 ErrorDialog(QStringLiteral("Erro: Não existe junção para a tabela [%1]").arg(Alias));
                 return false;
             }
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TnpqPowerQuery::ValidateTables() {
-    TKeepQueryIndex Keep(*this);
     TnpqModel& Model = CursorModel();
-    for (Integer Index = 0; Index < QueryCount(); ++Index) {
-        TnpqQuery* Query = FQueries[static_cast<std::size_t>(Index)];
-        if (Query->IsDeleted) {
-            continue;
-        }
-        FQueryIndex = Index;
+    return EachLiveQuery([&](TnpqQuery* Query) {
         npqEditor::TSyncRequest Request;
         Request.Owner = this;
         QStringList Missing;
         for (Integer T = 0; T < Query->TableCount(); ++T) {
             const TnpqTable* Table = Query->Tables(T);
-            if (Table == nullptr || Table->IsDeleted || Missing.contains(Table->TableName(), Qt::CaseInsensitive)) {
+            if (Table == nullptr || Table->IsDeleted ||
+                Missing.contains(Table->TableName(), Qt::CaseInsensitive)) {
                 continue;
             }
             Integer Found = -1;
@@ -199,7 +210,7 @@ bool TnpqPowerQuery::ValidateTables() {
             }
         }
         if (Request.Rows.empty()) {
-            continue;
+            return true;
         }
         TStringList Aliases;
         Model.ListTables(&Aliases, false, false);
@@ -216,19 +227,13 @@ bool TnpqPowerQuery::ValidateTables() {
                 }
             }
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TnpqPowerQuery::ValidateFields() {
-    TKeepQueryIndex Keep(*this);
     TnpqModel& Model = CursorModel();
-    for (Integer Index = 0; Index < QueryCount(); ++Index) {
-        TnpqQuery* Query = FQueries[static_cast<std::size_t>(Index)];
-        if (Query->IsDeleted) {
-            continue;
-        }
-        FQueryIndex = Index;
+    return EachLiveQuery([&](TnpqQuery* Query) {
         npqEditor::TSyncRequest Request;
         Request.Owner = this;
         Request.Query = Query;
@@ -256,12 +261,14 @@ bool TnpqPowerQuery::ValidateFields() {
                 Field = ModelTable->GetFieldAliasIndex(Value->Expression());
             }
             if (Field < 0) {
-                Request.Rows.push_back(
-                    {Value->TableAlias() + u'.' + Value->Expression(), Value->TableAlias(), Value->ValueAlias(), {}});
+                Request.Rows.push_back({Value->TableAlias() + u'.' + Value->Expression(),
+                                        Value->TableAlias(),
+                                        Value->ValueAlias(),
+                                        {}});
             }
         }
         if (Request.Rows.empty()) {
-            continue;
+            return true;
         }
         if (!ShowSync(Request)) {
             return false;
@@ -276,6 +283,6 @@ bool TnpqPowerQuery::ValidateFields() {
                 Query->Values(At)->SetExpression(Row.Replacement);
             }
         }
-    }
-    return true;
+        return true;
+    });
 }

@@ -35,8 +35,10 @@ struct TCompiled {
     TCompiled() {
         Condition(C.Q, "UF", "[pUF]=SP|");
         TnpqPowerOrderBy* O = C.Q->OrderBy();
-        O->Seqs(O->AddSeq(QStringLiteral("Nome"), false))->AddField(QStringLiteral("Nome"), npqSortFldAscending, false);
-        O->Seqs(O->AddSeq(QStringLiteral("UF"), false))->AddField(QStringLiteral("UF"), npqSortFldAscending, false);
+        O->Seqs(O->AddSeq(QStringLiteral("Nome"), false))
+            ->AddField(QStringLiteral("Nome"), npqSortFldAscending, false);
+        O->Seqs(O->AddSeq(QStringLiteral("UF"), false))
+            ->AddField(QStringLiteral("UF"), npqSortFldAscending, false);
         Q2 = C.Def.Queries(C.Def.AddQuery(QStringLiteral("Q2")));
         Q2->AddTable(QStringLiteral("PED"), QStringLiteral("Ped"));
         Condition(Q2, "Numero", "[pNum]|");

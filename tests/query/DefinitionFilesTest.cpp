@@ -88,9 +88,9 @@ TEST(DefinitionSave, FileNamesTakeTheExtensionOfTheirKind) {
     EXPECT_TRUE(Dialogs.Texts.isEmpty());
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).size(), 3);
     // What was written is what FileItems holds, CR LF after each line.
-    EXPECT_EQ(FileBytes(Base + QStringLiteral(".nrw")), (C.Def.FileItems.ToStringList().join(QStringLiteral("\r\n")) +
-                                                         QStringLiteral("\r\n"))
-                                                            .toLatin1());
+    EXPECT_EQ(
+        FileBytes(Base + QStringLiteral(".nrw")),
+        (C.Def.FileItems.ToStringList().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
 }
 
 TEST(DefinitionSave, RootLineLinksAndPageMeasures) {
@@ -141,28 +141,30 @@ TEST(DefinitionSave, RootLineLinksAndPageMeasures) {
 
 TEST(DefinitionSave, FilterDropsOnlyThePropertiesOfTheLinks) {
     TStringList Lines;
-    for (const char* L : {"object Rel1: TnpqPowerQuery", "  DataModel = Modelo", "  DataQuery = Q",
-                          "  DisplayParams = False", "  Page.TitleFont.Charset = DEFAULT_CHARSET",
-                          "  Page.TitleFont.Name = 'Arial'", "  Page.MarginLeft = 1", "  Page.MarginRight = -2",
-                          "  Page.MarginBottom = 1E-18", "  Page.PageWidth = 9.5", "  Labels.LabelWidth = 3",
-                          "  Caption = 'DataModel = x; Preview = y'", "  NotPage.MarginTop = 1",
-                          "  object TnpqQuery", "    Page.MarginTop = 1", "    Preview = True", "  end", "end"}) {
+    for (const char* L :
+         {"object Rel1: TnpqPowerQuery", "  DataModel = Modelo", "  DataQuery = Q", "  DisplayParams = False",
+          "  Page.TitleFont.Charset = DEFAULT_CHARSET", "  Page.TitleFont.Name = 'Arial'",
+          "  Page.MarginLeft = 1", "  Page.MarginRight = -2", "  Page.MarginBottom = 1E-18",
+          "  Page.PageWidth = 9.5", "  Labels.LabelWidth = 3", "  Caption = 'DataModel = x; Preview = y'",
+          "  NotPage.MarginTop = 1", "  object TnpqQuery", "    Page.MarginTop = 1", "    Preview = True",
+          "  end", "end"}) {
         Lines.Add(QString::fromLatin1(L));
     }
     npqUtil::FilterDefinitionText(Lines);
-    EXPECT_EQ(S(Lines.ToStringList().join(u'\n')), "object Rel1: TnpqPowerQuery\n"
-                                                     "  Page.TitleFont.Name = 'Arial'\n"
-                                                     "  Page.MarginLeft = 1.0\n"
-                                                     "  Page.MarginRight = -2.0\n"
-                                                     "  Page.MarginBottom = 1E-18\n"
-                                                     "  Page.PageWidth = 9.5\n"
-                                                     "  Labels.LabelWidth = 3.0\n"
-                                                     "  Caption = 'DataModel = x; Preview = y'\n"
-                                                     "  NotPage.MarginTop = 1\n"
-                                                     "  object TnpqQuery\n"
-                                                     "    Page.MarginTop = 1\n"
-                                                     "  end\n"
-                                                     "end");
+    EXPECT_EQ(S(Lines.ToStringList().join(u'\n')),
+              "object Rel1: TnpqPowerQuery\n"
+              "  Page.TitleFont.Name = 'Arial'\n"
+              "  Page.MarginLeft = 1.0\n"
+              "  Page.MarginRight = -2.0\n"
+              "  Page.MarginBottom = 1E-18\n"
+              "  Page.PageWidth = 9.5\n"
+              "  Labels.LabelWidth = 3.0\n"
+              "  Caption = 'DataModel = x; Preview = y'\n"
+              "  NotPage.MarginTop = 1\n"
+              "  object TnpqQuery\n"
+              "    Page.MarginTop = 1\n"
+              "  end\n"
+              "end");
 }
 
 TEST(DefinitionLoad, SaveLoadSaveGivesTheSameText) {
@@ -184,8 +186,7 @@ TEST(DefinitionLoad, SaveLoadSaveGivesTheSameText) {
     EXPECT_EQ(S(Back.Def.ReportName), "Vendas");
     EXPECT_EQ(S(Back.Def.Queries(2)->QueryName()), "Q3");
     EXPECT_EQ(Back.Def.Queries(0)->Filter()->ValueCount(), 2);
-    EXPECT_EQ(S(Back.Def.Params()->Param(QStringLiteral("pData"))->Expressoes()
-                    ->ExpressaoVisible()),
+    EXPECT_EQ(S(Back.Def.Params()->Param(QStringLiteral("pData"))->Expressoes()->ExpressaoVisible()),
               "pTipo.Value = 'A'");
     const QString Again = Dir.filePath(QStringLiteral("Again.npq"));
     ASSERT_TRUE(Back.Def.SaveToFile(Again));
@@ -283,7 +284,9 @@ TEST(DefinitionLoad, MutatedTextsLoadWholeOrNotAtAll) {
                     Text.remove(At, static_cast<qsizetype>(Random() % 40));
                     break;
                 default:
-                    Text.insert(At, Good.mid(static_cast<qsizetype>(Random() % static_cast<unsigned>(Good.size())), 30));
+                    Text.insert(
+                        At,
+                        Good.mid(static_cast<qsizetype>(Random() % static_cast<unsigned>(Good.size())), 30));
                     break;
             }
         }
@@ -308,10 +311,11 @@ TEST(DefinitionLoad, MutatedTextsLoadWholeOrNotAtAll) {
 }
 
 TEST(DefinitionLoad, OnlyTheQueryModelsClassesAreCreated) {
-    for (const char* Name : {"TnpqFilterItem", "TnpqFilterValue", "TnpqPowerFilter", "TnpqJoin", "TnpqJoinField",
-                             "TnpqDataModelField", "TnpqDataModelTable", "TnpqModel", "TnpqQuery", "TnpqQueryTable",
-                             "TnpqQueryValue", "TnpqPowerQuery", "TnpqParamItem", "TnpqPowerParam",
-                             "TnpqOrderByField", "TnpqOrderBySeq", "TnpqPowerOrderBy"}) {
+    for (const char* Name :
+         {"TnpqFilterItem", "TnpqFilterValue", "TnpqPowerFilter", "TnpqJoin", "TnpqJoinField",
+          "TnpqDataModelField", "TnpqDataModelTable", "TnpqModel", "TnpqQuery", "TnpqQueryTable",
+          "TnpqQueryValue", "TnpqPowerQuery", "TnpqParamItem", "TnpqPowerParam", "TnpqOrderByField",
+          "TnpqOrderBySeq", "TnpqPowerOrderBy"}) {
         EXPECT_NE(rtl::GetClass(QString::fromLatin1(Name)), nullptr) << Name;
     }
     // A registered component class outside the query model is refused before it is made.

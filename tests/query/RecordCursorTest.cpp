@@ -26,11 +26,11 @@ struct TRunDefinition {
         QFile::remove(File);
         Con->Params()->SetText(QStringLiteral("DriverID=SQLite\nDatabase=") + File);
         Con->Open();
-        for (const char* Sql : {"create table CLI (CODIGO integer, NOME varchar(30), GRANDE bigint)",
-                                "insert into CLI values (1, 'Ana', 5000000000)",
-                                "insert into CLI values (2, 'Bia', 7)", "insert into CLI values (3, 'Caio', 8)",
-                                "create table PED (NUMERO integer, OBS text)",
-                                "insert into PED values (10, 'primeiro')", "insert into PED values (11, 'segundo')"}) {
+        for (const char* Sql :
+             {"create table CLI (CODIGO integer, NOME varchar(30), GRANDE bigint)",
+              "insert into CLI values (1, 'Ana', 5000000000)", "insert into CLI values (2, 'Bia', 7)",
+              "insert into CLI values (3, 'Caio', 8)", "create table PED (NUMERO integer, OBS text)",
+              "insert into PED values (10, 'primeiro')", "insert into PED values (11, 'segundo')"}) {
             Con->ExecSQL(QString::fromLatin1(Sql));
         }
         Main->SetName(QStringLiteral("Main"));
@@ -85,7 +85,7 @@ TEST(RecordCursor, FieldNamesResolveToSelectionAndField) {
         const char* Name;
         SmallInt Tab;
         SmallInt Fld;
-    } Cases[] = {{"q2.NUMERO", 1, 0}, {"NOME", 0, 1}, {"nome", 0, 1}, {"Step_1.GRANDE", 0, 2},
+    } Cases[] = {{"q2.NUMERO", 1, 0}, {"NOME", 0, 1},     {"nome", 0, 1}, {"Step_1.GRANDE", 0, 2},
                  {"Zz.NOME", -1, -1}, {"Q2.NADA", 1, -1}, {"NADA", 0, -1}};
     for (const auto& K : Cases) {
         SmallInt Tab = 9;
@@ -105,7 +105,8 @@ TEST(RecordCursor, FieldNamesResolveToSelectionAndField) {
     EXPECT_TRUE(Def.fHasMemoField);
 
     Def.ShowError = true;
-    EXPECT_EQ(ErrorOf([&] { Def.TabFieldIndex(QStringLiteral("Zz.NOME"), Tab, Fld); }), "Erro: Seleção [Zz] não existe");
+    EXPECT_EQ(ErrorOf([&] { Def.TabFieldIndex(QStringLiteral("Zz.NOME"), Tab, Fld); }),
+              "Erro: Seleção [Zz] não existe");
 }
 
 TEST(RecordCursor, OnlyDllModeAnswersNothingButFieldsStillRead) {
@@ -143,7 +144,9 @@ public:
     QStringList Calls;
     Integer GetTableCount() const override { return 7; }
     Integer TabFieldCount(Integer T) override { return Note("FieldCount", T, 0, 4); }
-    QString TabAsString(Integer T, Integer F) override { return QString::number(Note("AsString", T, F, T * 10 + F)); }
+    QString TabAsString(Integer T, Integer F) override {
+        return QString::number(Note("AsString", T, F, T * 10 + F));
+    }
     Integer TabAsInteger(Integer T, Integer F) override { return Note("AsInteger", T, F, 42); }
     TFieldType TabDataType(Integer T, Integer F) override {
         Note("DataType", T, F, 0);
@@ -166,8 +169,7 @@ private:
     }
 };
 
-TARNEX_IMPLEMENT_CLASS(TCursorModel) {
-}
+TARNEX_IMPLEMENT_CLASS(TCursorModel) {}
 
 TEST(RecordCursor, CursorModeAsksTheDataModel) {
     TCursorModel Model;

@@ -50,22 +50,31 @@ TEST(ValidateComponents, ChecksTheLinksInOrder) {
     EXPECT_FALSE(Def.ValidateComponents());
     Data.SetDatabaseName(QStringLiteral("BASE"));
     EXPECT_TRUE(Def.ValidateComponents());
-    EXPECT_EQ(S(Dialogs.Texts.join(u'\n')), "Erro: A propriedade de DataModel de Rel1 não foi atribuída\n"
-                                             "Erro: A propriedade de DatabaseType de Modelo não foi atribuída\n"
-                                             "Erro: A propriedade de DataQuery de Rel1 não foi atribuída\n"
-                                             "Erro: A propriedade Nome do banco de dados de Q não foi atribuída");
+    EXPECT_EQ(S(Dialogs.Texts.join(u'\n')),
+              "Erro: A propriedade de DataModel de Rel1 não foi atribuída\n"
+              "Erro: A propriedade de DatabaseType de Modelo não foi atribuída\n"
+              "Erro: A propriedade de DataQuery de Rel1 não foi atribuída\n"
+              "Erro: A propriedade Nome do banco de dados de Q não foi atribuída");
 }
 
 TEST(ValidateQueries, AggregateExpressions) {
     const struct {
         const char* Expression;
         bool Aggregate;
-    } Cases[] = {{"max(x)", true},          {"maxval(x)", false},    {"count2", false},
-                 {"x_sum", true},           {"sum(x) in (select y)", false}, {"1+avg(a)", true},
-                 {"min", true},             {"selection + min(x)", true},    {"summax(x) + max(y)", false},
-                 {"sum2 + sum(x)", false},  {"coalesce(x, 0)", false}};
+    } Cases[] = {{"max(x)", true},
+                 {"maxval(x)", false},
+                 {"count2", false},
+                 {"x_sum", true},
+                 {"sum(x) in (select y)", false},
+                 {"1+avg(a)", true},
+                 {"min", true},
+                 {"selection + min(x)", true},
+                 {"summax(x) + max(y)", false},
+                 {"sum2 + sum(x)", false},
+                 {"coalesce(x, 0)", false}};
     for (const auto& K : Cases) {
-        EXPECT_EQ(npqUtil::IsAggregateExpression(QString::fromLatin1(K.Expression)), K.Aggregate) << K.Expression;
+        EXPECT_EQ(npqUtil::IsAggregateExpression(QString::fromLatin1(K.Expression)), K.Aggregate)
+            << K.Expression;
     }
 }
 
@@ -168,7 +177,8 @@ TEST(ValidateQueries, NeedTheEditorForMissingNamesAndAModel) {
     EXPECT_EQ(ErrorOf([&] { C.Def.ValidateTables(); }),
               "Erro: A sincronização de modelos de dados precisa do editor de consultas");
     TnpqPowerQuery Alone;
-    EXPECT_EQ(ErrorOf([&] { Alone.ValidateFields(); }), "Erro: A propriedade de DataModel de  não foi atribuída");
+    EXPECT_EQ(ErrorOf([&] { Alone.ValidateFields(); }),
+              "Erro: A propriedade de DataModel de  não foi atribuída");
     EXPECT_EQ(ErrorOf([&] { C.Model->ShowAbout(); }), "Erro: A janela Sobre precisa do editor de consultas");
     EXPECT_EQ(ErrorOf([&] { C.Def.OrderByConfig(&C.Def); }),
               "Erro: A configuração de ordenação precisa do editor de consultas");

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QUrl>
-
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QTableView>
+#include <QUrl>
 
 #include "core/nUtil/Produto.h"
 #include "core/nUtilHelp.h"
@@ -68,9 +67,10 @@ TEST_F(QueryEditorDialogs, ParameterWindowConfirmsCancelsAndKeepsItsPlace) {
     {
         std::unique_ptr<TfrmnpqParams> Form(rtl::CreateForm<TfrmnpqParams>(&Params));
         EXPECT_EQ(S(Form->Caption()), " Valores dos parâmetros");
-        EXPECT_EQ(S(Form->cmdOk->Caption() + u'|' + Form->cmdCancel->Caption() + u'|' + Form->cmdHelp->Caption() +
-                    u'|' + Form->cmdConfig->Caption() + u'|' + Form->Label1->Caption()),
-                  "&OK|&Cancelar|&Ajuda|&Config|Digite ou aceite os valores seguintes:");
+        EXPECT_EQ(
+            S(Form->cmdOk->Caption() + u'|' + Form->cmdCancel->Caption() + u'|' + Form->cmdHelp->Caption() +
+              u'|' + Form->cmdConfig->Caption() + u'|' + Form->Label1->Caption()),
+            "&OK|&Cancelar|&Ajuda|&Config|Digite ou aceite os valores seguintes:");
         Script.ExpectModal(QStringLiteral("frmnpqParams")).Do([](TModalWindow& W) {
             TLiveWindow Live(W);
             Live.Click(QStringLiteral("cmdHelp"));
@@ -82,7 +82,9 @@ TEST_F(QueryEditorDialogs, ParameterWindowConfirmsCancelsAndKeepsItsPlace) {
         Form->ShowModal();
         EXPECT_TRUE(Form->IsOK);
         // The close box leaves the flag as it was.
-        Script.ExpectModal(QStringLiteral("frmnpqParams")).Do([](TModalWindow& W) { TLiveWindow(W).Close(); });
+        Script.ExpectModal(QStringLiteral("frmnpqParams")).Do([](TModalWindow& W) {
+            TLiveWindow(W).Close();
+        });
         Form->ShowModal();
         EXPECT_TRUE(Form->IsOK);
         Script.ExpectModal(QStringLiteral("frmnpqParams")).Do([](TModalWindow& W) {
@@ -192,7 +194,8 @@ TEST_F(QueryEditorDialogs, AboutBoxShowsTheModelsTexts) {
     Script.ExpectModal(QStringLiteral("frmnpqAbout")).Do([](TModalWindow& W) {
         auto& About = FormOf<TfrmnpqAbout>(W);
         EXPECT_EQ(S(About.Caption()), " About Lorvik");
-        EXPECT_EQ(S(About.labVersion->Caption() + u'|' + About.labCompanyName->Caption()), "Versão 2.1|Empresa");
+        EXPECT_EQ(S(About.labVersion->Caption() + u'|' + About.labCompanyName->Caption()),
+                  "Versão 2.1|Empresa");
         EXPECT_EQ(S(About.cmdHelp->Caption()), "&Help");
         TLiveWindow Live(W);
         Live.Click(QStringLiteral("cmdHelp"));
@@ -252,13 +255,15 @@ TEST_F(QueryEditorDialogs, ValidateFieldsSetsTheMappedExpressions) {
     C.Q->AddValue(QStringLiteral("Cli"), QStringLiteral("UF"), QString());
     // A column of a table the model lacks is passed over.
     C.Q->AddTable(QStringLiteral("SUMIU"), QStringLiteral("S"));
-    TnpqQueryValue* Lost = C.Q->Values(C.Q->AddValue(QStringLiteral("Cli"), QStringLiteral("Codigo"), QString()));
+    TnpqQueryValue* Lost =
+        C.Q->Values(C.Q->AddValue(QStringLiteral("Cli"), QStringLiteral("Codigo"), QString()));
     Lost->SetTableAlias(QStringLiteral("S"));
 
     Script.ExpectModal(QStringLiteral("frmnpqSync")).Do([&](TModalWindow& W) {
         auto& Sync = FormOf<TfrmnpqSync>(W);
         EXPECT_EQ(Sync.Query, C.Q);
-        EXPECT_EQ(S(Sync.grdSync->Cells(0, 0) + u'|' + Sync.grdSync->Cells(2, 0) + u'|' + Sync.grdSync->Cells(3, 0)),
+        EXPECT_EQ(S(Sync.grdSync->Cells(0, 0) + u'|' + Sync.grdSync->Cells(2, 0) + u'|' +
+                    Sync.grdSync->Cells(3, 0)),
                   "Cli.NOMEX|Cli|Nome");
         EXPECT_EQ(S(Sync.grdSync->Cells(0, 1)), "");
         TLiveWindow(W).Click(QStringLiteral("cmdCancel"));
