@@ -12,15 +12,19 @@
 // Items and sections are components without an owner: the report's lists hold and free them,
 // and one freed while listed leaves its list. Layout lengths are pixels at the screen's
 // resolution (docs/report-model.md).
+#include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "platform/classes/Component.h"
 #include "platform/classes/Events.h"
 #include "platform/classes/StringList.h"
+#include "core/nUtil/Ganchos.h"
 #include "platform/classes/TypeInfo.h"
+#include "platform/db/DB.h"
 #include "platform/rtl/Types.h"
 #include "platform/widgets/Graphics.h"
 #include "query/npqClass/npqPowerQuery.h"
@@ -47,6 +51,66 @@ TARNEX_ENUM(TnpqSectionMode, npqHeader, npqFooter)
 TARNEX_ENUM(TnrwLayoutGrid, nrwGridNone, nrwGridCustom)
 
 using TnrwSectionEvent = TEvent<void(TObject* Sender, Integer Section)>;
+
+// ---- Caption expressions (nrwClassTokens.cpp) ---------------------------------------------------
+
+// Kinds of compiled tokens, in their ordinal order.
+TARNEX_ENUM(TnrwParseToken, nrwtkNone, nrwtkText, nrwtkField, nrwtkParam, nrwtkVar, nrwtkVarExe, nrwtkIsData,
+            nrwtkIsDataEnd, nrwtkDate, nrwtkTime, nrwtkPageNo, nrwtkPageCount, nrwtkSum, nrwtkCount, nrwtkMin,
+            nrwtkMax, nrwtkAvg, nrwtkPercent, nrwtkError)
+
+// One compiled token. Line, start and length are 32-bit, so long texts never wrap.
+struct TnrwTokenRecord {
+    TnrwParseToken Kind = nrwtkNone;
+    Integer Line = 0;    // source line, 0-based
+    Integer Start = 0;   // first character in that line, 1-based
+    Integer Length = 0;  // characters of the token's text
+    SmallInt Table = -1;  // table of a data field, -1 otherwise
+    // Field index (fields and totals), parameter index, variable index or error code; else 0.
+    Integer Field = 0;
+    bool LineEnd = false;  // the token ends its line
+    bool InArgs = false;   // an argument of the variable before it
+};
+// A token list is reused between compilations: only its first TokenCount records are valid.
+using TnrwTokenList = std::vector<TnrwTokenRecord>;
+
+// A keyword after "@": compared case-insensitively over Length characters.
+struct TnrwTokenKeyword {
+    QLatin1String Name;
+    Byte Length;
+    bool HasArgs;  // a parenthesised bracketed field follows
+    TnrwParseToken Token;
+};
+
+// ---- Totals (nrwClassTotals.cpp) ----------------------------------------------------------------
+
+// One level of a field's totals. Integer kinds sum in 64 bits; float kinds keep doubles; dates
+// keep Min and Max as date-time doubles; texts keep Windows-1252 bytes, at most 15.
+struct TnrwTotalValue {
+    bool HasMin = false;
+    bool HasMax = false;
+    Int64 Count = 0;
+    Int64 SumInt = 0;
+    Int64 MinInt = 0;
+    Int64 MaxInt = 0;
+    double Sum = 0;
+    double Min = 0;
+    double Max = 0;
+    QByteArray MinText;
+    QByteArray MaxText;
+};
+
+// The totals of one data field: what the captions ask of it, its type when set up, and its 17
+// levels (element 0 = level 1) while some caption needs them.
+struct TnrwTotalField {
+    static constexpr Integer LevelCount = 17;
+    bool NeedSum = false;
+    bool NeedMin = false;
+    bool NeedMax = false;
+    bool NeedCount = false;
+    TFieldType DataType = ftUnknown;
+    std::unique_ptr<std::array<TnrwTotalValue, LevelCount>> Values;
+};
 
 // ---- Items --------------------------------------------------------------------------------------
 
@@ -119,6 +183,9 @@ public:
     bool IsFontStored() const;
     // First output line still due after an overflow; -1 when none.
     Integer MemoStart = -1;
+    // The compiled caption (the memo's lines for a memo); not copied by Assign.
+    TnrwTokenList Tokens;
+    Integer TokenCount = 0;
 
     // From a label or memo: the item's fields, Alignment, Caption, Color and Font.
     void Assign(TPersistent* Source) override;
@@ -169,6 +236,9 @@ public:
     Integer PageStart = -1;
     // Extra height on a continuation page (set by report code).
     Integer PageHeight = 0;
+    // The compiled lines of Memo.
+    TnrwTokenList Tokens;
+    Integer TokenCount = 0;
 
     // From a rich text: the item's fields and the editor's content.
     void Assign(TPersistent* Source) override;
@@ -260,6 +330,9 @@ public:
     void SetBarCode(TnBarcode* Value);
     // Frees the current barcode and keeps Value (a barcode read inside this item).
     void LoadBarCode(TnBarcode* Value);
+    // The compiled code (Bar_Caption).
+    TnrwTokenList Tokens;
+    Integer TokenCount = 0;
 
     // From a barcode item: the item's fields and the barcode's settings.
     void Assign(TPersistent* Source) override;
@@ -441,6 +514,63 @@ public:
     // (shown while ShowError is on).
     bool CompileSections();
 
+    // ---- Caption expressions (docs/report-model.md)
+    // The keywords after "@" in search order ("VAREXE" before "VAR").
+    static const std::array<TnrwTokenKeyword, 13>& TokenKeywords();
+    // Compiles Lines into Tokens and answers the number of valid tokens: 0 for no lines; a text
+    // that does not compile gives one nrwtkError token (Field = the error's code). Never raises
+    // for a bad text. Total keywords set their field's need flags (SetupTotalFields first).
+    Integer ParseTokens(const TStrings* Lines, TnrwTokenList& Tokens);
+    // Compiles the page-break key, the attributes template and the captions of labels, memos,
+    // rich texts and barcodes: all of them with bSetup, else only items whose Tag is 1 (then 0).
+    void CompileStrings(bool bSetup);
+    // Evaluates Count tokens over Input() into Output() for the current record, page and totals;
+    // True when the result is multi-line (a memo or rich-text Item, or a memo field expanded).
+    // Data access failures of display fields reach the caller.
+    bool ExecuteTokens(const TnrwTokenList& Tokens, Integer Count, TnpqObject* Item);
+    // The text of a date, time, page or total keyword.
+    QString ReadValue(TnrwParseToken eToken, SmallInt iTable, SmallInt iField);
+    // The source lines the tokens point into (the caller fills them before evaluating) and the
+    // lines an evaluation gives.
+    TStringList* Input() const { return FInput.get(); }
+    TStringList* Output() const { return FOutput.get(); }
+    const TnrwTokenList& ChaveQuebraPaginaTokens() const { return FChaveQuebraPaginaTokens; }
+    Integer ChaveQuebraPaginaTokenCount() const { return FChaveQuebraPaginaTokenCount; }
+    // Some caption uses "@PAGECOUNT" (set by the compiler; a run then counts pages first).
+    bool IsPageCount = false;
+    // False in a run's counting pass: totals do not accumulate.
+    bool IsDrawNormal = true;
+    Integer PageCount = 0;
+
+    // ---- Publication attributes
+    // The attributes template: AtributosConfigRep, or one member per rule whose source a
+    // parameter or column is, then "NomeInterno". Shown as the preview's hint in internal use.
+    QString PegarAtributosConfig();
+    // The template in force (CompileStrings) and its tokens.
+    const QString& AtributosConfig() const { return FAtributosConfig; }
+    const TnrwTokenList& AtributosTokens() const { return FAtributosTokens; }
+    Integer AtributosTokenCount() const { return FAtributosTokenCount; }
+    // The page's attributes for the current record: the template evaluated with the texts that
+    // references give escaped for JSON strings; its first line (empty when none).
+    QString ExecuteAtributos();
+
+    // ---- Totals
+    // Levels: 1 the whole report, 2 to 7 the group levels. The next record updates TotalLevel
+    // down to 1; captions show DisplayLevel.
+    Byte TotalLevel = 1;
+    Byte DisplayLevel = 1;
+    // Matches the descriptors to the current tables and fields: flags cleared, a field whose type
+    // changed loses its accumulators.
+    void SetupTotalFields();
+    // Accumulators for the fields the compiled captions need.
+    void SetupTotalValues();
+    // Clears levels iStart to iFinish (level 1 only with bSetup).
+    void ResetTotalValues(bool bSetup, Byte iStart, Byte iFinish);
+    // Adds the current record to levels TotalLevel down to 1 (nothing while IsDrawNormal is off).
+    void UpdateTotalValues();
+    // The descriptor of a field; nullptr when there is none.
+    const TnrwTotalField* TotalField(Integer iTable, Integer iField) const;
+
     // ---- Copies and streaming
     void Assign(TPersistent* Source) override;
     void AssignLayout(TPersistent* Source);
@@ -454,6 +584,7 @@ protected:
 
 private:
     friend class TnpqObject;
+    friend class TnrwTokenCompiler;
     template <class T>
     T* ItemByName(const QString& sName, const char* Kind) const;
     Integer Append(TnpqObject* Item, const QString& sName, bool bEnabled, Integer iLeft, Integer iTop,
@@ -470,6 +601,20 @@ private:
     // The group field's selection and column among the output columns, as the record cursor
     // resolves it before a run; -1 when missing.
     void FindGroupField(const QString& Field, SmallInt& Tab, SmallInt& Fld);
+    // A bracketed name as a data field, a parameter or a variable (nrwtkNone when none); with
+    // OnlyFields, only as a data field.
+    TnrwParseToken ResolveReference(const QString& Name, bool OnlyFields, SmallInt& Tab, Integer& Index);
+    void MarkTotalNeed(TnrwParseToken Kind, SmallInt Tab, Integer Fld);
+    // Evaluation helpers (nrwClassTokens.cpp).
+    QString InputText(const TnrwTokenRecord& Token) const;
+    QString ErrorText(const TnrwTokenRecord& Token) const;
+    QString ParamText(Integer Index) const;
+    QString FieldDisplayText(SmallInt Tab, Integer Fld);
+    bool FieldIsNull(SmallInt Tab, Integer Fld);
+    bool PartHasData(const TnrwTokenList& Tokens, Integer From, Integer Count, Integer& End);
+    // Totals helpers (nrwClassTotals.cpp).
+    QString TotalText(TnrwParseToken Kind, SmallInt Tab, Integer Fld);
+    Int64 TotalInteger(Integer Tab, Integer Fld, TFieldType Type);
 
     std::vector<TnpqObject*> FObjects;
     std::vector<TnpqSection*> FSections;
@@ -484,6 +629,15 @@ private:
     std::unique_ptr<TStringList> FOutput;
     std::unique_ptr<TStringList> FTempList;
     QString FChaveQuebraPagina;
+    TnrwTokenList FChaveQuebraPaginaTokens;
+    Integer FChaveQuebraPaginaTokenCount = 0;
+    QString FAtributosConfig;
+    TnrwTokenList FAtributosTokens;
+    Integer FAtributosTokenCount = 0;
+    // While the attributes are evaluated: texts from references are escaped for JSON strings.
+    bool FEscaparJson = false;
+    bool FIsMemoField = false;
+    std::vector<std::vector<TnrwTotalField>> FTotals;
     QString FAtributosConfigRep;
     QString FTipoRelatorio;
     Integer FPixelsPerInch = 96;
@@ -496,4 +650,13 @@ namespace nrwClass {
 void RegisterReportClasses();
 // The names of those classes in their order.
 const QStringList& ReportClassNames();
+
+// Text as the inside of a JSON string: quotes, backslashes and control characters escaped.
+QString EscaparTextoJson(const QString& Text);
+
+// Filled by the document robot while it is loaded; empty, the robot is inactive.
+// Whether the robot is active.
+inline constinit nUtil::TGanchoRotina<bool()> GanchoRoboAtivo;
+// Whether the robot lists that action as an active class.
+inline constinit nUtil::TGanchoRotina<bool(const QString& _AClasse)> GanchoClasseRoboAtiva;
 }  // namespace nrwClass
