@@ -595,7 +595,6 @@ bool TnrwReport::ExecuteTokens(const TnrwTokenList& Tokens, Integer Count, TnpqO
     const bool RichText = Item != nullptr && Item->ObjectType() == npqObjectRichText;
     bool Multi = RichText || (Item != nullptr && Item->ObjectType() == npqObjectMemo);
     Count = std::min<Integer>(Count, static_cast<Integer>(Tokens.size()));
-    const auto Escaped = [this](const QString& Text) { return FEscaparJson ? nrwClass::EscaparTextoJson(Text) : Text; };
 
     QString Line;
     bool Output = true;
@@ -606,12 +605,15 @@ bool TnrwReport::ExecuteTokens(const TnrwTokenList& Tokens, Integer Count, TnpqO
     for (Integer I = 0; I < Count; ++I) {
         const TnrwTokenRecord* T = &Tokens[static_cast<std::size_t>(I)];
         QString Text;
+        // Only literal texts are written as they are in the attributes' JSON.
+        bool Literal = false;
         switch (T->Kind) {
             case nrwtkText:
                 Text = InputText(*T);
+                Literal = true;
                 break;
             case nrwtkParam:
-                Text = Escaped(ParamText(T->Field));
+                Text = ParamText(T->Field);
                 break;
             case nrwtkDate:
             case nrwtkTime:
@@ -622,7 +624,7 @@ bool TnrwReport::ExecuteTokens(const TnrwTokenList& Tokens, Integer Count, TnpqO
             case nrwtkMin:
             case nrwtkMax:
             case nrwtkAvg:
-                Text = Escaped(ReadValue(T->Kind, T->Table, static_cast<SmallInt>(T->Field)));
+                Text = ReadValue(T->Kind, T->Table, static_cast<SmallInt>(T->Field));
                 break;
             case nrwtkField: {
                 if (UseTable() == nrwOnlyDLL) {
@@ -630,13 +632,13 @@ bool TnrwReport::ExecuteTokens(const TnrwTokenList& Tokens, Integer Count, TnpqO
                 }
                 const TFieldType Type = TabDataType(T->Table, T->Field);
                 if (IsDisplayKind(Type)) {
-                    Text = Escaped(FieldDisplayText(T->Table, T->Field));
+                    Text = FieldDisplayText(T->Table, T->Field);
                 } else if (IsMemoKind(Type)) {
                     try {
                         const QString Value =
                             UseTable() == nrwCursor ? TabAsString(T->Table, T->Field) : TabField(T->Table, T->Field)->AsString();
                         if (FEscaparJson) {
-                            Text = nrwClass::EscaparTextoJson(Value);
+                            Text = Value;
                             break;
                         }
                         FTempList->SetText(Value);
@@ -690,12 +692,13 @@ bool TnrwReport::ExecuteTokens(const TnrwTokenList& Tokens, Integer Count, TnpqO
             if (I + 1 < Count && Tokens[static_cast<std::size_t>(I + 1)].InArgs) {
                 continue;
             }
-            Text = DataModel() != nullptr ? Escaped(DataModel()->VariableText(VarIndex, !VarExecuted, Args)) : QString();
+            Text = DataModel() != nullptr ? DataModel()->VariableText(VarIndex, !VarExecuted, Args) : QString();
+            Literal = false;
             VarPending = false;
             Args.clear();
         }
         if (Output) {
-            Line += Text;
+            Line += FEscaparJson && !Literal ? nrwClass::EscaparTextoJson(Text) : Text;
             if (T->LineEnd) {
                 FOutput->Add(Line);
                 Line.clear();
