@@ -207,28 +207,13 @@ private:
 
     void Emit(TnrwParseToken Kind, Integer Start, Integer Length, SmallInt Table = -1, Integer Field = 0,
               bool InArgs = false) {
-        TnrwTokenRecord T;
-        T.Kind = Kind;
-        T.Line = Line;
-        T.Start = Start;
-        T.Length = Length;
-        T.Table = Table;
-        T.Field = Field;
-        T.InArgs = InArgs;
-        Put(T);
+        Put({Kind, Line, Start, Length, Table, Field, false, InArgs});
     }
 
     // The error token replaces everything emitted so far.
     bool Fail(Integer Code, Integer ErrLine, Integer Start, Integer Length) {
         N = 0;
-        TnrwTokenRecord T;
-        T.Kind = nrwtkError;
-        T.Line = ErrLine;
-        T.Start = Start;
-        T.Length = Length;
-        T.Field = Code;
-        T.LineEnd = true;
-        Put(T);
+        Put({nrwtkError, ErrLine, Start, Length, -1, Code, true, false});
         return false;
     }
 

@@ -107,15 +107,8 @@ TEST_F(CaptionEvaluatorTest, EveryDisplayKindPrintsItsText) {
         {ftMemo, QStringLiteral("m1\r\nm2"), "m1|m2"},      {ftBlob, QByteArray("\x89PNG"), ""},
     };
     for (const auto& C : Cases) {
-        TkbmMemTable T;
-        T.SetName(QStringLiteral("K"));
-        T.FieldDefs()->Add(QStringLiteral("F"), C.Type, C.Type == ftFixedWideChar || C.Type == ftWideString ? 10 : 0);
-        T.CreateTable();
-        T.Open();
-        T.Append();
-        T.Fields()->Fields(0)->SetAsVariant(C.Value);
-        T.Post();
-        Model.Tables = {&T};
+        const auto T = UmCampo(C.Type, {C.Value}, C.Type == ftFixedWideChar || C.Type == ftWideString ? 10 : 0);
+        Model.Tables = {T.get()};
         EXPECT_EQ(S(Eval(QStringLiteral("[F]"))), C.Printed) << rtl::GetEnumName(EnumInfoOf(C.Type), C.Type).toStdString();
         Model.Tables = {Vendas.get()};
     }

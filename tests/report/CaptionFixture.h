@@ -69,6 +69,21 @@ inline void Adicionar(TDataSet& T, const TVenda& V) {
     T.Post();
 }
 
+// A table K of one field F of that type, one record per value.
+inline std::unique_ptr<TkbmMemTable> UmCampo(TFieldType Type, const QVariantList& Values, Integer Size = 0) {
+    auto T = std::make_unique<TkbmMemTable>();
+    T->SetName(QStringLiteral("K"));
+    T->FieldDefs()->Add(QStringLiteral("F"), Type, Size);
+    T->CreateTable();
+    T->Open();
+    for (const QVariant& V : Values) {
+        T->Append();
+        T->Fields()->Fields(0)->SetAsVariant(V);
+        T->Post();
+    }
+    return T;
+}
+
 class CaptionFixture : public testutil::TScriptedFixture {
 protected:
     std::unique_ptr<TkbmMemTable> Vendas = NovaVendas();

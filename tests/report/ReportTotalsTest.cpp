@@ -183,17 +183,8 @@ TEST_F(ReportTotalsTest, EveryNumberKindIsTotalled) {
         {ftCurrency, 1.1, 2.2, "F=3,3"},
     };
     for (const auto& C : Cases) {
-        TkbmMemTable T;
-        T.SetName(QStringLiteral("K"));
-        T.FieldDefs()->Add(QStringLiteral("F"), C.Type);
-        T.CreateTable();
-        T.Open();
-        for (const QVariant& V : {C.A, C.B}) {
-            T.Append();
-            T.Fields()->Fields(0)->SetAsVariant(V);
-            T.Post();
-        }
-        Model.Tables = {&T};
+        const auto T = UmCampo(C.Type, {C.A, C.B});
+        Model.Tables = {T.get()};
         Start({"@SUM([F])"});
         Walk();
         EXPECT_EQ(S(Eval(QStringLiteral("@SUM([F])"))), C.Sum) << rtl::GetEnumName(EnumInfoOf(C.Type), C.Type).toStdString();
