@@ -22,7 +22,6 @@
 #include "platform/classes/Component.h"
 #include "platform/classes/Events.h"
 #include "platform/classes/StringList.h"
-#include "core/nUtil/Ganchos.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/db/DB.h"
 #include "platform/rtl/Types.h"
@@ -653,10 +652,4 @@ const QStringList& ReportClassNames();
 
 // Text as the inside of a JSON string: quotes, backslashes and control characters escaped.
 QString EscaparTextoJson(const QString& Text);
-
-// Filled by the document robot while it is loaded; empty, the robot is inactive.
-// Whether the robot is active.
-inline constinit nUtil::TGanchoRotina<bool()> GanchoRoboAtivo;
-// Whether the robot lists that action as an active class.
-inline constinit nUtil::TGanchoRotina<bool(const QString& _AClasse)> GanchoClasseRoboAtiva;
 }  // namespace nrwClass

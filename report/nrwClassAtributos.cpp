@@ -4,6 +4,7 @@
 #include "core/nUtil/Modos.h"
 #include "platform/rtl/StrUtils.h"
 #include "report/nrwClass.h"
+#include "report/nrwRoboGanchos.h"
 #include "viewer/nrwPreview.h"
 
 namespace {

@@ -223,6 +223,14 @@ TEST_F(CaptionCompilerTest, CompileStringsCompilesEveryCaptionOrOnlyTheChangedOn
     EXPECT_EQ(R->GetObjects(1)->Tag(), 0);
     EXPECT_EQ(R->Input()->Count(), 1) << "one-line texts compile alone";
 
+    // Each compilation finds "@PAGECOUNT" anew.
+    R->LabelByName(QStringLiteral("L"))->SetCaption(QStringLiteral("@PAGENO/@PAGECOUNT"));
+    R->CompileStrings(true);
+    EXPECT_TRUE(R->IsPageCount);
+    R->LabelByName(QStringLiteral("L"))->SetCaption(QStringLiteral("@PAGENO"));
+    R->CompileStrings(true);
+    EXPECT_FALSE(R->IsPageCount);
+
     // The page-break key evaluates like any caption.
     R->Input()->SetText(R->ChaveQuebraPagina());
     R->ExecuteTokens(R->ChaveQuebraPaginaTokens(), R->ChaveQuebraPaginaTokenCount(), nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/data/BancosTeste.h"
+#include "report/nrwRoboGanchos.h"
 #include "tests/report/CaptionFixture.h"
 #include "tests/support/TestUtil.h"
 #include "viewer/nrwPreview.h"
