@@ -635,7 +635,6 @@ private:
     Integer FAtributosTokenCount = 0;
     // While the attributes are evaluated: texts from references are escaped for JSON strings.
     bool FEscaparJson = false;
-    bool FIsMemoField = false;
     std::vector<std::vector<TnrwTotalField>> FTotals;
     QString FAtributosConfigRep;
     QString FTipoRelatorio;

@@ -576,7 +576,6 @@ bool TnrwReport::PartHasData(const TnrwTokenList& Tokens, Integer From, Integer 
 
 bool TnrwReport::ExecuteTokens(const TnrwTokenList& Tokens, Integer Count, TnpqObject* Item) {
     FOutput->Clear();
-    FIsMemoField = false;
     const bool RichText = Item != nullptr && Item->ObjectType() == npqObjectRichText;
     bool Multi = RichText || (Item != nullptr && Item->ObjectType() == npqObjectMemo);
     Count = std::min<Integer>(Count, static_cast<Integer>(Tokens.size()));
@@ -642,7 +641,6 @@ bool TnrwReport::ExecuteTokens(const TnrwTokenList& Tokens, Integer Count, TnpqO
                         Line.clear();
                         Multi = true;
                         Output = false;
-                        FIsMemoField = true;
                     } catch (const Exception& E) {
                         Line = QStringLiteral("#Erro: ") + E.Message();
                     }
