@@ -1,4 +1,5 @@
-// Rich-text pages: the height of a 2-page text for a width, measured again and laid out anew;
+// Rich-text pages: the height of a 2-page text for a width, measured again, laid out anew and
+// read anew;
 // laying a text of about 20 pages of 600 x 300 pixels out again and finding
 // where each page begins (pages/s), and painting pages into images at 192 pixels per inch
 // (resolution 2, as the page painter asks) on a 600 x 300 page and on an A4 page (pages/s).
@@ -126,6 +127,21 @@ void BM_HeightForNewWidth(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations());
 }
 BENCHMARK(BM_HeightForNewWidth)->Unit(benchmark::kMillisecond);
+
+// As item output measures each record's own text: the text read anew, then its height at the
+// width it is placed at (reading lays the text out, its row heights measured in that layout).
+void BM_HeightOfNewText(benchmark::State& State) {
+    EnsureApplication();
+    const QByteArray Rtf = ContractText(26);
+    for (auto _ : State) {
+        TRichTextDocument Doc;
+        Doc.SetPageWHPix(794, 1123);
+        Doc.LoadFromRtf(Rtf);
+        benchmark::DoNotOptimize(Doc.ContentHeight());
+    }
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_HeightOfNewText)->Unit(benchmark::kMillisecond);
 
 void BM_Paginate(benchmark::State& State) {
     EnsureApplication();
