@@ -2024,7 +2024,12 @@ public:
             F.setProperty(Widths[S],
                           B.Style == QTextFrameFormat::BorderStyle_Double ? qMax(3.0, 3 * Line) : Line);
             F.setProperty(Styles[S], B.Style);
-            F.setProperty(Brushes[S], QBrush(ColorAt(B.Color, Qt::black)));
+            // The layout draws a cell border without a brush black; fewer properties make the
+            // cell format, which the layout copies many times per cell, cheaper.
+            const QColor Color = ColorAt(B.Color, Qt::black);
+            if (Color != QColor(Qt::black)) {
+                F.setProperty(Brushes[S], QBrush(Color));
+            }
         }
         const QColor Shade = Shading(D.Back, D.Fore, D.Shading);
         if (Shade.isValid()) {

@@ -242,7 +242,8 @@ private:
                 continue;
             }
             Out.append(S.Word);
-            const QBrush Brush = Own && F.hasProperty(S.Brush) ? F.brushProperty(S.Brush) : Tf.borderBrush();
+            // A cell's own border without a brush is drawn black, whatever the table's brush.
+            const QBrush Brush = !Own ? Tf.borderBrush() : F.hasProperty(S.Brush) ? F.brushProperty(S.Brush) : QBrush();
             BorderProps(Out, Width, Style, Brush.style() != Qt::NoBrush ? Brush.color() : QColor(Qt::black));
         }
         if (F.background().style() != Qt::NoBrush) {

@@ -844,6 +844,31 @@ TEST(RtfWriter, DocumentsNotReadFromRtf) {
     }
 }
 
+// A cell border of the cell's own without a brush is drawn black, not in the table's colour; the
+// written colours follow what is drawn.
+TEST(RtfWriter, CellBorderColoursAsDrawn) {
+    QTextDocument Doc;
+    QTextTableFormat Tf;
+    Tf.setBorder(1);
+    Tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    Tf.setBorderBrush(QColor(255, 0, 0));
+    Tf.setBorderCollapse(true);
+    QTextTable* T = QTextCursor(&Doc).insertTable(1, 2, Tf);
+    QTextTableCellFormat Own = T->cellAt(0, 0).format().toTableCellFormat();
+    Own.setTopBorder(2);
+    Own.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    T->cellAt(0, 0).setFormat(Own);
+    const auto Read = Load(rtl::DocumentToRtf(Doc));
+    QTextTable* R = FirstTable(*Read);
+    ASSERT_NE(R, nullptr);
+    const QTextTableCellFormat A = R->cellAt(0, 0).format().toTableCellFormat();
+    const QTextTableCellFormat B = R->cellAt(0, 1).format().toTableCellFormat();
+    EXPECT_EQ(A.topBorder(), 2);
+    EXPECT_EQ(A.topBorderBrush().color(), QColor(Qt::black));
+    EXPECT_EQ(A.leftBorderBrush().color(), QColor(255, 0, 0));  // the table's border
+    EXPECT_EQ(B.topBorderBrush().color(), QColor(255, 0, 0));
+}
+
 TEST(RtfWriter, RangeWritesOnlyItsCharacters) {
     for (const char* Name : {"formats.rtf", "paragraphs.rtf"}) {
         const auto Doc = Load(Fixture(Name));
