@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "query/npqClass/npqParams.h"
+#include "query/npqClass/npqPowerQuery.h"
 #include "query/npqClass/npqSchema.h"
 
 using npqNames::RaiseAttach;
@@ -145,6 +147,30 @@ void TnpqJoin::UpdateTableAliasIndexes() {
     }
     LeftTableIndex = FParent->GetTableAliasIndex(FLeftTableAlias);
     RightTableIndex = FParent->GetTableAliasIndex(FRightTableAlias);
+}
+
+void TnpqJoin::CheckIsIgnored(TnpqPowerQuery* _APowerQuery) {
+    IsIgnored = false;
+    if (FParamForIgnored.isEmpty() || _APowerQuery == nullptr) {
+        return;
+    }
+    TnpqPowerParam* Params = _APowerQuery->Params();
+    const TnpqParamItem* Param = nullptr;
+    {
+        TnpqQuietLookup Quiet(Params->ShowError);
+        Param = Params->Param(FParamForIgnored);
+    }
+    if (Param == nullptr || !Param->Value().trimmed().isEmpty()) {
+        return;
+    }
+    IsIgnored = true;
+    if (FParent != nullptr) {
+        TnpqQuietLookup Quiet(FParent->ShowError);
+        const Integer Right = FParent->GetTableAliasIndex(FRightTableAlias);
+        if (Right >= 0) {
+            FParent->Tables(Right)->IsIgnored = true;
+        }
+    }
 }
 
 void TnpqJoin::SetRightTableDetail(bool Value) {

@@ -17,6 +17,7 @@
 
 class TnpqSchema;
 class TnpqJoin;
+class TnpqPowerQuery;
 
 // One pair of fields linked by a join.
 class TnpqJoinField : public TComponent {
@@ -120,6 +121,10 @@ public:
     QString GetSearchKey() const;
     // The table indexes of both aliases in the schema (with the schema's errors).
     void UpdateTableAliasIndexes();
+    // Whether the join is left out of the current run: its ParamForIgnored names a parameter of
+    // the definition whose value is blank. Then the right table of the join's schema is marked
+    // ignored as well; no table's mark is ever cleared here.
+    void CheckIsIgnored(TnpqPowerQuery* _APowerQuery);
     // A pair read from a stream: it joins the join (failures: EnpqError "Erro: <cause>").
     void LoadField(TComponent* cField);
     // Frees every pair.

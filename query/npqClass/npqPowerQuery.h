@@ -281,6 +281,23 @@ public:
     void VerificarQuantidadeItensComboboxReport();
     void CorrigirQuantidadeItensComboboxReport();
 
+    // ---- SQL text ----
+    // ValidateQueries, ValidateTables, ValidateFields and CompileParams(false), then the SQL of
+    // every plain selection. False when a check or the build fails.
+    bool BuildQuery();
+    // The SQL of every plain selection (empty name: into each one's own SQL list) or of the one
+    // selection of that name (into SQL). The current selection and the list
+    // being written are restored on every exit; a statement that failed half-way stays.
+    bool BuildSelectSQL(const QString& AQueryName);
+    // The written table name of the current selection's table of that alias.
+    QString TableNameOfAlias(const QString& tableAlias);
+    // A data-model table alias into its written name, and the table alias into the quoted SQL
+    // alias; False (both unchanged) when the data model lacks the table.
+    bool ResolveTableName(QString& tableAlias, QString& tableName);
+    // Checks, builds (unless UserSQL) and runs every plain selection on its dataset, then
+    // dresses the fields of the datasets. An open that fails shows the database's message.
+    virtual bool Execute(const QString& sFileName);
+
     // ---- Streams ----
     // The live selections (with npqpstQuery, unless nrwOnlyDLL), then the parameter set (with
     // npqpstParam, when it holds parameters).
@@ -324,6 +341,9 @@ private:
     TnrwType FUseTable = nrwQuery;
     bool FPodeLimparParams = true;
     std::unique_ptr<TStringList> FSQL;
+    // " AS " or " " before an output or table alias, by the data model's AliasAs.
+    QString FAsAlias = QStringLiteral(" ");
+    friend class TnpqSqlWriter;
     TnpqPowerParam* FParams = nullptr;
     TnpqPowerOrderBy* FOrderBy = nullptr;
     bool FShowErrorEmptyQuery = true;
