@@ -17,7 +17,7 @@ void AddModelTable(TnpqModel& Model, const QString& Name,
 
 TSqlDefinition::TSqlDefinition(TnpqDatabase Kind) {
     Model.SetDatabaseType(Kind);
-    AddModelTable(Model, QStringLiteral("CLIENTE"), {{"COD", ftInteger}, {"NOME", ftString}, {"VALOR", ftFloat}});
+    AddModelTable(Model, QStringLiteral("CLIENTE"), {{"COD", ftInteger}, {"NOME", ftString}, {"VALOR", ftFloat}, {"DATA", ftDate}});
     AddModelTable(Model, QStringLiteral("PED"), {{"NUM", ftInteger}, {"CODCLI", ftInteger}, {"TOTAL", ftFloat}});
     AddModelTable(Model, QStringLiteral("A"), {{"ID", ftInteger}, {"NAME", ftString}});
     AddModelTable(Model, QStringLiteral("B"), {{"ID", ftInteger}, {"PRICE", ftFloat}, {"CID", ftInteger}});

@@ -1,6 +1,6 @@
 #pragma once
 // A connected-style data model (TnpqDBXDataModel with the dialect of a database kind) of tables
-// CLIENTE (COD, NOME, VALOR), PED (NUM, CODCLI, TOTAL), A (ID, NAME), B (ID, PRICE, CID),
+// CLIENTE (COD, NOME, VALOR, DATA), PED (NUM, CODCLI, TOTAL), A (ID, NAME), B (ID, PRICE, CID),
 // C (CID, DESCR) and ORDER (ID, DATE), a definition on it, and helpers to shape selections.
 #include <QString>
 #include <QStringList>
