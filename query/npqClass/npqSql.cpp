@@ -781,7 +781,7 @@ bool TnpqSqlWriter::Top(TnpqQuery* Top) {
 // ---- Definition operations ----------------------------------------------------------------------
 
 bool TnpqPowerQuery::BuildQuery() {
-    if (!ValidateQueries() || !ValidateTables() || !ValidateFields()) {
+    if (!ValidateQueries() || !ValidateTables() || !ValidateFields() || !CompileParams(false)) {
         return false;
     }
     FAsAlias = FDataModel != nullptr && FDataModel->AliasAs ? QStringLiteral(" AS ") : QStringLiteral(" ");

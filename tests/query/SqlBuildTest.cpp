@@ -143,10 +143,9 @@ TEST(SqlBuildTest, OrderBySequenceFollowsTheColumnsOwnSorts) {
     const QString Message = testutil::RaisedMessage([&] { D.Def.BuildQuery(); });
     EXPECT_TRUE(Message.endsWith(QStringLiteral("\r\nRevise a Seqüência"))) << Message.toStdString();
 
-    O->SetSelected(7);  // no such sequence: none is used and the choice is dropped
-    Lines = D.Build();
-    EXPECT_EQ(Lines.last(), QStringLiteral("ORDER BY 2 /* Codigo */ ASC"));
-    EXPECT_EQ(O->Selected(), -1);
+    // A removed sequence field is passed over.
+    S->Fields(S->GetFieldAliasIndex(QStringLiteral("Sumiu"), false))->IsDeleted = true;
+    EXPECT_EQ(D.Build().mid(Lines.size() - 2), Lines.mid(Lines.size() - 2));
 }
 
 TEST(SqlBuildTest, SeveralJoinsNestPerKind) {

@@ -24,6 +24,7 @@ TSqlDefinition::TSqlDefinition(TnpqDatabase Kind) {
     AddModelTable(Model, QStringLiteral("C"), {{"CID", ftInteger}, {"DESCR", ftString}});
     AddModelTable(Model, QStringLiteral("ORDER"), {{"ID", ftInteger}, {"DATE", ftDate}});
     Def.SetDataModel(&Model);
+    Def.SetDisplayParams(false);
     Q = Def.Queries(0);
 }
 
