@@ -293,6 +293,39 @@ TEST_P(SqlServer, UserSqlRunsAsSetAndAServerErrorIsShown) {
         << Dialogs.Texts[0].toStdString();
 }
 
+// Firebird and PostgreSQL give flags, times and time stamps fields of their own types.
+class SqlServerTyped : public SqlServer {};
+
+TEST_P(SqlServerTyped, MasksDefaultByTheFieldsType) {
+    Banco->Executar({QStringLiteral("create table T (F boolean, H time, M timestamp)"),
+                     QStringLiteral("insert into T values (true, '10:11:12', '2024-01-02 03:04:05')")});
+    TSqlDefinition D;
+    TnpqTable* T = D.Model.Tables(D.Model.CreateTable(QStringLiteral("BASE"), QStringLiteral("T"), QStringLiteral("T")));
+    T->CreateField(QStringLiteral("F"), QStringLiteral("F"), ftBoolean, 0);
+    T->CreateField(QStringLiteral("H"), QStringLiteral("H"), ftTime, 0);
+    T->CreateField(QStringLiteral("M"), QStringLiteral("M"), ftDateTime, 0);
+    TnSQLDataSet DataSet;
+    DataSet.SetSQLConnection(&Con);
+    D.Def.SetDataQuery(&DataSet);
+    D.Q->AddTable(QStringLiteral("T"), QStringLiteral("t"));
+    for (const char* F : {"F", "H", "M"}) {
+        D.Column(D.Q, QStringLiteral("t"), QString::fromLatin1(F), QString::fromLatin1(F));
+    }
+    ASSERT_TRUE(D.Def.Execute(QString()));
+    auto* Flag = dynamic_cast<TBooleanField*>(DataSet.Fields()->Fields(0));
+    ASSERT_NE(Flag, nullptr);
+    EXPECT_EQ(Flag->DisplayValues(), QStringLiteral("True;False"));
+    auto* Time = dynamic_cast<TDateTimeField*>(DataSet.Fields()->Fields(1));
+    ASSERT_NE(Time, nullptr);
+    EXPECT_EQ(Time->DisplayFormat(), QStringLiteral("t"));
+    auto* Stamp = dynamic_cast<TDateTimeField*>(DataSet.Fields()->Fields(2));
+    ASSERT_NE(Stamp, nullptr);
+    // Time stamps take the date format, date-times their own.
+    EXPECT_EQ(Stamp->DisplayFormat(),
+              Stamp->DataType() == ftTimeStamp ? QStringLiteral("ddddd") : QStringLiteral("c"));
+    DataSet.Close();
+}
+
 // PostgreSQL gives NUMERIC columns a field that is not an integer one.
 class SqlServerPostgreSQL : public SqlServer {};
 
@@ -328,8 +361,10 @@ TEST_P(SqlServer, TheDbxModelListsAndReadsTheProgramsConnections) {
     Banco->Abrir(*Base);
     auto* Fechada = new TnSQLConnection(&Form);
     Fechada->SetName(QStringLiteral("FECHADA"));
-    auto* Duplicada = new TnSQLConnection(&Form);
-    Duplicada->SetName(QStringLiteral("base_2"));
+    // A later form's connection of the same name (another case) loses to the first one.
+    TForm Later(nullptr);
+    auto* Duplicada = new TnSQLConnection(&Later);
+    Duplicada->SetName(QStringLiteral("base"));
 
     TnpqDBXDataModel Model;
     EXPECT_EQ(Model.DatabaseType(), npqDBX);
@@ -340,7 +375,12 @@ TEST_P(SqlServer, TheDbxModelListsAndReadsTheProgramsConnections) {
     EXPECT_TRUE(Names.IndexOf(QStringLiteral("antes")) == 0 && Names.IndexOf(QStringLiteral("BASE")) > 0);
     EXPECT_LT(Names.IndexOf(QStringLiteral("FECHADA")), 0);
 
-    const Integer T = Model.AddTable(QStringLiteral("base"), QStringLiteral("CLIENTE"));
+    Integer T = -1;
+    {
+        TDialogRecorder Quiet;
+        T = Model.AddTable(QStringLiteral("base"), QStringLiteral("CLIENTE"));
+        EXPECT_TRUE(Quiet.Texts.isEmpty());
+    }
     ASSERT_GE(T, 0);
     TnpqTable* Table = Model.Tables(T);
     ASSERT_EQ(Table->FieldCount(), 4);
@@ -370,6 +410,8 @@ TEST_P(SqlServer, TheDbxModelListsAndReadsTheProgramsConnections) {
 
 INSTANTIATE_TEST_SUITE_P(Bancos, SqlServer,
                          ::testing::Values(TBanco::Firebird, TBanco::PostgreSQL, TBanco::SQLite),
+                         tresbancos::NomeParametro);
+INSTANTIATE_TEST_SUITE_P(Bancos, SqlServerTyped, ::testing::Values(TBanco::Firebird, TBanco::PostgreSQL),
                          tresbancos::NomeParametro);
 INSTANTIATE_TEST_SUITE_P(Bancos, SqlServerPostgreSQL, ::testing::Values(TBanco::PostgreSQL),
                          tresbancos::NomeParametro);
