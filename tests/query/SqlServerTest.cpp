@@ -164,6 +164,19 @@ TEST_P(SqlServer, BuiltStatementsReturnTheRowsOfHandWrittenQueries) {
              D.Q->Unions()->Add(QStringLiteral("Q2"));
          },
          "select NAME from A union select DESCR from C order by 1 desc", true},
+        {"sub-seleção do filtro", npqDBX,
+         [](TSqlDefinition& D) {
+             TnpqQuery* Sub = D.AddSelection(QStringLiteral("Grandes"));
+             Sub->SetSelectType(npqsSubQuery);
+             Sub->AddTable(QStringLiteral("PED"), QStringLiteral("Ped"));
+             D.Column(Sub, QStringLiteral("Ped"), QStringLiteral("CODCLI"), QStringLiteral("CODCLI"));
+             D.Column(Sub, QStringLiteral("Ped"), QStringLiteral("TOTAL"), QStringLiteral("TOTAL"));
+             D.Condition(Sub, QStringLiteral("TOTAL"), npqFilterGT, QStringLiteral("1000|"));
+             D.Q->AddTable(QStringLiteral("CLIENTE"), QStringLiteral("Cli"));
+             D.Column(D.Q, QStringLiteral("Cli"), QStringLiteral("COD"), QStringLiteral("COD"));
+             D.Condition(D.Q, QStringLiteral("COD"), npqFilterExists, QStringLiteral("s:Grandes|"));
+         },
+         "select COD from CLIENTE where exists (select CODCLI from PED where TOTAL > 1000)", false},
         {"parâmetros e junção opcional", npqDBX,
          [](TSqlDefinition& D) {
              D.Q->AddTable(QStringLiteral("CLIENTE"), QStringLiteral("Cli"));
