@@ -289,6 +289,9 @@ public:
     // selection of that name (into SQL). The current selection and the list
     // being written are restored on every exit; a statement that failed half-way stays.
     bool BuildSelectSQL(const QString& AQueryName);
+    // Makes BuildSelectSQL write the filters' sub-selects (TnpqPowerFilter::SelectBuilder); done
+    // at start-up.
+    static void InstallSelectBuilder();
     // The written table name of the current selection's table of that alias.
     QString TableNameOfAlias(const QString& tableAlias);
     // A data-model table alias into its written name, and the table alias into the quoted SQL

@@ -13,11 +13,8 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
-// Sub-selects of the filters are written by this builder.
-[[maybe_unused]] const bool SelectBuilderSet =
-    (TnpqPowerFilter::SelectBuilder = [](TnpqPowerQuery* Definition,
-                                         const QString& QueryName) { return Definition->BuildSelectSQL(QueryName); },
-     true);
+// Sub-selects of the filters are written by this builder from the start.
+[[maybe_unused]] const bool SelectBuilderSet = (TnpqPowerQuery::InstallSelectBuilder(), true);
 const QString Indent9(9, u' ');
 
 // Positions in the keyword list.
@@ -779,6 +776,12 @@ bool TnpqSqlWriter::Top(TnpqQuery* Top) {
 }
 
 // ---- Definition operations ----------------------------------------------------------------------
+
+void TnpqPowerQuery::InstallSelectBuilder() {
+    TnpqPowerFilter::SelectBuilder = [](TnpqPowerQuery* Definition, const QString& QueryName) {
+        return Definition->BuildSelectSQL(QueryName);
+    };
+}
 
 bool TnpqPowerQuery::BuildQuery() {
     if (!ValidateQueries() || !ValidateTables() || !ValidateFields() || !CompileParams(false)) {

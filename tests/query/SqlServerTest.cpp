@@ -27,6 +27,8 @@ using tresbancos::TBanco;
 class SqlServer : public ::testing::TestWithParam<TBanco> {
 protected:
     void SetUp() override {
+        // Other suites put their own sub-select writer in the hook.
+        TnpqPowerQuery::InstallSelectBuilder();
         Banco = std::make_unique<tresbancos::TBancoTeste>(GetParam(), QStringLiteral("sqlg"));
         nTipos::SetTipoConAtual(Banco->Tipo());
         const QString T = Banco->Texto(30);
