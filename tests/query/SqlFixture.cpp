@@ -49,9 +49,10 @@ TnpqJoin* TSqlDefinition::Join(TnpqQuery* S, const QString& Left, TnpqJoinType T
     return J;
 }
 
-void TSqlDefinition::Condition(TnpqQuery* S, const QString& Alias, TnpqFilterOper Oper, const QString& Text) {
+void TSqlDefinition::Condition(TnpqQuery* S, const QString& Alias, TnpqFilterOper Oper, const QString& Text,
+                               bool InWhere) {
     Integer Index = -1;
-    S->Filter()->AddValue(S->Filter()->ValueCount(), QString(), Alias, Index)->AddFilter(1, Oper, Text, false, true);
+    S->Filter()->AddValue(S->Filter()->ValueCount(), QString(), Alias, Index)->AddFilter(1, Oper, Text, false, InWhere);
 }
 
 void TSqlDefinition::Param(const QString& Alias, const QString& Value, TnpqTypeInclusionExV Type) {

@@ -25,8 +25,9 @@ struct TSqlDefinition {
     // A join with its field pairs (equality).
     TnpqJoin* Join(TnpqQuery* S, const QString& Left, TnpqJoinType Type, const QString& Right,
                    std::initializer_list<std::pair<const char*, const char*>> Pairs);
-    // A WHERE condition on the column of that alias.
-    void Condition(TnpqQuery* S, const QString& Alias, TnpqFilterOper Oper, const QString& Text);
+    // A condition on the column of that alias, in WHERE or (InWhere false) in its table's join.
+    void Condition(TnpqQuery* S, const QString& Alias, TnpqFilterOper Oper, const QString& Text,
+                   bool InWhere = true);
     // A parameter with a data type.
     void Param(const QString& Alias, const QString& Value, TnpqTypeInclusionExV Type);
     // BuildQuery must succeed; the lines of the selection.

@@ -142,6 +142,16 @@ TEST_P(SqlServer, BuiltStatementsReturnTheRowsOfHandWrittenQueries) {
          },
          "select A.NAME, B.PRICE from A left outer join B on A.ID = B.ID, C where B.CID = C.CID order by 1, 2",
          true},
+        {"condição na junção externa", npqDBX,
+         [](TSqlDefinition& D) {
+             D.Q->AddTable(QStringLiteral("A"), QStringLiteral("a"));
+             D.Q->AddTable(QStringLiteral("B"), QStringLiteral("b"));
+             D.Join(D.Q, QStringLiteral("a"), npqJoinLeft, QStringLiteral("b"), {{"ID", "ID"}});
+             D.Column(D.Q, QStringLiteral("a"), QStringLiteral("NAME"), QStringLiteral("NAME"));
+             D.Column(D.Q, QStringLiteral("b"), QStringLiteral("PRICE"), QStringLiteral("PRICE"));
+             D.Condition(D.Q, QStringLiteral("PRICE"), npqFilterGT, QStringLiteral("5|"), false);
+         },
+         "select A.NAME, B.PRICE from A left outer join B on A.ID = B.ID and B.PRICE > 5", false},
         {"filtro e having", npqDBX,
          [](TSqlDefinition& D) {
              D.Q->AddTable(QStringLiteral("CLIENTE"), QStringLiteral("Cli"));
