@@ -19,7 +19,7 @@ struct TConditionCase {
 // Writes Q2's select as the SQL generation does (two lines) while it lives.
 class TSelectBuilder {
 public:
-    TSelectBuilder() {
+    TSelectBuilder() : Previous(TnpqPowerFilter::SelectBuilder) {
         TnpqPowerFilter::SelectBuilder = [this](TnpqPowerQuery* Definition, const QString& Name) {
             Calls.append(Name);
             TnpqQuery* Q = Definition->Queries(Definition->GetQueryIndex(Name));
@@ -32,10 +32,14 @@ public:
             return true;
         };
     }
-    ~TSelectBuilder() { TnpqPowerFilter::SelectBuilder = nullptr; }
+    // The writer the program installed comes back for the suites that follow.
+    ~TSelectBuilder() { TnpqPowerFilter::SelectBuilder = Previous; }
     TSelectBuilder(const TSelectBuilder&) = delete;
     TSelectBuilder& operator=(const TSelectBuilder&) = delete;
     QStringList Calls;
+
+private:
+    decltype(TnpqPowerFilter::SelectBuilder) Previous;
 };
 
 // A second selection Q2 over PED, with column Total = PED.VALOR.
