@@ -57,6 +57,7 @@ TnrwReport::TnrwReport(TComponent* AOwner)
       FTempList(std::make_unique<TStringList>()),
       FPixelsPerInch(ScreenPixelsPerInch()) {
     IsReport = true;
+    ResetLastFont();
     FSections.reserve(SlotCount);
     for (Integer Slot = 0; Slot < SlotCount; ++Slot) {
         auto* S = new TnpqSection();

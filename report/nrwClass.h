@@ -29,8 +29,10 @@
 #include "query/npqClass/npqPowerQuery.h"
 #include "viewer/npqTypes.h"
 #include "viewer/npqUtil.h"
+#include "viewer/nrwRecords.h"
 
 class TBitmap;
+class TCanvas;
 class TBrush;
 class TFont;
 class TPen;
@@ -570,6 +572,48 @@ public:
     // The descriptor of a field; nullptr when there is none.
     const TnrwTotalField* TotalField(Integer iTable, Integer iField) const;
 
+    // ---- Item output to the preview's page store (nrwClassOutput.cpp, nrwClassWrap.cpp)
+    // Writes one item into the current store page (nothing while IsDrawNormal is off, except
+    // memos, which are measured).
+    void PrintObject(TnpqObject* cObject);
+    void SaveLabel(TnpqLabel* cLabel);
+    // A font record when F differs from the last one written on the page.
+    void SaveFont(const TFont* F);
+    void SaveImage(TnpqImage* cImage);
+    // The current data picture in the label's page box.
+    void SaveDbImage(TnpqLabel* cLabel);
+    void SaveGrafico(TnpqGrafico* cGrafico);
+    void SaveBarCode(TnpqBarcode* cBarCode);
+    void SaveShape(TnpqShape* cShape);
+    // iRight and iBottom are a width and a height.
+    void SaveBoundary(Integer iLeft, Integer iTop, Integer iRight, Integer iBottom);
+    // Output() as text-rich-text records of the next rich-text index.
+    void SaveRichTextLines(bool LastPage);
+    void SaveCaptionItem();
+    void SaveCertificateItem();
+    // Breaks the lines to the item's width: characters on the grid in text mode, laid out in
+    // the item's font otherwise. Lines end with the code-1 mark unless _ANaoPorChar1.
+    void WrapText(TStrings* _AStrings, TnpqLabel* cLabel, bool _ANaoPorChar1, bool _APegarDiferencaMemo);
+    // WrapText always with the margin and never scaled by the page height.
+    void WrapTextFixa(TStrings* _AStrings, TnpqLabel* cLabel, bool _ANaoPorChar1);
+    // Back to a state where the next text writes its font (report and page start).
+    void ResetLastFont();
+    // The picture a data image is loaded into.
+    TPicture* Picture() const { return FPicture.get(); }
+    // Offset section printing adds to every item's layout box.
+    TPoint DeltaPoint;
+    TnrwTipoImpressao fLayoutTechnologyIsChar = nrwtiGrafico;
+    // Page height the definition was loaded with, 0 when unknown.
+    double FTamanhoOriginal = 0;
+    Integer fItemCount = 0;
+    Integer fDynamicHeight = 0;
+    Integer fSectionHeight = 0;
+    Integer fSectionPosition = 0;
+    bool IsPageEnd = false;
+    Integer FRtfIndex = 0;
+    // The section items are printed from (vertical lines beside a growing memo), or nil.
+    TnpqSection* fCurrentSection = nullptr;
+
     // ---- Copies and streaming
     void Assign(TPersistent* Source) override;
     void AssignLayout(TPersistent* Source);
@@ -615,6 +659,13 @@ private:
     QString TotalText(TnrwParseToken Kind, SmallInt Tab, Integer Fld);
     Int64 TotalInteger(Integer Tab, Integer Fld, TFieldType Type);
 
+    // Item output helpers (nrwClassOutput.cpp, nrwClassWrap.cpp).
+    bool WriteItem(const TnrwItemRecord& Item);
+    void SetupWrapMemo();
+    // The blob of a data field into FPicture: a picture format Qt recognises, else read as a BMP.
+    void LoadDataImage(SmallInt Tab, Integer Fld);
+    void WrapLines(TStrings* Lines, TnpqLabel* cLabel, bool NaoPorChar1, bool Margem, bool Escalar);
+    std::unique_ptr<TCanvas> FWrapCanvas;
     std::vector<TnpqObject*> FObjects;
     std::vector<TnpqSection*> FSections;
     mutable QHash<QString, Integer> FNames;  // first index of each folded name

@@ -617,6 +617,17 @@ bool TnrwReport::ExecuteTokens(const TnrwTokenList& Tokens, Integer Count, TnpqO
                 const TFieldType Type = TabDataType(T->Table, T->Field);
                 if (IsDisplayKind(Type)) {
                     Text = FieldDisplayText(T->Table, T->Field);
+                } else if (Type == ftBlob || Type == ftGraphic || Type == ftOraBlob) {
+                    if (IsDrawNormal && Item != nullptr) {
+                        try {
+                            LoadDataImage(T->Table, T->Field);
+                            if (auto* Label = dynamic_cast<TnpqLabel*>(Item)) {
+                                SaveDbImage(Label);
+                            }
+                        } catch (const Exception& E) {
+                            Line = QStringLiteral("#Erro: ") + E.Message();
+                        }
+                    }
                 } else if (IsMemoKind(Type)) {
                     try {
                         const QString Value =
