@@ -30,6 +30,11 @@ SmallInt Clamp16(Int64 V) {
     return static_cast<SmallInt>(std::clamp<Int64>(V, -32768, 32767));
 }
 
+// Blank as a trim of control characters and blanks leaves nothing (the end mark included).
+bool IsBlank(const QString& Line) {
+    return std::all_of(Line.begin(), Line.end(), [](QChar C) { return C.unicode() <= u' '; });
+}
+
 Integer Rgb(TColor C) {
     return static_cast<Integer>(rtl::ColorToRGB(C));
 }
@@ -178,7 +183,7 @@ void TnrwReport::SaveLabel(TnpqLabel* cLabel) {
             break;
         }
         QString Line = FOutput->Strings(I);
-        if (Sheets && Line.trimmed().isEmpty()) {
+        if (Sheets && IsBlank(Line)) {
             continue;
         }
         bool ParagraphEnd = false;
@@ -312,7 +317,7 @@ void TnrwReport::SaveBarCode(TnpqBarcode* cBarCode) {
     QString Code;
     for (Integer I = 0; I < FOutput->Count(); ++I) {
         const QString& Line = FOutput->Strings(I);
-        if (!(Sheets && Line.trimmed().isEmpty())) {
+        if (!(Sheets && IsBlank(Line))) {
             Code += Line;
         }
     }

@@ -21,8 +21,13 @@ QStringList LayoutLines(const QString& Text, const QFont& Font, Integer Width) {
         if (Paragraph.endsWith(u'\r')) {
             Paragraph.chop(1);
         }
+        // The end mark takes no room: laid out without it, it goes back on the last line.
+        const bool Marca = Paragraph.endsWith(QChar(u'\x01'));
+        if (Marca) {
+            Paragraph.chop(1);
+        }
         if (Paragraph.isEmpty()) {
-            Lines << QString();
+            Lines << (Marca ? QString(QChar(u'\x01')) : QString());
             continue;
         }
         QTextLayout Layout(Paragraph, Font);
@@ -35,6 +40,9 @@ QStringList LayoutLines(const QString& Text, const QFont& Font, Integer Width) {
             Lines << Paragraph.mid(L.textStart(), L.textLength());
         }
         Layout.endLayout();
+        if (Marca) {
+            Lines.last() += QChar(u'\x01');
+        }
     }
     return Lines;
 }
