@@ -589,6 +589,12 @@ public:
     void SaveBoundary(Integer iLeft, Integer iTop, Integer iRight, Integer iBottom);
     // Output() as text-rich-text records of the next rich-text index.
     void SaveRichTextLines(bool LastPage);
+    // The next page of a rich text: its picture and its RTF; IsPageEnd and PageStart set while
+    // pages remain.
+    void SaveRichText(TnpqRichText* cRichText);
+    // Rtf laid out Width wide: when it fits one page of Height, that page lowered in steps of 5
+    // while it stays one page (never below 5); the text written back.
+    QByteArray FitRichTextPage(const QByteArray& Rtf, Integer Width, Integer Height, Integer* Fitted = nullptr);
     void SaveCaptionItem();
     void SaveCertificateItem();
     // Breaks the lines to the item's width: characters on the grid in text mode, laid out in
@@ -666,6 +672,8 @@ private:
     void LoadDataImage(SmallInt Tab, Integer Fld);
     void WrapLines(TStrings* Lines, TnpqLabel* cLabel, bool NaoPorChar1, bool Margem, bool Escalar);
     std::unique_ptr<TCanvas> FWrapCanvas;
+    std::unique_ptr<TRichTextDocument> FTempRich;
+    Integer FPageNumber = 0;
     std::vector<TnpqObject*> FObjects;
     std::vector<TnpqSection*> FSections;
     mutable QHash<QString, Integer> FNames;  // first index of each folded name

@@ -77,6 +77,7 @@ void TnrwReport::PrintObject(TnpqObject* cObject) {
             SaveLabel(static_cast<TnpqLabel*>(cObject));
             return;
         case npqObjectRichText:
+            SaveRichText(static_cast<TnpqRichText*>(cObject));
             return;
         default:
             break;

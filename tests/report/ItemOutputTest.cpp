@@ -6,7 +6,10 @@
 #include <QFontMetrics>
 #include <QRegularExpression>
 
+#include <QTextDocument>
+
 #include "platform/classes/StringList.h"
+#include "platform/richtext/RichTextDocument.h"
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Graphics.h"
@@ -568,6 +571,134 @@ TEST_F(ItemOutputTest, GraphicMemosUseTheHeightOfTgPerLine) {
     C.SetFont(M->Font());
     EXPECT_EQ(Labels[1].LabelTop() - Labels[0].LabelTop(), C.TextHeight(QStringLiteral("Tg")));
     EXPECT_EQ(S(Pagina.Textos()), "um|dois");
+}
+
+}  // namespace
+
+namespace {
+
+// Paragraphs enough for three pages of 400 x 300.
+QByteArray TresPaginas() {
+    TRichTextDocument Doc(400, 300);
+    QStringList P;
+    for (int I = 1; I <= 40; ++I) {
+        P << QStringLiteral("Parágrafo %1 com algum texto para ocupar a linha").arg(I);
+    }
+    Doc.Document().setPlainText(P.join(u'\n'));
+    return Doc.SaveToRtf();
+}
+
+QString PlainOf(const QByteArray& Rtf) {
+    TRichTextDocument Doc(400, 300);
+    Doc.LoadFromRtf(Rtf);
+    return Doc.Document().toPlainText();
+}
+
+class RichOutputTest : public ItemOutputTest {
+protected:
+    TnpqRichText* Rich(const QString& Text) {
+        TStringList L;
+        L.SetText(Text);
+        const Integer I = R->AddRichText(QStringLiteral("RT"), &L, true, 10, 0, 50, 400);
+        R->CompileStrings(true);
+        R->FooterStart = 300;
+        return static_cast<TnpqRichText*>(R->GetObjects(I));
+    }
+    // The RTF text of a page: its text-rich-text pieces joined.
+    static QByteArray Pieces(TPaginaStore& Pagina) {
+        QString Rtf;
+        const auto Ps = Pagina.DoTipo(nrwItemTextRichText);
+        for (std::size_t I = 0; I < Ps.size(); ++I) {
+            Rtf += Pagina.Store().ReadString(Ps[I].TextRichTextTextStart(), Ps[I].TextRichTextTextLength());
+            if (I + 1 < Ps.size()) {
+                Rtf += QStringLiteral("\r\n");
+            }
+        }
+        return Rtf.toLatin1();
+    }
+};
+
+TEST_F(RichOutputTest, ARichTextPrintsPageByPage) {
+    const QByteArray Fonte = TresPaginas();
+    TRichTextDocument Ref(400, 300);
+    Ref.LoadFromRtf(Fonte);
+    ASSERT_EQ(Ref.PageCount(), 3);
+    TnpqRichText* T = Rich(QString::fromLatin1(Fonte));
+    for (int N = 1; N <= 3; ++N) {
+        SCOPED_TRACE(N);
+        R->IsPageEnd = false;
+        TPaginaStore Pagina(*R);
+        R->PrintObject(T);
+        const auto Recs = Pagina.DoTipo(nrwItemRichText);
+        ASSERT_EQ(Recs.size(), 1u);
+        EXPECT_EQ(Recs[0].RichTextRtfIndex(), N);
+        EXPECT_EQ(Recs[0].HeaderDefaultPageHeight(), 300);
+        EXPECT_EQ(Recs[0].HeaderPageHeight(), 300);
+        EXPECT_EQ(Recs[0].RichEditWidth(), 400);
+        EXPECT_EQ(Recs[0].ModoRich(), 0);
+        EXPECT_EQ(Recs[0].RichTextLeft(), 10);
+        EXPECT_GT(Recs[0].RichTextHeightEdit(), 0);
+        EXPECT_LE(Recs[0].RichTextHeightEdit(), 300);
+        EXPECT_EQ(T->PageStart > 0, N < 3);
+        EXPECT_EQ(T->PageStart == -1, N == 3);
+        EXPECT_EQ(R->IsPageEnd, N < 3);
+        EXPECT_EQ(PlainOf(Pieces(Pagina)), PlainOf(Ref.SavePageToRtf(N)));
+        TBitmap B;
+        EXPECT_TRUE(Pagina.Store().LoadImage(Recs[0].RichTextImageStart(), Recs[0].RichTextImageLength(), B));
+        EXPECT_EQ(B.Height(), Recs[0].RichTextHeightEdit());
+    }
+}
+
+TEST_F(RichOutputTest, PlainDamagedAndEmptyTexts) {
+    const struct {
+        const char* Texto;
+        const char* Plain;  // nullptr: nothing written
+    } Cases[] = {
+        {"apenas texto", "apenas texto"},
+        {"{\\rtf1 x\\bin99 y}", "#Erro: RTF inválido: \\bin além do fim do texto"},
+        {"", nullptr},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Texto);
+        R->ClearObjects();
+        TnpqRichText* T = Rich(QString::fromLatin1(C.Texto));
+        TPaginaStore Pagina(*R);
+        R->PrintObject(T);
+        EXPECT_EQ(T->PageStart, -1);
+        if (C.Plain == nullptr) {
+            EXPECT_TRUE(Pagina.Itens().empty());
+            continue;
+        }
+        ASSERT_EQ(Pagina.DoTipo(nrwItemRichText).size(), 1u);
+        EXPECT_TRUE(PlainOf(Pieces(Pagina)).startsWith(QString::fromUtf8(C.Plain))) << S(PlainOf(Pieces(Pagina)));
+    }
+}
+
+TEST_F(RichOutputTest, FittingLowersTheHeightInStepsOfFiveWhileOnePage) {
+    TRichTextDocument Doc(400, 300);
+    Doc.Document().setPlainText(QStringLiteral("uma\nduas\ntrês"));
+    const QByteArray Rtf = Doc.SaveToRtf();
+    Integer Fitted = 0;
+    R->FitRichTextPage(Rtf, 400, 300, &Fitted);
+    // The smallest height of the form 300 - 5k that keeps one page.
+    TRichTextDocument Check(400, 300);
+    Check.LoadFromRtf(Rtf);
+    Integer Expected = 300;
+    while (Expected - 5 >= 5) {
+        Check.SetPageHeight(Expected - 5);
+        if (Check.PageCount() != 1) {
+            break;
+        }
+        Expected -= 5;
+    }
+    EXPECT_EQ(Fitted, Expected);
+    EXPECT_LT(Fitted, 300);
+    Check.SetPageHeight(Fitted - 5);
+    EXPECT_GT(Check.PageCount(), 1);
+    // An empty text stops at once.
+    TRichTextDocument Vazio(400, 300);
+    R->FitRichTextPage(Vazio.SaveToRtf(), 400, 300, &Fitted);
+    EXPECT_EQ(Fitted, 300);
 }
 
 }  // namespace
