@@ -1,5 +1,5 @@
-// Captions, totals and page attributes in query mode on the VENDAS fixture (tests/fixtures/report),
-// in embedded Firebird and on the test environment's PostgreSQL. The selection's dataset is
+// Captions, totals, page attributes, data images and translated texts in query mode on the
+// VENDAS fixture (tests/fixtures/report), in embedded Firebird and on the test environment's PostgreSQL. The selection's dataset is
 // opened with the definition's SQL written by hand, dressed with display formats, as a run
 // leaves it.
 #include <gtest/gtest.h>
@@ -8,11 +8,20 @@
 #include <QHash>
 #include <memory>
 
+#include <QBuffer>
+#include <QImage>
+
+#include "core/nTipos.h"
+#include "data/connection/nDMConexao_U.h"
+#include "data/connection/nSQLConnection_U.h"
 #include "platform/db/FDConnection.h"
 #include "platform/db/FDQuery.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Format.h"
+#include "platform/widgets/Bitmap.h"
+#include "query/nUtilIdiomaOrtografia_U.h"
 #include "tests/report/CaptionFixture.h"
+#include "tests/report/PageStoreFixture.h"
 #include "tests/support/TestUtil.h"
 #include "tests/support/TresBancos.h"
 
@@ -216,6 +225,75 @@ TEST_P(CaptionServerTest, PageAttributesAreJsonWithTheValuesOfParametersAndField
                   QStringLiteral("import json,sys\nsys.stdout.write(json.dumps(json.loads(sys.argv[1]), sort_keys=True))"),
                   {R->ExecuteAtributos()})),
               R"({"Cliente": "ACME", "Complemento": "A\"B}\\", "NomeInterno": "Vendas", "Obs": "x\r\ny"})");
+}
+
+TEST_P(CaptionServerTest, DataImagesDrawTheBlobsPictureInTheLabelsBox) {
+    QImage Png(6, 4, QImage::Format_RGB32);
+    Png.fill(QColor(200, 10, 30));
+    Png.setPixel(1, 2, qRgb(0, 0, 255));
+    QByteArray Bytes;
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Png.save(&Buffer, "PNG"));
+    TFDQuery Update;
+    Update.SetConnection(&Con);
+    const struct {
+        Integer Id;
+        QByteArray Value;
+    } Rows[] = {{1, Bytes}, {2, QByteArray("nenhuma imagem")}};
+    for (const auto& Row : Rows) {
+        Update.SQL()->SetText(QStringLiteral("update VENDAS set FOTO = :F where ID = %1").arg(Row.Id));
+        Update.ParamByName(QStringLiteral("F"))->SetAsBlob(Row.Value);
+        Update.ExecSQL();
+    }
+    Open(QStringLiteral("ID"));
+    TnpqLabel Label;
+    Label.SetLeft(10);
+    Label.SetTop(20);
+    Label.SetWidth(60);
+    Label.SetHeight(40);
+    storetest::TPaginaStore Pagina(*R);
+    EXPECT_EQ(S(Eval(QStringLiteral("[FOTO]"), &Label)), "");
+    R->IsDrawNormal = false;
+    EXPECT_EQ(S(Eval(QStringLiteral("[FOTO]"), &Label)), "");
+    R->IsDrawNormal = true;
+    Query.Next();
+    EXPECT_EQ(S(Eval(QStringLiteral("[FOTO]"), &Label).left(7)), "#Erro: ");
+    EXPECT_GT(Eval(QStringLiteral("[FOTO]"), &Label).size(), 7);
+    const auto Imgs = Pagina.DoTipo(nrwItemImage);
+    ASSERT_EQ(Imgs.size(), 1u);
+    EXPECT_EQ(Imgs[0].ImageLeft(), 10);
+    EXPECT_EQ(Imgs[0].ImageTop(), 20);
+    EXPECT_EQ(Imgs[0].ImageRight(), 70);
+    EXPECT_EQ(Imgs[0].ImageBottom(), 60);
+    TBitmap B;
+    ASSERT_TRUE(Pagina.Store().LoadImage(Imgs[0].ImageStart(), Imgs[0].ImageLength(), B));
+    EXPECT_EQ(B.ToImage().convertToFormat(QImage::Format_RGB32), Png);
+}
+
+TEST_P(CaptionServerTest, PrintedTextsPassThroughTheTermTranslation) {
+    Banco.Executar({QStringLiteral("create table IDIOMAORTOGRAFIA (CODIGOIDIOMA integer, TERMOORIGINAL ") +
+                        Banco.Texto(60) + QStringLiteral(", TERMOTRADUZIDO ") + Banco.Texto(60) +
+                        QStringLiteral(", OBS integer)"),
+                    QStringLiteral("insert into IDIOMAORTOGRAFIA values (1, 'VALOR TOTAL', 'Total amount', 1)")});
+    TnDMConexao DM;
+    DM.ModoTeste = true;
+    DM.nSQLConnection->AfterConnect = {};
+    Banco.Configurar(*DM.nSQLConnection);
+    Banco.Abrir(*DM.nSQLConnection);
+    nDMConexao_U::nDMConexao = &DM;
+    TnUtilIdiomaOrtografia* Idioma = nUtilIdiomaOrtografia_U::nIdiomaOrtografia();
+    const Integer I = R->AddLabel(QStringLiteral("L"), QStringLiteral("Valor total:"), true, 0, 0, 20, 200);
+    R->CompileStrings(true);
+    for (const auto& [Codigo, Esperado] : {std::pair{1, "Total amount:"}, std::pair{0, "Valor total:"}}) {
+        Idioma->SetCodigoIdioma(Codigo);
+        storetest::TPaginaStore Pagina(*R);
+        R->PrintObject(R->GetObjects(I));
+        EXPECT_EQ(S(Pagina.Textos()), Esperado) << Codigo;
+    }
+    Idioma->SetCodigoIdioma(0);
+    nDMConexao_U::nDMConexao = nullptr;
+    nTipos::ResetTipoConAtual();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CaptionServerTest, ::testing::Values(TBanco::Firebird, TBanco::PostgreSQL),
