@@ -2,7 +2,8 @@
 // The report object of the engine: its items (label, memo, rich text, shape, image, chart,
 // barcode), its 52 section slots, the report itself and the registration of these classes for
 // component streaming. Bodies by topic: nrwClassItems.cpp (items and sections),
-// nrwClass.cpp (the report, its item list and copies), nrwClassSections.cpp (slots).
+// nrwClass.cpp (the report, its item list and copies), nrwClassSections.cpp (slots),
+// nrwClassOutput.cpp, nrwClassRich.cpp and nrwClassWrap.cpp (item output into the page store).
 //
 //   TnrwReport R;
 //   R.ClearSections(true);                                   // header, page, detail, footers
