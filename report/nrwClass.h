@@ -16,7 +16,9 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +43,7 @@ class TPicture;
 class TRichTextDocument;
 class TnBarcode;
 class TnrwDBChart;
+class TnrwPageStore;
 class TnrwPreview;
 class TnpqParamItem;
 class TnrwReport;
@@ -668,6 +671,11 @@ private:
 
     // Item output helpers (nrwClassOutput.cpp, nrwClassWrap.cpp).
     bool WriteItem(const TnrwItemRecord& Item);
+    // A record of the image layout in the item's page box, with the payload Payload stores.
+    void WriteBoxRecord(TnrwItemType Kind, const TnpqObject* Item,
+                        const std::function<bool(TnrwPageStore&, Int64&, Integer&)>& Payload);
+    // Page coordinates are 16-bit: out-of-range values are clamped, never wrapped.
+    static SmallInt Clamp16(Int64 V) { return static_cast<SmallInt>(std::clamp<Int64>(V, -32768, 32767)); }
     void SetupWrapMemo();
     // The blob of a data field into FPicture: a picture format Qt recognises, else read as a BMP.
     void LoadDataImage(SmallInt Tab, Integer Fld);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
+#include <functional>
 
 #include "core/nUtil/Formatacao.h"
 #include "platform/classes/Stream.h"
@@ -25,11 +26,6 @@ namespace {
 
 constexpr QChar ParagraphMark(u'\x01');
 
-// Page coordinates are 16-bit: out-of-range values are clamped, never wrapped.
-SmallInt Clamp16(Int64 V) {
-    return static_cast<SmallInt>(std::clamp<Int64>(V, -32768, 32767));
-}
-
 // Blank as a trim of control characters and blanks leaves nothing (the end mark included).
 bool IsBlank(const QString& Line) {
     return std::all_of(Line.begin(), Line.end(), [](QChar C) { return C.unicode() <= u' '; });
@@ -42,14 +38,6 @@ Integer Rgb(TColor C) {
 Byte StyleByte(TFontStyles S) {
     return Byte((S.Contains(fsBold) ? 1 : 0) | (S.Contains(fsItalic) ? 2 : 0) | (S.Contains(fsUnderline) ? 4 : 0) |
                 (S.Contains(fsStrikeOut) ? 8 : 0));
-}
-
-// The image layout of an item's page box.
-void SetImageBox(TnrwItemRecord& R, const TnpqObject* O, const TPoint& D) {
-    R.SetImageTop(Clamp16(Int64(O->Top()) + D.Y));
-    R.SetImageLeft(Clamp16(Int64(O->Left()) + D.X));
-    R.SetImageRight(Clamp16(Int64(O->Left()) + O->Width() + D.X));
-    R.SetImageBottom(Clamp16(Int64(O->Top()) + O->Height() + D.Y));
 }
 
 }  // namespace
@@ -245,33 +233,20 @@ void TnrwReport::SaveLabel(TnpqLabel* cLabel) {
     }
 }
 
-void TnrwReport::SaveImage(TnpqImage* cImage) {
-    if (Preview() == nullptr || cImage->Image() == nullptr) {
-        return;
-    }
-    TnrwItemRecord R;
-    R.SetItemType(nrwItemImage);
-    SetImageBox(R, cImage, DeltaPoint);
-    Int64 Start = 0;
-    Integer Length = 0;
-    if (!Preview()->Store().SaveImage(*cImage->Image(), Start, Length)) {
-        return;
-    }
-    R.SetImageStart(Start);
-    R.SetImageLength(Length);
-    WriteItem(R);
-}
-
-void TnrwReport::SaveDbImage(TnpqLabel* cLabel) {
+void TnrwReport::WriteBoxRecord(TnrwItemType Kind, const TnpqObject* Item,
+                                const std::function<bool(TnrwPageStore&, Int64&, Integer&)>& Payload) {
     if (Preview() == nullptr) {
         return;
     }
     TnrwItemRecord R;
-    R.SetItemType(nrwItemImage);
-    SetImageBox(R, cLabel, DeltaPoint);
+    R.SetItemType(Kind);
+    R.SetImageTop(Clamp16(Int64(Item->Top()) + DeltaPoint.Y));
+    R.SetImageLeft(Clamp16(Int64(Item->Left()) + DeltaPoint.X));
+    R.SetImageRight(Clamp16(Int64(Item->Left()) + Item->Width() + DeltaPoint.X));
+    R.SetImageBottom(Clamp16(Int64(Item->Top()) + Item->Height() + DeltaPoint.Y));
     Int64 Start = 0;
     Integer Length = 0;
-    if (!Preview()->Store().SaveImage(*FPicture->Bitmap(), Start, Length)) {
+    if (!Payload(Preview()->Store(), Start, Length)) {
         return;
     }
     R.SetImageStart(Start);
@@ -279,21 +254,26 @@ void TnrwReport::SaveDbImage(TnpqLabel* cLabel) {
     WriteItem(R);
 }
 
+void TnrwReport::SaveImage(TnpqImage* cImage) {
+    if (cImage->Image() != nullptr) {
+        WriteBoxRecord(nrwItemImage, cImage, [cImage](TnrwPageStore& S, Int64& Start, Integer& Length) {
+            return S.SaveImage(*cImage->Image(), Start, Length);
+        });
+    }
+}
+
+void TnrwReport::SaveDbImage(TnpqLabel* cLabel) {
+    WriteBoxRecord(nrwItemImage, cLabel, [this](TnrwPageStore& S, Int64& Start, Integer& Length) {
+        return S.SaveImage(*FPicture->Bitmap(), Start, Length);
+    });
+}
+
 void TnrwReport::SaveGrafico(TnpqGrafico* cGrafico) {
-    if (Preview() == nullptr || cGrafico->Chart() == nullptr) {
-        return;
+    if (cGrafico->Chart() != nullptr) {
+        WriteBoxRecord(nrwItemGrafico, cGrafico, [cGrafico](TnrwPageStore& S, Int64& Start, Integer& Length) {
+            return S.SaveGrafico(*cGrafico->Chart(), Start, Length);
+        });
     }
-    TnrwItemRecord R;
-    R.SetItemType(nrwItemGrafico);
-    SetImageBox(R, cGrafico, DeltaPoint);
-    Int64 Start = 0;
-    Integer Length = 0;
-    if (!Preview()->Store().SaveGrafico(*cGrafico->Chart(), Start, Length)) {
-        return;
-    }
-    R.SetImageStart(Start);
-    R.SetImageLength(Length);
-    WriteItem(R);
 }
 
 void TnrwReport::SaveBarCode(TnpqBarcode* cBarCode) {
@@ -323,17 +303,9 @@ void TnrwReport::SaveBarCode(TnpqBarcode* cBarCode) {
         }
     }
     Bar->Bar_Caption = Code;
-    TnrwItemRecord R;
-    R.SetItemType(nrwItemBarcode);
-    SetImageBox(R, cBarCode, DeltaPoint);
-    Int64 Start = 0;
-    Integer Length = 0;
-    if (!Preview()->Store().SaveBarCode(*Bar, Start, Length)) {
-        return;
-    }
-    R.SetImageStart(Start);
-    R.SetImageLength(Length);
-    WriteItem(R);
+    WriteBoxRecord(nrwItemBarcode, cBarCode, [Bar](TnrwPageStore& S, Int64& Start, Integer& Length) {
+        return S.SaveBarCode(*Bar, Start, Length);
+    });
 }
 
 void TnrwReport::SaveShape(TnpqShape* cShape) {

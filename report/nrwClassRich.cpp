@@ -13,10 +13,6 @@
 
 namespace {
 
-SmallInt Clamp16(Int64 V) {
-    return static_cast<SmallInt>(std::clamp<Int64>(V, -32768, 32767));
-}
-
 // X as the word processor loads it: RTF, plain text when it is not RTF, or the reader's error.
 void Carregar(TRichTextDocument& Doc, const QString& X) {
     Doc.Clear();
