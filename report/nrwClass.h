@@ -678,7 +678,8 @@ private:
     static SmallInt Clamp16(Int64 V) { return static_cast<SmallInt>(std::clamp<Int64>(V, -32768, 32767)); }
     void SetupWrapMemo();
     // The blob of a data field into FPicture: a picture format Qt recognises, else read as a BMP.
-    void LoadDataImage(SmallInt Tab, Integer Fld);
+    // False for a null or empty value (nothing to draw).
+    bool LoadDataImage(SmallInt Tab, Integer Fld);
     void WrapLines(TStrings* Lines, TnpqLabel* cLabel, bool NaoPorChar1, bool Margem, bool Escalar);
     std::unique_ptr<TCanvas> FWrapCanvas;
     std::unique_ptr<TRichTextDocument> FTempRich;

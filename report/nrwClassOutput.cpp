@@ -420,13 +420,17 @@ void TnrwReport::SaveCertificateItem() {
     WriteItem(R);
 }
 
-void TnrwReport::LoadDataImage(SmallInt Tab, Integer Fld) {
+bool TnrwReport::LoadDataImage(SmallInt Tab, Integer Fld) {
     if (UseTable() == nrwCursor) {
-        FPicture->Assign(DataModel() != nullptr ? DataModel()->TabImage(Tab, Fld) : nullptr);
-        return;
+        TPicture* Image = DataModel() != nullptr ? DataModel()->TabImage(Tab, Fld) : nullptr;
+        FPicture->Assign(Image);
+        return Image != nullptr && Image->Width() > 0 && Image->Height() > 0;
     }
     TField* Field = TabField(Tab, Fld);
-    QByteArray Bytes = Field->AsBytes();
+    QByteArray Bytes = Field->IsNull() ? QByteArray() : Field->AsBytes();
+    if (Bytes.isEmpty()) {
+        return false;
+    }
     QBuffer Buffer(&Bytes);
     Buffer.open(QIODevice::ReadOnly);
     const QByteArray Format = QImageReader::imageFormat(&Buffer);
@@ -437,7 +441,7 @@ void TnrwReport::LoadDataImage(SmallInt Tab, Integer Fld) {
             TBitmap B;
             B.AssignImage(Image);
             FPicture->SetBitmap(&B);
-            return;
+            return true;
         }
     }
     TMemoryStream Stream;
@@ -446,4 +450,5 @@ void TnrwReport::LoadDataImage(SmallInt Tab, Integer Fld) {
     TBitmap B;
     B.LoadFromStream(Stream);
     FPicture->SetBitmap(&B);
+    return true;
 }

@@ -620,8 +620,8 @@ bool TnrwReport::ExecuteTokens(const TnrwTokenList& Tokens, Integer Count, TnpqO
                 } else if (Type == ftBlob || Type == ftGraphic || Type == ftOraBlob) {
                     if (IsDrawNormal && Item != nullptr) {
                         try {
-                            LoadDataImage(T->Table, T->Field);
-                            if (auto* Label = dynamic_cast<TnpqLabel*>(Item)) {
+                            auto* Label = dynamic_cast<TnpqLabel*>(Item);
+                            if (LoadDataImage(T->Table, T->Field) && Label != nullptr) {
                                 SaveDbImage(Label);
                             }
                         } catch (const Exception& E) {

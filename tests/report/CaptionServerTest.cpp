@@ -260,6 +260,10 @@ TEST_P(CaptionServerTest, DataImagesDrawTheBlobsPictureInTheLabelsBox) {
     Query.Next();
     EXPECT_EQ(S(Eval(QStringLiteral("[FOTO]"), &Label).left(7)), "#Erro: ");
     EXPECT_GT(Eval(QStringLiteral("[FOTO]"), &Label).size(), 7);
+    // A null blob draws nothing and is no error.
+    Query.Next();
+    EXPECT_TRUE(Query.Fields()->Fields(fFOTO)->IsNull());
+    EXPECT_EQ(S(Eval(QStringLiteral("<[FOTO]>"), &Label)), "<>");
     const auto Imgs = Pagina.DoTipo(nrwItemImage);
     ASSERT_EQ(Imgs.size(), 1u);
     EXPECT_EQ(Imgs[0].ImageLeft(), 10);
