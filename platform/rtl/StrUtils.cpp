@@ -22,12 +22,34 @@ Integer Sign(qsizetype V) {
 }
 
 // Applies a per-code-point case mapping; simple mappings keep the length, like the platform.
+// A text the mapping leaves as it is comes back shared, without a copy.
 template <typename Map>
 QString MapCase(const QString& S, Map F) {
+    const char16_t* In = reinterpret_cast<const char16_t*>(S.constData());
+    const qsizetype N = S.size();
+    qsizetype First = 0;
+    for (; First < N; ++First) {
+        const char16_t C = In[First];
+        if (QChar::isHighSurrogate(C) && First + 1 < N && QChar::isLowSurrogate(In[First + 1])) {
+            const char32_t Code = QChar::surrogateToUcs4(C, In[First + 1]);
+            const char32_t Mapped = F(Code);
+            if (Mapped != Code && QChar::requiresSurrogates(Mapped)) {
+                break;
+            }
+            ++First;
+        } else {
+            const char32_t Mapped = F(C);
+            if (Mapped != C && !QChar::requiresSurrogates(Mapped)) {
+                break;
+            }
+        }
+    }
+    if (First >= N && !S.isNull()) {
+        return S;
+    }
     QString Result = S;
     char16_t* D = reinterpret_cast<char16_t*>(Result.data());
-    const qsizetype N = Result.size();
-    for (qsizetype i = 0; i < N; ++i) {
+    for (qsizetype i = First; i < N; ++i) {
         if (QChar::isHighSurrogate(D[i]) && i + 1 < N && QChar::isLowSurrogate(D[i + 1])) {
             const char32_t Mapped = F(QChar::surrogateToUcs4(D[i], D[i + 1]));
             if (QChar::requiresSurrogates(Mapped)) {

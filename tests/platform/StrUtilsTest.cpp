@@ -183,6 +183,9 @@ TEST(StrUtils_Case, AsciiOnlyVersusAllLetters) {
     }
     // Outside the BMP the pair is mapped as one character: U+10428 DESERET SMALL LONG I.
     EXPECT_EQ(AnsiUpperCase(QString::fromUcs4(U"\U00010428")), QString::fromUcs4(U"\U00010400"));
+    // The first change may come after a pair or after letters that stay as they are.
+    EXPECT_EQ(UpperCase(QString::fromUcs4(U"\U00010428xY")), QString::fromUcs4(U"\U00010428XY"));
+    EXPECT_EQ(AnsiUpperCase(QString::fromUcs4(U"AB\U00010428c")), QString::fromUcs4(U"AB\U00010400C"));
 }
 
 TEST(StrUtils_Compare, SignsOfEachComparison) {
