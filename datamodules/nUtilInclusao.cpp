@@ -975,9 +975,25 @@ QString ConverterTextoParaVariant(const QString& ATexto, TnpqTypeInclusionExV AT
             Valor = LerNumeroTexto(ATexto);
             break;
         case tiUnknown:
-        case tiString:
             Valor = ATexto;
             break;
+        case tiString: {
+            // The quoted literal straight from the text: no variant on the way.
+            if (rtl::Trim(ATexto).isEmpty()) {
+                return QStringLiteral("null");
+            }
+            QString R;
+            R.reserve(ATexto.size() + 2);
+            R += u'\'';
+            for (const QChar C : ATexto) {
+                R += C;
+                if (C == u'\'') {
+                    R += C;
+                }
+            }
+            R += u'\'';
+            return R;
+        }
         case tiTime:
             Valor = rtl::VarFromDateTime(rtl::StrToTime(ATexto));
             break;
