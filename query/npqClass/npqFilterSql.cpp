@@ -113,7 +113,11 @@ QStringList& SubSelectStack() {
 // One run of BuildFilter: the column and condition texts and the layout of the block.
 class TnpqFilterSql {
 public:
-    TnpqFilterSql(TnpqPowerFilter& F, TnpqFilterMethod Method) : FFilter(F), FMethod(Method) {}
+    TnpqFilterSql(TnpqPowerFilter& F, TnpqFilterMethod Method)
+        : FFilter(F),
+          FMethod(Method),
+          FAnd(Spaces(F.FTab) + QStringLiteral("AND ")),
+          FOr(Spaces(F.FTab + 1) + QStringLiteral("OR (")) {}
 
     bool Run(bool InWhere, const QString& TA);
 
@@ -131,6 +135,7 @@ private:
         TFieldType Type = ftString;
         QString VTableAlias;
         QString TableAlias;
+        QString Expression;
         bool TextDone = false;
         bool TextOk = false;
         QString Text;
@@ -152,29 +157,43 @@ private:
 
     // Node-based: the passes keep references to entries while others are added.
     std::unordered_map<const TnpqFilterValue*, TColumn> FColumns;
-    // The live parameter of a name (nullptr when none), asked of the set once per run.
+    // The live parameter of a name (nullptr when none); the set keeps its own index of names.
     TnpqParamItem* Param(const QString& Name);
-    QHash<QString, TnpqParamItem*> FParams;
     // The operator's SQL words, read of the keyword list once per run.
     const QString& OperatorSql(TnpqFilterOper O);
     QString FOperators[npqFilterNotExists + 1];
     bool FOperatorRead[npqFilterNotExists + 1] = {};
     // The quoted SQL alias of each table met.
     QHash<const TnpqTable*, QString> FTableAliases;
+    QStringList FPieces;
 
     TnpqPowerFilter& FFilter;
     TnpqFilterMethod FMethod;
     Integer FGroups = 0;
+    // What starts the next condition of a position, and the next position.
+    const QString FAnd;
+    const QString FOr;
 };
 
 TnpqFilterSql::TColumn& TnpqFilterSql::Info(const TnpqFilterValue* V) {
     auto [It, Added] = FColumns.try_emplace(V);
     if (Added) {
         TColumn& C = It->second;
-        C.Show = V->Show();
-        C.Type = V->DataType();
         C.VTableAlias = V->VTableAlias();
-        C.TableAlias = V->TableAlias();
+        const TnpqQueryValue* Q =
+            V->FParent != nullptr && V->FParent->DataType() == xfdtQuery ? V->QueryColumn() : nullptr;
+        if (Q != nullptr) {
+            // One lookup of the selection column answers what the value's accessors each look up.
+            C.Show = Q->Show();
+            C.Type = Q->DataType();
+            C.Expression = Q->Expression();
+            C.TableAlias = C.VTableAlias.isEmpty() ? Q->TableAlias() : C.VTableAlias;
+        } else {
+            C.Show = V->Show();
+            C.Type = V->DataType();
+            C.Expression = V->Expression();
+            C.TableAlias = V->TableAlias();
+        }
     }
     return It->second;
 }
@@ -188,15 +207,9 @@ const QString& TnpqFilterSql::OperatorSql(TnpqFilterOper O) {
 }
 
 TnpqParamItem* TnpqFilterSql::Param(const QString& Name) {
-    auto It = FParams.constFind(Name);
-    if (It != FParams.cend()) {
-        return It.value();
-    }
     TnpqPowerParam* Set = FFilter.Params();
     TnpqQuietLookup Quiet(Set->ShowError);
-    TnpqParamItem* Item = Set->Param(Name);
-    FParams.insert(Name, Item);
-    return Item;
+    return Set->Param(Name);
 }
 
 QString TnpqFilterSql::Quote(const QString& Name) const {
@@ -247,7 +260,7 @@ bool TnpqFilterSql::Write(const TnpqFilterValue* V, TColumn& Column, TnpqFilterI
         Line += Text;
         Line += u')';
         FFilter.FDataFilter->Add(Line);
-        Start = Spaces(FFilter.FTab) + QStringLiteral("AND ");
+        Start = FAnd;
         Wrote = true;
     }
     return true;
@@ -259,7 +272,7 @@ void TnpqFilterSql::ClosePosition(QString& Start, bool Wrote) {
     }
     TStrings* Lines = FFilter.FDataFilter.get();
     Lines->Put(Lines->Count() - 1, Lines->Strings(Lines->Count() - 1) + u')');
-    Start = Spaces(FFilter.FTab + 1) + QStringLiteral("OR (");
+    Start = FOr;
     ++FGroups;
 }
 
@@ -344,17 +357,41 @@ bool TnpqFilterSql::Block(const TPass& P, bool TwoPass, QString Start) {
             Start = Spaces(FFilter.FTab) + QStringLiteral("AND ((");
         }
     }
+    // Each column's first open condition at each position, in column order. Writing a condition
+    // marks only that one, so the choice can be made before the writing.
+    struct TPick {
+        Integer Pos;
+        TnpqFilterValue* V;
+        TColumn* Column;
+        TnpqFilterItem* C;
+    };
+    std::vector<TPick> Picks;
+    Picks.reserve(SelectedColumns.size() * 4);
+    for (auto& [V, Column] : SelectedColumns) {
+        const std::size_t First = Picks.size();
+        for (TnpqFilterItem* C : V->FFilters) {
+            if (!Selected(P, C)) {
+                continue;
+            }
+            const Integer Pos = C->Position();
+            if (Pos < Low || Pos > High) {
+                continue;
+            }
+            const auto Taken = std::find_if(Picks.begin() + static_cast<std::ptrdiff_t>(First), Picks.end(),
+                                            [Pos](const TPick& K) { return K.Pos == Pos; });
+            if (Taken == Picks.end()) {
+                Picks.push_back({Pos, V, Column, C});
+            }
+        }
+    }
+    std::stable_sort(Picks.begin(), Picks.end(), [](const TPick& A, const TPick& B) { return A.Pos < B.Pos; });
     bool SecondWrote = false;
+    auto Next = Picks.begin();
     for (Integer Pos = Low; Pos <= High; ++Pos) {
         bool Wrote = false;
-        for (auto& [V, Column] : SelectedColumns) {
-            for (TnpqFilterItem* C : V->FFilters) {
-                if (Selected(P, C) && C->Position() == Pos) {
-                    if (!Write(V, *Column, C, Start, Wrote)) {
-                        return false;
-                    }
-                    break;
-                }
+        for (; Next != Picks.end() && Next->Pos == Pos; ++Next) {
+            if (!Write(Next->V, *Next->Column, Next->C, Start, Wrote)) {
+                return false;
             }
         }
         ClosePosition(Start, Wrote);
@@ -429,8 +466,9 @@ bool TnpqFilterSql::Run(bool InWhere, const QString& TA) {
 // ---- Column texts -------------------------------------------------------------------------------
 
 bool TnpqFilterSql::ColumnText(const TnpqFilterValue* V, QString& Text) {
-    const QString A = Info(V).TableAlias;
-    QString E = V->Expression();
+    const TColumn& Column = Info(V);
+    const QString& A = Column.TableAlias;
+    const QString& E = Column.Expression;
     if (npqUtil::IsBlank(A)) {
         Text = TranslateExpression(E);
     } else if (TnpqQuery* Query = FFilter.Query()) {
@@ -461,8 +499,8 @@ bool TnpqFilterSql::ColumnText(const TnpqFilterValue* V, QString& Text) {
     } else {
         Text = E;
     }
-    if (FMethod == npqFilterHaving && IsAggregate(Info(V).Show)) {
-        Text = npqUtil::GetAggregateFunctions(Info(V).Show, true) + Text + u')';
+    if (FMethod == npqFilterHaving && IsAggregate(Column.Show)) {
+        Text = npqUtil::GetAggregateFunctions(Column.Show, true) + Text + u')';
     }
     return true;
 }
@@ -579,7 +617,8 @@ QString TnpqFilterSql::ResolveFieldRef(const QString& Ref, TFieldType& Type, boo
 
 QString TnpqFilterSql::BuildCondition(const TnpqFilterValue* V, TFieldType Type, const TnpqFilterItem* C,
                                       const QString& E) {
-    QStringList Pieces;
+    // The list keeps its room from one condition to the next.
+    QStringList& Pieces = FPieces;
     TnpqPowerFilter::SplitFilterText(C->Filter(), Pieces);
     bool IsNull = false;
     for (qsizetype I = 0; I < Pieces.size(); ++I) {
@@ -613,7 +652,7 @@ QString TnpqFilterSql::BuildCondition(const TnpqFilterValue* V, TFieldType Type,
         R += u' ';
     }
     R += Word0;
-    const QString T = V->VTableAlias();
+    const QString& T = Info(V).VTableAlias;
     TnpqDynAFilterCompostValue Lower;
     TnpqDynAFilterCompostValue Upper;
     TnpqDnyATypeInclusionExV KeyTypes;
