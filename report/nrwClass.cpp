@@ -498,11 +498,7 @@ void TnrwReport::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 }
 
 void TnrwReport::AttachParamItem(TnpqParamItem* AItem) {
-    npqNames::AttachStreamed(AItem, [&] {
-        if (AItem != FReportForParam.get()) {
-            FReportForParam.reset(AItem);
-        }
-    });
+    LoadReportForParam(AItem);
 }
 
 void TnrwReport::DefineProperties(TFiler* Filer) {

@@ -632,8 +632,26 @@ public:
     void AttachParamItem(TnpqParamItem* AItem) override;
     void DefineProperties(TFiler* Filer) override;
 
+    // ---- Definition files (nrwClassFiles.cpp)
+    // FileItems from the file, then OpenFileItems; ReportName, TamanhoOriginal and the
+    // choice-list check follow whatever the result. Messages as docs/report-model.md says.
+    bool LoadFromFile(const QString& sFileName) override;
+    // The lines in FileItems: a report text, a query text (taken with Assign) or a legacy one.
+    // With _ASohLayout only the layout is taken and compiled; else the selections after the
+    // first get their datasets. A text that does not read leaves sections and items cleared.
+    bool OpenFileItems(const QString& sFileName, bool _ASohLayout);
+    // A report text from the start of the stream, taken with Assign; errors: error dialog.
+    bool OpenFromStream(TStream& _AStream);
+    bool OpenFromString(const QString& _AString);
+    // The print-mode parameter read inside the report replaces the report's own ("Erro: %s").
+    void LoadReportForParam(TnpqParamItem* _AParam);
+    // Page height of the last definition file loaded.
+    double TamanhoOriginal() const { return FTamanhoOriginal; }
+
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // The query model's classes, the report classes and the chart's series.
+    bool DefinitionClassAllowed(TClass Class) const override;
 
 private:
     friend class TnpqObject;
@@ -708,6 +726,7 @@ private:
     QString FAtributosConfigRep;
     QString FTipoRelatorio;
     Integer FPixelsPerInch = 96;
+    double FTamanhoOriginal = 0;
 };
 
 namespace nrwClass {
@@ -720,4 +739,9 @@ const QStringList& ReportClassNames();
 
 // Text as the inside of a JSON string: quotes, backslashes and control characters escaped.
 QString EscaparTextoJson(const QString& Text);
+
+// The words of the legacy formats' keyword resources TnrwObjects (23) and TnrwProperties (102),
+// in resource order; each list is read on the first call and kept.
+const TStringList& ObjectKeywords();
+const TStringList& PropertyKeywords();
 }  // namespace nrwClass

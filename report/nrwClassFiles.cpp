@@ -1,0 +1,280 @@
+// Report definition files: the report text (".nrw") from a file, its lines, a stream or a string;
+// the print-mode parameter read with it; the keyword lists of the legacy formats.
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "platform/classes/Filer.h"
+#include "platform/classes/ObjectText.h"
+#include "platform/classes/Stream.h"
+#include "query/npqClass/npqNames.h"
+#include "query/npqClass/npqParams.h"
+#include "query/npqClass/npqQuery.h"
+#include "report/nrwClass.h"
+#include "viewer/nrwDBChart.h"
+
+namespace {
+
+constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
+
+[[noreturn]] void RaiseTooLarge() {
+    throw EnpqError(QStringLiteral("Erro: A definição passa de %1 bytes").arg(npqDefinitionMaxBytes));
+}
+
+// The lines as the text form's bytes: ASCII, or UTF-8 after a byte-order mark.
+QByteArray LinesText(const TStrings& Lines) {
+    QString Text;
+    bool Ascii = true;
+    for (Integer I = 0; I < Lines.Count(); ++I) {
+        const QString& Line = Lines.Strings(I);
+        for (const QChar C : Line) {
+            Ascii = Ascii && C.unicode() < 128;
+        }
+        Text += Line;
+        Text += QStringLiteral("\r\n");
+        if (Text.size() > npqDefinitionMaxBytes) {
+            RaiseTooLarge();
+        }
+    }
+    return Ascii ? Text.toLatin1() : QByteArray(Utf8Bom) + Text.toUtf8();
+}
+
+void ShowErrorDialog(const QString& Message) {
+    npqUtil::ShowMessageDlg(Message, mtError, TMsgDlgButtons{mbOK});
+}
+
+}  // namespace
+
+bool TnrwReport::DefinitionClassAllowed(TClass Class) const {
+    return TnpqPowerQuery::DefinitionClassAllowed(Class) ||
+           nrwClass::ReportClassNames().contains(Class->ClassName()) ||
+           Class->InheritsFrom(TChartSeries::StaticClass());
+}
+
+namespace {
+
+// Reads one component of class Root (or a descendant) from the text form, every class it names
+// passing the report's allow-list; nothing but blanks may follow the root's "end".
+template <class T>
+std::unique_ptr<T> ReadDefinitionText(const QByteArray& Text, const std::function<bool(TClass)>& Allow) {
+    TBytesStream Input(Text);
+    TBytesStream Binary;
+    rtl::ObjectTextToBinary(Input, Binary);
+    if (!Text.mid(static_cast<qsizetype>(Input.Position())).trimmed().isEmpty()) {
+        throw EnpqError(QStringLiteral("Erro: Texto após o fim da definição"));
+    }
+    TReadOptions Options;
+    Options.RootClass = T::StaticClass();
+    Options.AllowClass = Allow;
+    TReader Reader(Binary.Bytes());
+    Reader.SetOptions(Options);
+    return std::unique_ptr<T>(static_cast<T*>(Reader.ReadRootComponent()));
+}
+
+// Runs Step; True, or False after showing what it raised in an error dialog.
+template <class F>
+bool ShownAsError(F&& Step) {
+    try {
+        Step();
+        return true;
+    } catch (const Exception& E) {
+        ShowErrorDialog(E.Message());
+    } catch (const std::exception& E) {
+        ShowErrorDialog(rtl::ExceptionMessage(E));
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TnrwReport::LoadFromFile(const QString& sFileName) {
+    if (npqUtil::IsBlank(sFileName)) {
+        return false;
+    }
+    const QFileInfo Info(sFileName);
+    if (!Info.isFile()) {
+        npqUtil::ShowMessageDlgFmt(QStringLiteral("Erro: O arquivo %s não existe"), {sFileName}, mtError,
+                                   TMsgDlgButtons{mbOK});
+        return false;
+    }
+    try {
+        if (Info.size() > npqDefinitionMaxBytes) {
+            RaiseTooLarge();
+        }
+        FileItems.LoadFromFile(sFileName);
+    } catch (const Exception& E) {
+        npqUtil::ShowMessageDlg(E.Message(), mtInformation, TMsgDlgButtons{mbOK});
+        return false;
+    }
+    const bool Result = OpenFileItems(sFileName, false);
+    ReportName = Info.completeBaseName();
+    FTamanhoOriginal = Page()->PageHeight();
+    VerificarQuantidadeItensComboboxReport();
+    return Result;
+}
+
+bool TnrwReport::OpenFileItems(const QString& sFileName, bool _ASohLayout) {
+    if (!_ASohLayout) {
+        TnpqQuery* First = GetQueries(0);
+        First->ClearValues();
+        First->ClearJoins();
+        First->ClearTables();
+    }
+    ClearSections(false);
+    ClearObjects();
+    if (FileItems.Count() == 0) {
+        return false;
+    }
+    const QString First = FileItems.Strings(0);
+    if (First.trimmed().isEmpty()) {
+        ShowErrorDialog(QStringLiteral("Erro: A primeira linha do relatório é em branco"));
+        return false;
+    }
+    const bool IsReportText = First.contains(QLatin1String("TnrwReport"));
+    if (!IsReportText && !First.contains(QLatin1String("TnpqPowerQuery"))) {
+        // Legacy ".rpt" definitions have no reader yet.
+        Q_UNUSED(sFileName);
+        return false;
+    }
+
+    // Which of these a report text names near its top.
+    static const std::array<QLatin1String, 5> Marks{QLatin1String("PixelsPerInch"),
+                                                    QLatin1String("Page.MarginTop"),
+                                                    QLatin1String("Page.MarginBottom"),
+                                                    QLatin1String("Page.MarginLeft"),
+                                                    QLatin1String("Page.MarginRight")};
+    std::array<bool, 5> Found{};
+    if (IsReportText) {
+        const Integer Last = std::min<Integer>(50, FileItems.Count());
+        for (Integer I = 2; I < Last; ++I) {
+            const QString& Line = FileItems.Strings(I);
+            for (size_t M = 0; M < Marks.size(); ++M) {
+                Found[M] = Found[M] || Line.contains(Marks[M]);
+            }
+        }
+    }
+
+    const auto Allow = [this](TClass Class) { return DefinitionClassAllowed(Class); };
+    const bool Result = ShownAsError([&] {
+        const QByteArray Text = LinesText(FileItems);
+        if (IsReportText) {
+            const std::unique_ptr<TnrwReport> Read = ReadDefinitionText<TnrwReport>(Text, Allow);
+            if (_ASohLayout) {
+                AssignLayout(Read.get());
+            } else {
+                Assign(Read.get());
+            }
+            FPixelsPerInch = Read->FPixelsPerInch;
+        } else {
+            const std::unique_ptr<TnpqPowerQuery> Read = ReadDefinitionText<TnpqPowerQuery>(Text, Allow);
+            Assign(Read.get());
+        }
+    });
+
+    TnpqPage* P = Page();
+    if (Found[0]) {
+        if (!Found[1]) {
+            P->SetMarginTop(0);
+        }
+        if (!Found[2]) {
+            P->SetMarginBottom(0);
+        }
+        if (!Found[3]) {
+            P->SetMarginLeft(0);
+        }
+        if (!Found[4]) {
+            P->SetMarginRight(0);
+        }
+    } else {
+        constexpr double Unset = 1e-18;
+        if (P->MarginTop() == Unset) {
+            P->SetMarginTop(0);
+        }
+        if (P->MarginBottom() == Unset) {
+            P->SetMarginBottom(0);
+        }
+        if (P->MarginLeft() == Unset) {
+            P->SetMarginLeft(0);
+        }
+        if (P->MarginRight() == Unset) {
+            P->SetMarginRight(0);
+        }
+    }
+
+    if (_ASohLayout) {
+        CompileSections();
+        CompileStrings(true);
+    } else {
+        for (Integer I = 1; I < GetQueryCount(); ++I) {
+            GetQueries(I)->GetDataQuery();
+        }
+    }
+    return Result;
+}
+
+bool TnrwReport::OpenFromStream(TStream& _AStream) {
+    const auto Allow = [this](TClass Class) { return DefinitionClassAllowed(Class); };
+    const bool Result = ShownAsError([&] {
+        _AStream.Seek(0, soBeginning);
+        const Int64 Size = _AStream.Size();
+        if (Size > npqDefinitionMaxBytes) {
+            RaiseTooLarge();
+        }
+        QByteArray Text(static_cast<qsizetype>(Size), Qt::Uninitialized);
+        if (Size > 0) {
+            _AStream.ReadBuffer(Text.data(), Size);
+        }
+        const std::unique_ptr<TnrwReport> Read = ReadDefinitionText<TnrwReport>(Text, Allow);
+        Assign(Read.get());
+        if (PostType.Contains(npqpstReport)) {
+            FPixelsPerInch = Read->FPixelsPerInch;
+        }
+    });
+    for (Integer I = 1; I < GetQueryCount(); ++I) {
+        GetQueries(I)->GetDataQuery();
+    }
+    return Result;
+}
+
+bool TnrwReport::OpenFromString(const QString& _AString) {
+    bool Ascii = true;
+    for (const QChar C : _AString) {
+        Ascii = Ascii && C.unicode() < 128;
+    }
+    TBytesStream Stream(Ascii ? _AString.toLatin1() : QByteArray(Utf8Bom) + _AString.toUtf8());
+    return OpenFromStream(Stream);
+}
+
+void TnrwReport::LoadReportForParam(TnpqParamItem* _AParam) {
+    npqNames::AttachStreamed(_AParam, [&] {
+        if (_AParam != FReportForParam.get()) {
+            FReportForParam.reset(_AParam);
+        }
+    });
+}
+
+namespace nrwClass {
+
+namespace {
+
+std::unique_ptr<TStringList> ReadKeywords(const QString& Resource) {
+    auto List = std::make_unique<TStringList>();
+    QString Unused;
+    npqUtil::GetResourceText(Unused, Resource, 0, List.get());
+    return List;
+}
+
+}  // namespace
+
+const TStringList& ObjectKeywords() {
+    static const std::unique_ptr<TStringList> List = ReadKeywords(QStringLiteral("TnrwObjects"));
+    return *List;
+}
+
+const TStringList& PropertyKeywords() {
+    static const std::unique_ptr<TStringList> List = ReadKeywords(QStringLiteral("TnrwProperties"));
+    return *List;
+}
+
+}  // namespace nrwClass
