@@ -54,14 +54,136 @@ bool TnrwReport::DefinitionClassAllowed(TClass Class) const {
 
 namespace {
 
+int IndentOf(const QByteArray& Line) {
+    int N = 0;
+    while (N < Line.size() && Line[N] == ' ') {
+        ++N;
+    }
+    return N;
+}
+
+// The class a trimmed "object [Name: ]Class" line names; empty for other lines.
+QByteArray HeaderClass(const QByteArray& Trimmed) {
+    if (!Trimmed.startsWith("object ")) {
+        return {};
+    }
+    const QByteArray Rest = Trimmed.mid(7);
+    const qsizetype Colon = Rest.indexOf(':');
+    return (Colon < 0 ? Rest : Rest.mid(Colon + 1)).trimmed();
+}
+
+// Whether Class has the dotted property path (sub-objects followed by their declared class; a
+// path through a class declared elsewhere is given the benefit of the doubt).
+bool PathKnown(TClass Class, const QString& Path) {
+    const QStringList Parts = Path.split(u'.');
+    for (qsizetype I = 0; I < Parts.size(); ++I) {
+        const TPropInfo* Prop = Class->FindProperty(Parts[I]);
+        if (Prop == nullptr) {
+            return false;
+        }
+        if (I + 1 == Parts.size()) {
+            return true;
+        }
+        if (Prop->Kind != tkClass || Prop->IsReference) {
+            return false;
+        }
+        if (Prop->IsStrings) {
+            return I + 2 == Parts.size() && Parts[I + 1].compare(QLatin1String("Strings"), Qt::CaseInsensitive) == 0;
+        }
+        if (Prop->PropClass == nullptr) {
+            return true;
+        }
+        Class = Prop->PropClass;
+    }
+    return true;
+}
+
+// The body [From, To) of an object of Class whose header is indented by Indent: its entries are
+// indented by Indent + 2, their continuations deeper. Properties Class lacks and children that are
+// no chart series are left out.
+void KeepKnownChartParts(const QList<QByteArray>& Lines, qsizetype From, qsizetype To, int Indent, TClass Class,
+                         QList<QByteArray>& Out) {
+    qsizetype I = From;
+    while (I < To) {
+        const QByteArray Trimmed = Lines[I].trimmed();
+        if (IndentOf(Lines[I]) != Indent + 2) {
+            Out << Lines[I++];
+            continue;
+        }
+        qsizetype Next = I + 1;
+        while (Next < To && IndentOf(Lines[Next]) > Indent + 2) {
+            ++Next;
+        }
+        const QByteArray ChildClass = HeaderClass(Trimmed);
+        if (!ChildClass.isEmpty()) {
+            if (Next >= To || Lines[Next].trimmed() != "end") {
+                Out << Lines[I++];  // not well formed: left to the reader
+                continue;
+            }
+            const TClass Child = rtl::GetClass(QString::fromLatin1(ChildClass));
+            if (Child != nullptr && Child->InheritsFrom(TChartSeries::StaticClass())) {
+                Out << Lines[I];
+                KeepKnownChartParts(Lines, I + 1, Next, Indent + 2, Child, Out);
+                Out << Lines[Next];
+            }
+            I = Next + 1;
+            continue;
+        }
+        // "Name = value", or "Name =" before a long string on the next lines.
+        const qsizetype Equal = Trimmed.endsWith(" =") ? Trimmed.size() - 2 : Trimmed.indexOf(" = ");
+        if (Equal > 0 && !PathKnown(Class, QString::fromLatin1(Trimmed.left(Equal)))) {
+            I = Next;
+            continue;
+        }
+        while (I < Next) {
+            Out << Lines[I++];
+        }
+    }
+}
+
+// Definitions made with the original chart kit carry its own properties and series classes
+// inside a chart: there they are left out, so the chart keeps what it knows. Everywhere else
+// the text stays as it is.
+QByteArray KeepKnownChartParts(const QByteArray& Text) {
+    if (!Text.contains("TnrwDBChart")) {
+        return Text;
+    }
+    const QList<QByteArray> Lines = Text.split('\n');
+    QList<QByteArray> Out;
+    Out.reserve(Lines.size());
+    qsizetype I = 0;
+    while (I < Lines.size()) {
+        const int Indent = IndentOf(Lines[I]);
+        qsizetype End = -1;
+        if (HeaderClass(Lines[I].trimmed()) == "TnrwDBChart") {
+            for (qsizetype K = I + 1; K < Lines.size(); ++K) {
+                if (IndentOf(Lines[K]) <= Indent) {
+                    End = Lines[K].trimmed() == "end" && IndentOf(Lines[K]) == Indent ? K : -1;
+                    break;
+                }
+            }
+        }
+        if (End < 0) {
+            Out << Lines[I++];
+            continue;
+        }
+        Out << Lines[I];
+        KeepKnownChartParts(Lines, I + 1, End, Indent, TnrwDBChart::StaticClass(), Out);
+        Out << Lines[End];
+        I = End + 1;
+    }
+    return Out.join('\n');
+}
+
 // Reads one component of class Root (or a descendant) from the text form, every class it names
 // passing the report's allow-list; nothing but blanks may follow the root's "end".
 template <class T>
 std::unique_ptr<T> ReadDefinitionText(const QByteArray& Text, const std::function<bool(TClass)>& Allow) {
-    TBytesStream Input(Text);
+    const QByteArray Kept = KeepKnownChartParts(Text);
+    TBytesStream Input(Kept);
     TBytesStream Binary;
     rtl::ObjectTextToBinary(Input, Binary);
-    if (!Text.mid(static_cast<qsizetype>(Input.Position())).trimmed().isEmpty()) {
+    if (!Kept.mid(static_cast<qsizetype>(Input.Position())).trimmed().isEmpty()) {
         throw EnpqError(QStringLiteral("Erro: Texto após o fim da definição"));
     }
     TReadOptions Options;

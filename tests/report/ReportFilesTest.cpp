@@ -347,6 +347,51 @@ TEST_F(ReportFilesTest, BadTextsAreRefusedWithTheReadersMessage) {
     }
 }
 
+// Definitions made with the original chart kit: its own properties and series inside a chart
+// are left out, the rest of the chart is read.
+TEST_F(ReportFilesTest, AChartSkipsTheChartKitsOwnPropertiesAndSeries) {
+    const QByteArray Body =
+        "  object TnpqGrafico\r\n"
+        "    Name = 'Grafico'\r\n"
+        "    Top = 0\r\n    Left = 0\r\n    Height = 100\r\n    Width = 200\r\n"
+        "    object TnrwDBChart\r\n"
+        "      Legend.Alignment = laBottom\r\n"
+        "      Title = 'Mensal'\r\n"
+        "      BottomAxis.Grid.Visible = False\r\n"
+        "      Gradient.Colors = <\r\n"
+        "        item\r\n"
+        "          Color = clRed\r\n"
+        "        end>\r\n"
+        "      View3D = False\r\n"
+        "      object Series1: TBarSeries\r\n"
+        "        Marks.Arrow.Visible = True\r\n"
+        "        ValueFormat = \r\n"
+        "          '#,##0.00 aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa' +\r\n"
+        "          'bbbb'\r\n"
+        "        Title = 'Vendas'\r\n"
+        "      end\r\n"
+        "      object Series2: TFastLineSeries\r\n"
+        "        Title = 'Linha'\r\n"
+        "        object TQualquer\r\n"
+        "        end\r\n"
+        "      end\r\n"
+        "    end\r\n"
+        "  end\r\n";
+    R->FileItems.SetText(QString::fromLatin1(ReportText("object TnrwReport", Body)));
+    ASSERT_TRUE(R->OpenFileItems(QStringLiteral("x.nrw"), false));
+    TnrwDBChart* Chart = R->GraficoByName(QStringLiteral("Grafico"))->Chart();
+    EXPECT_EQ(S(Chart->Title), "Mensal");
+    EXPECT_FALSE(Chart->View3D);
+    ASSERT_EQ(Chart->SeriesCount(), 1);
+    EXPECT_EQ(S(Chart->Series(0)->Title), "Vendas");
+
+    // Outside the chart the same kind of property fails the definition.
+    R->FileItems.SetText(QString::fromLatin1(ReportText(
+        "object TnrwReport", "  object TnpqGrafico\r\n    Legend.Alignment = laBottom\r\n  end\r\n")));
+    ExpectErrorHolding(QStringLiteral("Legend"));
+    EXPECT_FALSE(R->OpenFileItems(QStringLiteral("x.nrw"), false));
+}
+
 TEST(ReportKeywordsTest, TheLegacyKeywordListsComeFromTheirResourcesOnce) {
     const TStringList& Objects = nrwClass::ObjectKeywords();
     ASSERT_EQ(Objects.Count(), 23);
