@@ -8,6 +8,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"
 #include "platform/classes/Stream.h"
+#include "query/npqClass/npqFiles.h"
 #include "query/npqClass/npqNames.h"
 #include "query/npqClass/npqParams.h"
 #include "query/npqClass/npqQuery.h"
@@ -16,32 +17,21 @@
 
 namespace {
 
-constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
-
 [[noreturn]] void RaiseTooLarge() {
     throw EnpqError(QStringLiteral("Erro: A definição passa de %1 bytes").arg(npqDefinitionMaxBytes));
 }
 
-// The lines as the text form's bytes: ASCII, or UTF-8 after a byte-order mark.
+// The lines as the text form's bytes, within the size a definition may have.
 QByteArray LinesText(const TStrings& Lines) {
     QString Text;
-    bool Ascii = true;
     for (Integer I = 0; I < Lines.Count(); ++I) {
-        const QString& Line = Lines.Strings(I);
-        for (const QChar C : Line) {
-            Ascii = Ascii && C.unicode() < 128;
-        }
-        Text += Line;
+        Text += Lines.Strings(I);
         Text += QStringLiteral("\r\n");
         if (Text.size() > npqDefinitionMaxBytes) {
             RaiseTooLarge();
         }
     }
-    return Ascii ? Text.toLatin1() : QByteArray(Utf8Bom) + Text.toUtf8();
-}
-
-void ShowErrorDialog(const QString& Message) {
-    npqUtil::ShowMessageDlg(Message, mtError, TMsgDlgButtons{mbOK});
+    return npqFiles::TextFormBytes(Text);
 }
 
 }  // namespace
@@ -194,19 +184,6 @@ std::unique_ptr<T> ReadDefinitionText(const QByteArray& Text, const std::functio
     return std::unique_ptr<T>(static_cast<T*>(Reader.ReadRootComponent()));
 }
 
-// Runs Step; True, or False after showing what it raised in an error dialog.
-template <class F>
-bool ShownAsError(F&& Step) {
-    try {
-        Step();
-        return true;
-    } catch (const Exception& E) {
-        ShowErrorDialog(E.Message());
-    } catch (const std::exception& E) {
-        ShowErrorDialog(rtl::ExceptionMessage(E));
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -250,7 +227,8 @@ bool TnrwReport::OpenFileItems(const QString& sFileName, bool _ASohLayout) {
     }
     const QString First = FileItems.Strings(0);
     if (First.trimmed().isEmpty()) {
-        ShowErrorDialog(QStringLiteral("Erro: A primeira linha do relatório é em branco"));
+        npqUtil::ShowMessageDlg(QStringLiteral("Erro: A primeira linha do relatório é em branco"), mtError,
+                                TMsgDlgButtons{mbOK});
         return false;
     }
     const bool IsReportText = First.contains(QLatin1String("TnrwReport"));
@@ -278,7 +256,7 @@ bool TnrwReport::OpenFileItems(const QString& sFileName, bool _ASohLayout) {
     }
 
     const auto Allow = [this](TClass Class) { return DefinitionClassAllowed(Class); };
-    const bool Result = ShownAsError([&] {
+    const bool Result = npqFiles::Shown(mtError, [&] {
         const QByteArray Text = LinesText(FileItems);
         if (IsReportText) {
             const std::unique_ptr<TnrwReport> Read = ReadDefinitionText<TnrwReport>(Text, Allow);
@@ -337,17 +315,11 @@ bool TnrwReport::OpenFileItems(const QString& sFileName, bool _ASohLayout) {
 
 bool TnrwReport::OpenFromStream(TStream& _AStream) {
     const auto Allow = [this](TClass Class) { return DefinitionClassAllowed(Class); };
-    const bool Result = ShownAsError([&] {
-        _AStream.Seek(0, soBeginning);
-        const Int64 Size = _AStream.Size();
-        if (Size > npqDefinitionMaxBytes) {
+    const bool Result = npqFiles::Shown(mtError, [&] {
+        if (_AStream.Size() > npqDefinitionMaxBytes) {
             RaiseTooLarge();
         }
-        QByteArray Text(static_cast<qsizetype>(Size), Qt::Uninitialized);
-        if (Size > 0) {
-            _AStream.ReadBuffer(Text.data(), Size);
-        }
-        const std::unique_ptr<TnrwReport> Read = ReadDefinitionText<TnrwReport>(Text, Allow);
+        const std::unique_ptr<TnrwReport> Read = ReadDefinitionText<TnrwReport>(npqFiles::ReadAll(_AStream), Allow);
         Assign(Read.get());
         if (PostType.Contains(npqpstReport)) {
             FPixelsPerInch = Read->FPixelsPerInch;
@@ -360,11 +332,7 @@ bool TnrwReport::OpenFromStream(TStream& _AStream) {
 }
 
 bool TnrwReport::OpenFromString(const QString& _AString) {
-    bool Ascii = true;
-    for (const QChar C : _AString) {
-        Ascii = Ascii && C.unicode() < 128;
-    }
-    TBytesStream Stream(Ascii ? _AString.toLatin1() : QByteArray(Utf8Bom) + _AString.toUtf8());
+    TBytesStream Stream(npqFiles::TextFormBytes(_AString));
     return OpenFromStream(Stream);
 }
 

@@ -30,4 +30,25 @@ std::unique_ptr<TFileStream> OpenExisting(const QString& FileName) {
     }
 }
 
+QByteArray TextFormBytes(const QString& Text) {
+    for (const QChar C : Text) {
+        if (C.unicode() >= 128) {
+            return QByteArray("\xEF\xBB\xBF") + Text.toUtf8();
+        }
+    }
+    return Text.toLatin1();
+}
+
+bool Shown(TMsgDlgType Kind, const std::function<void()>& Step) {
+    try {
+        Step();
+        return true;
+    } catch (const Exception& E) {
+        npqUtil::ShowMessageDlg(E.Message(), Kind, TMsgDlgButtons{mbOK});
+    } catch (const std::exception& E) {
+        npqUtil::ShowMessageDlg(rtl::ExceptionMessage(E), Kind, TMsgDlgButtons{mbOK});
+    }
+    return false;
+}
+
 }  // namespace npqFiles

@@ -8,6 +8,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"
 #include "platform/classes/Stream.h"
+#include "query/npqClass/npqFiles.h"
 #include "query/npqClass/npqPowerQuery.h"
 #include "viewer/npqUtil.h"
 
@@ -56,16 +57,11 @@ QStringList TextLines(const QByteArray& Text) {
 
 QByteArray LinesText(const TStrings& Lines) {
     QString Text;
-    bool Ascii = true;
     for (Integer I = 0; I < Lines.Count(); ++I) {
-        const QString Line = Lines.Strings(I);
-        for (const QChar C : Line) {
-            Ascii = Ascii && C.unicode() < 128;
-        }
-        Text += Line;
+        Text += Lines.Strings(I);
         Text += QStringLiteral("\r\n");
     }
-    return Ascii ? Text.toLatin1() : QByteArray(Utf8Bom) + Text.toUtf8();
+    return npqFiles::TextFormBytes(Text);
 }
 
 // The dotted property path of a "Path = value" line; empty for other lines (object, end, list
@@ -110,19 +106,6 @@ bool IsWholeNumber(const QString& Value) {
     return Whole.match(Value).hasMatch();
 }
 
-// Runs Step; True, or False after showing what it raised in an information dialog.
-template <class F>
-bool ShownAsInformation(F&& Step) {
-    try {
-        Step();
-        return true;
-    } catch (const Exception& E) {
-        npqUtil::ShowMessageDlg(E.Message(), mtInformation, TMsgDlgButtons{mbOK});
-    } catch (const std::exception& E) {
-        npqUtil::ShowMessageDlg(rtl::ExceptionMessage(E), mtInformation, TMsgDlgButtons{mbOK});
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -156,7 +139,7 @@ bool TnpqPowerQuery::DefinitionClassAllowed(TClass Class) const {
 }
 
 bool TnpqPowerQuery::SaveFileItems() {
-    return ShownAsInformation([&] {
+    return npqFiles::Shown(mtInformation, [&] {
         TMemoryStream Binary;
         rtl::WriteComponent(Binary, this);
         Binary.Seek(0, soBeginning);
@@ -196,7 +179,7 @@ bool TnpqPowerQuery::SaveToFile(const QString& sFileName) {
     if (!SaveFileItems()) {
         return false;
     }
-    return ShownAsInformation([&] {
+    return npqFiles::Shown(mtInformation, [&] {
         TFileStream File(FileName, fmCreate | fmShareDenyWrite);
         const QByteArray Bytes = LinesText(FileItems);
         if (!Bytes.isEmpty()) {
@@ -261,11 +244,7 @@ bool TnpqPowerQuery::LoadFromFile(const QString& sFileName) {
 }
 
 bool TnpqPowerQuery::LoadFromString(const QString& AString) {
-    bool Ascii = true;
-    for (const QChar C : AString) {
-        Ascii = Ascii && C.unicode() < 128;
-    }
-    TBytesStream Stream(Ascii ? AString.toLatin1() : QByteArray(Utf8Bom) + AString.toUtf8());
+    TBytesStream Stream(npqFiles::TextFormBytes(AString));
     const bool Result = LoadFromStream(Stream);
     VerificarQuantidadeItensComboboxReport();
     return Result;
