@@ -81,6 +81,8 @@ TnrwReport::~TnrwReport() {
     FSections.clear();
     npqNames::FreeAll(FObjects);
     SetPreview(nullptr);
+    RemoveFreeNotification(FReportForParam.get());
+    FReportForParam.reset();
 }
 
 bool TnrwReport::IsGridXStored() const {
@@ -99,6 +101,11 @@ void TnrwReport::Notification(TComponent* AComponent, TOperation Operation) {
     TnpqPowerQuery::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FPreview) {
         FPreview = nullptr;
+    }
+    // A print-mode parameter freed elsewhere (one whose read failed) leaves a new one.
+    if (Operation == opRemove && FReportForParam != nullptr && AComponent == FReportForParam.get()) {
+        (void)FReportForParam.release();
+        FReportForParam = std::make_unique<TnpqParamItem>();
     }
 }
 

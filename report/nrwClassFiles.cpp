@@ -338,9 +338,14 @@ bool TnrwReport::OpenFromString(const QString& _AString) {
 
 void TnrwReport::LoadReportForParam(TnpqParamItem* _AParam) {
     npqNames::AttachStreamed(_AParam, [&] {
-        if (_AParam != FReportForParam.get()) {
-            FReportForParam.reset(_AParam);
+        if (_AParam == FReportForParam.get()) {
+            return;
         }
+        // The report hears when the new one is freed elsewhere (by a reader whose read failed).
+        const std::unique_ptr<TnpqParamItem> Old(FReportForParam.release());
+        FReportForParam.reset(_AParam);
+        FreeNotification(_AParam);
+        RemoveFreeNotification(Old.get());
     });
 }
 

@@ -306,6 +306,27 @@ TEST_F(ReportFilesTest, APrintModeParameterReadInTheReportReplacesItsOwn) {
     EXPECT_EQ(Direct.ReportForParam()->Owner(), nullptr);
 }
 
+// A print-mode parameter that fails to read is freed by the reader after it replaced the
+// report's own: the report gets a new one instead of keeping a freed one.
+TEST_F(ReportFilesTest, APrintModeParameterThatFailsToReadLeavesANewOne) {
+    const QString Path = QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/report/ParametroIlegivel.nrw");
+    for (const bool FromStream : {false, true}) {
+        SCOPED_TRACE(FromStream);
+        auto Report = std::make_unique<TnrwReport>();
+        ExpectErrorHolding(QStringLiteral("ForcXrValor"));
+        if (FromStream) {
+            TBytesStream Stream(FileBytes(Path));
+            EXPECT_FALSE(Report->OpenFromStream(Stream));
+        } else {
+            EXPECT_FALSE(Report->LoadFromFile(Path));
+        }
+        ASSERT_NE(Report->ReportForParam(), nullptr);
+        EXPECT_EQ(S(Report->ReportForParam()->Value()), "");
+        EXPECT_TRUE(Report->SaveFileItems());
+        Report.reset();
+    }
+}
+
 // Texts that must not load: the reader's message, False, the layout cleared.
 TEST_F(ReportFilesTest, BadTextsAreRefusedWithTheReadersMessage) {
     const QByteArray Deep = [] {
