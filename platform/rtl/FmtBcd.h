@@ -18,12 +18,11 @@ struct TFormatSettings;
 TARNEX_DECLARE_EXCEPTION(EBcdException, Exception)
 TARNEX_DECLARE_EXCEPTION(EBcdOverflowException, EBcdException)
 
-// The 128-bit integer at 8-byte alignment: a TBcd then takes 24 bytes and fits inside a
-// QVariant without a heap block.
-using TBcdInt = __int128 __attribute__((aligned(8)));
-
+// The 128-bit integer is held at 8-byte alignment (a member attribute: GCC and Clang both honour
+// it there, Clang ignores it on a typedef), so a TBcd takes 24 bytes and fits inside a QVariant
+// without a heap block.
 struct TBcd {
-    TBcdInt Value = 0;   // the number times 10^Scale
+    __int128 Value __attribute__((packed, aligned(8))) = 0;  // the number times 10^Scale
     Byte Precision = 0;  // declared digits; 0: as many as the value needs
     Byte Scale = 0;      // digits after the decimal separator, 0..38
 
