@@ -726,7 +726,6 @@ private:
     QString FAtributosConfigRep;
     QString FTipoRelatorio;
     Integer FPixelsPerInch = 96;
-    double FTamanhoOriginal = 0;
 };
 
 namespace nrwClass {
