@@ -7,6 +7,7 @@
 #include "query/npqClass.h"
 #include "query/npqClass/npqEditorHooks.h"
 #include "queryeditor/npqFrmAbout.h"
+#include "queryeditor/npqFrmParams.h"
 #include "queryeditor/npqFrmSync.h"
 
 namespace {
@@ -37,9 +38,15 @@ void ShowAbout(TnpqModel& Model) {
     Form->ShowModal();
 }
 
+npqEditor::TParamsWindow CreateParamsWindow(TnpqPowerParam& Params) {
+    auto* Form = new TfrmnpqParams(&Params);
+    return {Form, Form->panMain, [Form] { return Form->IsOK; }};
+}
+
 }  // namespace
 
 void npqQueryEditor::InstallQueryEditorDialogs() {
     npqEditor::Hooks().Sync = ShowSync;
     npqEditor::Hooks().About = ShowAbout;
+    npqEditor::Hooks().ParamsWindow = CreateParamsWindow;
 }

@@ -7,7 +7,10 @@
 #include <functional>
 #include <vector>
 
+class TCustomForm;
+class TWinControl;
 class TnpqModel;
+class TnpqPowerParam;
 class TnpqPowerQuery;
 class TnpqQuery;
 
@@ -30,7 +33,17 @@ struct TSyncRequest {
     std::vector<TSyncRow> Rows;
 };
 
+// The parameter window of a set: the form (the caller frees it), the control that takes the
+// frames and whether the user confirmed after ShowModal.
+struct TParamsWindow {
+    TCustomForm* Form = nullptr;
+    TWinControl* Panel = nullptr;
+    std::function<bool()> IsOK;
+};
+
 struct THooks {
+    // Creates the parameter window owned by the set.
+    std::function<TParamsWindow(TnpqPowerParam& Params)> ParamsWindow;
     // Shows the synchronisation window; True (OK) with every row's Replacement filled.
     std::function<bool(TSyncRequest& Request)> Sync;
     // Shows the model's about box.

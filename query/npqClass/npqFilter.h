@@ -291,9 +291,9 @@ public:
     // CompileParams, the parameter screen with DisplayParams (False when cancelled), then the
     // WHERE text with Tab 0.
     bool Build();
-    // The parameter screen Build shows: False when the user cancels. Set by the screen's unit;
-    // unset, Build with DisplayParams raises.
-    static inline std::function<bool(TnpqPowerParam*)> ParamScreen;
+    // The parameter screen Build shows: False when the user cancels. The set's DisplayParams
+    // from the start; unset, Build with DisplayParams raises.
+    static std::function<bool(TnpqPowerParam*)> ParamScreen;
     // Caption and mask, control type and "name=value" choices of a "table.field" reference.
     void GetFieldRefMask(const QString& _ARef, QString& _ACaption, QString& _AMask) const;
     void GetFieldRefControl(const QString& _ARef, TnTipoControle& _ACtrlType, QString& _ACtrlNameValues) const;

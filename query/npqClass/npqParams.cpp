@@ -6,6 +6,7 @@
 #include "core/nUtil/Numeros.h"
 #include "data/datasets/nClientDataSet_U/FieldDefinicao.h"
 #include "data/util/nUtilDB/Registros.h"
+#include "frames/nFraControle_U.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
@@ -462,11 +463,27 @@ void TnpqPowerParam::SetValues(const QString& _AAlias, const QString& Value) {
 }
 
 QString TnpqPowerParam::ControlValue(const QString& _AAlias) {
-    return Values(_AAlias);
+    TnpqParamItem* Item = FindLive(_AAlias);
+    if (Item == nullptr) {
+        return QString();
+    }
+    if (auto* Frame = dynamic_cast<TnFraControle*>(Item->Control())) {
+        try {
+            return Frame->Text();
+        } catch (const std::exception&) {
+            return QString();
+        }
+    }
+    return Item->Value();
 }
 
 void TnpqPowerParam::SetControlValue(const QString& _AAlias, const QString& Value) {
-    SetValues(_AAlias, Value);
+    TnpqParamItem* Item = FindLive(_AAlias);
+    if (auto* Frame = Item != nullptr ? dynamic_cast<TnFraControle*>(Item->Control()) : nullptr) {
+        Frame->SetText(Value);
+    } else {
+        SetValues(_AAlias, Value);
+    }
 }
 
 void TnpqPowerParam::SetParamControlValue(const QString& _AAlias, const QString& Value) {

@@ -31,6 +31,8 @@
 
 class TAction;
 class TMemIniFile;
+class TnFieldDefinicao;
+class TnFraCtrlND;
 class TWinControl;
 class TnpqModel;
 class TnpqPowerParam;
@@ -204,6 +206,10 @@ private:
     std::unique_ptr<TnExpressoesField> FExpressoes;
 };
 
+// A host handler of a frame's enter, exit or change: the sender and its parameter (nil when none).
+using TNotifyParamEvent = TEvent<void(TObject* Sender, TnpqParamItem* _AParam)>;
+// Called while a frame is configured, before the frame applies the definition.
+using TConfigurarFieldDefEvent = TEvent<void(TnpqParamItem* _AParam, TnFieldDefinicao* _ADef)>;
 // Asks the host for the ini object of the screen (the screen frees it).
 using TNotifyAbrirIniParams = TEvent<void(TMemIniFile*& _AArqIni)>;
 using TonLoopItem = std::function<void(TnpqParamItem* _AItem)>;
@@ -266,6 +272,17 @@ public:
     TnpqModel* DataModel() const;
     void SetDataModel(TnpqModel* Value) { FDataModel = Value; }
     TNotifyAbrirIniParams OnNotifyAbrirIniParams;
+    // The default parent of the screen (not owned).
+    TWinControl* Control() const { return FControl; }
+    void SetControl(TWinControl* Value) { FControl = Value; }
+    TNotifyParamEvent OnParamEnter;
+    TNotifyParamEvent OnParamExit;
+    TNotifyParamEvent OnParamChange;
+    TConfigurarFieldDefEvent OnConfigurarFieldDef;
+    // The host's expression evaluator (Sender: the frame, or the parameter of a combo change).
+    TNotifyEvent OnChangeExpressions;
+    // The owning power query's HasMemo; false for any other owner.
+    bool HasMemo() const;
 
     // True: a failed lookup by alias or index raises EnpqError.
     bool ShowError = true;
@@ -298,7 +315,8 @@ public:
     QString Values(const QString& _AAlias);
     // Missing: adds a visible npqptFilter parameter with that alias and value.
     void SetValues(const QString& _AAlias, const QString& Value);
-    // The value (no screen frame holds a text here); empty for a missing alias.
+    // The frame's text while a screen shows the parameter, else the value; empty for a missing
+    // alias or a frame that fails to answer. Writing sets the frame's text when there is one.
     QString ControlValue(const QString& _AAlias);
     void SetControlValue(const QString& _AAlias, const QString& Value);
     QString ParamControlValue(const QString& _AAlias) { return Values(_AAlias); }
@@ -339,6 +357,57 @@ public:
     void BindValue(const QString& _AAlias, TObject* _AObject, const QString& _AStringProperty,
                    const QString& _ACustomDestinoExpression = QString(),
                    const QString& _ACustomOrigemExpression = QString());
+
+    // ---- Parameter screen ----
+    // The modal window: True without any visible live parameter; else True once OK saved every
+    // value with validation (an error is shown and the window comes back), False on cancel.
+    bool DisplayParams();
+    // One frame per visible parameter in AParent (nil: Control), in position order, owned by
+    // AParent's owner; True when any frame was built.
+    bool DisplayParamsMake(TWinControl* _AParent);
+    // Frame texts into the values and the ini; the first required parameter left empty raises
+    // EnpqError "Parâmetro '<label>' requerido." (after everything was stored) when validating.
+    void DisplayParamsSave(TWinControl* _AParent, bool _AValidarParams);
+    void DisplayParamsLoad(TWinControl* _AParent);
+    void DisplayParamLoadSingle(const QString& _AAlias);
+    void DisplayParamLoadSingle(TnpqParamItem* _AParamItem);
+    // The data model's "<alias>_Pad" variables into the values and frames.
+    void DisplayParamsLoad_Pad(TWinControl* _AParent);
+    // The parameter held in the Tag of the first field frame at or above the control; nil when
+    // none.
+    static TnpqParamItem* ParamOfControl(TObject* _AControl);
+    void SetControlFocus(const QString& _AAlias);
+    // The handlers the screen gives every frame (swallowed while a frame is configured).
+    void DoParamEnter(TObject* Sender);
+    void DoParamExit(TObject* Sender);
+    void DoParamChange(TObject* Sender);
+    void DoParamChangeExpressions(TObject* Sender);
+
+    // ---- Frame access: without frame the answers are False and nothing changes ----
+    bool EdEnabledField(const QString& _AAlias);
+    bool EdEnabledField(const QString& _AAlias, bool _AValue);
+    bool EdEnabledField(TnpqParamItem* _AParam);
+    bool EdEnabledField(TnpqParamItem* _AParam, bool _AValue);
+    bool EdVisibleField(const QString& _AAlias);
+    bool EdVisibleField(const QString& _AAlias, bool _AValue);
+    bool EdVisibleField(TnpqParamItem* _AParam);
+    bool EdVisibleField(TnpqParamItem* _AParam, bool _AValue);
+    // Setting ignores the value: an enabled frame takes the focus and the answer is True.
+    bool EdFocusedField(const QString& _AAlias);
+    bool EdFocusedField(const QString& _AAlias, bool _AValue);
+    bool EdFocusedField(TnpqParamItem* _AParam);
+    bool EdFocusedField(TnpqParamItem* _AParam, bool _AValue);
+    bool EdReadOnlyField(const QString& _AAlias);
+    bool EdReadOnlyField(const QString& _AAlias, bool _AValue);
+    bool EdReadOnlyField(TnpqParamItem* _AParam);
+    bool EdReadOnlyField(TnpqParamItem* _AParam, bool _AValue);
+    // Reading needs no frame; setting sets Requerid and the label's bold.
+    bool EdRequiredField(const QString& _AAlias);
+    bool EdRequiredField(const QString& _AAlias, bool _AValue);
+    bool EdRequiredField(TnpqParamItem* _AParam);
+    bool EdRequiredField(TnpqParamItem* _AParam, bool _AValue);
+    TnFraCtrlND* EdFindFieldControl(const QString& _AAlias);
+    static TnFraCtrlND* EdFindFieldControl(TnpqParamItem* _AParam);
 
     // ---- Ini sections, ".npr" files and ini text ----
     // Leaves the ini object nil, so that the screen opens the per-program ini file.
@@ -383,6 +452,15 @@ private:
     std::unique_ptr<TMemIniFile> OpenFile(const QString& _AFileName, const QString& _ASection,
                                           bool _AModoArquivoAlternativo) const;
     QString ExternalVar(const QString& Name) const;
+    // The screen's own use of the external variables (off without model or when ignored).
+    QString ScreenExternalVar(const QString& Name) const;
+    void ShowInvalidValue(TnpqParamItem* Item, const QString& Message, bool AsError);
+    void SetFrameText(TnpqParamItem* Item, const QString& Text, bool AsError);
+    void BuildFrame(TnpqParamItem* Item, TWinControl* Parent, TMemIniFile* Ini, const QString& Section,
+                    Integer& LabelWidth, Integer& Top, QString& LastSeparator);
+
+    TWinControl* FControl = nullptr;
+    bool FNaoPodeExecutarEventos = false;
 
     QString FCaption;
     bool FSeparadoresUsar = false;
