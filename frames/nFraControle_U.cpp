@@ -78,8 +78,14 @@ TnFieldDefinicao* TnFraControle::FieldDefinicao() const {
 }
 
 void TnFraControle::Configurar() {
-    TField* F = FieldValido();
-    TnFieldDefinicao* Def = FieldDefinicaoValido();
+    TField* F = Field();
+    if (F == nullptr) {
+        throw EnFraControle(this, QStringLiteral("field é nil"));
+    }
+    TnFieldDefinicao* Def = FieldDefinicao();
+    if (Def == nullptr) {
+        throw EnFraControle(this, QStringLiteral("field.definição é nil"));
+    }
     nLabel->SetCaption(nUtil::CapitalizarTexto(F->DisplayLabel()));
     TFontStyles Estilo = nLabel->Font()->Style();
     if (F->Required()) {
