@@ -238,12 +238,13 @@ TEST(FilterParams, BuildStopsWhenTheScreenIsCancelled) {
     M.F.SetDisplayParams(true);
     M.F.DataFilter()->Add(QStringLiteral("antes"));
     QStringList Seen;
+    const auto Previous = TnpqPowerFilter::ParamScreen;
     TnpqPowerFilter::ParamScreen = [&](TnpqPowerParam* Params) {
         Seen.append(Params->Values(QStringLiteral("UF")));
         return false;
     };
     EXPECT_FALSE(M.F.Build());
-    TnpqPowerFilter::ParamScreen = nullptr;
+    TnpqPowerFilter::ParamScreen = Previous;
     EXPECT_EQ(Seen, QStringList{QStringLiteral("SP")});
     ASSERT_EQ(M.F.DataFilter()->Count(), 1);
     EXPECT_EQ(M.F.DataFilter()->Strings(0), QStringLiteral("antes"));

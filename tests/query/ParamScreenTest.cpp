@@ -18,6 +18,7 @@
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
+#include "query/npqClass/npqEditorHooks.h"
 #include "query/npqClass/npqFilter.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqParams.h"
@@ -35,6 +36,7 @@ class ParamScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         nData::Inicializar();
+        FHooks = npqEditor::Hooks();
         npqQueryEditor::InstallQueryEditorDialogs();
         Form = std::make_unique<TForm>(nullptr);
         Panel = new TScrollBox(Form.get());
@@ -49,6 +51,7 @@ protected:
         EraseIni();
     }
     void TearDown() override {
+        npqEditor::Hooks() = FHooks;
         EraseIni();
         nUtil::DefinirModoTeste(false);
         EXPECT_EQ(S(Script.Verify()), "");
@@ -91,6 +94,7 @@ protected:
         return N;
     }
 
+    npqEditor::THooks FHooks;
     TScriptedInteraction Script;
     rtl::TInteractionGuard Guard{Script};
     QHash<QString, QString> External;
