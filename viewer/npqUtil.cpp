@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 #include <memory>
 
 #include "core/nTimer_U.h"
+#include "core/nUtilConfig.h"
 #include "core/nUtilMini/Textos.h"
 #include "platform/classes/IniFile.h"
 #include "platform/classes/StringList.h"
@@ -1210,6 +1212,33 @@ QString GetEnvVar(const QString& Name) {
 
 bool CanChoosePrintMode() {
     return true;
+}
+
+void FilterFlagsCode(QString& ACode, bool& ACompound, bool& AInWhere, const QString& AText) {
+    if (!AText.isEmpty()) {
+        ACode = AText.left(1);
+        ACompound = ACode == u"2" || ACode == u"3";
+        AInWhere = ACode == u"1" || ACode == u"3";
+        return;
+    }
+    ACode = QString::number((ACompound ? 2 : 0) + (AInWhere ? 1 : 0));
+}
+
+bool CanFocusChain(const TWinControl* AControl) {
+    for (const TWinControl* C = AControl; C != nullptr; C = C->Parent()) {
+        if (!C->CanFocus()) {
+            return false;
+        }
+        // The top control (a form) must be on screen too.
+        if (C->Parent() == nullptr && (C->Widget() == nullptr || !C->Widget()->isVisible())) {
+            return false;
+        }
+    }
+    return AControl != nullptr;
+}
+
+bool EhNovoPapira() {
+    return nUtilConfig::nConfig().EhNovoPapira();
 }
 
 }  // namespace npqUtil

@@ -292,4 +292,15 @@ QString GetEnvVar(const QString& Name);
 // graphic printing): always True.
 bool CanChoosePrintMode();
 
+// A filter item's two flags as one character: "0" neither, "1" inside WHERE only, "2" compound
+// only, "3" both. A non-empty AText decodes its first character into the flags; an empty one
+// encodes the flags given.
+void FilterFlagsCode(QString& ACode, bool& ACompound, bool& AInWhere, const QString& AText);
+
+// The control and every parent up to the top can take the focus, and the top one is showing.
+bool CanFocusChain(const TWinControl* AControl);
+
+// Whether the new document-portal flow is on (the marker switch of the configuration).
+bool EhNovoPapira();
+
 }  // namespace npqUtil

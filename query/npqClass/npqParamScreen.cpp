@@ -87,6 +87,12 @@ void SetBold(TnFraControle* Frame, bool Bold) {
 
 }  // namespace
 
+EnParam::EnParam(TnpqParamItem* AParam, const QString& Msg) : Exception(Msg), FParam(AParam) {
+    if (TnFraControle* Frame = FrameOf(AParam)) {
+        Frame->CheckSetFocus();
+    }
+}
+
 bool TnpqPowerParam::HasMemo() const {
     auto* Query = dynamic_cast<TnpqPowerQuery*>(FParent);
     return Query != nullptr && Query->HasMemo();

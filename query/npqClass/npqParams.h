@@ -40,6 +40,19 @@ class TnpqPowerParam;
 // A parameter file without the expected section.
 TARNEX_DECLARE_EXCEPTION(EnArquivoParamsInvalido, Exception)
 
+class TnpqParamItem;
+
+// An error about one parameter (not owned); the input of its frame, when shown, takes the focus.
+class EnParam : public Exception {
+public:
+    EnParam(TnpqParamItem* AParam, const QString& Msg);
+    TnpqParamItem* Param() const { return FParam; }
+    void SetParam(TnpqParamItem* Value) { FParam = Value; }
+
+private:
+    TnpqParamItem* FParam;
+};
+
 class TnpqParamItem : public TComponent {
     TARNEX_CLASS(TnpqParamItem, TComponent)
 public:

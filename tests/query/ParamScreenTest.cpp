@@ -390,6 +390,23 @@ TEST_F(ParamScreen, FrameAccess) {
     EXPECT_EQ(S(Set.Values("pData")), "  ") << "a disabled frame is skipped";
 }
 
+TEST_F(ParamScreen, AParameterErrorCarriesItsParameterAndFocusesItsInput) {
+    TnpqParamItem* Nome = Add("pNome", "", "Nome");
+    TnpqParamItem* Data = Add("pData", "", "Data");
+    ASSERT_TRUE(Set.DisplayParamsMake(Panel));
+    Form->Show();
+    Set.SetControlFocus("pNome");
+    EXPECT_TRUE(Set.EdFocusedField(Nome));
+    try {
+        throw EnParam(Data, "É necessário selecionar algum item.");
+    } catch (const EnParam& E) {
+        EXPECT_EQ(E.Param(), Data);
+        EXPECT_EQ(S(E.Message()), "É necessário selecionar algum item.");
+    }
+    EXPECT_TRUE(Set.EdFocusedField(Data));
+    EXPECT_FALSE(Set.EdFocusedField(Nome));
+}
+
 TEST_F(ParamScreen, DefaultsFromTheModelReachValuesAndFrames) {
     TnpqParamItem* Merged = Add("pEmpresazsepzR1", "", "Empresa");
     External["pEmpresa_Pad"] = " 7 ";

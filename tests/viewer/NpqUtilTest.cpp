@@ -513,3 +513,39 @@ TEST(NpqUtilGrid, ValueGridCellsAreDrawnByTheirRowMarks) {
     EXPECT_EQ(Image.pixelColor(50, 23), QColor(Qt::red));
     Canvas->SetDevice(nullptr);
 }
+
+TEST(NpqUtilFilterFlags, TheCodeCarriesBothFlags) {
+    struct TCase {
+        bool Compound;
+        bool InWhere;
+        const char* Code;
+    };
+    for (const TCase& C : {TCase{true, true, "3"}, TCase{true, false, "2"}, TCase{false, true, "1"},
+                           TCase{false, false, "0"}}) {
+        QString Code;
+        bool Compound = C.Compound;
+        bool InWhere = C.InWhere;
+        npqUtil::FilterFlagsCode(Code, Compound, InWhere, QString());
+        EXPECT_EQ(S(Code), C.Code);
+        bool Back1 = !C.Compound;
+        bool Back2 = !C.InWhere;
+        npqUtil::FilterFlagsCode(Code, Back1, Back2, QString::fromLatin1(C.Code) + "x");
+        EXPECT_EQ(S(Code), C.Code) << "the first character";
+        EXPECT_EQ(Back1, C.Compound) << C.Code;
+        EXPECT_EQ(Back2, C.InWhere) << C.Code;
+    }
+}
+
+TEST(NpqUtilFocus, AControlInsideAHiddenPanelOrFormCannotBeFocused) {
+    TForm Form(nullptr);
+    auto* Panel = new TPanel(&Form);
+    Panel->SetParent(&Form);
+    auto* Edit = new TEdit(&Form);
+    Edit->SetParent(Panel);
+    EXPECT_FALSE(npqUtil::CanFocusChain(Edit)) << "the form is hidden";
+    Form.Show();
+    EXPECT_TRUE(npqUtil::CanFocusChain(Edit));
+    Panel->Hide();
+    EXPECT_FALSE(npqUtil::CanFocusChain(Edit));
+    EXPECT_FALSE(npqUtil::CanFocusChain(nullptr));
+}
