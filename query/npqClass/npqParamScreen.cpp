@@ -18,6 +18,7 @@
 #include "platform/widgets/Forms.h"
 #include "query/npqClass/npqEditorHooks.h"
 #include "query/npqClass/npqFilter.h"
+#include "query/npqClass/npqIniText.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqOrderBy.h"
 #include "query/npqClass/npqParams.h"
@@ -37,15 +38,8 @@ namespace {
 const QString TipoSepararSuffix = QStringLiteral(".TipoSeparar");
 const QString MultiValueChars = QStringLiteral("().;");
 
-QString Encode(QString Value) {
-    return Value.replace(QLatin1String("\r\n"), QLatin1String("{#13#10}"))
-        .replace(u'\'', QLatin1String("{#39}"));
-}
-
-QString Decode(QString Value) {
-    return Value.replace(QLatin1String("{#13#10}"), QLatin1String("\r\n"), Qt::CaseInsensitive)
-        .replace(QLatin1String("{#39}"), QLatin1String("'"), Qt::CaseInsensitive);
-}
+using npqIniText::Decode;
+using npqIniText::Encode;
 
 bool IsToday(const QString& Value) {
     return Value.trimmed().toUpper() == QLatin1String("TODAY");

@@ -12,6 +12,7 @@
 #include "platform/classes/StringList.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/widgets/Controls.h"
+#include "query/npqClass/npqIniText.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqParams.h"
 #include "viewer/npqWords.h"
@@ -20,15 +21,8 @@ namespace {
 
 const QString TipoSepararSuffix = QStringLiteral(".TipoSeparar");
 
-QString Encode(QString Value) {
-    return Value.replace(QLatin1String("\r\n"), QLatin1String("{#13#10}"))
-        .replace(u'\'', QLatin1String("{#39}"));
-}
-
-QString Decode(QString Value) {
-    return Value.replace(QLatin1String("{#13#10}"), QLatin1String("\r\n"), Qt::CaseInsensitive)
-        .replace(QLatin1String("{#39}"), QLatin1String("'"), Qt::CaseInsensitive);
-}
+using npqIniText::Decode;
+using npqIniText::Encode;
 
 // The section header is there (a section holding only "=" counts).
 bool HasSection(const TMemIniFile& Ini, const QString& Section) {
