@@ -42,7 +42,7 @@ using npqIniText::Decode;
 using npqIniText::Encode;
 
 bool IsToday(const QString& Value) {
-    return Value.trimmed().toUpper() == QLatin1String("TODAY");
+    return Value.trimmed().toUpper() == npqIniText::TodayKeyword();
 }
 
 bool IsEmptyText(const QString& Text) {

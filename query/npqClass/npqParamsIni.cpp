@@ -23,6 +23,7 @@ const QString TipoSepararSuffix = QStringLiteral(".TipoSeparar");
 
 using npqIniText::Decode;
 using npqIniText::Encode;
+using npqIniText::TodayKeyword;
 
 // The section header is there (a section holding only "=" counts).
 bool HasSection(const TMemIniFile& Ini, const QString& Section) {
@@ -40,16 +41,6 @@ TnpqTipoSeparar ReadTipoSeparar(const TMemIniFile& Ini, const QString& Section, 
     const QString Name = Ini.ReadString(Section, Alias + TipoSepararSuffix, QString());
     const int Ordinal = EnumInfoOf(TnpqTipoSeparar{}).ValueOf(Name);
     return Ordinal < 0 ? npqtsNenhuma : static_cast<TnpqTipoSeparar>(Ordinal);
-}
-
-// The keyword TODAY of the keyword list.
-QString TodayKeyword() {
-    static const QString Word = [] {
-        TStrings* Keywords = npqWords::GetKeywords();
-        return Keywords != nullptr && Keywords->Count() > 172 ? Keywords->Strings(172)
-                                                              : QStringLiteral("TODAY");
-    }();
-    return Word;
 }
 
 }  // namespace
