@@ -1,6 +1,6 @@
 #pragma once
-// The keyword of today's date, and how a parameter's value is kept in an ini entry: every CR LF becomes "{#13#10}", then every
-// apostrophe "{#39}"; reading finds both without regard to case.
+// The keyword of today's date, and how a parameter's value is kept in an ini entry: every CR LF
+// becomes "{#13#10}", then every apostrophe "{#39}"; reading finds both without regard to case.
 #include <QString>
 
 #include "platform/classes/StringList.h"
