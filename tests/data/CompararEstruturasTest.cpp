@@ -128,7 +128,7 @@ TEST_F(CompararEstruturasTest, FullComparisonOfOneDatabaseKind) {
 }
 
 // A kind with any entry missing adds nothing; the difference datasets follow ncecAtual.
-TEST_F(CompararEstruturasTest, KindWithAMissingEntryIsSkipped) {
+TEST_F(CompararEstruturasTest, KindWithAMissingEntryIsPassedOver) {
     M[ncecAtual][npeTabela] = Conjunto({"TAB_KEY"}, 1, {"A"});
     M[ncecCerta][npeSequencia] = Conjunto({"SEQ_KEY"}, 1, {"S"});
     auto* Velho = Conjunto({"X"}, 0, {"1"});

@@ -646,7 +646,7 @@ TEST(PdfDocCanvas, StateAndPathOperators) {
     }
 }
 
-TEST(PdfDocCanvas, OperationsInvalidInTheCurrentModeAreSkipped) {
+TEST(PdfDocCanvas, OperationsInvalidInTheCurrentModeAreIgnored) {
     TPage P;
     TPdfCanvas& C = *P.Canvas;
     C.Fill();  // no path

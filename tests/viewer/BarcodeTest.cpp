@@ -550,7 +550,7 @@ TEST_F(BarcodeTest, InvalidCodesRaiseAndDrawNothing) {
     }
 }
 
-TEST_F(BarcodeTest, AbsurdAndEmptyRectanglesAreRefusedOrSkipped) {
+TEST_F(BarcodeTest, AbsurdAndEmptyRectanglesAreRefusedOrLeftOut) {
     const auto BPtr = Code(EAN_13, Ean);
     TnBarcode& B = *BPtr;
     // Too big: refused before anything is drawn.

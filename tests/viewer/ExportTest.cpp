@@ -647,7 +647,7 @@ TEST_F(ExportFixture, ExportWalkShapesPicturesAndScaling) {
     EXPECT_TRUE(P.Erros.isEmpty()) << S(P.Erros.join("\n"));
 }
 
-TEST_F(ExportFixture, ExportWalkPictureThatFailsToLoadIsReportedAndSkipped) {
+TEST_F(ExportFixture, ExportWalkPictureThatFailsToLoadIsReportedAndLeftOut) {
     auto& W = P.Begin();
     W.StartPage();
     TnrwItemRecord Img;

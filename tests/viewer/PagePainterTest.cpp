@@ -449,7 +449,7 @@ TEST_F(PagePainterTest, EachPageStartsOnAWhiteBitmapWhateverTheZoom) {
     EXPECT_EQ(Tinta(Tela()), QRect(0, 0, 409, 529));
 }
 
-TEST_F(PagePainterTest, UnknownItemKindsAndShapeTypesAreSkipped) {
+TEST_F(PagePainterTest, UnknownItemKindsAndShapeTypesAreLeftOut) {
     Gravar({[](TEscritor& E) {
         TnrwItemRecord I;
         I.Data()[0] = 200;  // no kind
