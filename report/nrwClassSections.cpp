@@ -219,7 +219,13 @@ void TnrwReport::LoadSection(TnpqSection* cSection) {
 void TnrwReport::FindGroupField(const QString& Field, SmallInt& Tab, SmallInt& Fld) {
     Tab = -1;
     Fld = -1;
-    // The cursor of the data model and report code answer no fields here.
+    // In cursor mode the data model's cursor knows the fields; report code answers none here.
+    if (UseTable() == nrwCursor) {
+        if (DataModel() != nullptr) {
+            TabFieldIndex(Field, Tab, Fld);
+        }
+        return;
+    }
     if (UseTable() != nrwQuery) {
         return;
     }

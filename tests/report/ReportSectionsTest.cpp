@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "report/nrwClass.h"
+#include "tests/report/CaptionFixture.h"
 #include "tests/report/ReportFixture.h"
 
 namespace {
@@ -256,6 +257,24 @@ TEST_F(ReportSectionsTest, AGroupFieldMissingFromTheSelectionStopsCompilingWhile
     EXPECT_EQ(R->GetSections(2)->GroupIndexFld, 1);
     EXPECT_EQ(R->GetSections(3)->GroupIndexTab, 0);
     EXPECT_EQ(R->GetSections(3)->GroupIndexFld, 0);
+}
+
+TEST_F(ReportSectionsTest, InCursorModeAGroupFieldIsLookedUpInTheDataModelsCursor) {
+    auto Vendas = captiontest::NovaVendas();
+    TMemCursorModel Model;
+    Model.Tables = {Vendas.get()};
+    R->SetDataModel(&Model);
+    R->SetUseTable(nrwCursor);
+    R->ClearSections(true);
+    ASSERT_EQ(R->AddSection(npqGroup, npqHeader, 10, QStringLiteral("VENDAS.cliente")), 2);
+    ASSERT_TRUE(R->CompileSections());
+    EXPECT_EQ(R->GetSections(2)->GroupIndexTab, 0);
+    EXPECT_EQ(R->GetSections(2)->GroupIndexFld, captiontest::fCLIENTE);
+
+    ASSERT_GE(R->AddSection(npqGroup, npqHeader, 10, QStringLiteral("NADA")), 0);
+    ExpectError(QStringLiteral("Erro: O campo [NADA] de seção de grupo não existe no resultado de seleção"));
+    EXPECT_FALSE(R->CompileSections());
+    R->SetDataModel(nullptr);
 }
 
 TEST_F(ReportSectionsTest, LoadingASectionReplacesItsSlotOrFailsLeavingTheSlots) {
