@@ -1,14 +1,13 @@
 // Fuzzes data-model loading (binary and text streams). A stream that fails to load must leave
 // the model's catalogue exactly as it was; one that loads must save and load again into the same
 // catalogue. Error dialogs are answered unshown.
-#include <QApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/nUtil/Ganchos.h"
 #include "platform/classes/Stream.h"
 #include "query/npqClass.h"
+#include "tests/fuzz/FuzzDialogos.h"
 
 namespace {
 
@@ -30,13 +29,7 @@ void Setup(TnpqModel& Model) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication App(*Argc, *Argv);
-    nUtil::RespostaDialogoModal.Definir([](TCustomForm*, bool& Show) -> Integer {
-        Show = false;
-        return 1;
-    });
-    return 0;
+    return fuzzdialogos::Iniciar(Argc, Argv);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {

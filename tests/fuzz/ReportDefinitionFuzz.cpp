@@ -1,14 +1,13 @@
 // Fuzzes report definition loading from lines and from a stream. Whatever the text, the report
 // stays usable; a text that loads saves into a text that loads into the same text again.
 // Error dialogs are answered unshown.
-#include <QApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/nUtil/Ganchos.h"
 #include "platform/classes/Stream.h"
 #include "report/nrwClass.h"
+#include "tests/fuzz/FuzzDialogos.h"
 
 namespace {
 
@@ -22,13 +21,7 @@ QStringList Text(TnrwReport& Report) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication App(*Argc, *Argv);
-    nUtil::RespostaDialogoModal.Definir([](TCustomForm*, bool& Show) -> Integer {
-        Show = false;
-        return 1;
-    });
-    return 0;
+    return fuzzdialogos::Iniciar(Argc, Argv);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
