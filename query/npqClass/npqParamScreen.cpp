@@ -203,6 +203,7 @@ void TnpqPowerParam::BuildFrame(TnpqParamItem* Item, TWinControl* Parent, TMemIn
     if (OnConfigurarFieldDef) {
         OnConfigurarFieldDef(Item, Def);
     }
+    Def->DoAntesConfigurar(Owner, Parent, LabelWidth, Top);
     Frame->Configurar();
     Top = Frame->Top() + Frame->Height();
     LabelWidth = std::max(LabelWidth, Frame->nLabelMaxWidth());
@@ -233,6 +234,7 @@ void TnpqPowerParam::BuildFrame(TnpqParamItem* Item, TWinControl* Parent, TMemIn
             Item->SetTipoSeparar(static_cast<TnpqTipoSeparar>(Ordinal));
         }
     }
+    Def->DoDepoisConfigurar(Owner, Parent, LabelWidth, Top);
     if (!Item->CaptionSeparador().isEmpty() &&
         Item->CaptionSeparador().compare(LastSeparator, Qt::CaseInsensitive) != 0) {
         LastSeparator = Item->CaptionSeparador();
@@ -328,6 +330,12 @@ bool TnpqPowerParam::DisplayParamsMake(TWinControl* _AParent) {
                                             .arg(Frame->nLabel->Caption(), QString::fromUtf8(E.what()));
                 nDialogs::nShowException(Exception(Message));
             }
+        }
+    }
+    for (TnFraControle* Frame : Frames) {
+        TnFieldDefinicao* Def = Frame->FieldDefinicao();
+        if (Def != nullptr && Def->DepoisConfigurarDM) {
+            Def->DepoisConfigurarDM(Frame);
         }
     }
     return Built;

@@ -23,14 +23,12 @@
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqParams.h"
 #include "queryeditor/npqQueryEditor.h"
+#include "tests/query/QueryFixture.h"
+#include "tests/query/SqlFixture.h"
 #include "ui/nLabel_U.h"
 #include "ui/nMaskEdit_U.h"
 
 namespace {
-
-std::string S(const QString& Text) {
-    return Text.toStdString();
-}
 
 class ParamScreen : public ::testing::Test {
 protected:
@@ -315,6 +313,51 @@ TEST_F(ParamScreen, TheWindowComesBackAfterAnErrorAndCancelChangesNothing) {
     EXPECT_EQ(S(Set.Values("pData")), "depois");
 }
 
+TEST_F(ParamScreen, AnOrderParameterChoosesItsSelectionsSequence) {
+    TClientDefinition C;
+    TnpqPowerOrderBy* O = C.Q->OrderBy();
+    O->Seqs(O->AddSeq("Nome", false))->AddField("Nome", npqSortFldAscending, false);
+    O->Seqs(O->AddSeq("UF", false))->AddField("UF", npqSortFldAscending, false);
+    C.Def.CompileParamsMake(false);
+    TnpqPowerParam* Params = C.Def.Params();
+    ASSERT_TRUE(Params->DisplayParamsMake(Panel));
+    ASSERT_NE(dynamic_cast<TnFraCtrlNDComboBox*>(Params->EdFindFieldControl("oStep_1")), nullptr);
+    EXPECT_EQ(S(Params->EdFindFieldControl("oStep_1")->Name()), "O0");
+    struct TCase {
+        const char* Chosen;
+        Integer Selected;
+    };
+    for (const TCase& Case : {TCase{"UF", 1}, TCase{"Nome", 0}, TCase{"Nenhum", -1}, TCase{"", -1}}) {
+        O->SetSelected(5);
+        Params->SetControlValue("oStep_1", Case.Chosen);
+        Params->DisplayParamsSave(Panel, false);
+        EXPECT_EQ(O->Selected(), Case.Selected) << Case.Chosen;
+    }
+}
+
+TEST_F(ParamScreen, CancellingTheWindowOfADefinitionsRunFailsItsBuild) {
+    TSqlDefinition C;
+    C.Q->AddTable("CLIENTE", "Cli");
+    C.Column(C.Q, "Cli", "NOME", "Nome");
+    TnpqParamDef User;
+    User.Alias = "pUser";
+    User.Value = "u";
+    User.ParType = npqptUser;
+    C.Def.Params()->AddParam(User);
+    C.Def.SetDisplayParams(true);
+    Script.ExpectModal().Do([](TModalWindow& W) {
+        TLiveWindow L(W);
+        L.Type("nMaskEdit", "outro");
+        L.Click("cmdCancel");
+    });
+    EXPECT_FALSE(C.Def.BuildQuery());
+    EXPECT_EQ(S(C.Def.Params()->Values("pUser")), "u");
+    EXPECT_EQ(C.Q->SQL()->Count(), 0) << "no statement written";
+    Script.ExpectModal().Do([](TModalWindow& W) { TLiveWindow(W).Click("cmdOk"); });
+    EXPECT_TRUE(C.Def.BuildQuery());
+    EXPECT_GT(C.Q->SQL()->Count(), 0);
+}
+
 TEST_F(ParamScreen, TheRunsScreenHookIsTheWindowFromTheStart) {
     ASSERT_TRUE(TnpqPowerFilter::ParamScreen);
     Add("pValor", "1", "Valor");
@@ -355,6 +398,36 @@ TEST_F(ParamScreen, ChangeEventsCarryTheParameterAndAFailingHandlerIsShown) {
     Set.SetControlValue("pA", "novo");  // the edit's change
     ASSERT_EQ(Changes.size(), 1u);
     EXPECT_EQ(Changes[0].second, Set.Param("pA"));
+}
+
+TEST_F(ParamScreen, EachFramesDefinitionHearsOfItsConfigurationAndTheModuleAtTheEnd) {
+    Add("pA", "a", "Primeiro");
+    Add("pB", "b", "Segundo");
+    QStringList Steps;
+    Set.OnConfigurarFieldDef = [&](TnpqParamItem* Item, TnFieldDefinicao* Def) {
+        Def->AntesConfigurar = [&, Item, Def](TnFieldDefinicao* Sender, TComponent* Owner, TComponent* Parent,
+                                              Integer& Width, Integer& Top) {
+            EXPECT_EQ(Sender, Def);
+            EXPECT_EQ(Owner, Form.get());
+            EXPECT_EQ(Parent, Panel);
+            EXPECT_EQ(Top, Item->Control()->Top());
+            Width = std::max(Width, 300);
+            Steps << "antes " + Item->Alias();
+        };
+        Def->DepoisConfigurar = [&, Item](TnFieldDefinicao*, TComponent*, TComponent*, Integer& Width, Integer& Top) {
+            EXPECT_EQ(Top, Item->Control()->Top() + Item->Control()->Height());
+            EXPECT_GE(Width, 300);
+            Steps << "depois " + Item->Alias() + "=" + Set.ControlValue(Item->Alias());
+        };
+        Def->DepoisConfigurarDM = [&](TObject* Sender) {
+            Steps << "dm " + TnpqPowerParam::ParamOfControl(Sender)->Alias();
+        };
+    };
+    Set.OnParamChange = [&](TObject*, TnpqParamItem* Param) { Steps << "change " + Param->Alias(); };
+    ASSERT_TRUE(Set.DisplayParamsMake(Panel));
+    EXPECT_EQ(S(Steps.join(u',')), "antes pA,depois pA=a,antes pB,depois pB=b,change pA,change pB,dm pA,dm pB");
+    EXPECT_EQ(Frame("pA")->Control()->Left(), 308) << "the label column the notification widened";
+    EXPECT_EQ(Frame("pB")->Control()->Left(), 308);
 }
 
 TEST_F(ParamScreen, FrameAccess) {
