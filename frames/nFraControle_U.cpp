@@ -5,17 +5,24 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "core/nFieldExpressions_U.h"
 #include "core/nUtil/Datas.h"
 #include "core/nUtil/Formatacao.h"
+#include "core/nUtil/Numeros.h"
 #include "core/nUtil/Textos.h"
+#include "core/nUtilMathParser.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
 #include "platform/classes/StringList.h"
+#include "platform/db/DataSet.h"
 #include "platform/os/Keys.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
 #include "platform/widgets/StdCtrls.h"
+#include "ui/nButton_U.h"
 #include "ui/nCheckListBox_U.h"
 #include "ui/nLabel_U.h"
 #include "ui/nMaskEdit_U.h"
+#include "ui/nScrollBox_U.h"
 
 TARNEX_IMPLEMENT_CLASS(TnFraControle) {}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlND) {}
@@ -32,8 +39,76 @@ Integer LarguraPorCaracteres(const TWinControl* Control, Integer N) {
     return Media * N;
 }
 
+// Whether entering a frame runs its change expressions: off while Enter moves the focus on
+// (the expressions ran already). Shared by every frame of the (single-threaded) interface.
+bool ExpressoesAoEntrar = true;
+
 bool EhTipoData(TFieldType Tipo) {
-    return Tipo == ftDate || Tipo == ftDateTime || Tipo == ftTimeStamp;
+    return Tipo == ftDate || Tipo == ftTime || Tipo == ftDateTime || Tipo == ftTimeStamp;
+}
+
+bool EhTipoInteiro(TFieldType Tipo) {
+    return Tipo == ftSmallint || Tipo == ftInteger || Tipo == ftWord || Tipo == ftAutoInc || Tipo == ftLargeint;
+}
+
+bool EhTipoDecimal(TFieldType Tipo) {
+    return Tipo == ftFloat || Tipo == ftCurrency || Tipo == ftBCD || Tipo == ftFMTBcd;
+}
+
+bool EhTipoTexto(TFieldType Tipo) {
+    return Tipo == ftString || Tipo == ftFixedChar || Tipo == ftWideString || Tipo == ftGuid;
+}
+
+// Text length of a date or time shown as the kind.
+Integer TamanhoTipoData(TnTipoData Tipo) {
+    switch (Tipo) {
+    case ntdDiaMes:
+    case ntdTempoHoraMin:
+        return 5;
+    case ntdMesAno:
+    case ntdMinutoParaHoras:
+    case ntdMinutoParaHorasCent:
+        return 7;
+    case ntdAno:
+        return 4;
+    case ntdMinutoPara2Horas:
+        return 6;
+    case ntdCodigoCFOP:
+        return 9;
+    case ntdTempoHoraMinSeg:
+    case ntdSegundoParaHoras:
+        return 8;
+    default:
+        return 10;
+    }
+}
+
+QString FormatoExibicao(const TField* F) {
+    if (const auto* N = dynamic_cast<const TNumericField*>(F)) {
+        return N->DisplayFormat();
+    }
+    if (const auto* D = dynamic_cast<const TDateTimeField*>(F)) {
+        return D->DisplayFormat();
+    }
+    return QString();
+}
+
+QString FormatarNumero(const QString& Formato, double Valor) {
+    return Formato.isEmpty() ? rtl::FloatToStr(Valor) : rtl::FormatFloat(Formato, Valor);
+}
+
+bool EhNumeroSimples(const QString& Texto) {
+    double Valor = 0;
+    return rtl::TryStrToFloat(Texto, Valor);
+}
+
+TnScrollBox* ScrollBoxDe(const TControl* Controle) {
+    for (TWinControl* P = Controle->Parent(); P != nullptr; P = P->Parent()) {
+        if (auto* Caixa = dynamic_cast<TnScrollBox*>(P)) {
+            return Caixa;
+        }
+    }
+    return nullptr;
 }
 
 // Names before "=", values after; a line without "=" is its own value only when the whole list
@@ -70,6 +145,35 @@ TnFraControle::TnFraControle(TComponent* AOwner) : TFrame(AOwner) {
     nLabel->SetParent(this);
     nLabel->SetAlignment(taRightJustify);
     nLabel->SetBounds(9, 5, nLabel->Width(), nLabel->Height());
+    nBtnClique = new TnButton(this);
+    nBtnClique->SetName(QStringLiteral("nBtnClique"));
+    nBtnClique->SetParent(this);
+    nBtnClique->SetBounds(0, 2, 19, 19);
+    nBtnClique->SetCaption(QStringLiteral("..."));
+    nBtnClique->Font()->SetStyle(TFontStyles{fsBold});
+    nBtnClique->SetTabStop(false);
+    nBtnClique->SetVisible(false);
+    nBtnClique->OnMouseUp = MakeEvent(this, &TnFraControle::nBtnCliqueMouseUp);
+    if (InFormKeyTabSubject* Subject = FormKeyTab()) {
+        Subject->AdicionarObservador(this);
+    }
+    ExpressoesAoEntrar = true;
+}
+
+TnFraControle::~TnFraControle() {
+    // A form being destroyed no longer answers as a subject.
+    if (InFormKeyTabSubject* Subject = FormKeyTab()) {
+        Subject->RemoverObservador(this);
+    }
+}
+
+InFormKeyTabSubject* TnFraControle::FormKeyTab() const {
+    for (TComponent* O = Owner(); O != nullptr; O = O->Owner()) {
+        if (auto* Form = dynamic_cast<TCustomForm*>(O)) {
+            return dynamic_cast<InFormKeyTabSubject*>(Form);
+        }
+    }
+    return nullptr;
 }
 
 TnFieldDefinicao* TnFraControle::FieldDefinicao() const {
@@ -110,12 +214,102 @@ void TnFraControle::Configurar() {
     C->SetTabStop(Def->TabStop());
     SetEnabled(Def->Enabled());
     SetControlOnChange(Def->OnChange);
-    C->OnEnter = Def->OnEnter;
-    C->OnExit = Def->OnExit;
+    SetControlOnEnter(Def->OnEnter);
+    SetOnButtonClick(Def->OnButtonClick);
+    SetControlOnExit(Def->OnExit);
     if (C->Hint().trimmed().isEmpty()) {
         C->SetHint(nLabel->Caption());
     }
+    FBalloonCtrlAtivo = false;
     FrameResize();
+}
+
+void TnFraControle::SetControlOnEnter(const TNotifyEvent& Value) {
+    if (TWinControl* C = Control()) {
+        C->OnEnter = Value;
+    }
+}
+
+TNotifyEvent TnFraControle::ControlOnEnter() const {
+    return Control() != nullptr ? Control()->OnEnter : TNotifyEvent();
+}
+
+void TnFraControle::SetControlOnExit(const TNotifyEvent& Value) {
+    if (TWinControl* C = Control()) {
+        C->OnExit = Value;
+    }
+}
+
+TNotifyEvent TnFraControle::ControlOnExit() const {
+    return Control() != nullptr ? Control()->OnExit : TNotifyEvent();
+}
+
+void TnFraControle::SetOnButtonClick(const TNotifyEvent& Value) {
+    FOnButtonClick = Value;
+    if (Value) {
+        nBtnClique->SetVisible(true);
+        nBtnClique->OnClick = Value;
+    }
+    FrameResize();
+}
+
+void TnFraControle::nBtnCliqueMouseUp(TObject*, TMouseButton, TShiftState, Integer, Integer) {
+    TWinControl* C = Control();
+    if (C != nullptr && C->CanFocus()) {
+        C->SetFocus();
+    }
+}
+
+void TnFraControle::AddComponenteExtra(const QString& ANome, TComponent* AComponente) {
+    if (FComponentsExtra.count(ANome) != 0) {
+        throw EListError(QStringLiteral("Duplicates not allowed"));
+    }
+    FComponentsExtra[ANome] = AComponente;
+    FComponentsName.push_back(ANome);
+    AlinharOutros(5);
+}
+
+TComponent* TnFraControle::ComponenteExtra(const QString& ANome) const {
+    const auto It = FComponentsExtra.find(ANome);
+    return It != FComponentsExtra.end() ? It->second : nullptr;
+}
+
+void TnFraControle::DeleteComponet(const QString& ANome) {
+    FComponentsExtra.erase(ANome);
+    const auto It = std::find(FComponentsName.begin(), FComponentsName.end(), ANome);
+    if (It != FComponentsName.end()) {
+        FComponentsName.erase(It);
+    }
+}
+
+void TnFraControle::ExibirBalloon() {
+    if (auto* Form = dynamic_cast<InBalloonControle*>(rtl::GetParentForm(this))) {
+        Form->ExibirBalloonControle();
+    }
+}
+
+void TnFraControle::OcultarBalloon() {
+    if (auto* Form = dynamic_cast<InBalloonControle*>(rtl::GetParentForm(this))) {
+        Form->OcultarBalloonControle();
+    }
+}
+
+void TnFraControle::RenovarBalloon() {
+    if (FBalloonCtrlAtivo) {
+        OcultarBalloon();
+        ExibirBalloon();
+    }
+}
+
+void TnFraControle::NotificarKeyTab() {
+    TCustomForm* Form = rtl::GetParentForm(this);
+    TWinControl* Ativo = Form != nullptr ? Form->ActiveControl() : nullptr;
+    if (Ativo == nullptr || Ativo->Parent() != this) {
+        return;
+    }
+    ExpressoesAoEntrar = false;
+    ExecutarExpressoesAlteracao();
+    ExpressoesAoEntrar = true;
 }
 
 void TnFraControle::Alinhar(Integer ALabelWidth) {
@@ -129,8 +323,30 @@ void TnFraControle::Alinhar(Integer ALabelWidth) {
 }
 
 void TnFraControle::AlinharOutros(Integer ADistancia) {
-    (void)ADistancia;
+    for (const QString& Nome : FComponentsName) {
+        if (auto* Extra = dynamic_cast<TControl*>(ComponenteExtra(Nome))) {
+            PosicionarComponenteExtra(Extra, ADistancia);
+        }
+    }
     FrameResize();
+}
+
+void TnFraControle::PosicionarComponenteExtra(TControl* AComponente, Integer ADistancia) {
+    TWinControl* Pai = Control() != nullptr ? Control()->Parent() : nullptr;
+    if (Pai == nullptr) {
+        return;
+    }
+    TControl* Ultimo = nullptr;
+    for (int I = 0; I < Pai->ControlCount(); ++I) {
+        TControl* C = Pai->Controls(I);
+        if (C == AComponente || !C->Visible() || C->Tag() == -1 || C->Name() == AComponente->Name()) {
+            continue;
+        }
+        if (Ultimo == nullptr || C->Left() + C->Width() > Ultimo->Left() + Ultimo->Width()) {
+            Ultimo = C;
+        }
+    }
+    AComponente->SetLeft((Ultimo != nullptr ? Ultimo->Left() + Ultimo->Width() : 0) + ADistancia);
 }
 
 Integer TnFraControle::nLabelMaxWidth() const {
@@ -167,15 +383,71 @@ void TnFraControle::Resize() {
 
 void TnFraControle::FrameResize() {
     TWinControl* C = Control();
-    if (C == nullptr) {
+    if (C == nullptr || C == this) {
         return;
     }
-    C->SetWidth(std::max(0, std::min(FInicialWidth, ClientWidth() - C->Left())));
+    std::vector<TWinControl*> Extras;
+    for (const QString& Nome : FComponentsName) {
+        auto* Extra = dynamic_cast<TWinControl*>(ComponenteExtra(Nome));
+        if (Extra != nullptr && Extra->Visible()) {
+            Extras.push_back(Extra);
+        }
+    }
+    Integer Reservado = nBtnClique->Visible() ? nBtnClique->Width() : 0;
+    for (TWinControl* Extra : Extras) {
+        Reservado += Extra->Width() + 5;
+    }
+    C->SetWidth(std::max(0, std::min(FInicialWidth, ClientWidth() - C->Left() - Reservado)));
+    Integer X = C->Left() + C->Width() + 5;
+    if (nBtnClique->Visible()) {
+        nBtnClique->SetLeft(C->Left() + C->Width());
+        X = nBtnClique->Left() + nBtnClique->Width() + 5;
+    }
+    for (TWinControl* Extra : Extras) {
+        Extra->SetLeft(X);
+        X += Extra->Width();
+    }
 }
 
 void TnFraControle::DoEnter() {
     TFrame::DoEnter();
-    ExecutarExpressoesAlteracao();
+    if (ExpressoesAoEntrar) {
+        ExecutarExpressoesAlteracao();
+    }
+    AplicarExpressaoValor();
+    if (TnScrollBox* Caixa = ScrollBoxDe(this)) {
+        Caixa->DoEnterControle(this);
+    }
+    ExpressoesAoEntrar = true;
+}
+
+void TnFraControle::DoExit() {
+    TFrame::DoExit();
+    if (FBalloonCtrlAtivo) {
+        OcultarBalloon();
+    }
+    if (TnScrollBox* Caixa = ScrollBoxDe(this)) {
+        Caixa->DoExitControle(this);
+    }
+}
+
+void TnFraControle::AplicarExpressaoValor() {
+    TField* F = Field();
+    TDataSet* Dados = F != nullptr ? F->DataSet() : nullptr;
+    if (Dados == nullptr || (Dados->State() != dsEdit && Dados->State() != dsInsert)) {
+        return;
+    }
+    TnFieldDefinicao* Def = FieldDefinicao();
+    if (Def == nullptr || (!F->IsNull() && !Def->Expressoes()->ForcarValor()) ||
+        Def->Expressoes()->ExpressaoValue().isEmpty()) {
+        return;
+    }
+    TnFieldExpressionExecutor Executor;
+    Executor.RegistrarDatasetFields(Dados);
+    const QVariant Resultado = Executor.Execute(Def->Expressoes()->ExpressaoValue(), ftString);
+    if (!Resultado.isNull() && !Resultado.toString().isEmpty()) {
+        F->SetAsVariant(Resultado);
+    }
 }
 
 void TnFraControle::ExecutarExpressoesAlteracao() {
@@ -190,20 +462,29 @@ void TnFraControle::ExecutarExpressoesAlteracao() {
 
 void TnFraControle::ControlKeyPress(TObject* Sender, QChar& Key) {
     if (Key == QChar(13)) {
+        ExpressoesAoEntrar = false;
         Key = QChar();
-        ExecutarExpressoesAlteracao();
         TCustomForm* Form = rtl::GetParentForm(this);
         auto* Atual = dynamic_cast<TWinControl*>(Sender);
-        if (Form != nullptr && Atual != nullptr) {
-            const bool Voltar = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
-            if (TWinControl* Proximo = Form->FindNextControl(Atual, !Voltar, true, false)) {
-                try {
-                    Proximo->SetFocus();
-                } catch (const Exception&) {
-                    // A control that cannot take the focus leaves it where it is.
+        try {
+            if (Form != nullptr) {
+                ExecutarExpressoesAlteracao();
+            }
+            if (Form != nullptr && Atual != nullptr) {
+                const bool Voltar = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+                if (TWinControl* Proximo = Form->FindNextControl(Atual, !Voltar, true, false)) {
+                    try {
+                        Proximo->SetFocus();
+                    } catch (const Exception&) {
+                        // A control that cannot take the focus leaves it where it is.
+                    }
                 }
             }
+        } catch (...) {
+            ExpressoesAoEntrar = true;
+            throw;
         }
+        ExpressoesAoEntrar = true;
         return;
     }
     if (Key.unicode() > 32 && Field() != nullptr) {
@@ -215,6 +496,9 @@ void TnFraControle::ControlKeyPress(TObject* Sender, QChar& Key) {
 }
 
 void TnFraControle::ControlKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
+    if (Key == VK_DOWN && Shift == TShiftState{ssAlt} && nBtnClique->Visible()) {
+        nBtnClique->Click();
+    }
     if (ControlOnKeyDown) {
         ControlOnKeyDown(Sender, Key, Shift);
     }
@@ -224,7 +508,11 @@ void TnFraControle::ControlKeyDown(TObject* Sender, Word& Key, TShiftState Shift
 
 TnFraCtrlND::TnFraCtrlND(TComponent* AOwner) : TnFraControle(AOwner) {}
 
-TnFraCtrlND::~TnFraCtrlND() = default;
+TnFraCtrlND::~TnFraCtrlND() {
+    if (FEhCriarField) {
+        delete FField;
+    }
+}
 
 TField* TnFraCtrlND::CriarField(TFieldType ADataType) {
     const TFieldClass Classe = rtl::DefaultFieldClass(ADataType);
@@ -234,8 +522,21 @@ TField* TnFraCtrlND::CriarField(TFieldType ADataType) {
         throw EnFraControle(this, QStringLiteral("Tipo de campo sem classe definida."));
     }
     Objeto.release();
-    FField.reset(Campo);
+    if (FEhCriarField) {
+        delete FField;
+    }
+    FField = Campo;
+    FEhCriarField = true;
     return Campo;
+}
+
+void TnFraCtrlND::SetarField(TField* AField) {
+    if (FEhCriarField) {
+        delete FField;
+    }
+    FField = AField;
+    FEhCriarField = false;
+    Configurar();
 }
 
 // ---- TnFraCtrlNDEdit --------------------------------------------------------------------------
@@ -248,6 +549,7 @@ TnFraCtrlNDEdit::TnFraCtrlNDEdit(TComponent* AOwner) : TnFraCtrlND(AOwner) {
     nMaskEdit->SetTabStop(true);
     nMaskEdit->OnKeyPress = MakeEvent(static_cast<TnFraControle*>(this), &TnFraCtrlNDEdit::ControlKeyPress);
     nMaskEdit->OnKeyDown = MakeEvent(static_cast<TnFraControle*>(this), &TnFraCtrlNDEdit::ControlKeyDown);
+    nMaskEdit->OnExit = MakeEvent(this, &TnFraCtrlNDEdit::nMaskEditExit);
     SetInicialWidth(nMaskEdit->Width());
 }
 
@@ -261,15 +563,34 @@ void TnFraCtrlNDEdit::Configurar() {
     TnFieldDefinicao* Def = FieldDefinicaoValido();
     nMaskEdit->SetEditMask(F->EditMask());
     nMaskEdit->SetPasswordChar(Def->PasswordChar());
-    Integer Max = F->DataType() == ftString || F->DataType() == ftWideString ? F->Size() : 0;
+    const TFieldType Tipo = Def->TipoDadoOriginal();
+    Integer Max = EhTipoTexto(Tipo) ? F->Size() : 0;
     if (Def->MaxLength() != 0) {
         Max = Def->MaxLength();
     }
-    if (Def->LinkLookupMultiSelecao() || F->DataType() == ftFloat || F->DataType() == ftCurrency ||
-        F->DataType() == ftBCD || F->DataType() == ftFMTBcd) {
+    if (EhTipoData(Tipo)) {
+        Max = TamanhoTipoData(Def->TipoData());
+    }
+    if (Def->LinkLookupMultiSelecao() || EhTipoDecimal(Tipo)) {
         Max = 0;
     }
     nMaskEdit->SetMaxLength(Max);
+}
+
+void TnFraCtrlNDEdit::nMaskEditExit(TObject* Sender) {
+    if (Field() != nullptr) {
+        try {
+            SetFrameText(GetFrameText());
+        } catch (...) {
+            if (nMaskEdit->CanFocus()) {
+                nMaskEdit->SetFocus();
+            }
+            throw;
+        }
+    }
+    if (FOnExitDaBase) {
+        FOnExitDaBase(Sender);
+    }
 }
 
 void TnFraCtrlNDEdit::Clear() {
@@ -293,26 +614,96 @@ void TnFraCtrlNDEdit::SetReadOnly(bool Value) {
 }
 
 QString TnFraCtrlNDEdit::GetFrameText() const {
-    return nMaskEdit->Text();
+    QString S = nMaskEdit->Text();
+    TField* F = Field();
+    TnFieldDefinicao* Def = FieldDefinicao();
+    if (F == nullptr || Def == nullptr || Def->LinkLookupMultiSelecao()) {
+        return S;
+    }
+    const TFieldType Tipo = Def->TipoDadoOriginal();
+    if (Def->TipoData() != ntdNenhum || EhTipoData(Tipo)) {
+        S = nUtil::CompletarTipoData(Def->TipoData(), S);
+    } else if (EhTipoInteiro(Tipo) || EhTipoDecimal(Tipo)) {
+        S = nUtil::RemoverMascara(S, nMaskEdit->EditMask());
+        double Valor = 0;
+        bool Calculada = false;
+        // A decimal typed as a formula reads as its result, not as its digits run together.
+        if (EhTipoDecimal(Tipo) && !EhNumeroSimples(S) && nUtilMathParser::EhFormula(S)) {
+            try {
+                S = rtl::FloatToStr(nUtilMathParser::CalcularFormula(S));
+                Calculada = true;
+            } catch (const std::exception&) {
+            }
+        }
+        if (!Calculada && !EhNumeroSimples(S) && nUtil::TryStrParaFloat(S, Valor)) {
+            S = rtl::FloatToStr(Valor);
+        }
+    }
+    const QString Formato = FormatoExibicao(F);
+    if (EhTipoData(Tipo) && !Formato.isEmpty() && !S.trimmed().isEmpty()) {
+        TDateTime Data;
+        bool Lida = false;
+        if (Def->TipoData() == ntdNenhum) {
+            try {
+                Data = nUtilMathParser::StrToDateFormato(Formato, S.trimmed());
+                Lida = true;
+            } catch (const EConvertError&) {
+            }
+        }
+        if (!Lida) {
+            Data = nUtilMathParser::CalcularDataFormula(Formato, S.trimmed());
+        }
+        S = rtl::DateToStr(Data);
+    }
+    return S;
 }
 
 void TnFraCtrlNDEdit::SetFrameText(const QString& Value) {
     TField* F = Field();
     TnFieldDefinicao* Def = FieldDefinicao();
-    if (Def != nullptr && Def->LinkLookupMultiSelecao()) {
-        nMaskEdit->SetText(QString(Value).remove(u'\''));
+    if (F == nullptr || Def == nullptr) {
+        nMaskEdit->SetText(Value);
         return;
     }
-    if (F != nullptr && EhTipoData(F->DataType()) && !Value.trimmed().isEmpty()) {
-        TDateTime Data;
+    const TFieldType Tipo = Def->TipoDadoOriginal();
+    const QString Formato = FormatoExibicao(F);
+    double Valor = 0;
+    if (Def->LinkLookupMultiSelecao()) {
+        nMaskEdit->SetText(QString(Value).remove(u'\''));
+    } else if (Def->TipoData() != ntdNenhum) {
+        nMaskEdit->SetText(nUtil::FormatarTipoData(Def->TipoData(), Value));
+    } else if (EhTipoData(Tipo)) {
+        // A blank clears the edit; a text that is neither a date nor the display format's
+        // formula is refused.
         const QString Completa = nUtil::CompletarData(Value);
-        if (!rtl::TryStrToDate(Completa, Data)) {
+        TDateTime Data;
+        if (Value.trimmed().isEmpty()) {
+            nMaskEdit->SetText(QString());
+        } else if (rtl::TryStrToDate(Completa, Data)) {
+            nMaskEdit->SetText(Formato.isEmpty() ? rtl::DateToStr(Data) : rtl::FormatDateTime(Formato, Data));
+        } else if (!Formato.isEmpty()) {
+            nMaskEdit->SetText(
+                rtl::FormatDateTime(Formato, nUtilMathParser::CalcularDataFormula(Formato, Completa.trimmed())));
+        } else {
             throw EConvertError(QStringLiteral("'%1' não é uma data válida").arg(Value));
         }
-        nMaskEdit->SetText(rtl::DateToStr(Data));
-        return;
+    } else if (EhTipoInteiro(Tipo)) {
+        nMaskEdit->SetText(nUtil::TryStrParaFloat(Value, Valor) ? FormatarNumero(Formato, Valor) : QString());
+    } else if (EhTipoDecimal(Tipo)) {
+        if (Value.isEmpty()) {
+            nMaskEdit->SetText(QString());
+        } else if (nUtilMathParser::EhFormula(Value)) {
+            try {
+                nMaskEdit->SetText(FormatarNumero(Formato, nUtilMathParser::CalcularFormula(Value)));
+            } catch (const std::exception&) {
+                nMaskEdit->SetText(nUtil::TryStrParaFloat(Value, Valor) ? FormatarNumero(Formato, Valor) : QString());
+            }
+        } else if (nUtil::TryStrParaFloat(Value, Valor)) {
+            nMaskEdit->SetText(FormatarNumero(Formato, Valor));
+        }
+    } else {
+        nMaskEdit->SetText(Value);
     }
-    nMaskEdit->SetText(Value);
 }
 
 // ---- TnFraCtrlNDComboBox ----------------------------------------------------------------------
@@ -326,6 +717,9 @@ TnFraCtrlNDComboBox::TnFraCtrlNDComboBox(TComponent* AOwner)
     nComboBox->SetTabStop(true);
     nComboBox->OnKeyPress = MakeEvent(static_cast<TnFraControle*>(this), &TnFraCtrlNDComboBox::ControlKeyPress);
     nComboBox->OnKeyDown = MakeEvent(static_cast<TnFraControle*>(this), &TnFraCtrlNDComboBox::ControlKeyDown);
+    if (dynamic_cast<InBalloonControle*>(AOwner) != nullptr) {
+        nComboBox->OnClick = [this](TObject*) { RenovarBalloon(); };
+    }
     SetInicialWidth(nComboBox->Width());
 }
 
@@ -427,7 +821,21 @@ TnFraCtrlNDCheckListBox::TnFraCtrlNDCheckListBox(TComponent* AOwner)
         MakeEvent(static_cast<TnFraControle*>(this), &TnFraCtrlNDCheckListBox::ControlKeyPress);
     nCheckListBox->OnKeyDown =
         MakeEvent(static_cast<TnFraControle*>(this), &TnFraCtrlNDCheckListBox::ControlKeyDown);
+    nCheckListBox->OnClickCheck = MakeEvent(this, &TnFraCtrlNDCheckListBox::nCheckListBoxClickCheck);
+    if (dynamic_cast<InBalloonControle*>(AOwner) != nullptr) {
+        nCheckListBox->OnClick = [this](TObject*) {
+            NotificarKeyTab();
+            RenovarBalloon();
+        };
+    }
     SetInicialWidth(nCheckListBox->Width());
+}
+
+void TnFraCtrlNDCheckListBox::nCheckListBoxClickCheck(TObject* Sender) {
+    if (FOnClickCheckChange) {
+        FOnClickCheckChange(Sender);
+    }
+    NotificarKeyTab();
 }
 
 TnFraCtrlNDCheckListBox::~TnFraCtrlNDCheckListBox() = default;
@@ -464,17 +872,22 @@ void TnFraCtrlNDCheckListBox::AlinharItems() {
 }
 
 void TnFraCtrlNDCheckListBox::Clear() {
+    Desmarcar();
+    nCheckListBoxClickCheck(nCheckListBox);
+}
+
+void TnFraCtrlNDCheckListBox::Desmarcar() {
     for (Integer I = 0; I < nCheckListBox->Items()->Count(); ++I) {
         nCheckListBox->SetChecked(I, false);
     }
 }
 
 void TnFraCtrlNDCheckListBox::SetControlOnChange(const TNotifyEvent& Value) {
-    nCheckListBox->OnClickCheck = Value;
+    FOnClickCheckChange = Value;
 }
 
 TNotifyEvent TnFraCtrlNDCheckListBox::ControlOnChange() const {
-    return nCheckListBox->OnClickCheck;
+    return FOnClickCheckChange;
 }
 
 void TnFraCtrlNDCheckListBox::AddValorNomes(const QString& AValor, const QString& ANome) {
@@ -504,7 +917,7 @@ QString TnFraCtrlNDCheckListBox::GetFrameText() const {
 }
 
 void TnFraCtrlNDCheckListBox::SetFrameText(const QString& Value) {
-    Clear();
+    Desmarcar();
     for (const QString& Parte : nUtil::StrToStrArray(Value, QStringLiteral(";"))) {
         Integer I = nCheckListBox->Items()->IndexOf(Parte);
         if (I < 0) {
@@ -514,7 +927,5 @@ void TnFraCtrlNDCheckListBox::SetFrameText(const QString& Value) {
             nCheckListBox->SetChecked(I, true);
         }
     }
-    if (nCheckListBox->OnClickCheck) {
-        nCheckListBox->OnClickCheck(nCheckListBox);
-    }
+    nCheckListBoxClickCheck(nCheckListBox);
 }

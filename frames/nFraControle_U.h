@@ -10,15 +10,19 @@
 //   Fra->Alinhar(Fra->nLabelMaxWidth());
 //   Fra->SetText("01/02/2026");
 #include <QString>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "data/datasets/nClientDataSet_U/FieldDefinicao.h"
 #include "data/util/nFraControleIntf.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/db/Fields.h"
 #include "platform/widgets/Forms.h"
+#include "ui/nFormKeyTabObserverInterface_U.h"
 
 class TnLabel;
+class TnButton;
 class TnMaskEdit;
 class TComboBox;
 class TnCheckListBox;
@@ -30,10 +34,20 @@ public:
     EnFraControle(const class TnFraControle* AFra, const QString& Msg);
 };
 
-class TnFraControle : public TFrame, public InFraControle {
+// Offered by a form that shows balloon help for its field frames.
+class InBalloonControle {
+public:
+    virtual ~InBalloonControle() = default;
+    virtual void ExibirBalloonControle() = 0;
+    virtual void OcultarBalloonControle() = 0;
+};
+
+class TnFraControle : public TFrame, public InFraControle, public InFormKeyTabObserver {
     TARNEX_CLASS(TnFraControle, TFrame)
 public:
+    // Attaches itself to the key-Tab notices of the first form among its owners that sends them.
     explicit TnFraControle(TComponent* AOwner = nullptr);
+    ~TnFraControle() override;
 
     // The input control; nil in the base.
     virtual TWinControl* GetControl() const { return nullptr; }
@@ -50,8 +64,15 @@ public:
     virtual void Configurar();
     // Labels of a column end at max(ALabelWidth, label width) + 4; the control follows.
     virtual void Alinhar(Integer ALabelWidth);
-    // Places what lies right of the control at ADistancia from it (nothing but the control yet).
+    // Each extra component, in the order they were added, ADistancia right of the rightmost
+    // other visible child (Tag -1 children do not count); then the frame's layout.
     void AlinharOutros(Integer ADistancia);
+    // A component laid out right of the control (the frame does not own it); a name given twice
+    // raises.
+    void AddComponenteExtra(const QString& ANome, TComponent* AComponente);
+    TComponent* ComponenteExtra(const QString& ANome) const;
+    // Forgets the name; the component stays.
+    void DeleteComponet(const QString& ANome);
     // The label's width in bold (the style is restored).
     Integer nLabelMaxWidth() const;
     virtual void Clear() {}
@@ -62,29 +83,64 @@ public:
 
     virtual void SetControlOnChange(const TNotifyEvent& Value) { (void)Value; }
     virtual TNotifyEvent ControlOnChange() const { return {}; }
-    // A key-down handler called after the frame's own (Alt+Down is not bound: no button yet).
+    // The input's enter and exit events.
+    virtual void SetControlOnEnter(const TNotifyEvent& Value);
+    virtual TNotifyEvent ControlOnEnter() const;
+    virtual void SetControlOnExit(const TNotifyEvent& Value);
+    virtual TNotifyEvent ControlOnExit() const;
+    // A key-down handler called after the frame's own (Alt+Down clicks the "..." button).
     TKeyEvent ControlOnKeyDown;
+    // The "..." button's click; assigning a handler shows the button (an empty one leaves it).
+    const TNotifyEvent& OnButtonClick() const { return FOnButtonClick; }
+    void SetOnButtonClick(const TNotifyEvent& Value);
+
+    // Balloon help of the frame's form, when it offers it.
+    bool BalloonCtrlAtivo() const { return FBalloonCtrlAtivo; }
+    void SetBalloonCtrlAtivo(bool Value) { FBalloonCtrlAtivo = Value; }
+    void ExibirBalloon();
+    void OcultarBalloon();
+    // The form handled Tab: the change expressions, when its focused control is this frame's.
+    void NotificarKeyTab() override;
 
     Integer InicialWidth() const { return FInicialWidth; }
     void SetInicialWidth(Integer Value) { FInicialWidth = Value; }
 
     TnLabel* nLabel = nullptr;
+    TnButton* nBtnClique = nullptr;
 
 protected:
     virtual QString GetFrameText() const { return QString(); }
     virtual void SetFrameText(const QString& Value) { (void)Value; }
     void Resize() override;
+    // The change expressions (not while Enter moves the focus on), the value expression, and
+    // the enclosing TnScrollBox hears of it.
     void DoEnter() override;
+    // Hides a showing balloon; the enclosing TnScrollBox hears of it.
+    void DoExit() override;
     // Enter moves on to the next tab stop (Shift: back) after the change expressions; a
     // character outside the field's valid characters is dropped.
     void ControlKeyPress(TObject* Sender, QChar& Key);
     void ControlKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     // The definition's OnChangeExpressions with the frame as sender.
     void ExecutarExpressoesAlteracao();
-    void FrameResize();
+    // On a field of a dataset being edited: the definition's value expression fills an empty
+    // field (any field with ForcarValor).
+    void AplicarExpressaoValor();
+    // Control, "..." button and extra components side by side.
+    virtual void FrameResize();
+    // Hides and shows again a showing balloon.
+    void RenovarBalloon();
 
 private:
+    void PosicionarComponenteExtra(TControl* AComponente, Integer ADistancia);
+    void nBtnCliqueMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    InFormKeyTabSubject* FormKeyTab() const;
+
     Integer FInicialWidth = 0;
+    std::map<QString, TComponent*> FComponentsExtra;
+    std::vector<QString> FComponentsName;
+    TNotifyEvent FOnButtonClick;
+    bool FBalloonCtrlAtivo = false;
 };
 
 // A frame that owns a stand-alone field.
@@ -96,15 +152,22 @@ public:
     // Creates (and owns) an owner-less field of the default class for the type; a field made
     // before is freed. Raises when the type has no field class with a definition.
     TField* CriarField(TFieldType ADataType);
-    TField* Field() const override { return FField.get(); }
+    // Edits AField (not owned; a field made by CriarField is freed), then Configurar.
+    void SetarField(TField* AField);
+    TField* Field() const override { return FField; }
     virtual bool ReadOnly() const { return false; }
     virtual void SetReadOnly(bool Value) { (void)Value; }
 
 private:
-    std::unique_ptr<TField> FField;
+    TField* FField = nullptr;
+    bool FEhCriarField = false;
 };
 
-// A masked edit. Date fields take only dates (blank clears); multiple selection drops "'".
+// A masked edit that shows and reads values by the field's type and the definition's TipoData:
+// dates completed and shown in the field's display format (a text that is no date raises
+// EConvertError, a blank clears), numbers formatted (decimals may be typed as formulas),
+// partial dates and times through TipoData; multiple selection drops "'". Leaving the edit
+// writes its text back, normalised.
 class TnFraCtrlNDEdit : public TnFraCtrlND {
     TARNEX_CLASS(TnFraCtrlNDEdit, TnFraCtrlND)
 public:
@@ -114,6 +177,9 @@ public:
     void Clear() override;
     void SetControlOnChange(const TNotifyEvent& Value) override;
     TNotifyEvent ControlOnChange() const override;
+    // Called after the edit's own exit handling.
+    void SetControlOnExit(const TNotifyEvent& Value) override { FOnExitDaBase = Value; }
+    TNotifyEvent ControlOnExit() const override { return FOnExitDaBase; }
     bool ReadOnly() const override;
     void SetReadOnly(bool Value) override;
 
@@ -122,6 +188,11 @@ public:
 protected:
     QString GetFrameText() const override;
     void SetFrameText(const QString& Value) override;
+
+private:
+    // Writes the text back; a failure refocuses the edit and is passed on.
+    void nMaskEditExit(TObject* Sender);
+    TNotifyEvent FOnExitDaBase;
 };
 
 // A list of names; the text is the value of the chosen name ("Nome=0" shows Nome, reads "0").
@@ -162,7 +233,7 @@ public:
     TWinControl* GetControl() const override;
     void Configurar() override;
     void Alinhar(Integer ALabelWidth) override;
-    // All unchecked.
+    // All unchecked; the change is notified.
     void Clear() override;
     void SetControlOnChange(const TNotifyEvent& Value) override;
     TNotifyEvent ControlOnChange() const override;
@@ -173,10 +244,14 @@ public:
 
 protected:
     QString GetFrameText() const override;
-    // Each ";" part checks the item of that caption, else of that value.
+    // Each ";" part checks the item of that caption, else of that value; one change notice.
     void SetFrameText(const QString& Value) override;
 
 private:
     void AlinharItems();
+    void Desmarcar();
+    // The frame's change event, then the change expressions when the focus is in the frame.
+    void nCheckListBoxClickCheck(TObject* Sender);
     std::unique_ptr<TStringList> FValores;
+    TNotifyEvent FOnClickCheckChange;
 };
