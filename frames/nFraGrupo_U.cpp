@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/nUtil/Formatacao.h"
+#include "platform/os/Keys.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
 #include "ui/nLabel_U.h"
 #include "ui/nPanel_U.h"
@@ -22,7 +23,15 @@ bool EhIdentificador(const QString& Nome) {
 }  // namespace
 
 TnFraGrupoSeparador::TnFraGrupoSeparador(TComponent* AOwner, TField* AField, const QString& ATituloGrupo)
-    : TnFraControle(AOwner), FTituloGrupo(ATituloGrupo), FFieldGrupo(AField) {
+    : TnFraGrupoSeparador(AOwner, AField, ATituloGrupo, QString(), false) {}
+
+TnFraGrupoSeparador::TnFraGrupoSeparador(TComponent* AOwner, TField* AField, const QString& ATituloGrupo,
+                                         const QString& AAtalho, bool ACriarAbaixoField)
+    : TnFraControle(AOwner),
+      FTituloGrupo(ATituloGrupo),
+      FFieldGrupo(AField),
+      FAtalho(AAtalho),
+      FCriarAbaixoField(ACriarAbaixoField) {
     SetHeight(17);
     nLabel->SetTop(2);
     nLabel->SetAlignment(taLeftJustify);
@@ -54,14 +63,65 @@ void TnFraGrupoSeparador::Configurar() {
                            : nullptr;
         if (Quadro != nullptr && Quadro->Parent() != nullptr) {
             SetParent(Quadro->Parent());
-            SetTop(Quadro->Top() - 1);
+            SetTop(FCriarAbaixoField ? Quadro->Top() + Quadro->Height() + 1 : Quadro->Top() - 1);
             SetAlign(Quadro->Align());
         }
     }
     nLabel->SetLeft(10);
     nLabel->SetCaption(FTituloGrupo);
+    ConfigurarFocusControl();
     nPanel->SetLeft(nLabel->Left() + nLabel->Width() + 8);
     nPanel->SetWidth(std::max(0, Width() - nPanel->Left() - 8));
+}
+
+void TnFraGrupoSeparador::ConfigurarFocusControl() {
+    const QString Atalho = FAtalho.trimmed();
+    if (Atalho.isEmpty() && !FTituloGrupo.contains(u'&')) {
+        return;
+    }
+    auto* Campo = dynamic_cast<ICampoDefinido*>(FFieldGrupo);
+    auto* Atual = Campo != nullptr && Campo->Definicao() != nullptr
+                      ? dynamic_cast<TWinControl*>(Campo->Definicao()->Control())
+                      : nullptr;
+    const Integer Ordem = Atual != nullptr ? Atual->TabOrder() : 0;
+    // Past disabled frames, never back round to the start.
+    for (auto* Quadro = dynamic_cast<TnFraControle*>(Atual);
+         Quadro != nullptr && !Quadro->Enabled() && Quadro->Parent() != nullptr;
+         Quadro = dynamic_cast<TnFraControle*>(Atual)) {
+        TWinControl* Proximo = Quadro->Parent()->FindNextControl(
+            Quadro->Control() != nullptr ? Quadro->Control() : Quadro, true, true, false);
+        if (Proximo == nullptr || Proximo == Atual) {
+            Atual = nullptr;
+            break;
+        }
+        Atual = Proximo;
+    }
+    TWinControl* Alvo = nullptr;
+    if (auto* Quadro = dynamic_cast<TnFraControle*>(Atual); Quadro != nullptr && Quadro->TabOrder() >= Ordem) {
+        Alvo = Quadro->Control();
+    } else if (auto* Dono = Atual != nullptr ? dynamic_cast<TnFraControle*>(Atual->Owner()) : nullptr;
+               Dono != nullptr && Dono->TabOrder() >= Ordem) {
+        Alvo = Dono->Control();
+    }
+    SetReference(FFocusControl, Alvo);
+    if (!Atalho.isEmpty() && !FTituloGrupo.contains(u'&')) {
+        nLabel->SetCaption(FTituloGrupo + QStringLiteral(" ( &") + Atalho + QStringLiteral(" )"));
+    }
+}
+
+bool TnFraGrupoSeparador::DialogChar(QChar Char) {
+    if (FFocusControl != nullptr && rtl::IsAccel(Char, nLabel->Caption()) && FFocusControl->CanFocus()) {
+        FFocusControl->SetFocus();
+        return true;
+    }
+    return TnFraControle::DialogChar(Char);
+}
+
+void TnFraGrupoSeparador::Notification(TComponent* AComponent, TOperation Operation) {
+    TnFraControle::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FFocusControl) {
+        FFocusControl = nullptr;
+    }
 }
 
 TnFraAccordion::TnFraAccordion(TComponent* AOwner) : TGroupBox(AOwner) {
@@ -72,6 +132,47 @@ TnFraAccordion::TnFraAccordion(TComponent* AOwner) : TGroupBox(AOwner) {
 void TnFraAccordion::Clear() {
     FControles.clear();
     SetHeight(AlturaTitulo);
+}
+
+void TnFraAccordion::SetCollapsed(bool Value) {
+    if (Value == FCollapsed) {
+        return;
+    }
+    FCollapsed = Value;
+    QString Titulo = Caption();
+    const QString De = Value ? QStringLiteral("(Clique para Recolher)") : QStringLiteral("(Clique para Expandir)");
+    const QString Para = Value ? QStringLiteral("(Clique para Expandir)") : QStringLiteral("(Clique para Recolher)");
+    const qsizetype Pos = Titulo.indexOf(De);
+    if (Pos >= 0) {
+        SetCaption(Titulo.replace(Pos, De.size(), Para));
+    }
+    if (Value) {
+        FExpandedHeight = Height();
+        Reposicionar(false);
+        SetHeight(AlturaTitulo);
+    } else {
+        SetHeight(std::max(FExpandedHeight, AlturaTitulo));
+        Reposicionar(true);
+    }
+}
+
+void TnFraAccordion::Reposicionar(bool Enabled) {
+    DisableAlign();
+    Integer Topo = 0;
+    for (TnFraControle* Quadro : FControles) {
+        Quadro->SetEnabled(Enabled);
+        Quadro->SetVisible(Enabled);
+        Quadro->SetTop(Topo);
+        Topo += 25;
+    }
+    EnableAlign();
+}
+
+void TnFraAccordion::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    TGroupBox::MouseDown(Button, Shift, X, Y);
+    if (Button == mbLeft && Y < AlturaTitulo) {
+        SetCollapsed(!FCollapsed);
+    }
 }
 
 void TnFraAccordion::AddControle(TControl* AControle, bool APossuiSeparador) {

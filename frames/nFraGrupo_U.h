@@ -17,22 +17,44 @@ public:
     // the field name, accents removed and blanks made "_", instead of the owner's name); a name
     // that is no identifier is not applied.
     TnFraGrupoSeparador(TComponent* AOwner, TField* AField, const QString& ATituloGrupo);
+    // AAtalho: the letter that focuses the group's first enabled input; ACriarAbaixoField:
+    // placed just below the field's frame instead of above it.
+    TnFraGrupoSeparador(TComponent* AOwner, TField* AField, const QString& ATituloGrupo, const QString& AAtalho,
+                        bool ACriarAbaixoField);
     TField* Field() const override { return FFieldGrupo; }
+    TWinControl* GetControl() const override { return const_cast<TnFraGrupoSeparador*>(this); }
     const QString& TituloGrupo() const { return FTituloGrupo; }
+    const QString& Atalho() const { return FAtalho; }
+    bool CriarAbaixoField() const { return FCriarAbaixoField; }
     // Moves next to the field's frame (the definition's Control) when it has no parent yet,
-    // shows the caption and lays the rule after it.
+    // shows the caption (with the shortcut: "Dados ( &D )"), finds the input its accelerator
+    // focuses and lays the rule after the caption.
     void Configurar() override;
     // The separator keeps its own layout.
     void Alinhar(Integer ALabelWidth) override { (void)ALabelWidth; }
+    // The input the caption's accelerator focuses: the first enabled one of the group, never one
+    // before the field's frame in tab order; nil without shortcut.
+    TWinControl* FocusControl() const { return FFocusControl; }
 
     TnPanel* nPanel = nullptr;
 
+protected:
+    void FrameResize() override {}
+    bool DialogChar(QChar Char) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
+    void ConfigurarFocusControl();
+
     QString FTituloGrupo;
     TField* FFieldGrupo = nullptr;
+    QString FAtalho;
+    bool FCriarAbaixoField = false;
+    TWinControl* FFocusControl = nullptr;
 };
 
-// A group box holding field frames, one below the other, in the order they were added.
+// A group box holding field frames, one below the other, in the order they were added. A click
+// on the caption collapses it to the caption (its frames hidden and disabled) or expands it.
 class TnFraAccordion : public TGroupBox {
     TARNEX_CLASS(TnFraAccordion, TGroupBox)
 public:
@@ -43,7 +65,19 @@ public:
     // more with room for a separator); the first frame gives the box its parent and top.
     void AddControle(TControl* AControle, bool APossuiSeparador);
     const std::vector<TnFraControle*>& Controles() const { return FControles; }
+    bool Collapsed() const { return FCollapsed; }
+    // Collapsed: "(Clique para Recolher)" in the caption becomes "(Clique para Expandir)" and the
+    // frames are disabled; expanded: the other way round. Either way the frames keep their order
+    // 25 pixels apart.
+    void SetCollapsed(bool Value);
+
+protected:
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 
 private:
+    void Reposicionar(bool Enabled);
+
     std::vector<TnFraControle*> FControles;
+    bool FCollapsed = false;
+    Integer FExpandedHeight = 0;
 };
