@@ -5,13 +5,18 @@
 #include <QString>
 #include <memory>
 
+#include "core/nUtil/Datas.h"
+#include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
 #include "data/nDataInicializacao.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFraGrupo_U.h"
 #include "frames/nUtilFrame.h"
 #include "platform/classes/StringList.h"
+#include "platform/db/Fields.h"
+#include "platform/os/Keys.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
+#include "ui/nButton_U.h"
 #include "ui/nCheckListBox_U.h"
 #include "ui/nLabel_U.h"
 #include "ui/nMaskEdit_U.h"
@@ -22,11 +27,29 @@ std::string S(const QString& Text) {
     return Text.toStdString();
 }
 
+// A form that sends key-Tab notices and offers balloon help, counting what the frames ask.
+class TFormAviso : public TForm, public InFormKeyTabSubject, public InBalloonControle {
+public:
+    TFormAviso() : TForm(nullptr) {}
+    void AdicionarObservador(InFormKeyTabObserver* O) override { Observadores.push_back(O); }
+    void RemoverObservador(InFormKeyTabObserver* O) override { std::erase(Observadores, O); }
+    void NotificarObservadores() override {
+        for (InFormKeyTabObserver* O : std::vector<InFormKeyTabObserver*>(Observadores)) {
+            O->NotificarKeyTab();
+        }
+    }
+    void ExibirBalloonControle() override { Balloon << "exibir"; }
+    void OcultarBalloonControle() override { Balloon << "ocultar"; }
+
+    std::vector<InFormKeyTabObserver*> Observadores;
+    QStringList Balloon;
+};
+
 class FraControleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         nData::Inicializar();
-        Form = std::make_unique<TForm>(nullptr);
+        Form = std::make_unique<TFormAviso>();
         Painel = new TScrollBox(Form.get());
         Painel->SetParent(Form.get());
         Painel->SetBounds(0, 0, 600, 400);
@@ -34,21 +57,26 @@ protected:
 
     // A frame of the kind in the panel, its field named and labelled, its list given as "a;b".
     template <class T>
-    T* Quadro(TnTipoControle Tipo, const QString& Lista = QString(), TFieldType Campo = ftString) {
+    T* Quadro(TnTipoControle Tipo, const QString& Lista = QString(), TFieldType Campo = ftString,
+              std::function<void(TField*, TnFieldDefinicao*)> Ajuste = {}) {
         auto* Fra = dynamic_cast<T*>(nUtilFrame::CriarFraControleND(Tipo, Form.get()));
         EXPECT_NE(Fra, nullptr);
         Fra->SetParent(Painel);
+        Fra->SetAlign(alTop);
         TField* F = Fra->CriarField(Campo);
         F->SetFieldName(QStringLiteral("Campo"));
         F->SetDisplayLabel(QStringLiteral("Campo"));
         TStringList Linhas;
         Linhas.SetText(QString(Lista).replace(u';', QLatin1String("\r\n")));
         Fra->FieldDefinicaoValido()->SetNomesValores(&Linhas);
+        if (Ajuste) {
+            Ajuste(F, Fra->FieldDefinicaoValido());
+        }
         Fra->Configurar();
         return Fra;
     }
 
-    std::unique_ptr<TForm> Form;
+    std::unique_ptr<TFormAviso> Form;
     TScrollBox* Painel = nullptr;
 };
 
@@ -196,6 +224,270 @@ TEST_F(FraControleTest, AnAccordionGrowsByItsFramesAndForgetsThemOnClear) {
     EXPECT_EQ(Box->Height(), 18);
     EXPECT_TRUE(Box->Controles().empty());
     EXPECT_EQ(Um->Parent(), Box) << "the frames stay where they are";
+}
+
+TEST_F(FraControleTest, TheButtonShowsWithItsHandlerTouchesTheControlAndAltDownClicksIt) {
+    Integer Cliques = 0;
+    auto* Fra = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    EXPECT_FALSE(Fra->nBtnClique->Visible());
+    EXPECT_FALSE(Fra->nBtnClique->TabStop());
+    EXPECT_EQ(S(Fra->nBtnClique->Caption()), "...");
+    Fra->FieldDefinicaoValido()->OnButtonClick = [&](TObject*) { ++Cliques; };
+    Fra->Configurar();
+    Fra->Alinhar(40);
+    ASSERT_TRUE(Fra->nBtnClique->Visible());
+    EXPECT_EQ(Fra->nBtnClique->Left(), Fra->Control()->Left() + Fra->Control()->Width());
+    Word Tecla = VK_DOWN;
+    Fra->nMaskEdit->OnKeyDown(Fra->nMaskEdit, Tecla, TShiftState{ssAlt});
+    Tecla = VK_DOWN;
+    Fra->nMaskEdit->OnKeyDown(Fra->nMaskEdit, Tecla, TShiftState{});
+    EXPECT_EQ(Cliques, 1) << "only Alt+Down";
+    Fra->SetOnButtonClick({});
+    EXPECT_TRUE(Fra->nBtnClique->Visible()) << "an empty handler leaves the button";
+
+    // A narrow frame: the control gives way to the button.
+    Fra->SetInicialWidth(5000);
+    Fra->Alinhar(40);
+    EXPECT_EQ(Fra->nBtnClique->Left() + Fra->nBtnClique->Width(), Fra->ClientWidth());
+}
+
+TEST_F(FraControleTest, ExtraComponentsFollowTheControlInTheOrderTheyCame) {
+    auto* Fra = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    Fra->SetOnButtonClick([](TObject*) {});
+    auto* Um = new TnButton(Form.get());
+    Um->SetParent(Fra);
+    Um->SetWidth(30);
+    auto* Dois = new TnButton(Form.get());
+    Dois->SetParent(Fra);
+    Dois->SetWidth(40);
+    Fra->AddComponenteExtra("um", Um);
+    Fra->AddComponenteExtra("dois", Dois);
+    EXPECT_THROW(Fra->AddComponenteExtra("um", Dois), Exception);
+    Fra->Alinhar(40);
+    const Integer FimBotao = Fra->nBtnClique->Left() + Fra->nBtnClique->Width();
+    EXPECT_EQ(Um->Left(), FimBotao + 5);
+    EXPECT_EQ(Dois->Left(), Um->Left() + Um->Width());
+    EXPECT_EQ(Fra->ComponenteExtra("dois"), Dois);
+    EXPECT_EQ(Fra->ComponenteExtra("tres"), nullptr);
+
+    Fra->DeleteComponet("um");
+    EXPECT_EQ(Fra->ComponenteExtra("um"), nullptr);
+    Fra->AlinharOutros(5);
+    EXPECT_EQ(Dois->Left(), FimBotao + 5) << "the one left takes the first place";
+    EXPECT_EQ(Um->Parent(), Fra) << "forgetting frees nothing";
+}
+
+TEST_F(FraControleTest, AnEditShowsAndReadsValuesByTheFieldsTypeAndDateKind) {
+    struct TCaso {
+        const char* Nome;
+        TFieldType Tipo;
+        TnTipoData TipoData;
+        const char* Formato;
+        const char* Escrito;
+        const char* Mostrado;
+        const char* Lido;
+    };
+    const TCaso Casos[] = {
+        {"inteiro", ftInteger, ntdNenhum, "", "1.234", "1234", "1234"},
+        {"inteiro inválido", ftInteger, ntdNenhum, "", "abc", "", ""},
+        {"inteiro formatado", ftInteger, ntdNenhum, "#,##0", "1234", "1.234", "1234"},
+        {"decimal formatado", ftFloat, ntdNenhum, "#,##0.00", "1234,5", "1.234,50", "1234,5"},
+        {"fórmula", ftFloat, ntdNenhum, "", "2+3*2", "8", "8"},
+        {"decimal vazio", ftFloat, ntdNenhum, "", "", "", ""},
+        {"minutos", ftInteger, ntdMinutoParaHoras, "", "605", "010:05", "605"},
+        {"data", ftDate, ntdNenhum, "", "1/2/2026", "01/02/2026", "01/02/2026"},
+        {"data formatada", ftDate, ntdNenhum, "dd/mm/yy", "01/02/2026", "01/02/26", "01/02/2026"},
+        {"texto", ftString, ntdNenhum, "", " livre ", " livre ", " livre "},
+    };
+    for (const TCaso& C : Casos) {
+        auto* Fra = Quadro<TnFraCtrlNDEdit>(ntcEdit, QString(), C.Tipo, [&C](TField* F, TnFieldDefinicao* Def) {
+            Def->SetTipoData(C.TipoData);
+            if (auto* N = dynamic_cast<TNumericField*>(F)) {
+                N->SetDisplayFormat(C.Formato);
+            } else if (auto* D = dynamic_cast<TDateTimeField*>(F)) {
+                D->SetDisplayFormat(C.Formato);
+            }
+        });
+        Fra->SetText(C.Escrito);
+        EXPECT_EQ(S(Fra->nMaskEdit->Text()), C.Mostrado) << C.Nome;
+        EXPECT_EQ(S(Fra->Text()), C.Lido) << C.Nome;
+    }
+}
+
+TEST_F(FraControleTest, AnEditsLengthComesFromTheTextSizeTheDefinitionOrTheDateKind) {
+    struct TCaso {
+        TFieldType Tipo;
+        Integer Tamanho;
+        Integer MaxLength;
+        TnTipoData TipoData;
+        Integer Esperado;
+    };
+    for (const TCaso& C : {TCaso{ftString, 30, 0, ntdNenhum, 30}, TCaso{ftString, 30, 10, ntdNenhum, 10},
+                           TCaso{ftDate, 0, 0, ntdMesAno, 7}, TCaso{ftDate, 0, 0, ntdNenhum, 10},
+                           TCaso{ftFloat, 0, 12, ntdNenhum, 0}}) {
+        auto* Fra = Quadro<TnFraCtrlNDEdit>(ntcEdit, QString(), C.Tipo, [&C](TField* F, TnFieldDefinicao* Def) {
+            F->SetSize(C.Tamanho);
+            Def->SetMaxLength(C.MaxLength);
+            Def->SetTipoData(C.TipoData);
+        });
+        EXPECT_EQ(Fra->nMaskEdit->MaxLength(), C.Esperado) << C.Tamanho << " " << C.MaxLength;
+    }
+}
+
+TEST_F(FraControleTest, LeavingAnEditWritesItsTextBackNormalisedThenCallsTheExitHandler) {
+    QStringList Saidas;
+    auto* Fra = Quadro<TnFraCtrlNDEdit>(ntcEdit, QString(), ftFloat, [&](TField*, TnFieldDefinicao* Def) {
+        Def->OnExit = [&](TObject* Sender) { Saidas << static_cast<TnMaskEdit*>(Sender)->Text(); };
+    });
+    auto* Outro = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    Form->Show();
+    Fra->nMaskEdit->SetFocus();
+    Fra->nMaskEdit->SetText("10/4");
+    Outro->nMaskEdit->SetFocus();
+    EXPECT_EQ(S(Fra->nMaskEdit->Text()), "2,5");
+    EXPECT_EQ(S(Saidas.join(u',')), "2,5") << "the handler sees the edit, after the write-back";
+}
+
+TEST_F(FraControleTest, ACheckListNotifiesOnceForEachTextAndOnClear) {
+    Integer Avisos = 0;
+    auto* Fra = Quadro<TnFraCtrlNDCheckListBox>(ntcCheckListBox, "Sim=1;Não=2");
+    Fra->SetControlOnChange([&](TObject*) { ++Avisos; });
+    Fra->SetText("1;2");
+    EXPECT_EQ(Avisos, 1);
+    Fra->Clear();
+    EXPECT_EQ(Avisos, 2);
+    EXPECT_EQ(S(Fra->Text()), "");
+}
+
+TEST_F(FraControleTest, TheFormsTabNoticeRunsTheExpressionsOfTheFrameWithTheFocus) {
+    QStringList Expressoes;
+    auto* Um = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    auto* Dois = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    for (TnFraControle* Fra : {static_cast<TnFraControle*>(Um), static_cast<TnFraControle*>(Dois)}) {
+        Fra->FieldDefinicaoValido()->OnChangeExpressions = [&Expressoes, Um](TObject* Sender) {
+            Expressoes << (Sender == Um ? "um" : "dois");
+        };
+    }
+    EXPECT_EQ(Form->Observadores.size(), 2u);
+    Form->Show();
+    Dois->nMaskEdit->SetFocus();  // entering runs the expressions once
+    Expressoes.clear();
+    Form->NotificarObservadores();
+    EXPECT_EQ(S(Expressoes.join(u',')), "dois");
+    delete Um;
+    EXPECT_EQ(Form->Observadores.size(), 1u) << "a frame that goes leaves the list";
+}
+
+TEST_F(FraControleTest, EnterMovesOnWithoutRunningTheNextFramesExpressionsTwice) {
+    QStringList Expressoes;
+    auto* Um = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    auto* Dois = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    Um->FieldDefinicaoValido()->OnChangeExpressions = [&](TObject*) { Expressoes << "um"; };
+    Dois->FieldDefinicaoValido()->OnChangeExpressions = [&](TObject*) { Expressoes << "dois"; };
+    Form->Show();
+    Um->nMaskEdit->SetFocus();
+    Expressoes.clear();
+    QChar Enter(13);
+    Um->nMaskEdit->OnKeyPress(Um->nMaskEdit, Enter);
+    EXPECT_TRUE(Dois->nMaskEdit->Focused());
+    EXPECT_EQ(S(Expressoes.join(u',')), "um") << "the frame left runs them, the one entered not";
+    Um->nMaskEdit->SetFocus();
+    EXPECT_EQ(S(Expressoes.join(u',')), "um,um") << "entering by other means runs them";
+}
+
+TEST_F(FraControleTest, ABalloonShowingIsHiddenOnLeavingAndRenewedOnAComboChoice) {
+    auto* Combo = Quadro<TnFraCtrlNDComboBox>(ntcComboBox, "A=1;B=2");
+    auto* Outro = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    Form->Show();
+    Combo->nComboBox->SetFocus();
+    Combo->nComboBox->OnClick(Combo->nComboBox);
+    EXPECT_TRUE(Form->Balloon.isEmpty()) << "no balloon showing";
+    Combo->SetBalloonCtrlAtivo(true);
+    Combo->nComboBox->OnClick(Combo->nComboBox);
+    EXPECT_EQ(S(Form->Balloon.join(u',')), "ocultar,exibir");
+    Form->Balloon.clear();
+    Outro->nMaskEdit->SetFocus();
+    EXPECT_EQ(S(Form->Balloon.join(u',')), "ocultar");
+}
+
+TEST_F(FraControleTest, EnteringAFrameOfARecordBeingEditedFillsItFromTheValueExpression) {
+    TnClientDataSetMem Dados(nullptr);
+    Dados.FieldDefs()->Add("CODIGO", ftInteger, 0);
+    Dados.FieldDefs()->Add("NOME", ftString, 20);
+    Dados.CreateDataSet();
+    Dados.Insert();
+    Dados.FieldByName("CODIGO")->SetAsInteger(7);
+    TField* Nome = Dados.FieldByName("NOME");
+    auto* Fra = dynamic_cast<TnFraCtrlNDEdit*>(nUtilFrame::CriarFraControleND(ntcEdit, Form.get()));
+    Fra->SetParent(Painel);
+    Fra->SetarField(Nome);
+    TnExpressoesField* Exp = Fra->FieldDefinicaoValido()->Expressoes();
+    Exp->SetExpressaoValue("CODIGO");
+    auto* Outro = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    Form->Show();
+    Fra->nMaskEdit->SetFocus();
+    EXPECT_EQ(S(Nome->AsString()), "7");
+    Nome->SetAsString("x");
+    Outro->nMaskEdit->SetFocus();
+    Fra->nMaskEdit->SetFocus();
+    EXPECT_EQ(S(Nome->AsString()), "x") << "a value stays";
+    Exp->SetForcarValor(true);
+    Outro->nMaskEdit->SetFocus();
+    Fra->nMaskEdit->SetFocus();
+    EXPECT_EQ(S(Nome->AsString()), "7") << "unless forced";
+    delete Fra;
+    EXPECT_EQ(Dados.FieldByName("NOME"), Nome) << "an adopted field is not freed";
+}
+
+TEST_F(FraControleTest, ASeparatorsShortcutFocusesTheGroupsFirstEnabledInput) {
+    auto* Um = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    auto* Dois = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    Um->FieldDefinicaoValido()->SetControl(Um);
+    Um->SetEnabled(false);
+    Form->Show();
+    auto* Sep = new TnFraGrupoSeparador(Form.get(), Um->FieldValido(), "Dados", "D", false);
+    Sep->Configurar();
+    EXPECT_EQ(S(Sep->nLabel->Caption()), "Dados ( &D )");
+    EXPECT_EQ(Sep->FocusControl(), Dois->Control()) << "past the disabled frame";
+    EXPECT_TRUE(Form->DialogChar(u'D'));
+    EXPECT_TRUE(Dois->nMaskEdit->Focused());
+
+    auto* Proprio = new TnFraGrupoSeparador(Form.get(), Dois->FieldValido(), "&Outros", "X", true);
+    Dois->FieldDefinicaoValido()->SetControl(Dois);
+    Proprio->Configurar();
+    EXPECT_EQ(S(Proprio->nLabel->Caption()), "&Outros") << "a caption's own accelerator wins";
+    EXPECT_EQ(Proprio->FocusControl(), Dois->Control());
+    EXPECT_GT(Proprio->Top(), Dois->Top()) << "below its field";
+
+    Dois->SetEnabled(false);
+    auto* Ultimo = new TnFraGrupoSeparador(Form.get(), Dois->FieldValido(), "Fim", "F", false);
+    Ultimo->Configurar();
+    EXPECT_EQ(Ultimo->FocusControl(), nullptr) << "never back to an earlier input";
+    auto* Sem = new TnFraGrupoSeparador(Form.get(), Um->FieldValido(), "Sem atalho");
+    Sem->Configurar();
+    EXPECT_EQ(Sem->FocusControl(), nullptr);
+    EXPECT_EQ(S(Sem->nLabel->Caption()), "Sem atalho");
+}
+
+TEST_F(FraControleTest, CollapsingAnAccordionDisablesItsFramesAndExpandingBringsThemBack) {
+    auto* Um = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    auto* Dois = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    auto* Box = new TnFraAccordion(Painel);
+    Box->SetCaption("Geral (Clique para Recolher)");
+    Box->AddControle(Um, false);
+    Box->AddControle(Dois, false);
+    const Integer Altura = Box->Height();
+    Box->SetCollapsed(true);
+    EXPECT_EQ(S(Box->Caption()), "Geral (Clique para Expandir)");
+    EXPECT_FALSE(Um->Enabled());
+    EXPECT_FALSE(Dois->nMaskEdit->Enabled());
+    EXPECT_EQ(Box->Height(), 18);
+    Box->SetCollapsed(false);
+    EXPECT_EQ(S(Box->Caption()), "Geral (Clique para Recolher)");
+    EXPECT_TRUE(Um->Enabled());
+    EXPECT_TRUE(Dois->nMaskEdit->Enabled());
+    EXPECT_EQ(Box->Height(), Altura);
+    EXPECT_LT(Um->Top(), Dois->Top()) << "in the order they came";
 }
 
 }  // namespace
