@@ -2,7 +2,10 @@
 // and the accordion's growth.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QString>
+#include <QWidget>
 #include <memory>
 
 #include "core/nUtil/Datas.h"
@@ -488,6 +491,23 @@ TEST_F(FraControleTest, CollapsingAnAccordionDisablesItsFramesAndExpandingBrings
     EXPECT_TRUE(Dois->nMaskEdit->Enabled());
     EXPECT_EQ(Box->Height(), Altura);
     EXPECT_LT(Um->Top(), Dois->Top()) << "in the order they came";
+
+    // A click on the caption toggles; one below it does not.
+    Form->Show();
+    auto Clique = [Box](Integer Y) {
+        const QPoint Ponto(20, Y);
+        for (const QEvent::Type Tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent Evento(Tipo, Ponto, Box->Widget()->mapToGlobal(Ponto), Qt::LeftButton,
+                               Tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(Box->Widget(), &Evento);
+        }
+    };
+    Clique(5);
+    EXPECT_TRUE(Box->Collapsed());
+    Clique(5);
+    EXPECT_FALSE(Box->Collapsed());
+    Clique(Box->Height() - 2);
+    EXPECT_FALSE(Box->Collapsed());
 }
 
 }  // namespace
