@@ -815,7 +815,7 @@ TnFraCtrlNDCheckListBox::TnFraCtrlNDCheckListBox(TComponent* AOwner)
     nCheckListBox = new TnCheckListBox(this);
     nCheckListBox->SetName(QStringLiteral("nCheckListBox"));
     nCheckListBox->SetParent(this);
-    nCheckListBox->SetBounds(80, 2, 145, 20);
+    nCheckListBox->SetBounds(80, 0, 233, 107);
     nCheckListBox->SetTabStop(true);
     nCheckListBox->OnKeyPress =
         MakeEvent(static_cast<TnFraControle*>(this), &TnFraCtrlNDCheckListBox::ControlKeyPress);
@@ -856,19 +856,21 @@ void TnFraCtrlNDCheckListBox::Alinhar(Integer ALabelWidth) {
     AlinharItems();
 }
 
-// One column of items, as high as they are (at least one line), as wide as the widest.
+// The items in the list's columns, as wide as the widest caption; at most 15 rows show.
 void TnFraCtrlNDCheckListBox::AlinharItems() {
     const QWidget* W = nCheckListBox->Widget();
+    const Integer Colunas = std::max<Integer>(nCheckListBox->Columns(), 1);
+    const Integer Itens = nCheckListBox->Items()->Count();
     Integer Maior = 20;
-    for (Integer I = 0; W != nullptr && I < nCheckListBox->Items()->Count(); ++I) {
+    for (Integer I = 0; W != nullptr && I < Itens; ++I) {
         Maior = std::max<Integer>(Maior,
                                   QFontMetrics(W->font()).horizontalAdvance(nCheckListBox->Items()->Strings(I)));
     }
-    SetInicialWidth(Maior + 30);
-    const Integer Linhas = std::max<Integer>(nCheckListBox->Items()->Count(), 1);
-    const Integer Altura = Linhas * std::max<Integer>(nCheckListBox->ItemHeight(), 16) + 4;
-    nCheckListBox->SetBounds(nCheckListBox->Left(), nCheckListBox->Top(), InicialWidth(), Altura);
-    SetHeight(nCheckListBox->Top() + Altura + 2);
+    SetInicialWidth((Maior + 25) * Colunas);
+    const Integer Linhas = Itens / Colunas + (Itens % Colunas != 0 ? 1 : 0);
+    const Integer Altura = std::max<Integer>(nCheckListBox->ItemHeight() * std::min<Integer>(Linhas, 15) + 9, 21);
+    nCheckListBox->SetBounds(nCheckListBox->Left(), 0, InicialWidth(), Altura);
+    SetClientHeight(Altura);
 }
 
 void TnFraCtrlNDCheckListBox::Clear() {

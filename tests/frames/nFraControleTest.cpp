@@ -362,6 +362,35 @@ TEST_F(FraControleTest, ACheckListNotifiesOnceForEachTextAndOnClear) {
     EXPECT_EQ(S(Fra->Text()), "");
 }
 
+TEST_F(FraControleTest, ACheckListShowsAtMostFifteenRowsOfItsColumns) {
+    struct TCaso {
+        Integer Itens;
+        Integer Colunas;
+        Integer Linhas;
+    };
+    for (const TCaso& C : {TCaso{7, 2, 4}, TCaso{30, 0, 15}, TCaso{3, 1, 3}}) {
+        QStringList Nomes;
+        for (Integer I = 0; I < C.Itens; ++I) {
+            Nomes << QStringLiteral("Item %1=%1").arg(I);
+        }
+        auto* Fra = Quadro<TnFraCtrlNDCheckListBox>(ntcCheckListBox, Nomes.join(u';'));
+        Fra->nCheckListBox->SetColumns(C.Colunas);
+        Fra->Alinhar(40);
+        const Integer Altura = Fra->nCheckListBox->ItemHeight() * C.Linhas + 9;
+        EXPECT_EQ(Fra->nCheckListBox->Height(), Altura) << C.Itens;
+        EXPECT_EQ(Fra->ClientHeight(), Altura) << C.Itens;
+    }
+    auto* Um = Quadro<TnFraCtrlNDCheckListBox>(ntcCheckListBox, "A=1");
+    Um->Alinhar(40);
+    auto* Dois = Quadro<TnFraCtrlNDCheckListBox>(ntcCheckListBox, "A=1");
+    Dois->nCheckListBox->SetColumns(2);
+    Dois->Alinhar(40);
+    EXPECT_EQ(Dois->InicialWidth(), 2 * Um->InicialWidth()) << "each column as wide as the widest item";
+    auto* Vazio = Quadro<TnFraCtrlNDCheckListBox>(ntcCheckListBox);
+    Vazio->Alinhar(40);
+    EXPECT_EQ(Vazio->nCheckListBox->Height(), 21) << "no items: one line";
+}
+
 TEST_F(FraControleTest, TheFormsTabNoticeRunsTheExpressionsOfTheFrameWithTheFocus) {
     QStringList Expressoes;
     auto* Um = Quadro<TnFraCtrlNDEdit>(ntcEdit);
