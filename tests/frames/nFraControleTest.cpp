@@ -349,6 +349,12 @@ TEST_F(FraControleTest, LeavingAnEditWritesItsTextBackNormalisedThenCallsTheExit
     Outro->nMaskEdit->SetFocus();
     EXPECT_EQ(S(Fra->nMaskEdit->Text()), "2,5");
     EXPECT_EQ(S(Saidas.join(u',')), "2,5") << "the handler sees the edit, after the write-back";
+
+    auto* Data = Quadro<TnFraCtrlNDEdit>(ntcEdit, QString(), ftDate);
+    Data->nMaskEdit->SetFocus();
+    Data->nMaskEdit->SetText("32/13/2026");
+    EXPECT_THROW(Outro->nMaskEdit->SetFocus(), EConvertError);
+    EXPECT_TRUE(Data->nMaskEdit->Focused()) << "the user stays in the field";
 }
 
 TEST_F(FraControleTest, ACheckListNotifiesOnceForEachTextAndOnClear) {
