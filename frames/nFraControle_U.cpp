@@ -43,8 +43,9 @@ Integer LarguraPorCaracteres(const TWinControl* Control, Integer N) {
 // (the expressions ran already). Shared by every frame of the (single-threaded) interface.
 bool ExpressoesAoEntrar = true;
 
+// Dates (a time field's text is not read as a date).
 bool EhTipoData(TFieldType Tipo) {
-    return Tipo == ftDate || Tipo == ftTime || Tipo == ftDateTime || Tipo == ftTimeStamp;
+    return Tipo == ftDate || Tipo == ftDateTime || Tipo == ftTimeStamp;
 }
 
 bool EhTipoInteiro(TFieldType Tipo) {
