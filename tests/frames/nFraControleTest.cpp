@@ -300,6 +300,7 @@ TEST_F(FraControleTest, AnEditShowsAndReadsValuesByTheFieldsTypeAndDateKind) {
         {"minutos", ftInteger, ntdMinutoParaHoras, "", "605", "010:05", "605"},
         {"data", ftDate, ntdNenhum, "", "1/2/2026", "01/02/2026", "01/02/2026"},
         {"data formatada", ftDate, ntdNenhum, "dd/mm/yy", "01/02/2026", "01/02/26", "01/02/2026"},
+        {"hora", ftTime, ntdNenhum, "", "10:30", "10:30", "10:30"},
         {"texto", ftString, ntdNenhum, "", " livre ", " livre ", " livre "},
     };
     for (const TCaso& C : Casos) {
