@@ -726,6 +726,55 @@ private:
     QString FAtributosConfigRep;
     QString FTipoRelatorio;
     Integer FPixelsPerInch = 96;
+
+    // ---- Section and page printing (nrwClassPrint.cpp) --------------------------------------
+public:
+    // A run: BeginReport; per page BeginPage, slots 0 and 1, PrintPendingMemos, then headers,
+    // details and footers as the data asks, FinishPage; at the end FinishReport.
+    // A new page store (unless IgnorarInicio), counters, fonts and the status area.
+    void BeginReport();
+    // The global record, the store reopened for reading (page 1 shown); nothing with IgnorarFinal.
+    void FinishReport();
+    // The next page: key line, page record, caption record and, with _AComMoldura, the shapes
+    // of no section (the page frame).
+    void BeginPage(bool _AComMoldura);
+    // Caption and certificate records, the page's item count.
+    void FinishPage();
+    // One slot: fit, group changes, columns, footers, memo growth. A section that does not fit
+    // sets IsPageEnd and prints nothing; slots outside 0..51 and inactive ones do nothing.
+    void PrintSection(Integer iSection);
+    // The labels, memos and rich texts cut at the last page end, continued here; True when one
+    // was (FTemMaisMemo: one goes on further).
+    bool PrintPendingMemos();
+    // "Processando N%" in the preview's status at even percentages; True when the user asked
+    // to stop. Above 500% raises "Progresso maior que 500%".
+    bool ShowProgress(Integer iCount, Integer iTotal);
+    Integer ActualPageNo = 0;
+    bool IsPageCounted = false;
+    // No group header, detail, group footer or continuation printed yet on this page.
+    bool IsNewPage = false;
+    Integer iSectionLast = -1;
+    bool FTemMaisMemo = false;
+    // Reports printed in sequence into one store: keep the open store, or leave it open.
+    bool IgnorarInicio = false;
+    bool IgnorarFinal = false;
+    // Set by report code when its data has ended.
+    bool FDelphiEof = false;
+    // The current page record (the run sets GridX and GridY).
+    TnrwPageRecord rPage;
+
+private:
+    // Some active group header from Level up to 2 sees a value other than its GroupValue.
+    bool GroupChanged(Integer Level);
+    QString GroupCurrentValue(const TnpqSection* S);
+    // The data is at its end for the report footer.
+    bool ReportDataEnded();
+    // Places and writes the section's items; the page advances unless a column shares the line.
+    void PrintSectionItems(Integer iSection, TnpqSection* S, bool StepBack);
+    // Internal use: the key list beside the program.
+    void SaveChaveQuebraPaginaFile();
+    // A detail, group footer or continuation printed on this page.
+    bool fPageHasData = false;
 };
 
 namespace nrwClass {

@@ -4,7 +4,6 @@
 // leaves it.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QHash>
 #include <memory>
 
@@ -22,6 +21,7 @@
 #include "query/nUtilIdiomaOrtografia_U.h"
 #include "tests/report/CaptionFixture.h"
 #include "tests/report/PageStoreFixture.h"
+#include "tests/report/VendasScript.h"
 #include "tests/support/TestUtil.h"
 #include "tests/support/TresBancos.h"
 
@@ -29,28 +29,6 @@ namespace {
 
 using namespace captiontest;
 using tresbancos::TBanco;
-
-// The statements of a fixture script, separated by lines holding only "^".
-QStringList Statements(const QString& File) {
-    QFile F(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/report/") + File);
-    if (!F.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << File.toStdString();
-        return {};
-    }
-    QStringList Result;
-    for (const QString& Block : QString::fromUtf8(F.readAll()).split(QStringLiteral("\n^\n"))) {
-        QStringList Lines;
-        for (const QString& Line : Block.split(u'\n')) {
-            if (!Line.startsWith(QStringLiteral("--"))) {
-                Lines << Line;
-            }
-        }
-        if (!Lines.join(QString()).trimmed().isEmpty()) {
-            Result << Lines.join(u'\n').trimmed();
-        }
-    }
-    return Result;
-}
 
 const QString Selecao =
     QStringLiteral("select ID, CLIENTE, DATA, VALOR, QTD, PESO, OBS, FOTO from VENDAS order by ");
@@ -65,7 +43,7 @@ protected:
 
     void SetUp() override {
         nUtilDll::DefinirPastasPlugins({QStringLiteral(TARNEX_TEST_HELPERS_DIR)});
-        Banco.Executar(Statements(GetParam() == TBanco::Firebird ? QStringLiteral("vendas-firebird.sql")
+        Banco.Executar(vendasteste::Statements(GetParam() == TBanco::Firebird ? QStringLiteral("vendas-firebird.sql")
                                                              : QStringLiteral("vendas-postgresql.sql")));
         Banco.Configurar(Con);
         Banco.Abrir(Con);
