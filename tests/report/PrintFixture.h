@@ -77,10 +77,13 @@ protected:
         testutil::TScriptedFixture::TearDown();
     }
 
-    // The selection with that condition and order, its value formatted as a run leaves it.
-    void Abrir(const QString& Resto) {
+    // The selection with that condition and order (CLIENTE given by that expression), its value
+    // formatted as a run leaves it.
+    void Abrir(const QString& Resto, const QString& Cliente = QStringLiteral("CLIENTE")) {
         Query.Close();
-        Query.SQL()->SetText(QStringLiteral("select ID, CLIENTE, DATA, VALOR, QTD, PESO, OBS, FOTO from VENDAS ") + Resto);
+        Query.SQL()->SetText(QStringLiteral("select ID, %1 as CLIENTE, DATA, VALOR, QTD, PESO, OBS, FOTO from VENDAS ")
+                                 .arg(Cliente) +
+                             Resto);
         Query.Open();
         dynamic_cast<TNumericField*>(Query.Fields()->Fields(3))->SetDisplayFormat(QStringLiteral("#,##0.00"));
     }
@@ -110,6 +113,15 @@ protected:
     }
 
     TnrwPageStore& Store() { return Preview.Store(); }
+
+    // The texts of the labels without their tops.
+    static QStringList SemTopo(const QStringList& Textos) {
+        QStringList R;
+        for (const QString& T : Textos) {
+            R << T.section(u'@', 0, -2);
+        }
+        return R;
+    }
 
     // The pages of the store reopened by FinishReport.
     std::vector<TPagina> Paginas() {
