@@ -147,6 +147,10 @@ protected:
 
     // The page loop of a record-driven run: pages until the data ends.
     void Rodar(bool Moldura = true) {
+        // A run counts its pages anew unless it continues another's.
+        if (!R->IgnorarInicio) {
+            R->PageCount = 0;
+        }
         R->BeginReport();
         Query.First();
         bool Fim = Query.Eof();
