@@ -3,7 +3,8 @@
 // barcode), its 52 section slots, the report itself and the registration of these classes for
 // component streaming. Bodies by topic: nrwClassItems.cpp (items and sections),
 // nrwClass.cpp (the report, its item list and copies), nrwClassSections.cpp (slots),
-// nrwClassOutput.cpp, nrwClassRich.cpp and nrwClassWrap.cpp (item output into the page store).
+// nrwClassOutput.cpp, nrwClassRich.cpp and nrwClassWrap.cpp (item output into the page store),
+// nrwClassPrint.cpp (section and page printing).
 //
 //   TnrwReport R;
 //   R.ClearSections(true);                                   // header, page, detail, footers
