@@ -730,6 +730,17 @@ private:
 
     // ---- Section and page printing (nrwClassPrint.cpp) --------------------------------------
 public:
+    // The slots by kind (docs/report-model.md).
+    static constexpr Integer ReportHeaderSlot = 0;
+    static constexpr Integer PageHeaderSlot = 1;
+    static constexpr Integer FirstGroupHeader = 2;
+    static constexpr Integer LastGroupHeader = 7;
+    static constexpr Integer FirstDetail = 8;
+    static constexpr Integer LastDetail = 43;
+    static constexpr Integer FirstGroupFooter = 44;
+    static constexpr Integer LastGroupFooter = 49;
+    static constexpr Integer PageFooterSlot = 50;
+    static constexpr Integer ReportFooterSlot = 51;
     // A run: BeginReport; per page BeginPage, slots 0 and 1, PrintPendingMemos, then headers,
     // details and footers as the data asks, FinishPage; at the end FinishReport.
     // A new page store (unless IgnorarInicio), counters, fonts and the status area.

@@ -24,24 +24,14 @@
 
 namespace {
 
-constexpr Integer ReportHeader = 0;
-constexpr Integer FirstGroupHeader = 2;
-constexpr Integer LastGroupHeader = 7;
-constexpr Integer FirstDetail = 8;
-constexpr Integer LastDetail = 43;
-constexpr Integer FirstGroupFooter = 44;
-constexpr Integer LastGroupFooter = 49;
-constexpr Integer PageFooter = 50;
-constexpr Integer ReportFooter = 51;
-
 const QString NoGroup = QStringLiteral("~");
 
 bool IsGroupHeader(Integer Slot) {
-    return Slot >= FirstGroupHeader && Slot <= LastGroupHeader;
+    return Slot >= TnrwReport::FirstGroupHeader && Slot <= TnrwReport::LastGroupHeader;
 }
 
 bool IsGroupFooter(Integer Slot) {
-    return Slot >= FirstGroupFooter && Slot <= LastGroupFooter;
+    return Slot >= TnrwReport::FirstGroupFooter && Slot <= TnrwReport::LastGroupFooter;
 }
 
 bool IsShape(const TnpqObject* Item) {
@@ -269,10 +259,10 @@ void TnrwReport::PrintSection(Integer iSection) {
     // The fit test, wherever the section starts a new line.
     const bool NewLine = S->ColumnCount <= 0 || iSection != iSectionLast || S->FColumnItem == 0 ||
                          S->FColumnItem >= S->ColumnCount;
-    const bool Tested = NewLine && !IsGroupHeader(iSection) && iSection != PageFooter &&
-                        !(iSection == ReportFooter && FDelphiEof);
+    const bool Tested = NewLine && !IsGroupHeader(iSection) && iSection != PageFooterSlot &&
+                        !(iSection == ReportFooterSlot && FDelphiEof);
     if (Tested && (IsPageEnd || PagePoint.Y + S->Height >= FooterStart)) {
-        const Integer Partner = 51 - iSection;
+        const Integer Partner = npqUtil::MatchingSectionIndex(iSection);
         const bool ClosesGroup = IsGroupFooter(iSection) && FSections[static_cast<std::size_t>(Partner)]->IsActive &&
                                  GroupChanged(Partner);
         if (!ClosesGroup) {
@@ -282,7 +272,7 @@ void TnrwReport::PrintSection(Integer iSection) {
     }
 
     bool StepBack = false;
-    if (iSection == ReportHeader) {
+    if (iSection == ReportHeaderSlot) {
         if (GetPageNo() > 1) {
             return;
         }
@@ -329,7 +319,7 @@ void TnrwReport::PrintSection(Integer iSection) {
         if (!S->IsPrinted) {
             return;
         }
-        const Integer Partner = 51 - iSection;
+        const Integer Partner = npqUtil::MatchingSectionIndex(iSection);
         if (!TabEof()) {
             if (!GroupChanged(Partner)) {
                 return;
@@ -337,7 +327,7 @@ void TnrwReport::PrintSection(Integer iSection) {
             StepBack = true;
         }
         TotalLevel = DisplayLevel = static_cast<Byte>(Partner);
-    } else if (iSection == PageFooter) {
+    } else if (iSection == PageFooterSlot) {
         DisplayLevel = 1;
         StepBack = !TabEof();
         if (!S->PrintOnEndText) {
@@ -348,12 +338,12 @@ void TnrwReport::PrintSection(Integer iSection) {
             PagePoint.Y = Ended;
             return;
         }
-    } else if (iSection == ReportFooter) {
+    } else if (iSection == ReportFooterSlot) {
         if (!ReportDataEnded()) {
             return;
         }
         if (!S->PrintOnEndText) {
-            const TnpqSection* Footer = FSections[PageFooter];
+            const TnpqSection* Footer = FSections[PageFooterSlot];
             PagePoint.Y = FooterStart + (Footer->IsActive && !Footer->PrintOnEndText ? Footer->Height : 0);
         }
         DisplayLevel = 1;

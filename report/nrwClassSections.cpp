@@ -5,14 +5,6 @@
 
 namespace {
 
-constexpr Integer FirstGroupHeader = 2;
-constexpr Integer LastGroupHeader = 7;
-constexpr Integer FirstDetail = 8;
-constexpr Integer LastDetail = 43;
-constexpr Integer FirstGroupFooter = 44;
-constexpr Integer LastGroupFooter = 49;
-constexpr Integer PageFooter = 50;
-
 const char* TypeWord(TnpqSectionType Type) {
     switch (Type) {
         case npqReport:
@@ -33,7 +25,7 @@ TnpqSectionType TnrwReport::SlotType(Integer Slot) {
     if (Slot == 0 || Slot == 51) {
         return npqReport;
     }
-    if (Slot == 1 || Slot == PageFooter) {
+    if (Slot == 1 || Slot == PageFooterSlot) {
         return npqPage;
     }
     if (Slot >= FirstDetail && Slot <= LastDetail) {
@@ -91,7 +83,7 @@ Integer TnrwReport::AddSection(TnpqSectionType eType, TnpqSectionMode eMode, Wor
             Low = High = eMode == npqHeader ? 0 : 51;
             break;
         case npqPage:
-            Low = High = eMode == npqHeader ? 1 : PageFooter;
+            Low = High = eMode == npqHeader ? 1 : PageFooterSlot;
             break;
         case npqDetail:
             Low = FirstDetail;
@@ -279,7 +271,7 @@ bool TnrwReport::CompileSections() {
                 Rich->PageStart = -1;
             }
         }
-        if (Slot == PageFooter) {
+        if (Slot == PageFooterSlot) {
             FooterStart -= S->Height;
         }
         Top = S->Position();
