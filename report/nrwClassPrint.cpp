@@ -332,10 +332,13 @@ void TnrwReport::PrintSection(Integer iSection) {
         StepBack = !TabEof();
         if (!S->PrintOnEndText) {
             // At the bottom, while the text's position stays where the text ended.
-            const Integer Ended = PagePoint.Y;
+            struct TKeepY {
+                TPoint& Point;
+                Integer Y;
+                ~TKeepY() { Point.Y = Y; }
+            } Keep{PagePoint, PagePoint.Y};
             PagePoint.Y = FooterStart;
             PrintSectionItems(iSection, S, StepBack);
-            PagePoint.Y = Ended;
             return;
         }
     } else if (iSection == ReportFooterSlot) {

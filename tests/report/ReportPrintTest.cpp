@@ -5,7 +5,10 @@
 #include <QRegularExpression>
 
 #include "platform/classes/StringList.h"
+#include "platform/rtl/DateTime.h"
+#include "tests/report/CaptionFixture.h"
 #include "tests/report/PrintFixture.h"
+#include "tests/support/ReportCursorModel.h"
 
 namespace {
 
@@ -270,6 +273,20 @@ TEST_F(ReportPrintTest, AnInnerGroupHeaderRestartsOnlyItsOwnTotals) {
               "C Casa,Q 1,26,N3 1,Q 6,5,N3 1,Q 7,19,N3 1,Q 13,12,N3 1,N2 4");
 }
 
+TEST_F(ReportPrintTest, AHiddenOuterHeaderStillRestartsTheInnerGroup) {
+    // ACME 7 and Casa 33 both have QTD 8.
+    Abrir(QStringLiteral("where ID in (7, 33) order by CLIENTE, QTD"));
+    Faixa(2, 20, QStringLiteral("C [CLIENTE]"), QStringLiteral("CLIENTE"));
+    Faixa(3, 20, QStringLiteral("Q [QTD] [CLIENTE]"), QStringLiteral("QTD"));
+    Faixa(8, 16, QStringLiteral("[ID]"));
+    R->GetSections(2)->IsPrinted = false;
+    Compilar();
+    Rodar();
+    const auto Pags = Paginas();
+    ASSERT_EQ(Pags.size(), 1u);
+    EXPECT_EQ(S(SemTopo(Pags[0].Textos).join(u',')), "Q 8 ACME,7,Q 8 Casa,33");
+}
+
 TEST_F(ReportPrintTest, ColumnsShareALineAndANewLineIsTestedForRoom) {
     Abrir(QStringLiteral("where ID <= 4 order by ID"));
     Faixa(1, 20, QStringLiteral("Cabeçalho"));
@@ -352,16 +369,49 @@ TEST_F(ReportPrintTest, FootersSitAtTheBottomAndTheReportsEndsOnlyWithTheData) {
         const std::string FimTopo = std::to_string(Fim() + (RodapeNoFim ? 0 : 20) + 1);
         EXPECT_EQ(S(Pags[0].Textos.join(u',')), "Título@30,1@50,Página@" + Pagina + ",Fim@" + FimTopo);
     }
-    // With report code only, the report footer always prints.
-    R->SetUseTable(nrwOnlyDLL);
-    R->PageCount = 0;
-    R->BeginReport();
-    R->BeginPage(false);
-    const Integer Antes = R->fItemCount;
-    R->PrintSection(51);
-    EXPECT_GT(R->fItemCount, Antes);
-    R->FinishPage();
-    R->FinishReport();
+}
+
+TEST_F(ReportPrintTest, TheReportFooterWaitsForTheEndOfTheDataOfEachKind) {
+    auto Vendas = captiontest::NovaVendas();
+    captiontest::Adicionar(*Vendas, {1, QStringLiteral("ACME"), rtl::EncodeDate(2024, 3, 5), 10, 1, 1, QVariant()});
+    TMemCursorModel Cursor;
+    Cursor.Tables = {Vendas.get()};
+    Faixa(8, 16);
+    Faixa(51, 20, QStringLiteral("Fim"));
+    // The data model's cursor; with report code, what the code said; report code only: always.
+    const struct {
+        TnrwType Modo;
+        const char* Dll;
+        bool NoFim;
+        bool DelphiEof;
+        bool Imprime;
+    } Casos[] = {
+        {nrwCursor, "", false, true, false},  {nrwCursor, "", true, false, true},
+        {nrwCursor, "rel", true, false, false}, {nrwCursor, "rel", false, true, true},
+        {nrwOnlyDLL, "", false, false, true},
+    };
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(C.Modo)) + C.Dll + std::to_string(C.NoFim));
+        R->SetDataModel(&Cursor);
+        R->SetUseTable(C.Modo);
+        R->SetDllName(QString::fromLatin1(C.Dll));
+        R->FDelphiEof = C.DelphiEof;
+        Vendas->First();
+        if (C.NoFim) {
+            Vendas->Next();
+        }
+        R->ShowError = false;
+        ASSERT_TRUE(R->CompileSections());
+        R->PageCount = 0;
+        R->BeginReport();
+        R->BeginPage(false);
+        const Integer Antes = R->fItemCount;
+        R->PrintSection(51);
+        EXPECT_EQ(R->fItemCount > Antes, C.Imprime);
+        R->FinishPage();
+        R->FinishReport();
+    }
+    R->SetDataModel(nullptr);
 }
 
 TEST_F(ReportPrintTest, AMemoGrowingPastItsSectionMovesTheNextOneDown) {
