@@ -11,6 +11,7 @@
 #include "platform/widgets/Bitmap.h"
 #include "query/npqClass/npqNames.h"
 #include "query/npqClass/npqParams.h"
+#include "ui/nFraListaMensagem_U.h"
 #include "report/nrwClass.h"
 #include "viewer/nBarcode_U.h"
 #include "viewer/nrwDBChart.h"
@@ -93,14 +94,13 @@ bool TnrwReport::IsGridYStored() const {
     return GridY != 16.0;
 }
 
-void TnrwReport::SetPreview(TnrwPreview* Value) {
-    SetReference(FPreview, Value);
-}
-
 void TnrwReport::Notification(TComponent* AComponent, TOperation Operation) {
     TnpqPowerQuery::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FPreview) {
         FPreview = nullptr;
+    }
+    if (Operation == opRemove && AComponent == FnFraListaMensagem) {
+        FnFraListaMensagem = nullptr;
     }
     // A print-mode parameter freed elsewhere (one whose read failed) leaves a new one.
     if (Operation == opRemove && FReportForParam != nullptr && AComponent == FReportForParam.get()) {

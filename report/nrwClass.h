@@ -47,6 +47,7 @@ class TnrwDBChart;
 class TnrwPageStore;
 class TnrwPreview;
 class TnpqParamItem;
+class TnFraListaMensagem;
 class TnrwReport;
 
 // Kinds of items; 3 to 6 are the kinds of TnpqShape.
@@ -648,6 +649,58 @@ public:
     void LoadReportForParam(TnpqParamItem* _AParam);
     // Page height of the last definition file loaded.
     double TamanhoOriginal() const { return FTamanhoOriginal; }
+
+    // ---- Parameters, preview binding, message list and the run (nrwClassParams.cpp,
+    //      nrwClassPreview.cpp, nrwClassRun.cpp; docs/report-model.md)
+    // The process-wide 32-bit handle report code knows this report by: 1, 2, 3 ... in the order
+    // reports are made, never reused.
+    Integer Handle() const { return FHandle.Value; }
+    // The live report of that handle; nullptr for a freed report's handle or one never given.
+    static TnrwReport* FindByHandle(Integer AHandle);
+    // The print-mode parameter in its configured form (alias "ReportFor").
+    void ReportForConfigParams();
+    // Cursor mode gathers the data model filter's parameters, report-code mode none; every mode
+    // then merges the print-mode parameter (a value of " " keeps the one already entered).
+    void CompileParamsMake(bool _AIgnoreOrderBy) override;
+    // The filter (cursor and report-code modes) and the print-mode parameter take back the values.
+    void CompileParamsSave(bool _AIgnoreOrderBy) override;
+    // Cursor and report-code modes clear the first selection's columns.
+    void SetUseTable(TnrwType Value) override;
+    // A memo field met, or a memo or rich-text item.
+    bool HasMemo() override;
+    // The preview's printing and export; without a preview an error dialog and False.
+    bool PrintReport(bool bShowDialog, Integer iFirstPage, Integer iLastPage) override;
+    bool ExportReport(const QString& sFileName, const QString& sPassword, bool _APodeExportar) override;
+    // After the preview printed: the page-break keys of the printed pages, each with its page
+    // count, to the data model's OnAfertPrint.
+    void DoAfterPrint(TnrwPreview* _APreview, const QString& _ANomeImpressora, const QString& _APorta,
+                      bool _AEhModoCaracter, Integer _AQuant, Integer _APaginaInicial, Integer _APaginaFinal);
+    // The attached message list (not owned; cleared when it is freed).
+    TnFraListaMensagem* nFraListaMensagem() const { return FnFraListaMensagem; }
+    void SetnFraListaMensagem(TnFraListaMensagem* Value);
+    // Forwarded to the message list; nothing (an empty text) without one.
+    void MsgConfigurar(const TnStringArray& _AColunas);
+    void MsgLimparListaMensagem();
+    void MsgMensagem(const QString& _AMensagem);
+    void MsgMensagem(Integer _AImageIndex, const QString& _AMensagem);
+    void MsgMensagem(TnTipoMensagem _AnTipoMensagem, const QString& _AMensagem);
+    void MsgMensagem(TnTipoMensagem _AnTipoMensagem, const QString& _AMensagem, const TnStringArray& _AStrings);
+    QString MsgGerarTxtConteudo() const;
+
+private:
+    // The report's entry in the handle table, taken when it is made and given back when freed.
+    struct THandleSlot {
+        explicit THandleSlot(TnrwReport* Report);
+        ~THandleSlot();
+        THandleSlot(const THandleSlot&) = delete;
+        THandleSlot& operator=(const THandleSlot&) = delete;
+        const Integer Value;
+    };
+    THandleSlot FHandle{this};
+    TnFraListaMensagem* FnFraListaMensagem = nullptr;
+    void ForwardLoadScapes(TObject* _AScapesList);
+    void ForwardSaveScapes(TObject* _AScapesList);
+    void BindPreviewEvents(TnrwPreview* Target, bool Bind);
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
