@@ -41,6 +41,28 @@ struct TPagina {
     QStringList Textos;
 };
 
+// The pages of a store open for reading, in order.
+inline std::vector<TPagina> LerPaginas(TnrwPageStore& Store) {
+    std::vector<TPagina> Lidas;
+    for (Integer N = 1; N <= Store.fPageCount; ++N) {
+        TPagina P;
+        EXPECT_TRUE(Store.ReadPageData(N, P.Registro));
+        for (Integer I = 0; I < P.Registro.NumberOfObjects(); ++I) {
+            TnrwItemRecord Item;
+            EXPECT_TRUE(Store.ReadItem(Item));
+            P.Itens.push_back(Item);
+        }
+        for (const TnrwItemRecord& Item : P.Itens) {
+            if (Item.ItemType() == nrwItemLabel) {
+                P.Textos << Store.ReadString(Item.LabelStart(), Item.LabelLength()) + u'@' +
+                                QString::number(Item.LabelTop());
+            }
+        }
+        Lidas.push_back(std::move(P));
+    }
+    return Lidas;
+}
+
 class PrintFixture : public testutil::TScriptedFixture {
 protected:
     static inline std::unique_ptr<tresbancos::TBancoTeste> Banco;
@@ -124,26 +146,7 @@ protected:
     }
 
     // The pages of the store reopened by FinishReport.
-    std::vector<TPagina> Paginas() {
-        std::vector<TPagina> Lidas;
-        for (Integer N = 1; N <= Store().fPageCount; ++N) {
-            TPagina P;
-            EXPECT_TRUE(Store().ReadPageData(N, P.Registro));
-            for (Integer I = 0; I < P.Registro.NumberOfObjects(); ++I) {
-                TnrwItemRecord Item;
-                EXPECT_TRUE(Store().ReadItem(Item));
-                P.Itens.push_back(Item);
-            }
-            for (const TnrwItemRecord& Item : P.Itens) {
-                if (Item.ItemType() == nrwItemLabel) {
-                    P.Textos << Store().ReadString(Item.LabelStart(), Item.LabelLength()) + u'@' +
-                                    QString::number(Item.LabelTop());
-                }
-            }
-            Lidas.push_back(std::move(P));
-        }
-        return Lidas;
-    }
+    std::vector<TPagina> Paginas() { return LerPaginas(Store()); }
 
     // The page loop of a record-driven run: pages until the data ends.
     void Rodar(bool Moldura = true) {
