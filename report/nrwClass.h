@@ -686,8 +686,22 @@ public:
     void MsgMensagem(TnTipoMensagem _AnTipoMensagem, const QString& _AMensagem);
     void MsgMensagem(TnTipoMensagem _AnTipoMensagem, const QString& _AMensagem, const TnStringArray& _AStrings);
     QString MsgGerarTxtConteudo() const;
+    // Runs the report into the preview's store (docs/report-model.md): True when it was produced;
+    // False without a preview, when the parameters or the query were refused, a group field is
+    // missing, there are no records (one empty page), a detail is taller than a page, or in
+    // report-code mode. A report with a DllName or label sheets raises EnpqError. Errors of the
+    // data and of report code reach the caller after the closing steps.
+    bool Execute(const QString& sFileName) override;
+    // One report of a sequence: the page count goes on from the report before.
+    bool FEmSeq = false;
+    // Passes still to run (2 with "@PAGECOUNT": a counting pass first).
+    Byte FDelphiiCycle = 0;
 
 private:
+    // The page loop of one pass over the records; True when a detail did not fit an empty page.
+    bool RunPages(Integer Total);
+    // Page and report footers and the page's end; page 1 of the last pass is readable at once.
+    void FinishPageWithFooters();
     // The report's entry in the handle table, taken when it is made and given back when freed.
     struct THandleSlot {
         explicit THandleSlot(TnrwReport* Report);

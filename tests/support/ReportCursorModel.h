@@ -1,7 +1,8 @@
 #pragma once
 // A data model whose cursor walks datasets in memory, as a connection-backed model's cursor
 // walks its tables: table i is Tables[i] (named by its component name), moves act on table 0,
-// and TabFldFormatText shows what it was given as "<field>=<text>".
+// and TabFldFormatText shows what it was given as "<field>=<text>". Activating the cursor opens
+// table 0 and goes to its first record; deactivating and closing only mark it inactive.
 #include <QString>
 #include <vector>
 
@@ -13,6 +14,17 @@
 class TMemCursorModel : public TnpqModel {
 public:
     std::vector<TDataSet*> Tables;  // not owned
+
+    bool GetTabActive() override { return FActive; }
+    void SetTabActive(bool Value) override {
+        FActive = Value;
+        if (Value) {
+            Tables[0]->Open();
+            Tables[0]->First();
+        }
+    }
+    void TabRefresh() override { Tables[0]->First(); }
+    void TabClose() override { FActive = false; }
 
     Integer GetTableCount() const override { return static_cast<Integer>(Tables.size()); }
     Integer TabFieldCount(Integer T) override { return Tables[static_cast<std::size_t>(T)]->FieldCount(); }
@@ -64,5 +76,6 @@ public:
     }
 
 private:
+    bool FActive = false;
     TField* Field(Integer T, Integer F) const { return Tables[static_cast<std::size_t>(T)]->Fields()->Fields(F); }
 };

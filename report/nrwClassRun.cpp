@@ -1,0 +1,322 @@
+// The run of a report: parameters and data (the selections' datasets or the data model's
+// cursor), captions compiled, the print mode, one or two passes over the records printing
+// sections page by page into the preview's store.
+#include "data/connection/nDMConexao_U.h"
+#include "platform/db/DataSet.h"
+#include "platform/widgets/Application.h"
+#include "query/npqClass/npqModel.h"
+#include "query/npqClass/npqRepVar.h"
+#include "report/nrwClass.h"
+#include "ui/nMessageDlg_U.h"
+#include "viewer/nrwFonts.h"
+#include "viewer/nrwFrame.h"
+#include "viewer/nrwPageStore.h"
+#include "viewer/nrwPreview.h"
+#include "viewer/nrwView.h"
+
+namespace {
+
+constexpr Integer PageHeaderSlot = 1;
+constexpr Integer DetailSlot = 8;
+constexpr Integer PageFooterSlot = 50;
+constexpr Integer ReportFooterSlot = 51;
+
+void ErrorBox(const QString& Message) {
+    npqUtil::ShowMessageDlg(Message, mtError, TMsgDlgButtons{mbOK});
+}
+
+// Runs its action when the scope ends, however it ends.
+template <class F>
+class TOnExit {
+public:
+    explicit TOnExit(F Action) : FAction(std::move(Action)) {}
+    ~TOnExit() { FAction(); }
+    TOnExit(const TOnExit&) = delete;
+    TOnExit& operator=(const TOnExit&) = delete;
+
+private:
+    F FAction;
+};
+
+}  // namespace
+
+bool TnrwReport::Execute(const QString& sFileName) {
+    IsPageEnd = false;
+    rPage.SetPageType(nrwPagePage);
+    rPage.SetGridX(GridX);
+    rPage.SetGridY(GridY);
+    rPage.SetNumberOfObjects(0);
+    if (!IgnorarInicio) {
+        MsgLimparListaMensagem();
+    }
+    if (Preview() == nullptr) {
+        ErrorBox(QStringLiteral("Erro: A propriedade de TnrwReport.Preview deve ser nomeada para executar um relatório."));
+        return false;
+    }
+    if (!DllName().isEmpty()) {
+        throw EnpqError(QStringLiteral("Erro: O relatório %1 usa código de biblioteca (%2), que ainda não é executado.")
+                            .arg(ReportName, DllName()));
+    }
+    if (Labels()->Active) {
+        throw EnpqError(QStringLiteral("Erro: O relatório %1 é de etiquetas, que ainda não são geradas.").arg(ReportName));
+    }
+    TnrwPreview* P = Preview();
+    P->ClearLocateCache();
+    P->IsPageChange = true;
+    SortObjects();
+    if (!IgnorarInicio && P->Toolbar() != nullptr) {
+        P->Toolbar()->labPage->SetCaption(QStringLiteral("Pronto"));
+        P->Toolbar()->SetTools(true);
+    }
+    // The end steps, whatever happens from here on.
+    const TOnExit End([this] {
+        if (!IgnorarFinal && Preview() != nullptr && Preview()->Toolbar() != nullptr) {
+            Preview()->Toolbar()->SetTools(false);
+        }
+        if (nDMConexao_U::nDMConexao != nullptr) {
+            nDMConexao_U::nDMConexao->ForceCommitStartTransactionPorTempo(1);
+        }
+    });
+    if (UseTable() == nrwOnlyDLL) {
+        return false;
+    }
+    if (TnpqModel* Model = DataModel()) {
+        if (TnpqRepVar* Vars = Model->RepVar()) {
+            if (!IgnorarInicio) {
+                Vars->Reset();
+            }
+            const Integer Index = Vars->VariableIndex(QStringLiteral("repInstancia"));
+            if (Index >= 0) {
+                Vars->VariableText(Index, false, {QString::number(Handle())});
+            }
+        }
+    }
+    if (!IgnorarInicio) {
+        P->Fonts().Clear();
+        P->ClearCanvas();
+        P->PageBox()->Repaint();
+    }
+    if (UseTable() == nrwCursor) {
+        if (!CompileParams(false)) {
+            return false;
+        }
+        TnpqModel& Model = *DataModel();
+        if (Model.TabActive()) {
+            Model.TabRefresh();
+        } else {
+            Model.SetTabActive(true);
+        }
+    } else if (!TnpqPowerQuery::Execute(sFileName)) {
+        return false;
+    }
+    fHasMemoField = false;
+    if (!CompileSections()) {
+        return false;
+    }
+    SetupTotalFields();
+    if (OnBeforeReport) {
+        OnBeforeReport(this);
+    }
+    CompileStrings(true);
+    fLayoutTechnologyIsChar = nrwtiIndepende;
+    if (HasMemo()) {
+        const QString Mode = Params()->Values(QStringLiteral("ReportFor"));
+        if (Mode == QLatin1String("2")) {
+            fLayoutTechnologyIsChar = nrwtiTexto;
+        } else if (Mode == QLatin1String("1")) {
+            fLayoutTechnologyIsChar = nrwtiGrafico;
+        } else {
+            const Integer Button = nDialogs::nMessageDlg(QStringLiteral("Gerar relatorio para: ") + Mode, mtConfirmation,
+                                                         {QStringLiteral("Gráfico"), QStringLiteral("Texto")}, 0);
+            fLayoutTechnologyIsChar = Button == 1 ? nrwtiTexto : nrwtiGrafico;
+        }
+    }
+    SetupTotalValues();
+    const bool QueryMode = UseTable() == nrwQuery;
+    if (!IgnorarInicio) {
+        rtl::Screen().SetCursor(crHourGlass);
+    }
+    TDataSet* DataSet = QueryMode ? DataQuery() : nullptr;
+    if (DataSet != nullptr) {
+        DataSet->DisableControls();
+    }
+    bool Writing = false;
+    {
+        const TOnExit Inner([&] {
+            if (DataSet != nullptr) {
+                DataSet->EnableControls();
+            }
+            if (!IgnorarFinal) {
+                rtl::Screen().SetCursor(crDefault);
+                if (Preview() != nullptr) {
+                    Preview()->SetStatusMode(nrwStatusNone);
+                }
+            }
+        });
+        try {
+            FDelphiEof = false;
+            // Moves were made to count, so the end of the data is tested before each step.
+            Integer Total = TabRecordCount();
+            if (Total == -1) {
+                TabLast();
+                TabFirst();
+                Total = TabRecordCount();
+            }
+            if (Total == -1) {
+                Total = 0;
+                for (TabFirst(); !TabEof(); TabNext()) {
+                    ++Total;
+                }
+            }
+            if (Total == 0) {
+                Writing = true;
+                BeginReport();
+                if (!IgnorarFinal && ActualPageNo <= 1) {
+                    if (!FEmSeq) {
+                        PageCount = 0;
+                    }
+                    IsPageCounted = false;
+                    BeginPage(false);
+                    FinishPage();
+                    FinishReport();
+                }
+                P->IsPrinting = false;
+                Writing = false;
+                return false;
+            }
+            if (!IgnorarInicio && !FEmSeq) {
+                PageCount = 0;
+            }
+            // A report of a sequence counts its own pages on top of the count it goes on from.
+            IsPageCounted = false;
+            if (IsPageCount && !IgnorarInicio && !IgnorarFinal) {
+                FDelphiiCycle = 2;
+                IsDrawNormal = false;
+            } else {
+                FDelphiiCycle = 1;
+                IsDrawNormal = true;
+            }
+            bool TooTall = false;
+            while (FDelphiiCycle > 0) {
+                ResetTotalValues(true, 1, 13);
+                TabFirst();
+                Writing = true;
+                BeginReport();
+                TooTall = RunPages(Total) || TooTall;
+                if (FDelphiiCycle == 1) {
+                    // A drawing pass cancelled early: the global record names the pages made.
+                    PageCount = std::min(PageCount, ActualPageNo);
+                }
+                FinishReport();
+                Writing = false;
+                if (QueryMode) {
+                    DataSet->First();
+                } else {
+                    DataModel()->TabClose();
+                }
+                IsDrawNormal = true;
+                IsPageCounted = true;
+                --FDelphiiCycle;
+            }
+            if (TooTall) {
+                return false;
+            }
+        } catch (...) {
+            // A store half written is dropped: the preview shows no report rather than a part.
+            if (Writing && Preview() != nullptr) {
+                Preview()->IsPrinting = false;
+                Preview()->CloseReport();
+            }
+            IsDrawNormal = true;
+            throw;
+        }
+    }
+    if (OnAfterReport) {
+        OnAfterReport(this);
+    }
+    if (UseTable() == nrwCursor) {
+        DataModel()->SetTabActive(false);
+    }
+    return true;
+}
+
+bool TnrwReport::RunPages(Integer Total) {
+    TnpqSection* ReportFooter = GetSections(ReportFooterSlot);
+    Integer Records = 0;
+    bool TooTall = false;
+    bool Done = TabEof();
+    while (!Done) {
+        BeginPage(true);
+        PrintSection(0);
+        PrintSection(PageHeaderSlot);
+        bool Pending = PrintPendingMemos();
+        bool PrintedOne = false;
+        do {
+            if (!Pending) {
+                for (Integer I = 2; I <= 7 && !IsPageEnd; ++I) {
+                    PrintSection(I);
+                }
+                if (IsPageEnd) {
+                    break;
+                }
+                PrintSection(DetailSlot);
+                if (IsPageEnd) {
+                    if (!PrintedOne) {
+                        // Not even an empty page holds it: the pages made are finished and the
+                        // records left are not printed.
+                        ErrorBox(QStringLiteral("Erro: As seções são muito altas para ajustar em uma página."));
+                        TooTall = true;
+                        Done = true;
+                    }
+                    break;
+                }
+            }
+            PrintedOne = true;
+            TabNext();
+            ++Records;
+            if (ShowProgress(Records, Total)) {
+                Done = true;
+                IgnorarFinal = false;
+                break;
+            }
+            if (Pending) {
+                Pending = false;
+                Done = TabEof();
+                if (Done) {
+                    break;
+                }
+            } else {
+                for (Integer I = 44; I <= 49 && !IsPageEnd; ++I) {
+                    PrintSection(I);
+                }
+                Done = TabEof();
+            }
+        } while (!IsPageEnd && !Done);
+        FinishPageWithFooters();
+        if (!Done) {
+            Done = TabEof();
+        }
+        // A report footer that found no room at the end of the data gets a page of its own.
+        if (Done && !TooTall && ReportFooter->IsActive && ReportDataEnded() && iSectionLast != ReportFooterSlot) {
+            BeginPage(true);
+            PrintSection(PageHeaderSlot);
+            FinishPageWithFooters();
+        }
+    }
+    return TooTall;
+}
+
+void TnrwReport::FinishPageWithFooters() {
+    PrintSection(PageFooterSlot);
+    PrintSection(ReportFooterSlot);
+    FinishPage();
+    if (ActualPageNo == 1 && FDelphiiCycle == 1 && !IgnorarFinal) {
+        // Page 1 readable while the others are made: the global record then names only the
+        // pages written (the final one the count).
+        const Integer Counted = PageCount;
+        PageCount = std::min(PageCount, ActualPageNo);
+        FinishReport();
+        PageCount = Counted;
+        Preview()->IsPrinting = true;
+    }
+}
