@@ -10,11 +10,13 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
+#include <QProcess>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -579,6 +581,38 @@ TEST_F(Lorvik, LorvikDemoReportHoldsEveryKindOfItemAndPaintsWithoutErrors) {
 }
 
 // ---- The main block ------------------------------------------------------------------------
+
+TEST_F(Lorvik, TheDemoScriptsReportRunOnFirebirdOpensInLorvik) {
+    // The main job's script: the demo definition run on the database it fills, saved as .nhz.
+    const QString Saida = testutil::TempPath(QStringLiteral("demo-script/Demonstracao.nhz"));
+    QProcess Script;
+    QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
+    Ambiente.insert(QStringLiteral("TARNEX_BUILD_DIR"), QStringLiteral(TARNEX_DEMO_BUILD_DIR));
+    Script.setProcessEnvironment(Ambiente);
+    Script.start(QStringLiteral(TARNEX_DEMO_SCRIPT), {Saida});
+    ASSERT_TRUE(Script.waitForFinished(600000));
+    ASSERT_EQ(Script.exitCode(), 0) << Script.readAllStandardError().toStdString();
+    EXPECT_EQ(S(QString::fromLocal8Bit(Script.readAllStandardOutput()).trimmed()), S(Saida));
+    EXPECT_TRUE(QFile::exists(QFileInfo(Saida).absolutePath() + QStringLiteral("/Itens.nhz")));
+
+    TfrmPreview& F = Iniciar({Saida});
+    // Six customers of about 67 sales each, every one from a new page: two pages each.
+    EXPECT_EQ(F.nrwPreview->PageCount(), 12);
+    TnrwPageStore& Store = F.nrwPreview->Store();
+    TnrwPageRecord Pagina;
+    ASSERT_TRUE(Store.ReadPageData(12, Pagina));
+    QStringList Textos;
+    for (Integer I = 0; I < Pagina.NumberOfObjects(); ++I) {
+        TnrwItemRecord Item;
+        ASSERT_TRUE(Store.ReadItem(Item));
+        if (Item.ItemType() == nrwItemLabel) {
+            Textos << Store.ReadString(Item.LabelStart(), Item.LabelLength());
+        }
+    }
+    EXPECT_TRUE(Textos.contains(QStringLiteral("Página 12 de 12"))) << S(Textos.join(u'|'));
+    EXPECT_TRUE(std::any_of(Textos.begin(), Textos.end(),
+                            [](const QString& T) { return T.startsWith(QStringLiteral("Total geral: ")); }));
+}
 
 TEST_F(Lorvik, LorvikMainRunsOnTheDemoReportAndEndsWhenTheWindowCloses) {
     QString Legenda, Separadores, Atributos;
