@@ -7,32 +7,6 @@ namespace {
 
 const QString ReportForAlias = QStringLiteral("ReportFor");
 
-// The item of that alias (removed ones too with AIsDeleted), looked up quietly.
-TnpqParamItem* FindParam(TnpqPowerParam& Set, const QString& Alias, bool AIsDeleted) {
-    Integer Index = -1;
-    {
-        TnpqQuietLookup Quiet(Set.ShowError);
-        Index = Set.GetParamAliasIndex(Alias, AIsDeleted);
-    }
-    return Index >= 0 ? Set.Params(Index) : nullptr;
-}
-
-// Added when missing; else the entry takes Source's settings, is live again, and keeps its value
-// when Source's is exactly one blank (no value given).
-void Merge(TnpqPowerParam& Set, TnpqParamItem* Source) {
-    TnpqParamItem* Entry = FindParam(Set, Source->Alias(), true);
-    if (Entry == nullptr) {
-        Set.AddParam(Source, false);
-        return;
-    }
-    const QString Kept = Entry->Value();
-    Entry->Assign(Source);
-    Entry->IsDeleted = false;
-    if (Source->Value() == QLatin1String(" ")) {
-        Entry->SetValue(Kept);
-    }
-}
-
 }  // namespace
 
 void TnrwReport::ReportForConfigParams() {
@@ -63,13 +37,7 @@ void TnrwReport::CompileParamsMake(bool _AIgnoreOrderBy) {
             if (Filter == nullptr || !Filter->CompileParams()) {
                 return;
             }
-            TnpqPowerParam* FilterParams = Filter->Params();
-            for (Integer I = 0; I < FilterParams->Count(); ++I) {
-                TnpqParamItem* P = FilterParams->Params(I);
-                if (P != nullptr && !P->IsDeleted) {
-                    Merge(*Params(), P);
-                }
-            }
+            MergeFilterParams(*Params(), *Filter);
             break;
         }
         case nrwQuery:
@@ -79,26 +47,16 @@ void TnrwReport::CompileParamsMake(bool _AIgnoreOrderBy) {
             break;
     }
     ReportForConfigParams();
-    Merge(*Params(), FReportForParam.get());
+    MergeParam(*Params(), FReportForParam.get());
 }
 
 void TnrwReport::CompileParamsSave(bool _AIgnoreOrderBy) {
     if (UseTable() == nrwQuery) {
         TnpqPowerQuery::CompileParamsSave(_AIgnoreOrderBy);
     } else if (TnpqPowerFilter* Filter = filter()) {
-        TnpqPowerParam* FilterParams = Filter->Params();
-        for (Integer I = 0; I < FilterParams->Count(); ++I) {
-            TnpqParamItem* P = FilterParams->Params(I);
-            if (P == nullptr || P->IsDeleted) {
-                continue;
-            }
-            if (TnpqParamItem* Entry = FindParam(*Params(), P->Alias(), false)) {
-                Entry->SetParType(npqptFilter);
-                P->Assign(Entry);
-            }
-        }
+        SaveFilterParams(*Params(), *Filter);
     }
-    if (TnpqParamItem* Entry = FindParam(*Params(), ReportForAlias, true)) {
+    if (TnpqParamItem* Entry = FindParamQuietly(*Params(), ReportForAlias, true)) {
         FReportForParam->SetParType(npqptReportFor);
         FReportForParam->Assign(Entry);
     }

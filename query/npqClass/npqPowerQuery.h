@@ -316,6 +316,17 @@ public:
 protected:
     // The classes a definition text may create: the query model's (the report class adds its own).
     virtual bool DefinitionClassAllowed(TClass Class) const;
+    // Parameter merging of the parameter run, for the report's own. The item of that alias in Set
+    // (soft-deleted ones too with AIsDeleted), looked up quietly.
+    static TnpqParamItem* FindParamQuietly(TnpqPowerParam& Set, const QString& Alias, bool AIsDeleted);
+    // Param added to Set; or the item of its alias takes its settings and is live again, keeping
+    // its value when Param's is exactly one blank.
+    static void MergeParam(TnpqPowerParam& Set, TnpqParamItem* Param);
+    // MergeParam of every live parameter of the filter.
+    static void MergeFilterParams(TnpqPowerParam& Set, TnpqPowerFilter& Filter);
+    // Each live filter parameter with a live item in Set: the item becomes npqptFilter and the
+    // filter's parameter takes a copy of it.
+    static void SaveFilterParams(TnpqPowerParam& Set, TnpqPowerFilter& Filter);
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:

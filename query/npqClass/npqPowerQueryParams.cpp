@@ -3,10 +3,8 @@
 #include "query/npqClass/npqFilter.h"
 #include "query/npqClass/npqPowerQuery.h"
 
-namespace {
-
 // The live item of that alias (removed ones too with AIsDeleted), quietly.
-TnpqParamItem* FindParam(TnpqPowerParam& Set, const QString& Alias, bool AIsDeleted) {
+TnpqParamItem* TnpqPowerQuery::FindParamQuietly(TnpqPowerParam& Set, const QString& Alias, bool AIsDeleted) {
     Integer Index = -1;
     {
         TnpqQuietLookup Quiet(Set.ShowError);
@@ -17,8 +15,8 @@ TnpqParamItem* FindParam(TnpqPowerParam& Set, const QString& Alias, bool AIsDele
 
 // A new parameter is added; one already there takes the new settings but keeps the user's
 // value when the new value is a single blank.
-void Merge(TnpqPowerParam& Set, TnpqParamItem* Param) {
-    TnpqParamItem* Entry = FindParam(Set, Param->Alias(), true);
+void TnpqPowerQuery::MergeParam(TnpqPowerParam& Set, TnpqParamItem* Param) {
+    TnpqParamItem* Entry = FindParamQuietly(Set, Param->Alias(), true);
     if (Entry == nullptr) {
         Set.AddParam(Param, false);
         return;
@@ -32,30 +30,32 @@ void Merge(TnpqPowerParam& Set, TnpqParamItem* Param) {
     }
 }
 
-void MergeFilter(TnpqPowerParam& Set, TnpqPowerFilter& Filter) {
+void TnpqPowerQuery::MergeFilterParams(TnpqPowerParam& Set, TnpqPowerFilter& Filter) {
     TnpqPowerParam* Params = Filter.Params();
     for (Integer I = 0; I < Params->Count(); ++I) {
         TnpqParamItem* Param = Params->Params(I);
         if (Param != nullptr && !Param->IsDeleted) {
-            Merge(Set, Param);
+            MergeParam(Set, Param);
         }
     }
 }
 
 // Each live filter parameter with a live entry in the set takes a copy of it.
-void SaveFilter(TnpqPowerParam& Set, TnpqPowerFilter& Filter) {
+void TnpqPowerQuery::SaveFilterParams(TnpqPowerParam& Set, TnpqPowerFilter& Filter) {
     TnpqPowerParam* Params = Filter.Params();
     for (Integer I = 0; I < Params->Count(); ++I) {
         TnpqParamItem* Param = Params->Params(I);
         if (Param == nullptr || Param->IsDeleted) {
             continue;
         }
-        if (TnpqParamItem* Entry = FindParam(Set, Param->Alias(), false)) {
+        if (TnpqParamItem* Entry = FindParamQuietly(Set, Param->Alias(), false)) {
             Entry->SetParType(npqptFilter);
             Param->Assign(Entry);
         }
     }
 }
+
+namespace {
 
 Integer IntegerOr(const QString& Text, Integer Default) {
     bool Ok = false;
@@ -89,7 +89,7 @@ void TnpqPowerQuery::CompileParamsMake(bool AIgnoreOrderBy) {
     if (FUseTable == nrwCursor) {
         TnpqPowerFilter* Filter = FDataModel != nullptr ? FDataModel->Filter() : nullptr;
         if (Filter != nullptr && Filter->CompileParams()) {
-            MergeFilter(*FParams, *Filter);
+            MergeFilterParams(*FParams, *Filter);
         }
         return;
     }
@@ -100,14 +100,14 @@ void TnpqPowerQuery::CompileParamsMake(bool AIgnoreOrderBy) {
             if (!Filter->CompileParams()) {
                 return;
             }
-            MergeFilter(*FParams, *Filter);
+            MergeFilterParams(*FParams, *Filter);
         }
         if (!AIgnoreOrderBy && Query->IsSelect()) {
             TnpqPowerOrderBy* OrderBy = Query->OrderBy();
             OrderBy->ConfigParams();
             if (TnpqParamItem* Param = OrderBy->Param()) {
-                Merge(*FParams, Param);
-                if (const TnpqParamItem* Entry = FindParam(*FParams, Param->Alias(), false)) {
+                MergeParam(*FParams, Param);
+                if (const TnpqParamItem* Entry = FindParamQuietly(*FParams, Param->Alias(), false)) {
                     OrderBy->SetSelected(IntegerOr(Entry->Value(), -1));
                 }
             }
@@ -118,20 +118,20 @@ void TnpqPowerQuery::CompileParamsMake(bool AIgnoreOrderBy) {
 void TnpqPowerQuery::CompileParamsSave(bool AIgnoreOrderBy) {
     if (FUseTable == nrwCursor) {
         if (TnpqPowerFilter* Filter = FDataModel != nullptr ? FDataModel->Filter() : nullptr) {
-            SaveFilter(*FParams, *Filter);
+            SaveFilterParams(*FParams, *Filter);
         }
         return;
     }
     for (Integer Index = 0; Index < QueryCount(); ++Index) {
         TnpqQuery* Query = FQueries[static_cast<std::size_t>(Index)];
         if (TnpqPowerFilter* Filter = Query->Filter()) {
-            SaveFilter(*FParams, *Filter);
+            SaveFilterParams(*FParams, *Filter);
         }
         if (!AIgnoreOrderBy && Query->IsSelect()) {
             TnpqPowerOrderBy* OrderBy = Query->OrderBy();
             TnpqParamItem* Param = OrderBy->Param();
             if (TnpqParamItem* Entry =
-                    Param != nullptr ? FindParam(*FParams, Param->Alias(), false) : nullptr) {
+                    Param != nullptr ? FindParamQuietly(*FParams, Param->Alias(), false) : nullptr) {
                 Entry->SetParType(npqptOrderBy);
                 Param->Assign(Entry);
                 OrderBy->SetSelected(IntegerOr(Entry->Value(), 0));
