@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "query/npqClass/npqRepVar.h"
+#include "ui/nFraListaMensagem_U.h"
 #include "tests/report/CaptionFixture.h"
 #include "tests/report/PrintFixture.h"
 #include "viewer/nrwPreview.h"
@@ -136,6 +137,20 @@ TEST_F(ReportRunCursorTest, TheReportVariablesAreResetAndGivenTheReportsHandle) 
     ASSERT_TRUE(R->Execute(QString()));
     EXPECT_EQ(S(Vars->VariableText(Index, false, {})), S(QStringLiteral("REPINSTANCIA:%1").arg(R->Handle())));
     EXPECT_EQ(TnrwReport::FindByHandle(R->Handle()), R.get());
+}
+
+TEST_F(ReportRunCursorTest, ARunEmptiesTheMessageListUnlessItContinuesAnOutput) {
+    Records(1);
+    Band(8, 16, QStringLiteral("[ID]"));
+    TnFraListaMensagem Lista;
+    R->SetnFraListaMensagem(&Lista);
+    for (const bool Continues : {false, true}) {
+        SCOPED_TRACE(Continues);
+        R->MsgMensagem(QStringLiteral("da execução anterior"));
+        R->IgnorarInicio = Continues;
+        ASSERT_TRUE(R->Execute(QString()));
+        EXPECT_EQ(Lista.GerarTxtConteudo().contains(QStringLiteral("da execução anterior")), Continues);
+    }
 }
 
 }  // namespace
