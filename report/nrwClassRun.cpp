@@ -97,6 +97,10 @@ bool TnrwReport::Execute(const QString& sFileName) {
         P->PageBox()->Repaint();
     }
     if (UseTable() == nrwCursor) {
+        if (DataModel() == nullptr) {
+            ErrorBox(QStringLiteral("Erro: A propriedade de DataModel de %1 não foi atribuída").arg(Name()));
+            return false;
+        }
         if (!CompileParams(false)) {
             return false;
         }

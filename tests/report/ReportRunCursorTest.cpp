@@ -127,6 +127,13 @@ TEST_F(ReportRunCursorTest, ACursorThatCannotCountIsWalkedAndAnEmptyOneTakesTheE
                                              QStringLiteral("D3")}));
 }
 
+TEST_F(ReportRunCursorTest, CursorModeWithoutADataModelSaysSo) {
+    R->SetName(QStringLiteral("Vendas"));
+    R->SetDataModel(nullptr);
+    ExpectError(QStringLiteral("Erro: A propriedade de DataModel de Vendas não foi atribuída"));
+    EXPECT_FALSE(R->Execute(QString()));
+}
+
 TEST_F(ReportRunCursorTest, TheReportVariablesAreResetAndGivenTheReportsHandle) {
     Records(1);
     Band(8, 16, QStringLiteral("[ID]"));
