@@ -127,6 +127,19 @@ TEST_F(ReportRunCursorTest, ACursorThatCannotCountIsWalkedAndAnEmptyOneTakesTheE
                                              QStringLiteral("D3")}));
 }
 
+TEST_F(ReportRunCursorTest, ReportCodeAndLabelSheetsAreRefusedBeforeAnythingRuns) {
+    Records(1);
+    Band(8, 16, QStringLiteral("[ID]"));
+    for (const bool Labels : {false, true}) {
+        SCOPED_TRACE(Labels);
+        R->SetDllName(Labels ? QString() : QStringLiteral("vendas"));
+        R->Labels()->Active = Labels;
+        EXPECT_THROW(R->Execute(QString()), EnpqError);
+        EXPECT_FALSE(Model.TabActive()) << "the data is not touched";
+        EXPECT_EQ(Preview.Store().pTempFile(), nullptr) << "no store begun";
+    }
+}
+
 TEST_F(ReportRunCursorTest, CursorModeWithoutADataModelSaysSo) {
     R->SetName(QStringLiteral("Vendas"));
     R->SetDataModel(nullptr);
