@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlNDLink_U.h"
 
 namespace nUtilFrame {
 
@@ -12,6 +13,11 @@ TClassesFraControle ClassesFraControle(TnTipoControle ATipo) {
         return {TnFraCtrlNDComboBox::StaticClass(), nullptr};
     case ntcCheckListBox:
         return {TnFraCtrlNDCheckListBox::StaticClass(), nullptr};
+    case ntcLink:
+    case ntcLinkLookupComboBox:
+        return {TnFraCtrlNDLink::StaticClass(), nullptr};
+    case ntcLinkEdit:
+        return {TnFraCtrlNDLinkEdit::StaticClass(), nullptr};
     default:
         return {TnFraCtrlNDEdit::StaticClass(), nullptr};
     }

@@ -12,6 +12,7 @@
 #include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
 #include "data/nDataInicializacao.h"
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
 #include "frames/nUtilFrame.h"
 #include "platform/classes/StringList.h"
@@ -88,7 +89,9 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndTheEditFrameToKindsWitho
     EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcComboBox).ND, TnFraCtrlNDComboBox::StaticClass());
     EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcCheckListBox).ND, TnFraCtrlNDCheckListBox::StaticClass());
     EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcMemo).ND, TnFraCtrlNDEdit::StaticClass());
-    EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcLink).ND, TnFraCtrlNDEdit::StaticClass());
+    EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcLink).ND, TnFraCtrlNDLink::StaticClass());
+    EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcLinkLookupComboBox).ND, TnFraCtrlNDLink::StaticClass());
+    EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcLinkEdit).ND, TnFraCtrlNDLinkEdit::StaticClass());
 }
 
 TEST_F(FraControleTest, AComboShowsTheNameAndReadsTheValue) {
