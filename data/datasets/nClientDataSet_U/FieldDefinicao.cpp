@@ -7,6 +7,7 @@
 #include "core/nUtil/TiposCampo.h"
 #include "core/nUtilCripto.h"
 #include "data/datasets/nClientDatasetStyles_U.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Format.h"
@@ -275,6 +276,13 @@ void TnFieldDefinicao::Notification(TComponent* AComponent, TOperation Operation
     if (AComponent == FLabelColuna) {
         FLabelColuna = nullptr;
     }
+    if (AComponent == FDataSetLookup) {
+        FDataSetLookup = nullptr;
+    }
+}
+
+void TnFieldDefinicao::SetDataSetLookup(TDataSet* Value) {
+    SetReference(FDataSetLookup, Value);
 }
 
 // --- Text conversions ------------------------------------------------------------------------------

@@ -176,8 +176,9 @@ public:
     TField* Field() const;
     TField* FieldLookup() const { return FFieldLookup; }
     void SetFieldLookup(TField* Value) { FFieldLookup = Value; }
+    // The lookup dataset; cleared when it goes (its module may be freed elsewhere).
     TDataSet* DataSetLookup() const { return FDataSetLookup; }
-    void SetDataSetLookup(TDataSet* Value) { FDataSetLookup = Value; }
+    void SetDataSetLookup(TDataSet* Value);
     // The type the field was designed with: the field's platform type until set.
     TFieldType TipoDadoOriginal() const;
     void SetTipoDadoOriginal(TFieldType Value) { FTipoDadoOriginal = Value; }
