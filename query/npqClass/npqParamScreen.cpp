@@ -2,6 +2,7 @@
 // values (external variables, the per-program ini, the values), reading it back into the values
 // and the ini, the modal parameter window, and the frame access the hosts' expressions use.
 #include <QHash>
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "data/datasets/nClientDataSet_U/Campos.h"
 #include "data/util/nUtilDicionario.h"
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
 #include "frames/nUtilFrame.h"
 #include "platform/classes/IniFile.h"
@@ -205,6 +207,7 @@ void TnpqPowerParam::BuildFrame(TnpqParamItem* Item, TWinControl* Parent, TMemIn
     }
     Def->DoAntesConfigurar(Owner, Parent, LabelWidth, Top);
     Frame->Configurar();
+    Item->SeparadorCriaControl();
     Top = Frame->Top() + Frame->Height();
     LabelWidth = std::max(LabelWidth, Frame->nLabelMaxWidth());
 
@@ -235,6 +238,9 @@ void TnpqPowerParam::BuildFrame(TnpqParamItem* Item, TWinControl* Parent, TMemIn
         }
     }
     Def->DoDepoisConfigurar(Owner, Parent, LabelWidth, Top);
+    if (auto* Link = dynamic_cast<TnFraCtrlNDLink*>(Frame); Link != nullptr && !Link->DepoisCriarFiltro) {
+        Link->DepoisCriarFiltro = MakeEvent(this, &TnpqPowerParam::DoDepoisCriarFiltro);
+    }
     if (!Item->CaptionSeparador().isEmpty() &&
         Item->CaptionSeparador().compare(LastSeparator, Qt::CaseInsensitive) != 0) {
         LastSeparator = Item->CaptionSeparador();
@@ -252,7 +258,7 @@ bool TnpqPowerParam::DisplayParamsMake(TWinControl* _AParent) {
     }
     std::unique_ptr<TMemIniFile> Ini;
     QString Section;
-    if (PodeUsarIni()) {
+    if (UsaIniTela()) {
         TMemIniFile* Given = nullptr;
         if (OnNotifyAbrirIniParams) {
             OnNotifyAbrirIniParams(Given);
@@ -294,10 +300,20 @@ bool TnpqPowerParam::DisplayParamsMake(TWinControl* _AParent) {
             Groups[Item->CaptionAccordion()].push_back(Item);
         }
     }
+    const bool ComSeparar = std::any_of(FParams.begin(), FParams.end(),
+                                        [](const TnpqParamItem* I) { return I->SeparadorCheck() != nullptr; });
+    if (ComSeparar) {
+        LabelWidth += 13;
+    }
     for (int I = 0; I < Parent->ControlCount(); ++I) {
         if (auto* Frame = dynamic_cast<TnFraControle*>(Parent->Controls(I))) {
             Frame->Alinhar(LabelWidth);
             Frame->AlinharOutros(5);
+        }
+    }
+    if (ComSeparar) {
+        for (TnpqParamItem* Item : FParams) {
+            Item->SeparadorAlinhar();
         }
     }
     for (const QString& Caption : GroupOrder) {
@@ -331,6 +347,9 @@ bool TnpqPowerParam::DisplayParamsMake(TWinControl* _AParent) {
                 nDialogs::nShowException(Exception(Message));
             }
         }
+        if (auto* LinkEdit = dynamic_cast<TnFraCtrlNDLinkEdit*>(Frame)) {
+            LinkEdit->LimparListasChaves();
+        }
     }
     for (TnFraControle* Frame : Frames) {
         TnFieldDefinicao* Def = Frame->FieldDefinicao();
@@ -345,7 +364,7 @@ void TnpqPowerParam::DisplayParamsSave(TWinControl* _AParent, bool _AValidarPara
     (void)_AParent;
     std::unique_ptr<TMemIniFile> Ini;
     QString Section;
-    if (PodeUsarIni()) {
+    if (UsaIniTela()) {
         Ini = nUtilArquivo::AbrirIniPrograma();
         Section = PegarNomeSection(QString());
     }

@@ -17,6 +17,7 @@
 #include "query/npqClass/npqNames.h"
 #include "query/npqClass/npqOrderBy.h"
 #include "query/npqClass/npqPowerQuery.h"
+#include "ui/nCheckBox_U.h"
 
 using npqNames::RaiseAttach;
 using npqNames::WrongParent;
@@ -82,6 +83,9 @@ void TnpqParamItem::SetValue(const QString& Value) {
 
 void TnpqParamItem::SetTipoSeparar(TnpqTipoSeparar Value) {
     FTipoSeparar = Value;
+    if (FSeparadorCheck != nullptr) {
+        FSeparadorCheck->SetChecked(Value != npqtsNenhuma);
+    }
 }
 
 Integer TnpqParamItem::AsInteger() const {

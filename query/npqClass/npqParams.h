@@ -23,6 +23,8 @@
 #include "platform/classes/Component.h"
 #include "platform/classes/ControlTypes.h"
 #include "platform/classes/Events.h"
+#include "platform/db/Fields.h"
+#include "platform/os/Keys.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
@@ -30,7 +32,9 @@
 #include "viewer/npqUtil.h"
 
 class TAction;
+class TDataSet;
 class TMemIniFile;
+class TnCheckBox;
 class TnFieldDefinicao;
 class TnFraCtrlND;
 class TWinControl;
@@ -184,7 +188,48 @@ public:
     // Read from a stream inside a set, the item joins it ("Erro: <cause>" otherwise).
     void SetParentComponent(TComponent* Value) override;
 
+    // ---- Split runs and the split check box (npqParamsSeparadores.cpp) ----
+    // {npqtsNormal} for a link kind (InfoCtrlType ntcLink, ntcLinkEdit, ntcLinkLookupComboBox) of
+    // a set with SeparadoresUsar whose alias and Dicionario name no "variacao", "codigoimposto"
+    // or "cstpiscofins" (case ignored); {npqtsNenhuma} otherwise.
+    TnpqTipoSeparars SeparadorComporta();
+    // Position 0; with values, the value becomes the first (SetValue) and the answer is True.
+    bool SeparadorValoresFirst();
+    // The next position; inside the list the value becomes that entry (True), else False and the
+    // position stays past the end.
+    bool SeparadorValoresNext();
+    void SeparadorValoresClear();
+    void SeparadorValoresAdd(const QString& Value);
+    // The value saved before the split run back, written directly (bindings are not told); the
+    // saved value is then forgotten, so a value set afterwards survives the next restore.
+    void RetornarValorBackup();
+    // The split check box on the frame (owned by the parameter); nil when none.
+    TnCheckBox* SeparadorCheck() const { return FSeparadorCheck; }
+    // For a SeparadorComporta of exactly {npqtsNormal} and a frame: the box "Separar? (Ctrl+Q)"
+    // on the frame, ticked when TipoSeparar is set; the label click and Ctrl+Q toggle it.
+    bool SeparadorCriaControl();
+    // The label 14 pixels to the left, the box 3 pixels right of it.
+    void SeparadorAlinhar();
+    // Ticked: npqtsNormal and the input takes lists and ranges; unticked: npqtsNenhuma and the
+    // input's settings back (and the text from before, when the text holds ".." or ";"). Nothing
+    // but the split setting changes for a parameter of multiple selection.
+    void DoSeparadorCheckClick(TObject* Sender);
+    void DoSeparadorLabelClick(TObject* Sender);
+    void DoSeparadorControlOnKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
+    TnFraCtrlND* SeparadorFrame() const;
+
+    TnCheckBox* FSeparadorCheck = nullptr;
+    // The input's settings while the box is ticked.
+    Integer FSeparadorMaxLength = 0;
+    QString FSeparadorEditMask;
+    QString FSeparadorValor;
+    TFieldChars FSeparadorValidChars;
+
     TnpqPowerParam* FParent = nullptr;
     TWinControl* FControl = nullptr;
     QString FHint;
@@ -442,6 +487,71 @@ public:
     // Soft-deleted items too.
     void SetarNaoGravarValorIniParams(bool _ANaoGravar);
 
+    // ---- Merged sets (npqParamsJuntar.cpp) ----
+    // Merges the live visible parameters of _AParams (sorted by position) into this set: shared
+    // ones keep their alias, are listed in the hint (". Usado em: " + the report titles) and go
+    // under "Comuns"; the ones named (alias or caption) in the ";"-list _AParamNaoJuntar and the
+    // sort-order parameters of a definition get "zsepz" + _AReportName (else the definition's
+    // ReportName) and go under _ACaption. _APositionInc carries the last position across calls.
+    void JuntarMake(TnpqPowerParam* _AParams, Integer& _APositionInc, const QString& _ACaption,
+                    const QString& _AParamNaoJuntar, const QString& _AReportName);
+    // The merged values back into _AParams; the parameters named in _AParamNaoJuntar keep theirs.
+    void JuntarSave(TnpqPowerParam* _AParams, const QString& _AParamNaoJuntar, const QString& _AReportName);
+
+    // ---- Split runs (npqParamsSeparadores.cpp) ----
+    // Asked before the query of a split parameter's keys runs; it may rewrite _ASQLOriginal.
+    TEvent<void(TObject* Sender, const QString& _AConsultFields, const QString& _ATabela, const QString& _AFiltro,
+                Integer _ARecNoSeparador, QString& _ASQLOriginal)>
+        OnSQLSeparadorEvent;
+    // The separators and their key values: True when the run is to be split (some separator has
+    // more than one value); otherwise the values are back and the list empty. Database errors
+    // and refused values pass (the values stay saved until the next restore).
+    bool MontarSeparadores();
+    // The filter the other key frames of a link parameter put on its lookup ("" without a link
+    // frame), values as SQL literals.
+    QString MontarFiltroLookupSeparador(TnpqParamItem* _ASeparador);
+    // OnSQLSeparadorEvent with the set, when assigned.
+    void DoSQLSeparador(const QString& _AConsultFields, const QString& _ATabela, const QString& _AFiltro,
+                        Integer _ARecNoSeparador, QString& _ASQLOriginal);
+    // Every separator at its first value, the last one varying; False without separators.
+    bool SeparadoresFirst();
+    // The next combination, the last separator fastest; after the last one False, with the values
+    // from before the split back.
+    bool SeparadoresNext();
+    // Every separator at its last value; False without separators.
+    bool SeparadoresUltimo() const;
+    // The values from before the split back (once); the varying index 0.
+    void RetornarSeparadores();
+    // RetornarSeparadores, then the list emptied.
+    void SeparadoresClear();
+    // The source's separators (the same items); SeparadoresUsar set when there are any.
+    void SeparadoresAssign(TnpqPowerParam* _ASource);
+    // "Caption = value" of every separator, joined by "_".
+    QString SeparadoresCaption() const;
+    // The value that a separator caption gives the separator standing for the field _ACampo (its
+    // dictionary field or alias, or "p" + _ACampo; "CodigoPessoaFin" also takes CodigoInquilino
+    // and CodigoProprietario); "" when none.
+    QString SeparadoresCaptionParaCodigo(const QString& _ACampo, const QString& _ACaption);
+    // EListError "Índice da lista fora dos limites (n)" outside the list.
+    TnpqParamItem* Separadores(Integer Index) const;
+    Integer SeparadoresCount() const { return static_cast<Integer>(fSeparadores.size()); }
+    Integer GetSeparadoresCount() const { return SeparadoresCount(); }
+    Integer SeparadorIndex() const { return fSeparadorIndex; }
+    // The link frames' lookup filter handler: " and " + ConsultFiltroAdic of the frame's
+    // parameter when that is not blank.
+    void DoDepoisCriarFiltro(TObject* Frame, QString& Filtro);
+
+    // ---- Lookups (npqParamsLookup.cpp) ----
+    // Column(s) _AFieldNameValue (";"-separated: an array) of the record that the link parameter
+    // _AFieldNameLookup designates on the screen: from its lookup dataset, else read from the
+    // table of the dataset's command text. Null when there is none or on any failure (shown as a
+    // warning in the internal-use mode).
+    virtual QVariant EdFindValueDataSetLookup(const QString& _AFieldNameLookup, const QString& _AFieldNameValue);
+    // The aliases of the parameters whose frames (among Control's, nearest to _AParam's first)
+    // edit the ";"-listed fields, joined by ";"; a name without frame raises. Without Control
+    // the list as given.
+    QString GetParamNamesByFlds(TnpqParamItem* _AParam, const QString& _AFlds);
+
     // Streams: the live npqptUser items are the children. A set read inside a definition
     // replaces the definition's set; inside anything else it takes that as its owner.
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
@@ -455,7 +565,22 @@ public:
     // The list or an alias changed: the alias index is rebuilt on the next lookup.
     void AliasesChanged() { FIndexValid = false; }
 
+protected:
+    // A separator that goes leaves the list.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
+    // Split runs and lookups.
+    void AddSeparador(TnpqParamItem* Item);
+    bool LerValoresSeparador(TnpqParamItem* Item, Integer Index);
+    QString FiltroLookupSeparador(TnpqParamItem* _ASeparador, bool AFiltro);
+    // The screen reads and writes the ini: PodeUsarIni, not during a lookup, not while the owning
+    // parameter module says NaoGravarIniParams.
+    bool UsaIniTela() const;
+    std::vector<TnpqParamItem*> fSeparadores;
+    Integer fSeparadorIndex = 0;
+    bool FEmLookup = false;
+
     TnpqParamItem* FindLive(const QString& _AAlias) const;
     Integer FindLiveIndex(const QString& _AAlias) const;
     [[noreturn]] static void RaiseAlias(const QString& _AAlias);

@@ -217,8 +217,9 @@ public:
 
     // ---- Parameters ----
     // CompileParamsMake, OnBeforeParams, the parameter screen (with DisplayParams; EnpqError
-    // while none is installed), OnAfterParams, CompileParamsSave. False when the screen was
-    // cancelled. The sort-order parameters always take part.
+    // while none is installed), OnAfterParams, CompileParamsSave, DoParamsEstaNaListaDoSeparador.
+    // False when the screen was cancelled (or the separator handler says so). The sort-order
+    // parameters always take part.
     virtual bool CompileParams(bool AIgnoreOrderBy);
     // Every parameter but the user's is removed (softly), then the filters' parameters are
     // gathered from the last selection to the first (the data model's filter alone in cursor
@@ -229,6 +230,9 @@ public:
     // The filters and sort orders take back copies of their entries (npqptFilter,
     // npqptOrderBy); a sort order's Selected becomes the value (0 when not an integer).
     virtual void CompileParamsSave(bool AIgnoreOrderBy);
+    // With separators built in the set (TnpqPowerParam::MontarSeparadores), OnListaValueParamsSeparador
+    // with the definition and the flag, which the handler may change.
+    void DoParamsEstaNaListaDoSeparador(bool& AGerarFiltro);
 
     // ---- The query editor's forms ----
     // These need the query editor's setup, parameter and sort-order forms, record printer and

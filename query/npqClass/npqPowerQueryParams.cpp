@@ -81,7 +81,14 @@ bool TnpqPowerQuery::CompileParams(bool /*AIgnoreOrderBy*/) {
         OnAfterParams(this);
     }
     CompileParamsSave(false);
+    DoParamsEstaNaListaDoSeparador(Ok);
     return Ok;
+}
+
+void TnpqPowerQuery::DoParamsEstaNaListaDoSeparador(bool& AGerarFiltro) {
+    if (FParams->GetSeparadoresCount() > 0 && OnListaValueParamsSeparador) {
+        OnListaValueParamsSeparador(this, AGerarFiltro);
+    }
 }
 
 void TnpqPowerQuery::CompileParamsMake(bool AIgnoreOrderBy) {
