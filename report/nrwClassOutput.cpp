@@ -379,8 +379,7 @@ void TnrwReport::SaveCaptionItem() {
     if (Preview() == nullptr) {
         return;
     }
-    // Runs split by separator values come later: until then no separator caption exists.
-    const QString Separadores;
+    const QString Separadores = Params() != nullptr ? Params()->SeparadoresCaption() : QString();
     QString Atributos;
     if (FAtributosTokenCount > 0) {
         Atributos = ExecuteAtributos();
