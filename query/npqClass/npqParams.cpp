@@ -75,6 +75,13 @@ void TnpqParamItem::SetAlias(const QString& Value) {
 }
 
 void TnpqParamItem::SetValue(const QString& Value) {
+    // A value given from outside a split run is the one to keep: nothing from before the run is
+    // put back over it.
+    FValorBackup = QStringLiteral("~");
+    SetValorSeparador(Value);
+}
+
+void TnpqParamItem::SetValorSeparador(const QString& Value) {
     FValue = Value;
     if (!FBindingList.empty()) {
         TBindings::Notify(this);

@@ -75,7 +75,8 @@ public:
     // Cut to 128 characters.
     void SetAlias(const QString& Value);
     const QString& Value() const { return FValue; }
-    // Stores the text and re-evaluates the bindings made by BindValue.
+    // Stores the text and re-evaluates the bindings made by BindValue; the value saved before a
+    // split run is forgotten.
     void SetValue(const QString& Value);
     TnpqParamType ParType() const { return FParType; }
     void SetParType(TnpqParamType Value) { FParType = Value; }
@@ -193,15 +194,15 @@ public:
     // a set with SeparadoresUsar whose alias and Dicionario name no "variacao", "codigoimposto"
     // or "cstpiscofins" (case ignored); {npqtsNenhuma} otherwise.
     TnpqTipoSeparars SeparadorComporta();
-    // Position 0; with values, the value becomes the first (SetValue) and the answer is True.
+    // Position 0; with values, the value becomes the first and the answer is True.
     bool SeparadorValoresFirst();
     // The next position; inside the list the value becomes that entry (True), else False and the
     // position stays past the end.
     bool SeparadorValoresNext();
     void SeparadorValoresClear();
     void SeparadorValoresAdd(const QString& Value);
-    // The value saved before the split run back, written directly (bindings are not told); the
-    // saved value is then forgotten, so a value set afterwards survives the next restore.
+    // The value saved before the split run back, written directly (bindings are not told), once:
+    // a value set afterwards (SetValue) is not overwritten by a later restore.
     void RetornarValorBackup();
     // The split check box on the frame (owned by the parameter); nil when none.
     TnCheckBox* SeparadorCheck() const { return FSeparadorCheck; }
@@ -222,6 +223,8 @@ protected:
 
 private:
     TnFraCtrlND* SeparadorFrame() const;
+    // SetValue of a split run: the value saved before the run stays.
+    void SetValorSeparador(const QString& Value);
 
     TnCheckBox* FSeparadorCheck = nullptr;
     // The input's settings while the box is ticked.

@@ -33,17 +33,17 @@ QStringList Nomes(const QString& Lista) {
 // The value of the columns through the connection module (the program's SQL module), Null on
 // any error.
 QVariant LerDaTabela(const QString& Tabela, const QString& Campos, const QString& Filtro) {
+    QVariant Valor;
     try {
         if (nDMConexao_U::nDMConexao != nullptr) {
-            return nDMConexao_U::nDMConexao->LerValorCampo(Tabela, Campos, Filtro);
-        }
-        if (nDMSQLDataSet_U::nDMSQLDataSet != nullptr) {
-            return nDMSQLDataSet_U::nDMSQLDataSet->PegarValorCampo(Tabela, Campos, Filtro);
+            Valor = nDMConexao_U::nDMConexao->LerValorCampo(Tabela, Campos, Filtro);
+        } else if (nDMSQLDataSet_U::nDMSQLDataSet != nullptr) {
+            Valor = nDMSQLDataSet_U::nDMSQLDataSet->PegarValorCampo(Tabela, Campos, Filtro);
         }
     } catch (const std::exception&) {
         // A record the table does not give is no record.
     }
-    return rtl::Null();
+    return rtl::VarIsClear(Valor) ? rtl::Null() : Valor;
 }
 
 }  // namespace

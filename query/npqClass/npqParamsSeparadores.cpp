@@ -66,7 +66,7 @@ bool TnpqParamItem::SeparadorValoresFirst() {
     if (FSeparadorValores.empty()) {
         return false;
     }
-    SetValue(FSeparadorValores.front());
+    SetValorSeparador(FSeparadorValores.front());
     return true;
 }
 
@@ -75,7 +75,7 @@ bool TnpqParamItem::SeparadorValoresNext() {
     if (FSeparadorValoresIndex < 0 || FSeparadorValoresIndex >= SeparadorValoresCount()) {
         return false;
     }
-    SetValue(FSeparadorValores[static_cast<std::size_t>(FSeparadorValoresIndex)]);
+    SetValorSeparador(FSeparadorValores[static_cast<std::size_t>(FSeparadorValoresIndex)]);
     return true;
 }
 
