@@ -127,9 +127,18 @@ QVariant TnpqPowerParam::EdFindValueDataSetLookup(const QString& _AFieldNameLook
         if (Modulo != nullptr) {
             Modulo->SetNaoGravarIniParams(true);
         }
-        // The frames' texts become the values; a lookup never writes the ini.
+        // The frames' texts become the values (a lookup never writes the ini), but during a split
+        // run a separator keeps the run's value and the value saved before the run.
         FEmLookup = true;
+        std::vector<std::pair<QString, QString>> DaCorrida;
+        for (const TnpqParamItem* Separador : fSeparadores) {
+            DaCorrida.emplace_back(Separador->Value(), Separador->ValorBackup());
+        }
         DisplayParamsSave(nullptr, false);
+        for (std::size_t I = 0; I < fSeparadores.size(); ++I) {
+            fSeparadores[I]->SetValue(DaCorrida[I].first);
+            fSeparadores[I]->SetValorBackup(DaCorrida[I].second);
+        }
 
         const QString Apelidos = GetParamNamesByFlds(Item, Def->LinkKeyFields());
         QVariant Resultado = DS->Lookup(Def->LinkLookupKeyFields(), FieldValues(Apelidos), _AFieldNameValue);

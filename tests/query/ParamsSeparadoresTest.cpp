@@ -526,6 +526,13 @@ TEST_F(TelaSeparadores, TheCompanyFrameFiltersTheModulesKeysAndFieldNamesLeadToT
         L << Cli->SeparadorValores(I);
     }
     EXPECT_EQ(S(L.join(u',')), "7,3,1") << "company 2 only, keys 1..8, in the module's order";
+    ASSERT_TRUE(Set.SeparadoresFirst());
+    EXPECT_EQ(S(rtl::VarToStr(Set.EdFindValueDataSetLookup("pCodigo", "SIGLA"))), "B")
+        << "a lookup during the run finds the run's record";
+    EXPECT_EQ(S(Cli->Value()), "7");
+    while (Set.SeparadoresNext()) {
+    }
+    EXPECT_EQ(S(Cli->Value()), "1..8");
 
     Frame("pEmpresa")->SetText("1;2");
     EXPECT_EQ(S(Set.MontarFiltroLookupSeparador(Cli).simplified()), "( (CODIGOEMPRESA IN (1, 2)))");
