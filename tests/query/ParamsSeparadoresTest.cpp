@@ -5,6 +5,9 @@
 // extra filter, the parameters behind key fields, and the definition's separator hook.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <QString>
 #include <memory>
 
@@ -421,10 +424,13 @@ TEST_F(TelaSeparadores, TheLabelAndCtrlQToggleTheBoxWhichOpensTheInputToListsAnd
     Fra->SetText("1..4");
     EXPECT_GE(Mudancas, 1) << "the screen's change handler stays after the frame is configured again";
 
-    Word Key = 81;
-    Fra->ControlOnKeyDown(Fra->Control(), Key, TShiftState{ssCtrl, ssShift});
+    auto Tecla = [Fra](Qt::KeyboardModifiers Mod) {
+        QKeyEvent Press(QEvent::KeyPress, Qt::Key_Q, Mod, QStringLiteral("q"));
+        QCoreApplication::sendEvent(Fra->Control()->Widget(), &Press);
+    };
+    Tecla(Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(Cli->SeparadorCheck()->Checked()) << "Ctrl+Shift+Q is not the toggle";
-    Fra->ControlOnKeyDown(Fra->Control(), Key, TShiftState{ssCtrl});
+    Tecla(Qt::ControlModifier);
     ASSERT_FALSE(Cli->SeparadorCheck()->Checked());
     EXPECT_EQ(Cli->TipoSeparar(), npqtsNenhuma);
     EXPECT_EQ(Def->MaxLength(), 4);
