@@ -230,6 +230,9 @@ void TnpqPowerParam::BuildFrame(TnpqParamItem* Item, TWinControl* Parent, TMemIn
     } else {
         SetFrameText(Item, rtl::DateToStr(nUtil::DataHoraAtual()), true);
     }
+    if (auto* Link = dynamic_cast<TnFraCtrlNDLink*>(Frame); Link != nullptr && !Link->DepoisCriarFiltro) {
+        Link->DepoisCriarFiltro = MakeEvent(this, &TnpqPowerParam::DoDepoisCriarFiltro);
+    }
     if (Ini != nullptr) {
         const QString Separar = Ini->ReadString(Section, Item->Alias() + TipoSepararSuffix, QString());
         const int Ordinal = EnumInfoOf(TnpqTipoSeparar{}).ValueOf(Separar);
@@ -238,9 +241,6 @@ void TnpqPowerParam::BuildFrame(TnpqParamItem* Item, TWinControl* Parent, TMemIn
         }
     }
     Def->DoDepoisConfigurar(Owner, Parent, LabelWidth, Top);
-    if (auto* Link = dynamic_cast<TnFraCtrlNDLink*>(Frame); Link != nullptr && !Link->DepoisCriarFiltro) {
-        Link->DepoisCriarFiltro = MakeEvent(this, &TnpqPowerParam::DoDepoisCriarFiltro);
-    }
     if (!Item->CaptionSeparador().isEmpty() &&
         Item->CaptionSeparador().compare(LastSeparator, Qt::CaseInsensitive) != 0) {
         LastSeparator = Item->CaptionSeparador();
