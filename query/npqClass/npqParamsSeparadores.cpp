@@ -6,7 +6,6 @@
 
 #include "core/nUtil/LiteraisSQL.h"
 #include "data/connection/nDMConexao_U.h"
-#include "data/datasets/nClientDataSet_U/Campos.h"
 #include "data/util/nUtilDB/AbrirSQL.h"
 #include "data/util/nUtilDB/Catalogo.h"
 #include "data/util/nUtilDB/Registros.h"
