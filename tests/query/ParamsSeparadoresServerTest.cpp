@@ -100,6 +100,8 @@ protected:
             D.Alias = Alias;
             D.Caption = Alias == std::string("pEmpresa") ? "Empresa" : "Cliente";
             D.ParType = npqptUser;
+            // The company frame takes lists and passes any text on, as a filter's would.
+            D.ConsultMultSelect = D.Alias == u"pEmpresa";
             Set.AddParam(D);
         }
         Form = std::make_unique<TForm>(nullptr);

@@ -503,7 +503,10 @@ TEST_F(TelaSeparadores, TheCompanyFrameFiltersTheModulesKeysAndFieldNamesLeadToT
         return Alias == u"pEmpresa" ? &Empresa : Alias == u"pCodigo" ? &Codigo : nullptr;
     };
     Set.SetDataModel(&Model);
-    Plain("pEmpresa", "Empresa")->SetValue("2");
+    // The company frame takes lists, as a filter's would.
+    TnpqParamItem* Emp = Plain("pEmpresa", "Empresa");
+    Emp->SetValue("2");
+    Emp->SetConsultMultSelect(true);
     TnpqParamItem* Cli = Link("pCodigo", "Cliente", "Cli", "CODIGOEMPRESA;CODIGO", "1..8");
     Set.OnConfigurarFieldDef = [](TnpqParamItem* P, TnFieldDefinicao* Def) {
         if (P->Alias() == u"pCodigo") {
