@@ -650,6 +650,21 @@ public:
     // Page height of the last definition file loaded.
     double TamanhoOriginal() const { return FTamanhoOriginal; }
 
+    // ---- Legacy report files, read only (nrwClassLegacy.cpp, nrwClassLegacyBlock.cpp)
+    // The block format when FileItems starts with the magic (bare or in "<>") and "BEGIN REPORT",
+    // else the sectioned file sFileName. Messages as docs/report-model.md says.
+    bool OpenLegacyItems(const QString& sFileName);
+    // Reads the sectioned file itself, in Windows-1252; True when it was read to its end.
+    bool OpenSectionedItems(const QString& sFileName);
+    // Reads FileItems as a block file and empties it; True when the lines were read to the end.
+    bool OpenBlockItems();
+    // A font and caption setting of the sectioned format: topic 1 the title, 2 the header, 3 the
+    // footer (caption and font), 4 the record font; other topics change nothing.
+    void LoadGrid(Byte vTopic, const QString& vVersion, const QString& vString);
+    // A filter condition row of value iValue of the first selection at position iRow: seven
+    // "|"-ended fields (unused, operator, five operands); a blank text adds nothing.
+    void LoadFilterRow(Integer iValue, Integer iRow, const QString& sText);
+
     // ---- Parameters, preview binding, message list and the run (nrwClassParams.cpp,
     //      nrwClassPreview.cpp, nrwClassRun.cpp; docs/report-model.md)
     // The process-wide 32-bit handle report code knows this report by: 1, 2, 3 ... in the order

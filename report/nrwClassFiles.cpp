@@ -233,9 +233,7 @@ bool TnrwReport::OpenFileItems(const QString& sFileName, bool _ASohLayout) {
     }
     const bool IsReportText = First.contains(QLatin1String("TnrwReport"));
     if (!IsReportText && !First.contains(QLatin1String("TnpqPowerQuery"))) {
-        // Legacy ".rpt" definitions have no reader yet.
-        Q_UNUSED(sFileName);
-        return false;
+        return OpenLegacyItems(sFileName);
     }
 
     // Which of these a report text names near its top.

@@ -186,7 +186,8 @@ TEST_F(ReportFilesTest, TheFirstLineTellsReportQueryAndLegacyTextsApart) {
         {Query.c_str(), true, 0, nullptr},
         {"\r\nobject TnrwReport\r\nend\r\n", false, 0, "Erro: A primeira linha do relatório é em branco"},
         {"", false, 0, nullptr},
-        {"[RELATORIO]\r\nTITULO=Vendas\r\n", false, 0, nullptr},
+        // Any other text goes to the legacy readers, and the sectioned one reads the file itself.
+        {"[RELATORIO]\r\nTITULO=Vendas\r\n", false, 0, "Erro: O arquivo x.nrw não existe"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Text);
