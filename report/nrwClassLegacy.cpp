@@ -1,5 +1,6 @@
 // Legacy report files of the older report tool (".rpt", read only): which reader a text goes to,
 // the sectioned format ([SETTINGS] ... [LAYOUT]) and what both formats share.
+#include <QFileInfo>
 #include <array>
 
 #include "platform/classes/StringList.h"
@@ -163,7 +164,11 @@ QString Trimmed(const QString& Text) {
 }
 
 QString ImageFileName(const QString& FileName) {
-    return npqUtil::IsBlank(FileName) ? QStringLiteral("<none>") : FileName;
+    if (npqUtil::IsBlank(FileName)) {
+        return QStringLiteral("<none>");
+    }
+    const QFileInfo Info(FileName);
+    return Info.exists() && !Info.isFile() ? QStringLiteral("<none>") : FileName;
 }
 
 bool ShownFailure(const std::function<void()>& Read) {

@@ -88,7 +88,8 @@ struct TPenSettings {
 QString Trimmed(const QString& Text);
 
 // The file name an image item is made with: "<none>" for a blank one, which would ask for a
-// file in the middle of the reading.
+// file in the middle of the reading, and for anything there that is not a plain file (a device
+// or a pipe would hold the reading up).
 QString ImageFileName(const QString& FileName);
 
 // Runs Read: True, or False after showing what it raised in the application's error box.

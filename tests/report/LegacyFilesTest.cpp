@@ -492,6 +492,30 @@ TEST_F(LegacyFilesTest, TheBlockSampleFillsPageQuerySectionsAndLayout) {
     EXPECT_EQ(Box(R->ImageByName(QStringLiteral("imgLogo"))), "400,0,48,48");
 }
 
+// No image name makes the reading ask for a file, and nothing there but a plain file is opened.
+TEST_F(LegacyFilesTest, ImageItemsOpenOnlyPlainFiles) {
+    const QString Bitmap = reporttest::WriteBitmap(Dir.filePath(QStringLiteral("logo.bmp")), 30, 20);
+    const QString Missing = Dir.filePath(QStringLiteral("falta.bmp"));
+    const auto Image = [](const QString& Name, const QString& File) {
+        return QStringLiteral("BEGIN IMAGE\r\n  Name = %1\r\n  FileName = %2\r\n  Width = 5\r\n  Height = 5\r\n"
+                              "END IMAGE\r\n")
+            .arg(Name, File)
+            .toUtf8();
+    };
+    const QByteArray Body = Image(QStringLiteral("Vazio"), QStringLiteral("  ")) + Image(QStringLiteral("Pasta"), Dir.path()) +
+                            Image(QStringLiteral("Logo"), Bitmap) + Image(QStringLiteral("Falta"), Missing) +
+                            Image(QStringLiteral("Depois"), QString());
+    // A missing file is the image item's own error, and the reading goes on.
+    ExpectError(QStringLiteral("Erro: Não foi possível encontrar %1.").arg(Missing));
+    R->FileItems.SetText(QString::fromUtf8(Blocks(Report96, Body)));
+    ASSERT_TRUE(R->OpenFileItems(QString(), false));
+    EXPECT_EQ(R->ObjectCount(), 4);
+    EXPECT_EQ(Box(R->ImageByName(QStringLiteral("Vazio"))), "0,0,5,5");
+    EXPECT_EQ(Box(R->ImageByName(QStringLiteral("Pasta"))), "0,0,5,5");
+    EXPECT_EQ(Box(R->ImageByName(QStringLiteral("Logo"))), "0,0,20,30");
+    EXPECT_TRUE(R->ObjectNameExists(QStringLiteral("Depois")));
+}
+
 TEST_F(LegacyFilesTest, TheFileVersionReadsWithEitherDecimalSeparator) {
     struct Case {
         QChar Locale;
