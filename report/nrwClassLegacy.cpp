@@ -2,6 +2,7 @@
 // the sectioned format ([SETTINGS] ... [LAYOUT]) and what both formats share.
 #include <QFileInfo>
 #include <array>
+#include <cmath>
 
 #include "platform/classes/StringList.h"
 #include "platform/rtl/CodePage.h"
@@ -71,7 +72,7 @@ double ToDecimal(const QString& Text) {
         return S;
     }();
     double Value = 0;
-    return rtl::TryStrToFloat(Text, Value, Point) ? Value : 0;
+    return rtl::TryStrToFloat(Text, Value, Point) && std::abs(Value) <= DecimalLimit ? Value : 0;
 }
 
 TColor ToColor(const QString& Text) {

@@ -47,7 +47,10 @@ void SplitKey(const QString& Line, QString& Key, QString& Value);
 inline constexpr qsizetype QuotedLength = 100;
 // The platform's integer syntax (decimal, "$" hexadecimal); EConvertError naming the text.
 Integer ToInteger(const QString& Text);
-// With "." as decimal point whatever the locale; 0 for a text that is not a number.
+// Lengths of the files are inches: beyond this they are not read.
+inline constexpr double DecimalLimit = 10000;
+// With "." as decimal point whatever the locale; 0 for a text that is not a number or one beyond
+// DecimalLimit either way.
 double ToDecimal(const QString& Text);
 // A colour name ("clBlack") or an integer; EConvertError otherwise.
 TColor ToColor(const QString& Text);

@@ -486,8 +486,9 @@ void TBlockReader::Item(const TBlock& B) {
             if (B.Kind == BlockLabel) {
                 Index = R.AddLabel(Name, B.Memo.first(), true, X, Y, H, W);
             } else {
+                // Without Memo lines the memo keeps the one empty line a new memo has.
                 TStringList Lines;
-                for (const QString& Line : B.Memo) {
+                for (const QString& Line : B.Memo.isEmpty() ? QStringList{QString()} : B.Memo) {
                     Lines.Add(Line);
                 }
                 Index = R.AddMemo(Name, &Lines, true, X, Y, H, W);

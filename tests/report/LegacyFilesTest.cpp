@@ -516,6 +516,17 @@ TEST_F(LegacyFilesTest, ImageItemsOpenOnlyPlainFiles) {
     EXPECT_TRUE(R->ObjectNameExists(QStringLiteral("Depois")));
 }
 
+// A memo always has a line, so that it saves and reads back the same.
+TEST_F(LegacyFilesTest, AMemoWithoutMemoLinesKeepsOneEmptyLine) {
+    R->FileItems.SetText(QString::fromLatin1(
+        Blocks(Report96, "BEGIN MEMO\r\n  Name = M\r\n  Color = 0\r\n  FontName = Arial\r\n  FontColor = 0\r\n"
+                         "END MEMO\r\n")));
+    ASSERT_TRUE(R->OpenFileItems(QString(), false));
+    const TnpqMemo* Memo = R->MemoByName(QStringLiteral("M"));
+    ASSERT_EQ(Memo->Memo()->Count(), 1);
+    EXPECT_EQ(S(Memo->Memo()->Strings(0)), "");
+}
+
 TEST_F(LegacyFilesTest, TheFileVersionReadsWithEitherDecimalSeparator) {
     struct Case {
         QChar Locale;
