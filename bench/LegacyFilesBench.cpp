@@ -4,6 +4,7 @@
 // the same rate for both sizes); and a file whose captions are lines of 1 MB.
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -115,7 +116,7 @@ QStringList BlockLines(int LineCount, int CaptionLength) {
 void BM_ReadSectionedFile(benchmark::State& State) {
     tarnexbench::EnsureApplication();
     const QStringList Lines = SectionedLines(static_cast<int>(State.range(0)), static_cast<int>(State.range(1)));
-    const QString Path = QStringLiteral("Bench.rpt");
+    const QString Path = QDir::temp().filePath(QStringLiteral("Bench.rpt"));
     {
         QFile F(Path);
         if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
