@@ -11,7 +11,9 @@
 #include <QTextTable>
 #include <QtMath>
 #include <algorithm>
+#include <optional>
 
+#include "platform/richtext/Rebreak.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/widgets/Fonts.h"
 
@@ -280,6 +282,8 @@ const QTextDocument& TRichTextDocument::Document() const {
 void TRichTextDocument::Forget() {
     FBreaksValid = false;
     FMeasures.clear();
+    FRebreak.reset();
+    FRebreakTaken = false;
 }
 
 bool TRichTextDocument::ApplyPageSize() const {
@@ -306,13 +310,33 @@ TRichTextDocument::TMeasure TRichTextDocument::Measure() const {
             return M;
         }
     }
-    EnsureLayout();
-    // The document always ends with a paragraph of the top level, after any table; its bottom
-    // border is drawn below it.
-    const QTextBlock Last = FDocument->lastBlock();
-    const TMeasure M{FPageWidth, FPageHeight, std::max(1, FDocument->pageCount()),
-                     FDocument->documentLayout()->blockBoundingRect(Last).bottom() +
-                         rtl::RtfBorderSpace(Last.blockFormat(), 2)};
+    // A second size of the same text: from now on its lines are broken again where the replay
+    // follows the text, from the layout it has.
+    if (!FMeasures.empty() && !FRebreakTaken) {
+        FRebreakTaken = true;
+        FRebreak = rtl::TRebreak::Capture(*FDocument);
+    }
+    std::optional<rtl::TRebreak::TResult> Quick;
+    if (FRebreak != nullptr) {
+        Quick = FRebreak->Measure(FPageWidth, FPageHeight);
+    }
+    TMeasure M{FPageWidth, FPageHeight, 0, 0};
+    if (Quick) {
+        M.Pages = Quick->Pages;
+        M.ContentHeight = Quick->ContentHeight;
+    } else {
+        EnsureLayout();
+        // The document always ends with a paragraph of the top level, after any table; its
+        // bottom border is drawn below it.
+        const QTextBlock Last = FDocument->lastBlock();
+        M.Pages = std::max(1, FDocument->pageCount());
+        M.ContentHeight = FDocument->documentLayout()->blockBoundingRect(Last).bottom() +
+                          rtl::RtfBorderSpace(Last.blockFormat(), 2);
+        // Tables that lie within a page here give the replay their heights.
+        if (FRebreak != nullptr && !FRebreak->Follow()) {
+            FRebreak.reset();
+        }
+    }
     if (FMeasures.size() == KeptMeasures) {
         FMeasures.erase(FMeasures.begin());
     }

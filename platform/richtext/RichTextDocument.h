@@ -25,6 +25,9 @@
 
 class QPainter;
 class QTextDocument;
+namespace rtl {
+class TRebreak;
+}
 
 class TRichTextDocument {
 public:
@@ -62,7 +65,9 @@ public:
     void ReformatAll();
     // Pages the text takes (1 for an empty text). Page count and content height are kept for the
     // last few page sizes measured: the same text measured again at one of them is not laid out
-    // again; a change of the text or of the default font measures anew.
+    // again; a change of the text or of the default font measures anew. From the second size
+    // on, a new size is measured by breaking the paragraphs' lines again where rtl::TRebreak
+    // follows the text, without laying the document out.
     int PageCount() const;
     // Document positions of page N: [first, second). Equal for an empty page; {End, End} out of
     // range, End being the position after the last character.
@@ -129,4 +134,8 @@ private:
     mutable std::vector<TBreak> FBreaks;  // at the page size the document has
     mutable bool FBreaksValid = false;
     mutable std::vector<TMeasure> FMeasures;  // of the text as it is, oldest first
+    // Measures other page sizes of the text by breaking its paragraphs' lines again; taken
+    // when the text is measured at a second size.
+    mutable std::unique_ptr<rtl::TRebreak> FRebreak;
+    mutable bool FRebreakTaken = false;
 };

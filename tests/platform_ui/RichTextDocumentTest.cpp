@@ -814,3 +814,153 @@ TEST(RichTextDocumentPaint, TextsInOtherCodePages) {
         ExpectGolden(QLatin1String(Name) + QStringLiteral(".png"), Image);
     }
 }
+
+namespace {
+// Texts for measuring at many page sizes: the fixtures, and variations of fonts, sizes, spacing,
+// tables, long words, other scripts, tabs, empty paragraphs and page breaks.
+QByteArray Variation(const QByteArray& Body) {
+    return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}{\\f2 Courier New;}}"
+           "{\\colortbl;\\red0\\green0\\blue0;\\red230\\green230\\blue230;}\r\n" +
+           Body + "}";
+}
+
+QByteArray Clauses(int Count, const QByteArray& Format) {
+    QByteArray Rtf;
+    for (int P = 0; P < Count; ++P) {
+        Rtf += "\\pard" + Format + " Cl\\'e1usula " + QByteArray::number(P + 1) +
+               ". As partes acordam que o pagamento das parcelas se far\\'e1 no vencimento, com a "
+               "corre\\'e7\\'e3o prevista e as multas desta cl\\'e1usula.\\par\r\n";
+    }
+    return Rtf;
+}
+
+QByteArray Rows(int Count, const QByteArray& RowFormat, const QByteArray& CellFormat) {
+    QByteArray Rtf;
+    for (int R = 0; R < Count; ++R) {
+        Rtf += "\\trowd" + RowFormat + CellFormat + "\\cellx3000" + CellFormat + "\\cellx6500\\pard\\intbl Conta " +
+               QByteArray::number(R) + " com hist\\'f3rico\\cell\\pard\\intbl\\qr 1.234,56\\cell\\row\r\n";
+    }
+    return Rtf;
+}
+
+std::vector<std::pair<QString, QByteArray>> MeasureCorpus() {
+    std::vector<std::pair<QString, QByteArray>> Corpus;
+    for (const char* Name : {"rtf/table-borders.rtf", "rtf/borders-leaders.rtf", "rtf/nested.rtf", "rtf/cp1250.rtf",
+                             "rtf/cp1251.rtf", "rtf/letter-wmf.rtf", "rtf/paragraphs.rtf", "rtf/formats.rtf",
+                             "rtf/table.rtf", "rtf-pages/fechamento.rtf", "export/rtf_golden.rtf"}) {
+        Corpus.emplace_back(QString::fromLatin1(Name),
+                            testutil::ReadAll(QStringLiteral(TARNEX_TEST_FIXTURES_DIR "/") + QLatin1String(Name)));
+    }
+    const QByteArray Borders =
+        "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrdb\\brdrw30\\clbrdrr\\brdrs\\brdrw10";
+    QByteArray Contract;
+    for (int P = 0; P < 26; ++P) {
+        Contract += Clauses(1, "\\qj\\sa120");
+        if (P % 6 == 5) {
+            Contract += "\\trowd\\trgaph70\\trrh400\\clmgf" + Borders + "\\clcbpat2\\cellx4500\\clmrg" + Borders +
+                        "\\clcbpat2\\cellx9000\\pard\\intbl\\qc\\b Parcelas\\b0\\cell\\cell\\row\r\n";
+            for (int Row = 0; Row < 6; ++Row) {
+                Contract += "\\trowd\\trgaph70\\trrh300" + QByteArray(Row % 3 == 0 ? "\\clvmgf" : "\\clvmrg") +
+                            Borders + "\\clvertalc\\cellx4500" + Borders + "\\cellx9000\\pard\\intbl Grupo\\cell"
+                            "\\pard\\intbl\\qr " + QByteArray::number(1000 + Row) + ",00\\cell\\row\r\n";
+            }
+        }
+    }
+    const QByteArray Generated[][2] = {
+        {"contract", Contract},
+        {"fonts and sizes",
+         Clauses(4, "\\f1\\fs16") + Clauses(3, "\\f2\\fs28") +
+             "\\pard\\f0\\fs20 Texto {\\fs48 grande} e {\\b\\i negrito} {\\f1\\fs14 pequeno} no meio da "
+             "linha, de novo {\\fs56 maior} ainda e o fim do par\\'e1grafo.\\par\r\n" + Clauses(3, "\\fs36")},
+        {"spacing and indents",
+         Clauses(3, "\\sb240\\sa120") + Clauses(3, "\\sl360") + Clauses(3, "\\sl-300") +
+             Clauses(3, "\\sl480\\slmult1") + Clauses(3, "\\fi-360\\li720") + Clauses(3, "\\fi720\\ri1440\\qr") +
+             Clauses(2, "\\qc\\sa600")},
+        {"tables without borders", Clauses(2, "") + Rows(14, "\\trgaph108", "") + Clauses(2, "") +
+                                       Rows(5, "\\trgaph0\\trqc", "") + Clauses(1, "")},
+        {"tables with borders and heights", Clauses(2, "\\sa120") + Rows(6, "\\trgaph70\\trrh500", Borders) +
+                                                Rows(4, "\\trgaph70\\trrh-400\\trleft360", Borders) +
+                                                Clauses(3, "\\sa120")},
+        {"header rows", Clauses(1, "") + Rows(2, "\\trhdr\\trgaph70", Borders) + Rows(40, "\\trgaph70", Borders) +
+                            Clauses(2, "")},
+        {"long words", "\\pard " + QByteArray(300, 'x') + " e " + QByteArray(120, 'y') + "\\par\r\n\\pard\\fi720 " +
+                           QByteArray(90, 'z') + " " + QByteArray(200, 'w') + "\\par\r\n" + Clauses(2, "")},
+        {"other scripts",
+         "\\pard " + QByteArray("\\u20013?\\u25991?\\u25991?\\u23383?\\u12354?\\u12356?").repeated(40) +
+             "\\par\r\n\\pard A\\'e7\\'e3o \\'e9 \\'fa\\'ed\\'f5\\'c7 " +
+             QByteArray("\\u1040?\\u1041?\\u1042? \\u945?\\u946? ").repeated(20) + "\\par\r\n" + Clauses(2, "")},
+        {"tabs", QByteArray("\\pard\\tx1440\\tqr\\tx4320\\tqc\\tx2880\\tldot\\tx6000 Conta\\tab 12\\tab centro\\tab "
+                            "fim do texto com mais palavras\\par\r\n")
+                     .repeated(12)},
+        {"empty paragraphs", "\\pard\\par\\par\\pard\\sa200\\par " + Clauses(2, "") + "\\pard\\par\\par" +
+                                 Rows(3, "\\trgaph70", Borders) + "\\pard\\par" + Rows(3, "\\trgaph70", "") +
+                                 "\\pard\\par\\par\\par"},
+        {"page breaks and borders", Clauses(3, "") + "\\pard\\page " + Clauses(2, "\\pagebb") +
+                                        Clauses(3, "\\brdrb\\brdrs\\brdrw20") + Clauses(2, "\\box\\brdrs") +
+                                        Clauses(2, "")},
+        {"line break after a table", Clauses(1, "") + Rows(2, "", "") + "\\pard\\line depois\\par"},
+    };
+    for (const auto& [Name, Body] : Generated) {
+        Corpus.emplace_back(QString::fromLatin1(Name), Variation(Body));
+    }
+    return Corpus;
+}
+}  // namespace
+
+// A text measured at one page size after another, each new: the pages and content height are
+// what the layout at that size gives, to the last fraction of a pixel.
+TEST(RichTextDocumentMeasure, NewSizesMeasureAsTheLayoutLaysOut) {
+    int Quick = 0;
+    int Count = 0;
+    for (const auto& [Name, Rtf] : MeasureCorpus()) {
+        TRichTextDocument Doc;
+        Doc.LoadFromRtf(Rtf);
+        // The text itself, read without applying the page size: a measurement that lays the
+        // text out leaves it at the size measured, one that breaks lines again does not.
+        const QTextDocument* Text = &Doc.Document();
+        for (const int PageHeight : {1123, 300}) {
+            for (int W = 200; W <= 1000; W += 7) {
+                Doc.SetPageWHPix(W, PageHeight);
+                const TMeasured M = Measured(Doc);
+                Quick += Text->pageSize() != QSizeF(W, PageHeight);
+                ++Count;
+                ASSERT_EQ(M, LaidOut(Doc)) << Name.toStdString() << " at " << W << " x " << PageHeight;
+            }
+        }
+    }
+    // Most were measured without a layout (texts with pictures, or tables at page ends, are
+    // laid out).
+    EXPECT_GT(Quick, Count * 2 / 3);
+}
+
+// Edits and a new default font after measurements at several sizes: the next sizes measure the
+// text as it is now.
+TEST(RichTextDocumentMeasure, NewSizesFollowEditsAndTheDefaultFont) {
+    TRichTextDocument Doc(Width, Height);
+    LoadFixture(Doc);
+    for (const int W : {Width, 500, 450}) {
+        Doc.SetPageWHPix(W, Height);
+        ASSERT_EQ(Measured(Doc), LaidOut(Doc)) << W;
+    }
+    int Next = 0;
+    QTextCursor Cursor(&Doc.Document());
+    Cursor.movePosition(QTextCursor::End);
+    Cursor.insertText(Words(Next, 200));
+    for (const int W : {420, 390}) {
+        Doc.SetPageWHPix(W, Height);
+        ASSERT_EQ(Measured(Doc), LaidOut(Doc)) << "after the edit, " << W;
+    }
+    TRichTextDocument Plain(Width, Height);
+    BuildParagraphs(Plain);
+    for (const int W : {Width, 500}) {
+        Plain.SetPageWHPix(W, Height);
+        ASSERT_EQ(Measured(Plain), LaidOut(Plain)) << W;
+    }
+    QFont Larger = Plain.DefaultFont();
+    Larger.setPointSize(15);
+    Plain.SetDefaultFont(Larger);
+    for (const int W : {480, 470, 460}) {
+        Plain.SetPageWHPix(W, Height);
+        ASSERT_EQ(Measured(Plain), LaidOut(Plain)) << "larger font, " << W;
+    }
+}
