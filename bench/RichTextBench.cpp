@@ -112,7 +112,8 @@ void BM_HeightForWidth(benchmark::State& State) {
 }
 BENCHMARK(BM_HeightForWidth)->Unit(benchmark::kMicrosecond);
 
-// The same, at a width not measured before each time: the text laid out again.
+// The same, at a width not measured before each time: the paragraphs' lines broken again on
+// their kept glyphs (the text is measured at a second width from the first pass on).
 void BM_HeightForNewWidth(benchmark::State& State) {
     EnsureApplication();
     TRichTextDocument Doc;
