@@ -933,8 +933,8 @@ TEST(RichTextDocumentMeasure, NewSizesMeasureAsTheLayoutLaysOut) {
     EXPECT_GT(Quick, Count * 2 / 3);
 }
 
-// Edits and a new default font after measurements at several sizes: the next sizes measure the
-// text as it is now.
+// Edits, another text, an emptied text and a new default font after measurements at several
+// sizes: the next sizes measure the text as it is now.
 TEST(RichTextDocumentMeasure, NewSizesFollowEditsAndTheDefaultFont) {
     TRichTextDocument Doc(Width, Height);
     LoadFixture(Doc);
@@ -950,6 +950,16 @@ TEST(RichTextDocumentMeasure, NewSizesFollowEditsAndTheDefaultFont) {
         Doc.SetPageWHPix(W, Height);
         ASSERT_EQ(Measured(Doc), LaidOut(Doc)) << "after the edit, " << W;
     }
+    // Another text read in, and the text emptied.
+    Doc.LoadFromRtf(Variation(Clauses(3, "\\sa120")));
+    for (const int W : {410, 380}) {
+        Doc.SetPageWHPix(W, Height);
+        ASSERT_EQ(Measured(Doc), LaidOut(Doc)) << "another text, " << W;
+    }
+    Doc.Clear();
+    Doc.SetPageWHPix(370, Height);
+    ASSERT_EQ(Measured(Doc), LaidOut(Doc)) << "empty";
+
     TRichTextDocument Plain(Width, Height);
     BuildParagraphs(Plain);
     for (const int W : {Width, 500}) {
