@@ -424,10 +424,14 @@ void RestaurarPastasPlugins() {
 }
 
 QString LocalizarDll(const QString& Dll) {
+    return LocalizarDllEm(Dll, PastasPlugins());
+}
+
+QString LocalizarDllEm(const QString& Dll, const QStringList& Pastas) {
     if (!EhNomeSimples(Dll))
         return QString();
     const QStringList Nomes = NomesCandidatos(Dll);
-    for (const QString& Pasta : PastasPlugins()) {
+    for (const QString& Pasta : Pastas) {
         if (Pasta.isEmpty() || !QDir::isAbsolutePath(Pasta))
             continue;
         const QString Real = QDir(Pasta).canonicalPath();

@@ -62,5 +62,7 @@ void RestaurarPastasPlugins();
 
 // The absolute path of the plug-in file that Dll names in the plug-in folders, or empty.
 QString LocalizarDll(const QString& Dll);
+// The same search in the given folders, in order (other loaders with folders of their own).
+QString LocalizarDllEm(const QString& Dll, const QStringList& Pastas);
 
 }  // namespace nUtilDll

@@ -347,6 +347,17 @@ QString TnpqModel::PegarDirCompleto(const QString& _ADllName) const {
     return {};
 }
 
+QStringList TnpqModel::ReportLibraryFolders() const {
+    if (FDirBaseDLL->Count() == 0) {
+        return TnpqSchema::ReportLibraryFolders();
+    }
+    QStringList Folders;
+    for (Integer I = 0; I < FDirBaseDLL->Count(); ++I) {
+        Folders.append(FDirBaseDLL->Strings(I));
+    }
+    return Folders;
+}
+
 // ---- Operations for the host --------------------------------------------------------------------
 
 bool TnpqModel::ExportQuery(TDataSet* cQuery, QString& sTableName, TnpqExportType eTableType, bool /*bShowResult*/) {

@@ -124,6 +124,8 @@ public:
     // The report library's file: the first folder of DirBaseDLL holding it, else the name in the
     // first folder (or the first folder for no name), else empty.
     QString PegarDirCompleto(const QString& _ADllName) const;
+    // The folders of DirBaseDLL in order; the plug-in folders while it is empty.
+    QStringList ReportLibraryFolders() const override;
 
     // ---- Operations for the host ----
     // Checks an export request and completes a bare file name with the program folder; refusals

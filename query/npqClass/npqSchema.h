@@ -23,7 +23,7 @@
 #include "query/npqClass/npqNames.h"
 #include "query/npqClass/npqRepVar.h"
 #include "query/npqClass/npqTables.h"
-#include "query/npqReportCode.h"
+#include "sdk/npqReportCode.h"
 
 class QLibrary;
 class TStrings;
@@ -35,6 +35,9 @@ public:
     virtual ~TnpqReportCodeSource() = default;
     virtual std::int32_t ReportCodeHandle() const = 0;
     virtual const TnrwApi* ReportCodeApi() const = 0;
+    // The message report code gave before it answered an error status (then cleared); empty
+    // when it gave none.
+    virtual QString TakeReportCodeError() const { return {}; }
 };
 
 class TnpqSchema : public TComponent {
@@ -135,10 +138,13 @@ public:
     Integer VariableIndex(const QString& _ATabFldName);
     QString VariableText(Integer _AIndex, bool _ALast, const QStringList& _AParams);
     void VariableLoadAll(TStrings* _AList);
-    // Loads the report library _ADll from the plug-in folders, calls its "Imprimir" with the
-    // report's handle and service table, and unloads it again, also when the call raises.
-    // Exception "Dll not found: <name>" for a library outside those folders or not there.
+    // Loads the report library _ADll from ReportLibraryFolders, calls its "Imprimir" with the
+    // report's handle and service table, and unloads it again, also when the call fails.
+    // Exception "Dll not found: <name>" for a library outside those folders or not there; an
+    // error status raises the message the report code gave.
     virtual void DLLExecute(const TnpqReportCodeSource* _ARep, const QString& _ADll);
+    // Where report libraries are looked for: the plug-in folders (the data model: its own).
+    virtual QStringList ReportLibraryFolders() const;
     QString FormatFloat(const QString& Format, double Value) const;
     virtual QString GetExternalVar(const QString& _AName);
     virtual void LoadScapes(TObject* _AScapesList);
@@ -227,9 +233,9 @@ QString CapitalizeName(const QString& Name);
 // An alias for a table name not yet used by a live table of Schema: the name without ".DBF",
 // ".DB", ".TXT", ".DAT", ".ADT" and owner prefix, capitalised, then "_1", "_2"... as needed.
 QString UniqueTableAlias(TnpqSchema& Schema, const QString& TableName);
-// The file of a report library or report-variables library in the plug-in folders (the plug-in
-// loader's rules), or empty. A bare name is looked up there; with AllowPath a path is accepted
-// only when it is exactly the file the loader finds for its name in one of those folders.
-// Names holding ".." are refused.
-QString LocateReportLibrary(const QString& Name, bool AllowPath);
+// The file of a report library or report-variables library in Folders (the plug-in loader's
+// rules: "x" or "x.dll" is "libx.so", then "x.so"), or empty. A bare name is looked up there;
+// with AllowPath a path is accepted only when it is exactly the file the loader finds for its
+// name in one of those folders. Names holding ".." are refused.
+QString LocateReportLibrary(const QString& Name, bool AllowPath, const QStringList& Folders);
 }  // namespace npqClass

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/nUtilDll.h"
+#include "platform/os/SharedLibrary.h"
 #include "platform/os/UserInteraction.h"
 #include "platform/rtl/Format.h"
 #include "query/npqClass/npqSchema.h"
@@ -15,22 +16,6 @@ namespace {
 void Say(const char* Signature) {
     rtl::ShowMessage(QString::fromUtf8(Signature));
 }
-
-// The libraries of a schema are loaded through QLibrary by absolute path only.
-class TLoadedLibrary {
-public:
-    explicit TLoadedLibrary(const QString& Path) : FLibrary(Path) {}
-    ~TLoadedLibrary() {
-        if (FLibrary.isLoaded()) {
-            FLibrary.unload();
-        }
-    }
-    bool Load() { return FLibrary.load(); }
-    QFunctionPointer Resolve(const char* Symbol) { return FLibrary.resolve(Symbol); }
-
-private:
-    QLibrary FLibrary;
-};
 
 }  // namespace
 
@@ -115,20 +100,20 @@ void TnpqSchema::Assign(TPersistent* Source) {
 
 namespace npqClass {
 
-QString LocateReportLibrary(const QString& Name, bool AllowPath) {
+QString LocateReportLibrary(const QString& Name, bool AllowPath, const QStringList& Folders) {
     if (Name.trimmed().isEmpty() || Name.contains(QLatin1String(".."))) {
         return {};
     }
     const bool HasFolder = Name.contains(u'/') || Name.contains(u'\\');
     if (!HasFolder) {
-        return nUtilDll::LocalizarDll(Name);
+        return nUtilDll::LocalizarDllEm(Name, Folders);
     }
     const QFileInfo Given(Name);
     if (!AllowPath || Name.contains(u'\\') || !Given.isAbsolute()) {
         return {};
     }
     // The loader's own choice for the bare name must be this very file.
-    const QString Found = nUtilDll::LocalizarDll(Given.fileName());
+    const QString Found = nUtilDll::LocalizarDllEm(Given.fileName(), Folders);
     if (Found.isEmpty()) {
         return {};
     }
@@ -155,7 +140,7 @@ TnpqRepVar* TnpqSchema::RepVar() {
     if (FRepVarDllName.isEmpty()) {
         return nullptr;
     }
-    const QString Path = npqClass::LocateReportLibrary(FRepVarDllName, false);
+    const QString Path = npqClass::LocateReportLibrary(FRepVarDllName, false, nUtilDll::PastasPlugins());
     if (Path.isEmpty()) {
         return nullptr;
     }
@@ -191,8 +176,12 @@ void TnpqSchema::VariableLoadAll(TStrings* _AList) {
     }
 }
 
+QStringList TnpqSchema::ReportLibraryFolders() const {
+    return nUtilDll::PastasPlugins();
+}
+
 void TnpqSchema::DLLExecute(const TnpqReportCodeSource* _ARep, const QString& _ADll) {
-    const QString Path = npqClass::LocateReportLibrary(_ADll, true);
+    const QString Path = npqClass::LocateReportLibrary(_ADll, true, ReportLibraryFolders());
     if (Path.isEmpty()) {
         throw Exception(QStringLiteral("Dll not found: ") + _ADll);
     }
@@ -200,8 +189,8 @@ void TnpqSchema::DLLExecute(const TnpqReportCodeSource* _ARep, const QString& _A
     // copy of its message outlives the unloading.
     std::optional<QString> Failure;
     {
-        TLoadedLibrary Library(Path);
-        if (!Library.Load()) {
+        rtl::TSharedLibrary Library;
+        if (!Library.Load(Path)) {
             throw Exception(QStringLiteral("Dll not found: ") + _ADll);
         }
         auto Imprimir = reinterpret_cast<TnrwImprimirProc>(Library.Resolve("Imprimir"));
@@ -210,8 +199,17 @@ void TnpqSchema::DLLExecute(const TnpqReportCodeSource* _ARep, const QString& _A
         }
         const auto Copy = [](const QString& Text) { return QString(Text.constData(), Text.size()); };
         try {
-            Imprimir(_ARep != nullptr ? _ARep->ReportCodeHandle() : 0,
-                     _ARep != nullptr ? _ARep->ReportCodeApi() : nullptr);
+            std::int32_t Status = nrwOk;
+            {
+                rtl::TForeignCall Guard;
+                Status = Imprimir(_ARep != nullptr ? _ARep->ReportCodeHandle() : 0,
+                                  _ARep != nullptr ? _ARep->ReportCodeApi() : nullptr);
+            }
+            if (Status != nrwOk) {
+                const QString Given = _ARep != nullptr ? _ARep->TakeReportCodeError() : QString();
+                Failure = !Given.isEmpty() ? Given
+                                           : QStringLiteral("A biblioteca %1 falhou (código %2)").arg(_ADll).arg(Status);
+            }
         } catch (const Exception& E) {
             Failure = Copy(E.Message());
         } catch (const std::exception& E) {

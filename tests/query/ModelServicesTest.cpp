@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <string>
+#include <utility>
 
 #include "core/nUtilDll.h"
 #include "core/nUtilHelp.h"
@@ -98,17 +100,35 @@ TEST_F(ModelServicesTest, TheReportVariablesLibraryGoesWithItsSchema) {
     EXPECT_FALSE(Mapped(File));
 }
 
-// The report of the test library: its handle and a table whose context receives the handle.
+// The report of the test library: its handle, and a table whose SetParamValue and ReportarErro
+// keep what the library gives.
 class TTestReport : public TnpqReportCodeSource {
 public:
-    explicit TTestReport(std::int32_t Handle) : FHandle(Handle) { FApi.Context = &Seen; }
-    std::int32_t ReportCodeHandle() const override { return FHandle; }
+    explicit TTestReport(std::int32_t Handle) : FHandle(Handle) {
+        FApi.Size = sizeof(TnrwApi);
+        FApi.Versao = NRW_API_VERSAO;
+        FApi.SetParamValue = [](std::int32_t, const char*, std::int32_t, const char* Value, std::int32_t Length) {
+            Current->Seen = std::stoi(std::string(Value, static_cast<std::size_t>(Length)));
+            return std::int32_t(nrwOk);
+        };
+        FApi.ReportarErro = [](std::int32_t, const char* Message, std::int32_t Length) {
+            Current->Error = QString::fromUtf8(Message, Length);
+            return std::int32_t(nrwOk);
+        };
+    }
+    std::int32_t ReportCodeHandle() const override {
+        Current = const_cast<TTestReport*>(this);
+        return FHandle;
+    }
     const TnrwApi* ReportCodeApi() const override { return &FApi; }
+    QString TakeReportCodeError() const override { return std::exchange(Error, QString()); }
     mutable std::int32_t Seen = 0;
+    mutable QString Error;
 
 private:
+    static inline TTestReport* Current = nullptr;
     std::int32_t FHandle;
-    TnrwApi FApi{sizeof(TnrwApi), nullptr};
+    TnrwApi FApi{};
 };
 
 TEST_F(ModelServicesTest, DLLExecuteRunsImprimirAndAlwaysUnloadsTheLibrary) {
@@ -124,6 +144,11 @@ TEST_F(ModelServicesTest, DLLExecuteRunsImprimirAndAlwaysUnloadsTheLibrary) {
     TTestReport ByPath(7);
     Model.DLLExecute(&ByPath, File);
     EXPECT_EQ(ByPath.Seen, 7);
+
+    // An error status raises what the library reported.
+    TTestReport Refused(0);
+    EXPECT_EQ(RaisedText([&] { Model.DLLExecute(&Refused, QStringLiteral("npq_relatorio")); }), "Relatório recusado");
+    EXPECT_FALSE(Mapped(File));
 
     TTestReport Failing(-3);
     EXPECT_EQ(RaisedText([&] { Model.DLLExecute(&Failing, QStringLiteral("npq_relatorio")); }), "Relatório falhou");
