@@ -31,6 +31,8 @@
 #include "platform/rtl/Types.h"
 #include "platform/widgets/Graphics.h"
 #include "query/npqClass/npqPowerQuery.h"
+#include "query/npqClass/npqSchema.h"
+#include "report/nrwReportEvents.h"
 #include "viewer/npqTypes.h"
 #include "viewer/npqUtil.h"
 #include "viewer/nrwRecords.h"
@@ -49,6 +51,8 @@ class TnrwPreview;
 class TnpqParamItem;
 class TnFraListaMensagem;
 class TnrwReport;
+class TnrwReportCode;
+class TnrwReportEvents;
 
 // Kinds of items; 3 to 6 are the kinds of TnpqShape.
 TARNEX_ENUM(TnpqObjectType, npqObjectLabel, npqObjectMemo, npqObjectRichText, npqObjectRectangle, npqObjectCircle,
@@ -664,6 +668,44 @@ public:
     // A filter condition row of value iValue of the first selection at position iRow: seven
     // "|"-ended fields (unused, operator, five operands); a blank text adds nothing.
     void LoadFilterRow(Integer iValue, Integer iRow, const QString& sText);
+    // ---- Report code (nrwClassDll.cpp, nrwReportEvents.h; docs/report-model.md)
+    // Report libraries get Handle(); "Self" of DelphiObjProperty gives it in decimal.
+    // What DLLExecute hands a report library: the handle and the service table.
+    const TnpqReportCodeSource& ReportCode() const;
+    // The event object the parameter set holds, or nullptr.
+    TnrwReportEvents* ReportEvents() const;
+    std::unique_ptr<TnpqEventosRelatorio> CriarEventos(const TnrwEventosClasse* Classe,
+                                                       rtl::TSharedLibrary& Biblioteca) override;
+    // True for 51; otherwise no page end pending and PagePoint.Y + the section's Height below
+    // FooterStart. A slot outside 0..51 or without a section is False.
+    bool DelphiCanPrintSection(Integer iSection) const;
+    // Pairs (slot, repetitions), an odd last element ignored: PagePoint.Y + the sum of Height x
+    // repetitions not above FooterStart.
+    bool DelphiCanPrintSection(const std::vector<Integer>& iSectionsSectionVezes) const;
+    // A memo's or rich text's lines joined by CR LF, a label's caption; "" for no item of that
+    // name; EnpqError for another kind of item.
+    QString GetDelphiObjCaption(const QString& _AName);
+    // The text as the item's lines or caption, compiled again; nothing for no item of that name.
+    void SetDelphiObjCaption(const QString& _AName, const QString& Value);
+    // A published property of the item (or "Report") as text, through object properties by
+    // "."; set from _ANewValue when given. The value before setting is returned; kinds without
+    // a text form give "" and are not set. "Report"/"Self" is the handle.
+    QString DelphiObjProperty(const QString& _AObjName, const QString& _APropName, const QString* _ANewValue);
+    // A null variant reads only.
+    QString DelphiObjProperty(const QString& _AObjName, const QString& _APropName, const QVariant& _ANewValue);
+    QString ObjProperty(const QString& _AObjName, const QString& _APropName, const QVariant* _ANewValue);
+    // nullptr for no item of that name; EnpqError for another kind.
+    TnpqRichText* RichByName(const QString& sName) const;
+    bool DelphiIni() const { return FDelphiIni; }
+    void SetDelphiIni(bool Value) { FDelphiIni = Value; }
+    bool CSLIsPageEnd() const { return FCSLIsPageEnd; }
+    // State of a run driven by report code.
+    bool FDelphiIni = false;
+    bool FDelphiCanNextSection = true;
+    bool FDelphiCanFinishPage = false;
+    bool FDelphibIsDetail = false;
+    bool FCSLIsPageEnd = false;
+    Integer FDelphiFinishPage = 0;
 
     // ---- Parameters, preview binding, message list and the run (nrwClassParams.cpp,
     //      nrwClassPreview.cpp, nrwClassRun.cpp; docs/report-model.md)
@@ -869,6 +911,9 @@ private:
     void SaveChaveQuebraPaginaFile();
     // A detail, group footer or continuation printed on this page.
     bool fPageHasData = false;
+    // Registers the handle while the report lives; declared last, so it goes first and frees
+    // the event object while the report is whole.
+    std::unique_ptr<TnrwReportCode> FReportCode = std::make_unique<TnrwReportCode>(this);
 };
 
 namespace nrwClass {

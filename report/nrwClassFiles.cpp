@@ -299,6 +299,9 @@ bool TnrwReport::OpenFileItems(const QString& sFileName, bool _ASohLayout) {
             P->SetMarginRight(0);
         }
     }
+    if (TnrwReportEvents* Events = ReportEvents()) {
+        Events->PrepareZebra();
+    }
 
     if (_ASohLayout) {
         CompileSections();

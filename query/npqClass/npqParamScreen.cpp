@@ -266,11 +266,31 @@ bool TnpqPowerParam::DisplayParamsMake(TWinControl* _AParent) {
         Ini.reset(Given != nullptr ? Given : nUtilArquivo::AbrirIniPrograma().release());
         Section = PegarNomeSection(QString());
     }
+    if (auto* Report = dynamic_cast<TnpqPowerQuery*>(FParent); Report != nullptr && Report->IsReport) {
+        if (TnpqModel* Model = Report->DataModel()) {
+            Model->RepVar();
+        }
+        if (CriarObjetoEvento()) {
+            InstalarEventosRelatorio();
+        }
+    }
+    try {
+        return MontarTela(Parent, Ini.get(), Section);
+    } catch (...) {
+        LiberarObjetoEvento();
+        throw;
+    }
+}
+
+bool TnpqPowerParam::MontarTela(TWinControl* Parent, TMemIniFile* Ini, const QString& Section) {
     Integer LabelWidth = INT_MIN;
     Integer Top = 0;
     QString LastSeparator;
     bool Built = false;
     Ordenar();
+    if (FObjectEvento) {
+        FObjectEvento->AntesMontarTela(Parent);
+    }
     std::vector<QString> GroupOrder;
     QHash<QString, std::vector<TnpqParamItem*>> Groups;
     const std::vector<TnpqParamItem*> Items = FParams;
@@ -291,7 +311,7 @@ bool TnpqPowerParam::DisplayParamsMake(TWinControl* _AParent) {
             Item->SetControl(nullptr);
             continue;
         }
-        BuildFrame(Item, Parent, Ini.get(), Section, LabelWidth, Top, LastSeparator);
+        BuildFrame(Item, Parent, Ini, Section, LabelWidth, Top, LastSeparator);
         Built = true;
         if (!Item->CaptionAccordion().isEmpty()) {
             if (!Groups.contains(Item->CaptionAccordion())) {
@@ -329,6 +349,9 @@ bool TnpqPowerParam::DisplayParamsMake(TWinControl* _AParent) {
             Box->AddControle(Item->Control(), false);
         }
         Box->SetCaption(Groups[Caption].front()->CaptionAccordion());
+    }
+    if (FObjectEvento) {
+        FObjectEvento->DepoisMontarTela(Parent);
     }
     std::vector<TnFraControle*> Frames;
     for (TnpqParamItem* Item : FParams) {
@@ -486,6 +509,15 @@ bool TnpqPowerParam::DisplayParams() {
     }
     npqEditor::TParamsWindow Window = npqEditor::Hooks().ParamsWindow(*this);
     std::unique_ptr<TCustomForm> Form(Window.Form);
+    // The window goes first: the event object and its library follow it.
+    struct TFechar {
+        TnpqPowerParam* Set;
+        std::unique_ptr<TCustomForm>& Form;
+        ~TFechar() {
+            Form.reset();
+            Set->LiberarObjetoEvento();
+        }
+    } Fechar{this, Form};
     if (!DisplayParamsMake(Window.Panel)) {
         return true;
     }

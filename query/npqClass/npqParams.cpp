@@ -327,6 +327,7 @@ TARNEX_IMPLEMENT_CLASS(TnpqPowerParam) {
 TnpqPowerParam::TnpqPowerParam(TComponent* AOwner) : TComponent(AOwner), FParent(AOwner) {}
 
 TnpqPowerParam::~TnpqPowerParam() {
+    LiberarObjetoEvento();
     Clear();
 }
 

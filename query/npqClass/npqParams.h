@@ -25,6 +25,8 @@
 #include "platform/classes/Events.h"
 #include "platform/db/Fields.h"
 #include "platform/os/Keys.h"
+#include "platform/os/SharedLibrary.h"
+#include "query/npqClass/npqEventosRelatorio.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
@@ -419,6 +421,18 @@ public:
                    const QString& _ACustomDestinoExpression = QString(),
                    const QString& _ACustomOrigemExpression = QString());
 
+    // ---- The report's event object ----
+    // The owning report's library (DllName, in the data model's report-library folders) loaded
+    // and its event object made from "ClassDll"; False, with nothing kept, when there is no
+    // report, library, export, table of this version or object (the library's instance not
+    // made). An object made before is freed first.
+    bool CriarObjetoEvento();
+    // The event object, or nil.
+    TnpqEventosRelatorio* ObjetoEvento() const { return FObjectEvento.get(); }
+    // Frees the event object, unloads its library and gives the host back the parameter
+    // handlers the screen replaced.
+    void LiberarObjetoEvento();
+
     // ---- Parameter screen ----
     // The modal window: True without any visible live parameter; else True once OK saved every
     // value with validation (an error is shown and the window comes back), False on cancel.
@@ -602,6 +616,16 @@ private:
 
     TWinControl* FControl = nullptr;
     bool FNaoPodeExecutarEventos = false;
+    // The screen gave the event object's handlers; the host's are kept to be given back.
+    void InstalarEventosRelatorio();
+    // Steps of DisplayParamsMake once the ini and the event object are there.
+    bool MontarTela(TWinControl* Parent, TMemIniFile* Ini, const QString& Section);
+    std::unique_ptr<rtl::TSharedLibrary> FHDll;
+    std::unique_ptr<TnpqEventosRelatorio> FObjectEvento;
+    bool FHandlersDoObjeto = false;
+    TNotifyParamEvent FHostParamEnter;
+    TNotifyParamEvent FHostParamExit;
+    TNotifyParamEvent FHostParamChange;
 
     QString FCaption;
     bool FSeparadoresUsar = false;

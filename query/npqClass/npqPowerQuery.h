@@ -34,6 +34,11 @@
 class TDataSet;
 class TField;
 class TnpqPowerFilter;
+class TnpqEventosRelatorio;
+struct TnrwEventosClasse;
+namespace rtl {
+class TSharedLibrary;
+}
 
 // Definition texts above this size, or with more selections, are refused.
 inline constexpr Int64 npqDefinitionMaxBytes = 8 * 1024 * 1024;
@@ -150,6 +155,10 @@ public:
     bool ShowError = true;
     bool UserSQL = false;
     bool IsReport = false;
+    // The event object of a report library's table (ClassDll); nullptr here: only reports have
+    // one. Raises what making the library's instance raises.
+    virtual std::unique_ptr<TnpqEventosRelatorio> CriarEventos(const TnrwEventosClasse* Classe,
+                                                               rtl::TSharedLibrary& Biblioteca);
     QString ReportName;
     // The text lines of the last save.
     TStringList FileItems;

@@ -201,7 +201,7 @@ void TnpqSchema::DLLExecute(const TnpqReportCodeSource* _ARep, const QString& _A
         try {
             std::int32_t Status = nrwOk;
             {
-                rtl::TForeignCall Guard;
+                rtl::TForeignCall Guard(Library);
                 Status = Imprimir(_ARep != nullptr ? _ARep->ReportCodeHandle() : 0,
                                   _ARep != nullptr ? _ARep->ReportCodeApi() : nullptr);
             }

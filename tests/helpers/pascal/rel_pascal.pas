@@ -1,0 +1,53 @@
+{ A report library in Free Pascal over the binding unit. The parameter "acao" chooses what
+  Imprimir does; results come back through parameters:
+    falhar        raises "falhou"
+    propriedades  item properties and captions ("tamanho", "self", "erro", "legenda", "rich")
+    float         changes the floating-point control state (rounding, exception mask) and
+                  gives back the rounding it had when called ("float") }
+library rel_pascal;
+
+{$mode delphi}{$H+}
+
+uses SysUtils, Math, nrwCodigoRelatorio;
+
+procedure Corpo(Report: TnrwRelatorio);
+var
+  Acao: string;
+begin
+  Acao := Report.ParamValues['acao'];
+  if Acao = 'falhar' then
+    raise Exception.Create('falhou');
+  if Acao = 'propriedades' then begin
+    Report.ParamValues['tamanho'] := Report.DelphiObjProperty('lblTotal', 'Font.Size', '12');
+    Report.ParamValues['self'] := Report.DelphiObjProperty('Report', 'Self');
+    try
+      Report.DelphiObjProperty('lblTotal', 'Inexistente');
+    except
+      on E: EnrwCodigo do Report.ParamValues['erro'] := E.Message;
+    end;
+    Report.ParamValues['legenda'] := Report.DelphiObjCaption['memo1'];
+    Report.DelphiObjCaption['memo1'] := 'linha A'#13#10'linha B';
+    try
+      Report.RichByName('lblTotal');
+    except
+      on E: EnrwCodigo do Report.ParamValues['rich'] := E.Message;
+    end;
+  end;
+  if Acao = 'float' then begin
+    if GetRoundMode = rmTruncate then
+      Report.ParamValues['float'] := 'truncate'
+    else
+      Report.ParamValues['float'] := 'nearest';
+    SetRoundMode(rmTruncate);
+    SetExceptionMask([exDenormalized, exUnderflow, exPrecision]);
+  end;
+end;
+
+function Imprimir(Handle: Int32; Api: PnrwApi): Int32; cdecl;
+begin
+  Result := ExecutarRelatorio(Handle, Api, Corpo);
+end;
+
+exports Imprimir;
+
+end.
