@@ -699,6 +699,18 @@ public:
     bool DelphiIni() const { return FDelphiIni; }
     void SetDelphiIni(bool Value) { FDelphiIni = Value; }
     bool CSLIsPageEnd() const { return FCSLIsPageEnd; }
+    // True forces the end of the open page (once); False does nothing.
+    void SetCSLIsPageEnd(bool Value);
+    // Prints the slot with the page handling of a run driven by report code: footers of the
+    // previous record before a detail, a new page (headers, pending memos) when it does not fit,
+    // group headers before a detail. A section that no empty page holds shows "Erro: As seções
+    // são muito altas para ajustar em uma página." and aborts the run (EAbort; every later call
+    // raises it again).
+    void DelphiPrintSection(Integer iSection);
+    // DelphiPrintSection, then not CSLIsPageEnd.
+    bool RepPrintSection(Integer _ASectionNo);
+    // The preview's progress; True when the user asked to stop.
+    bool CSLShowProgress(Integer iCount, Integer iTotal);
     // State of a run driven by report code.
     bool FDelphiIni = false;
     bool FDelphiCanNextSection = true;
@@ -706,6 +718,12 @@ public:
     bool FDelphibIsDetail = false;
     bool FCSLIsPageEnd = false;
     Integer FDelphiFinishPage = 0;
+    // A section no page holds ended the run.
+    bool FDelphiAbortado = false;
+    // The report-code body of a pass: the event object's print or the library's Imprimir,
+    // then the open page's footers; an empty page when nothing printed. Failures of report
+    // code are EnpqError with their message (the open page and the store finished first).
+    void RunReportCode();
 
     // ---- Parameters, preview binding, message list and the run (nrwClassParams.cpp,
     //      nrwClassPreview.cpp, nrwClassRun.cpp; docs/report-model.md)

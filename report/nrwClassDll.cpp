@@ -92,6 +92,8 @@ std::int32_t Call(std::int32_t Handle, F&& Body) noexcept {
         return Body(*Report);
     } catch (const TArgumentError&) {
         return Fail(nrwErroArgumento, QStringLiteral("Erro: Argumento nulo ou tamanho inválido"));
+    } catch (const EAbort&) {
+        return Fail(nrwAbortado, QString());
     } catch (const Exception& E) {
         return Fail(nrwErro, E.Message());
     } catch (const std::exception& E) {
@@ -114,6 +116,36 @@ std::int32_t ApiUltimoErro(char* Buffer, std::int32_t BufferSize, std::int32_t* 
 std::int32_t ApiReportarErro(std::int32_t Handle, const char* Message, std::int32_t Length) {
     return Call(Handle, [&](TnrwReport& R) {
         static_cast<const TnrwReportCode&>(R.ReportCode()).SetReportCodeError(Arg(Message, Length));
+        return nrwOk;
+    });
+}
+
+std::int32_t ApiDelphiPrintSection(std::int32_t Handle, std::int32_t Section) {
+    return Call(Handle, [&](TnrwReport& R) {
+        R.DelphiPrintSection(Section);
+        return nrwOk;
+    });
+}
+
+std::int32_t ApiRepPrintSection(std::int32_t Handle, std::int32_t Section, std::int32_t* Result) {
+    return Call(Handle, [&](TnrwReport& R) {
+        Out(Result);
+        *Result = R.RepPrintSection(Section) ? 1 : 0;
+        return nrwOk;
+    });
+}
+
+std::int32_t ApiCSLShowProgress(std::int32_t Handle, std::int32_t Count, std::int32_t Total, std::int32_t* Cancelled) {
+    return Call(Handle, [&](TnrwReport& R) {
+        Out(Cancelled);
+        *Cancelled = R.CSLShowProgress(Count, Total) ? 1 : 0;
+        return nrwOk;
+    });
+}
+
+std::int32_t ApiSetCSLIsPageEnd(std::int32_t Handle, std::int32_t Value) {
+    return Call(Handle, [&](TnrwReport& R) {
+        R.SetCSLIsPageEnd(Value != 0);
         return nrwOk;
     });
 }
@@ -304,13 +336,16 @@ std::int32_t ApiSetParamValue(std::int32_t Handle, const char* Alias, std::int32
     });
 }
 
-// Entries the engine does not serve yet stay null: the binding reports them as unavailable.
 const TnrwApi Api = [] {
     TnrwApi A{};
     A.Size = sizeof(TnrwApi);
     A.Versao = NRW_API_VERSAO;
     A.UltimoErro = ApiUltimoErro;
     A.ReportarErro = ApiReportarErro;
+    A.DelphiPrintSection = ApiDelphiPrintSection;
+    A.RepPrintSection = ApiRepPrintSection;
+    A.CSLShowProgress = ApiCSLShowProgress;
+    A.SetCSLIsPageEnd = ApiSetCSLIsPageEnd;
     A.DelphiCanPrintSection = ApiDelphiCanPrintSection;
     A.DelphiCanPrintSections = ApiDelphiCanPrintSections;
     A.GetCSLIsPageEnd = ApiGetCSLIsPageEnd;
@@ -372,6 +407,152 @@ TnrwReportEvents* TnrwReport::ReportEvents() const {
 std::unique_ptr<TnpqEventosRelatorio> TnrwReport::CriarEventos(const TnrwEventosClasse* Classe,
                                                                rtl::TSharedLibrary& Biblioteca) {
     return std::make_unique<TnrwReportEvents>(this, Classe, Biblioteca);
+}
+
+// ---- Printing driven by report code ----------------------------------------------------------
+
+namespace {
+constexpr Integer CodePageHeaderSlot = 1;
+constexpr Integer CodeDetailSlot = 8;
+}  // namespace
+
+void TnrwReport::RunReportCode() {
+    FDelphiIni = true;
+    FDelphiFinishPage = 0;
+    FDelphiCanNextSection = true;
+    FDelphiCanFinishPage = false;
+    FDelphibIsDetail = false;
+    FCSLIsPageEnd = false;
+    FDelphiAbortado = false;
+    try {
+        if (TnrwReportEvents* Events = ReportEvents()) {
+            Events->Imprimir();
+        } else if (TnpqModel* Model = DataModel()) {
+            Model->DLLExecute(&ReportCode(), DllName());
+        } else {
+            throw EnpqError(QStringLiteral("Erro: O relatório %1 não tem modelo de dados para a biblioteca %2")
+                                .arg(ReportName, DllName()));
+        }
+        if (FDelphiAbortado) {
+            throw EAbort(QString());
+        }
+    } catch (const std::exception& E) {
+        // A store without pages cannot be read: nothing printed leaves an empty page.
+        if (FDelphiIni) {
+            BeginPage(false);
+            FDelphiIni = false;
+        }
+        FinishPage();
+        FinishReport();
+        FDelphiCanFinishPage = false;
+        if (FDelphiAbortado || dynamic_cast<const EAbort*>(&E) != nullptr) {
+            throw EAbort(QString());
+        }
+        if (dynamic_cast<const EnpqError*>(&E) != nullptr) {
+            throw;
+        }
+        const auto* Given = dynamic_cast<const Exception*>(&E);
+        throw EnpqError(Given != nullptr ? Given->Message() : QString::fromLocal8Bit(E.what()));
+    }
+    if (FDelphiIni) {
+        if (!IgnorarFinal && !IgnorarInicio) {
+            BeginPage(false);
+            FinishPage();
+        }
+        FDelphiIni = false;
+        FDelphiCanFinishPage = false;
+    }
+    FDelphiEof = true;
+    if (FDelphiCanFinishPage) {
+        for (Integer I = 44; I <= 49 && !IsPageEnd; ++I) {
+            PrintSection(I);
+        }
+        FinishPageWithFooters();
+    }
+}
+
+void TnrwReport::DelphiPrintSection(Integer iSection) {
+    if (FDelphiAbortado) {
+        throw EAbort(QString());
+    }
+    do {
+        bool MemoContinued = false;
+        bool Opened = false;
+        if (FDelphiCanNextSection) {
+            if (iSection == CodeDetailSlot && !IsPageEnd && !FDelphiIni) {
+                FDelphibIsDetail = true;
+                for (Integer I = 44; I <= 49 && !IsPageEnd; ++I) {
+                    PrintSection(I);
+                }
+            }
+            if (IsPageEnd && FDelphiCanFinishPage) {
+                ++FDelphiFinishPage;
+                FinishPageWithFooters();
+            } else {
+                FDelphiCanFinishPage = true;
+            }
+            FCSLIsPageEnd = IsPageEnd;
+            if (FCSLIsPageEnd) {
+                FDelphiCanNextSection = false;
+                continue;
+            }
+        } else {
+            FDelphiCanNextSection = true;
+        }
+        if (IsPageEnd || FDelphiIni) {
+            FDelphiIni = false;
+            BeginPage(true);
+            PrintSection(0);
+            PrintSection(CodePageHeaderSlot);
+            MemoContinued = PrintPendingMemos();
+            FDelphibIsDetail = false;
+            IsPageEnd = false;
+            Opened = true;
+            if (FTemMaisMemo) {
+                FDelphiCanNextSection = true;
+                IsPageEnd = true;
+            }
+        }
+        if (!MemoContinued) {
+            if (iSection == CodeDetailSlot) {
+                for (Integer I = 2; I <= 7 && !IsPageEnd; ++I) {
+                    PrintSection(I);
+                }
+            }
+            if (!IsPageEnd) {
+                PrintSection(iSection);
+            }
+            // Not even a new page holds it: printing it again would only add pages.
+            if (IsPageEnd && ((iSection == CodeDetailSlot && !FDelphibIsDetail) || Opened)) {
+                npqUtil::ShowMessageDlg(QStringLiteral("Erro: As seções são muito altas para ajustar em uma página."),
+                                        mtError, TMsgDlgButtons{mbOK});
+                FDelphiAbortado = true;
+                throw EAbort(QString());
+            }
+        }
+        FCSLIsPageEnd = IsPageEnd;
+    } while (FCSLIsPageEnd);
+}
+
+bool TnrwReport::RepPrintSection(Integer _ASectionNo) {
+    DelphiPrintSection(_ASectionNo);
+    return !FCSLIsPageEnd;
+}
+
+void TnrwReport::SetCSLIsPageEnd(bool Value) {
+    if (!Value || FCSLIsPageEnd) {
+        return;
+    }
+    FCSLIsPageEnd = true;
+    IsPageEnd = true;
+    if (FDelphiCanFinishPage) {
+        FinishPageWithFooters();
+        FDelphiCanFinishPage = false;
+    }
+}
+
+bool TnrwReport::CSLShowProgress(Integer iCount, Integer iTotal) {
+    return ShowProgress(iCount, iTotal);
 }
 
 bool TnrwReport::DelphiCanPrintSection(Integer iSection) const {

@@ -390,6 +390,9 @@ void TnrwReport::PrintSectionItems(Integer iSection, TnpqSection* S, bool StepBa
                 }
             }
         } Restore{this, StepBack};
+        if (TnrwReportEvents* Events = ReportEvents()) {
+            Events->BeforeSection(this, iSection);
+        }
         if (OnBeforeSection) {
             OnBeforeSection(this, iSection);
             CompileStrings(true);

@@ -53,10 +53,6 @@ bool TnrwReport::Execute(const QString& sFileName) {
         ErrorBox(QStringLiteral("Erro: A propriedade de TnrwReport.Preview deve ser nomeada para executar um relatório."));
         return false;
     }
-    if (!DllName().isEmpty()) {
-        throw EnpqError(QStringLiteral("Erro: O relatório %1 usa código de biblioteca (%2), que ainda não é executado.")
-                            .arg(ReportName, DllName()));
-    }
     if (Labels()->Active) {
         throw EnpqError(QStringLiteral("Erro: O relatório %1 é de etiquetas, que ainda não são geradas.").arg(ReportName));
     }
@@ -64,6 +60,7 @@ bool TnrwReport::Execute(const QString& sFileName) {
     P->ClearLocateCache();
     P->IsPageChange = true;
     SortObjects();
+    const bool DllMode = !DllName().isEmpty();
     if (!IgnorarInicio && P->Toolbar() != nullptr) {
         P->Toolbar()->labPage->SetCaption(QStringLiteral("Pronto"));
         P->Toolbar()->SetTools(true);
@@ -77,7 +74,7 @@ bool TnrwReport::Execute(const QString& sFileName) {
             nDMConexao_U::nDMConexao->ForceCommitStartTransactionPorTempo(1);
         }
     });
-    if (UseTable() == nrwOnlyDLL) {
+    if (!DllMode && UseTable() == nrwOnlyDLL) {
         return false;
     }
     if (TnpqModel* Model = DataModel()) {
@@ -109,6 +106,10 @@ bool TnrwReport::Execute(const QString& sFileName) {
             Model.TabRefresh();
         } else {
             Model.SetTabActive(true);
+        }
+    } else if (UseTable() == nrwOnlyDLL) {
+        if (!CompileParams(true)) {
+            return false;
         }
     } else if (!TnpqPowerQuery::Execute(sFileName)) {
         return false;
@@ -160,19 +161,22 @@ bool TnrwReport::Execute(const QString& sFileName) {
         try {
             FDelphiEof = false;
             // Moves were made to count, so the end of the data is tested before each step.
-            Integer Total = TabRecordCount();
-            if (Total == -1) {
-                TabLast();
-                TabFirst();
+            Integer Total = 0;
+            if (!DllMode) {
                 Total = TabRecordCount();
-            }
-            if (Total == -1) {
-                Total = 0;
-                for (TabFirst(); !TabEof(); TabNext()) {
-                    ++Total;
+                if (Total == -1) {
+                    TabLast();
+                    TabFirst();
+                    Total = TabRecordCount();
+                }
+                if (Total == -1) {
+                    Total = 0;
+                    for (TabFirst(); !TabEof(); TabNext()) {
+                        ++Total;
+                    }
                 }
             }
-            if (Total == 0) {
+            if (!DllMode && Total == 0) {
                 Writing = true;
                 BeginReport();
                 if (!IgnorarFinal && ActualPageNo <= 1) {
@@ -203,19 +207,36 @@ bool TnrwReport::Execute(const QString& sFileName) {
             bool TooTall = false;
             while (FDelphiiCycle > 0) {
                 ResetTotalValues(true, 1, 13);
-                TabFirst();
+                if (UseTable() == nrwCursor && DllMode) {
+                    DataModel()->TabFirstAll();
+                } else if (UseTable() != nrwOnlyDLL) {
+                    TabFirst();
+                }
                 Writing = true;
                 BeginReport();
-                TooTall = RunPages(Total) || TooTall;
+                if (DllMode) {
+                    try {
+                        RunReportCode();
+                    } catch (const EAbort&) {
+                        // The open page and the store were finished: what was printed stays.
+                        Writing = false;
+                        return false;
+                    } catch (...) {
+                        Writing = false;
+                        throw;
+                    }
+                } else {
+                    TooTall = RunPages(Total) || TooTall;
+                }
                 if (FDelphiiCycle == 1) {
                     // A drawing pass cancelled early: the global record names the pages made.
                     PageCount = std::min(PageCount, ActualPageNo);
                 }
                 FinishReport();
                 Writing = false;
-                if (QueryMode) {
+                if (!DllMode && QueryMode) {
                     DataSet->First();
-                } else {
+                } else if (!DllMode) {
                     DataModel()->TabClose();
                 }
                 IsDrawNormal = true;

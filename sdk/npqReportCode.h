@@ -15,7 +15,8 @@
  * with their length in bytes (no terminator needed). A text result is copied, with a
  * terminating zero, into the caller's buffer when it fits, and *Needed always receives the
  * size it needs (terminator included); a buffer too small answers nrwErroBuffer and leaves the
- * buffer untouched. Calls must come from the thread that runs the report. */
+ * buffer untouched. Calls must come from the thread that runs the report. An entry the
+ * engine leaves null is not available. */
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -37,7 +38,8 @@ enum {
     nrwErroHandle = 2,       /* the handle names no live report */
     nrwErroThread = 3,       /* called from a thread that does not run the report */
     nrwErroArgumento = 4,    /* a null pointer or a negative length */
-    nrwErroBuffer = 5        /* the result does not fit the buffer; *Needed says its size */
+    nrwErroBuffer = 5,       /* the result does not fit the buffer; *Needed says its size */
+    nrwAbortado = 6          /* the run was stopped (the user was told): return at once */
 };
 
 /* Kinds of item for ItemPorNome, in the engine's order. */

@@ -38,6 +38,7 @@ const
   nrwOk = 0;
   nrwErro = 1;
   nrwErroBuffer = 5;
+  nrwAbortado = 6;
 
   nrwObjetoLabel = 0;
   nrwObjetoMemo = 1;
@@ -180,6 +181,7 @@ var
   Msg: string;
 begin
   if Status = nrwOk then Exit;
+  if Status = nrwAbortado then Abort;
   Needed := 0;
   FApi^.UltimoErro(nil, 0, @Needed);
   SetLength(Msg, Needed);
@@ -435,6 +437,8 @@ begin
       Corpo(Report);
       Result := nrwOk;
     except
+      on EAbort do
+        Result := nrwAbortado;
       on E: Exception do begin
         Msg := E.Message;
         Api^.ReportarErro(Handle, PtrOf(Msg), Length(Msg));

@@ -188,6 +188,7 @@ void TnpqSchema::DLLExecute(const TnpqReportCodeSource* _ARep, const QString& _A
     // What the library raises may point into the library itself (literal texts): only a deep
     // copy of its message outlives the unloading.
     std::optional<QString> Failure;
+    bool Aborted = false;
     {
         rtl::TSharedLibrary Library;
         if (!Library.Load(Path)) {
@@ -205,11 +206,16 @@ void TnpqSchema::DLLExecute(const TnpqReportCodeSource* _ARep, const QString& _A
                 Status = Imprimir(_ARep != nullptr ? _ARep->ReportCodeHandle() : 0,
                                   _ARep != nullptr ? _ARep->ReportCodeApi() : nullptr);
             }
+            if (Status == nrwAbortado) {
+                throw EAbort(QString());
+            }
             if (Status != nrwOk) {
                 const QString Given = _ARep != nullptr ? _ARep->TakeReportCodeError() : QString();
                 Failure = !Given.isEmpty() ? Given
                                            : QStringLiteral("A biblioteca %1 falhou (código %2)").arg(_ADll).arg(Status);
             }
+        } catch (const EAbort&) {
+            Aborted = true;
         } catch (const Exception& E) {
             Failure = Copy(E.Message());
         } catch (const std::exception& E) {
@@ -217,6 +223,9 @@ void TnpqSchema::DLLExecute(const TnpqReportCodeSource* _ARep, const QString& _A
         } catch (...) {
             Failure = QStringLiteral("Erro desconhecido na biblioteca ") + _ADll;
         }
+    }
+    if (Aborted) {
+        throw EAbort(QString());
     }
     if (Failure) {
         throw Exception(*Failure);

@@ -1,5 +1,8 @@
-{ A report library in Free Pascal over the binding unit. The parameter "acao" chooses what
-  Imprimir does; results come back through parameters:
+{ A report library in Free Pascal over the binding unit. The parameter "acao" (else the
+  report's TipoRelatorio) chooses what Imprimir does; results come back through parameters:
+    (nothing)     prints nothing
+    vendas        the detail once per record of the report's cursor
+    meio          the first record's detail, then raises "falhou"
     falhar        raises "falhou"
     propriedades  item properties and captions ("tamanho", "self", "erro", "legenda", "rich")
     float         changes the floating-point control state (rounding, exception mask) and
@@ -15,8 +18,22 @@ var
   Acao: string;
 begin
   Acao := Report.ParamValues['acao'];
+  if Acao = '' then
+    Acao := Report.DelphiObjProperty('Report', 'TipoRelatorio');
+  if Acao = 'vendas' then begin
+    Report.TabFirst;
+    while not Report.TabEof do begin
+      Report.DelphiPrintSection(8);
+      Report.TabNext;
+    end;
+  end;
   if Acao = 'falhar' then
     raise Exception.Create('falhou');
+  if Acao = 'meio' then begin
+    Report.TabFirst;
+    Report.DelphiPrintSection(8);
+    raise Exception.Create('falhou');
+  end;
   if Acao = 'propriedades' then begin
     Report.ParamValues['tamanho'] := Report.DelphiObjProperty('lblTotal', 'Font.Size', '12');
     Report.ParamValues['self'] := Report.DelphiObjProperty('Report', 'Self');
