@@ -4,9 +4,13 @@
 //   "zebra"        the slots ZebraSections answers ("8,9")
 //   "zebra_falhas" how many calls of ZebraSections fail before one answers
 //   "sem_objeto"   not empty: the table makes no instance
+//   "roteiro"      what the event object's print does, in order: "8" DelphiPrintSection(8),
+//                  "r8" RepPrintSection(8), "p1"/"p0" CSLIsPageEnd := True/False, "c51"
+//                  DelphiCanPrintSection(51), "n" TabNext; answers go to "resultado"
 // and records what was called in "impresso" (which print ran), "eventos" (screen and
 // parameter entries with the alias) and "secoes" (the slots BeforeSection got).
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -95,7 +99,33 @@ void* Criar(int32_t Handle, const TnrwApi* Api) {
 }
 
 int32_t ImprimirEvento(void* Instancia) {
-    return Print(Of(Instancia)->Api, Of(Instancia)->Handle, "evento");
+    const TnrwApi* Api = Of(Instancia)->Api;
+    const int32_t Handle = Of(Instancia)->Handle;
+    const std::string Roteiro = Param(Api, Handle, "roteiro");
+    for (std::size_t P = 0; P < Roteiro.size();) {
+        const std::size_t Fim = std::min(Roteiro.find(',', P), Roteiro.size());
+        const std::string Passo = Roteiro.substr(P, Fim - P);
+        P = Fim + 1;
+        int32_t Status = nrwOk;
+        int32_t Resposta = 0;
+        if (Passo[0] == 'r') {
+            Status = Api->RepPrintSection(Handle, std::atoi(Passo.c_str() + 1), &Resposta);
+            Append(Api, Handle, "resultado", std::to_string(Resposta));
+        } else if (Passo[0] == 'c') {
+            Status = Api->DelphiCanPrintSection(Handle, std::atoi(Passo.c_str() + 1), &Resposta);
+            Append(Api, Handle, "resultado", std::to_string(Resposta));
+        } else if (Passo[0] == 'n') {
+            Status = Api->TabNext(Handle);
+        } else if (Passo[0] == 'p') {
+            Status = Api->SetCSLIsPageEnd(Handle, Passo[1] == '1');
+        } else {
+            Status = Api->DelphiPrintSection(Handle, std::atoi(Passo.c_str()));
+        }
+        if (Status != nrwOk) {
+            return Status;
+        }
+    }
+    return Print(Api, Handle, "evento");
 }
 
 int32_t Evento(void* Instancia, const char* Nome, const char* Alias, int32_t AliasLength) {
