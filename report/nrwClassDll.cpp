@@ -168,16 +168,19 @@ std::int32_t ApiDelphiCanPrintSections(std::int32_t Handle, const std::int32_t* 
     });
 }
 
-std::int32_t ApiGetCSLIsPageEnd(std::int32_t Handle, std::int32_t* Value) {
+// An answer of the report as an integer (flags 0 or 1).
+template <auto Member>
+std::int32_t ApiAnswer(std::int32_t Handle, std::int32_t* Value) {
     return Call(Handle, [&](TnrwReport& R) {
-        Out(Value) = R.CSLIsPageEnd() ? 1 : 0;
+        Out(Value) = static_cast<std::int32_t>((R.*Member)());
         return nrwOk;
     });
 }
 
-std::int32_t ApiGetDelphiIni(std::int32_t Handle, std::int32_t* Value) {
-    return Call(Handle, [&](TnrwReport& R) {
-        Out(Value) = R.DelphiIni() ? 1 : 0;
+template <auto Member>
+std::int32_t ApiDo(std::int32_t Handle) {
+    return Call(Handle, [](TnrwReport& R) {
+        (R.*Member)();
         return nrwOk;
     });
 }
@@ -263,39 +266,6 @@ std::int32_t ApiWrapTextFixa(std::int32_t Handle, const char* ItemName, std::int
     });
 }
 
-std::int32_t ApiTabFirst(std::int32_t Handle) {
-    return Call(Handle, [](TnrwReport& R) { R.TabFirst(); return nrwOk; });
-}
-
-std::int32_t ApiTabNext(std::int32_t Handle) {
-    return Call(Handle, [](TnrwReport& R) { R.TabNext(); return nrwOk; });
-}
-
-std::int32_t ApiTabPrior(std::int32_t Handle) {
-    return Call(Handle, [](TnrwReport& R) { R.TabPrior(); return nrwOk; });
-}
-
-std::int32_t ApiTabEof(std::int32_t Handle, std::int32_t* Value) {
-    return Call(Handle, [&](TnrwReport& R) {
-        Out(Value) = R.TabEof() ? 1 : 0;
-        return nrwOk;
-    });
-}
-
-std::int32_t ApiTabBof(std::int32_t Handle, std::int32_t* Value) {
-    return Call(Handle, [&](TnrwReport& R) {
-        Out(Value) = R.TabBof() ? 1 : 0;
-        return nrwOk;
-    });
-}
-
-std::int32_t ApiTabRecordCount(std::int32_t Handle, std::int32_t* Value) {
-    return Call(Handle, [&](TnrwReport& R) {
-        Out(Value) = R.TabRecordCount();
-        return nrwOk;
-    });
-}
-
 std::int32_t ApiTabFieldIndex(std::int32_t Handle, const char* Name, std::int32_t NameLength, std::int32_t* Table,
                               std::int32_t* Field) {
     return Call(Handle, [&](TnrwReport& R) {
@@ -348,20 +318,20 @@ const TnrwApi Api = [] {
     A.SetCSLIsPageEnd = ApiSetCSLIsPageEnd;
     A.DelphiCanPrintSection = ApiDelphiCanPrintSection;
     A.DelphiCanPrintSections = ApiDelphiCanPrintSections;
-    A.GetCSLIsPageEnd = ApiGetCSLIsPageEnd;
-    A.GetDelphiIni = ApiGetDelphiIni;
+    A.GetCSLIsPageEnd = ApiAnswer<&TnrwReport::CSLIsPageEnd>;
+    A.GetDelphiIni = ApiAnswer<&TnrwReport::DelphiIni>;
     A.SetDelphiIni = ApiSetDelphiIni;
     A.GetDelphiObjCaption = ApiGetDelphiObjCaption;
     A.SetDelphiObjCaption = ApiSetDelphiObjCaption;
     A.DelphiObjProperty = ApiDelphiObjProperty;
     A.ItemPorNome = ApiItemPorNome;
     A.WrapTextFixa = ApiWrapTextFixa;
-    A.TabFirst = ApiTabFirst;
-    A.TabNext = ApiTabNext;
-    A.TabPrior = ApiTabPrior;
-    A.TabEof = ApiTabEof;
-    A.TabBof = ApiTabBof;
-    A.TabRecordCount = ApiTabRecordCount;
+    A.TabFirst = ApiDo<&TnrwReport::TabFirst>;
+    A.TabNext = ApiDo<&TnrwReport::TabNext>;
+    A.TabPrior = ApiDo<&TnrwReport::TabPrior>;
+    A.TabEof = ApiAnswer<&TnrwReport::TabEof>;
+    A.TabBof = ApiAnswer<&TnrwReport::TabBof>;
+    A.TabRecordCount = ApiAnswer<&TnrwReport::TabRecordCount>;
     A.TabFieldIndex = ApiTabFieldIndex;
     A.TabAsString = ApiTabAsString;
     A.GetParamValue = ApiGetParamValue;
