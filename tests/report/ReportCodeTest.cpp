@@ -18,6 +18,7 @@
 #include "frames/nFraControle_U.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/widgets/Forms.h"
+#include "query/npqClass/npqEditorHooks.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqPage.h"
 #include "query/npqClass/npqParams.h"
@@ -241,6 +242,26 @@ TEST_F(ReportCodeScreenTest, AScreenThatFailsToBuildFreesTheEventObject) {
     EXPECT_EQ(R->ReportEvents(), nullptr);
     EXPECT_FALSE(Mapped("libnrw_eventos.so"));
     EXPECT_EQ(S(P("eventos")), "antes:");
+}
+
+TEST_F(ReportCodeScreenTest, TheParameterWindowKeepsTheEventObjectWhileItShows) {
+    const npqEditor::THooks Before = npqEditor::Hooks();
+    npqEditor::Hooks().ParamsWindow = [](TnpqPowerParam& Set) {
+        auto* Window = new TForm(&Set);
+        auto* Box = new TScrollBox(Window);
+        Box->SetParent(Window);
+        return npqEditor::TParamsWindow{Window, Box, [] { return false; }};
+    };
+    bool AliveWhileShown = false;
+    Script.ExpectModal().Do([&](TModalWindow& W) {
+        AliveWhileShown = R->ReportEvents() != nullptr;
+        W.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(R->Params()->DisplayParams());
+    npqEditor::Hooks() = Before;
+    EXPECT_TRUE(AliveWhileShown);
+    EXPECT_EQ(R->ReportEvents(), nullptr);
+    EXPECT_FALSE(Mapped("libnrw_eventos.so"));
 }
 
 // ---- Zebra bands ----------------------------------------------------------------------------------
