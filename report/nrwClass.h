@@ -724,6 +724,8 @@ public:
     // then the open page's footers; an empty page when nothing printed. Failures of report
     // code are EnpqError with their message (the open page and the store finished first).
     void RunReportCode();
+    // DllName names a library in the data model's report-library folders.
+    bool ReportLibraryFound() const;
 
     // ---- Parameters, preview binding, message list and the run (nrwClassParams.cpp,
     //      nrwClassPreview.cpp, nrwClassRun.cpp; docs/report-model.md)

@@ -6,9 +6,11 @@
 #include <limits>
 #include <thread>
 
+#include "core/nUtilDll.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/os/SharedLibrary.h"
 #include "platform/rtl/StrUtils.h"
+#include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqParams.h"
 #include "report/nrwClass.h"
 #include "report/nrwReportEvents.h"
@@ -385,6 +387,12 @@ namespace {
 constexpr Integer CodePageHeaderSlot = 1;
 constexpr Integer CodeDetailSlot = 8;
 }  // namespace
+
+bool TnrwReport::ReportLibraryFound() const {
+    const TnpqModel* Model = DataModel();
+    const QStringList Folders = Model != nullptr ? Model->ReportLibraryFolders() : nUtilDll::PastasPlugins();
+    return !npqClass::LocateReportLibrary(DllName(), true, Folders).isEmpty();
+}
 
 void TnrwReport::RunReportCode() {
     FDelphiIni = true;

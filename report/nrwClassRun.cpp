@@ -56,6 +56,9 @@ bool TnrwReport::Execute(const QString& sFileName) {
     if (Labels()->Active) {
         throw EnpqError(QStringLiteral("Erro: O relatório %1 é de etiquetas, que ainda não são geradas.").arg(ReportName));
     }
+    if (!DllName().isEmpty() && ReportEvents() == nullptr && !ReportLibraryFound()) {
+        throw EnpqError(QStringLiteral("Dll not found: ") + DllName());
+    }
     TnrwPreview* P = Preview();
     P->ClearLocateCache();
     P->IsPageChange = true;

@@ -127,7 +127,7 @@ TEST_F(ReportRunCursorTest, ACursorThatCannotCountIsWalkedAndAnEmptyOneTakesTheE
                                              QStringLiteral("D3")}));
 }
 
-TEST_F(ReportRunCursorTest, ReportCodeAndLabelSheetsAreRefusedBeforeAnythingRuns) {
+TEST_F(ReportRunCursorTest, AMissingReportLibraryAndLabelSheetsAreRefusedBeforeAnythingRuns) {
     Records(1);
     Band(8, 16, QStringLiteral("[ID]"));
     for (const bool Labels : {false, true}) {
