@@ -931,6 +931,36 @@ private:
     void SaveChaveQuebraPaginaFile();
     // A detail, group footer or continuation printed on this page.
     bool fPageHasData = false;
+
+    // ---- Label sheets (nrwClassLabels.cpp; docs/report-model.md) ----------------------------
+public:
+    // The label run after the parameter and data step: every item once per record in its cell,
+    // from the cell "EtiLinha"/"EtiColuna" name (1 when missing, not a number or below 1) on the
+    // first page, one page per sheet, the totals updated per label. With no record, one empty
+    // page. False (an error dialog, no page) when the settings give no cell or a length that is
+    // not a finite number of page pixels; report code is refused with EnpqError.
+    bool PrintLabels();
+    // Label state in screen pixels: last item index, rows and columns, first cell, pitches
+    // (label plus gutter), and the cell of the last label report code placed (1-based).
+    Integer FDelphiLabiCount = -1;
+    Integer FDelphiLabiRowCount = 0;
+    Integer FDelphiLabiColCount = 0;
+    Integer FDelphiLabiTop = 0;
+    Integer FDelphiLabiLeft = 0;
+    Integer FDelphiLabiHeight = 0;
+    Integer FDelphiLabiWidth = 0;
+    Integer FDelphiLabiRow = 1;
+    Integer FDelphiLabiCol = 1;
+
+private:
+    // The label state from the settings; False when they give no cell or a bad length.
+    bool SetupLabels();
+    Integer LabelStart(const QString& Alias);
+    // One label at that cell: DeltaPoint, totals, the cell's boundary, every item.
+    void PrintLabelCell(Integer Row, Integer Col);
+    // Record-driven pages until the data ends.
+    void PrintLabelPages(Integer Row, Integer Col);
+
     // Registers the handle while the report lives; declared last, so it goes first and frees
     // the event object while the report is whole.
     std::unique_ptr<TnrwReportCode> FReportCode = std::make_unique<TnrwReportCode>(this);

@@ -1,0 +1,149 @@
+// Label sheets: every item printed once per record inside its cell of a grid of labels, cell
+// after cell from left to right and row after row.
+#include <cmath>
+
+#include "platform/db/DataSet.h"
+#include "platform/rtl/Numbers.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Fonts.h"
+#include "query/npqClass/npqParams.h"
+#include "report/nrwClass.h"
+#include "viewer/npqUtil.h"
+#include "viewer/nrwPreview.h"
+
+namespace {
+
+// Page coordinates are 16-bit: a length beyond them cannot be laid out.
+constexpr double MaxPixels = 32767;
+
+// Inches into pixels at the screen's resolution; False for a length that is not a finite number
+// or lies beyond the page coordinates.
+bool LabelPixels(double Inches, Integer PixelsPerInch, Integer& Pixels) {
+    const double Value = Inches * PixelsPerInch;
+    if (!std::isfinite(Value) || std::fabs(Value) > MaxPixels) {
+        return false;
+    }
+    Pixels = static_cast<Integer>(rtl::Round(Value));
+    return true;
+}
+
+}  // namespace
+
+bool TnrwReport::SetupLabels() {
+    const TnpqLabels* L = Labels();
+    const Integer Ppi = rtl::ScreenPixelsPerInch();
+    Integer LabelWidth = 0;
+    Integer LabelHeight = 0;
+    Integer GutterAcross = 0;
+    Integer GutterDown = 0;
+    if (L->NumberAcross == 0 || L->NumberDown == 0 || !LabelPixels(L->LabelWidth, Ppi, LabelWidth) ||
+        !LabelPixels(L->LabelHeight, Ppi, LabelHeight) || !LabelPixels(L->GutterAcross, Ppi, GutterAcross) ||
+        !LabelPixels(L->GutterDown, Ppi, GutterDown) || !LabelPixels(Page()->MarginTop(), Ppi, FDelphiLabiTop) ||
+        !LabelPixels(Page()->MarginLeft(), Ppi, FDelphiLabiLeft)) {
+        return false;
+    }
+    FDelphiLabiCount = ObjectCount() - 1;
+    FDelphiLabiRowCount = L->NumberDown;
+    FDelphiLabiColCount = L->NumberAcross;
+    FDelphiLabiHeight = LabelHeight + GutterDown;
+    FDelphiLabiWidth = LabelWidth + GutterAcross;
+    return true;
+}
+
+Integer TnrwReport::LabelStart(const QString& Alias) {
+    bool Ok = false;
+    const Integer Value = Params()->Values(Alias).trimmed().toInt(&Ok);
+    // Cells before the first would print off the sheet.
+    return Ok && Value > 1 ? Value : 1;
+}
+
+void TnrwReport::PrintLabelCell(Integer Row, Integer Col) {
+    DeltaPoint = TPoint((Col - 1) * FDelphiLabiWidth, (Row - 1) * FDelphiLabiHeight);
+    UpdateTotalValues();
+    SaveBoundary(FDelphiLabiLeft, FDelphiLabiTop, FDelphiLabiWidth, FDelphiLabiHeight);
+    for (Integer I = 0; I <= FDelphiLabiCount && I < ObjectCount(); ++I) {
+        PrintObject(FObjects[static_cast<std::size_t>(I)]);
+    }
+    // A label prints whole or cut, never goes on in the next cell.
+    for (TnpqObject* Item : FObjects) {
+        if (auto* Label = dynamic_cast<TnpqLabel*>(Item)) {
+            Label->MemoStart = -1;
+        } else if (auto* Rich = dynamic_cast<TnpqRichText*>(Item)) {
+            Rich->PageStart = -1;
+        }
+    }
+    IsPageEnd = false;
+}
+
+void TnrwReport::PrintLabelPages(Integer Row, Integer Col) {
+    bool Done = false;
+    while (!Done) {
+        BeginPage(true);
+        for (Integer R = Row; R <= FDelphiLabiRowCount && !TabEof(); ++R) {
+            for (Integer C = R == Row ? Col : 1; C <= FDelphiLabiColCount && !TabEof(); ++C) {
+                PrintLabelCell(R, C);
+                TabNext();
+            }
+        }
+        FinishPage();
+        Done = TabEof();
+        Row = 1;
+        Col = 1;
+    }
+}
+
+bool TnrwReport::PrintLabels() {
+    if (!SetupLabels()) {
+        npqUtil::ShowMessageDlg(
+            QStringLiteral("Erro: Configuração de etiquetas inválida: é preciso ao menos uma coluna e uma linha."),
+            mtError, TMsgDlgButtons{mbOK});
+        return false;
+    }
+    if (!DllName().isEmpty()) {
+        throw EnpqError(QStringLiteral("Erro: O relatório %1 usa código de biblioteca (%2), que ainda não é executado.")
+                            .arg(ReportName, DllName()));
+    }
+    PageCount = 0;
+    IsDrawNormal = true;
+    IsPageCounted = false;
+    SetupTotalFields();
+    if (OnBeforeReport) {
+        OnBeforeReport(this);
+    }
+    CompileStrings(true);
+    SetupTotalValues();
+    ResetTotalValues(true, 1, 13);
+    {
+        const TCursorGuard Busy(crHourGlass);
+        TDataSet* DataSet = UseTable() == nrwQuery ? DataQuery() : nullptr;
+        // Memos stop at the paper's end only: a label has no footer.
+        struct TClosing {
+            TnrwReport* R;
+            TDataSet* DataSet;
+            Integer FooterStart;
+            ~TClosing() {
+                R->FooterStart = FooterStart;
+                if (DataSet != nullptr) {
+                    DataSet->EnableControls();
+                }
+                if (R->Preview() != nullptr) {
+                    R->Preview()->SetStatusMode(nrwStatusNone);
+                }
+            }
+        } Closing{this, DataSet, FooterStart};
+        Integer Paper = 0;
+        FooterStart = LabelPixels(Page()->PageHeight(), rtl::ScreenPixelsPerInch(), Paper) ? Paper : Integer(MaxPixels);
+        if (DataSet != nullptr) {
+            DataSet->DisableControls();
+        }
+        TabFirst();
+        BeginReport();
+        PrintLabelPages(LabelStart(QStringLiteral("EtiLinha")), LabelStart(QStringLiteral("EtiColuna")));
+        FinishReport();
+        TabFirst();
+    }
+    if (OnAfterReport) {
+        OnAfterReport(this);
+    }
+    return true;
+}
