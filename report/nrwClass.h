@@ -766,8 +766,9 @@ public:
     // Runs the report into the preview's store (docs/report-model.md): True when it was produced;
     // False without a preview, when the parameters or the query were refused, a group field is
     // missing, there are no records (one empty page), a detail is taller than a page, or in
-    // report-code mode. A report with a DllName or label sheets raises EnpqError. Errors of the
-    // data and of report code reach the caller after the closing steps.
+    // report-code mode. Label sheets go to PrintLabels after the data step (True, also without
+    // records). A report with a DllName raises EnpqError. Errors of the data and of report code
+    // reach the caller after the closing steps.
     bool Execute(const QString& sFileName) override;
     // One report of a sequence: the page count goes on from the report before.
     bool FEmSeq = false;
@@ -953,6 +954,9 @@ public:
     Integer FDelphiLabiCol = 1;
 
 private:
+    // The run's label step: PrintLabels, then the cursor closed in cursor mode; a store half
+    // written when an error comes is dropped.
+    bool RunLabels();
     // The label state from the settings; False when they give no cell or a bad length.
     bool SetupLabels();
     Integer LabelStart(const QString& Alias);

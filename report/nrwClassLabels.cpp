@@ -147,3 +147,20 @@ bool TnrwReport::PrintLabels() {
     }
     return true;
 }
+
+bool TnrwReport::RunLabels() {
+    bool Printed = false;
+    try {
+        Printed = PrintLabels();
+    } catch (...) {
+        if (Preview() != nullptr) {
+            Preview()->IsPrinting = false;
+            Preview()->CloseReport();
+        }
+        throw;
+    }
+    if (UseTable() == nrwCursor) {
+        DataModel()->SetTabActive(false);
+    }
+    return Printed;
+}

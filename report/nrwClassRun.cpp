@@ -53,9 +53,6 @@ bool TnrwReport::Execute(const QString& sFileName) {
         ErrorBox(QStringLiteral("Erro: A propriedade de TnrwReport.Preview deve ser nomeada para executar um relatório."));
         return false;
     }
-    if (Labels()->Active) {
-        throw EnpqError(QStringLiteral("Erro: O relatório %1 é de etiquetas, que ainda não são geradas.").arg(ReportName));
-    }
     if (!DllName().isEmpty() && ReportEvents() == nullptr && !ReportLibraryFound()) {
         throw EnpqError(QStringLiteral("Dll not found: ") + DllName());
     }
@@ -116,6 +113,9 @@ bool TnrwReport::Execute(const QString& sFileName) {
         }
     } else if (!TnpqPowerQuery::Execute(sFileName)) {
         return false;
+    }
+    if (Labels()->Active) {
+        return RunLabels();
     }
     fHasMemoField = false;
     if (!CompileSections()) {

@@ -127,15 +127,21 @@ TEST_F(ReportRunCursorTest, ACursorThatCannotCountIsWalkedAndAnEmptyOneTakesTheE
                                              QStringLiteral("D3")}));
 }
 
-TEST_F(ReportRunCursorTest, AMissingReportLibraryAndLabelSheetsAreRefusedBeforeAnythingRuns) {
+TEST_F(ReportRunCursorTest, AMissingReportLibraryAndLabelSheetsWithoutCellsAreRefusedBeforeAnyPage) {
     Records(1);
     Band(8, 16, QStringLiteral("[ID]"));
     for (const bool Labels : {false, true}) {
         SCOPED_TRACE(Labels);
         R->SetDllName(Labels ? QString() : QStringLiteral("vendas"));
         R->Labels()->Active = Labels;
-        EXPECT_THROW(R->Execute(QString()), EnpqError);
-        EXPECT_FALSE(Model.TabActive()) << "the data is not touched";
+        if (Labels) {
+            ExpectError(QStringLiteral(
+                "Erro: Configuração de etiquetas inválida: é preciso ao menos uma coluna e uma linha."));
+            EXPECT_FALSE(R->Execute(QString()));
+        } else {
+            EXPECT_THROW(R->Execute(QString()), EnpqError);
+        }
+        EXPECT_FALSE(Model.TabActive()) << "the cursor is not left open";
         EXPECT_EQ(Preview.Store().pTempFile(), nullptr) << "no store begun";
     }
 }
