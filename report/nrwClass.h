@@ -726,6 +726,9 @@ public:
     void RunReportCode();
     // DllName names a library in the data model's report-library folders.
     bool ReportLibraryFound() const;
+    // The event object's print, else the library's Imprimir through the data model; failures
+    // of report code are EnpqError with their message (EAbort stays).
+    void CallReportCode();
 
     // ---- Parameters, preview binding, message list and the run (nrwClassParams.cpp,
     //      nrwClassPreview.cpp, nrwClassRun.cpp; docs/report-model.md)

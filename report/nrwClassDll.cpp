@@ -394,14 +394,7 @@ bool TnrwReport::ReportLibraryFound() const {
     return !npqClass::LocateReportLibrary(DllName(), true, Folders).isEmpty();
 }
 
-void TnrwReport::RunReportCode() {
-    FDelphiIni = true;
-    FDelphiFinishPage = 0;
-    FDelphiCanNextSection = true;
-    FDelphiCanFinishPage = false;
-    FDelphibIsDetail = false;
-    FCSLIsPageEnd = false;
-    FDelphiAbortado = false;
+void TnrwReport::CallReportCode() {
     try {
         if (TnrwReportEvents* Events = ReportEvents()) {
             Events->Imprimir();
@@ -411,6 +404,26 @@ void TnrwReport::RunReportCode() {
             throw EnpqError(QStringLiteral("Erro: O relatório %1 não tem modelo de dados para a biblioteca %2")
                                 .arg(ReportName, DllName()));
         }
+    } catch (const EnpqError&) {
+        throw;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& E) {
+        const auto* Given = dynamic_cast<const Exception*>(&E);
+        throw EnpqError(Given != nullptr ? Given->Message() : QString::fromLocal8Bit(E.what()));
+    }
+}
+
+void TnrwReport::RunReportCode() {
+    FDelphiIni = true;
+    FDelphiFinishPage = 0;
+    FDelphiCanNextSection = true;
+    FDelphiCanFinishPage = false;
+    FDelphibIsDetail = false;
+    FCSLIsPageEnd = false;
+    FDelphiAbortado = false;
+    try {
+        CallReportCode();
         if (FDelphiAbortado) {
             throw EAbort(QString());
         }
@@ -426,11 +439,7 @@ void TnrwReport::RunReportCode() {
         if (FDelphiAbortado || dynamic_cast<const EAbort*>(&E) != nullptr) {
             throw EAbort(QString());
         }
-        if (dynamic_cast<const EnpqError*>(&E) != nullptr) {
-            throw;
-        }
-        const auto* Given = dynamic_cast<const Exception*>(&E);
-        throw EnpqError(Given != nullptr ? Given->Message() : QString::fromLocal8Bit(E.what()));
+        throw;
     }
     if (FDelphiIni) {
         if (!IgnorarFinal && !IgnorarInicio) {
