@@ -942,8 +942,13 @@ public:
     // from the cell "EtiLinha"/"EtiColuna" name (1 when missing, not a number or below 1) on the
     // first page, one page per sheet, the totals updated per label. With no record, one empty
     // page. False (an error dialog, no page) when the settings give no cell or a length that is
-    // not a finite number of page pixels; report code is refused with EnpqError.
+    // not a finite number of page pixels. With a DllName report code places the labels
+    // (DelphiPrintLabel); its error reaches the caller after the open sheet and the store were
+    // finished.
     bool PrintLabels();
+    // For report code in a label run: the next label, in the cell after the last one (the start
+    // cell first), a new sheet after a full one. EnpqError outside a label run.
+    void DelphiPrintLabel();
     // Label state in screen pixels: last item index, rows and columns, first cell, pitches
     // (label plus gutter), and the cell of the last label report code placed (1-based).
     Integer FDelphiLabiCount = -1;
@@ -967,6 +972,33 @@ private:
     void PrintLabelCell(Integer Row, Integer Col);
     // Record-driven pages until the data ends.
     void PrintLabelPages(Integer Row, Integer Col);
+    // Report code places the labels; the open sheet is finished however it ends (one empty
+    // sheet when it placed none).
+    void PrintCodeLabels(Integer Row, Integer Col);
+    // Report code placed a label since the last full sheet.
+    bool LabelPageOpen() const;
+    // Report code runs inside PrintLabels.
+    bool FLabelRun = false;
+
+    // ---- Inner reports (nrwClassInner.cpp; docs/report-model.md) ----------------------------
+public:
+    // Runs the report _AnDM publishes as "nrwReport" into this report's store as a
+    // continuation: this page ends (once), the inner report goes on with the page numbers, the
+    // page keys, the message list and the print mode, without its parameter dialog; afterwards
+    // both reports and the preview have their state back (also when the inner run raises).
+    // Nothing for nil; EnpqError for a component without such a report, and for a report that is
+    // already running (itself, or one of the reports it runs inside).
+    virtual void RepInterno(TComponent* _AnDM);
+    // The same with a new instance of the registered class of that name (no owner), freed after
+    // the run; EnpqError when no component class has the name.
+    void RepInterno(const QString& _AClassName);
+    // The inner report's OnAfterParams: a report that does not display its parameters saves
+    // them (CompileParamsSave with False).
+    virtual void nrwReportAfterParams(TObject* Sender);
+
+private:
+    // Inside a RepInterno call, as the outer or the inner report.
+    bool FInnerActive = false;
 
     // Registers the handle while the report lives; declared last, so it goes first and frees
     // the event object while the report is whole.

@@ -92,16 +92,83 @@ void TnrwReport::PrintLabelPages(Integer Row, Integer Col) {
     }
 }
 
+bool TnrwReport::LabelPageOpen() const {
+    return !FDelphiIni && FDelphiLabiCol != 0;
+}
+
+void TnrwReport::PrintCodeLabels(Integer Row, Integer Col) {
+    FDelphiIni = true;
+    FDelphiLabiRow = Row;
+    FDelphiLabiCol = Col;
+    struct TLabelRun {
+        bool& Flag;
+        ~TLabelRun() { Flag = false; }
+    } Running{FLabelRun};
+    FLabelRun = true;
+    // The open sheet ends; a run that placed no label still makes one (a store without pages
+    // cannot be read).
+    const auto FinishSheets = [this] {
+        if (FDelphiIni) {
+            FDelphiIni = false;
+            BeginPage(false);
+            FinishPage();
+        } else if (LabelPageOpen()) {
+            FinishPage();
+        }
+    };
+    try {
+        CallReportCode();
+    } catch (...) {
+        FinishSheets();
+        FinishReport();
+        throw;
+    }
+    FinishSheets();
+}
+
+void TnrwReport::DelphiPrintLabel() {
+    if (!FLabelRun) {
+        throw EnpqError(QStringLiteral("Erro: DelphiPrintLabel só pode ser usado na execução de um relatório de etiquetas."));
+    }
+    if (FDelphiIni) {
+        FDelphiIni = false;
+        BeginPage(false);
+        // A start cell past the grid: the next row, or an empty first sheet.
+        if (FDelphiLabiCol > FDelphiLabiColCount) {
+            ++FDelphiLabiRow;
+            FDelphiLabiCol = 1;
+        }
+        if (FDelphiLabiRow > FDelphiLabiRowCount) {
+            FinishPage();
+            BeginPage(false);
+            FDelphiLabiRow = 1;
+            FDelphiLabiCol = 1;
+        }
+    } else {
+        const bool Completed = FDelphiLabiCol == 0 && FDelphiLabiRow == 1;
+        ++FDelphiLabiCol;
+        if (Completed) {
+            BeginPage(false);
+        }
+        if (FDelphiLabiCol > FDelphiLabiColCount) {
+            ++FDelphiLabiRow;
+            FDelphiLabiCol = 1;
+        }
+    }
+    PrintLabelCell(FDelphiLabiRow, FDelphiLabiCol);
+    if (FDelphiLabiRow == FDelphiLabiRowCount && FDelphiLabiCol == FDelphiLabiColCount) {
+        FDelphiLabiCol = 0;
+        FDelphiLabiRow = 1;
+        FinishPage();
+    }
+}
+
 bool TnrwReport::PrintLabels() {
     if (!SetupLabels()) {
         npqUtil::ShowMessageDlg(
             QStringLiteral("Erro: Configuração de etiquetas inválida: é preciso ao menos uma coluna e uma linha."),
             mtError, TMsgDlgButtons{mbOK});
         return false;
-    }
-    if (!DllName().isEmpty()) {
-        throw EnpqError(QStringLiteral("Erro: O relatório %1 usa código de biblioteca (%2), que ainda não é executado.")
-                            .arg(ReportName, DllName()));
     }
     PageCount = 0;
     IsDrawNormal = true;
@@ -138,7 +205,13 @@ bool TnrwReport::PrintLabels() {
         }
         TabFirst();
         BeginReport();
-        PrintLabelPages(LabelStart(QStringLiteral("EtiLinha")), LabelStart(QStringLiteral("EtiColuna")));
+        const Integer Row = LabelStart(QStringLiteral("EtiLinha"));
+        const Integer Col = LabelStart(QStringLiteral("EtiColuna"));
+        if (DllName().isEmpty()) {
+            PrintLabelPages(Row, Col);
+        } else {
+            PrintCodeLabels(Row, Col);
+        }
         FinishReport();
         TabFirst();
     }
@@ -153,7 +226,8 @@ bool TnrwReport::RunLabels() {
     try {
         Printed = PrintLabels();
     } catch (...) {
-        if (Preview() != nullptr) {
+        // Report code's sheets were finished; a record-driven run's are not.
+        if (DllName().isEmpty() && Preview() != nullptr) {
             Preview()->IsPrinting = false;
             Preview()->CloseReport();
         }
