@@ -145,6 +145,20 @@ std::int32_t ApiCSLShowProgress(std::int32_t Handle, std::int32_t Count, std::in
     });
 }
 
+std::int32_t ApiDelphiPrintLabel(std::int32_t Handle) {
+    return Call(Handle, [](TnrwReport& R) {
+        R.DelphiPrintLabel();
+        return nrwOk;
+    });
+}
+
+std::int32_t ApiRepInterno(std::int32_t Handle, const char* ClassName, std::int32_t ClassNameLength) {
+    return Call(Handle, [&](TnrwReport& R) {
+        R.RepInterno(Arg(ClassName, ClassNameLength));
+        return nrwOk;
+    });
+}
+
 std::int32_t ApiSetCSLIsPageEnd(std::int32_t Handle, std::int32_t Value) {
     return Call(Handle, [&](TnrwReport& R) {
         R.SetCSLIsPageEnd(Value != 0);
@@ -338,6 +352,8 @@ const TnrwApi Api = [] {
     A.TabAsString = ApiTabAsString;
     A.GetParamValue = ApiGetParamValue;
     A.SetParamValue = ApiSetParamValue;
+    A.DelphiPrintLabel = ApiDelphiPrintLabel;
+    A.RepInterno = ApiRepInterno;
     return A;
 }();
 

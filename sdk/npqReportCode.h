@@ -108,6 +108,12 @@ typedef struct TnrwApi {
                              int32_t BufferSize, int32_t* Needed);
     int32_t (*SetParamValue)(int32_t Handle, const char* Alias, int32_t AliasLength, const char* Value,
                              int32_t ValueLength);
+
+    /* Label sheets: every item as the next label (only while a label report runs). */
+    int32_t (*DelphiPrintLabel)(int32_t Handle);
+    /* Inner reports: a new module of the registered class named (no owner) runs the report it
+     * publishes as "nrwReport" into this report's pages, and is freed afterwards. */
+    int32_t (*RepInterno)(int32_t Handle, const char* ClassName, int32_t ClassNameLength);
 } TnrwApi;
 
 /* The report's event object, supplied through "ClassDll". Entries in their fixed order; an

@@ -88,6 +88,8 @@ type
       BufferSize: Int32; Needed: PInt32): Int32; cdecl;
     SetParamValue: function(Handle: Int32; Alias: PAnsiChar; AliasLength: Int32; Value: PAnsiChar;
       ValueLength: Int32): Int32; cdecl;
+    DelphiPrintLabel: function(Handle: Int32): Int32; cdecl;
+    RepInterno: function(Handle: Int32; ClassName: PAnsiChar; ClassNameLength: Int32): Int32; cdecl;
   end;
   PnrwApi = ^TnrwApi;
 
@@ -154,6 +156,10 @@ type
     procedure TabFieldIndex(const _ATabFldName: string; var _ATab, _AFld: Integer);
     function TabAsString(_ATab, _AFld: Integer): string;
     property ParamValues[const _AAlias: string]: string read GetParamValue write SetParamValue;
+    { The next label of a label sheet. }
+    procedure DelphiPrintLabel;
+    { Runs the report of a new module of the registered class named into this report's pages. }
+    procedure RepInterno(const _AClassName: string);
   end;
 
   TnrwCorpo = procedure(Report: TnrwRelatorio);
@@ -422,6 +428,18 @@ end;
 procedure TnrwRelatorio.SetParamValue(const _AAlias: string; const Value: string);
 begin
   Check(FApi^.SetParamValue(FHandle, PtrOf(_AAlias), Length(_AAlias), PtrOf(Value), Length(Value)));
+end;
+
+procedure TnrwRelatorio.DelphiPrintLabel;
+begin
+  Need(@FApi^.DelphiPrintLabel, 'DelphiPrintLabel');
+  Check(FApi^.DelphiPrintLabel(FHandle));
+end;
+
+procedure TnrwRelatorio.RepInterno(const _AClassName: string);
+begin
+  Need(@FApi^.RepInterno, 'RepInterno');
+  Check(FApi^.RepInterno(FHandle, PtrOf(_AClassName), Length(_AClassName)));
 end;
 
 function ExecutarRelatorio(Handle: Int32; Api: PnrwApi; Corpo: TnrwCorpo): Int32;
