@@ -2,7 +2,6 @@
 // calls DelphiPrintLabel once per record of VENDAS, in embedded Firebird and PostgreSQL.
 #include <gtest/gtest.h>
 
-#include "platform/classes/StringList.h"
 #include "tests/report/ReportRunFixture.h"
 
 namespace {
@@ -13,11 +12,7 @@ class ReportCodeLabelsTest : public ReportRunFixture {
 protected:
     void LoadWithCode(const QString& Acao) {
         Load(QStringLiteral("Etiquetas.nrw"));
-        TStringList Folders;
-        Folders.Add(QStringLiteral(TARNEX_TEST_HELPERS_DIR));
-        Model.SetDirBaseDLL(&Folders);
-        R->SetDllName(QStringLiteral("rel_etiquetas"));
-        R->SetTipoRelatorio(Acao);
+        UseCode(QStringLiteral("rel_etiquetas"), Acao);
     }
     // Per page: the cells as "left,top" and the [ID] texts.
     std::vector<std::vector<std::string>> Sheets() {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/classes/Events.h"
-#include "platform/classes/StringList.h"
 #include "query/npqClass/npqParams.h"
 #include "tests/report/ReportRunFixture.h"
 #include "ui/nFraListaMensagem_U.h"
@@ -80,11 +79,7 @@ protected:
 
     void LoadOuter(const QString& Acao) {
         Load(QStringLiteral("Listagem.nrw"));
-        TStringList Folders;
-        Folders.Add(QStringLiteral(TARNEX_TEST_HELPERS_DIR));
-        Model.SetDirBaseDLL(&Folders);
-        R->SetDllName(QStringLiteral("rel_etiquetas"));
-        R->SetTipoRelatorio(Acao + QStringLiteral(" TDMInternoTeste"));
+        UseCode(QStringLiteral("rel_etiquetas"), Acao + QStringLiteral(" TDMInternoTeste"));
         R->SetChaveQuebraPagina(QStringLiteral("externa @PAGENO"));
         R->SetnFraListaMensagem(&Mensagens);
         R->ReportForConfigParams();

@@ -12,6 +12,7 @@
 #include "core/nTipos.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "data/nDataInicializacao.h"
+#include "platform/classes/StringList.h"
 #include "platform/db/FDConnection.h"
 #include "platform/db/FDQuery.h"
 #include "platform/widgets/Forms.h"
@@ -85,6 +86,16 @@ protected:
         R->SetDataQuery(&DataSet);
         R->SetPreview(&Preview);
         R->SetDisplayParams(false);
+    }
+
+    // The loaded report driven by the test library of that name (tests/helpers), its
+    // TipoRelatorio saying what the code does.
+    void UseCode(const QString& Library, const QString& Acao) {
+        TStringList Folders;
+        Folders.Add(QStringLiteral(TARNEX_TEST_HELPERS_DIR));
+        Model.SetDirBaseDLL(&Folders);
+        R->SetDllName(Library);
+        R->SetTipoRelatorio(Acao);
     }
 
     std::vector<TPagina> Pages() { return printtest::LerPaginas(Preview.Store()); }
