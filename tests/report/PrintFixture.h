@@ -86,6 +86,11 @@ protected:
         Banco->Abrir(Con);
         Query.SetName(QStringLiteral("Main"));
         Query.SetConnection(&Con);
+        Ligar();
+    }
+    // The report bound to the model, the selection and the preview, its columns those of the
+    // selection, no band.
+    void Ligar() {
         R->SetDataModel(&Model);
         R->SetDataQuery(&Query);
         R->SetPreview(&Preview);

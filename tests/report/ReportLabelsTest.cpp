@@ -41,13 +41,7 @@ protected:
     // A new report over the same selection, with the sheet above.
     void NovoRelatorio() {
         R = std::make_unique<TnrwReport>();
-        R->SetDataModel(&Model);
-        R->SetDataQuery(&Query);
-        R->SetPreview(&Preview);
-        for (const QString& C : Colunas) {
-            ASSERT_GE(R->GetQueries(0)->AddValue(QString(), C, C), 0);
-        }
-        R->ClearSections(false);
+        Ligar();
         Etiquetas();
     }
 
