@@ -927,6 +927,10 @@ private:
     // Some active group header from Level up to 2 sees a value other than its GroupValue.
     bool GroupChanged(Integer Level);
     QString GroupCurrentValue(const TnpqSection* S);
+    // The group headers the current record opens and then its detail fit above FooterStart
+    // (hidden headers take no room); True when it opens no group. A StartPage header that
+    // waits for the next page ends this one either way.
+    bool GroupStartFits();
     // The data is at its end for the report footer.
     bool ReportDataEnded();
     // Places and writes the section's items; the page advances unless a column shares the line.

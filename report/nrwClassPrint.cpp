@@ -34,6 +34,13 @@ bool IsGroupFooter(Integer Slot) {
     return Slot >= TnrwReport::FirstGroupFooter && Slot <= TnrwReport::LastGroupFooter;
 }
 
+// The section starts a line of its own (and needs its height) after that slot printed last:
+// it has no columns, follows another slot, or its row is full.
+bool StartsLine(Integer iSection, const TnpqSection* S, Integer Last) {
+    return S->ColumnCount <= 0 || iSection != Last || S->ColumnItem() == 0 ||
+           S->ColumnItem() >= S->ColumnCount;
+}
+
 bool IsShape(const TnpqObject* Item) {
     switch (Item->ObjectType()) {
         case npqObjectRectangle:
@@ -233,6 +240,31 @@ bool TnrwReport::GroupChanged(Integer Level) {
     return false;
 }
 
+bool TnrwReport::GroupStartFits() {
+    Integer Y = PagePoint.Y;
+    Integer Last = iSectionLast;
+    bool Starts = false;
+    for (Integer I = FirstGroupHeader; I <= LastGroupHeader; ++I) {
+        const TnpqSection* S = FSections[static_cast<std::size_t>(I)];
+        if (!S->IsActive || !GroupChanged(I)) {
+            continue;
+        }
+        Starts = true;
+        if (S->IsPrinted) {
+            Y += StartsLine(I, S, Last) ? S->Height : 0;
+            Last = I;
+        }
+    }
+    if (!Starts) {
+        return true;
+    }
+    const TnpqSection* Detail = FSections[FirstDetail];
+    if (Detail->IsActive && StartsLine(FirstDetail, Detail, Last)) {
+        Y += Detail->Height;
+    }
+    return Y < FooterStart;
+}
+
 bool TnrwReport::ReportDataEnded() {
     switch (UseTable()) {
         case nrwOnlyDLL:
@@ -257,10 +289,8 @@ void TnrwReport::PrintSection(Integer iSection) {
         return;
     }
     // The fit test, wherever the section starts a new line.
-    const bool NewLine = S->ColumnCount <= 0 || iSection != iSectionLast || S->FColumnItem == 0 ||
-                         S->FColumnItem >= S->ColumnCount;
-    const bool Tested = NewLine && !IsGroupHeader(iSection) && iSection != PageFooterSlot &&
-                        !(iSection == ReportFooterSlot && FDelphiEof);
+    const bool Tested = StartsLine(iSection, S, iSectionLast) && !IsGroupHeader(iSection) &&
+                        iSection != PageFooterSlot && !(iSection == ReportFooterSlot && FDelphiEof);
     if (Tested && (IsPageEnd || PagePoint.Y + S->Height >= FooterStart)) {
         const Integer Partner = npqUtil::MatchingSectionIndex(iSection);
         const bool ClosesGroup = IsGroupFooter(iSection) && FSections[static_cast<std::size_t>(Partner)]->IsActive &&

@@ -281,6 +281,12 @@ bool TnrwReport::RunPages(Integer Total) {
         bool PrintedOne = false;
         do {
             if (!Pending) {
+                if (PrintedOne && !GroupStartFits()) {
+                    // Headers never refuse room: left here they would stay alone at the page's
+                    // foot, so the record goes to the next page with them.
+                    IsPageEnd = true;
+                    break;
+                }
                 for (Integer I = 2; I <= 7 && !IsPageEnd; ++I) {
                     PrintSection(I);
                 }
