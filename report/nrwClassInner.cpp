@@ -1,6 +1,7 @@
 // Inner reports: report code prints another report into the same store as a continuation of
 // the current output, then both reports get their state back.
 #include <memory>
+#include <vector>
 
 #include "platform/classes/TypeInfo.h"
 #include "query/npqClass/npqParams.h"
@@ -45,6 +46,10 @@ void TnrwReport::RepInterno(TComponent* _AnDM) {
     const TNotifyEvent InnerAfterParams = R->OnAfterParams;
     TnrwPreview* const InnerPreview = R->Preview();
     TnFraListaMensagem* const InnerMessages = R->nFraListaMensagem();
+    TnpqPowerParam* const InnerSet = R->Params();
+    const std::vector<TnpqParamItem*> InnerSeparators =
+        InnerSet != nullptr ? InnerSet->SeparadoresLista() : std::vector<TnpqParamItem*>();
+    const bool InnerSeparatorsUsed = InnerSet != nullptr && InnerSet->SeparadoresUsar();
     const double PreviewGridX = Shared != nullptr ? Shared->Store().fGridX : 0;
     const double PreviewGridY = Shared != nullptr ? Shared->Store().fGridY : 0;
     struct TRestore {
@@ -53,6 +58,9 @@ void TnrwReport::RepInterno(TComponent* _AnDM) {
         const TNotifyEvent& AfterParams;
         TnrwPreview* Preview;
         TnFraListaMensagem* Messages;
+        TnpqPowerParam* Set;
+        const std::vector<TnpqParamItem*>& Separators;
+        bool SeparatorsUsed;
         double GridX, GridY, PreviewGridX, PreviewGridY;
         ~TRestore() {
             Inner->SetDisplayParams(true);
@@ -66,6 +74,10 @@ void TnrwReport::RepInterno(TComponent* _AnDM) {
             Inner->OnAfterParams = AfterParams;
             Inner->SetnFraListaMensagem(Messages);
             Inner->FChaveQuebraPaginaListas.swap(Outer->FChaveQuebraPaginaListas);
+            if (Set != nullptr) {
+                Set->SeparadoresAssign(Separators);
+                Set->SetSeparadoresUsar(SeparatorsUsed);
+            }
             Outer->GridX = GridX;
             Outer->GridY = GridY;
             if (Outer->Preview() != nullptr) {
@@ -81,8 +93,8 @@ void TnrwReport::RepInterno(TComponent* _AnDM) {
     // The inner report writes its page keys into the outer list; the outer holds the inner's
     // own list meanwhile.
     R->FChaveQuebraPaginaListas.swap(FChaveQuebraPaginaListas);
-    const TRestore Restore{this, R, InnerAfterParams, InnerPreview, InnerMessages, GridX, GridY, PreviewGridX,
-                           PreviewGridY};
+    const TRestore Restore{this,     R,        InnerAfterParams, InnerPreview, InnerMessages, InnerSet,
+                           InnerSeparators, InnerSeparatorsUsed, GridX, GridY, PreviewGridX, PreviewGridY};
     R->SetDisplayParams(false);
     R->SetPreview(Shared);
     R->OnAfterParams = [this](TObject* Sender) { nrwReportAfterParams(Sender); };
@@ -91,6 +103,11 @@ void TnrwReport::RepInterno(TComponent* _AnDM) {
     R->ActualPageNo = ActualPageNo;
     R->SetDelphiIni(DelphiIni());
     R->SetnFraListaMensagem(nFraListaMensagem());
+    // The inner report's captions name the outer report's split values.
+    if (InnerSet != nullptr) {
+        InnerSet->SeparadoresAssign(Params() != nullptr ? Params()->SeparadoresLista()
+                                                        : std::vector<TnpqParamItem*>());
+    }
     // Configured first, so that its first configuration does not put back "1".
     R->ReportForConfigParams();
     R->ReportForParam()->SetValue(ReportForParam()->Value());

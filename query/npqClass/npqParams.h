@@ -543,6 +543,10 @@ public:
     void SeparadoresClear();
     // The source's separators (the same items); SeparadoresUsar set when there are any.
     void SeparadoresAssign(TnpqPowerParam* _ASource);
+    // Those items as the separators (each held with a free notification); SeparadoresUsar set
+    // when there are any.
+    void SeparadoresAssign(std::vector<TnpqParamItem*> _AItens);
+    const std::vector<TnpqParamItem*>& SeparadoresLista() const { return fSeparadores; }
     // "Caption = value" of every separator, joined by "_".
     QString SeparadoresCaption() const;
     // The value that a separator caption gives the separator standing for the field _ACampo (its

@@ -442,14 +442,16 @@ void TnpqPowerParam::SeparadoresClear() {
 }
 
 void TnpqPowerParam::SeparadoresAssign(TnpqPowerParam* _ASource) {
+    SeparadoresAssign(_ASource != nullptr ? std::vector<TnpqParamItem*>(_ASource->fSeparadores)
+                                          : std::vector<TnpqParamItem*>());
+}
+
+void TnpqPowerParam::SeparadoresAssign(std::vector<TnpqParamItem*> _AItens) {
     for (TnpqParamItem* Item : fSeparadores) {
         Item->RemoveFreeNotification(this);
     }
     fSeparadores.clear();
-    if (_ASource == nullptr) {
-        return;
-    }
-    for (TnpqParamItem* Item : _ASource->fSeparadores) {
+    for (TnpqParamItem* Item : _AItens) {
         AddSeparador(Item);
     }
     if (!fSeparadores.empty()) {

@@ -3,6 +3,8 @@
 // more page, on VENDAS (100 sales) in embedded Firebird and PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/classes/Events.h"
 #include "query/npqClass/npqParams.h"
 #include "tests/report/ReportRunFixture.h"
@@ -33,6 +35,7 @@ struct TVisto {
     bool IgnorarInicio = false;
     QString ReportFor;
     TnFraListaMensagem* Mensagens = nullptr;
+    std::vector<TnpqParamItem*> Separadores;
     double OuterGridX = 0;
     double PreviewGridX = 0;
     Integer Chamadas = 0;
@@ -65,6 +68,7 @@ protected:
             Visto.IgnorarInicio = Inner->IgnorarInicio;
             Visto.ReportFor = Inner->Params()->Values(QStringLiteral("ReportFor"));
             Visto.Mensagens = Inner->nFraListaMensagem();
+            Visto.Separadores = Inner->Params()->SeparadoresLista();
             Visto.OuterGridX = R->GridX;
             Visto.PreviewGridX = Preview.Store().fGridX;
         };
@@ -84,6 +88,10 @@ protected:
         R->SetnFraListaMensagem(&Mensagens);
         R->ReportForConfigParams();
         R->ReportForParam()->SetValue(QStringLiteral("2"));
+        // A split value of the outer run; the inner report has a separator of its own, not in use.
+        R->Params()->SeparadoresAssign({R->ReportForParam()});
+        Inner->Params()->SeparadoresAssign({Inner->ReportForParam()});
+        Inner->Params()->SetSeparadoresUsar(false);
     }
 
     // The inner report and the preview as they were before the call.
@@ -96,6 +104,9 @@ protected:
         EXPECT_EQ(Inner->ActualPageNo, 0);
         EXPECT_EQ(Inner->PageCount, 0);
         EXPECT_EQ(Inner->nFraListaMensagem(), nullptr);
+        EXPECT_EQ(Inner->Params()->SeparadoresLista(), std::vector<TnpqParamItem*>{Inner->ReportForParam()});
+        EXPECT_FALSE(Inner->Params()->SeparadoresUsar());
+        EXPECT_EQ(R->Params()->SeparadoresLista(), std::vector<TnpqParamItem*>{R->ReportForParam()});
         const Integer Before = InnerAfterParams;
         Inner->OnAfterParams(Inner.get());
         EXPECT_EQ(InnerAfterParams, Before + 1) << "its own OnAfterParams";
@@ -138,6 +149,7 @@ TEST_P(ReportInnerTest, TheInnerReportContinuesThePagesAndBothGetTheirStateBack)
         EXPECT_TRUE(Visto.IgnorarInicio);
         EXPECT_EQ(S(Visto.ReportFor), "2");
         EXPECT_EQ(Visto.Mensagens, &Mensagens);
+        EXPECT_EQ(Visto.Separadores, std::vector<TnpqParamItem*>{R->ReportForParam()});
         EXPECT_EQ(Visto.OuterGridX, 8.0);
         EXPECT_EQ(Visto.PreviewGridX, 8.0);
         EXPECT_EQ(InnerAfterParams, 0) << "the outer report's hook in its place";
