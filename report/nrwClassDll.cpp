@@ -159,6 +159,75 @@ std::int32_t ApiRepInterno(std::int32_t Handle, const char* ClassName, std::int3
     });
 }
 
+// Count texts given as pointers and lengths.
+TnStringArray Texts(const char* const* Data, const std::int32_t* Lengths, std::int32_t Count) {
+    if (Count < 0 || (Count > 0 && (Data == nullptr || Lengths == nullptr))) {
+        throw TArgumentError{};
+    }
+    TnStringArray Out;
+    Out.reserve(Count);
+    for (std::int32_t I = 0; I < Count; ++I) {
+        Out.append(Arg(Data[I], Lengths[I]));
+    }
+    return Out;
+}
+
+std::int32_t ApiMsgConfigurar(std::int32_t Handle, const char* const* Colunas, const std::int32_t* Lengths,
+                              std::int32_t Count) {
+    return Call(Handle, [&](TnrwReport& R) {
+        R.MsgConfigurar(Texts(Colunas, Lengths, Count));
+        return nrwOk;
+    });
+}
+
+std::int32_t ApiMsgLimparListaMensagem(std::int32_t Handle) {
+    return Call(Handle, [](TnrwReport& R) {
+        R.MsgLimparListaMensagem();
+        return nrwOk;
+    });
+}
+
+std::int32_t ApiMsgMensagem(std::int32_t Handle, const char* Mensagem, std::int32_t Length) {
+    return Call(Handle, [&](TnrwReport& R) {
+        R.MsgMensagem(Arg(Mensagem, Length));
+        return nrwOk;
+    });
+}
+
+std::int32_t ApiMsgMensagemImagem(std::int32_t Handle, std::int32_t ImageIndex, const char* Mensagem,
+                                  std::int32_t Length) {
+    return Call(Handle, [&](TnrwReport& R) {
+        R.MsgMensagem(Integer{ImageIndex}, Arg(Mensagem, Length));
+        return nrwOk;
+    });
+}
+
+std::int32_t ApiMsgMensagemTipo(std::int32_t Handle, std::int32_t Tipo, const char* Mensagem, std::int32_t Length,
+                                const char* const* Strings, const std::int32_t* Lengths, std::int32_t Count) {
+    return Call(Handle, [&](TnrwReport& R) {
+        if (Tipo < ntMsgErro || Tipo > ntMsgRoboAlerta) {
+            throw TArgumentError{};
+        }
+        const auto Kind = static_cast<TnTipoMensagem>(Tipo);
+        const QString Text = Arg(Mensagem, Length);
+        const TnStringArray Columns = Texts(Strings, Lengths, Count);
+        if (Columns.isEmpty()) {
+            R.MsgMensagem(Kind, Text);
+        } else {
+            R.MsgMensagem(Kind, Text, Columns);
+        }
+        return nrwOk;
+    });
+}
+
+std::int32_t ApiMsgGerarTxtConteudo(std::int32_t Handle, char* Buffer, std::int32_t BufferSize,
+                                    std::int32_t* Needed) {
+    return Call(Handle, [&](TnrwReport& R) {
+        Out(Needed);
+        return Copy(R.MsgGerarTxtConteudo(), Buffer, BufferSize, Needed);
+    });
+}
+
 std::int32_t ApiSetCSLIsPageEnd(std::int32_t Handle, std::int32_t Value) {
     return Call(Handle, [&](TnrwReport& R) {
         R.SetCSLIsPageEnd(Value != 0);
@@ -354,6 +423,12 @@ const TnrwApi Api = [] {
     A.SetParamValue = ApiSetParamValue;
     A.DelphiPrintLabel = ApiDelphiPrintLabel;
     A.RepInterno = ApiRepInterno;
+    A.MsgConfigurar = ApiMsgConfigurar;
+    A.MsgLimparListaMensagem = ApiMsgLimparListaMensagem;
+    A.MsgMensagem = ApiMsgMensagem;
+    A.MsgMensagemImagem = ApiMsgMensagemImagem;
+    A.MsgMensagemTipo = ApiMsgMensagemTipo;
+    A.MsgGerarTxtConteudo = ApiMsgGerarTxtConteudo;
     return A;
 }();
 

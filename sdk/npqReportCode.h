@@ -1,6 +1,6 @@
 #pragma once
 /* Report code in shared libraries: what a report library exports and what it is handed.
- * Plain C, no other include than <stdint.h>; report code in C or C++ includes only this file.
+ * Plain C, no other include than <stddef.h> and <stdint.h>; report code in C or C++ includes only this file.
  *
  *   int32_t Imprimir(int32_t Handle, const TnrwApi* Api);    -- runs the report's code
  *   const TnrwEventosClasse* ClassDll(void);                 -- the report's event table
@@ -17,6 +17,7 @@
  * size it needs (terminator included); a buffer too small answers nrwErroBuffer and leaves the
  * buffer untouched. Calls must come from the thread that runs the report. An entry the
  * engine leaves null is not available. */
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -29,8 +30,13 @@ extern "C" {
 #define NRW_EXPORT
 #endif
 
-/* Version of both tables; a library built for another version is refused. */
+/* Version of both tables; a library built for another version is refused. Entries are only
+ * ever appended: an entry is there when Size covers it (NRW_API_TEM) and it is not null, so a
+ * library that uses a newer entry still runs, without it, on an engine that lacks it. The
+ * version is raised only when an entry changes its meaning or place. */
 #define NRW_API_VERSAO 1
+#define NRW_API_TEM(Api, Entry) \
+    ((Api)->Size >= offsetof(TnrwApi, Entry) + sizeof((Api)->Entry) && (Api)->Entry != 0)
 
 enum {
     nrwOk = 0,
@@ -40,6 +46,19 @@ enum {
     nrwErroArgumento = 4,    /* a null pointer or a negative length */
     nrwErroBuffer = 5,       /* the result does not fit the buffer; *Needed says its size */
     nrwAbortado = 6          /* the run was stopped (the user was told): return at once */
+};
+
+/* Kinds of message for MsgMensagemTipo, in the engine's order. */
+enum {
+    nrwMsgErro = 0,
+    nrwMsgAviso = 1,
+    nrwMsgIncosistencia = 2,
+    nrwMsgSQL = 3,
+    nrwMsgInformacao = 4,
+    nrwMsgConfirmacao = 5,
+    nrwMsgExclusao = 6,
+    nrwMsgRobo = 7,
+    nrwMsgRoboAlerta = 8
 };
 
 /* Kinds of item for ItemPorNome, in the engine's order. */
@@ -114,6 +133,20 @@ typedef struct TnrwApi {
     /* Inner reports: a new module of the registered class named (no owner) runs the report it
      * publishes as "nrwReport" into this report's pages, and is freed afterwards. */
     int32_t (*RepInterno)(int32_t Handle, const char* ClassName, int32_t ClassNameLength);
+
+    /* The report's message list. With no list attached to the report these do nothing and the
+     * text is "". A list of texts is Count pointers and Count lengths (both null when Count 0). */
+    /* Replaces the columns by one per name. */
+    int32_t (*MsgConfigurar)(int32_t Handle, const char* const* Colunas, const int32_t* Lengths, int32_t Count);
+    int32_t (*MsgLimparListaMensagem)(int32_t Handle);
+    /* A message with image 0. */
+    int32_t (*MsgMensagem)(int32_t Handle, const char* Mensagem, int32_t Length);
+    int32_t (*MsgMensagemImagem)(int32_t Handle, int32_t ImageIndex, const char* Mensagem, int32_t Length);
+    /* A message of a kind (nrwMsg...), its image and title; Strings fill the further columns. */
+    int32_t (*MsgMensagemTipo)(int32_t Handle, int32_t Tipo, const char* Mensagem, int32_t Length,
+                               const char* const* Strings, const int32_t* Lengths, int32_t Count);
+    /* The whole list as text, CR LF after every line. */
+    int32_t (*MsgGerarTxtConteudo)(int32_t Handle, char* Buffer, int32_t BufferSize, int32_t* Needed);
 } TnrwApi;
 
 /* The report's event object, supplied through "ClassDll". Entries in their fixed order; an
