@@ -21,6 +21,19 @@
 
   built with  fpc -Mdelphi -Cg -O2 -Fu<this folder> -o libVendas.so vendas.pas
 
+  A report's event object (export "ClassDll") is a class derived from TnrwReportEvents:
+
+    type
+      TVendas = class(TnrwReportEvents)
+        function ZebraSections: TnrwInteiros; override;
+        procedure Imprimir; override;
+      end;
+    function ClassDll: PnrwEventosClasse; cdecl;
+    begin
+      Result := EventosDaClasse(TVendas);
+    end;
+    exports ClassDll;
+
   Every operation that the engine refuses raises EnrwCodigo with the engine's message;
   ExecutarRelatorio hands an exception of the body back as an error status, so no exception
   crosses into the engine. Texts are UTF-8. }
@@ -31,7 +44,7 @@ unit nrwCodigoRelatorio;
 
 interface
 
-uses SysUtils;
+uses SysUtils, Variants;
 
 const
   NRW_API_VERSAO = 1;
@@ -50,6 +63,11 @@ const
 
 type
   PInt32 = ^Int32;
+  PPAnsiChar = ^PAnsiChar;
+
+  { Kinds of message of the report's message list, in the engine's order. }
+  TnTipoMensagem = (ntMsgErro, ntMsgAviso, ntMsgIncosistencia, ntMsgSQL, ntMsgInformacao, ntMsgConfirmacao,
+    ntMsgExclusao, ntMsgRobo, ntMsgRoboAlerta);
 
   TnrwApi = record
     Size: UInt32;
@@ -90,6 +108,13 @@ type
       ValueLength: Int32): Int32; cdecl;
     DelphiPrintLabel: function(Handle: Int32): Int32; cdecl;
     RepInterno: function(Handle: Int32; ClassName: PAnsiChar; ClassNameLength: Int32): Int32; cdecl;
+    MsgConfigurar: function(Handle: Int32; Colunas: PPAnsiChar; Lengths: PInt32; Count: Int32): Int32; cdecl;
+    MsgLimparListaMensagem: function(Handle: Int32): Int32; cdecl;
+    MsgMensagem: function(Handle: Int32; Mensagem: PAnsiChar; Length: Int32): Int32; cdecl;
+    MsgMensagemImagem: function(Handle, ImageIndex: Int32; Mensagem: PAnsiChar; Length: Int32): Int32; cdecl;
+    MsgMensagemTipo: function(Handle, Tipo: Int32; Mensagem: PAnsiChar; Length: Int32; Strings: PPAnsiChar;
+      Lengths: PInt32; Count: Int32): Int32; cdecl;
+    MsgGerarTxtConteudo: function(Handle: Int32; Buffer: PAnsiChar; BufferSize: Int32; Needed: PInt32): Int32; cdecl;
   end;
   PnrwApi = ^TnrwApi;
 
@@ -121,7 +146,10 @@ type
     FHandle: Int32;
     FApi: PnrwApi;
     procedure Check(Status: Int32);
+    { Entry is the address of the table's field (@@Api^.Name): there when the engine's table
+      covers it and it is not nil. }
     procedure Need(Entry: Pointer; const Name: string);
+    procedure Texts(const Values: array of string; var Ptrs: array of PAnsiChar; var Lengths: array of Int32);
     function GetCSLIsPageEnd: Boolean;
     procedure SetCSLIsPageEnd(Value: Boolean);
     function GetDelphiIni: Boolean;
@@ -143,6 +171,8 @@ type
     property DelphiObjCaption[const _AName: string]: string read GetDelphiObjCaption write SetDelphiObjCaption;
     function DelphiObjProperty(const _AObjName, _APropName: string): string; overload;
     function DelphiObjProperty(const _AObjName, _APropName, _ANewValue: string): string; overload;
+    { Null (or Unassigned) reads only; another value is set as its text. }
+    function DelphiObjProperty(const _AObjName, _APropName: string; const _ANewValue: Variant): string; overload;
     { Whether an item of that kind has the name; an item of another kind raises. }
     function ItemPorNome(Kind: Integer; const sName: string): Boolean;
     function RichByName(const sName: string): Boolean;
@@ -160,14 +190,65 @@ type
     procedure DelphiPrintLabel;
     { Runs the report of a new module of the registered class named into this report's pages. }
     procedure RepInterno(const _AClassName: string);
+    { The report's message list; without a list attached nothing happens and the text is ''. }
+    procedure MsgConfigurar(const _AColunas: array of string);
+    procedure MsgLimparListaMensagem;
+    procedure MsgMensagem(const _AMensagem: string); overload;
+    procedure MsgMensagem(_AImageIndex: Integer; const _AMensagem: string); overload;
+    procedure MsgMensagem(_AnTipoMensagem: TnTipoMensagem; const _AMensagem: string); overload;
+    procedure MsgMensagem(_AnTipoMensagem: TnTipoMensagem; const _AMensagem: string;
+      const _AStrings: array of string); overload;
+    function MsgGerarTxtConteudo: string;
   end;
 
   TnrwCorpo = procedure(Report: TnrwRelatorio);
+
+  TnrwInteiros = array of Integer;
+
+  { The report's event object. The engine calls these in its fixed order of entries (the
+    constructor is entry 5); an operation not overridden does nothing or answers an empty list.
+    An exception of an operation reaches the engine as an error with its message. }
+  TnrwReportEvents = class
+  private
+    FReport: TnrwRelatorio;
+  public
+    { 2: the section slots to shade with zebra bands. }
+    function ZebraSections: TnrwInteiros; virtual;
+    { 3: a second list, kept by the engine. }
+    function SegundaLista: TnrwInteiros; virtual;
+    { 5: made for the report; the engine frees the object, then Report. }
+    constructor Create(AReport: TnrwRelatorio); virtual;
+    { 6: runs the report's code in place of "Imprimir". }
+    procedure Imprimir; virtual;
+    { 7 to 9: the parameter handlers, given the parameter's alias. }
+    procedure ParamChange(const _AAlias: string); virtual;
+    procedure ParamEnter(const _AAlias: string); virtual;
+    procedure ParamExit(const _AAlias: string); virtual;
+    { 10: before each section prints. }
+    procedure BeforeSection(_ASlot: Integer); virtual;
+    { 11: after the parameter controls are made; 12: before. }
+    procedure DepoisMontarTela; virtual;
+    procedure AntesMontarTela; virtual;
+    property Report: TnrwRelatorio read FReport;
+  end;
+  TnrwReportEventsClass = class of TnrwReportEvents;
+
+{ The table for "ClassDll" over the class: instances of AClass for the engine. A library has one
+  event class; the last one given is the one made. }
+function EventosDaClasse(AClass: TnrwReportEventsClass): PnrwEventosClasse;
 
 { Runs Corpo on the report; an exception of Corpo becomes an error status with its message. }
 function ExecutarRelatorio(Handle: Int32; Api: PnrwApi; Corpo: TnrwCorpo): Int32;
 
 implementation
+
+{ The engine's table of this version, with at least the entries up to RepInterno; later entries
+  are checked where they are used. }
+function ApiValida(Api: PnrwApi): Boolean;
+begin
+  Result := (Api <> nil) and (Api^.Versao = NRW_API_VERSAO) and
+    (Api^.Size >= PtrUInt(@@Api^.RepInterno) - PtrUInt(Api) + SizeOf(Pointer));
+end;
 
 function PtrOf(const S: string): PAnsiChar;
 begin
@@ -200,13 +281,24 @@ end;
 
 procedure TnrwRelatorio.Need(Entry: Pointer; const Name: string);
 begin
-  if Entry = nil then
+  if (PtrUInt(Entry) - PtrUInt(FApi) + SizeOf(Pointer) > FApi^.Size) or (PPointer(Entry)^ = nil) then
     raise EnrwCodigo.Create('Operação ' + Name + ' não disponível neste programa');
+end;
+
+procedure TnrwRelatorio.Texts(const Values: array of string; var Ptrs: array of PAnsiChar;
+  var Lengths: array of Int32);
+var
+  I: Integer;
+begin
+  for I := 0 to High(Values) do begin
+    Ptrs[I] := PtrOf(Values[I]);
+    Lengths[I] := Length(Values[I]);
+  end;
 end;
 
 procedure TnrwRelatorio.DelphiPrintSection(iSection: Integer);
 begin
-  Need(@FApi^.DelphiPrintSection, 'DelphiPrintSection');
+  Need(@@FApi^.DelphiPrintSection, 'DelphiPrintSection');
   Check(FApi^.DelphiPrintSection(FHandle, iSection));
 end;
 
@@ -214,7 +306,7 @@ function TnrwRelatorio.RepPrintSection(_ASectionNo: Integer): Boolean;
 var
   R: Int32;
 begin
-  Need(@FApi^.RepPrintSection, 'RepPrintSection');
+  Need(@@FApi^.RepPrintSection, 'RepPrintSection');
   Check(FApi^.RepPrintSection(FHandle, _ASectionNo, @R));
   Result := R <> 0;
 end;
@@ -223,7 +315,7 @@ function TnrwRelatorio.DelphiCanPrintSection(iSection: Integer): Boolean;
 var
   R: Int32;
 begin
-  Need(@FApi^.DelphiCanPrintSection, 'DelphiCanPrintSection');
+  Need(@@FApi^.DelphiCanPrintSection, 'DelphiCanPrintSection');
   Check(FApi^.DelphiCanPrintSection(FHandle, iSection, @R));
   Result := R <> 0;
 end;
@@ -234,7 +326,7 @@ var
   I: Integer;
   R: Int32;
 begin
-  Need(@FApi^.DelphiCanPrintSections, 'DelphiCanPrintSection');
+  Need(@@FApi^.DelphiCanPrintSections, 'DelphiCanPrintSection');
   SetLength(Pairs, Length(iSectionsSectionVezes));
   for I := 0 to High(iSectionsSectionVezes) do Pairs[I] := iSectionsSectionVezes[I];
   if Length(Pairs) = 0 then
@@ -248,7 +340,7 @@ function TnrwRelatorio.CSLShowProgress(iCount, iTotal: Integer): Boolean;
 var
   R: Int32;
 begin
-  Need(@FApi^.CSLShowProgress, 'CSLShowProgress');
+  Need(@@FApi^.CSLShowProgress, 'CSLShowProgress');
   Check(FApi^.CSLShowProgress(FHandle, iCount, iTotal, @R));
   Result := R <> 0;
 end;
@@ -263,7 +355,7 @@ end;
 
 procedure TnrwRelatorio.SetCSLIsPageEnd(Value: Boolean);
 begin
-  Need(@FApi^.SetCSLIsPageEnd, 'CSLIsPageEnd');
+  Need(@@FApi^.SetCSLIsPageEnd, 'CSLIsPageEnd');
   Check(FApi^.SetCSLIsPageEnd(FHandle, Ord(Value)));
 end;
 
@@ -432,14 +524,90 @@ end;
 
 procedure TnrwRelatorio.DelphiPrintLabel;
 begin
-  Need(@FApi^.DelphiPrintLabel, 'DelphiPrintLabel');
+  Need(@@FApi^.DelphiPrintLabel, 'DelphiPrintLabel');
   Check(FApi^.DelphiPrintLabel(FHandle));
 end;
 
 procedure TnrwRelatorio.RepInterno(const _AClassName: string);
 begin
-  Need(@FApi^.RepInterno, 'RepInterno');
+  Need(@@FApi^.RepInterno, 'RepInterno');
   Check(FApi^.RepInterno(FHandle, PtrOf(_AClassName), Length(_AClassName)));
+end;
+
+function TnrwRelatorio.DelphiObjProperty(const _AObjName, _APropName: string; const _ANewValue: Variant): string;
+begin
+  if VarIsNull(_ANewValue) or VarIsEmpty(_ANewValue) then
+    Result := DelphiObjProperty(_AObjName, _APropName)
+  else
+    Result := DelphiObjProperty(_AObjName, _APropName, string(VarToStr(_ANewValue)));
+end;
+
+procedure TnrwRelatorio.MsgConfigurar(const _AColunas: array of string);
+var
+  Ptrs: array of PAnsiChar;
+  Lengths: array of Int32;
+begin
+  Need(@@FApi^.MsgConfigurar, 'MsgConfigurar');
+  SetLength(Ptrs, Length(_AColunas));
+  SetLength(Lengths, Length(_AColunas));
+  Texts(_AColunas, Ptrs, Lengths);
+  if Length(_AColunas) = 0 then
+    Check(FApi^.MsgConfigurar(FHandle, nil, nil, 0))
+  else
+    Check(FApi^.MsgConfigurar(FHandle, @Ptrs[0], @Lengths[0], Length(_AColunas)));
+end;
+
+procedure TnrwRelatorio.MsgLimparListaMensagem;
+begin
+  Need(@@FApi^.MsgLimparListaMensagem, 'MsgLimparListaMensagem');
+  Check(FApi^.MsgLimparListaMensagem(FHandle));
+end;
+
+procedure TnrwRelatorio.MsgMensagem(const _AMensagem: string);
+begin
+  Need(@@FApi^.MsgMensagem, 'MsgMensagem');
+  Check(FApi^.MsgMensagem(FHandle, PtrOf(_AMensagem), Length(_AMensagem)));
+end;
+
+procedure TnrwRelatorio.MsgMensagem(_AImageIndex: Integer; const _AMensagem: string);
+begin
+  Need(@@FApi^.MsgMensagemImagem, 'MsgMensagem');
+  Check(FApi^.MsgMensagemImagem(FHandle, _AImageIndex, PtrOf(_AMensagem), Length(_AMensagem)));
+end;
+
+procedure TnrwRelatorio.MsgMensagem(_AnTipoMensagem: TnTipoMensagem; const _AMensagem: string);
+begin
+  MsgMensagem(_AnTipoMensagem, _AMensagem, []);
+end;
+
+procedure TnrwRelatorio.MsgMensagem(_AnTipoMensagem: TnTipoMensagem; const _AMensagem: string;
+  const _AStrings: array of string);
+var
+  Ptrs: array of PAnsiChar;
+  Lengths: array of Int32;
+begin
+  Need(@@FApi^.MsgMensagemTipo, 'MsgMensagem');
+  SetLength(Ptrs, Length(_AStrings));
+  SetLength(Lengths, Length(_AStrings));
+  Texts(_AStrings, Ptrs, Lengths);
+  if Length(_AStrings) = 0 then
+    Check(FApi^.MsgMensagemTipo(FHandle, Ord(_AnTipoMensagem), PtrOf(_AMensagem), Length(_AMensagem), nil, nil, 0))
+  else
+    Check(FApi^.MsgMensagemTipo(FHandle, Ord(_AnTipoMensagem), PtrOf(_AMensagem), Length(_AMensagem), @Ptrs[0],
+      @Lengths[0], Length(_AStrings)));
+end;
+
+function TnrwRelatorio.MsgGerarTxtConteudo: string;
+var
+  Needed, Status: Int32;
+begin
+  Need(@@FApi^.MsgGerarTxtConteudo, 'MsgGerarTxtConteudo');
+  Needed := 0;
+  Status := FApi^.MsgGerarTxtConteudo(FHandle, nil, 0, @Needed);
+  if Status <> nrwErroBuffer then Check(Status);
+  SetLength(Result, Needed);
+  Check(FApi^.MsgGerarTxtConteudo(FHandle, PAnsiChar(Result), Needed, @Needed));
+  SetLength(Result, Needed - 1);
 end;
 
 function ExecutarRelatorio(Handle: Int32; Api: PnrwApi; Corpo: TnrwCorpo): Int32;
@@ -447,7 +615,7 @@ var
   Report: TnrwRelatorio;
   Msg: string;
 begin
-  if (Api = nil) or (Api^.Versao <> NRW_API_VERSAO) or (Api^.Size < SizeOf(TnrwApi)) then
+  if not ApiValida(Api) then
     Exit(nrwErro);
   Report := TnrwRelatorio.Create(Handle, Api);
   try
@@ -468,6 +636,237 @@ begin
   finally
     Report.Free;
   end;
+end;
+
+{ TnrwReportEvents }
+
+constructor TnrwReportEvents.Create(AReport: TnrwRelatorio);
+begin
+  inherited Create;
+  FReport := AReport;
+end;
+
+function TnrwReportEvents.ZebraSections: TnrwInteiros;
+begin
+  Result := nil;
+end;
+
+function TnrwReportEvents.SegundaLista: TnrwInteiros;
+begin
+  Result := nil;
+end;
+
+procedure TnrwReportEvents.Imprimir;
+begin
+end;
+
+procedure TnrwReportEvents.ParamChange(const _AAlias: string);
+begin
+end;
+
+procedure TnrwReportEvents.ParamEnter(const _AAlias: string);
+begin
+end;
+
+procedure TnrwReportEvents.ParamExit(const _AAlias: string);
+begin
+end;
+
+procedure TnrwReportEvents.BeforeSection(_ASlot: Integer);
+begin
+end;
+
+procedure TnrwReportEvents.DepoisMontarTela;
+begin
+end;
+
+procedure TnrwReportEvents.AntesMontarTela;
+begin
+end;
+
+{ The table's entries over the class: each turns an exception into an error status. }
+
+var
+  ClasseEventos: TnrwReportEventsClass = nil;
+  TabelaEventos: TnrwEventosClasse;
+
+function Eventos(Instancia: Pointer): TnrwReportEvents; inline;
+begin
+  Result := TnrwReportEvents(Instancia);
+end;
+
+function Falha(Instancia: Pointer): Int32;
+var
+  Msg: string;
+  Report: TnrwRelatorio;
+begin
+  if ExceptObject is EAbort then
+    Exit(nrwAbortado);
+  if ExceptObject is Exception then
+    Msg := Exception(ExceptObject).Message
+  else
+    Msg := 'Erro desconhecido no código do relatório';
+  Report := Eventos(Instancia).Report;
+  Report.FApi^.ReportarErro(Report.Handle, PtrOf(Msg), Length(Msg));
+  Result := nrwErro;
+end;
+
+function Lista(const L: TnrwInteiros; Itens: PInt32; Capacity: Int32; Count: PInt32): Int32;
+var
+  I: Integer;
+begin
+  if (Count = nil) or ((Itens = nil) and (Capacity > 0)) then
+    Exit(nrwErro);
+  Count^ := Length(L);
+  for I := 0 to High(L) do
+    if I < Capacity then
+      PInt32(PAnsiChar(Itens) + I * SizeOf(Int32))^ := L[I];
+  Result := nrwOk;
+end;
+
+function EvZebraSections(Instancia: Pointer; Slots: PInt32; Capacity: Int32; Count: PInt32): Int32; cdecl;
+begin
+  try
+    Result := Lista(Eventos(Instancia).ZebraSections, Slots, Capacity, Count);
+  except
+    Result := Falha(Instancia);
+  end;
+end;
+
+function EvSegundaLista(Instancia: Pointer; Itens: PInt32; Capacity: Int32; Count: PInt32): Int32; cdecl;
+begin
+  try
+    Result := Lista(Eventos(Instancia).SegundaLista, Itens, Capacity, Count);
+  except
+    Result := Falha(Instancia);
+  end;
+end;
+
+function EvCriar(Handle: Int32; Api: PnrwApi): Pointer; cdecl;
+var
+  Report: TnrwRelatorio;
+begin
+  Result := nil;
+  if (ClasseEventos = nil) or not ApiValida(Api) then
+    Exit;
+  Report := TnrwRelatorio.Create(Handle, Api);
+  try
+    Result := Pointer(ClasseEventos.Create(Report));
+  except
+    Report.Free;
+    Result := nil;
+  end;
+end;
+
+function EvImprimir(Instancia: Pointer): Int32; cdecl;
+begin
+  try
+    Eventos(Instancia).Imprimir;
+    Result := nrwOk;
+  except
+    Result := Falha(Instancia);
+  end;
+end;
+
+function Alias(Texto: PAnsiChar; Tamanho: Int32): string;
+begin
+  if (Texto = nil) or (Tamanho <= 0) then
+    Result := ''
+  else
+    SetString(Result, Texto, Tamanho);
+end;
+
+function EvParamChange(Instancia: Pointer; Texto: PAnsiChar; Tamanho: Int32): Int32; cdecl;
+begin
+  try
+    Eventos(Instancia).ParamChange(Alias(Texto, Tamanho));
+    Result := nrwOk;
+  except
+    Result := Falha(Instancia);
+  end;
+end;
+
+function EvParamEnter(Instancia: Pointer; Texto: PAnsiChar; Tamanho: Int32): Int32; cdecl;
+begin
+  try
+    Eventos(Instancia).ParamEnter(Alias(Texto, Tamanho));
+    Result := nrwOk;
+  except
+    Result := Falha(Instancia);
+  end;
+end;
+
+function EvParamExit(Instancia: Pointer; Texto: PAnsiChar; Tamanho: Int32): Int32; cdecl;
+begin
+  try
+    Eventos(Instancia).ParamExit(Alias(Texto, Tamanho));
+    Result := nrwOk;
+  except
+    Result := Falha(Instancia);
+  end;
+end;
+
+function EvBeforeSection(Instancia: Pointer; Slot: Int32): Int32; cdecl;
+begin
+  try
+    Eventos(Instancia).BeforeSection(Slot);
+    Result := nrwOk;
+  except
+    Result := Falha(Instancia);
+  end;
+end;
+
+function EvDepoisMontarTela(Instancia: Pointer): Int32; cdecl;
+begin
+  try
+    Eventos(Instancia).DepoisMontarTela;
+    Result := nrwOk;
+  except
+    Result := Falha(Instancia);
+  end;
+end;
+
+function EvAntesMontarTela(Instancia: Pointer): Int32; cdecl;
+begin
+  try
+    Eventos(Instancia).AntesMontarTela;
+    Result := nrwOk;
+  except
+    Result := Falha(Instancia);
+  end;
+end;
+
+procedure EvLiberar(Instancia: Pointer); cdecl;
+var
+  Report: TnrwRelatorio;
+begin
+  try
+    Report := Eventos(Instancia).Report;
+    Eventos(Instancia).Free;
+    Report.Free;
+  except
+    { Nothing crosses into the engine. }
+  end;
+end;
+
+function EventosDaClasse(AClass: TnrwReportEventsClass): PnrwEventosClasse;
+begin
+  ClasseEventos := AClass;
+  FillChar(TabelaEventos, SizeOf(TabelaEventos), 0);
+  TabelaEventos.Size := SizeOf(TnrwEventosClasse);
+  TabelaEventos.Versao := NRW_API_VERSAO;
+  TabelaEventos.ZebraSections := EvZebraSections;
+  TabelaEventos.SegundaLista := EvSegundaLista;
+  TabelaEventos.Criar := EvCriar;
+  TabelaEventos.Imprimir := EvImprimir;
+  TabelaEventos.ParamChange := EvParamChange;
+  TabelaEventos.ParamEnter := EvParamEnter;
+  TabelaEventos.ParamExit := EvParamExit;
+  TabelaEventos.BeforeSection := EvBeforeSection;
+  TabelaEventos.DepoisMontarTela := EvDepoisMontarTela;
+  TabelaEventos.AntesMontarTela := EvAntesMontarTela;
+  TabelaEventos.Liberar := EvLiberar;
+  Result := @TabelaEventos;
 end;
 
 end.

@@ -1,5 +1,6 @@
 // Report code in shared libraries: where libraries come from, Imprimir and the event object of
-// ClassDll (the C++ library nrw_eventos and the Free Pascal library rel_pascal of tests/helpers),
+// ClassDll (the C++ library nrw_eventos and the Free Pascal libraries rel_pascal and rel_classe
+// of tests/helpers, the last with its event object as a Pascal class), the message list,
 // the screen's hooks, zebra bands, item captions and properties by name, fitting, and the
 // service table's answers to bad calls.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cfenv>
 #include <csignal>
 #include <cstring>
+#include <dlfcn.h>
 #include <thread>
 
 #include "core/nUtilDll.h"
@@ -23,6 +25,8 @@
 #include "query/npqClass/npqPage.h"
 #include "query/npqClass/npqParams.h"
 #include "tests/report/ReportFixture.h"
+#include "ui/nFraListaMensagem_U.h"
+#include "ui/nListView_U.h"
 
 namespace {
 
@@ -71,8 +75,8 @@ protected:
     }
     QString P(const QString& Alias) { return R->Params()->Values(Alias); }
     void SetP(const QString& Alias, const QString& Value) { R->Params()->SetValues(Alias, Value); }
-    TnrwReportEvents* MakeEvents() {
-        R->SetDllName(QStringLiteral("nrw_eventos"));
+    TnrwReportEvents* MakeEvents(const QString& Library = QStringLiteral("nrw_eventos")) {
+        R->SetDllName(Library);
         EXPECT_TRUE(R->Params()->CriarObjetoEvento());
         return R->ReportEvents();
     }
@@ -186,6 +190,97 @@ TEST_F(ReportCodeTest, NoEventObjectWithoutALibraryClassDllOrInstance) {
     EXPECT_FALSE(Query.Params()->CriarObjetoEvento());
 }
 
+TEST_F(ReportCodeTest, APascalEventClassPrintsAndHearsEverySlot) {
+    Hidden(QStringLiteral("impresso"));
+    Hidden(QStringLiteral("secoes"));
+    TnrwReportEvents* Events = MakeEvents(QStringLiteral("rel_classe"));
+    ASSERT_NE(Events, nullptr);
+    EXPECT_TRUE(Mapped("librel_classe.so"));
+    Events->Imprimir();
+    EXPECT_EQ(S(P("impresso")), "classe");
+    QStringList All;
+    for (Integer Slot = 0; Slot <= 51; ++Slot) {
+        Events->BeforeSection(R.get(), Slot);
+        All << QString::number(Slot);
+    }
+    EXPECT_EQ(P("secoes"), All.join(u','));
+    // A Pascal exception of an operation reaches the engine as an error with its message.
+    SetP(QStringLiteral("falhar"), QStringLiteral("classe falhou"));
+    EXPECT_EQ(Raised([&] { Events->Imprimir(); }), "classe falhou");
+    R.reset();
+    EXPECT_FALSE(Mapped("librel_classe.so"));
+}
+
+TEST_F(ReportCodeTest, ReportCodeFillsTheMessageListAndWithoutOneNothingHappens) {
+    for (const char* Alias : {"impresso", "conteudo", "limpar"}) {
+        Hidden(QString::fromLatin1(Alias));
+    }
+    TnrwReportEvents* Events = MakeEvents(QStringLiteral("rel_classe"));
+    ASSERT_NE(Events, nullptr);
+    Events->Imprimir();
+    EXPECT_EQ(S(P("impresso")), "classe");
+    EXPECT_EQ(S(P("conteudo")), "");
+
+    TnFraListaMensagem Mensagens;
+    R->SetnFraListaMensagem(&Mensagens);
+    Events->Imprimir();
+    ASSERT_EQ(Mensagens.nListView->Columns()->Count(), 2);
+    EXPECT_EQ(S(Mensagens.nListView->Columns()->Items(1)->Caption()), "Origem");
+    TListItems* Itens = Mensagens.nListView->Items();
+    const struct {
+        const char* Caption;
+        Integer Imagem;
+        const char* SubItem;
+    } Expected[] = {{"simples", 0, ""},
+                    {"com imagem", 3, ""},
+                    {"aviso", nListView_U::ImagemTipoMensagem(ntMsgAviso), ""},
+                    {"erro", nListView_U::ImagemTipoMensagem(ntMsgErro), "código"}};
+    ASSERT_EQ(Itens->Count(), 4);
+    for (Integer I = 0; I < 4; ++I) {
+        const TListItem* Item = Itens->Item(I);
+        EXPECT_EQ(S(Item->Caption()), Expected[I].Caption);
+        EXPECT_EQ(Item->ImageIndex(), Expected[I].Imagem) << Expected[I].Caption;
+        EXPECT_EQ(S(Item->SubItems()->Count() > 0 ? Item->SubItems()->Strings(0) : QString()), Expected[I].SubItem);
+    }
+    EXPECT_EQ(P("conteudo"), Mensagens.GerarTxtConteudo());
+    EXPECT_TRUE(P("conteudo").contains(QStringLiteral("código")));
+
+    SetP(QStringLiteral("limpar"), QStringLiteral("1"));
+    Events->Imprimir();
+    EXPECT_EQ(Itens->Count(), 0);
+    R->SetnFraListaMensagem(nullptr);
+}
+
+TEST_F(ReportCodeTest, AnEngineWhoseTableLacksAnEntryIsToldApartByItsSize) {
+    Hidden(QStringLiteral("impresso"));
+    const TnrwApi* Api = R->ReportCode().ReportCodeApi();
+    TnrwApi Older = *Api;
+    Older.Size = offsetof(TnrwApi, MsgConfigurar);
+    EXPECT_TRUE(NRW_API_TEM(Api, MsgConfigurar));
+    EXPECT_FALSE(NRW_API_TEM(&Older, MsgConfigurar));
+    EXPECT_TRUE(NRW_API_TEM(&Older, RepInterno));
+
+    // The Pascal binding runs on the older table and refuses only the entry it lacks.
+    void* Library = dlopen((Helpers + QStringLiteral("/librel_classe.so")).toUtf8().constData(), RTLD_NOW);
+    ASSERT_NE(Library, nullptr) << dlerror();
+    const auto ClassDll = reinterpret_cast<TnrwClassDllProc>(dlsym(Library, "ClassDll"));
+    ASSERT_NE(ClassDll, nullptr);
+    const TnrwEventosClasse* Classe = ClassDll();
+    ASSERT_EQ(Classe->Size, sizeof(TnrwEventosClasse));
+    ASSERT_EQ(Classe->Reservado1, nullptr);
+    ASSERT_EQ(Classe->Reservado4, nullptr);
+    void* Instancia = Classe->Criar(R->Handle(), &Older);
+    ASSERT_NE(Instancia, nullptr);
+    EXPECT_EQ(Classe->Imprimir(Instancia), nrwErro);
+    EXPECT_EQ(S(static_cast<const TnrwReportCode&>(R->ReportCode()).TakeReportCodeError()),
+              "Operação MsgConfigurar não disponível neste programa");
+    Classe->Liberar(Instancia);
+    // A table older than the binding's first entries makes no instance.
+    Older.Size = offsetof(TnrwApi, RepInterno);
+    EXPECT_EQ(Classe->Criar(R->Handle(), &Older), nullptr);
+    dlclose(Library);
+}
+
 // ---- The parameter screen of a report -------------------------------------------------------------
 
 class ReportCodeScreenTest : public ReportCodeTest {
@@ -234,6 +329,19 @@ TEST_F(ReportCodeScreenTest, TheEventObjectFramesTheBuildAndGetsTheParameterEven
     EXPECT_FALSE(Mapped("libnrw_eventos.so"));
     R->Params()->DoParamChange(Frame->Control());
     EXPECT_EQ(HostChanges, 1);
+}
+
+TEST_F(ReportCodeScreenTest, APascalEventClassGetsTheScreenHooksAndTheParameterAliases) {
+    R->SetDllName(QStringLiteral("rel_classe"));
+    ASSERT_TRUE(R->Params()->DisplayParamsMake(Panel));
+    ASSERT_NE(R->ReportEvents(), nullptr);
+    TnFraCtrlND* Frame = R->Params()->EdFindFieldControl(QStringLiteral("pCliente"));
+    ASSERT_NE(Frame, nullptr);
+    R->Params()->DoParamEnter(Frame->Control());
+    R->Params()->DoParamExit(Frame->Control());
+    EXPECT_EQ(S(P("eventos")), "antes:,depois:,change:pCliente,change:pMes,enter:pCliente,exit:pCliente");
+    R->Params()->LiberarObjetoEvento();
+    EXPECT_FALSE(Mapped("librel_classe.so"));
 }
 
 TEST_F(ReportCodeScreenTest, AScreenThatFailsToBuildFreesTheEventObject) {
@@ -347,6 +455,31 @@ TEST_F(ZebraTest, AFailingAnswerIsAskedOnceMore) {
         // Sections and captions are compiled either way.
         EXPECT_EQ(Title->SectionIndex, 0) << C.Falhas;
         EXPECT_GT(Title->TokenCount, 0) << C.Falhas;
+    }
+}
+
+TEST_F(ZebraTest, APascalEventClassAnswersTheListsAndIsAskedOnceMoreAfterAFailure) {
+    const struct {
+        const char* Falhas;
+        std::vector<Integer> Slots;
+        const char* Bands;
+    } Cases[] = {{"0", {9, 8}, "ZebraSection9 ZebraSection8"},
+                 {"1", {9, 8}, "ZebraSection9 ZebraSection8"},
+                 {"2", {}, ""}};
+    for (const auto& C : Cases) {
+        R->ClearObjects();
+        SetP(QStringLiteral("zebra"), QStringLiteral("9,8"));
+        SetP(QStringLiteral("zebra_falhas"), QString::fromLatin1(C.Falhas));
+        TnrwReportEvents* Events = MakeEvents(QStringLiteral("rel_classe"));
+        ASSERT_NE(Events, nullptr);
+        Events->PrepareZebra();
+        EXPECT_EQ(Events->ZebraSectionList(), C.Slots) << C.Falhas;
+        EXPECT_EQ(Events->SecondList(), std::vector<Integer>{7}) << C.Falhas;
+        QStringList Names;
+        for (Integer I = 0; I < R->ObjectCount(); ++I) {
+            Names << R->GetObjects(I)->Name();
+        }
+        EXPECT_EQ(S(Names.join(u' ')), C.Bands) << C.Falhas;
     }
 }
 
@@ -520,6 +653,13 @@ TEST_F(ItemsByNameTest, TheTableAnswersBadCallsWithAStatusAndTheReportStaysUsabl
         {"no size", [&] { return Api->GetDelphiObjCaption(H, "lblTotal", 8, Buffer, 16, nullptr); }, nrwErroArgumento},
         {"null result", [&] { return Api->DelphiCanPrintSection(H, 8, nullptr); }, nrwErroArgumento},
         {"bad kind", [&] { std::int32_t E; return Api->ItemPorNome(H, 99, "x", 1, &E); }, nrwErroArgumento},
+        {"columns, negative count", [&] { return Api->MsgConfigurar(H, nullptr, nullptr, -1); }, nrwErroArgumento},
+        {"columns without texts", [&] { return Api->MsgConfigurar(H, nullptr, nullptr, 2); }, nrwErroArgumento},
+        {"null column", [&] { const char* C[] = {nullptr}; const std::int32_t L[] = {3}; return Api->MsgConfigurar(H, C, L, 1); }, nrwErroArgumento},
+        {"message kind out of range", [&] { return Api->MsgMensagemTipo(H, nrwMsgRoboAlerta + 1, "x", 1, nullptr, nullptr, 0); }, nrwErroArgumento},
+        {"negative message kind", [&] { return Api->MsgMensagemTipo(H, -1, "x", 1, nullptr, nullptr, 0); }, nrwErroArgumento},
+        {"null message", [&] { return Api->MsgMensagem(H, nullptr, 3); }, nrwErroArgumento},
+        {"message list text, no size", [&] { return Api->MsgGerarTxtConteudo(H, Buffer, 16, nullptr); }, nrwErroArgumento},
         {"engine error", [&] { return Api->SetDelphiObjCaption(H, "shpCaixa", 8, "x", 1); }, nrwErro},
         {"property error", [&] { return Api->DelphiObjProperty(H, "lblTotal", 8, "X", 1, nullptr, 0, Buffer, 16, &Needed); }, nrwErro},
     };
@@ -595,6 +735,15 @@ TEST_F(ItemsByNameTest, PascalReportCodeDrivesTheReportThroughTheBinding) {
     SetP("acao", "falhar");
     EXPECT_EQ(Raised([&] { Model.DLLExecute(&R->ReportCode(), QStringLiteral("rel_pascal")); }), "falhou");
     EXPECT_FALSE(Mapped("librel_pascal.so"));
+}
+
+TEST_F(ItemsByNameTest, APascalVariantNullReadsAndAnotherVariantSetsAsText) {
+    Hidden(QStringLiteral("acao"), QStringLiteral("variante"));
+    Hidden(QStringLiteral("variante"));
+    Model.DLLExecute(&R->ReportCode(), QStringLiteral("rel_pascal"));
+    EXPECT_EQ(S(P("variante")), "8|8|True");
+    EXPECT_EQ(R->LabelByName("lblTotal")->Font()->Size(), 14);
+    EXPECT_FALSE(R->LabelByName("lblTotal")->Enabled());
 }
 
 TEST_F(ItemsByNameTest, APascalLibraryLeavesTheProgramsFloatingPointAndSignalStateAlone) {

@@ -5,13 +5,15 @@
     meio          the first record's detail, then raises "falhou"
     falhar        raises "falhou"
     propriedades  item properties and captions ("tamanho", "self", "erro", "legenda", "rich")
+    variante      Font.Size of lblTotal read with Null, then set to 14 and Enabled to False
+                  with variants; the three answers in "variante" joined by "|"
     float         changes the floating-point control state (rounding, exception mask) and
                   gives back the rounding it had when called ("float") }
 library rel_pascal;
 
 {$mode delphi}{$H+}
 
-uses SysUtils, Math, nrwCodigoRelatorio;
+uses SysUtils, Math, Variants, nrwCodigoRelatorio;
 
 procedure Corpo(Report: TnrwRelatorio);
 var
@@ -50,6 +52,10 @@ begin
       on E: EnrwCodigo do Report.ParamValues['rich'] := E.Message;
     end;
   end;
+  if Acao = 'variante' then
+    Report.ParamValues['variante'] := Report.DelphiObjProperty('lblTotal', 'Font.Size', Null) + '|' +
+      Report.DelphiObjProperty('lblTotal', 'Font.Size', Variant(14)) + '|' +
+      Report.DelphiObjProperty('lblTotal', 'Enabled', Variant(False));
   if Acao = 'float' then begin
     if GetRoundMode = rmTruncate then
       Report.ParamValues['float'] := 'truncate'
