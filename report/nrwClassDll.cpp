@@ -180,13 +180,6 @@ std::int32_t ApiMsgConfigurar(std::int32_t Handle, const char* const* Colunas, c
     });
 }
 
-std::int32_t ApiMsgLimparListaMensagem(std::int32_t Handle) {
-    return Call(Handle, [](TnrwReport& R) {
-        R.MsgLimparListaMensagem();
-        return nrwOk;
-    });
-}
-
 std::int32_t ApiMsgMensagem(std::int32_t Handle, const char* Mensagem, std::int32_t Length) {
     return Call(Handle, [&](TnrwReport& R) {
         R.MsgMensagem(Arg(Mensagem, Length));
@@ -424,7 +417,7 @@ const TnrwApi Api = [] {
     A.DelphiPrintLabel = ApiDelphiPrintLabel;
     A.RepInterno = ApiRepInterno;
     A.MsgConfigurar = ApiMsgConfigurar;
-    A.MsgLimparListaMensagem = ApiMsgLimparListaMensagem;
+    A.MsgLimparListaMensagem = ApiDo<&TnrwReport::MsgLimparListaMensagem>;
     A.MsgMensagem = ApiMsgMensagem;
     A.MsgMensagemImagem = ApiMsgMensagemImagem;
     A.MsgMensagemTipo = ApiMsgMensagemTipo;

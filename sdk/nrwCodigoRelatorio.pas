@@ -758,52 +758,54 @@ begin
   end;
 end;
 
-function EvImprimir(Instancia: Pointer): Int32; cdecl;
+type
+  TMetodo = procedure of object;
+  TMetodoParam = procedure(const _AAlias: string) of object;
+
+function Chamar(Instancia: Pointer; Metodo: TMetodo): Int32;
 begin
   try
-    Eventos(Instancia).Imprimir;
+    Metodo;
     Result := nrwOk;
   except
     Result := Falha(Instancia);
   end;
 end;
 
-function Alias(Texto: PAnsiChar; Tamanho: Int32): string;
+function ChamarParam(Instancia: Pointer; Metodo: TMetodoParam; Texto: PAnsiChar; Tamanho: Int32): Int32;
+var
+  Alias: string;
 begin
-  if (Texto = nil) or (Tamanho <= 0) then
-    Result := ''
-  else
-    SetString(Result, Texto, Tamanho);
+  try
+    if (Texto = nil) or (Tamanho <= 0) then
+      Alias := ''
+    else
+      SetString(Alias, Texto, Tamanho);
+    Metodo(Alias);
+    Result := nrwOk;
+  except
+    Result := Falha(Instancia);
+  end;
+end;
+
+function EvImprimir(Instancia: Pointer): Int32; cdecl;
+begin
+  Result := Chamar(Instancia, Eventos(Instancia).Imprimir);
 end;
 
 function EvParamChange(Instancia: Pointer; Texto: PAnsiChar; Tamanho: Int32): Int32; cdecl;
 begin
-  try
-    Eventos(Instancia).ParamChange(Alias(Texto, Tamanho));
-    Result := nrwOk;
-  except
-    Result := Falha(Instancia);
-  end;
+  Result := ChamarParam(Instancia, Eventos(Instancia).ParamChange, Texto, Tamanho);
 end;
 
 function EvParamEnter(Instancia: Pointer; Texto: PAnsiChar; Tamanho: Int32): Int32; cdecl;
 begin
-  try
-    Eventos(Instancia).ParamEnter(Alias(Texto, Tamanho));
-    Result := nrwOk;
-  except
-    Result := Falha(Instancia);
-  end;
+  Result := ChamarParam(Instancia, Eventos(Instancia).ParamEnter, Texto, Tamanho);
 end;
 
 function EvParamExit(Instancia: Pointer; Texto: PAnsiChar; Tamanho: Int32): Int32; cdecl;
 begin
-  try
-    Eventos(Instancia).ParamExit(Alias(Texto, Tamanho));
-    Result := nrwOk;
-  except
-    Result := Falha(Instancia);
-  end;
+  Result := ChamarParam(Instancia, Eventos(Instancia).ParamExit, Texto, Tamanho);
 end;
 
 function EvBeforeSection(Instancia: Pointer; Slot: Int32): Int32; cdecl;
@@ -818,22 +820,12 @@ end;
 
 function EvDepoisMontarTela(Instancia: Pointer): Int32; cdecl;
 begin
-  try
-    Eventos(Instancia).DepoisMontarTela;
-    Result := nrwOk;
-  except
-    Result := Falha(Instancia);
-  end;
+  Result := Chamar(Instancia, Eventos(Instancia).DepoisMontarTela);
 end;
 
 function EvAntesMontarTela(Instancia: Pointer): Int32; cdecl;
 begin
-  try
-    Eventos(Instancia).AntesMontarTela;
-    Result := nrwOk;
-  except
-    Result := Falha(Instancia);
-  end;
+  Result := Chamar(Instancia, Eventos(Instancia).AntesMontarTela);
 end;
 
 procedure EvLiberar(Instancia: Pointer); cdecl;
