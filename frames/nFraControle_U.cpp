@@ -39,6 +39,20 @@ Integer LarguraPorCaracteres(const TWinControl* Control, Integer N) {
     return Media * N;
 }
 
+// Pixels of the widest item in the control's font; 20 at the least (and with no widget).
+Integer LarguraMaiorItem(const TWinControl* Control, TStrings* Items) {
+    const QWidget* W = Control->Widget();
+    Integer Maior = 20;
+    if (W == nullptr) {
+        return Maior;
+    }
+    const QFontMetrics Metricas(W->font());
+    for (Integer I = 0; I < Items->Count(); ++I) {
+        Maior = std::max<Integer>(Maior, Metricas.horizontalAdvance(Items->Strings(I)));
+    }
+    return Maior;
+}
+
 // Whether entering a frame runs its change expressions: off while Enter moves the focus on
 // (the expressions ran already). Shared by every frame of the (single-threaded) interface.
 bool ExpressoesAoEntrar = true;
@@ -741,12 +755,7 @@ void TnFraCtrlNDComboBox::Configurar() {
 
 void TnFraCtrlNDComboBox::Alinhar(Integer ALabelWidth) {
     TnFraCtrlND::Alinhar(ALabelWidth);
-    const QWidget* W = nComboBox->Widget();
-    Integer Maior = 20;
-    for (Integer I = 0; W != nullptr && I < nComboBox->Items()->Count(); ++I) {
-        Maior = std::max<Integer>(Maior, QFontMetrics(W->font()).horizontalAdvance(nComboBox->Items()->Strings(I)));
-    }
-    SetInicialWidth(Maior + 25);
+    SetInicialWidth(LarguraMaiorItem(nComboBox, nComboBox->Items()) + 25);
     nComboBox->SetWidth(InicialWidth());
 }
 
@@ -859,15 +868,9 @@ void TnFraCtrlNDCheckListBox::Alinhar(Integer ALabelWidth) {
 
 // The items in the list's columns, as wide as the widest caption; at most 15 rows show.
 void TnFraCtrlNDCheckListBox::AlinharItems() {
-    const QWidget* W = nCheckListBox->Widget();
     const Integer Colunas = std::max<Integer>(nCheckListBox->Columns(), 1);
     const Integer Itens = nCheckListBox->Items()->Count();
-    Integer Maior = 20;
-    for (Integer I = 0; W != nullptr && I < Itens; ++I) {
-        Maior = std::max<Integer>(Maior,
-                                  QFontMetrics(W->font()).horizontalAdvance(nCheckListBox->Items()->Strings(I)));
-    }
-    SetInicialWidth((Maior + 25) * Colunas);
+    SetInicialWidth((LarguraMaiorItem(nCheckListBox, nCheckListBox->Items()) + 25) * Colunas);
     const Integer Linhas = Itens / Colunas + (Itens % Colunas != 0 ? 1 : 0);
     const Integer Altura = std::max<Integer>(nCheckListBox->ItemHeight() * std::min<Integer>(Linhas, 15) + 9, 21);
     nCheckListBox->SetBounds(nCheckListBox->Left(), 0, InicialWidth(), Altura);
