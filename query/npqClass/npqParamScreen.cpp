@@ -26,6 +26,7 @@
 #include "query/npqClass/npqParams.h"
 #include "query/npqClass/npqPowerQuery.h"
 #include "query/npqClass/npqQuery.h"
+#include "query/npqClass/npqValoresMultiplos.h"
 #include "ui/nLabel_U.h"
 #include "ui/nMaskEdit_U.h"
 #include "ui/nMessageDlg_U.h"
@@ -38,7 +39,6 @@ std::function<bool(TnpqPowerParam*)> TnpqPowerFilter::ParamScreen = [](TnpqPower
 namespace {
 
 const QString TipoSepararSuffix = QStringLiteral(".TipoSeparar");
-const QString MultiValueChars = QStringLiteral("().;");
 
 using npqIniText::Decode;
 using npqIniText::Encode;
@@ -163,15 +163,7 @@ void TnpqPowerParam::BuildFrame(TnpqParamItem* Item, TWinControl* Parent, TMemIn
     Def->SetLinkLookupMultiSelecao(Item->ConsultMultSelect());
     Def->SetControl(Frame);
     if (Item->ConsultMultSelect()) {
-        Def->SetMaxLength(0);
-        TFieldChars Validos = F->ValidChars();
-        if (Validos.any()) {
-            for (const QChar C : MultiValueChars) {
-                Validos.set(C.unicode());
-            }
-            F->SetValidChars(Validos);
-        }
-        F->SetEditMask(QString());
+        npqValoresMultiplos::Permitir(F, Def);
     }
     TStringList NomesValores;
     NomesValores.SetText(QString(Item->CtrlNameValues()).replace(u';', QLatin1String("\r\n")));

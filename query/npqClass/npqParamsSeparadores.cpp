@@ -18,12 +18,11 @@
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqNames.h"
 #include "query/npqClass/npqParams.h"
+#include "query/npqClass/npqValoresMultiplos.h"
 #include "ui/nCheckBox_U.h"
 #include "ui/nLabel_U.h"
 
 namespace {
-
-const QString MultiValueChars = QStringLiteral("().;");
 
 bool EhTipoLink(TnTipoControle Tipo) {
     return Tipo == ntcLink || Tipo == ntcLinkEdit || Tipo == ntcLinkLookupComboBox;
@@ -141,15 +140,7 @@ void TnpqParamItem::DoSeparadorCheckClick(TObject* /*Sender*/) {
             FSeparadorEditMask = F->EditMask();
             FSeparadorValor = Frame->Text();
             FSeparadorValidChars = F->ValidChars();
-            Def->SetMaxLength(0);
-            if (F->ValidChars().any()) {
-                TFieldChars Validos = F->ValidChars();
-                for (const QChar C : MultiValueChars) {
-                    Validos.set(C.unicode());
-                }
-                F->SetValidChars(Validos);
-            }
-            F->SetEditMask(QString());
+            npqValoresMultiplos::Permitir(F, Def);
             Def->SetLinkLookupMultiSelecao(true);
         }
     } else {
