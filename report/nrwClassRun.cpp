@@ -16,11 +16,6 @@
 
 namespace {
 
-constexpr Integer PageHeaderSlot = 1;
-constexpr Integer DetailSlot = 8;
-constexpr Integer PageFooterSlot = 50;
-constexpr Integer ReportFooterSlot = 51;
-
 void ErrorBox(const QString& Message) {
     npqUtil::ShowMessageDlg(Message, mtError, TMsgDlgButtons{mbOK});
 }
@@ -275,7 +270,7 @@ bool TnrwReport::RunPages(Integer Total) {
     bool Done = TabEof();
     while (!Done) {
         BeginPage(true);
-        PrintSection(0);
+        PrintSection(ReportHeaderSlot);
         PrintSection(PageHeaderSlot);
         bool Pending = PrintPendingMemos();
         bool PrintedOne = false;
@@ -287,13 +282,13 @@ bool TnrwReport::RunPages(Integer Total) {
                     IsPageEnd = true;
                     break;
                 }
-                for (Integer I = 2; I <= 7 && !IsPageEnd; ++I) {
+                for (Integer I = FirstGroupHeader; I <= LastGroupHeader && !IsPageEnd; ++I) {
                     PrintSection(I);
                 }
                 if (IsPageEnd) {
                     break;
                 }
-                PrintSection(DetailSlot);
+                PrintSection(FirstDetail);
                 if (IsPageEnd) {
                     if (!PrintedOne) {
                         // Not even an empty page holds it: the pages made are finished and the
@@ -320,7 +315,7 @@ bool TnrwReport::RunPages(Integer Total) {
                     break;
                 }
             } else {
-                for (Integer I = 44; I <= 49 && !IsPageEnd; ++I) {
+                for (Integer I = FirstGroupFooter; I <= LastGroupFooter && !IsPageEnd; ++I) {
                     PrintSection(I);
                 }
                 Done = TabEof();
