@@ -1,6 +1,8 @@
 // The run of a report: parameters and data (the selections' datasets or the data model's
 // cursor), captions compiled, the print mode, one or two passes over the records printing
 // sections page by page into the preview's store.
+#include <QScopeGuard>
+
 #include "data/connection/nDMConexao_U.h"
 #include "platform/db/DataSet.h"
 #include "platform/widgets/Application.h"
@@ -19,19 +21,6 @@ namespace {
 void ErrorBox(const QString& Message) {
     npqUtil::ShowMessageDlg(Message, mtError, TMsgDlgButtons{mbOK});
 }
-
-// Runs its action when the scope ends, however it ends.
-template <class F>
-class TOnExit {
-public:
-    explicit TOnExit(F Action) : FAction(std::move(Action)) {}
-    ~TOnExit() { FAction(); }
-    TOnExit(const TOnExit&) = delete;
-    TOnExit& operator=(const TOnExit&) = delete;
-
-private:
-    F FAction;
-};
 
 }  // namespace
 
@@ -61,7 +50,7 @@ bool TnrwReport::Execute(const QString& sFileName) {
         P->Toolbar()->SetTools(true);
     }
     // The end steps, whatever happens from here on.
-    const TOnExit End([this] {
+    const auto End = qScopeGuard([this] {
         if (!IgnorarFinal && Preview() != nullptr && Preview()->Toolbar() != nullptr) {
             Preview()->Toolbar()->SetTools(false);
         }
@@ -145,7 +134,7 @@ bool TnrwReport::Execute(const QString& sFileName) {
     }
     bool Writing = false;
     {
-        const TOnExit Inner([&] {
+        const auto Inner = qScopeGuard([&] {
             if (DataSet != nullptr) {
                 DataSet->EnableControls();
             }
