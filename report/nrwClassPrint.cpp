@@ -467,8 +467,11 @@ bool TnrwReport::PrintPendingMemos() {
         TnpqObject* Item = FObjects[static_cast<std::size_t>(I)];
         auto* Label = dynamic_cast<TnpqLabel*>(Item);
         auto* Rich = dynamic_cast<TnpqRichText*>(Item);
-        const bool Pending = (Label != nullptr && Label->MemoStart != -1) || (Rich != nullptr && Rich->PageStart != -1);
-        if (!Pending) {
+        // A memo or rich text cut on an earlier page goes on here.
+        const auto Pending = [&] {
+            return (Label != nullptr && Label->MemoStart != -1) || (Rich != nullptr && Rich->PageStart != -1);
+        };
+        if (!Pending()) {
             continue;
         }
         const Integer SavedTop = Item->Top();
@@ -487,7 +490,7 @@ bool TnrwReport::PrintPendingMemos() {
         } else {
             SaveRichText(Rich);
         }
-        if ((Label != nullptr && Label->MemoStart != -1) || (Rich != nullptr && Rich->PageStart != -1)) {
+        if (Pending()) {
             FTemMaisMemo = true;
         }
         Result = true;
