@@ -1,5 +1,6 @@
 // Label sheets: every item printed once per record inside its cell of a grid of labels, cell
 // after cell from left to right and row after row.
+#include <QScopeGuard>
 #include <cmath>
 
 #include "platform/db/DataSet.h"
@@ -100,10 +101,7 @@ void TnrwReport::PrintCodeLabels(Integer Row, Integer Col) {
     FDelphiIni = true;
     FDelphiLabiRow = Row;
     FDelphiLabiCol = Col;
-    struct TLabelRun {
-        bool& Flag;
-        ~TLabelRun() { Flag = false; }
-    } Running{FLabelRun};
+    const auto Running = qScopeGuard([this] { FLabelRun = false; });
     FLabelRun = true;
     // The open sheet ends; a run that placed no label still makes one (a store without pages
     // cannot be read).
@@ -184,20 +182,15 @@ bool TnrwReport::PrintLabels() {
         const TCursorGuard Busy(crHourGlass);
         TDataSet* DataSet = UseTable() == nrwQuery ? DataQuery() : nullptr;
         // Memos stop at the paper's end only: a label has no footer.
-        struct TClosing {
-            TnrwReport* R;
-            TDataSet* DataSet;
-            Integer FooterStart;
-            ~TClosing() {
-                R->FooterStart = FooterStart;
-                if (DataSet != nullptr) {
-                    DataSet->EnableControls();
-                }
-                if (R->Preview() != nullptr) {
-                    R->Preview()->SetStatusMode(nrwStatusNone);
-                }
+        const auto Closing = qScopeGuard([this, DataSet, Saved = FooterStart] {
+            FooterStart = Saved;
+            if (DataSet != nullptr) {
+                DataSet->EnableControls();
             }
-        } Closing{this, DataSet, FooterStart};
+            if (Preview() != nullptr) {
+                Preview()->SetStatusMode(nrwStatusNone);
+            }
+        });
         Integer Paper = 0;
         FooterStart = LabelPixels(Page()->PageHeight(), rtl::ScreenPixelsPerInch(), Paper) ? Paper : Integer(MaxPixels);
         if (DataSet != nullptr) {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
 
@@ -362,11 +363,7 @@ void TnrwReport::PrintSection(Integer iSection) {
         StepBack = !TabEof();
         if (!S->PrintOnEndText) {
             // At the bottom, while the text's position stays where the text ended.
-            struct TKeepY {
-                TPoint& Point;
-                Integer Y;
-                ~TKeepY() { Point.Y = Y; }
-            } Keep{PagePoint, PagePoint.Y};
+            const auto Keep = qScopeGuard([this, Y = PagePoint.Y] { PagePoint.Y = Y; });
             PagePoint.Y = FooterStart;
             PrintSectionItems(iSection, S, StepBack);
             return;
@@ -480,11 +477,7 @@ bool TnrwReport::PrintPendingMemos() {
         } else if (FirstGroup->IsActive) {
             Item->SetTop(GetSectionTop(FirstGroupHeader));
         }
-        struct TRestoreTop {
-            TnpqObject* Item;
-            Integer Top;
-            ~TRestoreTop() { Item->SetTop(Top); }
-        } Restore{Item, SavedTop};
+        const auto Restore = qScopeGuard([Item, SavedTop] { Item->SetTop(SavedTop); });
         if (Label != nullptr) {
             SaveLabel(Label);
         } else {
