@@ -1,5 +1,6 @@
 // Inner reports: report code prints another report into the same store as a continuation of
 // the current output, then both reports get their state back.
+#include <QScopeGuard>
 #include <memory>
 #include <vector>
 
@@ -52,49 +53,36 @@ void TnrwReport::RepInterno(TComponent* _AnDM) {
     const bool InnerSeparatorsUsed = InnerSet != nullptr && InnerSet->SeparadoresUsar();
     const double PreviewGridX = Shared != nullptr ? Shared->Store().fGridX : 0;
     const double PreviewGridY = Shared != nullptr ? Shared->Store().fGridY : 0;
-    struct TRestore {
-        TnrwReport* Outer;
-        TnrwReport* Inner;
-        const TNotifyEvent& AfterParams;
-        TnrwPreview* Preview;
-        TnFraListaMensagem* Messages;
-        TnpqPowerParam* Set;
-        const std::vector<TnpqParamItem*>& Separators;
-        bool SeparatorsUsed;
-        double GridX, GridY, PreviewGridX, PreviewGridY;
-        ~TRestore() {
-            Inner->SetDisplayParams(true);
-            Inner->ActualPageNo = 0;
-            Inner->PageCount = 0;
-            Inner->IgnorarInicio = false;
-            Inner->IgnorarFinal = false;
-            Inner->SetPreview(Preview);
-            // The shared preview's handlers are the outer report's again.
-            Outer->BindPreviewEvents(Outer->Preview(), true);
-            Inner->OnAfterParams = AfterParams;
-            Inner->SetnFraListaMensagem(Messages);
-            Inner->FChaveQuebraPaginaListas.swap(Outer->FChaveQuebraPaginaListas);
-            if (Set != nullptr) {
-                Set->SeparadoresAssign(Separators);
-                Set->SetSeparadoresUsar(SeparatorsUsed);
-            }
-            Outer->GridX = GridX;
-            Outer->GridY = GridY;
-            if (Outer->Preview() != nullptr) {
-                Outer->Preview()->Store().fGridX = PreviewGridX;
-                Outer->Preview()->Store().fGridY = PreviewGridY;
-            }
-            Inner->FInnerActive = false;
-            Outer->FInnerActive = false;
-        }
-    };
     FInnerActive = true;
     R->FInnerActive = true;
     // The inner report writes its page keys into the outer list; the outer holds the inner's
     // own list meanwhile.
     R->FChaveQuebraPaginaListas.swap(FChaveQuebraPaginaListas);
-    const TRestore Restore{this,     R,        InnerAfterParams, InnerPreview, InnerMessages, InnerSet,
-                           InnerSeparators, InnerSeparatorsUsed, GridX, GridY, PreviewGridX, PreviewGridY};
+    const auto Restore = qScopeGuard([&, R, SavedGridX = GridX, SavedGridY = GridY] {
+        R->SetDisplayParams(true);
+        R->ActualPageNo = 0;
+        R->PageCount = 0;
+        R->IgnorarInicio = false;
+        R->IgnorarFinal = false;
+        R->SetPreview(InnerPreview);
+        // The shared preview's handlers are the outer report's again.
+        BindPreviewEvents(Preview(), true);
+        R->OnAfterParams = InnerAfterParams;
+        R->SetnFraListaMensagem(InnerMessages);
+        R->FChaveQuebraPaginaListas.swap(FChaveQuebraPaginaListas);
+        if (InnerSet != nullptr) {
+            InnerSet->SeparadoresAssign(InnerSeparators);
+            InnerSet->SetSeparadoresUsar(InnerSeparatorsUsed);
+        }
+        GridX = SavedGridX;
+        GridY = SavedGridY;
+        if (Preview() != nullptr) {
+            Preview()->Store().fGridX = PreviewGridX;
+            Preview()->Store().fGridY = PreviewGridY;
+        }
+        R->FInnerActive = false;
+        FInnerActive = false;
+    });
     R->SetDisplayParams(false);
     R->SetPreview(Shared);
     R->OnAfterParams = [this](TObject* Sender) { nrwReportAfterParams(Sender); };
