@@ -84,6 +84,14 @@ constexpr double TableClearance = 2;
 
 TRebreak::~TRebreak() = default;
 
+TRebreak::TResult TRebreak::Laid(const QTextDocument& Doc) {
+    // The document always ends with a paragraph of the top level, after any table; its bottom
+    // border is drawn below it.
+    const QTextBlock Last = Doc.lastBlock();
+    return {std::max(1, Doc.pageCount()),
+            Doc.documentLayout()->blockBoundingRect(Last).bottom() + RtfBorderSpace(Last.blockFormat(), 2)};
+}
+
 std::unique_ptr<TRebreak> TRebreak::Capture(const QTextDocument& Doc) {
     const QTextFrame* Root = Doc.rootFrame();
     const QAbstractTextDocumentLayout* DocLayout = Doc.documentLayout();
@@ -167,10 +175,8 @@ bool TRebreak::Follow() {
     if (!Result) {
         return false;
     }
-    const QTextBlock Last = FDocument->lastBlock();
-    return Result->Pages == std::max(1, FDocument->pageCount()) &&
-           Result->ContentHeight == FDocument->documentLayout()->blockBoundingRect(Last).bottom() +
-                                        RtfBorderSpace(Last.blockFormat(), 2);
+    const TResult Layout = Laid(*FDocument);
+    return Result->Pages == Layout.Pages && Result->ContentHeight == Layout.ContentHeight;
 }
 
 std::optional<TRebreak::TResult> TRebreak::Measure(int Width, int Height) {

@@ -30,6 +30,8 @@ public:
         double ContentHeight;  // bottom of the last paragraph, its bottom border's room included
     };
 
+    // Pages and content height of Doc as its layout has them (laid out at its page size).
+    static TResult Laid(const QTextDocument& Doc);
     // From Doc as laid out at its page size; nullptr when the text is not followed.
     static std::unique_ptr<TRebreak> Capture(const QTextDocument& Doc);
     ~TRebreak();

@@ -326,12 +326,9 @@ TRichTextDocument::TMeasure TRichTextDocument::Measure() const {
         M.ContentHeight = Quick->ContentHeight;
     } else {
         EnsureLayout();
-        // The document always ends with a paragraph of the top level, after any table; its
-        // bottom border is drawn below it.
-        const QTextBlock Last = FDocument->lastBlock();
-        M.Pages = std::max(1, FDocument->pageCount());
-        M.ContentHeight = FDocument->documentLayout()->blockBoundingRect(Last).bottom() +
-                          rtl::RtfBorderSpace(Last.blockFormat(), 2);
+        const rtl::TRebreak::TResult Laid = rtl::TRebreak::Laid(*FDocument);
+        M.Pages = Laid.Pages;
+        M.ContentHeight = Laid.ContentHeight;
         // Tables that lie within a page here give the replay their heights.
         if (FRebreak != nullptr && !FRebreak->Follow()) {
             FRebreak.reset();
