@@ -152,18 +152,6 @@ void TPenSettings::ApplyTo(TPen* Pen) const {
     Pen->SetWidth(Width);
 }
 
-QString Trimmed(const QString& Text) {
-    qsizetype From = 0;
-    qsizetype To = Text.size();
-    while (From < To && Text[From] <= u' ') {
-        ++From;
-    }
-    while (To > From && Text[To - 1] <= u' ') {
-        --To;
-    }
-    return Text.mid(From, To - From);
-}
-
 QString ImageFileName(const QString& FileName) {
     if (npqUtil::IsBlank(FileName)) {
         return QStringLiteral("<none>");
@@ -425,7 +413,7 @@ void TSectionedReader::Filter(const QString& Line) {
     TnpqQueryValue* Value = Query->Values(Index);
     Value->SetShow(ShowOfText(F[3]));
     Value->SetSort(SortOfText(F[4]));
-    Value->SetMask(nrwLegacy::Trimmed(F[21]));
+    Value->SetMask(rtl::Trim(F[21]));
     Value->SetDataType(DataType);
     Value->SetWidth(Width);
     Value->SetAlignment(AlignmentOfText(F[19]));

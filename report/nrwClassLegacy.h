@@ -87,9 +87,6 @@ struct TPenSettings {
     void ApplyTo(TPen* Pen) const;
 };
 
-// Blanks and control characters off both ends.
-QString Trimmed(const QString& Text);
-
 // The file name an image item is made with: "<none>" for a blank one, which would ask for a
 // file in the middle of the reading, and for anything there that is not a plain file (a device
 // or a pipe would hold the reading up).

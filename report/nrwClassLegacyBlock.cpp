@@ -388,7 +388,7 @@ void TBlockReader::Filter(const TBlock& B) {
     const QString TableAlias = B.Text(QStringLiteral("TableAlias"));
     const QString Expression = B.Text(QStringLiteral("FieldExpr"));
     const QString Alias = B.Text(QStringLiteral("FieldAlias"));
-    const QString Mask = nrwLegacy::Trimmed(B.Text(QStringLiteral("Format")));
+    const QString Mask = rtl::Trim(B.Text(QStringLiteral("Format")));
     QStringList Rows;
     for (int Row = 1; Row <= 5; ++Row) {
         Rows.append(B.Text(QStringLiteral("FilterValues%1").arg(Row)));
