@@ -239,9 +239,7 @@ bool ReadLines(const QString& FileName, TStringList& Lines) {
         if (File->Size() > npqDefinitionMaxBytes) {
             throw EnpqError(QStringLiteral("Erro: A definição passa de %1 bytes").arg(npqDefinitionMaxBytes));
         }
-        QByteArray Bytes(static_cast<qsizetype>(File->Size()), Qt::Uninitialized);
-        File->ReadBuffer(Bytes.data(), Bytes.size());
-        Lines.SetText(rtl::codepage::Decode(Bytes));
+        Lines.SetText(rtl::codepage::Decode(npqFiles::ReadAll(*File)));
     });
 }
 
