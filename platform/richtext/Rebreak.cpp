@@ -199,27 +199,22 @@ std::optional<TRebreak::TResult> TRebreak::Run(int Width, int Height, bool Check
     for (TItem& Item : FItems) {
         if (Item.Kind == TKind::Table) {
             const TFixed Top = Y;
+            const auto WithinPage = [&](double TableHeight) {
+                return Top >= PageBottom - PageHeight &&
+                       Top + TFixed::Real(TableHeight) + TFixed::Real(TableClearance) <= PageBottom;
+            };
+            double TableHeight = Item.Height;
             if (Check) {
                 // Its height, where no page end bore on it. (The rectangle's top is its first
                 // cell's text; the paragraphs after the table check where it lies.)
-                const QRectF Rect = DocLayout.frameBoundingRect(Item.Table);
-                const TFixed Height = TFixed::Real(Rect.height());
-                if (Top >= PageBottom - PageHeight &&
-                    Top + Height + TFixed::Real(TableClearance) <= PageBottom) {
-                    Item.Height = Rect.height();
+                TableHeight = DocLayout.frameBoundingRect(Item.Table).height();
+                if (WithinPage(TableHeight)) {
+                    Item.Height = TableHeight;
                 }
-                Y = Top + Height;
-            } else {
-                if (Item.Height < 0) {
-                    return std::nullopt;
-                }
-                const TFixed Height = TFixed::Real(Item.Height);
-                if (Top < PageBottom - PageHeight ||
-                    Top + Height + TFixed::Real(TableClearance) > PageBottom) {
-                    return std::nullopt;
-                }
-                Y = Top + Height;
+            } else if (Item.Height < 0 || !WithinPage(Item.Height)) {
+                return std::nullopt;
             }
+            Y = Top + TFixed::Real(TableHeight);
             PageBottom = ((Y / PageHeight).Truncate() + 1) * PageHeight;
             TableBottom = Y;
             Previous = nullptr;
