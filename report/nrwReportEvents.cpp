@@ -45,6 +45,20 @@ void TnrwReportEvents::Check(std::int32_t Status, const char* Entry) const {
                                            .arg(Status));
 }
 
+template <class... A>
+void TnrwReportEvents::Invoke(std::int32_t (*Entry)(void*, A...), const char* Name,
+                              std::type_identity_t<A>... Args) {
+    if (Entry == nullptr) {
+        return;
+    }
+    std::int32_t Status = nrwOk;
+    {
+        rtl::TForeignCall Guard(FBiblioteca);
+        Status = Entry(FInstancia, Args...);
+    }
+    Check(Status, Name);
+}
+
 std::vector<Integer> TnrwReportEvents::List(std::int32_t (*Entry)(void*, std::int32_t*, std::int32_t, std::int32_t*),
                                             const char* Name) {
     if (Entry == nullptr) {
@@ -52,12 +66,7 @@ std::vector<Integer> TnrwReportEvents::List(std::int32_t (*Entry)(void*, std::in
     }
     std::vector<std::int32_t> Buffer(ListCapacity);
     std::int32_t Count = 0;
-    std::int32_t Status = nrwOk;
-    {
-        rtl::TForeignCall Guard(FBiblioteca);
-        Status = Entry(FInstancia, Buffer.data(), ListCapacity, &Count);
-    }
-    Check(Status, Name);
+    Invoke(Entry, Name, Buffer.data(), ListCapacity, &Count);
     if (Count < 0 || Count > ListCapacity) {
         throw EnpqError(QStringLiteral("Erro: %1 da biblioteca do relatório deu %2 itens (no máximo %3)")
                             .arg(QString::fromUtf8(Name))
@@ -69,16 +78,8 @@ std::vector<Integer> TnrwReportEvents::List(std::int32_t (*Entry)(void*, std::in
 
 void TnrwReportEvents::Param(std::int32_t (*Entry)(void*, const char*, std::int32_t), TnpqParamItem* Param,
                              const char* Name) {
-    if (Entry == nullptr) {
-        return;
-    }
     const QByteArray Alias = Param != nullptr ? Param->Alias().toUtf8() : QByteArray();
-    std::int32_t Status = nrwOk;
-    {
-        rtl::TForeignCall Guard(FBiblioteca);
-        Status = Entry(FInstancia, Alias.constData(), static_cast<std::int32_t>(Alias.size()));
-    }
-    Check(Status, Name);
+    Invoke(Entry, Name, Alias.constData(), static_cast<std::int32_t>(Alias.size()));
 }
 
 std::vector<Integer> TnrwReportEvents::ZebraSections() {
@@ -90,43 +91,19 @@ std::vector<Integer> TnrwReportEvents::SegundaLista() {
 }
 
 void TnrwReportEvents::Imprimir() {
-    if (FClasse->Imprimir == nullptr) {
-        return;
-    }
-    std::int32_t Status = nrwOk;
-    {
-        rtl::TForeignCall Guard(FBiblioteca);
-        Status = FClasse->Imprimir(FInstancia);
-    }
-    Check(Status, "Imprimir");
+    Invoke(FClasse->Imprimir, "Imprimir");
 }
 
 void TnrwReportEvents::BeforeSection(TnrwReport* /*Report*/, Integer Slot) {
-    if (FClasse->BeforeSection == nullptr) {
-        return;
-    }
-    std::int32_t Status = nrwOk;
-    {
-        rtl::TForeignCall Guard(FBiblioteca);
-        Status = FClasse->BeforeSection(FInstancia, Slot);
-    }
-    Check(Status, "BeforeSection");
+    Invoke(FClasse->BeforeSection, "BeforeSection", Slot);
 }
 
 void TnrwReportEvents::AntesMontarTela(TWinControl* /*Parent*/) {
-    if (FClasse->AntesMontarTela != nullptr) {
-        rtl::TForeignCall Guard(FBiblioteca);
-        const std::int32_t Status = FClasse->AntesMontarTela(FInstancia);
-        Check(Status, "AntesMontarTela");
-    }
+    Invoke(FClasse->AntesMontarTela, "AntesMontarTela");
 }
 
 void TnrwReportEvents::DepoisMontarTela(TWinControl* /*Parent*/) {
-    if (FClasse->DepoisMontarTela != nullptr) {
-        rtl::TForeignCall Guard(FBiblioteca);
-        const std::int32_t Status = FClasse->DepoisMontarTela(FInstancia);
-        Check(Status, "DepoisMontarTela");
-    }
+    Invoke(FClasse->DepoisMontarTela, "DepoisMontarTela");
 }
 
 void TnrwReportEvents::ParamChange(TObject* /*Sender*/, TnpqParamItem* Item) {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/widgets/Graphics.h"
@@ -86,6 +87,9 @@ public:
 private:
     // An entry's status: an error raises the report code's message.
     void Check(std::int32_t Status, const char* Entry) const;
+    // Calls the entry in the library's state, then checks its status; a missing entry does nothing.
+    template <class... A>
+    void Invoke(std::int32_t (*Entry)(void*, A...), const char* Name, std::type_identity_t<A>... Args);
     std::vector<Integer> List(std::int32_t (*Entry)(void*, std::int32_t*, std::int32_t, std::int32_t*),
                               const char* Name);
     void Param(std::int32_t (*Entry)(void*, const char*, std::int32_t), TnpqParamItem* Param, const char* Name);
