@@ -82,6 +82,15 @@ std::int32_t Copy(const QString& Value, char* Buffer, std::int32_t BufferSize, s
     return nrwOk;
 }
 
+// The lines joined by CR LF.
+QString JoinLines(const TStrings* Lines) {
+    QStringList Joined;
+    for (Integer I = 0; I < Lines->Count(); ++I) {
+        Joined.append(Lines->Strings(I));
+    }
+    return Joined.join(QStringLiteral("\r\n"));
+}
+
 // Runs Body on the handle's report; nothing thrown leaves.
 template <class F>
 std::int32_t Call(std::int32_t Handle, F&& Body) noexcept {
@@ -336,11 +345,7 @@ std::int32_t ApiWrapTextFixa(std::int32_t Handle, const char* ItemName, std::int
         TStringList Lines;
         Lines.SetText(Value);
         R.WrapTextFixa(&Lines, Label, NaoPorChar1 != 0);
-        QStringList Joined;
-        for (Integer I = 0; I < Lines.Count(); ++I) {
-            Joined.append(Lines.Strings(I));
-        }
-        return Copy(Joined.join(QStringLiteral("\r\n")), Buffer, BufferSize, Needed);
+        return Copy(JoinLines(&Lines), Buffer, BufferSize, Needed);
     });
 }
 
@@ -645,14 +650,6 @@ bool TnrwReport::DelphiCanPrintSection(const std::vector<Integer>& iSectionsSect
 }
 
 namespace {
-
-QString JoinLines(const TStrings* Lines) {
-    QStringList Joined;
-    for (Integer I = 0; I < Lines->Count(); ++I) {
-        Joined.append(Lines->Strings(I));
-    }
-    return Joined.join(QStringLiteral("\r\n"));
-}
 
 [[noreturn]] void RaiseNotCaptioned(const QString& Name) {
     throw EnpqError(QStringLiteral("Erro: Nome de objeto [%1] não é uma Etiqueta ou objeto de Memorando").arg(Name));
