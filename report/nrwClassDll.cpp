@@ -6,7 +6,6 @@
 #include <limits>
 #include <thread>
 
-#include "core/nUtilDll.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/os/SharedLibrary.h"
 #include "platform/rtl/StrUtils.h"
@@ -478,9 +477,7 @@ constexpr Integer CodeDetailSlot = 8;
 }  // namespace
 
 bool TnrwReport::ReportLibraryFound() const {
-    const TnpqModel* Model = DataModel();
-    const QStringList Folders = Model != nullptr ? Model->ReportLibraryFolders() : nUtilDll::PastasPlugins();
-    return !npqClass::LocateReportLibrary(DllName(), true, Folders).isEmpty();
+    return !npqClass::LocateReportLibrary(DllName(), true, DataModel()).isEmpty();
 }
 
 void TnrwReport::CallReportCode() {

@@ -1,7 +1,6 @@
 // The report's event object of a parameter set: its library and its lifetime.
 #include "query/npqClass/npqEventosRelatorio.h"
 
-#include "core/nUtilDll.h"
 #include "query/npqClass/npqPowerQuery.h"
 #include "query/npqClass/npqSchema.h"
 #include "sdk/npqReportCode.h"
@@ -17,9 +16,7 @@ bool TnpqPowerParam::CriarObjetoEvento() {
     if (Report == nullptr || !Report->IsReport || Report->DllName().trimmed().isEmpty()) {
         return false;
     }
-    TnpqModel* Model = Report->DataModel();
-    const QStringList Folders = Model != nullptr ? Model->ReportLibraryFolders() : nUtilDll::PastasPlugins();
-    const QString Path = npqClass::LocateReportLibrary(Report->DllName(), false, Folders);
+    const QString Path = npqClass::LocateReportLibrary(Report->DllName(), false, Report->DataModel());
     if (Path.isEmpty()) {
         return false;
     }

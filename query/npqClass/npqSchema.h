@@ -238,4 +238,6 @@ QString UniqueTableAlias(TnpqSchema& Schema, const QString& TableName);
 // with AllowPath a path is accepted only when it is exactly the file the loader finds for its
 // name in one of those folders. Names holding ".." are refused.
 QString LocateReportLibrary(const QString& Name, bool AllowPath, const QStringList& Folders);
+// The same in Model's report-library folders, or in the plug-in folders without a model.
+QString LocateReportLibrary(const QString& Name, bool AllowPath, const TnpqSchema* Model);
 }  // namespace npqClass

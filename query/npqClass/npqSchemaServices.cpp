@@ -121,6 +121,10 @@ QString LocateReportLibrary(const QString& Name, bool AllowPath, const QStringLi
     return !GivenReal.isEmpty() && GivenReal == QFileInfo(Found).canonicalFilePath() ? Found : QString();
 }
 
+QString LocateReportLibrary(const QString& Name, bool AllowPath, const TnpqSchema* Model) {
+    return LocateReportLibrary(Name, AllowPath, Model != nullptr ? Model->ReportLibraryFolders() : nUtilDll::PastasPlugins());
+}
+
 }  // namespace npqClass
 
 void TnpqSchema::FreeRepVar() {
