@@ -1,5 +1,73 @@
 # Helpers that keep every folder's target declared the same way.
 
+# Precompiled headers: every library, test executable and benchmark precompiles the standard,
+# Qt and test-framework headers most of its units include. Only system headers, and of Qt only
+# the modules the target links, so a unit sees nothing its library could not include, and a
+# change to the project's own headers never rebuilds a precompiled header.
+option(TARNEX_PCH "Precompile the common system headers of each target" ON)
+# Clang stamps its precompiled headers with the time; without the stamp ccache can reuse them.
+if(TARNEX_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+endif()
+set(TARNEX_PCH_CORE
+  <algorithm> <array> <atomic> <functional> <limits> <map> <memory> <mutex> <optional>
+  <string> <utility> <vector>
+  <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList>
+  <QObject> <QRegularExpression> <QString> <QStringList> <QVariant>)
+set(TARNEX_PCH_GUI <QColor> <QFont> <QFontMetrics> <QImage> <QKeyEvent> <QMouseEvent> <QPainter>)
+set(TARNEX_PCH_WIDGETS <QApplication> <QLineEdit> <QWidget>)
+
+# The Qt level a target reaches: 0 Qt Core, 1 Qt Gui, 2 Qt Widgets (its own modules or its
+# dependencies' level, which are declared before it).
+function(tarnex_qt_level out)
+  set(level 0)
+  foreach(item IN LISTS ARGN)
+    if(item MATCHES "^(Qt6::)?(Widgets|PrintSupport|Charts)$")
+      set(item_level 2)
+    elseif(item MATCHES "^(Qt6::)?Gui$")
+      set(item_level 1)
+    elseif(TARGET ${item})
+      get_target_property(item_level ${item} TARNEX_QT_LEVEL)
+    else()
+      set(item_level 0)
+    endif()
+    if(item_level AND item_level GREATER level)
+      set(level ${item_level})
+    endif()
+  endforeach()
+  set(${out} ${level} PARENT_SCOPE)
+endfunction()
+
+# tarnex_precompile(<target> <qt level> [SHARED] [headers...]): the target's precompiled header,
+# when it has enough units to repay building it (or when other targets reuse it: SHARED).
+function(tarnex_precompile target level)
+  cmake_parse_arguments(ARG "SHARED" "" "" ${ARGN})
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(NOT TARNEX_PCH OR (count LESS 4 AND NOT ARG_SHARED))
+    return()
+  endif()
+  set(headers ${TARNEX_PCH_CORE})
+  if(level GREATER_EQUAL 1)
+    list(APPEND headers ${TARNEX_PCH_GUI})
+  endif()
+  if(level GREATER_EQUAL 2)
+    list(APPEND headers ${TARNEX_PCH_WIDGETS})
+  endif()
+  list(APPEND headers ${ARG_UNPARSED_ARGUMENTS})
+  list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+  target_precompile_headers(${target} PRIVATE ${headers})
+  tarnex_skip_pch_for_moc(${target})
+endfunction()
+
+# The moc's unit of a target is empty (no class needs moc): loading the precompiled header would
+# cost it more than it saves.
+function(tarnex_skip_pch_for_moc target)
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # tarnex_add_subsystem(<target> [SOURCES ...] [DEPENDS ...] [QT ...])
 # One library per folder. Until a folder has sources it is an INTERFACE target, so the
 # layering between folders is fixed in one place from the start.
@@ -22,6 +90,11 @@ function(tarnex_add_subsystem target)
   endforeach()
   if(ARG_LIBS)
     target_link_libraries(${target} ${scope} ${ARG_LIBS})
+  endif()
+  tarnex_qt_level(level ${ARG_QT} ${ARG_DEPENDS})
+  set_target_properties(${target} PROPERTIES TARNEX_QT_LEVEL ${level})
+  if(ARG_SOURCES)
+    tarnex_precompile(${target} ${level})
   endif()
 endfunction()
 
@@ -49,6 +122,16 @@ function(tarnex_add_test_suite folder)
   elseif(ARG_APP STREQUAL "widgets")
     target_link_libraries(${target} PRIVATE Qt6::Widgets)
   endif()
+  if(ARG_APP STREQUAL "gui")
+    set(app_module Gui)
+  elseif(ARG_APP STREQUAL "widgets")
+    set(app_module Widgets)
+  endif()
+  tarnex_qt_level(level ${app_module} ${ARG_LIBS})
+  tarnex_precompile(${target} ${level} <gtest/gtest.h>)
+  # GCC's tracking of variable locations in optimised code is a fifth of a test unit's time; the
+  # tests keep their line tables and types, only locals in a debugger are less often shown.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-var-tracking-assignments>)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${folder}."
@@ -65,4 +148,15 @@ function(tarnex_add_benchmark name)
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PRIVATE benchmark::benchmark benchmark::benchmark_main ${ARG_LIBS})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bench")
+  # The benchmarks link the same libraries: the first one's precompiled header serves them all.
+  get_property(host GLOBAL PROPERTY TARNEX_BENCH_PCH_HOST)
+  if(NOT TARNEX_PCH)
+  elseif(host)
+    target_precompile_headers(${target} REUSE_FROM ${host})
+    tarnex_skip_pch_for_moc(${target})
+  else()
+    tarnex_qt_level(level ${ARG_LIBS})
+    tarnex_precompile(${target} ${level} SHARED <benchmark/benchmark.h>)
+    set_property(GLOBAL PROPERTY TARNEX_BENCH_PCH_HOST ${target})
+  endif()
 endfunction()

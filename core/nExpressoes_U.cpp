@@ -1,5 +1,7 @@
 #include "core/nExpressoes_U.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/db/DataSet.h"
 
 TARNEX_IMPLEMENT_CLASS(TnExpressoesField) {

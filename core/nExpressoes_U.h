@@ -7,7 +7,7 @@
 //   E.SetExpressions("", "", "", "IF(VAZIO(X), 0, 1)", "", "", false, false);
 //   E.GetAsDocVariant().dump();   // {"ExpressaoValue":"IF(VAZIO(X), 0, 1)","ForcarValor":false,...}
 #include <QString>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/classes/Component.h"
 #include "platform/classes/TypeInfo.h"

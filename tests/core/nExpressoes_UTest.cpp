@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "core/nExpressoes_U.h"
 #include "platform/classes/Filer.h"
