@@ -119,6 +119,7 @@ constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
 using values::DotSettings;
 using values::IsoText;
 using values::TypeName;
+using values::TCursorState;
 using values::TRowWriter;
 
 // --- Dates as ISO 8601 text ---------------------------------------------------------------------
@@ -130,9 +131,9 @@ struct TDayCache {
     TDateTime Day = 0;
 };
 
-class TIsoReader {
+class TIsoReader : public values::TIsoScanner {
 public:
-    TIsoReader(const char* Text, int Size, TDayCache& Days) : FPos(Text), FEnd(Text + Size), FDays(Days) {
+    TIsoReader(const char* Text, int Size, TDayCache& Days) : TIsoScanner(Text, Text + Size), FDays(Days) {
         while (FPos < FEnd && *FPos == ' ') {
             ++FPos;
         }
@@ -163,10 +164,10 @@ public:
             }
         }
         Skip('Z');
-        if (FPos != FEnd) {
+        if (!AtEnd()) {
             return false;
         }
-        Value = Date >= 0 ? Date + Time : Date - Time;
+        Value = Join(Date, Time);
         return true;
     }
 
@@ -214,26 +215,6 @@ private:
         FDays = {Key, Date};
         return true;
     }
-    bool Skip(char C) {
-        if (FPos < FEnd && *FPos == C) {
-            ++FPos;
-            return true;
-        }
-        return false;
-    }
-    bool Digits(int Count, Word& Value) {
-        if (FEnd - FPos < Count) {
-            return false;
-        }
-        Value = 0;
-        for (int I = 0; I < Count; ++I, ++FPos) {
-            if (*FPos < '0' || *FPos > '9') {
-                return false;
-            }
-            Value = static_cast<Word>(Value * 10 + (*FPos - '0'));
-        }
-        return true;
-    }
     bool ReadTime(TDateTime& Time) {
         Word H = 0, Mi = 0, Sec = 0, Ms = 0;
         if (!Digits(2, H) || !Skip(':') || !Digits(2, Mi)) {
@@ -243,26 +224,13 @@ private:
             if (!Digits(2, Sec)) {
                 return false;
             }
-            if (Skip('.')) {
-                int Count = 0;
-                for (; FPos < FEnd && *FPos >= '0' && *FPos <= '9'; ++FPos, ++Count) {
-                    if (Count < 3) {
-                        Ms = static_cast<Word>(Ms * 10 + (*FPos - '0'));
-                    }
-                }
-                if (Count == 0) {
-                    return false;
-                }
-                for (; Count < 3; ++Count) {
-                    Ms = static_cast<Word>(Ms * 10);
-                }
+            if (Skip('.') && !Fraction(Ms)) {
+                return false;
             }
         }
         return rtl::TryEncodeTime(H, Mi, Sec, Ms, Time);
     }
 
-    const char* FPos;
-    const char* FEnd;
     TDayCache& FDays;
 };
 
@@ -426,17 +394,8 @@ void CheckTransactionControl(TSession& Session) {
 }
 
 TSQLiteTransaction& TransactionOf(const TSession& Session, TDriverTransaction& Transaction) {
-    auto* Tr = dynamic_cast<TSQLiteTransaction*>(&Transaction);
-    if (!Tr || Tr->Session() != &Session) {
-        LayerError(code::TransactionState, QStringLiteral("A transação pertence a outra conexão"));
-    }
-    if (!Tr->Active()) {
-        LayerError(code::TransactionState, QStringLiteral("A transação não está ativa"));
-    }
-    return *Tr;
+    return values::OwnTransaction<TSQLiteTransaction>(DriverName, Session, Transaction);
 }
-
-enum class TCursorState { Closed, Open, Ended, Lost };
 
 class TSQLiteStatement final : public TDriverStatement {
 public:
@@ -505,7 +464,7 @@ void TSQLiteTransaction::LoseCursors() {
 
 void TSQLiteTransaction::CheckActive() const {
     if (!Active()) {
-        LayerError(code::TransactionState, QStringLiteral("A transação não está ativa"));
+        values::InactiveTransaction(DriverName);
     }
 }
 
@@ -778,17 +737,11 @@ void TSQLiteStatement::Bind(Integer Index, const TParamValue& Param) {
 Int64 TSQLiteStatement::Execute(TDriverTransaction& Transaction, const std::vector<TParamValue>& Values,
                                 const TExecuteOptions& /*Options*/) {
     sqlite3* Db = OpenDb(*FSession);
-    if (!FStmt) {
-        LayerError(code::StatementState, QStringLiteral("O comando não está preparado"));
-    }
+    values::CheckPrepared(DriverName, FStmt != nullptr);
     const TSQLiteTransaction& Tr = TransactionOf(*FSession, Transaction);
     CloseCursor();
     FFetchTypes.clear();
-    if (Values.size() != FParams.size()) {
-        LayerError(code::ParamValue, QStringLiteral("O comando tem %1 parâmetros e recebeu %2 valores")
-                                         .arg(FParams.size())
-                                         .arg(Values.size()));
-    }
+    values::CheckValueCount(DriverName, FParams.size(), Values.size());
     sqlite3_reset(FStmt);
     sqlite3_clear_bindings(FStmt);
     for (std::size_t I = 0; I < Values.size(); ++I) {
@@ -825,12 +778,7 @@ Int64 TSQLiteStatement::Execute(TDriverTransaction& Transaction, const std::vect
 Integer TSQLiteStatement::FetchInto(std::vector<TRecordValues>& Rows, std::size_t From, Integer MaxRows) {
     TRowWriter Writer(Rows, From, FColumns.size());
     OpenDb(*FSession);
-    if (FState == TCursorState::Lost) {
-        LayerError(code::CursorLost, QStringLiteral("O cursor foi fechado com o fim da sua transação"));
-    }
-    if (FState == TCursorState::Closed) {
-        LayerError(code::StatementState, QStringLiteral("Não há cursor aberto"));
-    }
+    values::CheckFetch(DriverName, FState);
     const int Count = static_cast<int>(FColumns.size());
     while (FState == TCursorState::Open && Writer.Count() < std::max(MaxRows, 1)) {
         TRecordValues& Row = Writer.Next();
@@ -879,10 +827,7 @@ void TSQLiteStatement::LoseCursor() {
 }
 
 void TSQLiteStatement::BadValue(int Column, sqlite3_value* V) const {
-    const QString Text = ReadText(V);
-    LayerError(code::ColumnValue,
-               QStringLiteral("Coluna %1: o valor '%2' não pode ser lido como %3")
-                   .arg(FColumns[Column].Name, Text.left(40), TypeName(FColumns[Column].DataType)));
+    values::ValueError(DriverName, FColumns[Column], ReadText(V));
 }
 
 QString TSQLiteStatement::ReadText(sqlite3_value* V) const {
@@ -1179,8 +1124,7 @@ Int64 TSQLiteConnection::ExecuteDirect(const QString& SQL, TDriverTransaction* T
     if (Transaction) {
         TransactionOf(*FSession, *Transaction);
     } else if (FSession->Active) {
-        LayerError(code::TransactionState,
-                   QStringLiteral("Há uma transação ativa nesta conexão: o comando deve usá-la"));
+        values::TransactionNotGiven(DriverName);
     }
     const QByteArray Text = SQLText(Db, SQL);
     const char* Next = Text.constData();
