@@ -123,6 +123,12 @@ TEST_F(SQLiteDriverTest, ExecuteDirectCountsRowsOfItsLastStatementAndNoneForDDL)
     EXPECT_EQ(Missing.Errors()[0].ObjName, QStringLiteral("nada"));
     EXPECT_EQ(ErrorOf([&] { Db->ExecuteDirect(QStringLiteral("  -- só um comentário"), nullptr); }).FDCode(),
               code::StatementState);
+    // SQLite would end the text at a NUL: "DELETE FROM pai" alone must never run.
+    const QString WithNul = QStringLiteral("DELETE FROM pai") + QChar(u'\0') + QStringLiteral(" WHERE id = 1");
+    EXPECT_EQ(ErrorOf([&] { Db->ExecuteDirect(WithNul, nullptr); }).Message(),
+              QStringLiteral("[Tarnex][SQLite]-105. O texto do comando contém o caractere NUL"));
+    EXPECT_EQ(ErrorOf([&] { Db->NewStatement()->Prepare(WithNul, nullptr); }).FDCode(), code::StatementState);
+    EXPECT_EQ(Select(*Db, QStringLiteral("SELECT count(*) FROM pai"))[0][0], QVariant(qint64(3)));
 }
 
 TEST_F(SQLiteDriverTest, EscapesExpandBeforePrepareAndDirectExecution) {

@@ -974,9 +974,7 @@ void TPGStatement::Prepare(const QString& SQL, TDriverTransaction* /*Transaction
     PGconn* Conn = OpenConn(*FSession);
     Unprepare();
     FFetchTypes.clear();
-    if (SQL.contains(QChar(u'\0'))) {
-        LayerError(code::StatementState, QStringLiteral("O texto do comando contém o caractere NUL"));
-    }
+    CheckStatementText(DriverName, SQL);
     const TScannedSQL Scanned = ScanSQL(ExpandEscapes(SQL, DriverName).Text);
     if (Scanned.Empty) {
         LayerError(code::StatementState, QStringLiteral("O texto do comando está vazio"));
@@ -1581,9 +1579,7 @@ Int64 TPGConnection::ExecuteDirect(const QString& SQL, TDriverTransaction* Trans
     } else if (FSession->Active) {
         values::TransactionNotGiven(DriverName);
     }
-    if (SQL.contains(QChar(u'\0'))) {
-        LayerError(code::StatementState, QStringLiteral("O texto do comando contém o caractere NUL"));
-    }
+    CheckStatementText(DriverName, SQL);
     const QByteArray Text = FSession->Codec.Encode(ExpandEscapes(SQL, DriverName).Text);
     if (!PQsendQuery(Conn, Text.constData())) {
         throw ResultError(*FSession, nullptr);

@@ -103,8 +103,10 @@ void Run(sqlite3* Db, const char* SQL) {
     }
 }
 
-// The UTF-8 of an SQL text, its escapes expanded, refused beyond SQLite's statement length.
+// The UTF-8 of an SQL text, its escapes expanded, refused with a NUL (SQLite would end the text
+// there) or beyond SQLite's statement length.
 QByteArray SQLText(sqlite3* Db, const QString& SQL) {
+    CheckStatementText(DriverName, SQL);
     QByteArray Text = ExpandEscapes(SQL, DriverName).Text.toUtf8();
     if (Text.size() > sqlite3_limit(Db, SQLITE_LIMIT_SQL_LENGTH, -1)) {
         LayerError(code::StatementState, QStringLiteral("O texto do comando é longo demais"));
