@@ -405,6 +405,7 @@ public:
         FSession->Statements.push_back(this);
     }
     ~TSQLiteStatement() override {
+        DropSaved();
         sqlite3_finalize(FStmt);
         std::erase(FSession->Statements, this);
     }
@@ -428,7 +429,14 @@ public:
 
 private:
     void Describe();
-    void TypeFromData();
+    // Rows: how many rows it may read ahead (0: all).
+    void TypeFromData(std::size_t Rows);
+    // Reads up to Rows rows of the cursor (0: all) from the current one on into FSaved; the
+    // statement is then on the next row, or reset at the end.
+    void SaveRows(std::size_t Rows);
+    void DropSaved();
+    // The column's type over its values in FSaved: the first number or null leaves it open.
+    TFDDataType SavedType(int Column, Integer& Precision, Integer& Scale) const;
     void Bind(Integer Index, const TParamValue& Param);
     // The column's value V of the current row (its storage class Storage) into Slot, in place
     // where Slot holds its type.
@@ -445,6 +453,11 @@ private:
     TCursorState FState = TCursorState::Closed;
     const TSQLiteTransaction* FTransaction = nullptr;
     std::vector<bool> FFromData;
+    // The rows read ahead at Execute (row by row, a copy of each value), the next one to fetch,
+    // and whether the statement has rows after them.
+    std::vector<sqlite3_value*> FSaved;
+    std::size_t FSavedAt = 0;
+    bool FRowsAfterSaved = false;
     mutable TDayCache FDays;
 };
 
@@ -535,6 +548,7 @@ void TSQLiteTransaction::RunNamed(const char* Verb, const QString& Name) {
 }
 
 void TSQLiteStatement::Detach() {
+    DropSaved();
     sqlite3_finalize(FStmt);
     FStmt = nullptr;
     FState = TCursorState::Closed;
@@ -619,20 +633,124 @@ void TSQLiteStatement::Describe() {
     }
 }
 
-// Columns without a declared type take the storage class of the first row.
-void TSQLiteStatement::TypeFromData() {
-    for (std::size_t I = 0; I < FColumns.size(); ++I) {
+// Columns without a declared type take a type that holds all their values. SQLite types values,
+// not expressions: a first row of text or bytes settles it; a number or a null leaves it open, and
+// then the rows are read ahead (Rows of them at most) and every value read counts (SavedType).
+void TSQLiteStatement::TypeFromData(std::size_t Rows) {
+    const int Count = static_cast<int>(FColumns.size());
+    bool Open = false;
+    for (int I = 0; I < Count; ++I) {
         if (!FFromData[I]) {
             continue;
         }
-        const int Storage =
-            FState == TCursorState::Open ? sqlite3_column_type(FStmt, static_cast<int>(I)) : SQLITE_NULL;
-        FColumns[I].DataType = Storage == SQLITE_INTEGER ? dtInt64
-                               : Storage == SQLITE_FLOAT ? dtDouble
-                               : Storage == SQLITE_BLOB  ? dtBlob
-                                                         : dtWideMemo;
+        const int Storage = FState == TCursorState::Open ? sqlite3_column_type(FStmt, I) : SQLITE_NULL;
+        FColumns[I].DataType = Storage == SQLITE_BLOB ? dtBlob : dtWideMemo;
+        Open = Open || (FState == TCursorState::Open && Storage != SQLITE_TEXT && Storage != SQLITE_BLOB);
+    }
+    if (!Open) {
+        return;
+    }
+    SaveRows(Rows);
+    for (int I = 0; I < Count; ++I) {
+        const int Storage = sqlite3_value_type(FSaved[I]);
+        if (FFromData[I] && Storage != SQLITE_TEXT && Storage != SQLITE_BLOB) {
+            TColumnDesc& C = FColumns[I];
+            C.DataType = SavedType(I, C.Precision, C.Scale);
+        }
     }
 }
+
+// Numbers only: dtInt64 when all are integers; with reals dtDouble, or dtFmtBCD of 38 digits
+// when an integer is beyond the 53 bits a double holds exactly. The first text or bytes after
+// the numbers: dtWideMemo or dtBlob, which hold them all. Nulls only: dtWideMemo.
+TFDDataType TSQLiteStatement::SavedType(int Column, Integer& Precision, Integer& Scale) const {
+    constexpr sqlite3_int64 Exact = sqlite3_int64(1) << 53;
+    const std::size_t Count = FColumns.size();
+    bool Any = false;
+    bool Reals = false;
+    bool Wide = false;
+    for (std::size_t At = static_cast<std::size_t>(Column); At < FSaved.size(); At += Count) {
+        sqlite3_value* V = FSaved[At];
+        switch (sqlite3_value_type(V)) {
+            case SQLITE_INTEGER: {
+                const sqlite3_int64 L = sqlite3_value_int64(V);
+                Wide = Wide || L > Exact || L < -Exact;
+                break;
+            }
+            case SQLITE_FLOAT:
+                Reals = true;
+                break;
+            case SQLITE_TEXT:
+                return dtWideMemo;
+            case SQLITE_BLOB:
+                return dtBlob;
+            default:
+                continue;
+        }
+        Any = true;
+    }
+    if (!Any) {
+        return dtWideMemo;
+    }
+    if (!Reals) {
+        return dtInt64;
+    }
+    if (!Wide) {
+        return dtDouble;
+    }
+    // 19 digits hold any 64-bit integer; the reals keep up to 19 decimals of their 15 digits (one
+    // beyond what a TBcd holds then raises 107 when it is read).
+    int Decimals = 0;
+    for (std::size_t At = static_cast<std::size_t>(Column); At < FSaved.size(); At += Count) {
+        if (sqlite3_value_type(FSaved[At]) == SQLITE_FLOAT) {
+            try {
+                Decimals = std::max<int>(Decimals, rtl::DoubleToBcd(sqlite3_value_double(FSaved[At])).Scale);
+            } catch (const Exception&) {
+            }
+        }
+    }
+    Precision = rtl::MaxFMTBcdDigits;
+    Scale = std::min(Decimals, rtl::MaxFMTBcdDigits - 19);
+    return dtFmtBCD;
+}
+
+void TSQLiteStatement::SaveRows(std::size_t Rows) {
+    const int Count = static_cast<int>(FColumns.size());
+    int Rc = SQLITE_ROW;
+    for (std::size_t Saved = 0; Rc == SQLITE_ROW && (Rows == 0 || Saved < Rows); ++Saved) {
+        for (int I = 0; I < Count; ++I) {
+            sqlite3_value* Copy = sqlite3_value_dup(sqlite3_column_value(FStmt, I));
+            if (!Copy) {
+                DropSaved();
+                throw std::bad_alloc();
+            }
+            FSaved.push_back(Copy);
+        }
+        Rc = sqlite3_step(FStmt);
+    }
+    if (Rc != SQLITE_DONE && Rc != SQLITE_ROW) {
+        DropSaved();
+        FState = TCursorState::Closed;
+        FTransaction = nullptr;
+        Fail(*FSession, Rc, FStmt);
+    }
+    FRowsAfterSaved = Rc == SQLITE_ROW;
+    if (!FRowsAfterSaved) {
+        sqlite3_reset(FStmt);
+    }
+}
+
+void TSQLiteStatement::DropSaved() {
+    for (sqlite3_value* V : FSaved) {
+        sqlite3_value_free(V);
+    }
+    FSaved.clear();
+    FSavedAt = 0;
+}
+
+// Past the saved rows, expressions read in the type they took (a real in an integer column
+// raises 107); a caller that fetches all has them all read ahead.
+constexpr std::size_t ReadAheadRows = 10000;
 
 void TSQLiteStatement::Bind(Integer Index, const TParamValue& Param) {
     const QVariant& V = Param.Value;
@@ -737,7 +855,7 @@ void TSQLiteStatement::Bind(Integer Index, const TParamValue& Param) {
 }
 
 Int64 TSQLiteStatement::Execute(TDriverTransaction& Transaction, const std::vector<TParamValue>& Values,
-                                const TExecuteOptions& /*Options*/) {
+                                const TExecuteOptions& Options) {
     sqlite3* Db = OpenDb(*FSession);
     values::CheckPrepared(DriverName, FStmt != nullptr);
     const TSQLiteTransaction& Tr = TransactionOf(*FSession, Transaction);
@@ -773,7 +891,7 @@ Int64 TSQLiteStatement::Execute(TDriverTransaction& Transaction, const std::vect
     } else {
         Fail(*FSession, Rc, FStmt);
     }
-    TypeFromData();
+    TypeFromData(Options.FetchAll ? 0 : std::max<std::size_t>(ReadAheadRows, std::max(Options.RowsetSize, 1)));
     return 0;
 }
 
@@ -784,10 +902,11 @@ Integer TSQLiteStatement::FetchInto(std::vector<TRecordValues>& Rows, std::size_
     const int Count = static_cast<int>(FColumns.size());
     while (FState == TCursorState::Open && Writer.Count() < std::max(MaxRows, 1)) {
         TRecordValues& Row = Writer.Next();
+        sqlite3_value* const* Saved = FSaved.empty() ? nullptr : FSaved.data() + FSavedAt * Count;
         try {
             for (int I = 0; I < Count; ++I) {
-                // One call to the statement a value; its readers need none.
-                sqlite3_value* V = sqlite3_column_value(FStmt, I);
+                // One call to the statement (or the saved row) a value; its readers need none.
+                sqlite3_value* V = Saved ? Saved[I] : sqlite3_column_value(FStmt, I);
                 const int Storage = sqlite3_value_type(V);
                 if (Storage != SQLITE_NULL) {
                     ReadValue(Row[I], I, V, Storage);
@@ -800,6 +919,17 @@ Integer TSQLiteStatement::FetchInto(std::vector<TRecordValues>& Rows, std::size_
             throw;
         }
         Writer.Done();
+        if (Saved) {
+            // After the last saved row the statement is on the next one, if any.
+            if (++FSavedAt * Count >= FSaved.size()) {
+                DropSaved();
+                if (!FRowsAfterSaved) {
+                    FState = TCursorState::Ended;
+                    FTransaction = nullptr;
+                }
+            }
+            continue;
+        }
         const int Rc = sqlite3_step(FStmt);
         if (Rc == SQLITE_DONE) {
             sqlite3_reset(FStmt);
@@ -818,11 +948,13 @@ void TSQLiteStatement::CloseCursor() {
     if (FStmt && FState == TCursorState::Open) {
         sqlite3_reset(FStmt);
     }
+    DropSaved();
     FState = TCursorState::Closed;
     FTransaction = nullptr;
 }
 
 void TSQLiteStatement::LoseCursor() {
+    DropSaved();
     sqlite3_reset(FStmt);
     FState = TCursorState::Lost;
     FTransaction = nullptr;
