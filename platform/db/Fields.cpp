@@ -999,32 +999,78 @@ const QString& MaskFor(const TNumericField* Field, bool DisplayText) {
 }
 }  // namespace
 
-// --- TIntegerField ---------------------------------------------------------------------------------
+template <class T, class P, class S>
+void TNumericField::SetNumberText(const QString& Value, P Parse, const QString& Fmt, S Store) {
+    if (Value.isEmpty()) {
+        Clear();
+        return;
+    }
+    T Number;
+    if (!Parse(Value, Number)) {
+        ConvertError(Fmt, Value);
+    }
+    Store(Number);
+}
+
+namespace {
+// The record slot's value: its own when it holds T (the fast path), else Convert of it.
+template <class T, class C>
+T NumberOf(const QVariant& V, C Convert) {
+    if (const T* P = Peek<T>(V)) {
+        return *P;
+    }
+    return Convert(V);
+}
+
+// The slot as a Variant: a copy when it holds T, Null when null, else Convert of it.
+template <class T, class C>
+QVariant NumberVariant(const QVariant& V, C Convert) {
+    if (Peek<T>(V) != nullptr) {
+        return rtl::VarCopyOf<T>(V);
+    }
+    return IsNullValue(V) ? rtl::Null() : QVariant::fromValue(static_cast<T>(Convert(V)));
+}
+
+// A Variant written to a number field: null clears it, anything else goes to Store as Convert
+// reads it.
+template <class C, class S>
+void SetNumberVariant(TField* Field, const QVariant& Value, C Convert, S Store) {
+    if (IsNullValue(Value)) {
+        Field->Clear();
+        return;
+    }
+    Store(Convert(Value));
+}
+
+bool ParseInt64(const QString& Text, Int64& Value) {
+    return rtl::TryStrToInt64(Text, Value);
+}
+}  // namespace
+
+// --- Integer fields --------------------------------------------------------------------------------
 
 TARNEX_IMPLEMENT_CLASS(TIntegerField) {
     P.Integer("MaxValue", &TIntegerField::MaxValue, &TIntegerField::SetMaxValue).Default(0);
     P.Integer("MinValue", &TIntegerField::MinValue, &TIntegerField::SetMinValue).Default(0);
 }
 
-TIntegerField::TIntegerField(TComponent* AOwner) : TNumericField(AOwner) {
+TIntegerField::TIntegerField(TComponent* AOwner) : TWholeNumberField(AOwner) {
     SetDataType(ftInteger);
+}
+
+template <class TStored>
+TWholeNumberField<TStored>::TWholeNumberField(TComponent* AOwner) : TNumericField(AOwner) {
     SetValidChars(NumberChars(false, false));
 }
 
-void TIntegerField::SetMinValue(Integer Value) {
-    FMinValue = Value;
-}
-
-void TIntegerField::SetMaxValue(Integer Value) {
-    FMaxValue = Value;
-}
-
-void TIntegerField::SetRange(Int64 Min, Int64 Max) {
+template <class TStored>
+void TWholeNumberField<TStored>::SetRange(Int64 Min, Int64 Max) {
     FMinRange = Min;
     FMaxRange = Max;
 }
 
-void TIntegerField::CheckRange(Int64 Value) const {
+template <class TStored>
+void TWholeNumberField<TStored>::CheckRange(Int64 Value) const {
     Int64 Min = FMinRange;
     Int64 Max = FMaxRange;
     if (FMinValue != 0 || FMaxValue != 0) {
@@ -1036,101 +1082,129 @@ void TIntegerField::CheckRange(Int64 Value) const {
     }
 }
 
-Integer TIntegerField::GetAsInteger() const {
-    const QVariant& V = Data();
-    if (const int* P = Peek<int>(V)) {
-        return *P;
+template <class TStored>
+TStored TWholeNumberField<TStored>::Stored() const {
+    return NumberOf<TStored>(Data(), [](const QVariant& V) { return static_cast<TStored>(Int64Of(V)); });
+}
+
+template <class TStored>
+Int64 TWholeNumberField<TStored>::Whole() const {
+    if constexpr (Wide) {
+        return GetAsLargeInt();
+    } else {
+        return GetAsInteger();
     }
-    return static_cast<Integer>(Int64Of(V));
 }
 
-void TIntegerField::SetAsIntegerValue(Integer Value) {
+template <class TStored>
+void TWholeNumberField<TStored>::Store(Int64 Value) {
     CheckRange(Value);
-    SetData(QVariant(Value));
+    SetData(QVariant(static_cast<TStored>(Value)));
 }
 
-Int64 TIntegerField::GetAsLargeInt() const {
-    return GetAsInteger();
+template <class TStored>
+Integer TWholeNumberField<TStored>::GetAsInteger() const {
+    if constexpr (Wide) {
+        return static_cast<Integer>(GetAsLargeInt());
+    } else {
+        return Stored();
+    }
 }
 
-void TIntegerField::SetAsLargeIntValue(Int64 Value) {
-    CheckRange(Value);
-    SetData(QVariant(static_cast<int>(Value)));
+template <class TStored>
+void TWholeNumberField<TStored>::SetAsIntegerValue(Integer Value) {
+    if constexpr (Wide) {
+        SetAsLargeIntValue(Value);
+    } else {
+        Store(Value);
+    }
 }
 
-double TIntegerField::GetAsFloat() const {
-    return GetAsInteger();
+template <class TStored>
+Int64 TWholeNumberField<TStored>::GetAsLargeInt() const {
+    if constexpr (Wide) {
+        return Stored();
+    } else {
+        return GetAsInteger();
+    }
 }
 
-void TIntegerField::SetAsFloatValue(double Value) {
+template <class TStored>
+void TWholeNumberField<TStored>::SetAsLargeIntValue(Int64 Value) {
+    Store(Value);
+}
+
+template <class TStored>
+double TWholeNumberField<TStored>::GetAsFloat() const {
+    return static_cast<double>(Whole());
+}
+
+template <class TStored>
+void TWholeNumberField<TStored>::SetAsFloatValue(double Value) {
     if (std::isnan(Value) || std::fabs(Value) > 9.2e18) {
         RangeError(this, rtl::FloatToStr(Value), rtl::IntToStr(FMinRange), rtl::IntToStr(FMaxRange));
     }
     SetAsLargeIntValue(rtl::Round(Value));
 }
 
-Currency TIntegerField::GetAsCurrency() const {
-    return Currency(GetAsInteger());
+template <class TStored>
+Currency TWholeNumberField<TStored>::GetAsCurrency() const {
+    return Currency(Whole());
 }
 
-void TIntegerField::SetAsCurrencyValue(const Currency& Value) {
+template <class TStored>
+void TWholeNumberField<TStored>::SetAsCurrencyValue(const Currency& Value) {
     SetAsLargeIntValue(Value.ToInt64());
 }
 
-TBcd TIntegerField::GetAsBCD() const {
-    return rtl::IntegerToBcd(GetAsInteger());
+template <class TStored>
+TBcd TWholeNumberField<TStored>::GetAsBCD() const {
+    return rtl::IntegerToBcd(Whole());
 }
 
-void TIntegerField::SetAsBCDValue(const TBcd& Value) {
+template <class TStored>
+void TWholeNumberField<TStored>::SetAsBCDValue(const TBcd& Value) {
     SetAsLargeIntValue(rtl::BcdToInt64(rtl::BcdRound(Value, 0)));
 }
 
-QString TIntegerField::GetAsString() const {
+template <class TStored>
+QString TWholeNumberField<TStored>::GetAsString() const {
     const QVariant& V = Data();
-    if (const int* P = Peek<int>(V)) {
+    if (const TStored* P = Peek<TStored>(V)) {
         return QString::number(*P);
     }
     return IsNullValue(V) ? QString() : QString::number(Int64Of(V));
 }
 
-void TIntegerField::SetAsStringValue(const QString& Value) {
-    if (Value.isEmpty()) {
-        Clear();
-        return;
-    }
-    Int64 L;
-    if (!rtl::TryStrToInt64(Value, L)) {
-        ConvertError(SInvalidIntegerValue, Value);
-    }
-    SetAsLargeIntValue(L);
+template <class TStored>
+void TWholeNumberField<TStored>::SetAsStringValue(const QString& Value) {
+    SetNumberText<Int64>(Value, ParseInt64, SInvalidIntegerValue, [this](Int64 L) { SetAsLargeIntValue(L); });
 }
 
-QVariant TIntegerField::GetAsVariant() const {
-    const QVariant& V = Data();
-    if (Peek<int>(V) != nullptr) {
-        return rtl::VarCopyOf<int>(V);
-    }
-    return IsNullValue(V) ? rtl::Null() : QVariant(static_cast<int>(Int64Of(V)));
+template <class TStored>
+QVariant TWholeNumberField<TStored>::GetAsVariant() const {
+    return NumberVariant<TStored>(Data(), Int64Of);
 }
 
-void TIntegerField::SetVarValue(const QVariant& Value) {
-    if (IsNullValue(Value)) {
-        Clear();
-        return;
-    }
-    SetAsLargeIntValue(Int64Of(Value));
+template <class TStored>
+void TWholeNumberField<TStored>::SetVarValue(const QVariant& Value) {
+    SetNumberVariant(this, Value, Int64Of, [this](Int64 L) { SetAsLargeIntValue(L); });
 }
 
-void TIntegerField::GetText(QString& Text, bool DisplayText) const {
+template <class TStored>
+void TWholeNumberField<TStored>::GetText(QString& Text, bool DisplayText) const {
     const QVariant& V = Data();
     if (IsNullValue(V)) {
         Text.clear();
         return;
     }
-    const Integer L = GetAsInteger();
+    const Int64 L = Whole();
     const QString& Mask = MaskFor(this, DisplayText);
-    Text = Mask.isEmpty() ? QString::number(L) : rtl::FormatFloat(Mask, L);
+    Text = Mask.isEmpty() ? QString::number(L) : rtl::FormatFloat(Mask, static_cast<double>(L));
 }
+
+template class TWholeNumberField<int>;
+template class TWholeNumberField<qint64>;
 
 TARNEX_IMPLEMENT_CLASS(TSmallintField) {}
 TSmallintField::TSmallintField(TComponent* AOwner) : TIntegerField(AOwner) {
@@ -1161,128 +1235,13 @@ TAutoIncField::TAutoIncField(TComponent* AOwner) : TIntegerField(AOwner) {
     SetDataType(ftAutoInc);
 }
 
-// --- TLargeintField --------------------------------------------------------------------------------
-
 TARNEX_IMPLEMENT_CLASS(TLargeintField) {
     P.Int64("MaxValue", &TLargeintField::MaxValue, &TLargeintField::SetMaxValue).Default(0);
     P.Int64("MinValue", &TLargeintField::MinValue, &TLargeintField::SetMinValue).Default(0);
 }
 
-TLargeintField::TLargeintField(TComponent* AOwner) : TNumericField(AOwner) {
+TLargeintField::TLargeintField(TComponent* AOwner) : TWholeNumberField(AOwner) {
     SetDataType(ftLargeint);
-    SetValidChars(NumberChars(false, false));
-}
-
-void TLargeintField::SetRange(Int64 Min, Int64 Max) {
-    FMinRange = Min;
-    FMaxRange = Max;
-}
-
-void TLargeintField::CheckRange(Int64 Value) const {
-    Int64 Min = FMinRange;
-    Int64 Max = FMaxRange;
-    if (FMinValue != 0 || FMaxValue != 0) {
-        Min = FMinValue;
-        Max = FMaxValue;
-    }
-    if (Value < Min || Value > Max) {
-        RangeError(this, rtl::IntToStr(Value), rtl::IntToStr(Min), rtl::IntToStr(Max));
-    }
-}
-
-Int64 TLargeintField::GetAsLargeInt() const {
-    const QVariant& V = Data();
-    if (const qint64* P = Peek<qint64>(V)) {
-        return *P;
-    }
-    return Int64Of(V);
-}
-
-void TLargeintField::SetAsLargeIntValue(Int64 Value) {
-    CheckRange(Value);
-    SetData(QVariant(static_cast<qint64>(Value)));
-}
-
-Integer TLargeintField::GetAsInteger() const {
-    return static_cast<Integer>(GetAsLargeInt());
-}
-
-void TLargeintField::SetAsIntegerValue(Integer Value) {
-    SetAsLargeIntValue(Value);
-}
-
-double TLargeintField::GetAsFloat() const {
-    return static_cast<double>(GetAsLargeInt());
-}
-
-void TLargeintField::SetAsFloatValue(double Value) {
-    if (std::isnan(Value) || std::fabs(Value) > 9.2e18) {
-        RangeError(this, rtl::FloatToStr(Value), rtl::IntToStr(FMinRange), rtl::IntToStr(FMaxRange));
-    }
-    SetAsLargeIntValue(rtl::Round(Value));
-}
-
-Currency TLargeintField::GetAsCurrency() const {
-    return Currency(GetAsLargeInt());
-}
-
-void TLargeintField::SetAsCurrencyValue(const Currency& Value) {
-    SetAsLargeIntValue(Value.ToInt64());
-}
-
-TBcd TLargeintField::GetAsBCD() const {
-    return rtl::IntegerToBcd(GetAsLargeInt());
-}
-
-void TLargeintField::SetAsBCDValue(const TBcd& Value) {
-    SetAsLargeIntValue(rtl::BcdToInt64(rtl::BcdRound(Value, 0)));
-}
-
-QString TLargeintField::GetAsString() const {
-    const QVariant& V = Data();
-    if (const qint64* P = Peek<qint64>(V)) {
-        return QString::number(*P);
-    }
-    return IsNullValue(V) ? QString() : QString::number(Int64Of(V));
-}
-
-void TLargeintField::SetAsStringValue(const QString& Value) {
-    if (Value.isEmpty()) {
-        Clear();
-        return;
-    }
-    Int64 L;
-    if (!rtl::TryStrToInt64(Value, L)) {
-        ConvertError(SInvalidIntegerValue, Value);
-    }
-    SetAsLargeIntValue(L);
-}
-
-QVariant TLargeintField::GetAsVariant() const {
-    const QVariant& V = Data();
-    if (Peek<qint64>(V) != nullptr) {
-        return rtl::VarCopyOf<qint64>(V);
-    }
-    return IsNullValue(V) ? rtl::Null() : QVariant(static_cast<qint64>(Int64Of(V)));
-}
-
-void TLargeintField::SetVarValue(const QVariant& Value) {
-    if (IsNullValue(Value)) {
-        Clear();
-        return;
-    }
-    SetAsLargeIntValue(Int64Of(Value));
-}
-
-void TLargeintField::GetText(QString& Text, bool DisplayText) const {
-    const QVariant& V = Data();
-    if (IsNullValue(V)) {
-        Text.clear();
-        return;
-    }
-    const Int64 L = GetAsLargeInt();
-    const QString& Mask = MaskFor(this, DisplayText);
-    Text = Mask.isEmpty() ? QString::number(L) : rtl::FormatFloat(Mask, static_cast<double>(L));
 }
 
 TARNEX_IMPLEMENT_CLASS(TLongWordField) {}
@@ -1329,11 +1288,7 @@ void TFloatField::CheckRange(double Value) const {
 }
 
 double TFloatField::GetAsFloat() const {
-    const QVariant& V = Data();
-    if (const double* P = Peek<double>(V)) {
-        return *P;
-    }
-    return DoubleOf(V);
+    return NumberOf<double>(Data(), DoubleOf);
 }
 
 void TFloatField::SetAsFloatValue(double Value) {
@@ -1386,31 +1341,17 @@ QString TFloatField::GetAsString() const {
 }
 
 void TFloatField::SetAsStringValue(const QString& Value) {
-    if (Value.isEmpty()) {
-        Clear();
-        return;
-    }
-    double F;
-    if (!rtl::TryStrToFloat(Value, F)) {
-        ConvertError(SInvalidFloatValue, Value);
-    }
-    SetAsFloatValue(F);
+    SetNumberText<double>(
+        Value, [](const QString& Text, double& F) { return rtl::TryStrToFloat(Text, F); }, SInvalidFloatValue,
+        [this](double F) { SetAsFloatValue(F); });
 }
 
 QVariant TFloatField::GetAsVariant() const {
-    const QVariant& V = Data();
-    if (Peek<double>(V) != nullptr) {
-        return rtl::VarCopyOf<double>(V);
-    }
-    return IsNullValue(V) ? rtl::Null() : QVariant(DoubleOf(V));
+    return NumberVariant<double>(Data(), DoubleOf);
 }
 
 void TFloatField::SetVarValue(const QVariant& Value) {
-    if (IsNullValue(Value)) {
-        Clear();
-        return;
-    }
-    SetAsFloatValue(DoubleOf(Value));
+    SetNumberVariant(this, Value, DoubleOf, [this](double F) { SetAsFloatValue(F); });
 }
 
 void TFloatField::GetText(QString& Text, bool DisplayText) const {
@@ -1465,46 +1406,54 @@ TARNEX_IMPLEMENT_CLASS(TBCDField) {
     P.Integer("Size", &TBCDField::Size, &TBCDField::SetSize).Default(4);
 }
 
-TBCDField::TBCDField(TComponent* AOwner) : TNumericField(AOwner) {
-    SetDataType(ftBCD);
-    SetSizeUnchecked(4);
+template <Integer MaxDigits>
+TDecimalField<MaxDigits>::TDecimalField(TComponent* AOwner, Integer DefaultPrecision)
+    : TNumericField(AOwner), FPrecision(DefaultPrecision) {
     SetValidChars(NumberChars(true, false));
 }
 
-void TBCDField::SetCurrency(bool Value) {
+template <Integer MaxDigits>
+void TDecimalField<MaxDigits>::SetCurrency(bool Value) {
     if (FCurrency != Value) {
         FCurrency = Value;
         PropertyChanged(false);
     }
 }
 
-void TBCDField::SetPrecision(Integer Value) {
+template <Integer MaxDigits>
+void TDecimalField<MaxDigits>::SetPrecision(Integer Value) {
     if (DataSet() != nullptr && DataSet()->Active()) {
         rtl::DatabaseError(SDataSetOpen, DataSet());
     }
-    Value = Value < 0 ? 0 : (Value > 32 ? 32 : Value);
+    Value = Value < 0 ? 0 : (Value > MaxDigits ? MaxDigits : Value);
     if (FPrecision != Value) {
         FPrecision = Value;
         PropertyChanged(false);
     }
 }
 
-void TBCDField::CheckTypeSize(Integer Value) const {
-    if (Value < 0 || Value > 32) {
+template <Integer MaxDigits>
+void TDecimalField<MaxDigits>::CheckTypeSize(Integer Value) const {
+    if (Value < 0 || Value > MaxDigits) {
         rtl::DatabaseError(SInvalidFieldSize);
     }
 }
 
-Integer TBCDField::GetDefaultWidth() const {
+template <Integer MaxDigits>
+Integer TDecimalField<MaxDigits>::GetDefaultWidth() const {
     return FPrecision > 0 ? FPrecision + 1 : TNumericField::GetDefaultWidth();
 }
 
+template class TDecimalField<32>;
+template class TDecimalField<rtl::MaxFMTBcdDigits>;
+
+TBCDField::TBCDField(TComponent* AOwner) : TDecimalField(AOwner, 0) {
+    SetDataType(ftBCD);
+    SetSizeUnchecked(4);
+}
+
 Currency TBCDField::GetAsCurrency() const {
-    const QVariant& V = Data();
-    if (const Currency* P = Peek<Currency>(V)) {
-        return *P;
-    }
-    return CurrencyOf(V);
+    return NumberOf<Currency>(Data(), CurrencyOf);
 }
 
 // Range checked, rounded to Size decimals, and its integer digits checked against
@@ -1514,7 +1463,7 @@ void TBCDField::SetAsCurrencyValue(const Currency& Value) {
         RangeError(this, rtl::CurrToStr(Value), rtl::CurrToStr(FMinValue), rtl::CurrToStr(FMaxValue));
     }
     const Currency C = RoundCurrency(Value, Size());
-    if (FPrecision > 0 && IntegerDigits(C) > FPrecision - (Size() < FPrecision ? Size() : FPrecision)) {
+    if (Precision() > 0 && IntegerDigits(C) > Precision() - (Size() < Precision() ? Size() : Precision())) {
         ConvertError(SInvalidBcdValue, rtl::CurrToStr(Value));
     }
     SetData(QVariant::fromValue(C));
@@ -1578,31 +1527,17 @@ QString TBCDField::GetAsString() const {
 }
 
 void TBCDField::SetAsStringValue(const QString& Value) {
-    if (Value.isEmpty()) {
-        Clear();
-        return;
-    }
-    Currency C;
-    if (!rtl::TryStrToCurr(Value, C)) {
-        ConvertError(SInvalidFloatValue, Value);
-    }
-    SetAsCurrencyValue(C);
+    SetNumberText<Currency>(
+        Value, [](const QString& Text, Currency& C) { return rtl::TryStrToCurr(Text, C); }, SInvalidFloatValue,
+        [this](const Currency& C) { SetAsCurrencyValue(C); });
 }
 
 QVariant TBCDField::GetAsVariant() const {
-    const QVariant& V = Data();
-    if (Peek<Currency>(V) != nullptr) {
-        return rtl::VarCopyOf<Currency>(V);
-    }
-    return IsNullValue(V) ? rtl::Null() : QVariant::fromValue(CurrencyOf(V));
+    return NumberVariant<Currency>(Data(), CurrencyOf);
 }
 
 void TBCDField::SetVarValue(const QVariant& Value) {
-    if (IsNullValue(Value)) {
-        Clear();
-        return;
-    }
-    SetAsCurrencyValue(CurrencyOf(Value));
+    SetNumberVariant(this, Value, CurrencyOf, [this](const Currency& C) { SetAsCurrencyValue(C); });
 }
 
 void TBCDField::GetText(QString& Text, bool DisplayText) const {
@@ -1615,7 +1550,7 @@ void TBCDField::GetText(QString& Text, bool DisplayText) const {
     const QString& Mask = MaskFor(this, DisplayText);
     if (!Mask.isEmpty()) {
         Text = rtl::FormatCurr(Mask, C);
-    } else if (FCurrency) {
+    } else if (IsCurrency()) {
         Text = rtl::CurrToStrF(C, DisplayText ? rtl::ffCurrency : rtl::ffFixed,
                                rtl::FormatSettings().CurrencyDecimals);
     } else {
@@ -1633,46 +1568,13 @@ TARNEX_IMPLEMENT_CLASS(TFMTBCDField) {
     P.Integer("Size", &TFMTBCDField::Size, &TFMTBCDField::SetSize).Default(8);
 }
 
-TFMTBCDField::TFMTBCDField(TComponent* AOwner) : TNumericField(AOwner) {
+TFMTBCDField::TFMTBCDField(TComponent* AOwner) : TDecimalField(AOwner, 15) {
     SetDataType(ftFMTBcd);
     SetSizeUnchecked(8);
-    SetValidChars(NumberChars(true, false));
-}
-
-void TFMTBCDField::SetCurrency(bool Value) {
-    if (FCurrency != Value) {
-        FCurrency = Value;
-        PropertyChanged(false);
-    }
-}
-
-void TFMTBCDField::SetPrecision(Integer Value) {
-    if (DataSet() != nullptr && DataSet()->Active()) {
-        rtl::DatabaseError(SDataSetOpen, DataSet());
-    }
-    Value = Value < 0 ? 0 : (Value > rtl::MaxFMTBcdDigits ? rtl::MaxFMTBcdDigits : Value);
-    if (FPrecision != Value) {
-        FPrecision = Value;
-        PropertyChanged(false);
-    }
-}
-
-void TFMTBCDField::CheckTypeSize(Integer Value) const {
-    if (Value < 0 || Value > rtl::MaxFMTBcdDigits) {
-        rtl::DatabaseError(SInvalidFieldSize);
-    }
-}
-
-Integer TFMTBCDField::GetDefaultWidth() const {
-    return FPrecision > 0 ? FPrecision + 1 : TNumericField::GetDefaultWidth();
 }
 
 TBcd TFMTBCDField::GetAsBCD() const {
-    const QVariant& V = Data();
-    if (const TBcd* P = Peek<TBcd>(V)) {
-        return *P;
-    }
-    return BcdOf(V);
+    return NumberOf<TBcd>(Data(), BcdOf);
 }
 
 // Range checked against MinValue/MaxValue (when set), then fitted to Precision digits with
@@ -1686,7 +1588,7 @@ void TFMTBCDField::SetAsBCDValue(const TBcd& Value) {
         }
     }
     const int Scale = Size();
-    const int Digits = FPrecision > 0 ? (FPrecision > Scale ? FPrecision : Scale) : rtl::MaxFMTBcdDigits;
+    const int Digits = Precision() > 0 ? (Precision() > Scale ? Precision() : Scale) : rtl::MaxFMTBcdDigits;
     TBcd Stored;
     try {
         Stored = rtl::NormalizeBcd(Value, Digits, Scale);
@@ -1748,31 +1650,17 @@ QString TFMTBCDField::GetAsString() const {
 }
 
 void TFMTBCDField::SetAsStringValue(const QString& Value) {
-    if (Value.isEmpty()) {
-        Clear();
-        return;
-    }
-    TBcd B;
-    if (!rtl::TryStrToBcd(Value, B)) {
-        ConvertError(SInvalidBcdValue, Value);
-    }
-    SetAsBCDValue(B);
+    SetNumberText<TBcd>(
+        Value, [](const QString& Text, TBcd& B) { return rtl::TryStrToBcd(Text, B); }, SInvalidBcdValue,
+        [this](const TBcd& B) { SetAsBCDValue(B); });
 }
 
 QVariant TFMTBCDField::GetAsVariant() const {
-    const QVariant& V = Data();
-    if (Peek<TBcd>(V) != nullptr) {
-        return rtl::VarCopyOf<TBcd>(V);
-    }
-    return IsNullValue(V) ? rtl::Null() : QVariant::fromValue(BcdOf(V));
+    return NumberVariant<TBcd>(Data(), BcdOf);
 }
 
 void TFMTBCDField::SetVarValue(const QVariant& Value) {
-    if (IsNullValue(Value)) {
-        Clear();
-        return;
-    }
-    SetAsBCDValue(BcdOf(Value));
+    SetNumberVariant(this, Value, BcdOf, [this](const TBcd& B) { SetAsBCDValue(B); });
 }
 
 void TFMTBCDField::GetText(QString& Text, bool DisplayText) const {
@@ -1785,7 +1673,7 @@ void TFMTBCDField::GetText(QString& Text, bool DisplayText) const {
     const QString& Mask = MaskFor(this, DisplayText);
     if (!Mask.isEmpty()) {
         Text = rtl::FormatBcd(Mask, B);
-    } else if (FCurrency) {
+    } else if (IsCurrency()) {
         const int Decimals = rtl::FormatSettings().CurrencyDecimals;
         try {
             Text = rtl::CurrToStrF(rtl::BcdToCurr(B), DisplayText ? rtl::ffCurrency : rtl::ffFixed, Decimals);

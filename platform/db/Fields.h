@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <bitset>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "platform/classes/Component.h"
@@ -376,23 +377,35 @@ public:
     const QString& EditFormat() const { return FEditFormat; }
     void SetEditFormat(const QString& Value);
 
+protected:
+    // The text conversion every number family makes (Fields.cpp only): an empty text clears the
+    // field; a text Parse refuses raises Fmt; else Store takes the number.
+    template <class T, class P, class S>
+    void SetNumberText(const QString& Value, P Parse, const QString& Fmt, S Store);
+
 private:
     QString FDisplayFormat;
     QString FEditFormat;
 };
 
-// Integer, Smallint, Word, AutoInc, Shortint, Byte: 32-bit storage with the class's range.
-class TIntegerField : public TNumericField {
-    TARNEX_CLASS(TIntegerField, TNumericField)
+// The integer fields over the type their record slot keeps (int for TIntegerField's family,
+// qint64 for TLargeintField's): the range and every conversion. The 32-bit classes read through
+// AsInteger and write through AsLargeInt; the 64-bit ones read and write through AsLargeInt.
+template <class TStored>
+class TWholeNumberField : public TNumericField {
 public:
-    explicit TIntegerField(TComponent* AOwner = nullptr);  // ftInteger
+    using TBound = std::conditional_t<sizeof(TStored) == 8, Int64, Integer>;
     // 0 and 0: the class's own range.
-    Integer MinValue() const { return FMinValue; }
-    void SetMinValue(Integer Value);
-    Integer MaxValue() const { return FMaxValue; }
-    void SetMaxValue(Integer Value);
+    TBound MinValue() const { return FMinValue; }
+    void SetMinValue(TBound Value) { FMinValue = Value; }
+    TBound MaxValue() const { return FMaxValue; }
+    void SetMaxValue(TBound Value) { FMaxValue = Value; }
 
 protected:
+    explicit TWholeNumberField(TComponent* AOwner);
+    // MinValue..MaxValue when either is set, else the class's own range: SFieldRangeError.
+    void CheckRange(Int64 Value) const;
+    void SetRange(Int64 Min, Int64 Max);  // the class's own range (Smallint -32768..32767 ...)
     QString GetAsString() const override;
     void SetAsStringValue(const QString& Value) override;
     Integer GetAsInteger() const override;
@@ -409,16 +422,33 @@ protected:
     void SetVarValue(const QVariant& Value) override;
     // DisplayFormat / EditFormat through FormatFloat when set.
     void GetText(QString& Text, bool DisplayText) const override;
-    Integer GetDefaultWidth() const override { return 11; }
-    // Range checked: SFieldRangeError.
-    void CheckRange(Int64 Value) const;
-    void SetRange(Int64 Min, Int64 Max);  // the class's own range (Smallint -32768..32767 ...)
 
 private:
-    Int64 FMinRange = -2147483647LL - 1;
-    Int64 FMaxRange = 2147483647LL;
-    Integer FMinValue = 0;
-    Integer FMaxValue = 0;
+    static constexpr bool Wide = sizeof(TStored) == 8;
+    // The value as the class reads it (AsInteger or AsLargeInt).
+    Int64 Whole() const;
+    // The slot's value: its own when it holds TStored, else converted.
+    TStored Stored() const;
+    // Range checked, then stored.
+    void Store(Int64 Value);
+
+    Int64 FMinRange = Wide ? std::numeric_limits<Int64>::min() : std::numeric_limits<Integer>::min();
+    Int64 FMaxRange = Wide ? std::numeric_limits<Int64>::max() : std::numeric_limits<Integer>::max();
+    TBound FMinValue = 0;
+    TBound FMaxValue = 0;
+};
+
+extern template class TWholeNumberField<int>;
+extern template class TWholeNumberField<qint64>;
+
+// Integer, Smallint, Word, AutoInc, Shortint, Byte: 32-bit storage with the class's range.
+class TIntegerField : public TWholeNumberField<int> {
+    TARNEX_CLASS(TIntegerField, TNumericField)
+public:
+    explicit TIntegerField(TComponent* AOwner = nullptr);  // ftInteger
+
+protected:
+    Integer GetDefaultWidth() const override { return 11; }
 };
 
 class TSmallintField : public TIntegerField {
@@ -453,41 +483,13 @@ public:
     explicit TAutoIncField(TComponent* AOwner = nullptr);  // ftAutoInc
 };
 
-class TLargeintField : public TNumericField {
+class TLargeintField : public TWholeNumberField<qint64> {
     TARNEX_CLASS(TLargeintField, TNumericField)
 public:
     explicit TLargeintField(TComponent* AOwner = nullptr);  // ftLargeint
-    Int64 MinValue() const { return FMinValue; }
-    void SetMinValue(Int64 Value) { FMinValue = Value; }
-    Int64 MaxValue() const { return FMaxValue; }
-    void SetMaxValue(Int64 Value) { FMaxValue = Value; }
 
 protected:
-    // MinValue..MaxValue when either is set, else the class's own range: SFieldRangeError.
-    void CheckRange(Int64 Value) const;
-    void SetRange(Int64 Min, Int64 Max);  // the class's own range (LongWord 0..4294967295)
-    QString GetAsString() const override;
-    void SetAsStringValue(const QString& Value) override;
-    Integer GetAsInteger() const override;
-    void SetAsIntegerValue(Integer Value) override;
-    Int64 GetAsLargeInt() const override;
-    void SetAsLargeIntValue(Int64 Value) override;
-    double GetAsFloat() const override;
-    void SetAsFloatValue(double Value) override;
-    Currency GetAsCurrency() const override;
-    void SetAsCurrencyValue(const Currency& Value) override;
-    TBcd GetAsBCD() const override;
-    void SetAsBCDValue(const TBcd& Value) override;
-    QVariant GetAsVariant() const override;
-    void SetVarValue(const QVariant& Value) override;
-    void GetText(QString& Text, bool DisplayText) const override;
     Integer GetDefaultWidth() const override { return 15; }
-
-private:
-    Int64 FMinRange = std::numeric_limits<Int64>::min();
-    Int64 FMaxRange = std::numeric_limits<Int64>::max();
-    Int64 FMinValue = 0;
-    Int64 FMaxValue = 0;
 };
 
 // ftLongWord: 0..4294967295 in 64-bit storage (the platform's TLongWordField, here a Largeint
@@ -559,15 +561,36 @@ public:
     explicit TExtendedField(TComponent* AOwner = nullptr);  // ftExtended, Precision 19
 };
 
-// ftBCD: Currency storage (4 decimals), Size = decimals, Precision = digits.
-class TBCDField : public TNumericField {
-    TARNEX_CLASS(TBCDField, TNumericField)
+// What TBCDField and TFMTBCDField share: money texts (Currency), Precision (digits, 0 to
+// MaxDigits, set only while the dataset is inactive), Size as the decimals (0 to MaxDigits) and
+// the default width.
+template <Integer MaxDigits>
+class TDecimalField : public TNumericField {
 public:
-    explicit TBCDField(TComponent* AOwner = nullptr);  // Size 4
     bool IsCurrency() const { return FCurrency; }
     void SetCurrency(bool Value);
     Integer Precision() const { return FPrecision; }
     void SetPrecision(Integer Value);
+
+protected:
+    TDecimalField(TComponent* AOwner, Integer DefaultPrecision);
+    // Precision + 1 when Precision is set.
+    Integer GetDefaultWidth() const override;
+    void CheckTypeSize(Integer Value) const override;
+
+private:
+    bool FCurrency = false;
+    Integer FPrecision;
+};
+
+extern template class TDecimalField<32>;
+extern template class TDecimalField<rtl::MaxFMTBcdDigits>;
+
+// ftBCD: Currency storage (4 decimals), Size = decimals, Precision = digits (up to 32).
+class TBCDField : public TDecimalField<32> {
+    TARNEX_CLASS(TBCDField, TNumericField)
+public:
+    explicit TBCDField(TComponent* AOwner = nullptr);  // Size 4
     Currency MinValue() const { return FMinValue; }
     void SetMinValue(const Currency& Value) { FMinValue = Value; }
     Currency MaxValue() const { return FMaxValue; }
@@ -589,26 +612,17 @@ protected:
     QVariant GetAsVariant() const override;
     void SetVarValue(const QVariant& Value) override;
     void GetText(QString& Text, bool DisplayText) const override;
-    // Precision + 1 when Precision is set.
-    Integer GetDefaultWidth() const override;
-    void CheckTypeSize(Integer Value) const override;
 
 private:
-    bool FCurrency = false;
-    Integer FPrecision = 0;
     Currency FMinValue;
     Currency FMaxValue;
 };
 
-// ftFMTBcd: TBcd storage, Size = decimals, Precision = digits.
-class TFMTBCDField : public TNumericField {
+// ftFMTBcd: TBcd storage, Size = decimals, Precision = digits (up to 38).
+class TFMTBCDField : public TDecimalField<rtl::MaxFMTBcdDigits> {
     TARNEX_CLASS(TFMTBCDField, TNumericField)
 public:
     explicit TFMTBCDField(TComponent* AOwner = nullptr);  // Size 8, Precision 15
-    bool IsCurrency() const { return FCurrency; }
-    void SetCurrency(bool Value);
-    Integer Precision() const { return FPrecision; }
-    void SetPrecision(Integer Value);
     const QString& MinValue() const { return FMinValue; }
     void SetMinValue(const QString& Value) { FMinValue = Value; }
     const QString& MaxValue() const { return FMaxValue; }
@@ -630,12 +644,8 @@ protected:
     QVariant GetAsVariant() const override;
     void SetVarValue(const QVariant& Value) override;
     void GetText(QString& Text, bool DisplayText) const override;
-    Integer GetDefaultWidth() const override;
-    void CheckTypeSize(Integer Value) const override;
 
 private:
-    bool FCurrency = false;
-    Integer FPrecision = 15;
     QString FMinValue;
     QString FMaxValue;
 };

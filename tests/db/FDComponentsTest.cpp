@@ -580,6 +580,43 @@ TEST_F(FDComponentsTest, ColumnsBecomeFieldsThroughTheDataTypeTable) {
     EXPECT_EQ(Q->FieldByName(QStringLiteral("i"))->Origin(), QStringLiteral("tipos.i"));
 }
 
+TEST_F(FDComponentsTest, ExpressionColumnsGetAFieldThatReadsEveryRow) {
+    Db.ExecSQL(QStringLiteral("CREATE TABLE soma (g INTEGER, v NUMERIC)"));
+    Db.ExecSQL(QStringLiteral("INSERT INTO soma VALUES (1, 2), (1, 3), (2, 1.5), (2, 0.25), (3, 4)"));
+    // The first group's sum is whole; the next ones are not all.
+    auto Sums = Query(QStringLiteral("SELECT g, SUM(v) AS total FROM soma GROUP BY g ORDER BY g"));
+    Sums->Open();
+    EXPECT_EQ(Sums->FieldByName(QStringLiteral("total"))->DataType(), ftFloat);
+    std::vector<double> Totals;
+    for (; !Sums->Eof(); Sums->Next()) {
+        Totals.push_back(Sums->FieldByName(QStringLiteral("total"))->AsFloat());
+    }
+    EXPECT_EQ(Totals, (std::vector<double>{5, 1.75, 4}));
+
+    const struct {
+        const char* SQL;
+        TFieldType Type;
+        QStringList Texts;  // AsString of each row
+    } Cases[] = {
+        {"SELECT v FROM (SELECT 1 AS v UNION ALL SELECT 1.5)", ftFloat, {"1", "1,5"}},
+        {"SELECT v FROM (SELECT 1 AS v UNION ALL SELECT 'x')", ftWideMemo, {"1", "x"}},
+        {"SELECT v FROM (SELECT 1 AS v UNION ALL SELECT 9223372036854775807)", ftLargeint, {"1", "9223372036854775807"}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.SQL);
+        auto Q = Query(QString::fromUtf8(Case.SQL));
+        Q->FetchOptions()->SetUnidirectional(true);
+        Q->Open();
+        TField* V = Q->FieldByName(QStringLiteral("v"));
+        EXPECT_EQ(V->DataType(), Case.Type);
+        QStringList Texts;
+        for (; !Q->Eof(); Q->Next()) {
+            Texts << V->AsString();
+        }
+        EXPECT_EQ(Texts, Case.Texts);
+    }
+}
+
 TEST_F(FDComponentsTest, MapRulesApplyInOrderByTypeNameMaskPrecisionAndScale) {
     Db.ExecSQL(QStringLiteral("CREATE TABLE m (codigoempresa NUMERIC(9,0), codigo NUMERIC(9,0), valor NUMERIC(15,2), "
                               "taxa NUMERIC(15,6), qtd INTEGER)"));

@@ -123,6 +123,12 @@ TEST_F(SQLiteDriverTest, ExecuteDirectCountsRowsOfItsLastStatementAndNoneForDDL)
     EXPECT_EQ(Missing.Errors()[0].ObjName, QStringLiteral("nada"));
     EXPECT_EQ(ErrorOf([&] { Db->ExecuteDirect(QStringLiteral("  -- só um comentário"), nullptr); }).FDCode(),
               code::StatementState);
+    // SQLite would end the text at a NUL: "DELETE FROM pai" alone must never run.
+    const QString WithNul = QStringLiteral("DELETE FROM pai") + QChar(u'\0') + QStringLiteral(" WHERE id = 1");
+    EXPECT_EQ(ErrorOf([&] { Db->ExecuteDirect(WithNul, nullptr); }).Message(),
+              QStringLiteral("[Tarnex][SQLite]-105. O texto do comando contém o caractere NUL"));
+    EXPECT_EQ(ErrorOf([&] { Db->NewStatement()->Prepare(WithNul, nullptr); }).FDCode(), code::StatementState);
+    EXPECT_EQ(Select(*Db, QStringLiteral("SELECT count(*) FROM pai"))[0][0], QVariant(qint64(3)));
 }
 
 TEST_F(SQLiteDriverTest, EscapesExpandBeforePrepareAndDirectExecution) {
@@ -204,6 +210,82 @@ TEST_F(SQLiteDriverTest, PrepareDescribesColumnsAndParameters) {
     Statement->Execute(*Transaction, {});
     EXPECT_EQ(Statement->Columns()[0].DataType, dtDouble);
     EXPECT_EQ(FetchAll(*Statement)[0][0], QVariant(1.5));
+}
+
+TEST_F(SQLiteDriverTest, ColumnsTypedByTheirDataTakeATypeThatHoldsEveryValue) {
+    const TBcd Big = rtl::StrToBcd(QStringLiteral("9007199254740993"));
+    const struct {
+        const char* Rows;  // the values of v, in order
+        TFDDataType Type;
+        std::vector<QVariant> Values;
+    } Cases[] = {
+        {"SELECT 2 UNION ALL SELECT 3", dtInt64, {qint64(2), qint64(3)}},
+        {"SELECT 1 UNION ALL SELECT 1.5", dtDouble, {1.0, 1.5}},
+        {"SELECT NULL UNION ALL SELECT 2", dtInt64, {QVariant(), qint64(2)}},
+        {"SELECT NULL UNION ALL SELECT NULL", dtWideMemo, {QVariant(), QVariant()}},
+        {"SELECT 1 UNION ALL SELECT 'x' UNION ALL SELECT 2.5", dtWideMemo, {QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("2.5")}},
+        {"SELECT 1 UNION ALL SELECT x'00ff'", dtBlob, {QByteArray("1"), QByteArray("\x00\xff", 2)}},
+        // An integer a double would round keeps its digits.
+        {"SELECT 9007199254740993 UNION ALL SELECT 0.25", dtFmtBCD,
+         {QVariant::fromValue(rtl::BcdRound(Big, 2)), QVariant::fromValue(rtl::StrToBcd(QStringLiteral("0,25")))}},
+        // A first text settles the column: later numbers read as their text.
+        {"SELECT 'x' UNION ALL SELECT 7", dtWideMemo, {QStringLiteral("x"), QStringLiteral("7")}},
+    };
+    Db->ExecuteDirect(QStringLiteral("INSERT INTO pai VALUES (1, 'um'), (2, 'dois'), (3, 'três')"), nullptr);
+    auto Transaction = Db->NewTransaction();
+    Transaction->Start({});
+    auto Statement = Db->NewStatement();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Rows);
+        Statement->Prepare(QStringLiteral("SELECT v FROM (SELECT NULL AS v WHERE 0 UNION ALL %1)").arg(QString::fromUtf8(Case.Rows)),
+                           nullptr);
+        Statement->Execute(*Transaction, {});
+        EXPECT_EQ(Statement->Columns()[0].DataType, Case.Type);
+        const std::vector<TRecordValues> Rows = FetchAll(*Statement);
+        ASSERT_EQ(Rows.size(), Case.Values.size());
+        for (std::size_t I = 0; I < Rows.size(); ++I) {
+            ExpectSame(Rows[I][0], Case.Values[I]);
+        }
+    }
+
+    // Rows read ahead are still a cursor: fetched in rowsets, lost with their transaction.
+    Statement->Prepare(QStringLiteral("SELECT CASE id WHEN 2 THEN 2.5 ELSE id END FROM pai ORDER BY id"), nullptr);
+    Statement->Execute(*Transaction, {});
+    EXPECT_EQ(Statement->Columns()[0].DataType, dtDouble);
+    std::vector<TRecordValues> Rows;
+    EXPECT_EQ(Statement->Fetch(Rows, 2), 2);
+    ExpectSame(Rows[1][0], 2.5);
+    Transaction->Commit();
+    EXPECT_FALSE(Statement->CursorOpen());
+    EXPECT_EQ(ErrorOf([&] { Statement->Fetch(Rows, 1); }).FDCode(), code::CursorLost);
+
+    // A caller that fetches all has every row read ahead; others the first 10,000, after which the
+    // column keeps the type they gave it and the cursor goes on from the statement.
+    Transaction->Start({});
+    Statement->Prepare(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10005) "
+                                      "SELECT CASE x WHEN 10003 THEN 0.5 ELSE x END FROM c"),
+                       nullptr);
+    Statement->Execute(*Transaction, {}, {.FetchAll = true});
+    EXPECT_EQ(Statement->Columns()[0].DataType, dtDouble);
+    Rows = FetchAll(*Statement);
+    ASSERT_EQ(Rows.size(), 10005u);
+    ExpectSame(Rows[10002][0], 0.5);
+    ExpectSame(Rows[10004][0], 10005.0);
+    Statement->Execute(*Transaction, {});
+    EXPECT_EQ(Statement->Columns()[0].DataType, dtInt64);
+    Rows.clear();
+    EXPECT_EQ(Statement->Fetch(Rows, 10002), 10002);
+    ExpectSame(Rows[9999][0], qint64(10000));
+    ExpectSame(Rows[10001][0], qint64(10002));
+    EXPECT_EQ(ErrorOf([&] { Statement->Fetch(Rows, 1); }).FDCode(), code::ColumnValue);
+    Transaction->Commit();
+
+    // A failure met reading ahead comes from Execute.
+    Transaction->Start({});
+    Statement->Prepare(QStringLiteral("SELECT CASE id WHEN 3 THEN abs(-9223372036854775807 - 1) ELSE id END FROM pai ORDER BY id"),
+                       nullptr);
+    EXPECT_EQ(ErrorOf([&] { Statement->Execute(*Transaction, {}); }).Message(), QStringLiteral("integer overflow"));
+    EXPECT_FALSE(Statement->CursorOpen());
 }
 
 TEST_F(SQLiteDriverTest, PrepareRefusesEmptyTextsSeveralStatementsAndBadSQL) {

@@ -146,4 +146,11 @@ void CheckSavepointName(const QString& DriverID, const QString& Name) {
     }
 }
 
+void CheckStatementText(const QString& DriverID, const QString& SQL) {
+    if (SQL.contains(QChar(u'\0'))) {
+        throw EDriverError::Layer(DriverID, code::StatementState,
+                                  QStringLiteral("O texto do comando contém o caractere NUL"));
+    }
+}
+
 }  // namespace dbdriver

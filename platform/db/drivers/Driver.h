@@ -351,4 +351,7 @@ std::unique_ptr<TDriverConnection> Connect(const TDriverParams& Params);
 // ParamValue unless Name is a savepoint name as TDriverTransaction::Savepoint says.
 void CheckSavepointName(const QString& DriverID, const QString& Name);
 
+// StatementState when SQL holds a NUL character, where a client library would end the text.
+void CheckStatementText(const QString& DriverID, const QString& SQL);
+
 }  // namespace dbdriver

@@ -55,6 +55,45 @@ void ConversionError(const QString& DriverID, Integer At, TFDDataType Type, cons
                                   .arg(TypeName(Type), Reason));
 }
 
+void CheckFetch(const QString& DriverID, TCursorState State) {
+    if (State == TCursorState::Lost) {
+        throw EDriverError::Layer(DriverID, code::CursorLost,
+                                  QStringLiteral("O cursor foi fechado com o fim da sua transação"));
+    }
+    if (State == TCursorState::Closed) {
+        throw EDriverError::Layer(DriverID, code::StatementState, QStringLiteral("Não há cursor aberto"));
+    }
+}
+
+void CheckPrepared(const QString& DriverID, bool Prepared) {
+    if (!Prepared) {
+        throw EDriverError::Layer(DriverID, code::StatementState, QStringLiteral("O comando não está preparado"));
+    }
+}
+
+void CheckValueCount(const QString& DriverID, std::size_t Params, std::size_t Values) {
+    if (Values != Params) {
+        throw EDriverError::Layer(
+            DriverID, code::ParamValue,
+            QStringLiteral("O comando tem %1 parâmetros e recebeu %2 valores").arg(Params).arg(Values));
+    }
+}
+
+void InactiveTransaction(const QString& DriverID) {
+    throw EDriverError::Layer(DriverID, code::TransactionState, QStringLiteral("A transação não está ativa"));
+}
+
+void TransactionNotGiven(const QString& DriverID) {
+    throw EDriverError::Layer(DriverID, code::TransactionState,
+                              QStringLiteral("Há uma transação ativa nesta conexão: o comando deve usá-la"));
+}
+
+void ValueError(const QString& DriverID, const TColumnDesc& Column, const QString& Text) {
+    throw EDriverError::Layer(DriverID, code::ColumnValue,
+                              QStringLiteral("Coluna %1: o valor '%2' não pode ser lido como %3")
+                                  .arg(Column.Name, Text.left(40), TypeName(Column.DataType)));
+}
+
 QString TypeName(TFDDataType Type) {
     return rtl::GetEnumName(EnumInfoOf(Type), Type);
 }

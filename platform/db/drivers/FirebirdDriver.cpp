@@ -57,6 +57,7 @@ constexpr std::size_t MaxNameBytes = 1024;
 }
 
 using values::TypeName;
+using values::TCursorState;
 using values::TRowWriter;
 
 // --- Client library -----------------------------------------------------------------------------
@@ -854,19 +855,10 @@ private:
 };
 
 TFbTransaction& TransactionOf(const TSession& Session, TDriverTransaction& Transaction) {
-    auto* Tr = dynamic_cast<TFbTransaction*>(&Transaction);
-    if (!Tr || Tr->Session() != &Session) {
-        LayerError(code::TransactionState, QStringLiteral("A transação pertence a outra conexão"));
-    }
-    if (!Tr->Active()) {
-        LayerError(code::TransactionState, QStringLiteral("A transação não está ativa"));
-    }
-    return *Tr;
+    return values::OwnTransaction<TFbTransaction>(DriverName, Session, Transaction);
 }
 
 // --- Statements ---------------------------------------------------------------------------------
-
-enum class TCursorState { Closed, Open, Ended, Lost };
 
 // A parameter value in the form its message field takes: the field's bytes, or the text or
 // bytes of a VARCHAR or a blob.
@@ -933,7 +925,7 @@ private:
 void TFbTransaction::CheckActive() const {
     OpenAtt(*FSession);
     if (!Active()) {
-        LayerError(code::TransactionState, QStringLiteral("A transação não está ativa"));
+        values::InactiveTransaction(DriverName);
     }
 }
 
@@ -1423,17 +1415,11 @@ ISC_QUAD WriteBlob(TStatus& St, fb::IAttachment* Att, fb::ITransaction* Tr, cons
 Int64 TFbStatement::Execute(TDriverTransaction& Transaction, const std::vector<TParamValue>& Values,
                             const TExecuteOptions& /*Options*/) {
     fb::IAttachment* Att = OpenAtt(*FSession);
-    if (!FStmt) {
-        LayerError(code::StatementState, QStringLiteral("O comando não está preparado"));
-    }
+    values::CheckPrepared(DriverName, FStmt != nullptr);
     TFbTransaction& Tr = TransactionOf(*FSession, Transaction);
     CloseCursor();
     FFetchTypes.clear();
-    if (Values.size() != FIn.size()) {
-        LayerError(code::ParamValue, QStringLiteral("O comando tem %1 parâmetros e recebeu %2 valores")
-                                         .arg(FIn.size())
-                                         .arg(Values.size()));
-    }
+    values::CheckValueCount(DriverName, FIn.size(), Values.size());
     std::vector<TInValue> In(Values.size());
     for (std::size_t I = 0; I < Values.size(); ++I) {
         In[I] = EncodeParam(I, Values[I]);
@@ -1532,12 +1518,7 @@ void TFbStatement::Advance(TStatus& St) {
 Integer TFbStatement::FetchInto(std::vector<TRecordValues>& Rows, std::size_t From, Integer MaxRows) {
     TRowWriter Writer(Rows, From, FColumns.size());
     OpenAtt(*FSession);
-    if (FState == TCursorState::Lost) {
-        LayerError(code::CursorLost, QStringLiteral("O cursor foi fechado com o fim da sua transação"));
-    }
-    if (FState == TCursorState::Closed) {
-        LayerError(code::StatementState, QStringLiteral("Não há cursor aberto"));
-    }
+    values::CheckFetch(DriverName, FState);
     TStatus St(*FSession->Client);
     const std::size_t Count = FColumns.size();
     Guard(*FSession, [&] {

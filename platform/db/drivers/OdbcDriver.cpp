@@ -301,6 +301,7 @@ QStringList TransactionStatements(const QString& DriverID, const TTransactionOpt
 namespace {
 
 using odbc::TDialect;
+using values::TCursorState;
 using values::TRowWriter;
 
 class TOdbcStatement;
@@ -494,7 +495,7 @@ private:
     void CheckActive() const {
         FSession->CheckOpen();
         if (!Active()) {
-            FSession->Layer(code::TransactionState, QStringLiteral("A transação não está ativa"));
+            values::InactiveTransaction(FSession->DriverID);
         }
     }
     void End(SQLSMALLINT How, bool Raise);
@@ -507,14 +508,7 @@ private:
 };
 
 TOdbcTransaction& TransactionOf(const TSession& Session, TDriverTransaction& Transaction) {
-    auto* Tr = dynamic_cast<TOdbcTransaction*>(&Transaction);
-    if (!Tr || Tr->Session() != &Session) {
-        Session.Layer(code::TransactionState, QStringLiteral("A transação pertence a outra conexão"));
-    }
-    if (!Tr->Active()) {
-        Session.Layer(code::TransactionState, QStringLiteral("A transação não está ativa"));
-    }
-    return *Tr;
+    return values::OwnTransaction<TOdbcTransaction>(Session.DriverID, Session, Transaction);
 }
 
 // Runs SQL on a statement of its own, rows dropped; the rows affected by its last result.
@@ -539,8 +533,6 @@ Int64 RunDirect(TSession& Session, const QString& SQL) {
 // --- Statements -----------------------------------------------------------------------------------
 
 // Ended: the rows are over (Fetch gives 0); Closed: no executed cursor.
-enum class TCursorState { Closed, Open, Ended, Lost };
-
 // How a column is read: bound in row-sets, or by SQLGetData.
 struct TColumnRead {
     SQLSMALLINT CType = SQL_C_WCHAR;
@@ -1083,15 +1075,10 @@ void TOdbcStatement::BindParams(const std::vector<TParamValue>& Values) {
 Int64 TOdbcStatement::Execute(TDriverTransaction& Transaction, const std::vector<TParamValue>& Values,
                               const TExecuteOptions& Options) {
     FSession->CheckOpen();
-    if (!FPrepared) {
-        FSession->Layer(code::StatementState, QStringLiteral("O comando não está preparado"));
-    }
+    values::CheckPrepared(FSession->DriverID, FPrepared);
     const TOdbcTransaction& Tr = TransactionOf(*FSession, Transaction);
     CloseCursor();
-    if (Values.size() != FParams.size()) {
-        FSession->Layer(code::ParamValue,
-                        QStringLiteral("O comando tem %1 parâmetros e recebeu %2 valores").arg(FParams.size()).arg(Values.size()));
-    }
+    values::CheckValueCount(FSession->DriverID, FParams.size(), Values.size());
     if (!FSession->PreparedSurviveEnd && FPreparedAt != FSession->Ends) {
         PrepareHandle();
     }
@@ -1440,14 +1427,9 @@ QVariant TOdbcStatement::GetLong(Integer Column, bool Binary) {
 Integer TOdbcStatement::FetchInto(std::vector<TRecordValues>& Rows, std::size_t From, Integer MaxRows) {
     TRowWriter Writer(Rows, From, FColumns.size());
     FSession->CheckOpen();
-    if (FState == TCursorState::Lost) {
-        FSession->Layer(code::CursorLost, QStringLiteral("O cursor foi fechado com o fim da sua transação"));
-    }
+    values::CheckFetch(FSession->DriverID, FState);
     if (FState == TCursorState::Ended) {
         return 0;
-    }
-    if (FState != TCursorState::Open) {
-        FSession->Layer(code::StatementState, QStringLiteral("Não há cursor aberto"));
     }
     try {
         while (Writer.Count() < MaxRows && FState == TCursorState::Open) {

@@ -508,6 +508,7 @@ TTypeDesc TypeOf(const TSession& Session, Oid Type, int TypMod) {
 using values::DotSettings;
 using values::ParseDecimal;
 using values::TypeName;
+using values::TCursorState;
 using values::TRowWriter;
 
 template <typename T>
@@ -519,9 +520,9 @@ bool ParseInteger(const char* Text, int Size, T& Value) {
 // ISO dates and times as DateStyle ISO writes them: "2024-02-29", "13:45:10.123456",
 // "2024-02-29 13:45:10.123456", with a zone offset ("+00", "-03:30") ignored; fractions cut to
 // milliseconds. Years BC, "infinity" and 24:00:00 cannot be a TDateTime.
-class TIsoReader {
+class TIsoReader : public values::TIsoScanner {
 public:
-    TIsoReader(const char* Text, int Size) : FPos(Text), FEnd(Text + Size) {}
+    TIsoReader(const char* Text, int Size) : TIsoScanner(Text, Text + Size) {}
 
     bool ReadDate(TDateTime& Value) {
         Word Y = 0, Mo = 0, D = 0;
@@ -533,19 +534,8 @@ public:
         if (!Digits(2, H) || !Skip(':') || !Digits(2, Mi) || !Skip(':') || !Digits(2, S)) {
             return false;
         }
-        if (Skip('.')) {
-            int Count = 0;
-            for (; FPos < FEnd && *FPos >= '0' && *FPos <= '9'; ++FPos, ++Count) {
-                if (Count < 3) {
-                    Ms = static_cast<Word>(Ms * 10 + (*FPos - '0'));
-                }
-            }
-            if (Count == 0) {
-                return false;
-            }
-            for (; Count < 3; ++Count) {
-                Ms = static_cast<Word>(Ms * 10);
-            }
+        if (Skip('.') && !Fraction(Ms)) {
+            return false;
         }
         if (FPos < FEnd && (*FPos == '+' || *FPos == '-')) {
             // The zone offset of timetz and timestamptz: the wall time is the session's.
@@ -561,35 +551,9 @@ public:
         if (!ReadDate(Date) || !Skip(' ') || !ReadTime(Time)) {
             return false;
         }
-        Value = Date.Value >= 0 ? Date.Value + Time.Value : Date.Value - Time.Value;
+        Value = Join(Date, Time);
         return true;
     }
-    bool AtEnd() const { return FPos == FEnd; }
-
-private:
-    bool Skip(char C) {
-        if (FPos < FEnd && *FPos == C) {
-            ++FPos;
-            return true;
-        }
-        return false;
-    }
-    bool Digits(int Count, Word& Value) {
-        if (FEnd - FPos < Count) {
-            return false;
-        }
-        Value = 0;
-        for (int I = 0; I < Count; ++I, ++FPos) {
-            if (*FPos < '0' || *FPos > '9') {
-                return false;
-            }
-            Value = static_cast<Word>(Value * 10 + (*FPos - '0'));
-        }
-        return true;
-    }
-
-    const char* FPos;
-    const char* FEnd;
 };
 
 int HexDigit(char C) {
@@ -702,14 +666,7 @@ private:
 };
 
 TPGTransaction& TransactionOf(const TSession& Session, TDriverTransaction& Transaction) {
-    auto* Tr = dynamic_cast<TPGTransaction*>(&Transaction);
-    if (!Tr || Tr->Session() != &Session) {
-        LayerError(code::TransactionState, QStringLiteral("A transação pertence a outra conexão"));
-    }
-    if (!Tr->Active()) {
-        LayerError(code::TransactionState, QStringLiteral("A transação não está ativa"));
-    }
-    return *Tr;
+    return values::OwnTransaction<TPGTransaction>(DriverName, Session, Transaction);
 }
 
 // Command tags that begin or end a transaction. A "ROLLBACK" tag is also ROLLBACK TO SAVEPOINT's:
@@ -770,8 +727,6 @@ void FlushDeallocations(TSession& Session) {
 }
 
 // --- Statements -----------------------------------------------------------------------------------
-
-enum class TCursorState { Closed, Open, Ended, Lost };
 
 class TPGStatement final : public TDriverStatement {
 public:
@@ -850,7 +805,7 @@ void TPGTransaction::LoseCursors(quint64 After) {
 
 void TPGTransaction::CheckActive() const {
     if (!Active()) {
-        LayerError(code::TransactionState, QStringLiteral("A transação não está ativa"));
+        values::InactiveTransaction(DriverName);
     }
     OpenConn(*FSession);
 }
@@ -1019,9 +974,7 @@ void TPGStatement::Prepare(const QString& SQL, TDriverTransaction* /*Transaction
     PGconn* Conn = OpenConn(*FSession);
     Unprepare();
     FFetchTypes.clear();
-    if (SQL.contains(QChar(u'\0'))) {
-        LayerError(code::StatementState, QStringLiteral("O texto do comando contém o caractere NUL"));
-    }
+    CheckStatementText(DriverName, SQL);
     const TScannedSQL Scanned = ScanSQL(ExpandEscapes(SQL, DriverName).Text);
     if (Scanned.Empty) {
         LayerError(code::StatementState, QStringLiteral("O texto do comando está vazio"));
@@ -1239,17 +1192,11 @@ QByteArray TPGStatement::ParamText(Integer Index, const TParamValue& Param, bool
 Int64 TPGStatement::Execute(TDriverTransaction& Transaction, const std::vector<TParamValue>& Values,
                             const TExecuteOptions& Options) {
     PGconn* Conn = OpenConn(*FSession);
-    if (FName.isEmpty()) {
-        LayerError(code::StatementState, QStringLiteral("O comando não está preparado"));
-    }
+    values::CheckPrepared(DriverName, !FName.isEmpty());
     const TPGTransaction& Tr = TransactionOf(*FSession, Transaction);
     CloseCursor();
     FFetchTypes.clear();
-    if (Values.size() != FParams.size()) {
-        LayerError(code::ParamValue, QStringLiteral("O comando tem %1 parâmetros e recebeu %2 valores")
-                                         .arg(FParams.size())
-                                         .arg(Values.size()));
-    }
+    values::CheckValueCount(DriverName, FParams.size(), Values.size());
     const int Count = static_cast<int>(Values.size());
     std::vector<QByteArray> Texts(Count);
     std::vector<const char*> Pointers(Count);
@@ -1369,12 +1316,7 @@ void TPGStatement::CloseServerCursor() {
 Integer TPGStatement::FetchInto(std::vector<TRecordValues>& Rows, std::size_t From, Integer MaxRows) {
     TRowWriter Writer(Rows, From, FColumns.size());
     OpenConn(*FSession);
-    if (FState == TCursorState::Lost) {
-        LayerError(code::CursorLost, QStringLiteral("O cursor foi fechado com o fim da sua transação"));
-    }
-    if (FState == TCursorState::Closed) {
-        LayerError(code::StatementState, QStringLiteral("Não há cursor aberto"));
-    }
+    values::CheckFetch(DriverName, FState);
     const int Columns = static_cast<int>(FColumns.size());
     const Integer Wanted = std::max<Integer>(MaxRows, 1);
     try {
@@ -1435,9 +1377,7 @@ void TPGStatement::LoseCursor() {
 }
 
 void TPGStatement::BadValue(int Column, const char* Text, int Size) const {
-    LayerError(code::ColumnValue, QStringLiteral("Coluna %1: o valor '%2' não pode ser lido como %3")
-                                      .arg(FColumns[Column].Name, FSession->Codec.Decode(Text, Size).left(40),
-                                           TypeName(FColumns[Column].DataType)));
+    values::ValueError(DriverName, FColumns[Column], FSession->Codec.Decode(Text, Size));
 }
 
 void TPGStatement::ReadValue(QVariant& Slot, int Row, int Column) const {
@@ -1637,11 +1577,9 @@ Int64 TPGConnection::ExecuteDirect(const QString& SQL, TDriverTransaction* Trans
     if (Transaction) {
         TransactionOf(*FSession, *Transaction);
     } else if (FSession->Active) {
-        LayerError(code::TransactionState, QStringLiteral("Há uma transação ativa nesta conexão: o comando deve usá-la"));
+        values::TransactionNotGiven(DriverName);
     }
-    if (SQL.contains(QChar(u'\0'))) {
-        LayerError(code::StatementState, QStringLiteral("O texto do comando contém o caractere NUL"));
-    }
+    CheckStatementText(DriverName, SQL);
     const QByteArray Text = FSession->Codec.Encode(ExpandEscapes(SQL, DriverName).Text);
     if (!PQsendQuery(Conn, Text.constData())) {
         throw ResultError(*FSession, nullptr);

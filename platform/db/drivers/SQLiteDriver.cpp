@@ -103,8 +103,10 @@ void Run(sqlite3* Db, const char* SQL) {
     }
 }
 
-// The UTF-8 of an SQL text, its escapes expanded, refused beyond SQLite's statement length.
+// The UTF-8 of an SQL text, its escapes expanded, refused with a NUL (SQLite would end the text
+// there) or beyond SQLite's statement length.
 QByteArray SQLText(sqlite3* Db, const QString& SQL) {
+    CheckStatementText(DriverName, SQL);
     QByteArray Text = ExpandEscapes(SQL, DriverName).Text.toUtf8();
     if (Text.size() > sqlite3_limit(Db, SQLITE_LIMIT_SQL_LENGTH, -1)) {
         LayerError(code::StatementState, QStringLiteral("O texto do comando é longo demais"));
@@ -119,6 +121,7 @@ constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
 using values::DotSettings;
 using values::IsoText;
 using values::TypeName;
+using values::TCursorState;
 using values::TRowWriter;
 
 // --- Dates as ISO 8601 text ---------------------------------------------------------------------
@@ -130,9 +133,9 @@ struct TDayCache {
     TDateTime Day = 0;
 };
 
-class TIsoReader {
+class TIsoReader : public values::TIsoScanner {
 public:
-    TIsoReader(const char* Text, int Size, TDayCache& Days) : FPos(Text), FEnd(Text + Size), FDays(Days) {
+    TIsoReader(const char* Text, int Size, TDayCache& Days) : TIsoScanner(Text, Text + Size), FDays(Days) {
         while (FPos < FEnd && *FPos == ' ') {
             ++FPos;
         }
@@ -163,10 +166,10 @@ public:
             }
         }
         Skip('Z');
-        if (FPos != FEnd) {
+        if (!AtEnd()) {
             return false;
         }
-        Value = Date >= 0 ? Date + Time : Date - Time;
+        Value = Join(Date, Time);
         return true;
     }
 
@@ -214,26 +217,6 @@ private:
         FDays = {Key, Date};
         return true;
     }
-    bool Skip(char C) {
-        if (FPos < FEnd && *FPos == C) {
-            ++FPos;
-            return true;
-        }
-        return false;
-    }
-    bool Digits(int Count, Word& Value) {
-        if (FEnd - FPos < Count) {
-            return false;
-        }
-        Value = 0;
-        for (int I = 0; I < Count; ++I, ++FPos) {
-            if (*FPos < '0' || *FPos > '9') {
-                return false;
-            }
-            Value = static_cast<Word>(Value * 10 + (*FPos - '0'));
-        }
-        return true;
-    }
     bool ReadTime(TDateTime& Time) {
         Word H = 0, Mi = 0, Sec = 0, Ms = 0;
         if (!Digits(2, H) || !Skip(':') || !Digits(2, Mi)) {
@@ -243,26 +226,13 @@ private:
             if (!Digits(2, Sec)) {
                 return false;
             }
-            if (Skip('.')) {
-                int Count = 0;
-                for (; FPos < FEnd && *FPos >= '0' && *FPos <= '9'; ++FPos, ++Count) {
-                    if (Count < 3) {
-                        Ms = static_cast<Word>(Ms * 10 + (*FPos - '0'));
-                    }
-                }
-                if (Count == 0) {
-                    return false;
-                }
-                for (; Count < 3; ++Count) {
-                    Ms = static_cast<Word>(Ms * 10);
-                }
+            if (Skip('.') && !Fraction(Ms)) {
+                return false;
             }
         }
         return rtl::TryEncodeTime(H, Mi, Sec, Ms, Time);
     }
 
-    const char* FPos;
-    const char* FEnd;
     TDayCache& FDays;
 };
 
@@ -426,17 +396,8 @@ void CheckTransactionControl(TSession& Session) {
 }
 
 TSQLiteTransaction& TransactionOf(const TSession& Session, TDriverTransaction& Transaction) {
-    auto* Tr = dynamic_cast<TSQLiteTransaction*>(&Transaction);
-    if (!Tr || Tr->Session() != &Session) {
-        LayerError(code::TransactionState, QStringLiteral("A transação pertence a outra conexão"));
-    }
-    if (!Tr->Active()) {
-        LayerError(code::TransactionState, QStringLiteral("A transação não está ativa"));
-    }
-    return *Tr;
+    return values::OwnTransaction<TSQLiteTransaction>(DriverName, Session, Transaction);
 }
-
-enum class TCursorState { Closed, Open, Ended, Lost };
 
 class TSQLiteStatement final : public TDriverStatement {
 public:
@@ -444,6 +405,7 @@ public:
         FSession->Statements.push_back(this);
     }
     ~TSQLiteStatement() override {
+        DropSaved();
         sqlite3_finalize(FStmt);
         std::erase(FSession->Statements, this);
     }
@@ -467,7 +429,14 @@ public:
 
 private:
     void Describe();
-    void TypeFromData();
+    // Rows: how many rows it may read ahead (0: all).
+    void TypeFromData(std::size_t Rows);
+    // Reads up to Rows rows of the cursor (0: all) from the current one on into FSaved; the
+    // statement is then on the next row, or reset at the end.
+    void SaveRows(std::size_t Rows);
+    void DropSaved();
+    // The column's type over its values in FSaved: the first number or null leaves it open.
+    TFDDataType SavedType(int Column, Integer& Precision, Integer& Scale) const;
     void Bind(Integer Index, const TParamValue& Param);
     // The column's value V of the current row (its storage class Storage) into Slot, in place
     // where Slot holds its type.
@@ -484,6 +453,11 @@ private:
     TCursorState FState = TCursorState::Closed;
     const TSQLiteTransaction* FTransaction = nullptr;
     std::vector<bool> FFromData;
+    // The rows read ahead at Execute (row by row, a copy of each value), the next one to fetch,
+    // and whether the statement has rows after them.
+    std::vector<sqlite3_value*> FSaved;
+    std::size_t FSavedAt = 0;
+    bool FRowsAfterSaved = false;
     mutable TDayCache FDays;
 };
 
@@ -505,7 +479,7 @@ void TSQLiteTransaction::LoseCursors() {
 
 void TSQLiteTransaction::CheckActive() const {
     if (!Active()) {
-        LayerError(code::TransactionState, QStringLiteral("A transação não está ativa"));
+        values::InactiveTransaction(DriverName);
     }
 }
 
@@ -574,6 +548,7 @@ void TSQLiteTransaction::RunNamed(const char* Verb, const QString& Name) {
 }
 
 void TSQLiteStatement::Detach() {
+    DropSaved();
     sqlite3_finalize(FStmt);
     FStmt = nullptr;
     FState = TCursorState::Closed;
@@ -658,20 +633,124 @@ void TSQLiteStatement::Describe() {
     }
 }
 
-// Columns without a declared type take the storage class of the first row.
-void TSQLiteStatement::TypeFromData() {
-    for (std::size_t I = 0; I < FColumns.size(); ++I) {
+// Columns without a declared type take a type that holds all their values. SQLite types values,
+// not expressions: a first row of text or bytes settles it; a number or a null leaves it open, and
+// then the rows are read ahead (Rows of them at most) and every value read counts (SavedType).
+void TSQLiteStatement::TypeFromData(std::size_t Rows) {
+    const int Count = static_cast<int>(FColumns.size());
+    bool Open = false;
+    for (int I = 0; I < Count; ++I) {
         if (!FFromData[I]) {
             continue;
         }
-        const int Storage =
-            FState == TCursorState::Open ? sqlite3_column_type(FStmt, static_cast<int>(I)) : SQLITE_NULL;
-        FColumns[I].DataType = Storage == SQLITE_INTEGER ? dtInt64
-                               : Storage == SQLITE_FLOAT ? dtDouble
-                               : Storage == SQLITE_BLOB  ? dtBlob
-                                                         : dtWideMemo;
+        const int Storage = FState == TCursorState::Open ? sqlite3_column_type(FStmt, I) : SQLITE_NULL;
+        FColumns[I].DataType = Storage == SQLITE_BLOB ? dtBlob : dtWideMemo;
+        Open = Open || (FState == TCursorState::Open && Storage != SQLITE_TEXT && Storage != SQLITE_BLOB);
+    }
+    if (!Open) {
+        return;
+    }
+    SaveRows(Rows);
+    for (int I = 0; I < Count; ++I) {
+        const int Storage = sqlite3_value_type(FSaved[I]);
+        if (FFromData[I] && Storage != SQLITE_TEXT && Storage != SQLITE_BLOB) {
+            TColumnDesc& C = FColumns[I];
+            C.DataType = SavedType(I, C.Precision, C.Scale);
+        }
     }
 }
+
+// Numbers only: dtInt64 when all are integers; with reals dtDouble, or dtFmtBCD of 38 digits
+// when an integer is beyond the 53 bits a double holds exactly. The first text or bytes after
+// the numbers: dtWideMemo or dtBlob, which hold them all. Nulls only: dtWideMemo.
+TFDDataType TSQLiteStatement::SavedType(int Column, Integer& Precision, Integer& Scale) const {
+    constexpr sqlite3_int64 Exact = sqlite3_int64(1) << 53;
+    const std::size_t Count = FColumns.size();
+    bool Any = false;
+    bool Reals = false;
+    bool Wide = false;
+    for (std::size_t At = static_cast<std::size_t>(Column); At < FSaved.size(); At += Count) {
+        sqlite3_value* V = FSaved[At];
+        switch (sqlite3_value_type(V)) {
+            case SQLITE_INTEGER: {
+                const sqlite3_int64 L = sqlite3_value_int64(V);
+                Wide = Wide || L > Exact || L < -Exact;
+                break;
+            }
+            case SQLITE_FLOAT:
+                Reals = true;
+                break;
+            case SQLITE_TEXT:
+                return dtWideMemo;
+            case SQLITE_BLOB:
+                return dtBlob;
+            default:
+                continue;
+        }
+        Any = true;
+    }
+    if (!Any) {
+        return dtWideMemo;
+    }
+    if (!Reals) {
+        return dtInt64;
+    }
+    if (!Wide) {
+        return dtDouble;
+    }
+    // 19 digits hold any 64-bit integer; the reals keep up to 19 decimals of their 15 digits (one
+    // beyond what a TBcd holds then raises 107 when it is read).
+    int Decimals = 0;
+    for (std::size_t At = static_cast<std::size_t>(Column); At < FSaved.size(); At += Count) {
+        if (sqlite3_value_type(FSaved[At]) == SQLITE_FLOAT) {
+            try {
+                Decimals = std::max<int>(Decimals, rtl::DoubleToBcd(sqlite3_value_double(FSaved[At])).Scale);
+            } catch (const Exception&) {
+            }
+        }
+    }
+    Precision = rtl::MaxFMTBcdDigits;
+    Scale = std::min(Decimals, rtl::MaxFMTBcdDigits - 19);
+    return dtFmtBCD;
+}
+
+void TSQLiteStatement::SaveRows(std::size_t Rows) {
+    const int Count = static_cast<int>(FColumns.size());
+    int Rc = SQLITE_ROW;
+    for (std::size_t Saved = 0; Rc == SQLITE_ROW && (Rows == 0 || Saved < Rows); ++Saved) {
+        for (int I = 0; I < Count; ++I) {
+            sqlite3_value* Copy = sqlite3_value_dup(sqlite3_column_value(FStmt, I));
+            if (!Copy) {
+                DropSaved();
+                throw std::bad_alloc();
+            }
+            FSaved.push_back(Copy);
+        }
+        Rc = sqlite3_step(FStmt);
+    }
+    if (Rc != SQLITE_DONE && Rc != SQLITE_ROW) {
+        DropSaved();
+        FState = TCursorState::Closed;
+        FTransaction = nullptr;
+        Fail(*FSession, Rc, FStmt);
+    }
+    FRowsAfterSaved = Rc == SQLITE_ROW;
+    if (!FRowsAfterSaved) {
+        sqlite3_reset(FStmt);
+    }
+}
+
+void TSQLiteStatement::DropSaved() {
+    for (sqlite3_value* V : FSaved) {
+        sqlite3_value_free(V);
+    }
+    FSaved.clear();
+    FSavedAt = 0;
+}
+
+// Past the saved rows, expressions read in the type they took (a real in an integer column
+// raises 107); a caller that fetches all has them all read ahead.
+constexpr std::size_t ReadAheadRows = 10000;
 
 void TSQLiteStatement::Bind(Integer Index, const TParamValue& Param) {
     const QVariant& V = Param.Value;
@@ -776,19 +855,13 @@ void TSQLiteStatement::Bind(Integer Index, const TParamValue& Param) {
 }
 
 Int64 TSQLiteStatement::Execute(TDriverTransaction& Transaction, const std::vector<TParamValue>& Values,
-                                const TExecuteOptions& /*Options*/) {
+                                const TExecuteOptions& Options) {
     sqlite3* Db = OpenDb(*FSession);
-    if (!FStmt) {
-        LayerError(code::StatementState, QStringLiteral("O comando não está preparado"));
-    }
+    values::CheckPrepared(DriverName, FStmt != nullptr);
     const TSQLiteTransaction& Tr = TransactionOf(*FSession, Transaction);
     CloseCursor();
     FFetchTypes.clear();
-    if (Values.size() != FParams.size()) {
-        LayerError(code::ParamValue, QStringLiteral("O comando tem %1 parâmetros e recebeu %2 valores")
-                                         .arg(FParams.size())
-                                         .arg(Values.size()));
-    }
+    values::CheckValueCount(DriverName, FParams.size(), Values.size());
     sqlite3_reset(FStmt);
     sqlite3_clear_bindings(FStmt);
     for (std::size_t I = 0; I < Values.size(); ++I) {
@@ -818,26 +891,22 @@ Int64 TSQLiteStatement::Execute(TDriverTransaction& Transaction, const std::vect
     } else {
         Fail(*FSession, Rc, FStmt);
     }
-    TypeFromData();
+    TypeFromData(Options.FetchAll ? 0 : std::max<std::size_t>(ReadAheadRows, std::max(Options.RowsetSize, 1)));
     return 0;
 }
 
 Integer TSQLiteStatement::FetchInto(std::vector<TRecordValues>& Rows, std::size_t From, Integer MaxRows) {
     TRowWriter Writer(Rows, From, FColumns.size());
     OpenDb(*FSession);
-    if (FState == TCursorState::Lost) {
-        LayerError(code::CursorLost, QStringLiteral("O cursor foi fechado com o fim da sua transação"));
-    }
-    if (FState == TCursorState::Closed) {
-        LayerError(code::StatementState, QStringLiteral("Não há cursor aberto"));
-    }
+    values::CheckFetch(DriverName, FState);
     const int Count = static_cast<int>(FColumns.size());
     while (FState == TCursorState::Open && Writer.Count() < std::max(MaxRows, 1)) {
         TRecordValues& Row = Writer.Next();
+        sqlite3_value* const* Saved = FSaved.empty() ? nullptr : FSaved.data() + FSavedAt * Count;
         try {
             for (int I = 0; I < Count; ++I) {
-                // One call to the statement a value; its readers need none.
-                sqlite3_value* V = sqlite3_column_value(FStmt, I);
+                // One call to the statement (or the saved row) a value; its readers need none.
+                sqlite3_value* V = Saved ? Saved[I] : sqlite3_column_value(FStmt, I);
                 const int Storage = sqlite3_value_type(V);
                 if (Storage != SQLITE_NULL) {
                     ReadValue(Row[I], I, V, Storage);
@@ -850,6 +919,17 @@ Integer TSQLiteStatement::FetchInto(std::vector<TRecordValues>& Rows, std::size_
             throw;
         }
         Writer.Done();
+        if (Saved) {
+            // After the last saved row the statement is on the next one, if any.
+            if (++FSavedAt * Count >= FSaved.size()) {
+                DropSaved();
+                if (!FRowsAfterSaved) {
+                    FState = TCursorState::Ended;
+                    FTransaction = nullptr;
+                }
+            }
+            continue;
+        }
         const int Rc = sqlite3_step(FStmt);
         if (Rc == SQLITE_DONE) {
             sqlite3_reset(FStmt);
@@ -868,21 +948,20 @@ void TSQLiteStatement::CloseCursor() {
     if (FStmt && FState == TCursorState::Open) {
         sqlite3_reset(FStmt);
     }
+    DropSaved();
     FState = TCursorState::Closed;
     FTransaction = nullptr;
 }
 
 void TSQLiteStatement::LoseCursor() {
+    DropSaved();
     sqlite3_reset(FStmt);
     FState = TCursorState::Lost;
     FTransaction = nullptr;
 }
 
 void TSQLiteStatement::BadValue(int Column, sqlite3_value* V) const {
-    const QString Text = ReadText(V);
-    LayerError(code::ColumnValue,
-               QStringLiteral("Coluna %1: o valor '%2' não pode ser lido como %3")
-                   .arg(FColumns[Column].Name, Text.left(40), TypeName(FColumns[Column].DataType)));
+    values::ValueError(DriverName, FColumns[Column], ReadText(V));
 }
 
 QString TSQLiteStatement::ReadText(sqlite3_value* V) const {
@@ -1179,8 +1258,7 @@ Int64 TSQLiteConnection::ExecuteDirect(const QString& SQL, TDriverTransaction* T
     if (Transaction) {
         TransactionOf(*FSession, *Transaction);
     } else if (FSession->Active) {
-        LayerError(code::TransactionState,
-                   QStringLiteral("Há uma transação ativa nesta conexão: o comando deve usá-la"));
+        values::TransactionNotGiven(DriverName);
     }
     const QByteArray Text = SQLText(Db, SQL);
     const char* Next = Text.constData();
