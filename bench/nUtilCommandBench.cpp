@@ -1,5 +1,6 @@
 // Command blocks. BM_MontarInserts: 100,000 inserts of three values built by TCommandInsert
-// (Firebird texts, nothing run). BM_Inserir/<backend>/<mode>: 10,000 one-row inserts in one
+// (Firebird texts, nothing run); BM_ValidarNomesInsert: the check of the table and column names
+// of one builder (plain, and schema-qualified quoted names). BM_Inserir/<backend>/<mode>: 10,000 one-row inserts in one
 // transaction on an embedded Firebird file (backend 0) or the run's PostgreSQL schema (backend
 // 1), as self-executing blocks (mode 1; PostgreSQL sends each block of plain inserts as one
 // multi-row insert) or one statement each (mode 0); the counter RoundTrips holds the statements
@@ -12,6 +13,7 @@
 #include "bench/support/BenchDatabases.h"
 #include "data/commands/nUtilCommand.h"
 #include "data/connection/nSQLConnection_U.h"
+#include "data/util/nUtilDB/Catalogo.h"
 #include "platform/classes/StringList.h"
 #include "platform/rtl/Variant.h"
 
@@ -31,6 +33,25 @@ void BM_MontarInserts(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * 100000);
 }
 BENCHMARK(BM_MontarInserts)->Unit(benchmark::kMillisecond);
+
+// The name check of one insert builder: a table and three columns, and the same with a schema
+// and quoted names (what TCommandInsert's constructor adds to the statements it builds).
+void BM_ValidarNomesInsert(benchmark::State& State) {
+    const bool Aspas = State.range(0) != 0;
+    const QString Tabela = Aspas ? QStringLiteral("esquema.\"Cliente Novo\"") : QStringLiteral("CLIENTE");
+    const QStringList Campos = Aspas ? QStringList{QStringLiteral("\"Código\""), QStringLiteral("\"Nome\""),
+                                                   QStringLiteral("\"Valor Total\"")}
+                                     : QStringList{QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("VALOR")};
+    const QString Mensagem = QStringLiteral("Nome de tabela/coluna inválido: ");
+    for (auto _ : State) {
+        nUtilDB::ValidarNomeObjetoSQL(Tabela, TTipoCon::PostgreSQL, Mensagem, 3);
+        for (const QString& Campo : Campos) {
+            nUtilDB::ValidarNomeObjetoSQL(Campo, TTipoCon::PostgreSQL, Mensagem);
+        }
+    }
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_ValidarNomesInsert)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
 std::unique_ptr<TnSQLConnection> Conectar(bool PostgreSQL) {
     auto C = std::make_unique<TnSQLConnection>();

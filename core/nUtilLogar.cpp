@@ -113,66 +113,218 @@ bool Branco(QChar C) {
     return C == u' ' || C == u'\t';
 }
 
-// The value after every PASSWORD, PWD or SENHA (any case) becomes "****": past a run of blanks,
-// "=" or ":", a quoted text up to its closing quote (doubled quotes are part of it), otherwise
-// up to a blank, ";" or the end of the line.
+bool Espaco(QChar C) {
+    return Branco(C) || C == u'\r' || C == u'\n';
+}
+
+bool CaractereNome(QChar C) {
+    return C.isLetterOrNumber() || C == u'_' || C == u'$';
+}
+
+// The end of the value that starts at P: a quoted text up to its closing quote (doubled quotes
+// are part of it), otherwise up to a blank, ";" or the end of the line, or also "," and ")" in
+// a list. Inicio receives where the masked part begins.
+qsizetype FimValor(const QString& S, qsizetype P, qsizetype& Inicio, bool EmLista) {
+    const qsizetype N = S.size();
+    // E'...' and N'...' literals.
+    if (P + 1 < N && S[P + 1] == u'\'' && (S[P] == u'E' || S[P] == u'e' || S[P] == u'N' || S[P] == u'n'))
+        ++P;
+    const QChar Aspa = P < N ? S[P] : QChar();
+    if (Aspa == u'\'' || Aspa == u'"') {
+        Inicio = P + 1;
+        qsizetype Fim = Inicio;
+        while (Fim < N) {
+            if (S[Fim] == Aspa) {
+                if (Fim + 1 < N && S[Fim + 1] == Aspa) {
+                    Fim += 2;
+                    continue;
+                }
+                break;
+            }
+            // JSON escapes inside double quotes.
+            Fim += Aspa == u'"' && S[Fim] == u'\\' && Fim + 1 < N ? 2 : 1;
+        }
+        return std::min(Fim, N);
+    }
+    Inicio = P;
+    qsizetype Fim = P;
+    while (Fim < N && !Branco(S[Fim]) && S[Fim] != u';' && S[Fim] != u'\r' && S[Fim] != u'\n' &&
+           !(EmLista && (S[Fim] == u',' || S[Fim] == u')')))
+        ++Fim;
+    return Fim;
+}
+
+// After a key at J: the comparison or assignment that gives it a value (a run of "=", ":", "<",
+// ">", "!", or IN, LIKE, ILIKE, NOT IN, NOT LIKE), blanks and line breaks around it; the position
+// of the value, -1 without an operator, -2 when nothing follows it.
+qsizetype DepoisDoOperador(const QString& S, qsizetype J) {
+    const qsizetype N = S.size();
+    qsizetype K = J;
+    while (K < N && Espaco(S[K]))
+        ++K;
+    const qsizetype Antes = K;
+    while (K < N && (S[K] == u'=' || S[K] == u':' || S[K] == u'<' || S[K] == u'>' || S[K] == u'!'))
+        ++K;
+    if (K == Antes) {
+        const auto Palavra = [&](qsizetype P, QLatin1StringView W) {
+            return P + W.size() <= N && QStringView(S).mid(P, W.size()).compare(W, Qt::CaseInsensitive) == 0 &&
+                   (P + W.size() == N || !CaractereNome(S[P + W.size()]));
+        };
+        if (Palavra(K, QLatin1StringView("NOT"))) {
+            K += 3;
+            while (K < N && Espaco(S[K]))
+                ++K;
+        }
+        bool Achou = false;
+        for (const QLatin1StringView W : {QLatin1StringView("IN"), QLatin1StringView("LIKE"), QLatin1StringView("ILIKE")})
+            if (Palavra(K, W)) {
+                K += W.size();
+                Achou = true;
+                break;
+            }
+        if (!Achou)
+            return -1;
+    }
+    while (K < N && Espaco(S[K]))
+        ++K;
+    return K < N ? K : -2;
+}
+
+// Masks the value that starts at P (a list in parentheses item by item) into R; the end.
+qsizetype MascararValor(const QString& S, qsizetype P, QString& R, qsizetype& Copiado) {
+    const auto Mascarar = [&](qsizetype Inicio, qsizetype Fim) {
+        R += QStringView(S).mid(Copiado, Inicio - Copiado);
+        R += QStringLiteral("****");
+        Copiado = Fim;
+    };
+    qsizetype Inicio = P;
+    if (S[P] != u'(') {
+        const qsizetype Fim = FimValor(S, P, Inicio, false);
+        Mascarar(Inicio, Fim);
+        return Fim;
+    }
+    const qsizetype N = S.size();
+    qsizetype K = P + 1;
+    while (K < N) {
+        while (K < N && Espaco(S[K]))
+            ++K;
+        if (K >= N || S[K] == u')')
+            break;
+        const qsizetype Fim = FimValor(S, K, Inicio, true);
+        Mascarar(Inicio, Fim);
+        K = Fim < N && (S[Fim] == u'\'' || S[Fim] == u'"') ? Fim + 1 : Fim;
+        while (K < N && Espaco(S[K]))
+            ++K;
+        if (K >= N || S[K] != u',')
+            break;
+        ++K;
+    }
+    return K;
+}
+
+// An HTTP credential: after "Authorization:" (or "=", a JSON or form key) the value up to the
+// end of the line or its closing quote, its scheme word ("Bearer ", "Basic ") kept; after
+// "Bearer " the token.
+qsizetype MascararCredencial(const QString& S, qsizetype J, bool Portador, QString& R, qsizetype& Copiado) {
+    const qsizetype N = S.size();
+    qsizetype K = J;
+    if (!Portador) {
+        if (K < N && (S[K] == u'"' || S[K] == u'\''))
+            ++K;
+        while (K < N && Branco(S[K]))
+            ++K;
+        if (K >= N || (S[K] != u':' && S[K] != u'='))
+            return J;
+        ++K;
+    } else if (K >= N || !Branco(S[K])) {
+        return J;
+    }
+    while (K < N && Branco(S[K]))
+        ++K;
+    QChar Aspa;
+    if (K < N && (S[K] == u'"' || S[K] == u'\'')) {
+        Aspa = S[K];
+        ++K;
+    }
+    qsizetype Inicio = K;
+    if (!Portador) {
+        qsizetype Palavra = K;
+        while (Palavra < N && S[Palavra].isLetter())
+            ++Palavra;
+        if (Palavra > K && Palavra < N && Branco(S[Palavra]))
+            Inicio = Palavra + 1;
+    }
+    qsizetype Fim = Inicio;
+    while (Fim < N && S[Fim] != u'\r' && S[Fim] != u'\n' && (Aspa.isNull() ? !(Portador && Branco(S[Fim])) : S[Fim] != Aspa))
+        ++Fim;
+    if (Fim == Inicio)
+        return J;
+    R += QStringView(S).mid(Copiado, Inicio - Copiado);
+    R += QStringLiteral("****");
+    Copiado = Fim;
+    return Fim;
+}
+
+// Every value given to a name holding PASSWORD, PWD or SENHA (any case: SENHA_USUARIO, SENHAUSU,
+// "senha" of a JSON body) becomes "****": after a comparison or assignment (=, :, <>, IN, LIKE,
+// blanks and line breaks around it), or, right after the bare word, after blanks. A quoted value
+// keeps its quotes, a list in parentheses is masked item by item. HTTP credentials too
+// (MascararCredencial).
 QString OcultarSenhas(const QString& S) {
-    static const QString Chaves[] = {QStringLiteral("PASSWORD"), QStringLiteral("PWD"),
-                                     QStringLiteral("SENHA")};
+    static const QString Chaves[] = {QStringLiteral("PASSWORD"), QStringLiteral("PWD"), QStringLiteral("SENHA"),
+                                     QStringLiteral("AUTHORIZATION"), QStringLiteral("BEARER")};
     QString R;
     qsizetype Copiado = 0;
     qsizetype I = 0;
     const qsizetype N = S.size();
     while (I < N) {
-        // Every key starts with P or S: other characters need no comparison.
+        // Every key starts with P, S, A or B: other characters need no comparison.
         const char16_t C = S[I].unicode();
         const char16_t Primeiro = C < 0x80 ? char16_t(C | 0x20) : S[I].toCaseFolded().unicode();
-        if (Primeiro != u'p' && Primeiro != u's') {
+        if (Primeiro != u'p' && Primeiro != u's' && Primeiro != u'a' && Primeiro != u'b') {
             ++I;
             continue;
         }
-        qsizetype Tamanho = 0;
-        for (const QString& Chave : Chaves)
-            if (QStringView(S).mid(I, Chave.size()).compare(Chave, Qt::CaseInsensitive) == 0) {
-                Tamanho = Chave.size();
+        qsizetype Chave = -1;
+        for (qsizetype K = 0; K < qsizetype(std::size(Chaves)); ++K)
+            if (QStringView(S).mid(I, Chaves[K].size()).compare(Chaves[K], Qt::CaseInsensitive) == 0) {
+                Chave = K;
                 break;
             }
-        if (Tamanho == 0) {
+        if (Chave < 0) {
             ++I;
             continue;
         }
-        qsizetype J = I + Tamanho;
-        while (J < N && (Branco(S[J]) || S[J] == u'=' || S[J] == u':'))
+        qsizetype J = I + Chaves[Chave].size();
+        if (Chave >= 3) {
+            const qsizetype Fim = MascararCredencial(S, J, Chave == 4, R, Copiado);
+            I = std::max(Fim, J);
+            continue;
+        }
+        // The rest of a name holding the word, and the quote that closes a quoted name.
+        bool Nome = false;
+        while (J < N && CaractereNome(S[J])) {
             ++J;
-        if (J == I + Tamanho || J == N) {
+            Nome = true;
+        }
+        if (J < N && (S[J] == u'"' || S[J] == u'\'' || S[J] == u'`' || S[J] == u']')) {
+            ++J;
+            Nome = true;
+        }
+        qsizetype Valor = DepoisDoOperador(S, J);
+        if (Valor == -1 && !Nome) {
+            // The bare word and blanks: the next word is its value.
+            qsizetype K = J;
+            while (K < N && Branco(S[K]))
+                ++K;
+            if (K > J && K < N)
+                Valor = K;
+        }
+        if (Valor < 0) {
             I = J;
             continue;
         }
-        qsizetype Inicio = J;
-        qsizetype Fim;
-        const QChar Aspa = S[J];
-        if (Aspa == u'\'' || Aspa == u'"') {
-            Inicio = J + 1;
-            Fim = Inicio;
-            while (Fim < N) {
-                if (S[Fim] == Aspa) {
-                    if (Fim + 1 < N && S[Fim + 1] == Aspa) {
-                        Fim += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++Fim;
-            }
-        } else {
-            Fim = J;
-            while (Fim < N && !Branco(S[Fim]) && S[Fim] != u';' && S[Fim] != u'\r' && S[Fim] != u'\n')
-                ++Fim;
-        }
-        R += QStringView(S).mid(Copiado, Inicio - Copiado);
-        R += QStringLiteral("****");
-        Copiado = Fim;
-        I = Fim;
+        I = MascararValor(S, Valor, R, Copiado);
     }
     if (Copiado == 0)
         return S;

@@ -79,10 +79,12 @@ public:
     // Holds the log's lock, so that the entries written meanwhile by this thread stay together.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> Travar() const;
 
-    // ALog with user names and passwords masked. First every value after PASSWORD, PWD or SENHA
-    // (any case; after blanks, "=" or ":") becomes "****", a quoted value keeping its quotes;
-    // then the values after the first "USER" and the first "PASSWORD" (exact case) are replaced
-    // by "'****'".
+    // ALog with user names and passwords masked. First every value given to a name holding
+    // PASSWORD, PWD or SENHA (any case: SENHA_USUARIO, a JSON key "senha"; after "=", ":", "<>",
+    // IN, LIKE with blanks or line breaks around, or after the bare word and blanks) becomes
+    // "****", a quoted value keeping its quotes, a list item by item; so do the credentials of
+    // "Authorization:" (after the scheme word) and the token after "Bearer ". Then the values
+    // after the first "USER" and the first "PASSWORD" (exact case) are replaced by "'****'".
     static QString OcultarDados(const QString& ALog);
 
 private:

@@ -8,6 +8,7 @@
 #include "data/commands/nUtilSequence.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
+#include "data/util/nUtilDB/Catalogo.h"
 #include "platform/db/Params.h"
 #include "platform/db/drivers/SQLLexer.h"
 #include "platform/rtl/Exceptions.h"
@@ -407,13 +408,25 @@ void TBlockCommand::TipoConRestore() {
 
 // --- TCommandInsert -----------------------------------------------------------------------------
 
+namespace {
+const QString NomeInvalido = QStringLiteral("Nome de tabela/coluna inválido: ");
+}  // namespace
+
 TCommandInsert::TCommandInsert(const QString& ATabela, const QStringList& AFields, TTipoCon ATipoConexao)
     : TBlockCommand(ATipoConexao, ATipoConexao == TTipoCon::FireBird ? 20000 : 30000),
       FTabela(ATabela),
-      FFields(AFields) {}
+      FFields(AFields) {
+    nUtilDB::ValidarNomeObjetoSQL(ATabela, ATipoConexao, NomeInvalido, 3);
+    for (const QString& Campo : AFields) {
+        nUtilDB::ValidarNomeObjetoSQL(Campo, ATipoConexao, NomeInvalido);
+    }
+}
 
 void TCommandInsert::ConfigurarSequence(const QString& AFieldSequence, const QString& ANomeSequence) {
     nUtilSequence::ValidarNomeSequencia(ANomeSequence);
+    if (!AFieldSequence.isEmpty()) {
+        nUtilDB::ValidarNomeObjetoSQL(AFieldSequence, TipoConexao(), NomeInvalido);
+    }
     FFieldSequence = AFieldSequence;
     FNomeSequence = ANomeSequence;
 }

@@ -119,7 +119,9 @@ private:
 // Insert commands for one table, the values written as literals of the block's kind.
 class TCommandInsert : public TBlockCommand {
 public:
-    // Limit 20,000 characters on Firebird, 30,000 on the other kinds.
+    // Limit 20,000 characters on Firebird, 30,000 on the other kinds. The table (owner or schema
+    // first allowed) and every column must be names of the kind (nUtilDB::NomeObjetoSQL), else
+    // "Nome de tabela/coluna inválido: " + the name, before anything is built.
     TCommandInsert(const QString& ATabela, const QStringList& AFields, TTipoCon ATipoConexao);
     const char* ClassName() const override { return "TCommandInsert"; }
     // One insert from a Variant array with one element per column.
@@ -127,7 +129,8 @@ public:
     // One insert from a parameter list with one parameter per column; an empty text is null.
     void AddValues(const TParams& AValues);
     // AFieldSequence filled by ANomeSequence's next value in the following inserts; an
-    // invalid sequence name raises "Nome de sequência inválido: " + the name.
+    // invalid sequence name raises "Nome de sequência inválido: " + the name, an invalid column
+    // "Nome de tabela/coluna inválido: " + the name.
     void ConfigurarSequence(const QString& AFieldSequence, const QString& ANomeSequence);
     void LimparValues() { LimparCommands(); }
     // The text of the first block.

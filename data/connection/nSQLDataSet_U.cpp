@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "core/nUtil/Formatacao.h"
 #include "core/nUtil/Ganchos.h"
 #include "core/nUtil/LiteraisSQL.h"
 #include "core/nUtil/Modos.h"
@@ -469,8 +470,45 @@ void TnSQLDataSet::DoAfterScroll() {
     }
     if (!Eof() && nUtil::EhLogar()) {
         nUtil::Logar(this, QStringLiteral("RG: ") + QString::number(nUtil::HashTexto(CommandText())) + u' ' +
-                               nUtil::RegistroParaTexto(this));
+                               RegistroBrutoParaTexto());
     }
+}
+
+QString TnSQLDataSet::RegistroBrutoParaTexto() const {
+    const Integer Indice = CurrentIndex();
+    if (Indice < 0 || Indice >= InternalRecordCount()) {
+        return QString();
+    }
+    const TRecordValues& Registro = InternalGetRecord(Indice);
+    QString Linha;
+    for (Integer I = 0; I < Fields()->Count(); ++I) {
+        const TField* Campo = Fields()->Fields(I);
+        const qsizetype Slot = Campo->FieldNo() - 1;
+        QString Texto;
+        if (Campo->FieldKind() == fkData && Slot >= 0 && Slot < static_cast<qsizetype>(Registro.size()) &&
+            Slot < FieldDefs()->Count()) {
+            const QVariant& Valor = Registro[static_cast<size_t>(Slot)];
+            QByteArray Bytes;
+            const TFieldStorage Tipo = rtl::FieldStorageOf(FieldDefs()->Items(static_cast<Integer>(Slot))->DataType());
+            if (Valor.metaType() == QMetaType::fromType<TFieldDataError>()) {
+                Texto = u'<' + Valor.value<TFieldDataError>().Message + u'>';
+            } else if (!Valor.isValid() || EhMarcador(Valor)) {
+            } else if (Tipo == TFieldStorage::Bytes) {
+                Texto = QStringLiteral("(%1 bytes)").arg(Valor.toByteArray().size());
+            } else if (Tipo == TFieldStorage::String) {
+                Texto = Valor.toString();
+            } else if (ValorParaBytes(Valor, Tipo, Bytes)) {
+                Texto = QString::fromLatin1(Bytes);
+            } else {
+                Texto = Valor.toString();
+            }
+        }
+        nUtil::ConcatenarComSeparador(Linha,
+                                      nUtil::PreencherTexto(QStringLiteral(" "), Texto, Campo->DisplayWidth(),
+                                                            static_cast<Integer>(Campo->Alignment())),
+                                      QStringLiteral("|"));
+    }
+    return Linha;
 }
 
 void TnSQLDataSet::DoAfterRefresh() {
@@ -478,13 +516,9 @@ void TnSQLDataSet::DoAfterRefresh() {
     if (!nUtil::EhLogar()) {
         return;
     }
-    bool Mostrar = !Eof();
-    for (Integer I = 0; !Mostrar && I < FieldCount(); ++I) {
-        Mostrar = !Fields()->Fields(I)->IsNull();
-    }
-    if (Mostrar) {
-        nUtil::Logar(this, QStringLiteral("RG: ") + QString::number(nUtil::HashTexto(CommandText())) + u' ' +
-                               nUtil::RegistroParaTexto(this));
+    const QString Texto = RegistroBrutoParaTexto();
+    if (!Eof() || !Texto.trimmed().remove(u'|').trimmed().isEmpty()) {
+        nUtil::Logar(this, QStringLiteral("RG: ") + QString::number(nUtil::HashTexto(CommandText())) + u' ' + Texto);
     }
 }
 

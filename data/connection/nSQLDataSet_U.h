@@ -100,6 +100,11 @@ protected:
     // False when the field has no value.
     virtual bool GetFieldData(Integer FieldNo, QVariant& Value);
 
+    // The current record's stored values as text, each padded to its field's display width and
+    // joined with "|", read without the fields' getters: the log never raises where the program
+    // does not (a value a field cannot hold fails when the field is read). "" without a record.
+    QString RegistroBrutoParaTexto() const;
+
     // The one-line log text of the command with its parameters, and its key ("0000000000").
     QString TextoLog() const;
     QString ChaveLog() const;

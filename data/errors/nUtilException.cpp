@@ -218,6 +218,16 @@ TnDBErros PegarTipoErroPostgreSQL(const QString& AMensagem) {
         return neFKViolation;
     if (Unica.indexIn(AMensagem) >= 0)
         return AMensagem.contains(u"\"pk", Qt::CaseInsensitive) ? neKeyViolation : neIndexUnico;
+    // 55P03 (a lock timeout, a NOWAIT lock refused) and 40001's concurrent update: the record
+    // is held or was changed by another user, as Firebird's update conflict.
+    static const QStringMatcher Bloqueios[] = {
+        QStringMatcher(u"due to lock timeout", Qt::CaseInsensitive),
+        QStringMatcher(u"could not obtain lock", Qt::CaseInsensitive),
+        QStringMatcher(u"could not serialize access due to concurrent update", Qt::CaseInsensitive),
+    };
+    for (const QStringMatcher& Bloqueio : Bloqueios)
+        if (Bloqueio.indexIn(AMensagem) >= 0)
+            return neRegistroNaoEncontrado;
     return neDesconhecido;
 }
 

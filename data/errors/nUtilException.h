@@ -26,7 +26,8 @@ TnDBErros PegarTipoErroFirebird(const QString& AMensagem);
 TnDBErros PegarTipoErroOracle(const QString& AMensagem);
 // SQL Server: by the constraint words of the message, else its error number.
 TnDBErros PegarTipoErroMSSQL(const QString& AMensagem);
-// PostgreSQL: "violates foreign key", "unique constraint" (a name beginning with pk: the key).
+// PostgreSQL: "violates foreign key", "unique constraint" (a name beginning with pk: the key);
+// a lock timeout or refused lock (55P03) and a concurrent update (40001): neRegistroNaoEncontrado.
 TnDBErros PegarTipoErroPostgreSQL(const QString& AMensagem);
 // The driver's error kind of a database exception first (duplicate, foreign key, lock
 // conflict), then the error code of an update or reconcile error, then PegarTipoErro of the

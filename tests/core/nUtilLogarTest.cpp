@@ -280,6 +280,46 @@ TEST(nUtilLogarOcultarDados, MasksUsersAndPasswords) {
         EXPECT_EQ(TnLogar::OcultarDados(c.texto), c.esperado) << c.texto.toStdString();
 }
 
+// Every form a statement, a parameter list or a request body gives a password in.
+TEST(nUtilLogarOcultarDados, MasksPasswordsInEveryFormTheyTravel) {
+    struct Case {
+        QString texto, esperado;
+    };
+    const Case cases[] = {
+        {QStringLiteral("select * from USUARIO where SENHA IN ('x')"),
+         QStringLiteral("select * from USUARIO where SENHA IN ('****')")},
+        {QStringLiteral("where senha not in ('x', \"y\", 12) and A = 1"),
+         QStringLiteral("where senha not in ('****', \"****\", ****) and A = 1")},
+        {QStringLiteral("update USUARIO set SENHA_USUARIO = 'x' where ID = 1"),
+         QStringLiteral("update USUARIO set SENHA_USUARIO = '****' where ID = 1")},
+        {QStringLiteral("where SENHAUSU='x'"), QStringLiteral("where SENHAUSU='****'")},
+        {QStringLiteral("where NOVASENHA<>'x' or SENHA LIKE 'y%'"),
+         QStringLiteral("where NOVASENHA<>'****' or SENHA LIKE '****'")},
+        {QStringLiteral("update U set SENHA =\r\n  'x'\r\nwhere ID = 1"),
+         QStringLiteral("update U set SENHA =\r\n  '****'\r\nwhere ID = 1")},
+        {QStringLiteral("SENHA\r\n= 'x'"), QStringLiteral("SENHA\r\n= '****'")},
+        {QStringLiteral("SENHA = E'xy'"), QStringLiteral("SENHA = E'****'")},
+        {QStringLiteral("{\"usuario\":\"ana\",\"senha\":\"x\"}"),
+         QStringLiteral("{\"usuario\":\"ana\",\"senha\":\"****\"}")},
+        {QStringLiteral("{\"senha\": \"a\\\"b\", \"n\": 1}"), QStringLiteral("{\"senha\": \"****\", \"n\": 1}")},
+        {QStringLiteral("{\"novaSenha\" : 123}"), QStringLiteral("{\"novaSenha\" : ****")},
+        {QStringLiteral("Authorization: Bearer eyJhbGciOi.x.y\r\nHost: h"),
+         QStringLiteral("Authorization: Bearer ****\r\nHost: h")},
+        {QStringLiteral("authorization:Basic dXNlcjpwYXNz"), QStringLiteral("authorization:Basic ****")},
+        {QStringLiteral("{\"Authorization\": \"Bearer abc\"}"), QStringLiteral("{\"Authorization\": \"Bearer ****\"}")},
+        {QStringLiteral("token bearer abc fim"), QStringLiteral("token bearer **** fim")},
+        // No value given: nothing to mask.
+        {QStringLiteral("select SENHA_USUARIO, NOME from USUARIO"), QStringLiteral("select SENHA_USUARIO, NOME from USUARIO")},
+        {QStringLiteral("Authorization required"), QStringLiteral("Authorization required")},
+        {QStringLiteral("SENHA IN"), QStringLiteral("SENHA IN")},
+        {QStringLiteral("SENHAS x"), QStringLiteral("SENHAS x")},
+    };
+    for (const Case& c : cases) {
+        const QString Mascarado = TnLogar::OcultarDados(c.texto);
+        EXPECT_EQ(Mascarado, c.esperado) << c.texto.toStdString();
+    }
+}
+
 TEST_F(nUtilLogarTest, EntriesAreMaskedUnlessMaskingIsOff) {
     TnLogar Log(QStringLiteral("Logar"));
     Log.SetEh(true);

@@ -66,6 +66,12 @@ inline void LigarLogs() {
     nUtilLogar::LogGeral()->SetEh(true);
     nUtilLogar::LogSumario()->SetEh(true);
 }
+// The three logs decided off, whatever markers lie in the switch folder (TARNEX_TEST_LOGS).
+inline void DesligarLogs() {
+    nUtilLogar::LogGeral()->SetEh(false);
+    nUtilLogar::LogSumario()->SetEh(false);
+    nUtilLogar::LogTempo()->SetEh(false);
+}
 
 // The entries' texts (after time, elapsed time, counter and object); a line that does not start
 // an entry continues the one before.

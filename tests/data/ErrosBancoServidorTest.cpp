@@ -11,6 +11,7 @@
 #include "data/util/nUtilDB.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/FDConnection.h"
+#include "tests/data/ModuloConexaoTeste.h"
 #include "tests/db/DriverTestUtil.h"
 #include "tests/support/TestUtil.h"
 
@@ -184,9 +185,43 @@ TEST_P(ErrosServidor, LockConflictsAreRecordsChangedByAnotherUser) {
     EXPECT_EQ(nUtilException::PegarTipoErroExcecao(E), neRegistroNaoEncontrado) << Txt(E.Message());
     if (Firebird()) {
         EXPECT_TRUE(E.Message().contains(QStringLiteral("update conflicts with concurrent update"))) << Txt(E.Message());
-        Conferir(E, neRegistroNaoEncontrado, QString(),
-                 QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
     }
+    // PostgreSQL's lock timeout (55P03) reads as Firebird's update conflict.
+    Conferir(E, neRegistroNaoEncontrado, QString(), QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
+}
+
+// Firebird names a key declared without a name INTEG_n, a primary key as a unique constraint: the
+// connection module's catalog tells them apart.
+TEST(ErrosServidorModulo, AnUnnamedFirebirdPrimaryKeyReadsAsThePrimaryKey) {
+    moduloteste::TBancoModulo Banco(false, {QStringLiteral("create table SEMNOME (ID integer not null primary key, "
+                                                           "U integer unique)"),
+                                            QStringLiteral("insert into SEMNOME values (1, 1)")});
+    Banco.DM->nSQLConnection->Open();
+    TFDConnection Outra;
+    Banco.Configurar(Outra);
+    const QString Chave = ErroDe([&] { Outra.ExecSQL(QStringLiteral("insert into SEMNOME values (1, 2)")); }).Message();
+    const QString Unica = ErroDe([&] { Outra.ExecSQL(QStringLiteral("insert into SEMNOME values (2, 1)")); }).Message();
+    ASSERT_TRUE(Chave.contains(QStringLiteral("\"INTEG_"))) << Txt(Chave);
+    ASSERT_TRUE(Unica.contains(QStringLiteral("\"INTEG_"))) << Txt(Unica);
+    const auto NomeInteg = [](const QString& M) {
+        QString N = M.mid(M.indexOf(QStringLiteral("INTEG_")));
+        return N.left(N.indexOf(u'"'));
+    };
+    TnDBErros Tipo = neDesconhecido;
+    QString Nome;
+    EXPECT_EQ(nUtilDB::TraduzirErroBanco(Chave, Tipo, Nome),
+              QStringLiteral("Violação da chave primária. Ocorreu duplicação da chave primária na tabela: SEMNOME\r\n\r\n") + Chave);
+    EXPECT_EQ(Nome, NomeInteg(Chave));
+    EXPECT_EQ(nUtilDB::TraduzirErroBanco(Unica, Tipo, Nome),
+              QStringLiteral("Violação da índice único. Ocorreu duplicação do campo ") + NomeInteg(Unica) +
+                  QStringLiteral("\r\n\r\n") + Unica);
+    EXPECT_EQ(Tipo, neIndexUnico);
+
+    // Without the module the message alone decides: the unique-index text.
+    nDMConexao_U::nDMConexao = nullptr;
+    nTipos::SetTipoConAtual(TTipoCon::FireBird);
+    EXPECT_TRUE(nUtilDB::TraduzirErroBanco(Chave, Tipo, Nome).startsWith(QStringLiteral("Violação da índice único.")));
+    nDMConexao_U::nDMConexao = Banco.DM.get();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servidores, ErrosServidor, ::testing::Values("FB", "PG"),

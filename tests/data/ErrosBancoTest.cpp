@@ -199,6 +199,9 @@ TEST(ClassificarErro, PostgreSQL) {
                       {"duplicate key value violates unique constraint \"t_a_key\"", neIndexUnico},
                       {"insert or update on table \"f\" violates foreign key constraint \"fk_f_p\"", neFKViolation},
                       {"relation \"x\" does not exist", neDesconhecido},
+                      {"canceling statement due to lock timeout", neRegistroNaoEncontrado},
+                      {"could not obtain lock on row in relation \"t\"", neRegistroNaoEncontrado},
+                      {"could not serialize access due to concurrent update", neRegistroNaoEncontrado},
                   });
 }
 
@@ -316,7 +319,7 @@ TEST_F(ComTipoCon, TranslatesFirebirdMessages) {
          "\"T\"",
          neKeyViolation, "PK_T",
          "Violação da chave primária. Ocorreu duplicação da chave primária na tabela: T"},
-        // A unique constraint: the name is the seventh word of the 11.
+        // INTEG_n without a connection module to ask: a unique constraint, the seventh word of the 11.
         {"violation of PRIMARY or UNIQUE KEY constraint \"INTEG_12\" on table \"T\"\r\nProblematic key value is "
          "(\"A\" = 1)",
          neIndexUnico, "INTEG_12", "Violação da índice único. Ocorreu duplicação do campo INTEG_12"},
@@ -395,6 +398,8 @@ TEST_F(ComTipoCon, PostgreSQLAndOdbcKeepTheMessage) {
     ConferirTraducoes({
         {Pk, neKeyViolation, "", Pk},
         {"relation \"x\" does not exist", neDesconhecido, "", ""},
+        {"canceling statement due to lock timeout", neRegistroNaoEncontrado, "",
+         "Registro não encontrado ou alterado por outro usuário."},
     });
     Usar(TTipoCon::OpenOdbc);
     ConferirTraducoes({{Pk, neDesconhecido, "", ""}});

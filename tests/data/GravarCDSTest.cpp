@@ -79,7 +79,9 @@ protected:
                 QStringLiteral("create table {s}E (CODIGOEMPRESA integer not null, CODIGO integer not null, "
                                "EMPRESA varchar(10), primary key (CODIGOEMPRESA, CODIGO))"),
                 QStringLiteral("insert into {s}E values (1, 1, 'velha')"),
-                QStringLiteral("create table {s}TX (CODIGO integer not null primary key, TEXTO %1)").arg(Texto)};
+                QStringLiteral("create table {s}TX (CODIGO integer not null primary key, TEXTO %1)").arg(Texto),
+                QStringLiteral("create table {s}SEMPK (ID integer, NOME varchar(10))"),
+                QStringLiteral("insert into {s}SEMPK values (1, 'um')")};
     }
     void TearDown() override {
         rtl::SetPerformanceCounterSource({});
@@ -233,6 +235,66 @@ TEST_P(GravarCDSTest, KeyOnlySourcesSkipOrRemoveExistingRecords) {
     GravarCDSTest::Origem(Novos, Intervalo(11, 14));
     EXPECT_EQ(nUtilDB::GravarCDS(T(), &Novos, false, QString(), true, true, false, false), 4);
     EXPECT_EQ(Novos.RecordCount(), 0);
+}
+
+TEST_P(GravarCDSTest, NamesAndKeysAreCheckedBeforeAnythingIsSent) {
+    TnSQLConnection* C = Banco.DM->nSQLConnection;
+    C->Open();
+    QStringList Enviados;
+    C->SetTrace([&](const TFDTraceInfo& Info) {
+        if (Info.Kind == TFDTraceKind::Execute || Info.Kind == TFDTraceKind::Open) {
+            Enviados << Info.Text;
+        }
+    });
+    TnClientDataSet Sem;
+    Sem.FieldDefs()->Add(QStringLiteral("ID"), ftInteger);
+    Sem.FieldDefs()->Add(QStringLiteral("NOME"), ftString, 10);
+    Sem.CreateDataSet();
+    Sem.AppendRecord({1, QStringLiteral("novo")});
+    const QString SemPK = Banco.Texto(QStringLiteral("{s}SEMPK"));
+    const QString Injecao = SemPK + QStringLiteral(" (ID) values (9); delete from ") + SemPK + QStringLiteral("; --");
+    const struct {
+        QString Tabela;
+        QString Chaves;
+        QString Erro;
+    } Casos[] = {
+        {Injecao, QStringLiteral("ID"), QStringLiteral("Exception: Nome de tabela inválido: ") + Injecao},
+        {QString(300, u'T'), QString(), QStringLiteral("Exception: Nome de tabela inválido: ") + QString(300, u'T')},
+        {SemPK, QStringLiteral("IDX"), QStringLiteral("Exception: Campo chave não encontrado: IDX")},
+        {SemPK, QStringLiteral("ID, nomex"), QStringLiteral("Exception: Campo chave não encontrado: nomex")},
+    };
+    for (const auto& Caso : Casos) {
+        for (const bool Transacao : {false, true}) {
+            EXPECT_EQ(ErroDe([&] {
+                          nUtilDB::GravarCDS(Caso.Tabela, &Sem, true, Caso.Chaves, true, false, Transacao, true);
+                      }),
+                      Caso.Erro);
+        }
+    }
+    // A key with a Tag other than 0 takes no part: the condition would lose it.
+    Sem.FieldByName(QStringLiteral("ID"))->SetTag(1);
+    EXPECT_EQ(ErroDe([&] { nUtilDB::GravarCDS(SemPK, &Sem, true, QStringLiteral("ID"), true, false, false, true); }),
+              QStringLiteral("Exception: Campo chave não encontrado: ID"));
+    Sem.FieldByName(QStringLiteral("ID"))->SetTag(0);
+
+    // A field name that is no column name.
+    TnClientDataSet Ruim;
+    Ruim.FieldDefs()->Add(QStringLiteral("ID"), ftInteger);
+    Ruim.FieldDefs()->Add(QStringLiteral("NOME) values (1, 'x'); delete from ") + SemPK + QStringLiteral("; --"),
+                          ftString, 10);
+    Ruim.CreateDataSet();
+    Ruim.AppendRecord({5, QStringLiteral("z")});
+    EXPECT_EQ(ErroDe([&] { nUtilDB::GravarCDS(SemPK, &Ruim, false, QString(), true, false, false, false); }),
+              QStringLiteral("Exception: Nome de coluna inválido: NOME) values (1, 'x'); delete from ") + SemPK +
+                  QStringLiteral("; --"));
+    EXPECT_EQ(Enviados, QStringList());
+    EXPECT_EQ(Banco.DM->TransactionCount(), 0);
+
+    // The right key updates the row instead of adding a second one.
+    EXPECT_EQ(nUtilDB::GravarCDS(SemPK, &Sem, true, QStringLiteral("id"), true, false, true, true), 1);
+    C->SetTrace({});
+    EXPECT_FALSE(Enviados.isEmpty());
+    EXPECT_EQ(Linhas(QStringLiteral("select ID, NOME from {s}SEMPK")), QStringList{QStringLiteral("1|novo")});
 }
 
 TEST_P(GravarCDSTest, WithoutKeysEveryRecordIsInsertedAndTheFirstDuplicateRollsBackTheRun) {

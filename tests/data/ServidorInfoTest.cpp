@@ -53,6 +53,12 @@ TEST_F(ServidorInfoTest, ExpectedOdsOfAFirebirdServer) {
         {"LI-V2.5.9.27139 FIREBIRD 2.5 ODS 11.2", ""},
         {"LI-V2.5.9.27139 FIREBIRD 2.5 ODS 11.1", "11.2"},
         {"LI-V3.0.11 Firebird 3.0 ODS 12.0", ""},
+        // The classes hold from their version on.
+        {"LI-V2.5.9.27139 FIREBIRD 2.5.9 ODS 11.2", ""},
+        {"LI-V2.5.9.27139 FIREBIRD 2.5.9 ODS 11.1", "11.2"},
+        {"LI-V2.1.7 FIREBIRD 2.1.7 ODS 11.1", ""},
+        {"LI-V5.0.1 FIREBIRD 5.0.1 ODS 13.1", ""},
+        {"LI-V2.0.7 FIREBIRD 2.0.7 ODS 11.0", ""},
         {"LI-V2.1.7 FIREBIRD 2.1", "11.1"},
         {"LI-V2.0.7 FIREBIRD 2.0 ODS 11.2", "11.0"},
         {"LI-V1.5.6 FIREBIRD 1.5 ODS 11.0", "10.1"},

@@ -151,6 +151,7 @@ protected:
 };
 
 TEST_F(nDataSetProviderTest, FetchTraceBeforeAndAfterEachPacketOnlyWithTheLogOn) {
+    bancoteste::DesligarLogs();
     TnSQLConnection C;
     bancoteste::ConfigurarFirebird(C, Banco());
     C.Open();

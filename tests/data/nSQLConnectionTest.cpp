@@ -580,6 +580,7 @@ TEST_F(nSQLConnectionTest, ExecuteBindsParametersByPositionAndOpensAResultSet) {
 }
 
 TEST_F(nSQLConnectionTest, WithLogsOffNoLogTextIsBuiltAndNoKeyHashed) {
+    bancoteste::DesligarLogs();
     const QString Caminho = CriarFirebirdEmbutido();
     TConexaoContada C;
     ConfigurarFirebird(C, Caminho);

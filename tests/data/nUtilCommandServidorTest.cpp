@@ -21,6 +21,9 @@ const QStringList Tabelas = {
     QStringLiteral("create table {s}U (ID integer not null primary key, V integer, constraint UQ_U unique (V))"),
     QStringLiteral("create table {s}F (ID integer not null primary key, T_ID integer references {s}T (ID))"),
     QStringLiteral("insert into {s}T values (1, 'um')"),
+    QStringLiteral("create table {s}L (ID integer)"),
+    QStringLiteral("insert into {s}L values (1)"),
+    QStringLiteral("insert into {s}L values (2)"),
     QStringLiteral(
         "create table {s}R (ID integer not null primary key, N numeric(15,2), D double precision, DT date, "
         "TS timestamp, V varchar(1000))"),
@@ -236,6 +239,47 @@ TEST_P(nUtilCommandServidorTest, DuplicatesAndMissingForeignKeysArePassedOver) {
                   (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}));
         EXPECT_EQ(Valores(QStringLiteral("select ID from {s}F")), QStringList{QStringLiteral("2")});
     }
+}
+
+TEST_P(nUtilCommandServidorTest, ANameThatIsNotANameStopsTheInsertBeforeTheServerSeesIt) {
+    QStringList Enviados;
+    Conexao()->SetTrace([&](const TFDTraceInfo& Info) {
+        if (Info.Kind == TFDTraceKind::Execute || Info.Kind == TFDTraceKind::Open) {
+            Enviados << Info.Text;
+        }
+    });
+    const QString Injecao = T(QStringLiteral("{s}T(ID) values (1); delete from {s}L; --"));
+    const QString Longo(300, u'C');
+    const struct {
+        QString Tabela;
+        QString Campo;
+        QString Invalido;
+    } Casos[] = {
+        {Injecao, QStringLiteral("ID"), Injecao},
+        {T(QStringLiteral("{s}T")), QStringLiteral("ID) values (1); delete from ") + T(QStringLiteral("{s}L")) + QStringLiteral("; --"),
+         QStringLiteral("ID) values (1); delete from ") + T(QStringLiteral("{s}L")) + QStringLiteral("; --")},
+        {T(QStringLiteral("{s}T")), Longo, Longo},
+        {T(QStringLiteral("{s}T")), QStringView(u"ID\u0000", 3).toString(), QStringView(u"ID\u0000", 3).toString()},
+    };
+    for (const auto& C : Casos) {
+        EXPECT_EQ(bancoteste::ErroDe([&] {
+                      TCommandInsert I(C.Tabela, {C.Campo}, Tipo());
+                      I.AddValues(QVariantList{5});
+                      I.ExecutarComTransacao();
+                  }),
+                  QStringLiteral("Exception: Nome de tabela/coluna inválido: ") + C.Invalido);
+    }
+    EXPECT_EQ(Enviados, QStringList());
+    EXPECT_EQ(Linhas(T(QStringLiteral("{s}L"))), 2);
+    EXPECT_EQ(Linhas(T(QStringLiteral("{s}T"))), 1);
+
+    // The trace sees what a good name sends.
+    TCommandInsert Bom(T(QStringLiteral("{s}L")), {QStringLiteral("ID")}, Tipo());
+    Bom.AddValues(QVariantList{3});
+    Bom.ExecutarComTransacao();
+    Conexao()->SetTrace({});
+    EXPECT_EQ(Enviados.filter(QStringLiteral("values(3)")).size(), 1) << Enviados.join(u'\n').toStdString();
+    EXPECT_EQ(Linhas(T(QStringLiteral("{s}L"))), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, nUtilCommandServidorTest, ::testing::Bool(), moduloteste::NomeBanco);

@@ -225,6 +225,55 @@ TEST_F(nUtilCommandTest, InsertBuilderErrors) {
     EXPECT_FALSE(I.HasData());
 }
 
+TEST_F(nUtilCommandTest, InsertNamesMustBeNamesOfTheKind) {
+    struct Caso {
+        TTipoCon Tipo;
+        QString Tabela;
+        QString Campo;
+        bool Aceito;
+    };
+    const QString Injecao = QStringLiteral("T(ID) values (1); delete from L; --");
+    const Caso Casos[] = {
+        {TTipoCon::FireBird, QStringLiteral("T"), QStringLiteral("A$1_b"), true},
+        {TTipoCon::PostgreSQL, QStringLiteral("esq.T"), QStringLiteral("\"Valor \"\"x\"\"\""), true},
+        {TTipoCon::MSSQL, QStringLiteral("db.dbo.[T ]]1]"), QStringLiteral("[A B]"), true},
+        {TTipoCon::Oracle, QStringLiteral("OWNER.T"), QStringLiteral("_A"), true},
+        {TTipoCon::FireBird, QString(63, u'T'), QString(63, u'A'), true},
+        {TTipoCon::FireBird, Injecao, QStringLiteral("A"), false},
+        {TTipoCon::PostgreSQL, Injecao, QStringLiteral("A"), false},
+        {TTipoCon::FireBird, QStringLiteral("T"), QStringLiteral(";"), false},
+        {TTipoCon::FireBird, QStringLiteral("T"), QStringLiteral("A'"), false},
+        {TTipoCon::FireBird, QStringLiteral("T"), QStringLiteral("\"A"), false},
+        {TTipoCon::FireBird, QStringLiteral("T"), QStringLiteral("\"A\"\"); drop table L; --"), false},
+        {TTipoCon::FireBird, QStringLiteral("T--"), QStringLiteral("A"), false},
+        {TTipoCon::PostgreSQL, QStringLiteral("T"), QStringLiteral("A B"), false},
+        {TTipoCon::PostgreSQL, QStringLiteral("T"), QStringLiteral(" A"), false},
+        {TTipoCon::PostgreSQL, QStringLiteral("T"), QStringView(u"A\u0000B", 3).toString(), false},
+        {TTipoCon::PostgreSQL, QStringLiteral("T"), QStringView(u"\"A\u0000\"", 4).toString(), false},
+        {TTipoCon::PostgreSQL, QStringLiteral("T"), QString(), false},
+        {TTipoCon::PostgreSQL, QStringLiteral("T"), QStringLiteral("\"\""), false},
+        {TTipoCon::FireBird, QString(300, u'T'), QStringLiteral("A"), false},
+        {TTipoCon::FireBird, QStringLiteral("T"), QString(64, u'A'), false},
+        {TTipoCon::FireBird, QStringLiteral("a.b.c.d"), QStringLiteral("A"), false},
+        {TTipoCon::FireBird, QStringLiteral("T"), QStringLiteral("T.A"), false},
+        {TTipoCon::FireBird, QStringLiteral("T"), QStringLiteral("[A]"), false},
+        {TTipoCon::FireBird, QStringLiteral("1T"), QStringLiteral("A"), false},
+    };
+    for (const Caso& C : Casos) {
+        const QString Erro = bancoteste::ErroDe([&] { TCommandInsert I(C.Tabela, {QStringLiteral("B"), C.Campo}, C.Tipo); });
+        const QString Invalido = C.Campo == u"A" ? C.Tabela : C.Campo;
+        EXPECT_EQ(Erro, C.Aceito ? QStringLiteral("<none>")
+                                 : QStringLiteral("Exception: Nome de tabela/coluna inválido: ") + Invalido)
+            << C.Tabela.toStdString() << " " << C.Campo.toStdString();
+    }
+
+    TCommandInsert I(QStringLiteral("T"), {QStringLiteral("A")}, TTipoCon::FireBird);
+    EXPECT_EQ(bancoteste::ErroDe([&] { I.ConfigurarSequence(QStringLiteral("ID) values (1); --"), QStringLiteral("S")); }),
+              QStringLiteral("Exception: Nome de tabela/coluna inválido: ID) values (1); --"));
+    I.AddValues(QVariantList{1});
+    EXPECT_EQ(I.BlockList()[0]->Commands().first(), QStringLiteral("insert into T(A) values(1)"));
+}
+
 TEST_F(nUtilCommandTest, InsertTextsWithSequencePerKind) {
     struct Caso {
         TTipoCon Tipo;

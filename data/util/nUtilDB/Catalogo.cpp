@@ -99,6 +99,82 @@ bool NomeSimplesSQL(const QString& Nome, TTipoCon Tipo) {
     return true;
 }
 
+namespace {
+
+// Characters of a name once unquoted, the widest of the kind's current servers.
+qsizetype TamanhoMaximoNomeObjeto(TTipoCon Tipo) {
+    switch (Tipo) {
+        case TTipoCon::FireBird:
+        case TTipoCon::PostgreSQL:
+            return 63;
+        case TTipoCon::Oracle:
+        case TTipoCon::MSSQL:
+        case TTipoCon::OpenOdbc:
+            break;
+    }
+    return 128;
+}
+
+// One name of NomeObjetoSQL from P on; P ends past it. False when there is none.
+bool LerNomeObjeto(QStringView S, qsizetype& P, TTipoCon Tipo) {
+    const qsizetype Maximo = TamanhoMaximoNomeObjeto(Tipo);
+    if (P >= S.size()) {
+        return false;
+    }
+    const QChar Abre = S[P];
+    if (Abre == u'"' || (Abre == u'[' && Tipo == TTipoCon::MSSQL)) {
+        const QChar Fecha = Abre == u'[' ? QChar(u']') : QChar(u'"');
+        qsizetype Tamanho = 0;
+        for (qsizetype J = P + 1; J < S.size(); ++J) {
+            const QChar C = S[J];
+            if (C == Fecha) {
+                if (J + 1 < S.size() && S[J + 1] == Fecha) {
+                    ++J;
+                } else {
+                    P = J + 1;
+                    return Tamanho > 0 && Tamanho <= Maximo;
+                }
+            } else if (C.unicode() < 0x20 || C.unicode() == 0x7F) {
+                return false;
+            }
+            ++Tamanho;
+        }
+        return false;
+    }
+    if (!LetraAscii(Abre) && Abre != u'_') {
+        return false;
+    }
+    const qsizetype Inicio = P;
+    while (P < S.size() && (LetraAscii(S[P]) || (S[P] >= u'0' && S[P] <= u'9') || S[P] == u'_' || S[P] == u'$')) {
+        ++P;
+    }
+    return P - Inicio <= Maximo;
+}
+
+}  // namespace
+
+bool NomeObjetoSQL(QStringView Nome, TTipoCon Tipo, int APartes) {
+    qsizetype P = 0;
+    for (int Parte = 1;; ++Parte) {
+        if (!LerNomeObjeto(Nome, P, Tipo)) {
+            return false;
+        }
+        if (P == Nome.size()) {
+            return true;
+        }
+        if (Parte == APartes || Nome[P] != u'.') {
+            return false;
+        }
+        ++P;
+    }
+}
+
+void ValidarNomeObjetoSQL(const QString& Nome, TTipoCon Tipo, const QString& AMensagem, int APartes) {
+    if (!NomeObjetoSQL(Nome, Tipo, APartes)) {
+        throw Exception(AMensagem + Nome);
+    }
+}
+
 bool TabelaExiste(const QString& Tabela) {
     const auto Modulo = std::make_unique<TnDMSQLDataSet>();
     Modulo->nSQLDataSet->IgnorarProgRadial = true;

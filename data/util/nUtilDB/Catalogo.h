@@ -19,6 +19,14 @@ namespace nUtilDB {
 // Whether Nome is a plain identifier on Tipo: an ASCII letter, then ASCII letters, digits, "_"
 // and "$", at most 31 characters on Firebird, 30 on Oracle, 63 on PostgreSQL, 128 elsewhere.
 bool NomeSimplesSQL(const QString& Nome, TTipoCon Tipo);
+// Whether Nome may stand for a table or column in a statement of Tipo: up to APartes names
+// joined by "." (owner or schema first), each an identifier (ASCII letters, digits, "_", "$",
+// not beginning with a digit or "$") or quoted as Tipo quotes names ("..." with "" inside; SQL
+// Server also [...] with ]] inside), with no control character, at most 63 characters (128 on
+// Oracle, SQL Server and ODBC) once unquoted.
+bool NomeObjetoSQL(QStringView Nome, TTipoCon Tipo, int APartes = 1);
+// Raises AMensagem + Nome unless NomeObjetoSQL.
+void ValidarNomeObjetoSQL(const QString& Nome, TTipoCon Tipo, const QString& AMensagem, int APartes = 1);
 
 // Whether a table (or view) of that name exists: the name trimmed and a-z upper-cased, compared
 // with the upper-cased catalog names through a throw-away SQL module on the connection module's

@@ -1,8 +1,16 @@
 #include "data/util/nUtilDB/ErrosBanco.h"
 
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QThread>
 #include <QStringList>
 
 #include "data/connection/nDMConexao_U.h"
+#include "data/connection/nSQLConnection_U.h"
+#include "platform/classes/StringList.h"
+#include "platform/db/FDQuery.h"
+#include "platform/db/Fields.h"
+#include "platform/db/Params.h"
 #include "data/errors/nUtilException.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -63,6 +71,38 @@ QString PrimeiraLinhaFirebird(const QString& AMensagem) {
     return Texto.left(Fim);
 }
 
+// Whether the connection module's database declares the constraint a primary key. Only on the
+// module's (main) thread with the connection open; any failure of the read answers false.
+bool ChavePrimariaNoCatalogo(const QString& ARestricao) {
+    TnDMConexao* DM = nDMConexao_U::nDMConexao;
+    const QCoreApplication* App = QCoreApplication::instance();
+    if (DM == nullptr || DM->nSQLConnection == nullptr || !DM->nSQLConnection->Connected() ||
+        (App != nullptr && QThread::currentThread() != App->thread())) {
+        return false;
+    }
+    try {
+        TFDQuery Q;
+        Q.SetConnection(DM->nSQLConnection);
+        Q.SQL()->SetText(QStringLiteral(
+            "select RDB$CONSTRAINT_TYPE from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = :N"));
+        Q.ParamByName(QStringLiteral("N"))->SetAsString(ARestricao);
+        Q.Open();
+        return !Q.Eof() && Q.Fields()->Fields(0)->AsString().trimmed() == u"PRIMARY KEY";
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A key constraint the server named itself ("INTEG_n") that the catalog declares a primary key
+// (the message does not tell it from an unnamed unique constraint).
+bool ChaveSemNomeFirebird(const TPalavras& W) {
+    static const QRegularExpression Integ(QStringLiteral("^INTEG_[0-9]+$"));
+    const QString Inicio = W[0];
+    return (Inicio == u"violation" || Inicio.endsWith(u"]violation")) && W[1] == u"of" && W[2] == u"PRIMARY" &&
+           W[4] == u"UNIQUE" && W[6] == u"constraint" && Integ.match(W.SemAspas(7)).hasMatch() &&
+           ChavePrimariaNoCatalogo(W.SemAspas(7));
+}
+
 QString TraduzirFirebird(const QString& AMensagem, TnDBErros ATipo, QString& ANome) {
     if (ATipo == neRegistroNaoEncontrado)
         return TextoRegistroNaoEncontrado;
@@ -77,6 +117,10 @@ QString TraduzirFirebird(const QString& AMensagem, TnDBErros ATipo, QString& ANo
                 return TextoChaveEstrangeiraEmUso.arg(W.SemAspasCortada(8), ANome);
             return TextoChaveEstrangeira.arg(ANome, W.SemAspasCortada(8));
         case neIndexUnico:
+            if (ChaveSemNomeFirebird(W)) {
+                ANome = W.SemAspas(7);
+                return TextoChavePrimaria.arg(W.SemAspas(10));
+            }
             ANome = W.SemAspas(W.Quantidade() == 11 ? 7 : 12);
             return TextoIndiceUnico.arg(ANome);
         default:
@@ -139,6 +183,9 @@ QString TraduzirErroBanco(const QString& AMensagem, TnDBErros& ATipo, QString& A
                 break;
             case TTipoCon::MSSQL:
                 Texto = TraduzirMSSQL(AMensagem, ATipo, ANome);
+                break;
+            case TTipoCon::PostgreSQL:
+                Texto = ATipo == neRegistroNaoEncontrado ? TextoRegistroNaoEncontrado : AMensagem;
                 break;
             default:
                 Texto = AMensagem;

@@ -7,7 +7,11 @@
 //   const QString Texto = nUtilDB::TraduzirErroBanco(E.Message(), Tipo, Nome);
 //   // "Violação da chave primária. Ocorreu duplicação da chave primária na tabela: T\r\n\r\n..."
 //
-// Unknown errors give "\r\n\r\n" + the message; so do PostgreSQL's, which have no text of their own.
+// A Firebird key constraint the server named (INTEG_n) reads as the table's primary key when the
+// connection module's catalog declares it one (a primary key declared without a name; read on the
+// module's thread only, else, or for a unique constraint, the unique-index text). Unknown errors give "\r\n\r\n" + the message; PostgreSQL's
+// have no text of their own but for a lock timeout or concurrent update, which reads as
+// Firebird's update conflict.
 #include <QString>
 
 #include "core/nTipos.h"

@@ -11,6 +11,7 @@
 #include "data/connection/nSQLDataSet_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/errors/nUtilException.h"
+#include "data/util/nUtilDB/Catalogo.h"
 #include "data/util/nUtilDB/Parametros.h"
 #include "data/util/nUtilDB/Registros.h"
 #include "platform/classes/StringList.h"
@@ -164,16 +165,26 @@ Integer GravarCDS(const QString& ATabela, TnClientDataSet* ACDS, bool AAtualizar
         }
         Conexao = nDMConexao_U::nDMConexao->nSQLConnection;
     }
+    // Names reach the statements as written: each must be a name of the kind.
+    const TTipoCon Tipo = Conexao->TipoCon();
+    ValidarNomeObjetoSQL(ATabela, Tipo, QStringLiteral("Nome de tabela inválido: "), 3);
     if (AProg != nullptr) {
         AProg->SetTextoParcial(QStringLiteral("Configurar..."));
     }
 
-    // Whole names of the ", "-separated list, any letter case.
+    // Whole names of the ", "-separated list, any letter case; each one a field taking part, so
+    // that the key condition holds every key column.
     QStringList NomesChave;
     for (const QString& Nome : AChaves.split(u',', Qt::SkipEmptyParts)) {
-        if (!Nome.trimmed().isEmpty()) {
-            NomesChave << Nome.trimmed().toUpper();
+        const QString Chave = Nome.trimmed();
+        if (Chave.isEmpty()) {
+            continue;
         }
+        TField* Campo = ACDS->FindField(Chave);
+        if (Campo == nullptr || Campo->Tag() != 0) {
+            throw Exception(QStringLiteral("Campo chave não encontrado: ") + Chave);
+        }
+        NomesChave << Chave.toUpper();
     }
     std::vector<TField*> CamposInsert, CamposUpdate, CamposChave;
     QStringList NomesInsert, NomesUpdate, NomesChaveFonte;
@@ -182,6 +193,7 @@ Integer GravarCDS(const QString& ATabela, TnClientDataSet* ACDS, bool AAtualizar
         if (Campo->Tag() != 0) {
             continue;
         }
+        ValidarNomeObjetoSQL(Campo->FieldName(), Tipo, QStringLiteral("Nome de coluna inválido: "));
         if (!AFiltroCampo || AFiltroCampo(Campo, true)) {
             CamposInsert.push_back(Campo);
             NomesInsert << Campo->FieldName();

@@ -35,7 +35,11 @@ inline constexpr Integer MaxTentativasChave = 100;
 // Writes ACDS (from its first record, or record ARegistroInicial when above 1, to its end) into
 // ATabela and answers the rows affected by every insert and update.
 // Fields take part when their Tag is 0. AChaves names the key fields separated by ", " (whole
-// names, any letter case); an empty list means every record goes to the insert path. With
+// names, any letter case); an empty list means every record goes to the insert path. Before
+// anything is prepared: a table that is not a name of the connection's kind (owner or schema
+// first allowed, nUtilDB::NomeObjetoSQL) raises "Nome de tabela inválido: " + the name, a field
+// taking part that is not one "Nome de coluna inválido: " + the name, and a key that is not a
+// field taking part "Campo chave não encontrado: " + the name. With
 // ATestarExistencia a "select 1 testevazio" on the keys decides between insert (AInserir) and
 // update (AAtualizar, only when a field is not a key). ARemover deletes from ACDS every record
 // written or left alone and logs failing records instead of raising. ATransacao wraps the run in

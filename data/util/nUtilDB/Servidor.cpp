@@ -45,15 +45,16 @@ QString PalavraApos(const QStringList& Palavras, const QString& Chave) {
     return QString();
 }
 
+// 3 from V3 on, 2 from V2, 1 from V1, else 0.
 Integer Classe(const QString& Versao, const char* V3, const char* V2, const char* V1) {
     const Cardinal N = nUtilVersao::ConverterVersao(Versao, 4);
-    if (N == nUtilVersao::ConverterVersao(QString::fromLatin1(V3), 4)) {
+    if (N >= nUtilVersao::ConverterVersao(QString::fromLatin1(V3), 4)) {
         return 3;
     }
-    if (N == nUtilVersao::ConverterVersao(QString::fromLatin1(V2), 4)) {
+    if (N >= nUtilVersao::ConverterVersao(QString::fromLatin1(V2), 4)) {
         return 2;
     }
-    if (N == nUtilVersao::ConverterVersao(QString::fromLatin1(V1), 4)) {
+    if (N >= nUtilVersao::ConverterVersao(QString::fromLatin1(V1), 4)) {
         return 1;
     }
     return 0;

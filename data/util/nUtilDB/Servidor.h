@@ -30,7 +30,8 @@ QString PegarFromTabelaUnicaLinha();
 TDateTime PegarDataHoraServidor(TnSQLConnection* Conexao);
 
 // The ODS a Firebird server version text ("... FIREBIRD 2.5 ... ODS 11.1") expects when the
-// database's differs ("11.2"), else empty; a text with "WI-O6.0" and no "FIREBIRD" gives itself +
+// database's differs ("11.2"), else empty. Server and ODS fall in classes from a version on
+// (server 2.0, 2.1, 2.5; ODS 11.0, 11.1, 11.2), so 2.5.9 is a 2.5 and 3.0 with ODS 12.0 agree; a text with "WI-O6.0" and no "FIREBIRD" gives itself +
 // " Interbase". Always empty on other kinds.
 QString DescreverVersaoServidor(const QString& Versao);
 // The same for the connection module's server version; empty without a module.
