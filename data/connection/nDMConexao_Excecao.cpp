@@ -13,6 +13,7 @@
 #include "data/connection/nDialogosDados.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "data/errors/nUtilException.h"
+#include "platform/classes/StringList.h"
 #include "platform/os/Process.h"
 
 namespace {
@@ -219,9 +220,15 @@ const QString TextoServidor = QStringLiteral(
     "Este problema pode estar ocorrendo por problemas na conexão\r"
     "desta estação com a rede, ou por problemas de configuração ou firewals.");
 
-QString ServidorInacessivel(const TContexto& C) {
-    return QStringLiteral("O servidor ") + EntreAspas(C.Msg, u'"') +
+QString ServidorInacessivel(const QString& Servidor) {
+    return QStringLiteral("O servidor ") + Servidor +
            QStringLiteral(" não pode ser acessado.\r") + TextoServidor;
+}
+
+// Rules 23 and 33: the server's own text follows the explanation, then the reconnect.
+void ConexaoPerdida(const TContexto& C, const QString& Servidor) {
+    Erro(ServidorInacessivel(Servidor) + QStringLiteral("\rRestabelecendo conexão agora...\r\n\r\n") + C.Msg);
+    Reconectar(C.DM);
 }
 
 void FalhaConexao(const TContexto& C) {
@@ -348,7 +355,7 @@ const TRegras& Regras() {
                 return;
             }
             const bool Acessivel = C.DM.BancoAcessivel();
-            QString Texto = ServidorInacessivel(C);
+            QString Texto = ServidorInacessivel(EntreAspas(C.Msg, u'"'));
             if (!Acessivel) {
                 Texto += QStringLiteral("\rEsta Aplicação será finalizada. Contate o suporte mais próximo.");
             }
@@ -360,8 +367,7 @@ const TRegras& Regras() {
         // 23
         Regra({u"Unable to complete network request to host"},
               [](const TContexto& C) {
-                  Erro(ServidorInacessivel(C) + QStringLiteral("\rRestabelecendo conexão agora..."));
-                  Reconectar(C.DM);
+                  ConexaoPerdida(C, EntreAspas(C.Msg, u'"'));
               },
               {u"Error reading data from the connection", u"Error writing data to the connection"});
         T.Rede = T.Lista.back().Textos;
@@ -402,6 +408,15 @@ const TRegras& Regras() {
                 nDialogosDados::MostrarOkSemTransacao(Texto, mtWarning);
             }
         });
+        // 33: a session lost while in use, as the PostgreSQL client and the Firebird client
+        // (without the network-request line of rule 23) report it.
+        Regra({u"server closed the connection unexpectedly", u"no connection to the server",
+               u"could not receive data from server", u"could not send data to server",
+               u"terminating connection due to", u"Error reading data from the connection",
+               u"Error writing data to the connection", u"connection shutdown", u"connection lost to database"},
+              [](const TContexto& C) {
+                  ConexaoPerdida(C, C.DM.nSQLConnection->Params()->Values(QStringLiteral("Server")));
+              });
         T.Busca.Montar();
         return T;
     }();

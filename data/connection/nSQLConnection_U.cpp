@@ -35,6 +35,12 @@ QString SQLNomesTabelas(TTipoCon Tipo, bool SystemTables) {
             return QString();
     }
 }
+QStringList ComandosSessao(TTipoCon Tipo) {
+    if (Tipo == TTipoCon::MSSQL) {
+        return {QStringLiteral("SET DATEFORMAT dmy")};
+    }
+    return {};
+}
 }  // namespace nSQLConnection_U
 
 namespace {
@@ -530,4 +536,13 @@ void TnSQLConnection::DoConnect() {
         return;
     }
     TnFDConnection::DoConnect();
+    try {
+        for (const QString& Comando : nSQLConnection_U::ComandosSessao(FTipoCon)) {
+            ExecSQL(Comando);
+        }
+    } catch (...) {
+        // A session that did not take its settings is not handed out.
+        DoDisconnect();
+        throw;
+    }
 }

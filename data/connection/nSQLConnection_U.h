@@ -16,6 +16,7 @@
 //
 // Threads: a connection is used by one thread at a time. ContadorRegistrosGlobal is safe for any.
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 
@@ -34,6 +35,10 @@ extern std::atomic<Int64> ContadorRegistrosGlobal;
 // The catalog query that lists the tables of an SQL Server or ODBC database (empty for the other
 // kinds): names as "owner.table" through ODBC, where SystemTables adds the system's own tables.
 QString SQLNomesTabelas(TTipoCon Tipo, bool SystemTables);
+// The statements a connection of that kind runs right after connecting, in order: SQL Server's
+// date order, so that its day-first date literals (nUtil::ValorParaSQLPorTipo: "dd.mm.yyyy")
+// read as meant whatever the login's language; none for the other kinds.
+QStringList ComandosSessao(TTipoCon Tipo);
 // Runs Executar between a statement's log lines: Prefixo + ": " + Linha() before it (general log);
 // after success or failure the summary line (Chave(), Prefixo, Linha(), time, result; -1 when it
 // raised) and the activity hook when slow; after success Prefixo + ". " + the result. Linha and

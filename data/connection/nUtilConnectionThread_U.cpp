@@ -118,35 +118,67 @@ Integer TnUtilConnectionThread::TransactionCount() {
 
 // --- Log lines --------------------------------------------------------------------------------------
 
-QString TnUtilConnectionThread::SerialTransacao(TnSQLConnection& AConexao) {
-    if (!AConexao.Connected() || !AConexao.InTransaction()) {
-        return QString();
-    }
-    QString SQL;
-    switch (AConexao.TipoCon()) {
+QString nUtilConnectionThread_U::SQLSerialTransacao(TTipoCon ATipo) {
+    switch (ATipo) {
         case TTipoCon::FireBird:
-            SQL = QStringLiteral("select CURRENT_TRANSACTION from RDB$DATABASE");
-            break;
+            return QStringLiteral("select CURRENT_TRANSACTION from RDB$DATABASE");
         case TTipoCon::PostgreSQL:
-            SQL = QStringLiteral("select txid_current()");
-            break;
+            // Null while the transaction has no id: reading it must not give it one.
+            return QStringLiteral("select txid_current_if_assigned()");
         case TTipoCon::Oracle:
         case TTipoCon::MSSQL:
         case TTipoCon::OpenOdbc:
-            return QString();
+            break;
     }
+    return QString();
+}
+
+QString TnUtilConnectionThread::SerialTransacao(TnSQLConnection& AConexao) {
+    // Only a log that shows the line pays for the read.
+    if (!nUtil::EhLogar() && !nUtil::LogJobs()) {
+        return QString();
+    }
+    if (!AConexao.Connected() || !AConexao.InTransaction()) {
+        return QString();
+    }
+    const QString SQL = nUtilConnectionThread_U::SQLSerialTransacao(AConexao.TipoCon());
+    if (SQL.isEmpty()) {
+        return QString();
+    }
+    // A failed statement aborts a PostgreSQL transaction: the read stands inside a savepoint.
+    const bool PontoSalvo = AConexao.TipoCon() == TTipoCon::PostgreSQL;
+    try {
+        if (PontoSalvo) {
+            AConexao.ExecSQL(QStringLiteral("SAVEPOINT nserialtransacao"));
+        }
+    } catch (const std::exception&) {
+        return QString();
+    }
+    QString Serial;
     try {
         TFDQuery Q;
         Q.SetConnection(&AConexao);
         Q.SQL()->SetText(SQL);
         Q.Open();
-        const QString Serial = Q.Fields()->Fields(0)->AsString();
+        Serial = Q.Fields()->Fields(0)->AsString();
         Q.Close();
-        return QStringLiteral("SerialID: ") + Serial;
     } catch (const std::exception&) {
-        // A line of the log must not fail the operation it describes.
-        return QString();
+        // A line of the log must not fail nor change the operation it describes.
+        Serial.clear();
+        if (PontoSalvo) {
+            try {
+                AConexao.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT nserialtransacao"));
+            } catch (const std::exception&) {
+            }
+        }
     }
+    if (PontoSalvo) {
+        try {
+            AConexao.ExecSQL(QStringLiteral("RELEASE SAVEPOINT nserialtransacao"));
+        } catch (const std::exception&) {
+        }
+    }
+    return Serial.isEmpty() ? QString() : QStringLiteral("SerialID: ") + Serial;
 }
 
 QString TnUtilConnectionThread::DescreverOperacao(const QString& AOperacao) {

@@ -26,6 +26,9 @@ namespace nUtilConnectionThread_U {
 // The line into the jobs log (TnJobsLog::Add) and, with the jobs-log switch on, into the
 // thread's log file.
 void LogarJobs(const QString& ALinha);
+// The query that reads the number of the connection's physical transaction (empty: the kind has
+// none). PostgreSQL's is null while the transaction has no id, and gives it none.
+QString SQLSerialTransacao(TTipoCon ATipo);
 }  // namespace nUtilConnectionThread_U
 
 class TnUtilConnectionThread : public TObject {
@@ -81,7 +84,10 @@ public:
 
 private:
     // "TnUtilConnectionThread." + the connection's part + Operacao + "RO" in a read-only
-    // transaction + " T" + depth + " " + "SerialID: " + the physical transaction's number.
+    // transaction + " T" + depth + " " + "SerialID: " + the physical transaction's number. The
+    // number is read only while the general log or the jobs-log file is on, and only inside a
+    // transaction that has one; a failing read leaves it out and leaves the transaction as it
+    // was (on PostgreSQL the read stands inside a savepoint).
     QString DescreverOperacao(const QString& AOperacao);
     QString SerialTransacao(TnSQLConnection& AConexao);
     void Logar(const QString& ALinha);

@@ -33,6 +33,21 @@ QString ParamsText(const TStrings& Params) {
     return Items.join(QStringLiteral("; "));
 }
 
+// A statement the server runs only outside a transaction block (PostgreSQL's VACUUM, CREATE
+// DATABASE...: SQLSTATE 25001; SQLite's VACUUM).
+bool RefusesTransaction(const EFDException& E) {
+    const auto* Engine = dynamic_cast<const EFDDBEngineException*>(&E);
+    if (Engine == nullptr) {
+        return false;
+    }
+    for (Integer I = 0; I < Engine->ErrorCount(); ++I) {
+        if (Engine->Errors(I).SQLState == QLatin1String("25001")) {
+            return true;
+        }
+    }
+    return Engine->Message().contains(QLatin1String("from within a transaction"));
+}
+
 // Replaces the line of the same name (case ignored), keeping empty values, or adds it.
 void PutParam(TStrings& Into, const QString& Line) {
     const qsizetype At = Line.indexOf(Into.NameValueSeparator());
@@ -666,14 +681,18 @@ Int64 TFDConnection::ExecSQL(const QString& SQL) {
     try {
         if (Transaction.Active()) {
             Rows = FDCall([&] { return Driver.ExecuteDirect(SQL, Transaction.FDriver.get()); });
-        } else if (!Transaction.Options()->ReadOnly) {
-            // The server's own autocommit: the same as an automatic transaction that commits
-            // at once, and it lets statements run that refuse a transaction (VACUUM).
-            Rows = FDCall([&] { return Driver.ExecuteDirect(SQL, nullptr); });
         } else {
+            // An automatic transaction, so that its options (read-only, wait) hold as for a query.
             TDriverTransaction& Running = Transaction.Acquire();
             try {
                 Rows = FDCall([&] { return Driver.ExecuteDirect(SQL, &Running); });
+            } catch (const EFDException& E) {
+                Transaction.StatementDone(true);
+                if (Transaction.Options()->ReadOnly || !RefusesTransaction(E)) {
+                    throw;
+                }
+                // VACUUM, CREATE DATABASE...: the server's own autocommit; nothing ran above.
+                Rows = FDCall([&] { return Driver.ExecuteDirect(SQL, nullptr); });
             } catch (const Exception&) {
                 Transaction.StatementDone(true);
                 throw;

@@ -28,6 +28,8 @@ public:
         if (FContagem++ == 0) {
             FConexao = std::make_unique<TFDConnection>();
             bancoteste::Configurar(*FConexao, bancoteste::PgParams());
+            // The lock is waited for: without Wait the statement gives up at once.
+            FConexao->TxOptions()->Wait = true;
             FConexao->ExecSQL(QStringLiteral("select pg_advisory_lock(7340211)"));
         }
     }

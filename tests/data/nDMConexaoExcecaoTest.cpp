@@ -226,10 +226,12 @@ TEST_F(TratarExcecaoTest, EachRuleShowsItsTextAndReconnectsOrEndsTheProgram) {
         {"22, other", "dbExpress Error: [0x0015]: Connection failed",
          "dbExpress Error: [0x0015]: Connection failed."},
         {"23, reading", Rede + "\nError reading data from the connection.",
-         "O servidor srv01 não pode ser acessado.\r" + TextoRede + "\rRestabelecendo conexão agora...",
+         "O servidor srv01 não pode ser acessado.\r" + TextoRede + "\rRestabelecendo conexão agora...\r\n\r\n" +
+             Rede + "\nError reading data from the connection.",
          Reconecta},
         {"23, writing", Rede + "\nError writing data to the connection.",
-         "O servidor srv01 não pode ser acessado.\r" + TextoRede + "\rRestabelecendo conexão agora...",
+         "O servidor srv01 não pode ser acessado.\r" + TextoRede + "\rRestabelecendo conexão agora...\r\n\r\n" +
+             Rede + "\nError writing data to the connection.",
          Reconecta},
         {"23 needs both", Rede, Rede},
         {"24", "I/O error for file \"x.fdb\"\nmissing database",
@@ -248,6 +250,22 @@ TEST_F(TratarExcecaoTest, EachRuleShowsItsTextAndReconnectsOrEndsTheProgram) {
         {"31", "The RPC server is unavailable", "Reestabelecendo conexao com o Servidor", Reconecta},
         {"32", "Out of memory", TextoMemoria, Fica, mtWarning, true},
         {"32, other text", "Insufficient memory for this operation", TextoMemoria, Fica, mtWarning, true},
+        // 33: the connection's own server names the host (the embedded database has none).
+        {"33, PostgreSQL", "server closed the connection unexpectedly\r\nThis probably means the server terminated",
+         "O servidor  não pode ser acessado.\r" + TextoRede + "\rRestabelecendo conexão agora...\r\n\r\n" +
+             "server closed the connection unexpectedly\r\nThis probably means the server terminated",
+         Reconecta},
+        {"33, PostgreSQL shutdown", "terminating connection due to administrator command",
+         "O servidor  não pode ser acessado.\r" + TextoRede +
+             "\rRestabelecendo conexão agora...\r\n\r\nterminating connection due to administrator command",
+         Reconecta},
+        {"33, Firebird", "Error reading data from the connection.",
+         "O servidor  não pode ser acessado.\r" + TextoRede +
+             "\rRestabelecendo conexão agora...\r\n\r\nError reading data from the connection.",
+         Reconecta},
+        {"33, Firebird attachment", "connection shutdown",
+         "O servidor  não pode ser acessado.\r" + TextoRede + "\rRestabelecendo conexão agora...\r\n\r\nconnection shutdown",
+         Reconecta},
         {"none", "Tabela bloqueada", "Tabela bloqueada."},
         {"none, ends in a dot", "Fim.", "Fim."},
     };
@@ -368,9 +386,13 @@ TEST_F(TratarExcecaoTest, QuotesAndServerNamesAreEmptyWhenAbsentAndHugeMessagesA
         {"field value required for COLUMN X", "Campo X deve ser preenchido."},
         {"field value required, column Y", "Campo Y deve ser preenchido."},
         {"Unable to complete network request to host srv\nError reading data from the connection",
-         "O servidor  não pode ser acessado.\r" + TextoRede + "\rRestabelecendo conexão agora..."},
+         "O servidor  não pode ser acessado.\r" + TextoRede +
+             "\rRestabelecendo conexão agora...\r\n\r\nUnable to complete network request to host srv\nError "
+             "reading data from the connection"},
         {"Unable to complete network request to host \"srv\nError reading data from the connection",
-         "O servidor  não pode ser acessado.\r" + TextoRede + "\rRestabelecendo conexão agora..."},
+         "O servidor  não pode ser acessado.\r" + TextoRede +
+             "\rRestabelecendo conexão agora...\r\n\r\nUnable to complete network request to host \"srv\nError "
+             "reading data from the connection"},
     };
     for (const TLeitura& L : Leituras) {
         SCOPED_TRACE(S(L.Mensagem));

@@ -10,6 +10,7 @@
 
 #include "core/nTipos.h"
 #include "core/nUtil/Ganchos.h"
+#include "core/nUtil/LiteraisSQL.h"
 #include "core/nUtil/Tempo.h"
 #include "core/nUtil/Utilitarios.h"
 #include "core/nUtilLogar.h"
@@ -22,6 +23,8 @@
 #include "platform/db/Fields.h"
 #include "platform/db/Params.h"
 #include "platform/rtl/CodePage.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
 #include "tests/data/BancosTeste.h"
 #include "tests/support/PgConninfo.h"
 #include "tests/support/TestUtil.h"
@@ -805,3 +808,21 @@ TEST_F(nSQLConnectionTest, ConnectErrorsPassAsTheDriverRaisesThem) {
 }
 
 }  // namespace
+
+// SQL Server has no server here: the statement the connection sends after connecting is checked
+// as text, against the order of the date literals it must read.
+TEST(nSQLConnectionSessaoTest, SQLServerSetsTheDayFirstOrderOfItsDateLiterals) {
+    EXPECT_EQ(nSQLConnection_U::ComandosSessao(TTipoCon::MSSQL), QStringList{QStringLiteral("SET DATEFORMAT dmy")});
+    const TTipoCon Antes = nTipos::TipoConAtual();
+    nTipos::SetTipoConAtual(TTipoCon::MSSQL);
+    const TDateTime Dia = rtl::EncodeDate(2024, 3, 5);
+    const QString Data = nUtil::ValorParaSQLPorTipo(rtl::VarFromDateTime(Dia), ftDate);
+    const QString DataHora =
+        nUtil::ValorParaSQLPorTipo(rtl::VarFromDateTime(Dia + rtl::EncodeTime(13, 4, 5, 0)), ftTimeStamp);
+    nTipos::SetTipoConAtual(Antes);
+    EXPECT_EQ(Data, QStringLiteral("'05.03.2024'"));
+    EXPECT_EQ(DataHora, QStringLiteral("'05-03-2024 13:04:05'"));
+    for (const TTipoCon Tipo : {TTipoCon::FireBird, TTipoCon::Oracle, TTipoCon::PostgreSQL, TTipoCon::OpenOdbc}) {
+        EXPECT_TRUE(nSQLConnection_U::ComandosSessao(Tipo).isEmpty()) << static_cast<int>(Tipo);
+    }
+}

@@ -69,7 +69,9 @@ TEST_P(nUtilConnectionThreadTest, OneInstanceOnlyAndTheModuleConnectionIsNoOwnCo
     EXPECT_EQ(Banco.Contar(QStringLiteral("{s}W")), 1);
     EXPECT_EQ(W->SQLDataSet()->SQLConnection(), Banco.DM->nSQLConnection);
     EXPECT_EQ(Juntar(LinhasWorker()),
-              Juntar({"TnUtilConnectionThread.nDMConexao.StartTransaction T1 SerialID: <n>",
+              // PostgreSQL gives a transaction its id with its first write.
+              Juntar({GetParam() ? "TnUtilConnectionThread.nDMConexao.StartTransaction T1 "
+                                 : "TnUtilConnectionThread.nDMConexao.StartTransaction T1 SerialID: <n>",
                       "TnUtilConnectionThread.nDMConexao.ExecuteDirect \r\n" + Inserir(1),
                       "TnUtilConnectionThread.nDMConexao.Commit T1 SerialID: <n>"}));
     // The failure of the module's statement carries the statement.
@@ -84,14 +86,14 @@ TEST_P(nUtilConnectionThreadTest, OwnConnectionNestsWithItsCounterAndLogsTheSeri
     EXPECT_EQ(W->GetConnection(), &Proprio);
     W->StartTransaction(3);
     W->StartTransaction(3);
+    W->ExecuteDirect(Inserir(1));
     TFDQuery Q;
     Q.SetConnection(&Proprio);
-    Q.SQL()->SetText(GetParam() ? QStringLiteral("select txid_current()")
-                                : QStringLiteral("select CURRENT_TRANSACTION from RDB$DATABASE"));
+    Q.SQL()->SetText(nUtilConnectionThread_U::SQLSerialTransacao(Proprio.TipoCon()));
     Q.Open();
     const QString Serial = Q.Fields()->Fields(0)->AsString();
     Q.Close();
-    W->ExecuteDirect(Inserir(1));
+    ASSERT_FALSE(Serial.isEmpty());
     W->Commit(3);
     EXPECT_EQ(Banco.Contar(QStringLiteral("{s}W")), 0);
     W->Commit(3);
@@ -104,15 +106,18 @@ TEST_P(nUtilConnectionThreadTest, OwnConnectionNestsWithItsCounterAndLogsTheSeri
     EXPECT_EQ(Geral.filter(QRegularExpression(QStringLiteral("^StartTransaction$"))).size(), 1);
     EXPECT_EQ(Geral.filter(QRegularExpression(QStringLiteral("^Commit$"))).size(), 1);
     const QString S = QStringLiteral(" SerialID: ") + Serial;
+    // On PostgreSQL the transaction has no id before its first write, and a read-only one none.
+    const QString Antes = GetParam() ? QStringLiteral(" ") : S;
     EXPECT_EQ(Juntar(bancoteste::Geral().filter(QStringLiteral("TnUtilConnectionThread.FConnection.")).mid(0, 5)),
-              Juntar({"TnUtilConnectionThread.FConnection.StartTransaction T1" + S,
-                      "TnUtilConnectionThread.FConnection.StartTransaction T2" + S,
+              Juntar({"TnUtilConnectionThread.FConnection.StartTransaction T1" + Antes,
+                      "TnUtilConnectionThread.FConnection.StartTransaction T2" + Antes,
                       "TnUtilConnectionThread.FConnection.ExecuteDirect \r\n" + Inserir(1),
                       "TnUtilConnectionThread.FConnection.Commit T2" + S,
                       "TnUtilConnectionThread.FConnection.Commit T1" + S}));
+    const char* const SomenteLeitura = GetParam() ? " " : " SerialID: <n>";
     EXPECT_EQ(Juntar(LinhasWorker().mid(5)),
-              Juntar({"TnUtilConnectionThread.FConnection.StartTransactionRO T1 SerialID: <n>",
-                      "TnUtilConnectionThread.FConnection.CommitRO T1 SerialID: <n>"}));
+              Juntar({QStringLiteral("TnUtilConnectionThread.FConnection.StartTransactionRO T1") + SomenteLeitura,
+                      QStringLiteral("TnUtilConnectionThread.FConnection.CommitRO T1") + SomenteLeitura}));
     // Each line is in the jobs log too.
     EXPECT_TRUE(TnJobsLog::GetLog().contains(": TnUtilConnectionThread.FConnection.Commit T1" + S));
 }
@@ -197,6 +202,59 @@ TEST_P(nUtilConnectionThreadTest, WithoutAnyConnectionTransactionsOnlyLogAndStat
                       "nDMConexao null em TnUtilConnectionThread.nDMConexao.CommitAll"}));
     EXPECT_EQ(bancoteste::ErroDe([&] { W->ExecuteDirect(Inserir(1), TnDBErrosSet{neKeyViolation}); }),
               QStringLiteral("Exception: TnUtilConnectionThread.ExecuteDirect: nenhuma conexão disponível."));
+}
+
+// The serial costs a statement: it is read only while a log shows the line, and its failure
+// leaves the caller's transaction as it was (PostgreSQL: a failed statement would abort it; the
+// test makes the read fail with a function of the same name ahead of pg_catalog).
+TEST_P(nUtilConnectionThreadTest, TheSerialIsReadOnlyForALogAndItsFailureKeepsTheTransaction) {
+    QStringList Lidos;
+    const QString Serial = nUtilConnectionThread_U::SQLSerialTransacao(Proprio.TipoCon());
+    Proprio.SetTrace([&](const TFDTraceInfo& Info) {
+        if (Info.Kind == TFDTraceKind::Open && Info.Text.trimmed() == Serial) {
+            Lidos << Info.Text;
+        }
+    });
+    W->SetConnection(&Proprio);
+    nUtilLogar::LogGeral()->SetEh(false);
+    W->StartTransaction(1);
+    W->ExecuteDirect(Inserir(1));
+    W->Commit(1);
+    EXPECT_TRUE(Lidos.isEmpty()) << "read with every log off";
+    nUtilLogar::LogGeral()->SetEh(true);
+
+    // A read-only transaction: PostgreSQL gives it no id for the line.
+    W->StartTransactionRO(1);
+    EXPECT_EQ(Lidos.size(), 1);
+    if (GetParam()) {
+        TFDQuery Q;
+        Q.SetConnection(&Proprio);
+        Q.SQL()->SetText(Serial);
+        Q.Open();
+        EXPECT_TRUE(Q.Fields()->Fields(0)->IsNull());
+        Q.Close();
+    }
+    W->CommitRO(1);
+    if (!GetParam()) {
+        return;
+    }
+    Proprio.SetTrace(nullptr);
+    TFDConnection Admin;
+    Banco.Configurar(Admin);
+    Admin.ExecSQL(Banco.Texto(QStringLiteral(
+        "create function {s}txid_current_if_assigned() returns bigint language plpgsql as "
+        "$$ begin raise exception 'sem serial'; end $$")));
+    Proprio.ExecSQL(QStringLiteral("set search_path = ") + Banco.Texto(QStringLiteral("{s}")).chopped(1) +
+                    QStringLiteral(", pg_catalog"));
+    W->StartTransaction(1);
+    W->ExecuteDirect(Inserir(2));
+    W->StartTransaction(1);
+    W->ExecuteDirect(Inserir(3));
+    W->Commit(1);
+    W->Commit(1);
+    EXPECT_FALSE(Proprio.InTransaction());
+    EXPECT_EQ(Banco.Contar(QStringLiteral("{s}W")), 3);
+    EXPECT_EQ(Juntar(LinhasWorker().filter(QStringLiteral("Commit T"))).find("SerialID"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, nUtilConnectionThreadTest, ::testing::Bool(), moduloteste::NomeBanco);

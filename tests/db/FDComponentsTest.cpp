@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <cmath>
 #include <functional>
+#include <future>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -1536,3 +1538,104 @@ TEST_F(FDComponentsFBTest, DirectBlocksKeepTheirColonsAndProceduresReturnOutputP
 }
 
 }  // namespace
+
+// --- Lock waits of a direct ExecSQL ---------------------------------------------------------------
+
+// Two connections on one row of a server: one holds it in an explicit transaction, the other
+// updates it with a direct ExecSQL outside any transaction, its options' Wait as each case says.
+// Without wait the statement fails at once with the lock error; with it, it waits until the
+// holder commits (then PostgreSQL updates the committed row; Firebird 3, read committed, answers
+// with an update conflict).
+TEST(FDLockWaitTest, ADirectExecSQLOutsideATransactionHonoursTheWaitOption) {
+    struct TCase {
+        const char* Kind;
+        bool Wait;
+        bool FailsAfterCommit;
+    };
+    const TCase Cases[] = {{"PG", false, false}, {"PG", true, false}, {"FB", false, false}, {"FB", true, true}};
+    const QString Schema = QStringLiteral("fd_lock_%1").arg(getpid());
+    const QString FBFile = testutil::RequireEnv("TARNEX_TEST_FB_SERVER_DIR") +
+                           QStringLiteral("/fd_lock_%1.fdb").arg(getpid());
+    const auto Text = [&](const QString& Kind) {
+        if (Kind == u"PG") {
+            return drivertest::PGConnectionText();
+        }
+        const QString Server = testutil::RequireEnv("TARNEX_TEST_FB_SERVER");
+        return QStringLiteral("DriverID=FB\nServer=%1\nPort=%2\nDatabase=%3\nUser_Name=%4\nPassword=%5")
+            .arg(Server.section(u'/', 0, 0), Server.section(u'/', 1, 1), FBFile,
+                 testutil::RequireEnv("TARNEX_TEST_FB_USER"), testutil::RequireEnv("TARNEX_TEST_FB_PASSWORD"));
+    };
+    for (const QString Kind : {QStringLiteral("PG"), QStringLiteral("FB")}) {
+        TFDConnection Setup;
+        Setup.Params()->SetText(Text(Kind));
+        if (Kind == u"PG") {
+            Setup.ExecSQL(QStringLiteral("create schema %1; create table %1.t (id integer primary key, nome varchar(20)); "
+                                         "insert into %1.t values (1, 'a')")
+                              .arg(Schema));
+        } else {
+            QFile::remove(FBFile);
+            Setup.Params()->Add(QStringLiteral("CreateDatabase=True"));
+            Setup.Open();
+            Setup.ExecSQL(QStringLiteral("create table t (id integer not null primary key, nome varchar(20))"));
+            Setup.ExecSQL(QStringLiteral("insert into t values (1, 'a')"));
+        }
+    }
+    const auto Table = [&](const QString& Kind) {
+        return Kind == u"PG" ? Schema + QStringLiteral(".t") : QStringLiteral("t");
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Kind) + (Case.Wait ? " wait" : " no wait"));
+        const QString Kind = QString::fromLatin1(Case.Kind);
+        TFDConnection Holder;
+        TFDConnection Other;
+        Holder.Params()->SetText(Text(Kind));
+        Other.Params()->SetText(Text(Kind));
+        Other.TxOptions()->Wait = Case.Wait;
+        Other.Open();
+        Holder.StartTransaction();
+        Holder.ExecSQL(QStringLiteral("update %1 set nome = 'h' where id = 1").arg(Table(Kind)));
+        std::promise<void> Started;
+        std::future<std::optional<TFDCommandExceptionKind>> Done = std::async(std::launch::async, [&] {
+            Started.set_value();
+            std::optional<TFDCommandExceptionKind> Failure;
+            try {
+                EXPECT_EQ(Other.ExecSQL(QStringLiteral("update %1 set nome = 'o' where id = 1").arg(Table(Kind))), 1);
+            } catch (const EFDDBEngineException& E) {
+                Failure = E.Kind();
+            }
+            return Failure;
+        });
+        Started.get_future().wait();
+        if (!Case.Wait) {
+            // A statement that waited would stay blocked: the holder lets go after the bound.
+            const bool AtOnce = Done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+            EXPECT_TRUE(AtOnce) << "the statement waited for the lock";
+            if (!AtOnce) {
+                Holder.Rollback();
+            }
+            EXPECT_EQ(Done.get(), std::optional(ekRecordLocked));
+            if (Holder.InTransaction()) {
+                Holder.Commit();
+            }
+        } else {
+            EXPECT_EQ(Done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+                << "the statement did not wait for the lock";
+            Holder.Commit();
+            EXPECT_EQ(Done.get(), Case.FailsAfterCommit ? std::optional(ekRecordLocked) : std::nullopt);
+        }
+        EXPECT_FALSE(Other.InTransaction());
+        // The row as the last successful writer left it, and no lock left behind.
+        TFDQuery Check;
+        Check.SetConnection(&Holder);
+        Check.SQL()->SetText(QStringLiteral("select nome from %1 where id = 1").arg(Table(Kind)));
+        Check.Open();
+        EXPECT_EQ(Check.Fields()->Fields(0)->AsString(),
+                  Case.Wait && !Case.FailsAfterCommit ? QStringLiteral("o") : QStringLiteral("h"));
+        Check.Close();
+        EXPECT_EQ(Other.ExecSQL(QStringLiteral("update %1 set nome = 'a' where id = 1").arg(Table(Kind))), 1);
+    }
+    TFDConnection Cleanup;
+    Cleanup.Params()->SetText(Text(QStringLiteral("PG")));
+    Cleanup.ExecSQL(QStringLiteral("drop schema %1 cascade").arg(Schema));
+    QFile::remove(FBFile);
+}
