@@ -509,7 +509,7 @@ void CarregarEstruturas(TnPegarEstruturas Estruturas, TnEstruturas& Linha, TnSQL
                         const QString& Filtro, bool FiltroNegativo, bool IncluirHistorico) {
     for (int I = 0; I < TnPegarEstruturaCount; ++I) {
         const auto Tipo = static_cast<TnPegarEstrutura>(I);
-        Linha[I] = nullptr;
+        LiberarDataSet(Linha[I]);
         if (nEstruturas::Selecionada(Estruturas, Tipo)) {
             Linha[I] = AbrirEstrutura(Tipo, Conexao, Filtro, FiltroNegativo, IncluirHistorico);
         }
@@ -557,7 +557,7 @@ TTipoCon CarregarEstruturasXML(const QString& Pasta, TnPegarEstruturas Estrutura
         if (!nEstruturas::Selecionada(Estruturas, Kind)) {
             continue;
         }
-        Linha[I] = nullptr;
+        LiberarDataSet(Linha[I]);
         const QString Arquivo = Dir + nEstruturas::NomeArquivoEstrutura(Kind);
         if (!QFileInfo::exists(Arquivo)) {
             continue;

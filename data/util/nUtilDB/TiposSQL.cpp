@@ -27,6 +27,23 @@ QString Decimal(const char* Tipo, int Precisao, int Escala) {
     return QLatin1String(Tipo) + u'(' + Num(Precisao) + u',' + Num(Escala) + u')';
 }
 
+bool EhDecimal(TFieldType ATipo) {
+    return ATipo == ftBCD || ATipo == ftFMTBcd;
+}
+
+// Oracle and PostgreSQL size a decimal by its digits before the point, the other kinds by its precision.
+bool PelosDigitosInteiros(TTipoCon ATipoCon) {
+    return ATipoCon == TTipoCon::Oracle || ATipoCon == TTipoCon::PostgreSQL;
+}
+
+// Whether the catalog form sizes a decimal of ATipoCon by its digits before the point: Oracle read
+// while the current kind is Firebird gets Firebird's precision instead.
+bool LidoPelosDigitosInteiros(TTipoCon ATipoCon) {
+    if (ATipoCon == TTipoCon::Oracle)
+        return nDMConexao_U::TipoCon() != TTipoCon::FireBird;
+    return PelosDigitosInteiros(ATipoCon);
+}
+
 }  // namespace
 
 // --- Field type to column type ------------------------------------------------------------------
@@ -100,9 +117,11 @@ QString GetSQLType(TFieldType ATipo, SmallInt ATamanho, SmallInt AEscala, TTipoC
 }
 
 QString GetSQLType(const TFieldDef& ADef, TTipoCon ATipoCon) {
-    if (ADef.DataType() == ftBCD || ADef.DataType() == ftFMTBcd)
-        return GetSQLType(ADef.DataType(), static_cast<SmallInt>(ADef.Precision() - ADef.Size()),
-                          static_cast<SmallInt>(ADef.Size()), ATipoCon);
+    if (EhDecimal(ADef.DataType())) {
+        const auto Escala = static_cast<SmallInt>(ADef.Size());
+        return GetSQLType(ADef.DataType(), TamanhoSQL(ADef.DataType(), ADef.Precision(), Escala, ATipoCon), Escala,
+                          ATipoCon);
+    }
     return GetSQLType(ADef.DataType(), static_cast<SmallInt>(ADef.Size()), 0, ATipoCon);
 }
 
@@ -131,13 +150,16 @@ void GetSQLType(const QString& ANome, const QString& ATamanho, const QString& AP
         const int E = rtl::StrToIntDef(AEscala, 0);
         AOutEscala = static_cast<SmallInt>(ATipoCon == TTipoCon::FireBird ? -E : E);
     };
-    // Sets size and scale; gives the precision as read.
+    // Sets size and scale; gives the precision as read. The size is what GetSQLType takes for the
+    // kind: Oracle into Firebird keeps within Firebird's 18 digits.
     const auto Precisao = [&] {
         Escala();
         const int P = rtl::StrToIntDef(APrecisao, 0);
         int Out = P;
-        if (ATipoCon == TTipoCon::Oracle)
-            Out = nDMConexao_U::TipoCon() == TTipoCon::FireBird ? std::clamp(P + AOutEscala, 1, 18) : P - AOutEscala;
+        if (LidoPelosDigitosInteiros(ATipoCon))
+            Out = P - AOutEscala;
+        else if (ATipoCon == TTipoCon::Oracle)
+            Out = std::clamp(P, 1, 18);
         AOutTamanho = static_cast<SmallInt>(Out);
         return P;
     };
@@ -270,6 +292,16 @@ void GetSQLType(const QString& ANome, const QString& ATamanho, const QString& AP
     if (ATipo == ftUnknown)
         throw Exception(QStringLiteral("GetSQLType: ") + ANome + QStringLiteral(" desconhecido, tipo banco: ") +
                         EnumInfoOf(ATipoCon).NameOf(static_cast<int>(ATipoCon)) + u'.');
+}
+
+// --- Decimal sizes between the forms ------------------------------------------------------------
+
+Integer PrecisaoLida(TFieldType ATipo, SmallInt ATamanho, SmallInt AEscala, TTipoCon ATipoCon) {
+    return EhDecimal(ATipo) && LidoPelosDigitosInteiros(ATipoCon) ? ATamanho + AEscala : ATamanho;
+}
+
+SmallInt TamanhoSQL(TFieldType ATipo, Integer APrecisao, SmallInt AEscala, TTipoCon ATipoCon) {
+    return static_cast<SmallInt>(EhDecimal(ATipo) && PelosDigitosInteiros(ATipoCon) ? APrecisao - AEscala : APrecisao);
 }
 
 // --- Triggers -----------------------------------------------------------------------------------
