@@ -297,12 +297,14 @@ private:
         });
     }
 
-    // The SQL column type of a row's catalog type.
+    // The SQL column type of a row's catalog type in Dialeto; Tamanho is a decimal's precision, as
+    // the conversion module takes it.
     static QString TipoSQL(TnClientDataSet* DS, TTipoCon Tipo, TTipoCon Dialeto, TFieldType& T, SmallInt& Tamanho,
                            SmallInt& Escala) {
         GetSQLType(Texto(DS, "TIPO"), Texto(DS, "TAM"), Texto(DS, "ESC"), Texto(DS, "PRE"), Texto(DS, "S_TIPO"), Tipo, T,
                    Tamanho, Escala);
-        return GetSQLType(T, Tamanho, Escala, Dialeto);
+        Tamanho = static_cast<SmallInt>(PrecisaoLida(T, Tamanho, Escala, Tipo));
+        return GetSQLType(T, TamanhoSQL(T, Tamanho, Escala, Dialeto), Escala, Dialeto);
     }
 
     void Colunas() {

@@ -298,7 +298,7 @@ private:
             if (Maior == TTipoCon::Oracle && EhInteiro(T)) {
                 T = ftInteger;
             }
-            return GetSQLType(T, Tamanho, Escala, Maior);
+            return GetSQLType(T, TamanhoSQL(T, PrecisaoLida(T, Tamanho, Escala, Tipo), Escala, Maior), Escala, Maior);
         };
         return Sinal(SQL(FAtual, FTipoAtual).compare(SQL(FCerta, FTipoCerta), Qt::CaseInsensitive));
     }

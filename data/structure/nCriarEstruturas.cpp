@@ -76,9 +76,11 @@ struct TColunasTipo {
           Esc(Posicao(D, QStringLiteral("ESC"))),
           Pre(Posicao(D, QStringLiteral("PRE"))),
           STipo(Posicao(D, QStringLiteral("S_TIPO"))) {}
+    // The conversion module takes a decimal's precision as its size.
     void Ler(TnClientDataSet* D, TTipoCon ATipoCon, TFieldType& T, SmallInt& Tamanho, SmallInt& Escala) const {
         GetSQLType(Texto(D, Tipo), Texto(D, Tam), Texto(D, Esc), Texto(D, Pre), Texto(D, STipo), ATipoCon, T, Tamanho,
                    Escala);
+        Tamanho = static_cast<SmallInt>(PrecisaoLida(T, Tamanho, Escala, ATipoCon));
     }
 };
 

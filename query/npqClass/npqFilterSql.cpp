@@ -35,6 +35,25 @@ bool IsAggregate(TnpqShow Show) {
     return Show != npqShow && Show != npqShowGroup && Show != npqHide && Show != npqHideGroup;
 }
 
+// A LIKE value with "\" as its escape character, so that a backslash is text on every server
+// (PostgreSQL takes it as an escape by default). A value without "%" or "*" is text to look for
+// anywhere: its "_" is text too and it gets "%" at both ends; any other value is the user's pattern.
+// Escaped tells whether an ESCAPE clause must follow.
+QString LikePattern(const QString& Value, bool& Escaped) {
+    const bool Texto = !Value.contains(u'%') && !Value.contains(u'*');
+    QString R;
+    R.reserve(Value.size() + 4);
+    Escaped = false;
+    for (const QChar C : Value) {
+        if (C == u'\\' || (Texto && C == u'_')) {
+            R += u'\\';
+            Escaped = true;
+        }
+        R += C;
+    }
+    return Texto ? u'%' + R + u'%' : R;
+}
+
 bool IsDateLike(TFieldType T) {
     return T == ftBoolean || T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp;
 }
@@ -774,11 +793,15 @@ QString TnpqFilterSql::BuildCondition(const TnpqFilterValue* V, TFieldType Type,
                 if (Type == tiNumeric && !IsNumberText(P)) {
                     throw EnpqError(QStringLiteral("Erro: Valor [%1] não é um número válido para %2").arg(P, E));
                 }
-                if (!IsDateLike(D) && (O == npqFilterLike || O == npqFilterNotLike) && !P.contains(u'%') &&
-                    !P.contains(u'*')) {
-                    P = u'%' + P + u'%';
+                const bool Like = !IsDateLike(D) && (O == npqFilterLike || O == npqFilterNotLike);
+                bool Escaped = false;
+                if (Like) {
+                    P = LikePattern(P, Escaped);
                 }
                 P = nUtilInclusao::ConverterTextoParaVariant(P, Type);
+                if (Escaped) {
+                    P += QStringLiteral(" ESCAPE '\\'");
+                }
             }
             if (C->IsCompost()) {
                 TnpqTypeInclusionExV KeyType = Type;

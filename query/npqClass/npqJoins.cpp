@@ -149,6 +149,10 @@ void TnpqJoin::UpdateTableAliasIndexes() {
     RightTableIndex = FParent->GetTableAliasIndex(FRightTableAlias);
 }
 
+QString TnpqJoin::NotWritableMessage() {
+    return QStringLiteral("Erro: Partido e direito exterior junção não é apoiado para este banco de dados.");
+}
+
 void TnpqJoin::CheckIsIgnored(TnpqPowerQuery* _APowerQuery) {
     IsIgnored = false;
     if (FParamForIgnored.isEmpty() || _APowerQuery == nullptr) {

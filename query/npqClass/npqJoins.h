@@ -13,6 +13,7 @@
 #include "platform/rtl/Types.h"
 #include "platform/widgets/Geometry.h"
 #include "query/npqClass/npqNames.h"
+#include "viewer/npqTypes.h"
 #include "viewer/npqUtil.h"
 
 class TnpqSchema;
@@ -127,6 +128,14 @@ public:
     void CheckIsIgnored(TnpqPowerQuery* _APowerQuery);
     // A pair read from a stream: it joins the join (failures: EnpqError "Erro: <cause>").
     void LoadField(TComponent* cField);
+    // Whether a data model writing its joins by AMethod can write a join of AType: left and right
+    // joins need the FROM clause (not npqJoinWhere).
+    static bool IsWritable(TnpqJoinType AType, TnpqJoinMethod AMethod) {
+        return AType == npqJoinInner || AMethod != npqJoinWhere;
+    }
+    // The refusal of a join that is not writable, as the join dialog shows it: "Erro: Partido e
+    // direito exterior junção não é apoiado para este banco de dados."
+    static QString NotWritableMessage();
     // Frees every pair.
     void ClearFields();
 

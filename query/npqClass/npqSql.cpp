@@ -399,7 +399,7 @@ void TnpqSqlWriter::JoinForm(TnpqQuery* Q, const std::vector<TnpqJoin*>& Joins) 
             Work.removeOne(Entry + u',');
             Work << Line + Prefix + Entry;
             Line.clear();
-            if (BlockOpen && FModel.JoinMethod != npqJoinMixed) {
+            if (BlockOpen) {
                 QString Condition = Spaces(JoinKeyword.size() - 3) + QStringLiteral("ON ");
                 for (Integer FI = 0; FI < J->FieldCount(); ++FI) {
                     const TnpqJoinField* Pair = J->Fields(FI);
@@ -505,6 +505,10 @@ bool TnpqSqlWriter::FromClause(TnpqQuery* Q) {
         }
         J->CheckIsIgnored(&FDef);
         if (!J->IsDeleted && !J->IsIgnored) {
+            // Joins in WHERE would make an outer join an inner one.
+            if (!TnpqJoin::IsWritable(J->JoinType(), FModel.JoinMethod)) {
+                throw EnpqError(TnpqJoin::NotWritableMessage());
+            }
             Live.push_back(J);
         }
     }

@@ -3,6 +3,8 @@
 // compare equal to it, the repaired database keeping its rows.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "data/connection/nDMConexao_U.h"
 #include "data/structure/nCompararEstruturas.h"
 #include "data/structure/nCriarEstruturas.h"
@@ -99,6 +101,37 @@ TEST_P(RoundTrip, CreatedIntoAnEmptyDatabase) {
     nUtilDB::GerarScriptCriacao(M[ncecCerta], &Conv, Tipo(), [&](const QString& T) { Erros << T; });
     EXPECT_EQ(Erros, QStringList{}) << Conv.Comandos.join(u'\n').toStdString();
     nUtilDB::CarregarEstruturas(Tipos, M[ncecAtual], nullptr, QString(), false, false);
+    EXPECT_FALSE(nUtilDB::CompararEstruturas(M, Tipo(), Tipo())) << Diferencas().toStdString();
+}
+
+// Each column written back with the type text its catalog row reads as (numeric(15,2) as
+// NUMERIC(15,2)) gives the same columns.
+TEST_P(RoundTrip, ColumnsWrittenFromTheirCatalogTypesCompareEqual) {
+    LerA();
+    TnClientDataSet* F = M[ncecCerta][npeTabelaCampo];
+    ASSERT_NE(F, nullptr);
+    std::map<QString, std::map<int, QString>> Tabelas;
+    for (F->First(); !F->Eof(); F->Next()) {
+        const auto Texto = [&](const char* C) { return F->FieldByName(QString::fromLatin1(C))->AsString().trimmed(); };
+        TFieldType T = ftUnknown;
+        SmallInt N = 0;
+        SmallInt S = 0;
+        nUtilDB::GetSQLType(Texto("TIPO"), Texto("TAM"), Texto("ESC"), Texto("PRE"), Texto("S_TIPO"), Tipo(), T, N, S);
+        Tabelas[Texto("TAB_KEY")][Texto("POS").toInt()] = Texto("FLD_KEY") + u' ' + nUtilDB::GetSQLType(T, N, S, Tipo()) +
+                                                           (Texto("NULO") == u"1" ? QStringLiteral(" not null") : QString());
+    }
+    QStringList Comandos;
+    for (const auto& [Tabela, Colunas] : Tabelas) {
+        QStringList Lista;
+        for (const auto& [Posicao, Coluna] : Colunas) {
+            Lista << Coluna;
+        }
+        Comandos << QStringLiteral("create table %1 (%2)").arg(Tabela, Lista.join(QStringLiteral(", ")));
+    }
+    EXPECT_TRUE(Comandos.join(u'\n').contains(PG() ? QStringLiteral("valor NUMERIC(15,2)") : QStringLiteral("VALOR NUMERIC(15,2)")))
+        << Comandos.join(u'\n').toStdString();
+    TBancoEstrutura B(PG(), Comandos, false);
+    nUtilDB::CarregarEstruturas({npeTabela, npeTabelaCampo}, M[ncecAtual], nullptr, QString(), false, false);
     EXPECT_FALSE(nUtilDB::CompararEstruturas(M, Tipo(), Tipo())) << Diferencas().toStdString();
 }
 

@@ -192,6 +192,34 @@ TEST_F(CompararEstruturasTest, DifferentDatabaseKinds) {
     }
 }
 
+// Decimals of two kinds compare by precision and scale, whatever digits each catalog form counts.
+TEST_F(CompararEstruturasTest, DecimalsBetweenKindsCompareByPrecision) {
+    const QStringList Campo{"TAB_KEY", "FLD_KEY", "NULO", "TIPO", "TAM", "ESC", "PRE", "S_TIPO", "POS"};
+    struct Caso {
+        TTipoCon Atual, Certa;
+        const char *LinhaAtual, *LinhaCerta;
+        bool Igual;
+    };
+    const Caso Casos[] = {
+        {TTipoCon::FireBird, TTipoCon::PostgreSQL, "T|C|0|INT64|8|15|-2|BINARY|0", "T|C|0|numeric|~|15|2||1", true},
+        {TTipoCon::FireBird, TTipoCon::PostgreSQL, "T|C|0|INT64|8|15|-2|BINARY|0", "T|C|0|numeric|~|13|2||1", false},
+        {TTipoCon::FireBird, TTipoCon::Oracle, "T|C|0|INT64|8|15|-2|BINARY|0", "T|C|0|NUMBER|22|15|2||0", true},
+        {TTipoCon::Oracle, TTipoCon::PostgreSQL, "T|C|0|NUMBER|22|15|2||0", "T|C|0|numeric|~|15|2||1", true},
+        {TTipoCon::MSSQL, TTipoCon::PostgreSQL, "T|C|0|numeric|0|15|2||1", "T|C|0|numeric|~|15|2||1", true},
+        {TTipoCon::PostgreSQL, TTipoCon::PostgreSQL, "T|C|0|numeric|~|15|2||1", "T|C|0|numeric|~|15|3||1", false},
+    };
+    for (const TTipoCon Corrente : {TTipoCon::FireBird, TTipoCon::PostgreSQL}) {
+        nTipos::SetTipoConAtual(Corrente);
+        for (const Caso& C : Casos) {
+            SCOPED_TRACE(std::string(C.LinhaAtual) + " / " + C.LinhaCerta);
+            M[ncecAtual][npeTabelaCampo] = Conjunto(Campo, 2, {C.LinhaAtual});
+            M[ncecCerta][npeTabelaCampo] = Conjunto(Campo, 2, {C.LinhaCerta});
+            EXPECT_EQ(nUtilDB::CompararEstruturas(M, C.Atual, C.Certa), !C.Igual);
+            nEstruturas::LiberarEstruturas(M);
+        }
+    }
+}
+
 // Structure files of another kind, short rows or missing columns: compared by position, never past
 // a row's columns; missing key or needed columns raise naming the kind.
 TEST_F(CompararEstruturasTest, BadDatasets) {

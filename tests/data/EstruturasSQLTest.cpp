@@ -158,6 +158,50 @@ TEST_F(EstruturasSQL, StructureFolderKindFromTheFirstColumnWidth) {
     EXPECT_EQ(Linha[npeTabela], nullptr);
 }
 
+// A dataset that tells when it is freed.
+class TConjuntoVigiado : public TnClientDataSet {
+public:
+    explicit TConjuntoVigiado(int& Liberados) : FLiberados(Liberados) {}
+    ~TConjuntoVigiado() override { ++FLiberados; }
+
+private:
+    int& FLiberados;
+};
+
+// A selected entry that already holds a dataset gets the file's dataset, or nil without a file, and
+// the dataset it held is freed; an entry not selected keeps its dataset.
+TEST_F(EstruturasSQL, StructureFolderFreesTheEntriesItReplaces) {
+    const QString Pasta = QDir::tempPath() + QStringLiteral("/substituidas");
+    QDir(Pasta).removeRecursively();
+    QDir().mkpath(Pasta);
+    {
+        TnClientDataSet D;
+        D.FieldDefs()->Add(QStringLiteral("TAB_KEY"), ftString, 62);
+        D.CreateDataSet();
+        D.AppendRecord({QStringLiteral("CLIENTE")});
+        D.SaveToFile(Pasta + u'/' + nEstruturas::NomeArquivoEstrutura(npeTabela), dfXMLUTF8);
+    }
+    int Liberados = 0;
+    TnEstruturas Linha{};
+    Linha[npeTabela] = new TConjuntoVigiado(Liberados);  // replaced by the file
+    Linha[npeVisao] = new TConjuntoVigiado(Liberados);   // no file: nil
+    TnClientDataSet* Fora = new TConjuntoVigiado(Liberados);
+    Linha[npeSequencia] = Fora;  // not selected: kept
+    nUtilDB::CarregarEstruturasXML(Pasta, {npeTabela, npeVisao}, Linha);
+    EXPECT_EQ(Liberados, 2);
+    ASSERT_NE(Linha[npeTabela], nullptr);
+    EXPECT_EQ(dynamic_cast<TConjuntoVigiado*>(Linha[npeTabela]), nullptr);
+    EXPECT_EQ(Linha[npeTabela]->RecordCount(), 1);
+    EXPECT_EQ(Linha[npeVisao], nullptr);
+    EXPECT_EQ(Linha[npeSequencia], Fora);
+    // Loading again frees the datasets of the first load.
+    nUtilDB::CarregarEstruturasXML(Pasta, {}, Linha);
+    EXPECT_EQ(Liberados, 3);
+    EXPECT_EQ(Linha[npeSequencia], nullptr);
+    nEstruturas::LiberarEstruturas(Linha);
+    QDir(Pasta).removeRecursively();
+}
+
 // Packets that are not whole or not packets: the reader's error, no dataset in the entry.
 TEST_F(EstruturasSQL, HostileStructureFilesRaise) {
     const QString Pasta = QDir::tempPath() + QStringLiteral("/hostis");

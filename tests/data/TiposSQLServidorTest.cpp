@@ -84,7 +84,8 @@ protected:
 };
 
 // Every Firebird and PostgreSQL column text of the type table is a valid column, and reads back as
-// the field type the structure tools expect.
+// the field type the structure tools expect, which writes the same text (numeric(15,2) as
+// NUMERIC(15,2)).
 TEST_P(TiposServidor, ColumnTextsRunAndReadBackFromTheCatalog) {
     struct Coluna {
         const char* Nome;
@@ -104,9 +105,9 @@ TEST_P(TiposServidor, ColumnTextsRunAndReadBackFromTheCatalog) {
         {"C_BOOL", ftBoolean, 0, 0, ftBoolean, 0, 0, ftBoolean, 0, 0},
         {"C_FLOAT", ftFloat, 0, 0, ftFloat, 0, 0, ftFloat, 0, 0},
         {"C_BIG", ftLargeint, 0, 0, ftLargeint, 0, 0, ftLargeint, 0, 0},
-        {"C_BCD", ftBCD, 13, 2, ftFMTBcd, 13, 2, ftBCD, 15, 2},
-        {"C_FMT", ftFMTBcd, 9, 4, ftFMTBcd, 9, 4, ftBCD, 13, 4},
-        {"C_BCD4", ftBCD, 4, 1, ftFMTBcd, 4, 1, ftBCD, 5, 1},
+        {"C_BCD", ftBCD, 13, 2, ftFMTBcd, 13, 2, ftBCD, 13, 2},
+        {"C_FMT", ftFMTBcd, 9, 4, ftFMTBcd, 9, 4, ftBCD, 9, 4},
+        {"C_BCD4", ftBCD, 4, 1, ftFMTBcd, 4, 1, ftBCD, 4, 1},
         {"C_DATE", ftDate, 0, 0, ftDate, 0, 0, ftDate, 0, 0},
         {"C_TIME", ftTime, 0, 0, ftTime, 0, 0, ftTime, 0, 0},
         {"C_DT", ftDateTime, 0, 0, ftTimeStamp, 0, 0, ftDateTime, 0, 0},
@@ -151,6 +152,10 @@ TEST_P(TiposServidor, ColumnTextsRunAndReadBackFromTheCatalog) {
         EXPECT_EQ(rtl::FieldTypeName(Tipo), rtl::FieldTypeName(Firebird() ? C.TipoFB : C.TipoPG));
         EXPECT_EQ(N, Firebird() ? C.NFB : C.NPG);
         EXPECT_EQ(S, Firebird() ? C.SFB : C.SPG);
+        // What was read writes the column it was read from (the catalog keeps no memo segment size).
+        if (C.Tipo != ftMemo) {
+            EXPECT_EQ(nUtilDB::GetSQLType(Tipo, N, S, Kind), nUtilDB::GetSQLTypeAtual(C.Tipo, C.N, C.S));
+        }
     }
 
     // The values the types stand for are stored and read back.

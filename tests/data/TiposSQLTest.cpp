@@ -63,18 +63,21 @@ TEST_F(TiposSQL, ColumnTypeOfEveryFieldTypeOnEveryKind) {
     }
 }
 
-TEST_F(TiposSQL, FieldDefinitionsPassDecimalsAsPrecisionMinusSizeAndTheCurrentKindIsFollowed) {
+// A decimal definition keeps its precision on every kind (NUMERIC(13,2) on Firebird would lose two
+// digits of a 15-digit field).
+TEST_F(TiposSQL, FieldDefinitionsKeepTheirPrecisionAndTheCurrentKindIsFollowed) {
     TFieldDefs Defs(nullptr);
     TFieldDef* Valor = Defs.Add(QStringLiteral("VALOR"), ftBCD, 2);
     Valor->SetPrecision(15);
     TFieldDef* Nome = Defs.Add(QStringLiteral("NOME"), ftString, 60);
     Nome->SetPrecision(7);  // not read for texts
 
-    EXPECT_EQ(nUtilDB::GetSQLType(*Valor, TTipoCon::FireBird), QStringLiteral("NUMERIC(13,2)"));
+    EXPECT_EQ(nUtilDB::GetSQLType(*Valor, TTipoCon::FireBird), QStringLiteral("NUMERIC(15,2)"));
+    EXPECT_EQ(nUtilDB::GetSQLType(*Valor, TTipoCon::MSSQL), QStringLiteral("NUMERIC(15,2)"));
     EXPECT_EQ(nUtilDB::GetSQLType(*Valor, TTipoCon::PostgreSQL), QStringLiteral("NUMERIC(15,2)"));
     EXPECT_EQ(nUtilDB::GetSQLType(*Nome, TTipoCon::Oracle), QStringLiteral("VARCHAR2(60)"));
 
-    EXPECT_EQ(nUtilDB::GetSQLTypeAtual(*Valor), QStringLiteral("NUMERIC(13,2)"));
+    EXPECT_EQ(nUtilDB::GetSQLTypeAtual(*Valor), QStringLiteral("NUMERIC(15,2)"));
     EXPECT_EQ(nUtilDB::GetSQLTypeAtual(ftBlob, 0, 0), QStringLiteral("BLOB"));
     nTipos::SetTipoConAtual(TTipoCon::Oracle);
     EXPECT_EQ(nUtilDB::GetSQLTypeAtual(*Valor), QStringLiteral("NUMBER(15,2)"));
@@ -156,7 +159,7 @@ TEST_F(TiposSQL, CatalogTypeNamesGiveFieldTypesSizesAndScales) {
         {TTipoCon::PostgreSQL, "date", "", "", "", "", ftDate, 0, 0},
         {TTipoCon::PostgreSQL, "double precision", "", "53", "", "", ftFloat, 0, 0},
         {TTipoCon::PostgreSQL, "integer", "", "32", "0", "", ftInteger, 0, 0},
-        {TTipoCon::PostgreSQL, "numeric", "", "15", "2", "", ftBCD, 15, 2},
+        {TTipoCon::PostgreSQL, "numeric", "", "15", "2", "", ftBCD, 13, 2},  // digits before the point
         {TTipoCon::PostgreSQL, "smallint", "", "", "", "", ftSmallint, 0, 0},
         {TTipoCon::PostgreSQL, "text", "", "", "", "", ftMemo, 0, 0},
         {TTipoCon::PostgreSQL, "time without time zone", "", "", "", "", ftTime, 0, 0},
@@ -175,7 +178,7 @@ TEST_F(TiposSQL, CatalogTypeNamesGiveFieldTypesSizesAndScales) {
 }
 
 // Oracle's size of a decimal is its precision minus its scale, or, while the current kind is
-// Firebird, the precision plus the scale within 1..18.
+// Firebird, the precision within 1..18 (Firebird's form takes the precision).
 TEST_F(TiposSQL, OracleNumbersFollowTheCurrentKind) {
     nTipos::SetTipoConAtual(TTipoCon::Oracle);
     Lido L = Ler(TTipoCon::Oracle, "NUMBER", "22", "15", "2");
@@ -195,10 +198,51 @@ TEST_F(TiposSQL, OracleNumbersFollowTheCurrentKind) {
     nTipos::SetTipoConAtual(TTipoCon::FireBird);
     L = Ler(TTipoCon::Oracle, "NUMBER", "22", "15", "2");
     EXPECT_EQ(L.Tipo, ftFMTBcd);
-    EXPECT_EQ(L.Tamanho, 17);
+    EXPECT_EQ(L.Tamanho, 15);
     EXPECT_EQ(L.Escala, 2);
     EXPECT_EQ(Ler(TTipoCon::Oracle, "NUMBER", "22", "18", "4").Tamanho, 18);
+    EXPECT_EQ(Ler(TTipoCon::Oracle, "NUMBER", "22", "30", "4").Tamanho, 18);
     EXPECT_EQ(Ler(TTipoCon::Oracle, "NUMBER", "22", "-5", "1").Tamanho, 1);
+}
+
+// A decimal of 15 digits, 2 of them decimals, as each catalog describes it, written back by the
+// type form: on its own kind the column it was read from, on any other kind the same precision.
+TEST_F(TiposSQL, CatalogDecimalsWriteBackWithTheirPrecision) {
+    struct Case {
+        TTipoCon Kind;
+        TTipoCon Atual;
+        const char* Nome;
+        const char* Escala;
+        const char* Proprio;
+    };
+    const Case Cases[] = {
+        {TTipoCon::PostgreSQL, TTipoCon::PostgreSQL, "numeric", "2", "NUMERIC(15,2)"},
+        {TTipoCon::Oracle, TTipoCon::Oracle, "NUMBER", "2", "NUMBER(15,2)"},
+        {TTipoCon::Oracle, TTipoCon::FireBird, "NUMBER", "2", "NUMBER(15,2)"},
+        {TTipoCon::MSSQL, TTipoCon::MSSQL, "numeric", "2", "NUMERIC(15,2)"},
+        {TTipoCon::FireBird, TTipoCon::FireBird, "INT64", "-2", "NUMERIC(15,2)"},
+    };
+    const TTipoCon Kinds[] = {TTipoCon::Oracle, TTipoCon::FireBird, TTipoCon::MSSQL, TTipoCon::PostgreSQL};
+    const char* Escritos[] = {"NUMBER(15,2)", "NUMERIC(15,2)", "NUMERIC(15,2)", "NUMERIC(15,2)"};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(KindName(C.Kind).toStdString() + " read with " + KindName(C.Atual).toStdString() + " current");
+        nTipos::SetTipoConAtual(C.Atual);
+        const Lido L = Ler(C.Kind, C.Nome, "", "15", C.Escala);
+        ASSERT_EQ(L.Escala, 2);
+        EXPECT_EQ(nUtilDB::PrecisaoLida(L.Tipo, L.Tamanho, L.Escala, C.Kind), 15);
+        if (C.Atual == C.Kind) {
+            EXPECT_EQ(nUtilDB::GetSQLType(L.Tipo, L.Tamanho, L.Escala, C.Kind), QString::fromLatin1(C.Proprio));
+        }
+        for (std::size_t K = 0; K < std::size(Kinds); ++K) {
+            const SmallInt N = nUtilDB::TamanhoSQL(L.Tipo, nUtilDB::PrecisaoLida(L.Tipo, L.Tamanho, L.Escala, C.Kind),
+                                                   L.Escala, Kinds[K]);
+            EXPECT_EQ(nUtilDB::GetSQLType(L.Tipo, N, L.Escala, Kinds[K]), QString::fromLatin1(Escritos[K]))
+                << KindName(Kinds[K]).toStdString();
+        }
+    }
+    // Other types keep their sizes both ways.
+    EXPECT_EQ(nUtilDB::PrecisaoLida(ftString, 40, 0, TTipoCon::PostgreSQL), 40);
+    EXPECT_EQ(nUtilDB::TamanhoSQL(ftString, 40, 0, TTipoCon::Oracle), 40);
 }
 
 TEST_F(TiposSQL, UnmappedCatalogNamesRaiseNamingTheKind) {

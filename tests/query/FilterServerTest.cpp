@@ -42,6 +42,10 @@ std::vector<TRow> Rows() {
         {8, QStringLiteral("BLANK"), QStringLiteral("RIO"), QStringLiteral("AB*"), 7, rtl::EncodeDate(2024, 2, 29)},
         {9, QStringLiteral("A"), QStringLiteral("RIO"), QStringLiteral("ABC"), 3, rtl::EncodeDate(2023, 3, 1)},
         {10, QStringLiteral("RJ"), QStringLiteral("SAO PAULO"), QStringLiteral("BOB"), 12, rtl::EncodeDate(2023, 3, 2)},
+        {11, QStringLiteral("SP"), QStringLiteral("RIO"), QStringLiteral("C:\\dados\\a"), 1, std::nullopt},
+        {12, QStringLiteral("SP"), QStringLiteral("RIO"), QStringLiteral("x\\y"), 2, std::nullopt},
+        {13, QStringLiteral("SP"), QStringLiteral("RIO"), QStringLiteral("a_b"), 3, std::nullopt},
+        {14, QStringLiteral("SP"), QStringLiteral("RIO"), QStringLiteral("aXb"), 4, std::nullopt},
     };
 }
 
@@ -139,6 +143,20 @@ TEST_P(FilterServer, EveryConditionSelectsTheRowsOfItsHandWrittenEquivalent) {
         {"NOME", npqFilterLike, QStringLiteral("50%|"), [](const TRow& R) { return R.Nome.startsWith(QStringLiteral("50")); }},
         {"NOME", npqFilterNotLike, QStringLiteral("A%|B|"),
          [Like](const TRow& R) { return !R.Nome.startsWith(u'A', Like) && !R.Nome.contains(u'B', Like); }},
+        // A backslash is text on every server; so is "_" in a value the build wraps in "%".
+        {"NOME", npqFilterLike, QStringLiteral("\\|"), [](const TRow& R) { return R.Nome.contains(u'\\'); }},
+        {"NOME", npqFilterLike, QStringLiteral("x\\y|"), [](const TRow& R) { return R.Cod == 12; }},
+        {"NOME", npqFilterNotLike, QStringLiteral("\\|"), [](const TRow& R) { return !R.Nome.contains(u'\\'); }},
+        {"NOME", npqFilterLike, QStringLiteral("C:\\%|"),
+         [](const TRow& R) { return R.Nome.startsWith(QStringLiteral("C:\\")); }},
+        {"NOME", npqFilterLike, QStringLiteral("a_b|"),
+         [Like](const TRow& R) { return R.Nome.contains(QStringLiteral("a_b"), Like); }},
+        // In the user's own pattern "_" stands for any character.
+        {"NOME", npqFilterLike, QStringLiteral("a_b%|"),
+         [Like](const TRow& R) {
+             return R.Nome.size() >= 3 && QStringView(R.Nome).left(1).compare(u"a", Like) == 0 &&
+                    QStringView(R.Nome).mid(2, 1).compare(u"b", Like) == 0;
+         }},
         {"UF", npqFilterGT, QStringLiteral("A|B|"),
          [](const TRow& R) { return R.Uf && (*R.Uf > QStringLiteral("A") || *R.Uf > QStringLiteral("B")); }},
         {"NOME", npqFilterEqual, QStringLiteral("D'Avila|"), [](const TRow& R) { return R.Nome == QStringLiteral("D'Avila"); }},

@@ -73,6 +73,8 @@ TEST(FilterSql, ConditionTexts) {
         {"UF", npqFilterLike, "SIL|", "s0_CLI.UF LIKE '%SIL%'"},
         {"UF", npqFilterLike, "AB*|", "s0_CLI.UF LIKE 'AB*'"},
         {"UF", npqFilterNotLike, "A%|B|", "s0_CLI.UF NOT LIKE 'A%' AND s0_CLI.UF NOT LIKE '%B%'"},
+        {"UF", npqFilterLike, "A\\B_|", "s0_CLI.UF LIKE '%A\\\\B\\_%' ESCAPE '\\'"},
+        {"UF", npqFilterLike, "A\\B_%|", "s0_CLI.UF LIKE 'A\\\\B_%' ESCAPE '\\'"},
         {"UF", npqFilterGT, "A|B|", "(s0_CLI.UF > 'A') OR (s0_CLI.UF > 'B')"},
         // One blank is the one-blank literal (never "= null", which holds for no row).
         {"UF", npqFilterEqual, "SPACE|", "s0_CLI.UF = ' '"},

@@ -189,6 +189,69 @@ TEST(SqlBuildTest, JoinsInWhereUseTheListForm) {
     EXPECT_EQ(U.Build().first(), QStringLiteral("  SELECT SUM(s0_b.PRICE) AS s0_b.TOTAL"));
 }
 
+// A left join of A and B on ID, showing A.NAME.
+void LeftJoin(TSqlDefinition& D, TnpqJoinType Type = npqJoinLeft) {
+    D.Q->AddTable(QStringLiteral("A"), QStringLiteral("a"));
+    D.Q->AddTable(QStringLiteral("B"), QStringLiteral("b"));
+    D.Join(D.Q, QStringLiteral("a"), Type, QStringLiteral("b"), {{"ID", "ID"}});
+    D.Column(D.Q, QStringLiteral("a"), QStringLiteral("NAME"), QStringLiteral("NAME"));
+}
+
+const QString SemJuncaoExterna =
+    QStringLiteral("Erro: Partido e direito exterior junção não é apoiado para este banco de dados.");
+
+// Joins written in WHERE cannot be outer joins: the build refuses them, whatever way the
+// definition came to that data model; inner joins still build there.
+TEST(SqlBuildTest, OuterJoinsAreRefusedWhereJoinsGoInWhere) {
+    for (const TnpqDatabase Kind : {npqOracle, npqAdvantage, npqBtrieve}) {
+        for (const TnpqJoinType Type : {npqJoinLeft, npqJoinRight}) {
+            TSqlDefinition D(Kind);
+            LeftJoin(D, Type);
+            EXPECT_EQ(testutil::RaisedMessage([&] { D.Def.BuildQuery(); }), SemJuncaoExterna) << Kind << ' ' << Type;
+            EXPECT_FALSE(D.Q->SQL()->Text().contains(QStringLiteral("FROM"))) << Kind << ' ' << Type;
+        }
+        TSqlDefinition Inner(Kind);
+        LeftJoin(Inner, npqJoinInner);
+        EXPECT_TRUE(Inner.Def.BuildQuery()) << Kind;
+    }
+
+    // A model that changes kind after the join was made.
+    TSqlDefinition D;
+    LeftJoin(D);
+    ASSERT_TRUE(D.Def.BuildQuery());
+    D.Model.SetDatabaseType(npqOracle);
+    EXPECT_EQ(testutil::RaisedMessage([&] { D.Def.BuildQuery(); }), SemJuncaoExterna);
+    D.Model.SetDatabaseType(npqDBX);
+    D.Model.JoinMethod = npqJoinWhere;
+    EXPECT_EQ(testutil::RaisedMessage([&] { D.Def.BuildQuery(); }), SemJuncaoExterna);
+    // A join that is left out of the run is not written, so not refused.
+    D.Q->Joins(0)->SetParamForIgnored(QStringLiteral("pB"));
+    D.Param(QStringLiteral("pB"), QStringLiteral(" "), tiString);
+    EXPECT_TRUE(D.Def.BuildQuery());
+
+    // A definition read from its file text into an Oracle model.
+    TSqlDefinition Saved;
+    LeftJoin(Saved);
+    ASSERT_TRUE(Saved.Def.SaveFileItems());
+    TSqlDefinition Read(npqOracle);
+    ASSERT_TRUE(Read.Def.LoadFromString(Saved.Def.FileItems.Text()));
+    Read.Def.SetDataModel(&Read.Model);
+    ASSERT_EQ(Read.Def.Queries(0)->JoinCount(), 1);
+    EXPECT_EQ(testutil::RaisedMessage([&] { Read.Def.BuildQuery(); }), SemJuncaoExterna);
+}
+
+// Informix writes its joins in FROM with their conditions; WHERE gets no copy of them.
+TEST(SqlBuildTest, MixedJoinsWriteTheirConditions) {
+    TSqlDefinition D(npqInformix);
+    LeftJoin(D);
+    D.Condition(D.Q, QStringLiteral("NAME"), npqFilterEqual, QStringLiteral("X|"));
+    const QStringList Lines = D.Build();
+    ASSERT_EQ(Lines.size(), 5);
+    EXPECT_EQ(Lines.mid(1, 3), (QStringList{QStringLiteral("    FROM A s0_a"), N9 + QStringLiteral("LEFT OUTER JOIN B s0_b"),
+                                            QString(13, u' ') + QStringLiteral("ON s0_a.ID = s0_b.ID")}));
+    EXPECT_TRUE(Lines[4].startsWith(QStringLiteral("   WHERE ((")));
+}
+
 TEST(SqlBuildTest, UnionsFrameTheirMembersAndNameExistingSelections) {
     TSqlDefinition D;
     D.Q->SetQueryName(QStringLiteral("Q1"));

@@ -107,6 +107,15 @@ void JoinABC(TSqlDefinition& D, TnpqJoinType First, TnpqJoinType Second) {
     D.Join(D.Q, QStringLiteral("b"), Second, QStringLiteral("c"), {{"CID", "CID"}});
 }
 
+// A joined to B on ID, showing A.NAME and B.PRICE.
+void JoinAB(TSqlDefinition& D, TnpqJoinType Type) {
+    D.Q->AddTable(QStringLiteral("A"), QStringLiteral("a"));
+    D.Q->AddTable(QStringLiteral("B"), QStringLiteral("b"));
+    D.Join(D.Q, QStringLiteral("a"), Type, QStringLiteral("b"), {{"ID", "ID"}});
+    D.Column(D.Q, QStringLiteral("a"), QStringLiteral("NAME"), QStringLiteral("NAME"));
+    D.Column(D.Q, QStringLiteral("b"), QStringLiteral("PRICE"), QStringLiteral("PRICE"));
+}
+
 TEST_P(SqlServer, BuiltStatementsReturnTheRowsOfHandWrittenQueries) {
     const TRunCase Cases[] = {
         {"grupo e soma", npqDBX,
@@ -144,14 +153,13 @@ TEST_P(SqlServer, BuiltStatementsReturnTheRowsOfHandWrittenQueries) {
          true},
         {"condição na junção externa", npqDBX,
          [](TSqlDefinition& D) {
-             D.Q->AddTable(QStringLiteral("A"), QStringLiteral("a"));
-             D.Q->AddTable(QStringLiteral("B"), QStringLiteral("b"));
-             D.Join(D.Q, QStringLiteral("a"), npqJoinLeft, QStringLiteral("b"), {{"ID", "ID"}});
-             D.Column(D.Q, QStringLiteral("a"), QStringLiteral("NAME"), QStringLiteral("NAME"));
-             D.Column(D.Q, QStringLiteral("b"), QStringLiteral("PRICE"), QStringLiteral("PRICE"));
+             JoinAB(D, npqJoinLeft);
              D.Condition(D.Q, QStringLiteral("PRICE"), npqFilterGT, QStringLiteral("5|"), false);
          },
          "select A.NAME, B.PRICE from A left outer join B on A.ID = B.ID and B.PRICE > 5", false},
+        {"junção externa com as condições no FROM (Informix)", npqInformix,
+         [](TSqlDefinition& D) { JoinAB(D, npqJoinLeft); },
+         "select A.NAME, B.PRICE from A left outer join B on A.ID = B.ID", false},
         {"filtro e having", npqDBX,
          [](TSqlDefinition& D) {
              D.Q->AddTable(QStringLiteral("CLIENTE"), QStringLiteral("Cli"));

@@ -152,14 +152,10 @@ public:
     }
 
 private:
-    // Decimals come with their total digits; GetSQLType takes the digits before the point on
-    // PostgreSQL and Oracle.
+    // Decimals come with their total digits.
     QString Tipo(TFieldType ATipo, Integer ATamanho, Integer AEscala) const {
-        const bool Decimal = ATipo == ftBCD || ATipo == ftFMTBcd;
-        if (Decimal && (FTipoCon == TTipoCon::PostgreSQL || FTipoCon == TTipoCon::Oracle)) {
-            ATamanho -= AEscala;
-        }
-        return nUtilDB::GetSQLType(ATipo, static_cast<SmallInt>(ATamanho), static_cast<SmallInt>(AEscala), FTipoCon);
+        const auto Escala = static_cast<SmallInt>(AEscala);
+        return nUtilDB::GetSQLType(ATipo, nUtilDB::TamanhoSQL(ATipo, ATamanho, Escala, FTipoCon), Escala, FTipoCon);
     }
     void Indice(const QString& Unico, const QString& ANome, const QString& ATabela, const QString& AOrdem,
                 const QStringList& ACampos) {

@@ -33,12 +33,13 @@ void MontarSQLEstrutura(QString& SQL, TnPegarEstrutura Tipo, const QString& Filt
 // Database errors are shown by AbrirSQLParams and end in EAbort.
 TnClientDataSet* AbrirEstrutura(TnPegarEstrutura Tipo, TnSQLConnection* Conexao, const QString& Filtro,
                                 bool FiltroNegativo, bool IncluirHistorico);
-// Entry n gets AbrirEstrutura of kind n when selected (empty: all), else nil; kinds load in
-// order, so on an error the entries loaded before stay for the caller to free.
+// Entry n gets AbrirEstrutura of kind n when selected (empty: all), else nil, the dataset it held
+// freed; kinds load in order, so on an error the entries loaded before stay for the caller to free.
 void CarregarEstruturas(TnPegarEstruturas Estruturas, TnEstruturas& Linha, TnSQLConnection* Conexao,
                         const QString& Filtro, bool FiltroNegativo, bool IncluirHistorico);
 // Each selected kind (empty: all) from Pasta + NomeArquivoEstrutura: a new client dataset loaded
-// from the XML data packet, or nil when the file is missing; unselected entries stay. The result
+// from the XML data packet, or nil when the file is missing, the dataset it held freed;
+// unselected entries stay. The result
 // is the database kind the files come from, by the width of the first column of the first loaded
 // dataset that decides (30 Oracle; 62, 93 Firebird; 64 PostgreSQL; 128 SQL Server for a
 // wide-string column, else Oracle; 256 SQL Server); Firebird when none does. A file that does not

@@ -1,6 +1,8 @@
 #include "data/util/nUtilDB/TiposSQL.h"
 
 #include <algorithm>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 
 #include "data/connection/nDMConexao_U.h"
@@ -25,6 +27,23 @@ QString Entre(const char* Antes, int N, const char* Depois = ")") {
 
 QString Decimal(const char* Tipo, int Precisao, int Escala) {
     return QLatin1String(Tipo) + u'(' + Num(Precisao) + u',' + Num(Escala) + u')';
+}
+
+bool EhDecimal(TFieldType ATipo) {
+    return ATipo == ftBCD || ATipo == ftFMTBcd;
+}
+
+// Oracle and PostgreSQL size a decimal by its digits before the point, the other kinds by its precision.
+bool PelosDigitosInteiros(TTipoCon ATipoCon) {
+    return ATipoCon == TTipoCon::Oracle || ATipoCon == TTipoCon::PostgreSQL;
+}
+
+// Whether the catalog form sizes a decimal of ATipoCon by its digits before the point: Oracle read
+// while the current kind is Firebird gets Firebird's precision instead.
+bool LidoPelosDigitosInteiros(TTipoCon ATipoCon) {
+    if (ATipoCon == TTipoCon::Oracle)
+        return nDMConexao_U::TipoCon() != TTipoCon::FireBird;
+    return PelosDigitosInteiros(ATipoCon);
 }
 
 }  // namespace
@@ -100,9 +119,11 @@ QString GetSQLType(TFieldType ATipo, SmallInt ATamanho, SmallInt AEscala, TTipoC
 }
 
 QString GetSQLType(const TFieldDef& ADef, TTipoCon ATipoCon) {
-    if (ADef.DataType() == ftBCD || ADef.DataType() == ftFMTBcd)
-        return GetSQLType(ADef.DataType(), static_cast<SmallInt>(ADef.Precision() - ADef.Size()),
-                          static_cast<SmallInt>(ADef.Size()), ATipoCon);
+    if (EhDecimal(ADef.DataType())) {
+        const auto Escala = static_cast<SmallInt>(ADef.Size());
+        return GetSQLType(ADef.DataType(), TamanhoSQL(ADef.DataType(), ADef.Precision(), Escala, ATipoCon), Escala,
+                          ATipoCon);
+    }
     return GetSQLType(ADef.DataType(), static_cast<SmallInt>(ADef.Size()), 0, ATipoCon);
 }
 
@@ -116,6 +137,100 @@ QString GetSQLTypeAtual(const TFieldDef& ADef) {
 
 // --- Catalog type name to field type ------------------------------------------------------------
 
+namespace {
+
+// What a catalog type name's row reads besides its field type.
+enum class TLeitura {
+    Nada,
+    Tamanho,   // the size text
+    Precisao,  // precision and scale (decimal sizes as GetSQLType takes them)
+    Inteiro,   // Firebird's integer types: precision and scale; a scale makes them ftFMTBcd
+    Numero,    // Oracle's NUMBER: ftFloat without a scale, ftInteger for precision 0 or 38, else ftFMTBcd
+    Data,      // SQL Server: ftDate for a name of 4 letters (trimmed), else ftDateTime
+    Blob,      // Firebird: ftMemo for a sub-type beginning with "T", else ftBlob
+};
+
+// A name beginning with Prefixo is Tipo; with Letra at the 1-based place Posicao it is TipoSe. A
+// row that gives ftUnknown lets the next row answer.
+struct TNomeCatalogo {
+    std::string_view Prefixo;
+    TFieldType Tipo;
+    TLeitura Leitura = TLeitura::Nada;
+    qsizetype Posicao = 0;
+    char16_t Letra = 0;
+    TFieldType TipoSe = ftUnknown;
+};
+
+constexpr TNomeCatalogo NomesOracle[] = {
+    {"B", ftBlob},
+    {"CH", ftFixedChar, TLeitura::Tamanho},
+    {"CL", ftMemo},
+    {"D", ftDate},
+    {"I", ftInteger},
+    {"N", ftFMTBcd, TLeitura::Numero},
+    {"V", ftString, TLeitura::Tamanho},
+};
+constexpr TNomeCatalogo NomesMSSQL[] = {
+    {"big", ftLargeint},  // bigint, which GetSQLType writes for ftLargeint; "b" alone is bit
+    {"b", ftBoolean},
+    {"c", ftFixedChar, TLeitura::Tamanho},
+    {"d", ftDateTime, TLeitura::Data},
+    {"f", ftFloat},
+    {"im", ftBlob},
+    {"in", ftInteger},
+    {"nv", ftWideString, TLeitura::Tamanho},
+    {"n", ftBCD, TLeitura::Precisao},
+    {"s", ftSmallint},
+    {"te", ftMemo},
+    {"ti", ftTime},
+    {"v", ftString, TLeitura::Tamanho},
+};
+constexpr TNomeCatalogo NomesPostgreSQL[] = {
+    {"by", ftBlob},
+    {"bo", ftBoolean},
+    {"b", ftLargeint},
+    {"c", ftFixedChar, TLeitura::Tamanho, 11, u'v', ftString},  // character varying
+    {"da", ftDate},
+    {"d", ftFloat},
+    {"i", ftInteger},
+    {"n", ftBCD, TLeitura::Precisao},
+    {"s", ftSmallint},
+    {"te", ftMemo},
+    {"ti", ftUnknown, TLeitura::Nada, 6, u't', ftDateTime},  // timestamp
+    {"ti", ftUnknown, TLeitura::Nada, 6, u'w', ftTime},      // time without time zone
+};
+// Firebird's RDB$TYPES names, also for ODBC.
+constexpr TNomeCatalogo NomesFireBird[] = {
+    {"BOO", ftBoolean},
+    {"FLOAT", ftFloat},
+    {"B", ftBlob, TLeitura::Blob},
+    {"DA", ftDate},
+    {"DO", ftFloat},
+    {"I", ftLargeint, TLeitura::Inteiro},
+    {"L", ftInteger, TLeitura::Inteiro},
+    {"S", ftSmallint, TLeitura::Inteiro},
+    {"TE", ftFixedChar, TLeitura::Tamanho},
+    {"TI", ftTime, TLeitura::Nada, 5, u'S', ftTimeStamp},
+    {"V", ftString, TLeitura::Tamanho},
+};
+
+std::span<const TNomeCatalogo> NomesDe(TTipoCon ATipoCon) {
+    switch (ATipoCon) {
+    case TTipoCon::Oracle:
+        return NomesOracle;
+    case TTipoCon::MSSQL:
+        return NomesMSSQL;
+    case TTipoCon::PostgreSQL:
+        return NomesPostgreSQL;
+    case TTipoCon::FireBird:
+    case TTipoCon::OpenOdbc:
+        break;
+    }
+    return NomesFireBird;
+}
+
+}  // namespace
+
 void GetSQLType(const QString& ANome, const QString& ATamanho, const QString& APrecisao, const QString& AEscala,
                 const QString& ASubTipo, TTipoCon ATipoCon, TFieldType& ATipo, SmallInt& AOutTamanho,
                 SmallInt& AOutEscala) {
@@ -123,199 +238,103 @@ void GetSQLType(const QString& ANome, const QString& ATamanho, const QString& AP
     AOutTamanho = 0;
     AOutEscala = 0;
     const QStringView Nome(ANome);
-    const auto Comeca = [&](const char* Prefixo) { return Nome.startsWith(QLatin1StringView(Prefixo)); };
-    // The 1-based character I of the name is C.
-    const auto Letra = [&](qsizetype I, char16_t C) { return Nome.size() >= I && Nome[I - 1] == C; };
-    const auto Tamanho = [&] { AOutTamanho = static_cast<SmallInt>(rtl::StrToIntDef(ATamanho, 0)); };
     const auto Escala = [&] {
         const int E = rtl::StrToIntDef(AEscala, 0);
         AOutEscala = static_cast<SmallInt>(ATipoCon == TTipoCon::FireBird ? -E : E);
     };
-    // Sets size and scale; gives the precision as read.
+    // Sets size and scale; gives the precision as read. The size is what GetSQLType takes for the
+    // kind: Oracle into Firebird keeps within Firebird's 18 digits.
     const auto Precisao = [&] {
         Escala();
         const int P = rtl::StrToIntDef(APrecisao, 0);
         int Out = P;
-        if (ATipoCon == TTipoCon::Oracle)
-            Out = nDMConexao_U::TipoCon() == TTipoCon::FireBird ? std::clamp(P + AOutEscala, 1, 18) : P - AOutEscala;
+        if (LidoPelosDigitosInteiros(ATipoCon))
+            Out = P - AOutEscala;
+        else if (ATipoCon == TTipoCon::Oracle)
+            Out = std::clamp(P, 1, 18);
         AOutTamanho = static_cast<SmallInt>(Out);
         return P;
     };
-    // Firebird's integer types: a scale makes them decimals.
-    const auto Inteiro = [&](TFieldType Tipo) {
-        Precisao();
-        ATipo = AOutEscala != 0 ? ftFMTBcd : Tipo;
-    };
 
-    switch (ATipoCon) {
-    case TTipoCon::Oracle:
-        if (Comeca("B")) {
-            ATipo = ftBlob;
-        } else if (Comeca("CH")) {
-            ATipo = ftFixedChar;
-            Tamanho();
-        } else if (Comeca("CL")) {
-            ATipo = ftMemo;
-        } else if (Comeca("D")) {
-            ATipo = ftDate;
-        } else if (Comeca("I")) {
-            ATipo = ftInteger;
-        } else if (Comeca("N")) {
+    for (const TNomeCatalogo& N : NomesDe(ATipoCon)) {
+        if (!Nome.startsWith(QLatin1StringView(N.Prefixo.data(), static_cast<qsizetype>(N.Prefixo.size()))))
+            continue;
+        ATipo = N.Posicao > 0 && Nome.size() >= N.Posicao && Nome[N.Posicao - 1] == N.Letra ? N.TipoSe : N.Tipo;
+        switch (N.Leitura) {
+        case TLeitura::Nada:
+            break;
+        case TLeitura::Tamanho:
+            AOutTamanho = static_cast<SmallInt>(rtl::StrToIntDef(ATamanho, 0));
+            break;
+        case TLeitura::Precisao:
+            Precisao();
+            break;
+        case TLeitura::Inteiro:
+            Precisao();
+            if (AOutEscala != 0)
+                ATipo = ftFMTBcd;
+            break;
+        case TLeitura::Numero:
             if (rtl::Trim(AEscala).isEmpty()) {
                 ATipo = ftFloat;
-            } else {
-                const int P = Precisao();
-                ATipo = P == 0 || P == 38 ? ftInteger : ftFMTBcd;
-                if (ATipo == ftInteger)
-                    AOutTamanho = 0;
+            } else if (const int P = Precisao(); P == 0 || P == 38) {
+                ATipo = ftInteger;
+                AOutTamanho = 0;
             }
-        } else if (Comeca("V")) {
-            ATipo = ftString;
-            Tamanho();
+            break;
+        case TLeitura::Data:
+            if (rtl::Trim(ANome).size() == 4)
+                ATipo = ftDate;
+            break;
+        case TLeitura::Blob:
+            if (ASubTipo.startsWith(u'T'))
+                ATipo = ftMemo;
+            break;
         }
-        break;
-    case TTipoCon::MSSQL:
-        if (Comeca("big")) {
-            // bigint, which GetSQLType writes for ftLargeint; "b" alone is bit.
-            ATipo = ftLargeint;
-        } else if (Comeca("b")) {
-            ATipo = ftBoolean;
-        } else if (Comeca("c")) {
-            ATipo = ftFixedChar;
-            Tamanho();
-        } else if (Comeca("d")) {
-            ATipo = rtl::Trim(ANome).size() == 4 ? ftDate : ftDateTime;
-        } else if (Comeca("f")) {
-            ATipo = ftFloat;
-        } else if (Comeca("im")) {
-            ATipo = ftBlob;
-        } else if (Comeca("in")) {
-            ATipo = ftInteger;
-        } else if (Comeca("nv")) {
-            ATipo = ftWideString;
-            Tamanho();
-        } else if (Comeca("n")) {
-            ATipo = ftBCD;
-            Precisao();
-        } else if (Comeca("s")) {
-            ATipo = ftSmallint;
-        } else if (Comeca("te")) {
-            ATipo = ftMemo;
-        } else if (Comeca("ti")) {
-            ATipo = ftTime;
-        } else if (Comeca("v")) {
-            ATipo = ftString;
-            Tamanho();
-        }
-        break;
-    case TTipoCon::PostgreSQL:
-        if (Comeca("by")) {
-            ATipo = ftBlob;
-        } else if (Comeca("bo")) {
-            ATipo = ftBoolean;
-        } else if (Comeca("b")) {
-            ATipo = ftLargeint;
-        } else if (Comeca("c")) {
-            ATipo = Letra(11, u'v') ? ftString : ftFixedChar;
-            Tamanho();
-        } else if (Comeca("da")) {
-            ATipo = ftDate;
-        } else if (Comeca("d")) {
-            ATipo = ftFloat;
-        } else if (Comeca("i")) {
-            ATipo = ftInteger;
-        } else if (Comeca("n")) {
-            ATipo = ftBCD;
-            Precisao();
-        } else if (Comeca("s")) {
-            ATipo = ftSmallint;
-        } else if (Comeca("te")) {
-            ATipo = ftMemo;
-        } else if (Comeca("ti")) {
-            if (Letra(6, u't'))
-                ATipo = ftDateTime;
-            else if (Letra(6, u'w'))
-                ATipo = ftTime;
-        }
-        break;
-    case TTipoCon::FireBird:
-    case TTipoCon::OpenOdbc:
-        if (Comeca("BOO")) {
-            ATipo = ftBoolean;
-        } else if (Comeca("FLOAT")) {
-            ATipo = ftFloat;
-        } else if (Comeca("B")) {
-            ATipo = ASubTipo.startsWith(u'T') ? ftMemo : ftBlob;
-        } else if (Comeca("DA")) {
-            ATipo = ftDate;
-        } else if (Comeca("DO")) {
-            ATipo = ftFloat;
-        } else if (Comeca("I")) {
-            Inteiro(ftLargeint);
-        } else if (Comeca("L")) {
-            Inteiro(ftInteger);
-        } else if (Comeca("S")) {
-            Inteiro(ftSmallint);
-        } else if (Comeca("TE")) {
-            ATipo = ftFixedChar;
-            Tamanho();
-        } else if (Comeca("TI")) {
-            ATipo = Letra(5, u'S') ? ftTimeStamp : ftTime;
-        } else if (Comeca("V")) {
-            ATipo = ftString;
-            Tamanho();
-        }
-        break;
+        if (ATipo != ftUnknown)
+            break;
     }
     if (ATipo == ftUnknown)
         throw Exception(QStringLiteral("GetSQLType: ") + ANome + QStringLiteral(" desconhecido, tipo banco: ") +
                         EnumInfoOf(ATipoCon).NameOf(static_cast<int>(ATipoCon)) + u'.');
 }
 
+// --- Decimal sizes between the forms ------------------------------------------------------------
+
+Integer PrecisaoLida(TFieldType ATipo, SmallInt ATamanho, SmallInt AEscala, TTipoCon ATipoCon) {
+    return EhDecimal(ATipo) && LidoPelosDigitosInteiros(ATipoCon) ? ATamanho + AEscala : ATamanho;
+}
+
+SmallInt TamanhoSQL(TFieldType ATipo, Integer APrecisao, SmallInt AEscala, TTipoCon ATipoCon) {
+    return static_cast<SmallInt>(EhDecimal(ATipo) && PelosDigitosInteiros(ATipoCon) ? APrecisao - AEscala : APrecisao);
+}
+
 // --- Triggers -----------------------------------------------------------------------------------
+
+namespace {
+
+// Firebird's number of the event whose letter C stands among Letras (insert, update, delete): 1, 3
+// or 5; 0 for none.
+Integer Evento(QChar C, std::u16string_view Letras) {
+    const auto I = Letras.find(C.unicode());
+    return I == std::u16string_view::npos ? 0 : static_cast<Integer>(1 + 2 * I);
+}
+
+}  // namespace
 
 Integer PegarTipoTrigger(const QString& ATexto, TTipoCon ATipoCon) {
     // Catalog texts may come padded (CHAR columns).
     const QString Texto = rtl::TrimRight(ATexto);
     const qsizetype T = Texto.size();
     if (ATipoCon == TTipoCon::FireBird) {
-        if (T < 2)
-            return 0;
-        Integer Tipo = 0;
-        switch (Texto[T - 2].unicode()) {
-        case u'F':
-            Tipo = 3;
-            break;
-        case u'R':
-            Tipo = 1;
-            break;
-        case u'S':
-            Tipo = 5;
-            break;
-        default:
-            return 0;
-        }
-        return Texto[1] == u'O' ? Tipo + 1 : Tipo;
+        // The letter before the last of STORE, MODIFY or ERASE; "POST_" is after.
+        const Integer Tipo = T < 2 ? 0 : Evento(Texto[T - 2], u"RFS");
+        return Tipo != 0 && Texto[1] == u'O' ? Tipo + 1 : Tipo;
     }
     if (ATipoCon == TTipoCon::Oracle) {
-        // The first letter of the closing INSERT, UPDATE or DELETE.
-        if (T < 6)
-            return 0;
-        Integer Tipo = 0;
-        switch (Texto[T - 6].unicode()) {
-        case u'D':
-            Tipo = 5;
-            break;
-        case u'I':
-            Tipo = 1;
-            break;
-        case u'U':
-            Tipo = 3;
-            break;
-        default:
-            return 0;
-        }
-        return Texto.startsWith(u'A') || Texto.startsWith(u'I') ? Tipo + 1 : Tipo;
+        // The first letter of the closing INSERT, UPDATE or DELETE; "AFTER" and "INSTEAD OF" are after.
+        const Integer Tipo = T < 6 ? 0 : Evento(Texto[T - 6], u"IUD");
+        return Tipo != 0 && (Texto.startsWith(u'A') || Texto.startsWith(u'I')) ? Tipo + 1 : Tipo;
     }
     return 0;
 }
@@ -378,32 +397,25 @@ constexpr TLinhaCatalogo LinhasCatalogo[] = {
     {"RDB$INDICES", "RDB$INDICES", "RDB$INDICES", "RDB$INDICES"},
 };
 
-TCatalogo MontarCatalogo(TTipoCon ATipoCon) {
+TCatalogo MontarCatalogo(const char* TLinhaCatalogo::*Coluna) {
     TCatalogo Catalogo;
-    for (const TLinhaCatalogo& L : LinhasCatalogo) {
-        const char* Valor = ATipoCon == TTipoCon::Oracle ? L.Oracle
-                            : ATipoCon == TTipoCon::MSSQL ? L.SQLServer
-                                                          : L.PostgreSQL;
-        Catalogo.try_emplace(QString::fromLatin1(L.Firebird), QString::fromLatin1(Valor));
-    }
+    for (const TLinhaCatalogo& L : LinhasCatalogo)
+        Catalogo.try_emplace(QString::fromLatin1(L.Firebird), QString::fromLatin1(L.*Coluna));
     return Catalogo;
 }
 
-// The list of a kind, built on its first use.
+// The list of a kind; the lists are built on the first use.
 const TCatalogo* CatalogoDe(TTipoCon ATipoCon) {
+    static const TCatalogo Oracle = MontarCatalogo(&TLinhaCatalogo::Oracle);
+    static const TCatalogo SQLServer = MontarCatalogo(&TLinhaCatalogo::SQLServer);
+    static const TCatalogo PostgreSQL = MontarCatalogo(&TLinhaCatalogo::PostgreSQL);
     switch (ATipoCon) {
-    case TTipoCon::Oracle: {
-        static const TCatalogo C = MontarCatalogo(ATipoCon);
-        return &C;
-    }
-    case TTipoCon::MSSQL: {
-        static const TCatalogo C = MontarCatalogo(ATipoCon);
-        return &C;
-    }
-    case TTipoCon::PostgreSQL: {
-        static const TCatalogo C = MontarCatalogo(ATipoCon);
-        return &C;
-    }
+    case TTipoCon::Oracle:
+        return &Oracle;
+    case TTipoCon::MSSQL:
+        return &SQLServer;
+    case TTipoCon::PostgreSQL:
+        return &PostgreSQL;
     default:
         return nullptr;
     }

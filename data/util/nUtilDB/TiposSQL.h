@@ -27,8 +27,8 @@ namespace nUtilDB {
 // digits before the point on Oracle and PostgreSQL (precision ATamanho + AEscala), as the precision
 // elsewhere. A type without a column type on the kind gives its own name ("ftDateTime" on Oracle).
 QString GetSQLType(TFieldType ATipo, SmallInt ATamanho, SmallInt AEscala, TTipoCon ATipoCon);
-// The same for a field definition: decimals pass precision minus size and size (a decimal
-// definition's size is its number of decimals), other types their size and no scale.
+// The same for a field definition: a decimal's precision and size (its number of decimals) in
+// the kind's terms (TamanhoSQL), so NUMERIC(15,2) on every kind; other types their size, no scale.
 QString GetSQLType(const TFieldDef& ADef, TTipoCon ATipoCon);
 QString GetSQLTypeAtual(TFieldType ATipo, SmallInt ATamanho, SmallInt AEscala);
 QString GetSQLTypeAtual(const TFieldDef& ADef);
@@ -38,11 +38,25 @@ QString GetSQLTypeAtual(const TFieldDef& ADef);
 // The field type, size and scale of a column the catalog of ATipoCon describes with the type name
 // ANome (Firebird: RDB$TYPES' name of the field type, ASubTipo that of the sub-type; the others:
 // the catalog's data type name) and the size, precision and scale texts (not a number reads as 0;
-// Firebird's negative scales come out positive). Raises Exception "GetSQLType: <name>
+// Firebird's negative scales come out positive). A decimal's size is the one GetSQLType takes on
+// ATipoCon, so numeric(15,2) writes back as NUMERIC(15,2) (read on Oracle while the current kind is
+// Firebird: Firebird's, at most 18); PrecisaoLida gives its precision. Raises Exception "GetSQLType: <name>
 // desconhecido, tipo banco: <kind>." for a name it does not map.
 void GetSQLType(const QString& ANome, const QString& ATamanho, const QString& APrecisao, const QString& AEscala,
                 const QString& ASubTipo, TTipoCon ATipoCon, TFieldType& ATipo, SmallInt& AOutTamanho,
                 SmallInt& AOutEscala);
+
+// --- Decimal sizes between the forms ------------------------------------------------------------
+
+// The precision (total digits) of a decimal the catalog form read on ATipoCon with size ATamanho
+// and scale AEscala: Oracle and PostgreSQL give the digits before the point (Oracle read while the
+// current kind is Firebird, the precision already). Other types: ATamanho.
+//   PrecisaoLida(ftBCD, 13, 2, TTipoCon::PostgreSQL);    // 15
+Integer PrecisaoLida(TFieldType ATipo, SmallInt ATamanho, SmallInt AEscala, TTipoCon ATipoCon);
+// The size GetSQLType takes on ATipoCon for a decimal of APrecisao digits, AEscala of them
+// decimals: the digits before the point on Oracle and PostgreSQL, the precision elsewhere. Other
+// types: APrecisao. Between kinds: TamanhoSQL(T, PrecisaoLida(T, N, S, De), S, Para).
+SmallInt TamanhoSQL(TFieldType ATipo, Integer APrecisao, SmallInt AEscala, TTipoCon ATipoCon);
 
 // --- Triggers -----------------------------------------------------------------------------------
 
