@@ -3,6 +3,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -454,6 +455,29 @@ QString TReader::ReadIdent() {
     }
 }
 
+namespace {
+
+// The text form has no word for these, so neither may the binary one.
+[[noreturn]] void InvalidFloat() {
+    throw EReadError(QStringLiteral("Valor de ponto flutuante inválido no fluxo"));
+}
+
+double FiniteOrRaise(double Value) {
+    if (!std::isfinite(Value)) {
+        InvalidFloat();
+    }
+    return Value;
+}
+
+// An extended with a non-zero exponent and a clear integer bit (unnormal, pseudo-zero): no
+// processor since the 387 takes it as a number.
+bool IsUnnormal(const Byte (&Bytes)[10]) {
+    const quint16 Exponent = qFromLittleEndian<quint16>(Bytes + 8) & 0x7FFF;
+    return Exponent != 0 && (Bytes[7] & 0x80) == 0;
+}
+
+}  // namespace
+
 double TReader::ReadFloat() {
     const TValueType Type = NextValue();
     if (IsIntegerTag(Type)) {
@@ -466,20 +490,23 @@ double TReader::ReadFloat() {
             Byte Bytes[10];
             std::memcpy(Bytes, FPos, 10);
             FPos += 10;
-            return rtl::ExtendedToDouble(Bytes);
+            if (IsUnnormal(Bytes)) {
+                InvalidFloat();
+            }
+            return FiniteOrRaise(rtl::ExtendedToDouble(Bytes));
         }
         case vaDouble:
         case vaDate: {
             Need(8);
             const double Value = std::bit_cast<double>(LoadLE<quint64>(FPos));
             FPos += 8;
-            return Value;
+            return FiniteOrRaise(Value);
         }
         case vaSingle: {
             Need(4);
             const float Value = std::bit_cast<float>(LoadLE<quint32>(FPos));
             FPos += 4;
-            return Value;
+            return FiniteOrRaise(Value);
         }
         case vaCurrency: {
             Need(8);
@@ -492,8 +519,13 @@ double TReader::ReadFloat() {
     }
 }
 
+// A double beyond Single's range is refused, not turned into an infinity.
 Single TReader::ReadSingle() {
-    return static_cast<Single>(ReadFloat());
+    const Single Value = static_cast<Single>(ReadFloat());
+    if (!std::isfinite(Value)) {
+        InvalidFloat();
+    }
+    return Value;
 }
 
 Currency TReader::ReadCurrency() {
@@ -1036,6 +1068,8 @@ void TReader::ReadPropValue(TObject* Instance, const TPropInfo* Prop) {
         case tkFloat:
             if (Prop->FloatType == TFloatType::ftCurr) {
                 Prop->SetCurrency(Instance, ReadCurrency());
+            } else if (Prop->FloatType == TFloatType::ftSingle) {
+                Prop->SetFloat(Instance, ReadSingle());
             } else {
                 Prop->SetFloat(Instance, ReadFloat());
             }

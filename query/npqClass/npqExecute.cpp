@@ -5,6 +5,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/widgets/Application.h"
+#include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqPowerQuery.h"
 
 namespace {
@@ -165,4 +166,14 @@ bool TnpqPowerQuery::Execute(const QString& sFileName) {
         OnAfterQuery(this);
     }
     return true;
+}
+
+bool TnpqPowerQuery::ExportTable(const QString& sTableName, TnpqExportType eTableType, bool bShowResult) {
+    if (FDataModel == nullptr) {
+        npqUtil::ShowMessageDlg(QStringLiteral("Erro: A propriedade de DataModel de %1 não foi atribuída").arg(Name()),
+                                mtError, TMsgDlgButtons{mbOK});
+        return false;
+    }
+    QString TableName = sTableName;
+    return FDataModel->ExportQuery(FDataQuery, TableName, eTableType, bShowResult);
 }

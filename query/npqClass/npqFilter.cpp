@@ -66,13 +66,13 @@ TnpqQueryValue* QuietColumn(TnpqQuery* Query, const QString& Alias) {
     return I >= 0 ? Query->Values(I) : nullptr;
 }
 
-bool AllowedClass(TClass Class) {
+}  // namespace
+
+bool npqFilters::StreamClass(TClass Class) {
     return Class->InheritsFrom(TnpqPowerFilter::StaticClass()) || Class == TnpqFilterValue::StaticClass() ||
            Class == TnpqFilterItem::StaticClass() || Class->InheritsFrom(TnpqPowerParam::StaticClass()) ||
            Class->InheritsFrom(TnpqParamItem::StaticClass());
 }
-
-}  // namespace
 
 // ---- Conditions ---------------------------------------------------------------------------------
 
@@ -1084,7 +1084,7 @@ bool TnpqPowerFilter::LoadFromStream(TStream& _AStream) {
     try {
         TReadOptions Options;
         Options.RootClass = TnpqPowerFilter::StaticClass();
-        Options.AllowClass = AllowedClass;
+        Options.AllowClass = npqFilters::StreamClass;
         TReader Reader(Binary.Bytes());
         Reader.SetOptions(Options);
         const std::unique_ptr<TComponent> Read(Reader.ReadRootComponent());

@@ -369,5 +369,8 @@ namespace npqFilters {
 void PutFilter(TComponent* Holder, TnpqPowerFilter*& Slot, TnpqPowerFilter* Value);
 // A filter read from a stream inside Holder goes into its Slot ("Erro: <cause>" when it cannot).
 void LoadFilter(TComponent* Holder, TnpqPowerFilter*& Slot, TComponent* cFilter);
+// The classes a filter stream may create: the filter, its columns and conditions, their
+// parameter set and parameters.
+bool StreamClass(TClass Class);
 
 }  // namespace npqFilters

@@ -174,12 +174,17 @@ public:
     // model as it was.
     bool LoadFromFile(const QString& sFileName);
     bool LoadFromStream(TStream& _AStream);
+    // Streams: the schema's children, then the filter while it has a live column.
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     void NewFilter();
+    // From's filter becomes this model's (the one before is freed); when it cannot, nothing
+    // here changes.
+    void TakeFilter(TnpqModel& From);
     // The query model's error dialog: error icon, one OK button.
     static void ShowErrorDialog(const QString& Message);
     void ApplyDialect(TnpqDatabase Value);

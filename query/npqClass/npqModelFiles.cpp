@@ -3,15 +3,16 @@
 
 #include "platform/classes/ObjectText.h"
 #include "query/npqClass/npqFiles.h"
+#include "query/npqClass/npqFilter.h"
 #include "query/npqClass/npqModel.h"
 
 namespace {
 
-// The classes a data-model stream may create.
+// The classes a data-model stream may create: the model's own and its filter's.
 bool AllowedClass(TClass Class) {
     return Class->InheritsFrom(TnpqModel::StaticClass()) || Class == TnpqDataModelTable::StaticClass() ||
            Class == TnpqDataModelField::StaticClass() || Class == TnpqJoin::StaticClass() ||
-           Class == TnpqJoinField::StaticClass();
+           Class == TnpqJoinField::StaticClass() || npqFilters::StreamClass(Class);
 }
 
 // The root model of a binary stream; the text form is converted first.
@@ -108,6 +109,7 @@ bool TnpqModel::LoadFromStream(TStream& _AStream) {
         // Copied into a fresh model of this class first: a failing copy leaves this one as it was.
         std::unique_ptr<TnpqModel> Fresh(static_cast<TnpqModel*>(ClassType()->CreateInstance(nullptr)));
         Fresh->Assign(Read.get());
+        TakeFilter(*Read);
         SwapCatalogue(*Fresh);
         ReadOnly = false;
         return true;
@@ -117,4 +119,22 @@ bool TnpqModel::LoadFromStream(TStream& _AStream) {
         ShowErrorDialog(rtl::ExceptionMessage(E));
     }
     return false;
+}
+
+void TnpqModel::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+    inherited::GetChildren(Proc, Root);
+    if (FFilter != nullptr && FFilter->HasFilter()) {
+        Proc(FFilter);
+    }
+}
+
+void TnpqModel::TakeFilter(TnpqModel& From) {
+    std::unique_ptr<TnpqPowerFilter> Taken(From.FFilter);
+    From.RemoveFreeNotification(Taken.get());
+    From.FFilter = nullptr;
+    if (Taken->Owner() != nullptr) {
+        Taken->Owner()->RemoveComponent(Taken.get());
+    }
+    InsertComponent(Taken.get());
+    npqFilters::PutFilter(this, FFilter, Taken.release());
 }

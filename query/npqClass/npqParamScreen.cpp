@@ -256,7 +256,7 @@ bool TnpqPowerParam::DisplayParamsMake(TWinControl* _AParent) {
             OnNotifyAbrirIniParams(Given);
         }
         Ini.reset(Given != nullptr ? Given : nUtilArquivo::AbrirIniPrograma().release());
-        Section = PegarNomeSection(QString());
+        Section = PegarNomeSectionLeitura(*Ini, QString());
     }
     if (auto* Report = dynamic_cast<TnpqPowerQuery*>(FParent); Report != nullptr && Report->IsReport) {
         if (TnpqModel* Model = Report->DataModel()) {

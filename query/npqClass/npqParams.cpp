@@ -12,6 +12,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/widgets/ActnList.h"
+#include "platform/widgets/Controls.h"
 #include "query/npqClass/npqFilter.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqNames.h"
@@ -65,6 +66,10 @@ TnpqParamItem::~TnpqParamItem() {
     if (FParent != nullptr) {
         FParent->DetachParam(this);
     }
+}
+
+void TnpqParamItem::SetControl(TWinControl* Value) {
+    SetReference(FControl, Value);
 }
 
 void TnpqParamItem::SetAlias(const QString& Value) {
@@ -677,6 +682,22 @@ void TnpqPowerParam::Clear() {
             Item->SetParent(nullptr);
             delete Item;
         }
+    }
+}
+
+void TnpqPowerParam::ClearAndDestroyControls() {
+    std::vector<TnpqParamItem*> Items;
+    Items.swap(FParams);
+    AliasesChanged();
+    for (TnpqParamItem* Item : Items) {
+        if (Item == nullptr) {
+            continue;
+        }
+        TWinControl* Frame = Item->Control();
+        Item->SetControl(nullptr);
+        delete Frame;
+        Item->SetParent(nullptr);
+        delete Item;
     }
 }
 

@@ -35,6 +35,7 @@
 
 class TAction;
 class TDataSet;
+class InpqModuloParams;
 class TMemIniFile;
 class TnCheckBox;
 class TnFieldDefinicao;
@@ -69,9 +70,9 @@ public:
 
     TnpqPowerParam* Parent() const { return FParent; }
     void SetParent(TnpqPowerParam* Value) { FParent = Value; }
-    // The input frame while a screen shows the parameter (not owned).
+    // The input frame while a screen shows the parameter (not owned; nil once it is freed).
     TWinControl* Control() const { return FControl; }
-    void SetControl(TWinControl* Value) { FControl = Value; }
+    void SetControl(TWinControl* Value);
 
     const QString& Alias() const { return FAlias; }
     // Cut to 128 characters.
@@ -400,6 +401,8 @@ public:
     // Soft-deletes every item whose kind is not in the set.
     void DeleteParams(TnpqParamTypeSet _AIgnore);
     void Clear();
+    // Frees every item's frame (whoever owns it), then the item; the list ends empty.
+    void ClearAndDestroyControls();
     // By Position, ascending.
     void Ordenar();
     // Every item, soft-deleted ones included; the break form stops after the item that set it.
@@ -487,11 +490,13 @@ public:
     // ---- Ini sections, ".npr" files and ini text ----
     // Leaves the ini object nil, so that the screen opens the per-program ini file.
     void DoNotifyAbrirIniParams(TMemIniFile*& _AArqIni);
-    // The given section; else the set's Caption; else "Padrao".
+    // The given section; else the owner's: the class name of a filter or a parameter module,
+    // the ReportName of a definition; else the set's Caption; else "Padrao". Control characters
+    // become blanks and blanks around the name go, so that the name reads back as written.
     QString PegarNomeSection(const QString& _ASection) const;
-    // The command line allows it ("PodeGravarIniParams"), and a job or a program that is not
-    // the web program runs.
-    static bool PodeUsarIni();
+    // The command line allows it ("PodeGravarIniParams"), the owning parameter module does not
+    // say NaoGravarIniParams, and a job or a program that is not the web program runs.
+    bool PodeUsarIni() const;
     // The "processo" switch chooses the section; EnArquivoParamsInvalido for a file without it.
     void LoadParamFromFile(const QString& _AFileName, const QString& _ASection, bool _AModoArquivoAlternativo,
                            const QString& _AParamsToIgnore);
@@ -595,9 +600,17 @@ private:
     void AddSeparador(TnpqParamItem* Item);
     bool LerValoresSeparador(TnpqParamItem* Item, Integer Index);
     QString FiltroLookupSeparador(TnpqParamItem* _ASeparador, bool AFiltro);
-    // The screen reads and writes the ini: PodeUsarIni, not during a lookup, not while the owning
-    // parameter module says NaoGravarIniParams.
+    // The screen reads and writes the ini: PodeUsarIni, not during a lookup.
     bool UsaIniTela() const;
+    // The parameter module that owns the set, or nil.
+    InpqModuloParams* ModuloParams() const;
+    // The owner's part of PegarNomeSection ("" for none), and the part after it.
+    QString SecaoDoDono() const;
+    QString SecaoSemDono() const;
+    // The section to read: PegarNomeSection; when the ini lacks the owner's section, the one
+    // named without the owner, if the ini has that.
+    QString PegarNomeSectionLeitura(const TMemIniFile& _AIni, const QString& _ASection) const;
+    static QString NomeSecaoValido(const QString& _ANome);
     std::vector<TnpqParamItem*> fSeparadores;
     Integer fSeparadorIndex = 0;
     bool FEmLookup = false;

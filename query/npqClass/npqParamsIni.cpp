@@ -11,10 +11,14 @@
 #include "platform/classes/IniFile.h"
 #include "platform/classes/StringList.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/widgets/Controls.h"
 #include "query/npqClass/npqIniText.h"
+#include "query/npqClass/npqFilter.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqParams.h"
+#include "query/npqClass/npqParamsModulo.h"
+#include "query/npqClass/npqPowerQuery.h"
 #include "viewer/npqWords.h"
 
 namespace {
@@ -25,12 +29,13 @@ using npqIniText::Decode;
 using npqIniText::Encode;
 using npqIniText::TodayKeyword;
 
-// The section header is there (a section holding only "=" counts).
+// The section header is there (a section holding only "=" counts); names compare as the ini
+// class compares them, ignoring the case of A-Z only.
 bool HasSection(const TMemIniFile& Ini, const QString& Section) {
     TStringList Names;
     Ini.ReadSections(Names);
     for (Integer I = 0; I < Names.Count(); ++I) {
-        if (Names.Strings(I).compare(Section.trimmed(), Qt::CaseInsensitive) == 0) {
+        if (rtl::SameText(Names.Strings(I), Section)) {
             return true;
         }
     }
@@ -50,17 +55,65 @@ void TnpqPowerParam::DoNotifyAbrirIniParams(TMemIniFile*& _AArqIni) {
 }
 
 QString TnpqPowerParam::PegarNomeSection(const QString& _ASection) const {
-    if (!_ASection.isEmpty()) {
-        return _ASection;
+    QString Name = NomeSecaoValido(_ASection);
+    if (Name.isEmpty()) {
+        Name = NomeSecaoValido(SecaoDoDono());
     }
-    if (!FCaption.isEmpty()) {
-        return FCaption;
-    }
-    return QStringLiteral("Padrao");
+    return Name.isEmpty() ? SecaoSemDono() : Name;
 }
 
-bool TnpqPowerParam::PodeUsarIni() {
-    return nUtil::PodeGravarIniParams() && (nUtil::EhJob() || !nUtil::EhProgramaWeb());
+QString TnpqPowerParam::SecaoDoDono() const {
+    if (dynamic_cast<const TnpqPowerFilter*>(FParent) != nullptr || ModuloParams() != nullptr) {
+        return QString::fromLatin1(FParent->ClassName());
+    }
+    if (const auto* Query = dynamic_cast<const TnpqPowerQuery*>(FParent)) {
+        return Query->ReportName;
+    }
+    return QString();
+}
+
+QString TnpqPowerParam::SecaoSemDono() const {
+    const QString Name = NomeSecaoValido(FCaption);
+    return Name.isEmpty() ? QStringLiteral("Padrao") : Name;
+}
+
+QString TnpqPowerParam::PegarNomeSectionLeitura(const TMemIniFile& _AIni, const QString& _ASection) const {
+    const QString Section = PegarNomeSection(_ASection);
+    if (HasSection(_AIni, Section) || !NomeSecaoValido(_ASection).isEmpty()) {
+        return Section;
+    }
+    // Files written before the owner named the section keep being read.
+    const QString Anterior = SecaoSemDono();
+    return HasSection(_AIni, Anterior) ? Anterior : Section;
+}
+
+QString TnpqPowerParam::NomeSecaoValido(const QString& _ANome) {
+    // A control character would end the header line or be dropped around the name on reading.
+    QString Name = _ANome;
+    for (QChar& C : Name) {
+        if (C.unicode() < u' ') {
+            C = u' ';
+        }
+    }
+    qsizetype Begin = 0;
+    qsizetype End = Name.size();
+    while (Begin < End && Name[Begin] == u' ') {
+        ++Begin;
+    }
+    while (End > Begin && Name[End - 1] == u' ') {
+        --End;
+    }
+    return Name.mid(Begin, End - Begin);
+}
+
+InpqModuloParams* TnpqPowerParam::ModuloParams() const {
+    return dynamic_cast<InpqModuloParams*>(FParent);
+}
+
+bool TnpqPowerParam::PodeUsarIni() const {
+    const InpqModuloParams* Modulo = ModuloParams();
+    return nUtil::PodeGravarIniParams() && (Modulo == nullptr || !Modulo->NaoGravarIniParams()) &&
+           (nUtil::EhJob() || !nUtil::EhProgramaWeb());
 }
 
 QString TnpqPowerParam::ExternalVar(const QString& Name) const {
@@ -82,9 +135,9 @@ std::unique_ptr<TMemIniFile> TnpqPowerParam::OpenFile(const QString& _AFileName,
 void TnpqPowerParam::LoadParamFromFile(const QString& _AFileName, const QString& _ASection,
                                        bool _AModoArquivoAlternativo, const QString& _AParamsToIgnore) {
     std::unique_ptr<TMemIniFile> Ini = OpenFile(_AFileName, _ASection, _AModoArquivoAlternativo);
-    QString Section = nUtil::GetCmdLineArg(QStringLiteral("processo"), QStringLiteral("-/\\"), u':');
+    QString Section = NomeSecaoValido(nUtil::GetCmdLineArg(QStringLiteral("processo"), QStringLiteral("-/\\"), u':'));
     if (Section.isEmpty()) {
-        Section = PegarNomeSection(_ASection);
+        Section = PegarNomeSectionLeitura(*Ini, _ASection);
     }
     if (!HasSection(*Ini, Section)) {
         throw EnArquivoParamsInvalido(QStringLiteral("Arquivo \"%1\" inválido.").arg(_AFileName));
@@ -134,7 +187,7 @@ void TnpqPowerParam::LoadParamFromIni(TMemIniFile& _AIniFile, const QString& _AS
 void TnpqPowerParam::LoadParamFromText(const QString& _AIniParams, const QString& _ASection) {
     TMemIniFile Ini(QString{});
     Ini.SetText(_AIniParams);
-    const QString Section = PegarNomeSection(_ASection);
+    const QString Section = PegarNomeSectionLeitura(Ini, _ASection);
     if (HasSection(Ini, Section)) {
         ReadValues(Ini, Section, QString(), true);
     }

@@ -49,8 +49,7 @@ QVariant LerDaTabela(const QString& Tabela, const QString& Campos, const QString
 }  // namespace
 
 bool TnpqPowerParam::UsaIniTela() const {
-    const auto* Modulo = dynamic_cast<const InpqModuloParams*>(Owner());
-    return PodeUsarIni() && !FEmLookup && (Modulo == nullptr || !Modulo->NaoGravarIniParams());
+    return PodeUsarIni() && !FEmLookup;
 }
 
 QString TnpqPowerParam::GetParamNamesByFlds(TnpqParamItem* _AParam, const QString& _AFlds) {
@@ -95,7 +94,7 @@ QVariant TnpqPowerParam::EdFindValueDataSetLookup(const QString& _AFieldNameLook
         }
 
         auto* Cliente = dynamic_cast<TnClientDataSet*>(DS);
-        auto* Modulo = dynamic_cast<InpqModuloParams*>(Owner());
+        InpqModuloParams* Modulo = ModuloParams();
         struct TEstado {
             TnpqPowerParam* Set;
             TDataSet* DS;

@@ -185,6 +185,9 @@ void TnpqParamItem::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation == opRemove && AComponent == FSeparadorCheck) {
         FSeparadorCheck = nullptr;
     }
+    if (Operation == opRemove && AComponent == FControl) {
+        FControl = nullptr;
+    }
 }
 
 // ---- The set's side -----------------------------------------------------------------------------

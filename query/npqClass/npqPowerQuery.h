@@ -313,6 +313,9 @@ public:
     // Checks, builds (unless UserSQL) and runs every plain selection on its dataset, then
     // dresses the fields of the datasets. An open that fails shows the database's message.
     virtual bool Execute(const QString& sFileName);
+    // DataQuery into the table sTableName through the data model's ExportQuery; without a data
+    // model the error dialog of the missing property and False.
+    bool ExportTable(const QString& sTableName, TnpqExportType eTableType, bool bShowResult);
 
     // ---- Streams ----
     // The live selections (with npqpstQuery, unless nrwOnlyDLL), then the parameter set (with

@@ -359,6 +359,49 @@ TEST_F(Filer_Component, FloatPropertiesAcceptEveryFloatAndIntegerTag) {
     }
 }
 
+// What the text form cannot hold is refused in the binary form too, by the reader and by the
+// converter, with the text form's message; values below the doubles' range still read.
+TEST_F(Filer_Component, FloatsThatAreNoFiniteDoubleAreRefused) {
+    const QByteArray Refused[] = {
+        Str("Ratio") + Hex("050000000000000080ff7f"),  // +Inf
+        Str("Ratio") + Hex("050000000000000080ffff"),  // -Inf
+        Str("Ratio") + Hex("0500000000000000c0ff7f"),  // NaN
+        Str("Ratio") + Hex("0500000000000000802f45"),  // about 1E400
+        Str("Ratio") + Hex("05ffffffffffffffffff43"),  // rounds up beyond the largest double
+        Str("Ratio") + Hex("050000000000000040ff3f"),  // unnormal: integer bit clear
+        Str("Ratio") + Hex("050000000000000000ff3f"),  // pseudo-zero
+        Str("Ratio") + Hex("15000000000000f07f"),      // double +Inf
+        Str("Ratio") + Hex("15000000000000f87f"),      // double NaN
+        Str("Ratio") + Hex("0f0000807f"),              // single +Inf
+        Str("When") + Hex("050000000000000080ff7f"),
+        Str("Extra") + Hex("0500000000000000c0ff7f"),  // a variant
+    };
+    for (const QByteArray& Entry : Refused) {
+        const std::string What = Entry.toHex().toStdString();
+        try {
+            Read(WidgetStream(Entry));
+            ADD_FAILURE() << What;
+        } catch (const EReadError& E) {
+            EXPECT_TRUE(E.Message().contains(QStringLiteral("Valor de ponto flutuante inválido no fluxo")))
+                << What << ": " << E.Message().toStdString();
+        }
+        TBytesStream In(WidgetStream(Entry));
+        TBytesStream Out;
+        EXPECT_THROW(rtl::ObjectBinaryToText(In, Out), EReadError) << What;
+    }
+    // A double is text for the converter, but beyond a Single's range for the property.
+    EXPECT_THROW(Read(WidgetStream(Str("Scale") + Hex("159c7500883ce4377e"))), EReadError);
+    const std::pair<QByteArray, double> Read_[] = {
+        {Hex("050000000000000080fe43"), std::ldexp(1.0, 1023)},
+        {Hex("0500000000000000800100"), 0.0},  // far below the subnormals
+        {Hex("050000000000000080cd3b"), std::numeric_limits<double>::denorm_min()},
+    };
+    for (const auto& [Value, Expected] : Read_) {
+        const auto Root = Read(WidgetStream(Str("Ratio") + Value));
+        EXPECT_EQ(FirstWidget(Root)->Ratio, Expected) << Value.toHex().toStdString();
+    }
+}
+
 TEST_F(Filer_Component, ValuesOfTheWrongTypeAreReadErrors) {
     const QByteArray Entries[] = {
         Str("Width") + Hex("0603616263"),          // string for an integer

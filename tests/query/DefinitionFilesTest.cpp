@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 
+#include "platform/classes/Filer.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/StringList.h"
 #include "platform/rtl/FormatSettings.h"
@@ -262,6 +263,38 @@ TEST(DefinitionLoad, UntrustedTextIsRefusedWhole) {
         EXPECT_EQ(Dialogs.Texts.size(), 1) << K.What;
         EXPECT_EQ(Joined(Items(C.Def)), Joined(Before)) << K.What;
     }
+}
+
+// A binary definition holding a float the text form cannot hold is refused, not opened as a
+// definition that could never be saved again.
+TEST(DefinitionLoad, ABinaryFloatThatIsNoFiniteDoubleIsRefused) {
+    TClientDefinition Source;
+    FillRich(Source);
+    Source.Def.Page()->SetMarginTop(1.25);
+    TBytesStream Binary;
+    rtl::WriteComponent(Binary, &Source.Def);
+    Byte Good[10];
+    rtl::DoubleToExtended(1.25, Good);
+    const QByteArray Margin(reinterpret_cast<const char*>(Good), 10);
+    ASSERT_EQ(Binary.Bytes().count(Margin), 1);
+
+    TClientDefinition C;
+    FillRich(C);
+    const QStringList Before = Items(C.Def);
+    const char* Bad[] = {"0000000000000080ff7f", "00000000000000c0ff7f", "00000000000000802f45",
+                         "0000000000000040ff3f"};
+    for (const char* Hex : Bad) {
+        TBytesStream In(QByteArray(Binary.Bytes()).replace(Margin, QByteArray::fromHex(Hex)));
+        TDialogRecorder Dialogs;
+        EXPECT_FALSE(C.Def.LoadFromStream(In)) << Hex;
+        EXPECT_EQ(S(Dialogs.Texts.join('|')),
+                  "Erro ao ler TnpqPowerQuery.Page.MarginTop: Valor de ponto flutuante inválido no fluxo")
+            << Hex;
+        EXPECT_EQ(Joined(Items(C.Def)), Joined(Before)) << Hex;
+    }
+    TBytesStream In(Binary.Bytes());
+    ASSERT_TRUE(C.Def.LoadFromStream(In));
+    EXPECT_EQ(C.Def.Page()->MarginTop(), 1.25);
 }
 
 // Mutated definition texts (fixed seed): each loads whole, or fails and changes nothing.

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "platform/classes/Stream.h"
+#include "query/npqClass/npqFilter.h"
 #include "tests/query/SchemaFixture.h"
 
 namespace {
@@ -260,6 +261,55 @@ TEST_F(ModelFilesTest, BadStreamsShowAnErrorAndLeaveTheModelAsItWas) {
             EXPECT_EQ(S(Dialogs.join('|')), "Erro: Apelido de tabela [CLI] já existe");
         }
     }
+}
+
+// A model's filter is a child of its stream: read through LoadFilter, kept, and written back
+// byte for byte; a file without one leaves the model none. The filter's classes are the only
+// ones the model's own do not cover.
+TEST_F(ModelFilesTest, AFilterChildIsReadKeptAndWrittenBackTheSame) {
+    TnpqModel Source;
+    Source.SetName(QStringLiteral("DataModel"));
+    BuildRich(Source);
+    Integer Index = -1;
+    TnpqFilterValue* Nome = Source.Filter()->AddValue(0, QStringLiteral("Cli"), QStringLiteral("Nome"), Index);
+    ASSERT_NE(Nome, nullptr);
+    Nome->AddFilter(1, npqFilterEqual, QStringLiteral("[NOME]|"), false, true);
+    Nome->AddFilter(2, npqFilterLike, QStringLiteral("'A%'|"), false, true);
+    Source.Filter()->CompileParams();
+    const QByteArray Binary = BinaryOf(Source);
+    const QByteArray Text = TextOf(Source);
+    ASSERT_TRUE(Text.contains("  object TnpqPowerFilter\r\n")) << Text.toStdString();
+    ASSERT_TRUE(Text.contains("object TnpqParamItem")) << Text.toStdString();
+
+    TnpqModel Plain;
+    BuildExample(Plain);
+    const QByteArray NoFilter = BinaryOf(Plain);
+    for (const QByteArray& File : {Binary, Text}) {
+        TnpqModel Loaded;
+        Loaded.SetName(QStringLiteral("DataModel"));
+        TBytesStream In(File);
+        ASSERT_TRUE(Loaded.LoadFromStream(In)) << S(Dialogs.join('|'));
+        ASSERT_TRUE(Loaded.Filter()->HasFilter());
+        EXPECT_EQ(Loaded.Filter()->Parent(), &Loaded);
+        EXPECT_EQ(Loaded.Filter()->Owner(), &Loaded);
+        EXPECT_EQ(Loaded.Filter()->Values(0)->FilterCount(), 2);
+        EXPECT_EQ(BinaryOf(Loaded), Binary);
+        EXPECT_EQ(TextOf(Loaded), Text);
+
+        TBytesStream Other(NoFilter);
+        ASSERT_TRUE(Loaded.LoadFromStream(Other));
+        EXPECT_FALSE(Loaded.Filter()->HasFilter());
+        EXPECT_EQ(Loaded.Filter()->Parent(), &Loaded);
+    }
+
+    const QByteArray Foreign = Text.left(Text.size() - 5) + "  object TnpqPowerQuery\r\n  end\r\nend\r\n";
+    TnpqModel Model;
+    BuildExample(Model);
+    const QByteArray Before = BinaryOf(Model);
+    TBytesStream In(Foreign);
+    EXPECT_FALSE(Model.LoadFromStream(In));
+    EXPECT_EQ(Dialogs.size(), 1);
+    EXPECT_EQ(BinaryOf(Model), Before);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "query/npqClass/npqFilter.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqParams.h"
+#include "query/npqClass/npqPowerQuery.h"
 #include "queryeditor/npqQueryEditor.h"
 #include "tests/query/QueryFixture.h"
 #include "tests/query/SqlFixture.h"
@@ -500,6 +501,118 @@ TEST_F(ParamScreen, AThousandParametersBuild) {
     EXPECT_EQ(S(Set.ControlValue("p999")), "999");
     Set.DisplayParamsSave(Panel, true);
     EXPECT_EQ(S(Set.Values("p500")), "500");
+}
+
+// Two definitions on one screen and one ini: each its own section, named after the report; an
+// older ini's [Padrao] fills both until they are saved.
+TEST_F(ParamScreen, TwoDefinitionsOnOneScreenKeepTheirOwnValuesInTheIni) {
+    const auto Secoes = [this](const QHash<QString, QString>& Entries) {
+        auto File = Ini();
+        for (const char* Secao : {"Padrao", "Vendas", "Compras"}) {
+            File->EraseSection(Secao);
+        }
+        for (auto It = Entries.begin(); It != Entries.end(); ++It) {
+            File->WriteString(It.key(), "pEmpresa", It.value());
+        }
+        nUtilArquivo::GravarIni(*File);
+    };
+    Secoes({{"Padrao", "3"}});
+    TnpqPowerQuery Vendas;
+    TnpqPowerQuery Compras;
+    Vendas.ReportName = "Vendas";
+    Compras.ReportName = "Compras";
+    for (TnpqPowerQuery* Def : {&Vendas, &Compras}) {
+        TnpqParamDef D;
+        D.Alias = "pEmpresa";
+        D.Caption = "Empresa";
+        D.ParType = npqptUser;
+        Def->Params()->AddParam(D);
+        Def->Params()->SetSufixoFrames(Def->ReportName);
+    }
+    const auto Montar = [&] {
+        ASSERT_TRUE(Vendas.Params()->DisplayParamsMake(Panel));
+        ASSERT_TRUE(Compras.Params()->DisplayParamsMake(Panel));
+    };
+    Montar();
+    EXPECT_EQ(S(Vendas.Params()->ControlValue("pEmpresa")), "3");
+    EXPECT_EQ(S(Compras.Params()->ControlValue("pEmpresa")), "3");
+
+    Vendas.Params()->SetControlValue("pEmpresa", "1");
+    Compras.Params()->SetControlValue("pEmpresa", "2");
+    Vendas.Params()->DisplayParamsSave(Panel, true);
+    Compras.Params()->DisplayParamsSave(Panel, true);
+    {
+        auto File = Ini();
+        EXPECT_EQ(S(File->ReadString("Vendas", "pEmpresa", "")), "1");
+        EXPECT_EQ(S(File->ReadString("Compras", "pEmpresa", "")), "2");
+        EXPECT_EQ(S(File->ReadString("Padrao", "pEmpresa", "")), "3");  // kept
+    }
+    EXPECT_EQ(S(Compras.Params()->GetParamsToIni("")), "[Compras]\r\npEmpresa=2\r\n");
+    Vendas.Params()->SetValues("pEmpresa", "");
+    Compras.Params()->SetValues("pEmpresa", "");
+    Montar();
+    EXPECT_EQ(S(Vendas.Params()->ControlValue("pEmpresa")), "1");
+    EXPECT_EQ(S(Compras.Params()->ControlValue("pEmpresa")), "2");
+    Secoes({});
+}
+
+TEST_F(ParamScreen, AModuleThatSaysNaoGravarIniParamsLeavesTheIniAlone) {
+    TTesteModuloParams Modulo;
+    Modulo.NaoGravar = true;
+    auto* DoModulo = new TnpqPowerParam(&Modulo);
+    TnpqParamDef D;
+    D.Alias = "pEmpresa";
+    D.Value = "5";
+    D.ParType = npqptUser;
+    DoModulo->AddParam(D);
+    {
+        auto File = Ini();
+        File->WriteString("TTesteModuloParams", "pEmpresa", "9");
+        nUtilArquivo::GravarIni(*File);
+    }
+    ASSERT_TRUE(DoModulo->DisplayParamsMake(Panel));
+    EXPECT_EQ(S(DoModulo->ControlValue("pEmpresa")), "5");
+    DoModulo->SetControlValue("pEmpresa", "6");
+    DoModulo->DisplayParamsSave(Panel, true);
+    EXPECT_EQ(S(DoModulo->Values("pEmpresa")), "6");
+    auto File = Ini();
+    EXPECT_EQ(S(File->ReadString("TTesteModuloParams", "pEmpresa", "")), "9");
+    File->EraseSection("TTesteModuloParams");
+    nUtilArquivo::GravarIni(*File);
+}
+
+// Every item's frame goes with it, a live or a removed one, or none when it was freed before;
+// the set builds a new screen afterwards.
+TEST_F(ParamScreen, ClearAndDestroyControlsFreesTheFramesWithTheParameters) {
+    const auto Frames = [this] { return Count(TnFraControle::StaticClass()); };
+    const auto Build = [this] {
+        Add("pA", "1", "A");
+        Add("pB", "2", "B");
+        Add("pC", "3", "C");
+        Add("pOculto", "4", "Oculto", [](TnpqParamDef& D) { D.Visible = false; });
+    };
+    Build();
+    ASSERT_TRUE(Set.DisplayParamsMake(Panel));
+    EXPECT_EQ(Frames(), 3);
+    delete Frame("pB");
+    EXPECT_EQ(Set.Param("pB")->Control(), nullptr);
+    Set.Param("pC")->IsDeleted = true;
+    ASSERT_TRUE(Set.DisplayParamsMake(Panel));
+    EXPECT_EQ(Frames(), 3);  // the removed one's frame stays until the parameters go
+
+    Set.ClearAndDestroyControls();
+    EXPECT_EQ(Set.Count(), 0);
+    EXPECT_EQ(Frames(), 0);
+    for (const char* Name : {"P0", "P1", "P2"}) {
+        EXPECT_EQ(Form->FindComponent(Name), nullptr) << Name;
+    }
+
+    Build();
+    ASSERT_TRUE(Set.DisplayParamsMake(Panel));
+    EXPECT_EQ(Frames(), 3);
+    EXPECT_EQ(S(Set.ControlValue("pC")), "3");
+    Set.ClearAndDestroyControls();
+    EXPECT_EQ(Frames(), 0);
 }
 
 }  // namespace

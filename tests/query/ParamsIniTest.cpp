@@ -14,8 +14,12 @@
 #include "platform/os/Process.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/classes/StringList.h"
+#include "query/npqClass/npqFilter.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqParams.h"
+#include "query/npqClass/npqPowerQuery.h"
+#include "tests/query/QueryFixture.h"
 
 namespace {
 
@@ -87,12 +91,114 @@ TEST_F(ParamsIni, IniTextLayoutAndItsEncoding) {
     EXPECT_EQ(Empty.GetParamsToIni(""), "[Padrao]\r\n=\r\n");
 }
 
-TEST_F(ParamsIni, SectionNames) {
-    TnpqPowerParam Set;
-    EXPECT_EQ(Set.PegarNomeSection(""), "Padrao");
-    Set.SetCaption("Vendas");
-    EXPECT_EQ(Set.PegarNomeSection(""), "Vendas");
-    EXPECT_EQ(Set.PegarNomeSection("Mensal"), "Mensal");
+TEST_F(ParamsIni, TheSectionIsTheGivenOneTheOwnersTheCaptionOrPadrao) {
+    TTesteModuloParams Modulo;
+    auto* DoModulo = new TnpqPowerParam(&Modulo);
+    TnpqPowerFilter Filter;
+    TnpqPowerQuery Def;
+    TnpqPowerParam Sozinho;
+    struct Case {
+        const char* What;
+        TnpqPowerParam* Set;
+        QString ReportName;
+        QString Caption;
+        QString Expected;
+    };
+    const Case Cases[] = {
+        {"alone", &Sozinho, "", "", "Padrao"},
+        {"alone with a caption", &Sozinho, "", "Tela", "Tela"},
+        {"a filter's", Filter.Params(), "", "Tela", "TnpqPowerFilter"},
+        {"a parameter module's", DoModulo, "", "Tela", "TTesteModuloParams"},
+        {"a definition's", Def.Params(), "Vendas", "Tela", "Vendas"},
+        {"a definition's without a name", Def.Params(), "", "Tela", "Tela"},
+        {"a definition's without a name or a caption", Def.Params(), "", "", "Padrao"},
+        // Names a file name may give that a header line could not hold as they are.
+        {"brackets", Def.Params(), "[a]b[", "", "[a]b["},
+        {"line breaks", Def.Params(), "Ven\r\ndas\n", "", "Ven  das"},
+        {"control characters and blanks around", Def.Params(), " \t\x01Vendas \x7f ", "", "Vendas \x7f"},
+        {"nothing but line breaks", Def.Params(), "\r\n", " Tela\n", "Tela"},
+    };
+    for (const Case& C : Cases) {
+        Def.ReportName = C.ReportName;
+        C.Set->SetCaption(C.Caption);
+        EXPECT_EQ(C.Set->PegarNomeSection(""), C.Expected) << C.What;
+        EXPECT_EQ(C.Set->PegarNomeSection("Mensal"), "Mensal") << C.What;
+    }
+}
+
+TEST_F(ParamsIni, AnyReportNameReadsBackAsItsOwnSectionWithoutSplittingTheFile) {
+    const QString File = Path("nomes.npr");
+    Write(File, "[Outra]\r\nz=9\r\n");
+    const QString Names[] = {"Vendas", "[Vendas]", "Ven]das", "]", "[", "Compras\r\n[Outra]\r\nz=1", "a=b",
+                             "; comentário", "Ação"};
+    for (const QString& Name : Names) {
+        TnpqPowerQuery Def;
+        Def.ReportName = Name;
+        Add(*Def.Params(), "pNome", Name);
+        Def.Params()->SaveParamToFile(File, "", false);
+        const QString Text = Def.Params()->GetParamsToIni("");
+        Def.Params()->SetValues("pNome", "");
+        Def.Params()->LoadParamFromText(Text, "");
+        EXPECT_EQ(Def.Params()->Values("pNome"), Name) << S(Name);
+    }
+    // Every definition reads its own value back from the one file, and the other section is whole.
+    for (const QString& Name : Names) {
+        TnpqPowerQuery Def;
+        Def.ReportName = Name;
+        Add(*Def.Params(), "pNome", "");
+        Def.Params()->LoadParamFromFile(File, "", false, "");
+        EXPECT_EQ(Def.Params()->Values("pNome"), Name) << S(Name);
+    }
+    TMemIniFile Ini(File);
+    EXPECT_EQ(Ini.ReadString("Outra", "z", ""), "9");
+    TStringList Sections;
+    Ini.ReadSections(Sections);
+    EXPECT_EQ(Sections.Count(), 1 + Integer(std::size(Names)));
+}
+
+TEST_F(ParamsIni, FilesWrittenBeforeTheOwnerNamedTheSectionAreStillRead) {
+    const QString File = Path("antigo.npr");
+    Write(File, "[Padrao]\r\npEmpresa=7\r\n[Tela]\r\npEmpresa=8\r\n");
+    TnpqPowerQuery Def;
+    Def.ReportName = "Vendas";
+    Add(*Def.Params(), "pEmpresa", "");
+    Def.Params()->LoadParamFromFile(File, "", false, "");
+    EXPECT_EQ(Def.Params()->Values("pEmpresa"), "7");
+    Def.Params()->SetCaption("Tela");  // the section of a set with a caption was its caption
+    Def.Params()->LoadParamFromFile(File, "", false, "");
+    EXPECT_EQ(Def.Params()->Values("pEmpresa"), "8");
+    Def.Params()->LoadParamFromText("[Padrao]\r\npEmpresa=6\r\n", "");
+    EXPECT_EQ(Def.Params()->Values("pEmpresa"), "8");  // neither [Vendas] nor [Tela]
+    Def.Params()->LoadParamFromText("[Tela]\r\npEmpresa=6\r\n", "");
+    EXPECT_EQ(Def.Params()->Values("pEmpresa"), "6");
+
+    // Saving writes the owner's section and keeps the old ones; that one is read from then on.
+    Def.Params()->SetValues("pEmpresa", "9");
+    Def.Params()->SaveParamToFile(File, "", false);
+    EXPECT_EQ(Read(File), "[Padrao]\r\npEmpresa=7\r\n[Tela]\r\npEmpresa=8\r\n\r\n[Vendas]\r\npEmpresa=9\r\n");
+    Def.Params()->LoadParamFromFile(File, "", false, "");
+    EXPECT_EQ(Def.Params()->Values("pEmpresa"), "9");
+
+    // A section asked for by name is that section only.
+    EXPECT_THROW(Def.Params()->LoadParamFromFile(File, "Mensal", false, ""), EnArquivoParamsInvalido);
+}
+
+TEST_F(ParamsIni, AParameterModuleThatSaysNaoGravarIniParamsWritesNothing) {
+    const QString File = Path("modulo.npr");
+    TTesteModuloParams Modulo;
+    auto* Set = new TnpqPowerParam(&Modulo);
+    Add(*Set, "a", "1");
+    EXPECT_TRUE(Set->PodeUsarIni());
+    EXPECT_EQ(Set->GetParamsToIni(""), "[TTesteModuloParams]\r\na=1\r\n");
+
+    Modulo.SetNaoGravarIniParams(true);
+    EXPECT_FALSE(Set->PodeUsarIni());
+    Set->SaveParamToFile(File, "", false);
+    EXPECT_FALSE(QFile::exists(File));
+    EXPECT_EQ(Set->GetParamsToIni(""), "");
+    Write(File, "[TTesteModuloParams]\r\na=2\r\n");  // loading still works
+    Set->LoadParamFromFile(File, "", false, "");
+    EXPECT_EQ(Set->Values("a"), "2");
 }
 
 TEST_F(ParamsIni, LoadFromTextKeepsMissingEntriesAndSkipsOtherSections) {

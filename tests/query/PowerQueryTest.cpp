@@ -528,4 +528,17 @@ TEST(PowerQueryStream, AChildThatFailsToReadLeavesNothingDangling) {
     EXPECT_TRUE(Q->OrderBy()->Param()->Alias().isEmpty());
 }
 
+TEST(PowerQuery, ExportTableWithoutAModelOrADatasetShowsTheErrorAndAnswersFalse) {
+    TDialogRecorder Dialogs;
+    TnpqPowerQuery Def;
+    Def.SetName(QStringLiteral("Rel"));
+    EXPECT_FALSE(Def.ExportTable(QStringLiteral("T"), npqExportDbase, false));
+    TnpqModel Model;
+    Def.SetDataModel(&Model);
+    EXPECT_FALSE(Def.ExportTable(QStringLiteral("T"), npqExportDbase, false));
+    EXPECT_EQ(S(Dialogs.Texts.join('|')),
+              "Erro: A propriedade de DataModel de Rel não foi atribuída|"
+              "Erro: Parâmetro de cQuery de método de ExportQuery não pode ser em branco.");
+}
+
 }  // namespace

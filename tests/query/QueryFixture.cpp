@@ -59,3 +59,5 @@ TClientDefinition::TClientDefinition() {
     Q = Def.Queries(0);
     Q->AddTable(QStringLiteral("CLI"), QStringLiteral("Cli"));
 }
+
+TARNEX_IMPLEMENT_CLASS(TTesteModuloParams) {}

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "query/npqClass.h"
+#include "query/npqClass/npqParamsModulo.h"
 #include "tests/query/SchemaFixture.h"
 
 // Tables CLI (Codigo, Nome "Razão" with mask "!", UF with three choices, Calc not persistent)
@@ -36,4 +37,14 @@ struct TClientDefinition {
     TnpqQuery* Q = nullptr;
 
     TClientDefinition();
+};
+
+// A parameter module as the runners make them: the class name is the section of its set.
+class TTesteModuloParams : public TComponent, public InpqModuloParams {
+    TARNEX_CLASS(TTesteModuloParams, TComponent)
+public:
+    explicit TTesteModuloParams(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
+    bool NaoGravarIniParams() const override { return NaoGravar; }
+    void SetNaoGravarIniParams(bool Value) override { NaoGravar = Value; }
+    bool NaoGravar = false;
 };

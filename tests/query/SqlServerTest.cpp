@@ -296,6 +296,76 @@ TEST_P(SqlServer, ExecuteOpensTheSelectionsAndDressesTheirFields) {
     EXPECT_EQ(Second->Fields()->Fields(0)->DisplayLabel(), QStringLiteral("NAME"));
 }
 
+// A host's model: after the model's own check, a table named as asked with the dataset's
+// integer and text columns and its rows.
+class TExportadorTabela : public TnpqDBXDataModel {
+public:
+    explicit TExportadorTabela(TFDConnection& Con) : FCon(Con) {}
+
+    bool ExportQuery(TDataSet* cQuery, QString& sTableName, TnpqExportType eTableType,
+                     bool bShowResult) override {
+        const QString Tabela = sTableName;
+        if (!TnpqDBXDataModel::ExportQuery(cQuery, sTableName, eTableType, bShowResult)) {
+            return false;
+        }
+        Recebido = cQuery;
+        const auto Numero = [cQuery](Integer F) {
+            return dynamic_cast<TNumericField*>(cQuery->Fields()->Fields(F)) != nullptr;
+        };
+        QStringList Colunas;
+        for (Integer F = 0; F < cQuery->FieldCount(); ++F) {
+            TField* Field = cQuery->Fields()->Fields(F);
+            Colunas << Field->FieldName() + (Numero(F) ? QStringLiteral(" integer")
+                                                       : QStringLiteral(" varchar(%1)").arg(Field->Size()));
+        }
+        FCon.ExecSQL(QStringLiteral("create table %1 (%2)").arg(Tabela, Colunas.join(u',')));
+        for (cQuery->First(); !cQuery->Eof(); cQuery->Next()) {
+            QStringList Valores;
+            for (Integer F = 0; F < cQuery->FieldCount(); ++F) {
+                QString Valor = cQuery->Fields()->Fields(F)->AsString();
+                Valores << (Numero(F) ? Valor : QStringLiteral("'%1'").arg(Valor.replace(u'\'', QStringLiteral("''"))));
+            }
+            FCon.ExecSQL(QStringLiteral("insert into %1 values (%2)").arg(Tabela, Valores.join(u',')));
+        }
+        return true;
+    }
+
+    TDataSet* Recebido = nullptr;
+
+private:
+    TFDConnection& FCon;
+};
+
+// ExportTable hands the definition's dataset to its data model's ExportQuery.
+TEST_P(SqlServer, ExportTableMakesATableOfTheRunsRowsThroughTheModel) {
+    TSqlDefinition D;
+    TComponent Holder;
+    auto* DataSet = new TnSQLDataSet(&Holder);
+    DataSet->SetSQLConnection(&Con);
+    D.Def.SetDataQuery(DataSet);
+    D.Q->AddTable(QStringLiteral("CLIENTE"), QStringLiteral("Cli"));
+    D.Column(D.Q, QStringLiteral("Cli"), QStringLiteral("COD"), QStringLiteral("Codigo"))
+        ->SetSort(npqSortAscending);
+    D.Column(D.Q, QStringLiteral("Cli"), QStringLiteral("NOME"), QStringLiteral("Nome"));
+    ASSERT_TRUE(D.Def.Execute(QString()));
+
+    TExportadorTabela Exportador(Con);
+    D.Def.SetDataModel(&Exportador);
+    TDialogRecorder Dialogs;
+    ASSERT_TRUE(D.Def.ExportTable(QStringLiteral("EXPORTADO"), npqExportDbase, false))
+        << S(Dialogs.Texts.join('|'));
+    EXPECT_EQ(Exportador.Recebido, DataSet);
+    EXPECT_EQ(Run(QStringLiteral("select * from EXPORTADO order by 1"), true),
+              (QStringList{"1|ANA", "2|BIA", "3|ANA", "4|D'Avila"}));
+
+    // The model's refusals reach the caller as False, after its dialog; nothing is made.
+    EXPECT_FALSE(D.Def.ExportTable(QStringLiteral("OUTRO"), npqExportText, false));
+    EXPECT_FALSE(D.Def.ExportTable(QStringLiteral("  "), npqExportDbase, false));
+    EXPECT_EQ(S(Dialogs.Texts.join('|')),
+              "Erro: O método de ExportTable não aceita tipo de arquivo 14.|"
+              "Erro: Nome de tabela não pode ser em branco.");
+}
+
 TEST_P(SqlServer, XDataKeepsAtMasks) {
     TExecuteDefinition D(Con);
     D.Model.SetDatabaseType(npqXData);
