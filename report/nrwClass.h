@@ -668,6 +668,9 @@ public:
     // A filter condition row of value iValue of the first selection at position iRow: seven
     // "|"-ended fields (unused, operator, five operands); a blank text adds nothing.
     void LoadFilterRow(Integer iValue, Integer iRow, const QString& sText);
+    // The selection the legacy readers fill with tables, joins and values: the first one, or a
+    // scratch one while only the layout is read, so the report's own stays as it was.
+    TnpqQuery* LegacyQuery();
     // ---- Report code (nrwClassDll.cpp, nrwReportEvents.h; docs/report-model.md)
     // Report libraries get Handle(); "Self" of DelphiObjProperty gives it in decimal.
     // What DLLExecute hands a report library: the handle and the service table.
@@ -875,6 +878,8 @@ private:
     QString FAtributosConfigRep;
     QString FTipoRelatorio;
     Integer FPixelsPerInch = 96;
+    // What a legacy file's tables, joins and values go to while only its layout is read.
+    std::unique_ptr<TnpqPowerQuery> FLegacyScratch;
 
     // ---- Section and page printing (nrwClassPrint.cpp) --------------------------------------
 public:
