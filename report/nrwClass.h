@@ -783,7 +783,11 @@ public:
 
 private:
     // The page loop of one pass over the records; True when a detail did not fit an empty page.
-    bool RunPages(Integer Total);
+    // A Total not known (-1) becomes the records read when the pass reaches the end of the data.
+    bool RunPages(Integer& Total);
+    // The run's progress: "Processando N%" (the page being made while the total is not known)
+    // with pending events handled; True when the user asked to stop.
+    bool PollProgress(Integer Records, Integer Total);
     // Page and report footers and the page's end; page 1 of the last pass is readable at once.
     void FinishPageWithFooters();
     // The report's entry in the handle table, taken when it is made and given back when freed.
