@@ -668,6 +668,9 @@ public:
     // A filter condition row of value iValue of the first selection at position iRow: seven
     // "|"-ended fields (unused, operator, five operands); a blank text adds nothing.
     void LoadFilterRow(Integer iValue, Integer iRow, const QString& sText);
+    // The selection the legacy readers fill with tables, joins and values: the first one, or a
+    // scratch one while only the layout is read, so the report's own stays as it was.
+    TnpqQuery* LegacyQuery();
     // ---- Report code (nrwClassDll.cpp, nrwReportEvents.h; docs/report-model.md)
     // Report libraries get Handle(); "Self" of DelphiObjProperty gives it in decimal.
     // What DLLExecute hands a report library: the handle and the service table.
@@ -780,7 +783,11 @@ public:
 
 private:
     // The page loop of one pass over the records; True when a detail did not fit an empty page.
-    bool RunPages(Integer Total);
+    // A Total not known (-1) becomes the records read when the pass reaches the end of the data.
+    bool RunPages(Integer& Total);
+    // The run's progress: "Processando N%" (the page being made while the total is not known)
+    // with pending events handled; True when the user asked to stop.
+    bool PollProgress(Integer Records, Integer Total);
     // Page and report footers and the page's end; page 1 of the last pass is readable at once.
     void FinishPageWithFooters();
     // The report's entry in the handle table, taken when it is made and given back when freed.
@@ -875,6 +882,8 @@ private:
     QString FAtributosConfigRep;
     QString FTipoRelatorio;
     Integer FPixelsPerInch = 96;
+    // What a legacy file's tables, joins and values go to while only its layout is read.
+    std::unique_ptr<TnpqPowerQuery> FLegacyScratch;
 
     // ---- Section and page printing (nrwClassPrint.cpp) --------------------------------------
 public:

@@ -1,6 +1,7 @@
 // Report definition files: the report text (".nrw") from a file, its lines, a stream or a string;
 // the print-mode parameter read with it; the keyword lists of the legacy formats.
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -233,6 +234,14 @@ bool TnrwReport::OpenFileItems(const QString& sFileName, bool _ASohLayout) {
     }
     const bool IsReportText = First.contains(QLatin1String("TnrwReport"));
     if (!IsReportText && !First.contains(QLatin1String("TnpqPowerQuery"))) {
+        if (!_ASohLayout) {
+            return OpenLegacyItems(sFileName);
+        }
+        // The file's tables, joins and values are read (and checked) as usual, into a selection
+        // of their own that is dropped afterwards.
+        FLegacyScratch = std::make_unique<TnpqPowerQuery>();
+        FLegacyScratch->SetDataModel(DataModel());
+        const auto Drop = qScopeGuard([this] { FLegacyScratch.reset(); });
         return OpenLegacyItems(sFileName);
     }
 

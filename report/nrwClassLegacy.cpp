@@ -193,6 +193,10 @@ bool TnrwReport::OpenLegacyItems(const QString& sFileName) {
 
 // ---- Shared by both formats -----------------------------------------------------------------------
 
+TnpqQuery* TnrwReport::LegacyQuery() {
+    return FLegacyScratch != nullptr ? FLegacyScratch->GetQueries(0) : GetQueries(0);
+}
+
 void TnrwReport::LoadFilterRow(Integer iValue, Integer iRow, const QString& sText) {
     if (npqUtil::IsBlank(sText)) {
         return;
@@ -208,7 +212,7 @@ void TnrwReport::LoadFilterRow(Integer iValue, Integer iRow, const QString& sTex
         }
     }
     // A selection's filter column stands for the value of its alias, under an empty table alias.
-    TnpqQuery* Query = GetQueries(0);
+    TnpqQuery* Query = LegacyQuery();
     if (iValue < 0 || iValue >= Query->ValueCount()) {
         return;
     }
@@ -376,7 +380,7 @@ void TSectionedReader::Table(const QString& Line) {
         }
     }
     const QString Name = nrwLegacy::ModelTableName(R.DataModel(), Cut(TableOfPath(Path)));
-    TnpqQuery* Query = R.GetQueries(0);
+    TnpqQuery* Query = R.LegacyQuery();
     const Integer Index = Query->AddTable(Name, Alias);
     if (Index < 0) {
         return;
@@ -403,7 +407,7 @@ void TSectionedReader::Filter(const QString& Line) {
     }
     const auto DataType = nrwLegacy::ToOrdinal<TFieldType>(ToInteger(F[12]), QStringLiteral("DataType"));
     const auto Width = static_cast<Word>(nrwLegacy::CheckRange(ToInteger(F[13]), 0, 65535, QStringLiteral("Width")));
-    TnpqQuery* Query = R.GetQueries(0);
+    TnpqQuery* Query = R.LegacyQuery();
     const Integer Index = Query->AddValue(F[1], F[2], F[0]);
     if (Index < 0) {
         return;
@@ -438,7 +442,7 @@ void TSectionedReader::Link(const QString& Line) {
     const TnpqJoinType JoinType = Kind == QLatin1String("PU")   ? npqJoinLeft
                                   : Kind == QLatin1String("UP") ? npqJoinRight
                                                                 : npqJoinInner;
-    nrwLegacy::AddJoinPair(R.GetQueries(0), Cut(LeftTable), Cut(LeftField), JoinOper, Cut(RightTable),
+    nrwLegacy::AddJoinPair(R.LegacyQuery(), Cut(LeftTable), Cut(LeftField), JoinOper, Cut(RightTable),
                            Cut(RightField), JoinType);
 }
 

@@ -339,7 +339,7 @@ void TBlockReader::Table(const TBlock& B) {
     const Integer Left = Scaled(B, QStringLiteral("Left"));
     const Integer Height = Scaled(B, QStringLiteral("Height"));
     const Integer Width = Scaled(B, QStringLiteral("Width"));
-    TnpqQuery* Query = R.GetQueries(0);
+    TnpqQuery* Query = R.LegacyQuery();
     const Integer Index = Query->AddTable(Name, Alias);
     if (Index < 0) {
         return;
@@ -381,7 +381,7 @@ void TBlockReader::Join(const TBlock& B) {
     const QString RightField = ModelFieldAlias(NamingModel(), RightTable, B.Text(QStringLiteral("RightField")));
     const auto JoinType = ToOrdinal<TnpqJoinType>(B.Int(QStringLiteral("JoinType")), QStringLiteral("JoinType"));
     const auto Oper = ToOrdinal<TnpqJoinOper>(B.Int(QStringLiteral("JoinOperator")), QStringLiteral("JoinOperator"));
-    nrwLegacy::AddJoinPair(R.GetQueries(0), LeftTable, LeftField, Oper, RightTable, RightField, JoinType);
+    nrwLegacy::AddJoinPair(R.LegacyQuery(), LeftTable, LeftField, Oper, RightTable, RightField, JoinType);
 }
 
 void TBlockReader::Filter(const TBlock& B) {
@@ -402,7 +402,7 @@ void TBlockReader::Filter(const TBlock& B) {
     const auto Width =
         static_cast<Word>(CheckRange(Scaled(B, QStringLiteral("Width")), 0, 65535, QStringLiteral("Width")));
     const auto Alignment = ToOrdinal<TAlignment>(B.Int(QStringLiteral("Alignment")), QStringLiteral("Alignment"));
-    TnpqQuery* Query = R.GetQueries(0);
+    TnpqQuery* Query = R.LegacyQuery();
     const Integer Index = Query->AddValue(TableAlias, Expression, Alias);
     if (Index < 0) {
         return;

@@ -13,6 +13,7 @@
 
 #include "core/nUtilArquivo/Arquivos.h"
 #include "platform/classes/Stream.h"
+#include "platform/db/DataSet.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Numbers.h"
@@ -399,8 +400,14 @@ void TnrwReport::PrintSectionItems(Integer iSection, TnpqSection* S, bool StepBa
     }
     {
         // A footer shows the last record of what it closes: the cursor steps back, and comes
-        // forward again however the handler and the items end.
-        if (StepBack) {
+        // forward again however the handler and the items end. A dataset read forward only
+        // still holds that record (the one before the current) and shows it in place.
+        TDataSet* InPlace = StepBack && UseTable() == nrwQuery ? DataQuery() : nullptr;
+        if (InPlace != nullptr && !InPlace->IsUniDirectional()) {
+            InPlace = nullptr;
+        }
+        const bool Moves = StepBack && InPlace == nullptr;
+        if (Moves) {
             TabPrior();
         }
         struct TRestore {
@@ -416,26 +423,33 @@ void TnrwReport::PrintSectionItems(Integer iSection, TnpqSection* S, bool StepBa
                     // Unwinding already: the first error is the one that reaches the caller.
                 }
             }
-        } Restore{this, StepBack};
-        if (TnrwReportEvents* Events = ReportEvents()) {
-            Events->BeforeSection(this, iSection);
-        }
-        if (OnBeforeSection) {
-            OnBeforeSection(this, iSection);
-            CompileStrings(true);
-        }
-        fDynamicHeight = 0;
-        fSectionHeight = S->Height;
-        fSectionPosition = S->Position();
-        fCurrentSection = S;
-        for (Integer I = 0; I < ObjectCount(); ++I) {
-            TnpqObject* Item = FObjects[static_cast<std::size_t>(I)];
-            if (Item->SectionIndex == iSection) {
-                PrintObject(Item);
+        } Restore{this, Moves};
+        const auto PrintItems = [&] {
+            if (TnrwReportEvents* Events = ReportEvents()) {
+                Events->BeforeSection(this, iSection);
             }
+            if (OnBeforeSection) {
+                OnBeforeSection(this, iSection);
+                CompileStrings(true);
+            }
+            fDynamicHeight = 0;
+            fSectionHeight = S->Height;
+            fSectionPosition = S->Position();
+            fCurrentSection = S;
+            for (Integer I = 0; I < ObjectCount(); ++I) {
+                TnpqObject* Item = FObjects[static_cast<std::size_t>(I)];
+                if (Item->SectionIndex == iSection) {
+                    PrintObject(Item);
+                }
+            }
+        };
+        if (InPlace != nullptr && InPlace->RecNo() > 1) {
+            InPlace->ForRecord(InPlace->RecNo() - 2, PrintItems);
+        } else {
+            PrintItems();
         }
         Restore.Forward = false;
-        if (StepBack && !TabBof()) {
+        if (Moves && !TabBof()) {
             TabNext();
         }
     }

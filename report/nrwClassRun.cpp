@@ -1,10 +1,15 @@
 // The run of a report: parameters and data (the selections' datasets or the data model's
 // cursor), captions compiled, the print mode, one or two passes over the records printing
 // sections page by page into the preview's store.
+#include <QElapsedTimer>
 #include <QScopeGuard>
+#include <algorithm>
 
 #include "data/connection/nDMConexao_U.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/FDQuery.h"
+#include "platform/db/Fields.h"
+#include "platform/rtl/Numbers.h"
 #include "platform/widgets/Application.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqRepVar.h"
@@ -20,6 +25,68 @@ namespace {
 
 void ErrorBox(const QString& Message) {
     npqUtil::ShowMessageDlg(Message, mtError, TMsgDlgButtons{mbOK});
+}
+
+// The longest the page loop goes without letting the event loop run.
+constexpr qint64 ProgressIntervalMs = 50;
+
+// The rows of the query's statement as its server counts them: "select count(*)" over the
+// statement, with its parameter values, in its transaction; -1 when the server refuses that.
+// PostgreSQL fails a transaction at a refused statement, so there a running transaction takes
+// the count inside a savepoint, and the cursors open in it go on.
+Integer ServerCount(TFDQuery& Query) {
+    QString Text = Query.SQL()->Text().trimmed();
+    while (Text.endsWith(u';')) {
+        Text.chop(1);
+        Text = Text.trimmed();
+    }
+    TFDConnection* Connection = Query.Connection();
+    if (Text.isEmpty() || Connection == nullptr) {
+        return -1;
+    }
+    TFDTransaction* Transaction = Query.Transaction() != nullptr ? Query.Transaction() : Connection->DefaultTransaction();
+    TFDQuery Mark;
+    Mark.SetConnection(Connection);
+    Mark.SetTransaction(Transaction);
+    const bool Savepoint = Transaction->Active() && Connection->ActualDriverID() == QLatin1String("PG");
+    TFDQuery Count;
+    Count.SetConnection(Connection);
+    Count.SetTransaction(Transaction);
+    // The statement on lines of its own: a comment ending it cannot take the closing parenthesis.
+    Count.SQL()->SetText(QStringLiteral("select count(*) from (\n") + Text + QStringLiteral("\n) nrw_contagem"));
+    Count.Params()->AssignValues(Query.Params());
+    try {
+        if (Savepoint) {
+            Mark.ExecSQL(QStringLiteral("savepoint nrw_contagem"));
+        }
+        Int64 Rows = -1;
+        try {
+            Count.Open();
+            Rows = Count.Eof() ? -1 : Count.Fields()->Fields(0)->AsLargeInt();
+            Count.Close();
+        } catch (const Exception&) {
+            if (Savepoint) {
+                Mark.ExecSQL(QStringLiteral("rollback to savepoint nrw_contagem"));
+            }
+            throw;
+        }
+        if (Savepoint) {
+            Mark.ExecSQL(QStringLiteral("release savepoint nrw_contagem"));
+        }
+        return static_cast<Integer>(std::clamp<Int64>(Rows, -1, 0x7FFFFFFF));
+    } catch (const Exception&) {
+        return -1;
+    }
+}
+
+// A forward-only dataset back at its first record: its statement runs again, and its fields stay
+// with what the run set on them (default fields would be made anew).
+void ReadAgain(TDataSet& Data) {
+    const bool Default = Data.DefaultFields();
+    Data.SetDefaultFields(false);
+    const auto Back = qScopeGuard([&] { Data.SetDefaultFields(Default); });
+    Data.Close();
+    Data.Open();
 }
 
 }  // namespace
@@ -95,8 +162,36 @@ bool TnrwReport::Execute(const QString& sFileName) {
         if (!CompileParams(true)) {
             return false;
         }
-    } else if (!TnpqPowerQuery::Execute(sFileName)) {
-        return false;
+    }
+    // A query dataset is read forward only: the records printed are not kept. Afterwards it has
+    // its fetch options back and is closed (its cursor and transaction let go).
+    TFDQuery* Forward = nullptr;
+    TFDFetchOptions ForwardOptions;
+    const auto ForwardEnd = qScopeGuard([&] {
+        if (Forward != nullptr) {
+            Forward->FetchOptions()->Assign(&ForwardOptions);
+            try {
+                Forward->Close();
+            } catch (...) {
+                // The cursor is given up either way.
+            }
+        }
+    });
+    if (UseTable() == nrwQuery) {
+        Forward = DllMode || Labels()->Active ? nullptr : dynamic_cast<TFDQuery*>(DataQuery());
+        if (Forward != nullptr) {
+            ForwardOptions.Assign(Forward->FetchOptions());
+            Forward->FetchOptions()->SetUnidirectional(true);
+        }
+        if (!TnpqPowerQuery::Execute(sFileName)) {
+            return false;
+        }
+        if (Forward != nullptr && Labels()->Active) {
+            // The definition file just loaded prints labels, which go over the records twice.
+            Forward->FetchOptions()->Assign(&ForwardOptions);
+            ReadAgain(*Forward);
+            Forward = nullptr;
+        }
     }
     if (Labels()->Active) {
         return RunLabels();
@@ -149,7 +244,13 @@ bool TnrwReport::Execute(const QString& sFileName) {
             FDelphiEof = false;
             // Moves were made to count, so the end of the data is tested before each step.
             Integer Total = 0;
-            if (!DllMode) {
+            if (Forward != nullptr) {
+                // Counted by the server; what it cannot count is counted as it is read (-1).
+                Total = TabEof() ? 0 : ServerCount(*Forward);
+                if (Total == 0 && !TabEof()) {
+                    Total = -1;
+                }
+            } else if (!DllMode) {
                 Total = TabRecordCount();
                 if (Total == -1) {
                     TabLast();
@@ -192,10 +293,13 @@ bool TnrwReport::Execute(const QString& sFileName) {
                 IsDrawNormal = true;
             }
             bool TooTall = false;
+            bool ReadForwardAgain = false;
             while (FDelphiiCycle > 0) {
                 ResetTotalValues(true, 1, 13);
                 if (UseTable() == nrwCursor && DllMode) {
                     DataModel()->TabFirstAll();
+                } else if (ReadForwardAgain) {
+                    ReadAgain(*Forward);
                 } else if (UseTable() != nrwOnlyDLL) {
                     TabFirst();
                 }
@@ -221,7 +325,9 @@ bool TnrwReport::Execute(const QString& sFileName) {
                 }
                 FinishReport();
                 Writing = false;
-                if (!DllMode && QueryMode) {
+                if (Forward != nullptr) {
+                    ReadForwardAgain = true;
+                } else if (!DllMode && QueryMode) {
                     DataSet->First();
                 } else if (!DllMode) {
                     DataModel()->TabClose();
@@ -252,11 +358,14 @@ bool TnrwReport::Execute(const QString& sFileName) {
     return true;
 }
 
-bool TnrwReport::RunPages(Integer Total) {
+bool TnrwReport::RunPages(Integer& Total) {
     TnpqSection* ReportFooter = GetSections(ReportFooterSlot);
     Integer Records = 0;
     bool TooTall = false;
     bool Done = TabEof();
+    // Events are let run every ProgressIntervalMs; a stop asked meanwhile is seen at once.
+    QElapsedTimer Clock;
+    Clock.start();
     while (!Done) {
         BeginPage(true);
         PrintSection(ReportHeaderSlot);
@@ -292,10 +401,13 @@ bool TnrwReport::RunPages(Integer Total) {
             PrintedOne = true;
             TabNext();
             ++Records;
-            if (ShowProgress(Records, Total)) {
-                Done = true;
-                IgnorarFinal = false;
-                break;
+            if (Clock.elapsed() >= ProgressIntervalMs || Preview()->StopRequested()) {
+                Clock.restart();
+                if (PollProgress(Records, Total)) {
+                    Done = true;
+                    IgnorarFinal = false;
+                    break;
+                }
             }
             if (Pending) {
                 Pending = false;
@@ -321,7 +433,19 @@ bool TnrwReport::RunPages(Integer Total) {
             FinishPageWithFooters();
         }
     }
+    if (Total < 0 && ReportDataEnded()) {
+        Total = Records;
+    }
     return TooTall;
+}
+
+bool TnrwReport::PollProgress(Integer Records, Integer Total) {
+    if (Total <= 0) {
+        return Preview()->UpdateStatus(QStringLiteral("Processando Página %1...").arg(ActualPageNo), 0, 0, -1);
+    }
+    // A count the server made before the rows were read may fall short of them.
+    const auto Percent = static_cast<Integer>(std::min<Int64>(100, rtl::Round(double(Records) / double(Total) * 100.0)));
+    return Preview()->UpdateStatus(QStringLiteral("Processando %1%").arg(Percent), 0, 0, Percent);
 }
 
 void TnrwReport::FinishPageWithFooters() {

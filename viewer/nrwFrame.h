@@ -98,6 +98,8 @@ public:
     // Shows vMsg (with "..." unless it ends so) and X/Y (Layout) or the progress P (Preview), lets pending
     // events run, then answers whether Esc was pressed since the last call (and forgets it).
     bool UpdateStatus(const QString& vMsg, Integer X, Integer Y, Integer P);
+    // Esc was pressed since the last UpdateStatus (which answers and forgets it).
+    bool StopRequested() const { return FAbort; }
 
     // Events stored on the paint boxes.
     TNotifyEvent& OnPagePaint();

@@ -1,5 +1,6 @@
-// Runs the demo report definition on a Firebird database of sales and saves the report made:
-//   lorvik-demo-run <definition.nrw> <database.fdb> <report.nhz>
+// Runs the demo report definition on a Firebird database of sales and saves the report made,
+// also as a PDF when a fourth name is given:
+//   lorvik-demo-run <definition.nrw> <database.fdb> <report.nhz> [report.pdf]
 // The database is opened with the embedded engine (FIREBIRD_LOCK and FIREBIRD_TMP name writable
 // folders). No window is shown; the dialogs answer their defaults.
 #include <QApplication>
@@ -31,8 +32,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
     const QStringList Args = QCoreApplication::arguments();
-    if (Args.size() != 4) {
-        return Falha(QStringLiteral("uso: lorvik-demo-run <definição.nrw> <banco.fdb> <relatório.nhz>"));
+    if (Args.size() != 4 && Args.size() != 5) {
+        return Falha(QStringLiteral("uso: lorvik-demo-run <definição.nrw> <banco.fdb> <relatório.nhz> [relatório.pdf]"));
     }
     const QString Definicao = QFileInfo(Args[1]).absoluteFilePath();
     const QString Banco = QFileInfo(Args[2]).absoluteFilePath();
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
             Model.Tables(Model.CreateTable(QStringLiteral("BASE"), QStringLiteral("VENDAS"), QStringLiteral("VENDAS")));
         Vendas->CreateField(QStringLiteral("ID"), QStringLiteral("ID"), ftInteger, 0);
         Vendas->CreateField(QStringLiteral("CLIENTE"), QStringLiteral("CLIENTE"), ftString, 40);
+        Vendas->CreateField(QStringLiteral("DATA"), QStringLiteral("DATA"), ftDate, 0);
         Vendas->CreateField(QStringLiteral("VALOR"), QStringLiteral("VALOR"), ftFloat, 0);
         TFDQuery Dados;
         Dados.SetName(QStringLiteral("Dados"));
@@ -71,6 +73,12 @@ int main(int argc, char** argv) {
         }
         if (!Relatorio.ExportReport(Saida, QString(), true)) {
             return Falha(QStringLiteral("o relatório não foi gravado em %1").arg(Saida));
+        }
+        if (Args.size() == 5) {
+            const QString Pdf = QFileInfo(Args[4]).absoluteFilePath();
+            if (!Preview.PrintReportTo(nrwexPDF, Pdf, false, 0, 0, false)) {
+                return Falha(QStringLiteral("o relatório não foi gravado em %1").arg(Pdf));
+            }
         }
         std::printf("%s (%d páginas)\n", Saida.toLocal8Bit().constData(), Relatorio.PageCount);
         Dados.Close();

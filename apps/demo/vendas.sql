@@ -1,6 +1,8 @@
 -- The sales of the demo run: 400 sales of 6 customers. scripts/demo-report creates the
--- database in front of these statements and feeds them to isql-fb.
-create table VENDAS (ID integer not null primary key, CLIENTE varchar(40) not null, DATA date not null,
+-- database in front of these statements and feeds them to isql-fb. Customers sort as a Brazilian
+-- reader expects: accents and case do not count ("Álvaro" before "Beta").
+create table VENDAS (ID integer not null primary key,
+  CLIENTE varchar(40) character set UTF8 not null collate UNICODE_CI_AI, DATA date not null,
   VALOR numeric(15,2) not null);
 set term ^ ;
 execute block as

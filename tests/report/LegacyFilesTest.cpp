@@ -426,6 +426,55 @@ TEST_F(LegacyFilesTest, SectionedFailuresKeepWhatWasReadBefore) {
     }
 }
 
+// The designer reads only the layout: the report's own selection stays as it was, and a second
+// reading finds none of the file's tables there (no "alias already exists"); a file whose query
+// part is broken still fails as a whole reading would.
+TEST_F(LegacyFilesTest, ReadingOnlyTheLayoutLeavesTheQueryAndCanBeRepeated) {
+    ASSERT_GE(Q()->AddTable(QStringLiteral("VENDA"), QStringLiteral("V")), 0);
+    ASSERT_GE(Q()->AddValue(QStringLiteral("V"), QStringLiteral("EMISSAO"), QStringLiteral("Emissao")), 0);
+    const std::string OwnTables = Tables();
+    const struct {
+        const char* File;
+        const char* Slots;
+        Integer Items;
+        bool RefusedHeader;
+    } Cases[] = {
+        {"Clientes.rpt", "0:68 1:88 8:106 9:116 50:132 51:152", 4, true},
+        {"Pedidos.rpt", "0:96 8:116", 5, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.File);
+        const QString Path = FixtureDir + QString::fromLatin1(C.File);
+        for (int Time = 1; Time <= 2; ++Time) {
+            SCOPED_TRACE(Time);
+            if (C.RefusedHeader) {
+                ExpectError(
+                    QStringLiteral("Erro: O número de máximo de Report Headers já existe. \r\n\r\nA seção não foi somada."));
+            }
+            R->FileItems.LoadFromFile(Path);
+            ASSERT_TRUE(R->OpenFileItems(Path, true));
+            EXPECT_EQ(ActiveSlots(), C.Slots);
+            EXPECT_EQ(R->ObjectCount(), C.Items);
+            EXPECT_EQ(R->Page()->PageSize(), npqPageA4);
+            EXPECT_EQ(Tables(), OwnTables);
+            ASSERT_EQ(Q()->ValueCount(), 1);
+            EXPECT_EQ(S(Q()->Values(0)->ValueAlias()), "Emissao");
+            EXPECT_EQ(Q()->JoinCount(), 0);
+            EXPECT_EQ(Conditions(QStringLiteral("Codigo")), "none");
+        }
+    }
+
+    ExpectBox(QStringLiteral("Erro: Apelido de tabela [CLI] já existe."), mtError);
+    const QString Broken = Dir.filePath(QStringLiteral("Quebrado.rpt"));
+    QFile F(Broken);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Sectioned("3.0", "[TABLES]\r\nC:\\CLIENTE.DB~CLI~0~0~10~10~\r\nC:\\FATURAS.DB~CLI~0~0~10~10~\r\n"));
+    F.close();
+    R->FileItems.LoadFromFile(Broken);
+    EXPECT_FALSE(R->OpenFileItems(Broken, true));
+    EXPECT_EQ(Tables(), OwnTables);
+}
+
 // ---- The block format ---------------------------------------------------------------------------
 
 TEST_F(LegacyFilesTest, TheBlockSampleFillsPageQuerySectionsAndLayout) {

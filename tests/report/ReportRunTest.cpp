@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QWidget>
@@ -315,6 +316,116 @@ TEST_P(ReportRunTest, AGroupFieldThatIsGoneStopsTheRunWithTheCompileMessage) {
     ExpectError(QStringLiteral("Erro: O campo [REGIAO] de seção de grupo não existe no resultado de seleção"));
     EXPECT_FALSE(R->Execute(QString()));
     EXPECT_FALSE(DataSet.ControlsDisabled());
+}
+
+// The statements a run opens or executes on the connection, as the trace tells them.
+struct TAberturas {
+    QStringList Textos;
+    QStringList Parametros;
+    void Ligar(TFDConnection& Base) {
+        Base.SetTrace([this](const TFDTraceInfo& I) {
+            if (I.Kind == TFDTraceKind::Open || I.Kind == TFDTraceKind::Execute) {
+                Textos << I.Text.simplified();
+                Parametros << I.ParamText;
+            }
+        });
+    }
+    qsizetype Contar(const QString& Parte) const {
+        return std::count_if(Textos.begin(), Textos.end(), [&](const QString& T) { return T.contains(Parte); });
+    }
+};
+
+TEST_P(ReportRunTest, TheServerCountsTheRowsWithTheStatementsParametersAndTheyAreReadForwardOnly) {
+    Load(QStringLiteral("Listagem.nrw"));
+    TAberturas Aberturas;
+    Aberturas.Ligar(*Base);
+    DataSet.BeforeOpen = [](TDataSet* D) { static_cast<TFDQuery*>(D)->ParamByName(QStringLiteral("ATE"))->SetAsInteger(500); };
+    R->UserSQL = true;
+    R->GetQueries(0)->SQL()->SetText(QStringLiteral("select ID, CLIENTE, VALOR from VENDAS where ID <= :ATE order by ID"));
+    bool ForwardOnly = true;
+    R->OnBeforePage = [&](TObject*) { ForwardOnly = ForwardOnly && DataSet.IsUniDirectional(); };
+    ASSERT_TRUE(R->Execute(QString()));
+    DataSet.BeforeOpen = nullptr;
+    Base->SetTrace(nullptr);
+
+    EXPECT_TRUE(ForwardOnly);
+    const std::vector<TPagina> P = Pages();
+    ASSERT_EQ(P.size(), 9u) << "500 sales, 62 a page";
+    EXPECT_EQ(S(Texts(P.back(), QStringLiteral("Página")).value(0)), "Página 9 de 9");
+    // One count, then the statement once for each pass, read forward.
+    EXPECT_EQ(Aberturas.Contar(QStringLiteral("count(*)")), 1) << S(Aberturas.Textos.join(u'\n'));
+    EXPECT_EQ(Aberturas.Contar(QStringLiteral("where ID <= :ATE order by ID")), 3);
+    const auto Contagem = std::find_if(Aberturas.Textos.begin(), Aberturas.Textos.end(),
+                                       [](const QString& T) { return T.startsWith(QStringLiteral("select count")); });
+    ASSERT_NE(Contagem, Aberturas.Textos.end());
+    EXPECT_EQ(S(Aberturas.Parametros[Contagem - Aberturas.Textos.begin()]), "ATE=500");
+    // Afterwards the dataset is closed, with the options it had.
+    EXPECT_FALSE(DataSet.Active());
+    EXPECT_FALSE(DataSet.FetchOptions()->IsUnidirectionalStored());
+
+    // The next run reads all the sales again.
+    ASSERT_TRUE(R->Execute(QString()));
+    EXPECT_EQ(Pages().size(), 17u);
+}
+
+// Statements the server runs but will not count: the records are counted as they are read, in
+// the transaction the caller keeps running (PostgreSQL would fail it at the refused count).
+TEST_P(ReportRunTest, AStatementTheServerWillNotCountIsCountedWhileItIsRead) {
+    Load(QStringLiteral("Listagem.nrw"));
+    const QString Sql = GetParam() == TBanco::Firebird
+                            // A derived table refuses two columns of one name.
+                            ? QStringLiteral("select ID, CLIENTE, VALOR, ID from VENDAS order by 1")
+                            // Rows a change returns cannot be selected from.
+                            : QStringLiteral("update VENDAS set VALOR = VALOR returning ID, CLIENTE, VALOR");
+    TAberturas Aberturas;
+    Aberturas.Ligar(*Base);
+    Base->TxOptions()->ReadOnly = false;
+    Base->StartTransaction();
+    R->UserSQL = true;
+    R->GetQueries(0)->SQL()->SetText(Sql);
+    ASSERT_TRUE(R->Execute(QString()));
+    EXPECT_NO_THROW(Base->Commit());
+    Base->SetTrace(nullptr);
+    // No count was opened; on PostgreSQL the refusal was undone to the savepoint taken for it.
+    EXPECT_EQ(Aberturas.Contar(QStringLiteral("count(*)")), 0) << S(Aberturas.Textos.join(u'\n'));
+    EXPECT_EQ(Aberturas.Contar(QStringLiteral("rollback to savepoint")), GetParam() == TBanco::PostgreSQL ? 1 : 0);
+
+    const std::vector<TPagina> P = Pages();
+    ASSERT_EQ(P.size(), 17u);
+    EXPECT_EQ(S(Texts(P.back(), QStringLiteral("Página")).value(0)), "Página 17 de 17");
+    const QString Total = Rows(QStringLiteral("select sum(VALOR) from VENDAS")).value(0);
+    EXPECT_TRUE(Texts(P.back()).contains(QStringLiteral("Total: ") + Money(Cents(Total))))
+        << S(Texts(P.back()).join(u'|'));
+}
+
+// Counts the rounds of the event loop: each round delivers the one event posted in the round
+// before.
+class TRodadas : public QObject {
+public:
+    int Rodadas = 0;
+    bool event(QEvent* E) override {
+        if (E->type() != QEvent::User) {
+            return QObject::event(E);
+        }
+        ++Rodadas;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        return true;
+    }
+};
+
+TEST_P(ReportRunTest, TheRunLetsTheEventLoopRunAtMostEveryFiftyMilliseconds) {
+    Load(QStringLiteral("Listagem.nrw"));
+    TRodadas Rodadas;
+    QElapsedTimer Relogio;
+    R->OnBeforeReport = [&](TObject*) {
+        QCoreApplication::postEvent(&Rodadas, new QEvent(QEvent::User));
+        Relogio.start();
+    };
+    ASSERT_TRUE(R->Execute(QString()));
+    const qint64 Decorrido = Relogio.elapsed();
+    // Besides the 50 ms rounds: the start of each pass and page 1 made readable.
+    EXPECT_LE(Rodadas.Rodadas, Decorrido / 50 + 6) << Decorrido << " ms";
+    EXPECT_EQ(Pages().size(), 17u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, ReportRunTest, ::testing::Values(TBanco::Firebird, TBanco::PostgreSQL),
