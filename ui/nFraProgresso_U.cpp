@@ -16,6 +16,7 @@
 #include "core/nUtilHTTP.h"
 #include "core/nUtilLogar.h"
 #include "core/nUtilMini/Tempo.h"
+#include "platform/db/DBClient.h"
 #include "platform/db/MemTable.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/Format.h"
@@ -41,15 +42,15 @@ QString FormatarContador(Integer Valor) {
     return rtl::FormatFloat(QStringLiteral("#,##0"), Valor);
 }
 
-// The record count of a memory table; nothing for another kind of dataset or when the table
-// cannot tell (closed).
+// The record count of a client dataset (and its descendants) or a memory table; nothing for
+// another kind of dataset or when the dataset cannot tell (closed).
 std::optional<Integer> ContagemRegistros(const TDataSet* DataSet) {
-    const auto* Tabela = dynamic_cast<const TkbmMemTable*>(DataSet);
-    if (Tabela == nullptr) {
+    if (dynamic_cast<const TClientDataSet*>(DataSet) == nullptr &&
+        dynamic_cast<const TkbmMemTable*>(DataSet) == nullptr) {
         return std::nullopt;
     }
     try {
-        return Tabela->RecordCount();
+        return DataSet->RecordCount();
     } catch (const std::exception&) {
         return std::nullopt;
     }

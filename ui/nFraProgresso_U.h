@@ -108,8 +108,9 @@ public:
     // the position at the minimum: the same range again keeps the position.
     void ConfigurarProgressoParcial(Integer _AValorMin, Integer _AValorMax);
     void ConfigurarProgressoParcial(Integer _AValorMin, Integer _AValorMax, const QString& _ATexto);
-    // From a dataset: the range (0, the record count) for a memory table (TkbmMemTable); for any
-    // other dataset, or when the count cannot be read (a closed table), the bar turns endless
+    // From a dataset: the range (0, the record count) for a client dataset (TClientDataSet and its
+    // descendants) or a memory table (TkbmMemTable); for any other dataset, or when the count
+    // cannot be read (a closed one), the bar turns endless
     // (EhCircular: no percentage) with the range 0..100. Then as the overloads above.
     void ConfigurarProgressoTotal(TDataSet* _ADataSet);
     void ConfigurarProgressoTotal(TDataSet* _ADataSet, const QString& _ATexto);

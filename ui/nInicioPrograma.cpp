@@ -1,5 +1,9 @@
 #include "ui/nInicioPrograma.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QtGlobal>
 
 #include "core/nUtil/Ganchos.h"
@@ -13,6 +17,14 @@ TnInicioPrograma::TnInicioPrograma() {
     rtl::InstallFontSubstitutions();
     nDialogs::InstalarGanchosDialogos();
     nUtil::GanchoFormPrincipal.Definir([]() -> TComponent* { return rtl::Application().MainForm(); });
+    if (QCoreApplication::instance() != nullptr) {
+        auto Traducao = std::make_unique<QTranslator>();
+        if (Traducao->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+            QCoreApplication::installTranslator(Traducao.get())) {
+            FTraducaoQt = std::move(Traducao);
+        }
+    }
     FEscolha = rtl::ChooseInteraction(qEnvironmentVariable("TARNEX_INTERACAO"), rtl::HasDisplay(),
                                       rtl::InteractionInstalled());
     TDesktopInteraction& Desktop = rtl::DesktopInteraction();
@@ -32,6 +44,9 @@ TnInicioPrograma::TnInicioPrograma() {
 }
 
 TnInicioPrograma::~TnInicioPrograma() {
+    if (FTraducaoQt != nullptr && QCoreApplication::instance() != nullptr) {
+        QCoreApplication::removeTranslator(FTraducaoQt.get());
+    }
     nUtil::GanchoFormPrincipal.Limpar();
     if (FEscolha != TInteractionChoice::Keep) {
         rtl::SetInteraction(FAnterior);

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
-#include <QToolButton>
 #include <QWidget>
 #include <cmath>
 #include <limits>
@@ -22,9 +21,6 @@
 #include "platform/widgets/Spin.h"
 
 namespace {
-constexpr Cardinal InitRepeatPause = 400;
-constexpr Cardinal RepeatPause = 100;
-constexpr Integer MinSpinButtonWidth = 15;
 
 int MouseY(QEvent* Event) {
     return static_cast<int>(std::floor(static_cast<QMouseEvent*>(Event)->position().y()));
@@ -221,286 +217,39 @@ void TnpqTableTree::AddLevel2(const QString& sName) {
 
 // --- TnpqTimerSpeedButton -----------------------------------------------------------------------------
 
-// Draws the focus rectangle over the button's own painting.
-class TnpqTimerSpeedButton::TFocusMark : public QWidget {
-public:
-    TFocusMark(TnpqTimerSpeedButton* Owner, QToolButton* Button)
-        : QWidget(Button), FOwner(Owner), FButton(Button) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-        setGeometry(Button->rect());
-    }
-    void Detach() { FOwner = nullptr; }
-
-protected:
-    // Follows the button's size and stays above its painting.
-    bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Watched == FButton && Event->type() == QEvent::Resize) {
-            setGeometry(FButton->rect());
-            raise();
-        }
-        return false;
-    }
-    void paintEvent(QPaintEvent*) override {
-        if (FOwner == nullptr || !FOwner->TimeBtnState().Contains(TnpqTimeBtnStateItem::tbFocusRect)) {
-            return;
-        }
-        QRect R = rect().adjusted(3, 3, -3, -3);
-        if (FButton->isDown()) {
-            R.translate(1, 1);
-        }
-        if (R.width() <= 0 || R.height() <= 0) {
-            return;
-        }
-        // Dotted and exclusive-or, as the platform draws focus rectangles.
-        QPainter Painter(this);
-        Painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        Painter.setPen(Qt::white);
-        const int Left = R.left();
-        const int Top = R.top();
-        const int Right = Left + R.width() - 1;
-        const int Bottom = Top + R.height() - 1;
-        // Every other pixel of the outline, each once (a second XOR would take it away again).
-        auto Dot = [&](int X, int Y) {
-            if ((X + Y - Left - Top) % 2 == 0) {
-                Painter.drawPoint(X, Y);
-            }
-        };
-        for (int X = Left; X <= Right; ++X) {
-            Dot(X, Top);
-            if (Bottom != Top) {
-                Dot(X, Bottom);
-            }
-        }
-        for (int Y = Top + 1; Y < Bottom; ++Y) {
-            Dot(Left, Y);
-            if (Right != Left) {
-                Dot(Right, Y);
-            }
-        }
-    }
-
-private:
-    TnpqTimerSpeedButton* FOwner;
-    QToolButton* FButton;
-};
-
 TARNEX_IMPLEMENT_CLASS(TnpqTimerSpeedButton) {}
 
-TnpqTimerSpeedButton::TnpqTimerSpeedButton(TComponent* AOwner) : TSpeedButton(AOwner) {
-    QToolButton* Button = ToolButton();
-    FMark = new TFocusMark(this, Button);
-    Button->installEventFilter(FMark);
-}
+TnpqTimerSpeedButton::TnpqTimerSpeedButton(TComponent* AOwner) : TTimerSpeedButton(AOwner) {}
 
-TnpqTimerSpeedButton::~TnpqTimerSpeedButton() {
-    if (FMark != nullptr) {
-        FMark->Detach();
-    }
-}
+TnpqTimerSpeedButton::~TnpqTimerSpeedButton() = default;
 
-void TnpqTimerSpeedButton::SetTimeBtnState(TnpqTimeBtnState Value) {
-    FTimeBtnState = Value;
-    if (QWidget* W = Widget()) {
-        W->update();
-    }
-    if (FMark != nullptr) {
-        FMark->update();
-    }
-}
-
-void TnpqTimerSpeedButton::SetArrow(Qt::ArrowType Arrow) {
-    if (Widget() != nullptr) {
-        ToolButton()->setArrowType(Arrow);
-    }
-}
-
-void TnpqTimerSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-    inherited::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft || !FTimeBtnState.Contains(TnpqTimeBtnStateItem::tbAllowTimer)) {
-        return;
-    }
+void TnpqTimerSpeedButton::StartRepeat(Cardinal Interval) {
     if (FRepeatTimer == nullptr) {
         FRepeatTimer = new TnTimer(this);
     }
     FRepeatTimer->SetOnTimer(MakeEvent(this, &TnpqTimerSpeedButton::TimerExpired));
-    FRepeatTimer->SetInterval(InitRepeatPause);
+    FRepeatTimer->SetInterval(Interval);
     FRepeatTimer->SetEnabled(true);
 }
 
-void TnpqTimerSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-    inherited::MouseUp(Button, Shift, X, Y);
+void TnpqTimerSpeedButton::SetRepeatInterval(Cardinal Interval) {
+    if (FRepeatTimer != nullptr) {
+        FRepeatTimer->SetInterval(Interval);
+    }
+}
+
+void TnpqTimerSpeedButton::StopRepeat() {
     if (FRepeatTimer != nullptr) {
         FRepeatTimer->SetEnabled(false);
     }
 }
 
-void TnpqTimerSpeedButton::TimerExpired(TObject*) {
-    FRepeatTimer->SetInterval(RepeatPause);
-    if (Widget() == nullptr || !ToolButton()->isDown()) {
-        return;
-    }
-    try {
-        Click();
-    } catch (...) {
-        FRepeatTimer->SetEnabled(false);
-        throw;
-    }
-}
-
 // --- TnpqSpinButton -----------------------------------------------------------------------------------
 
-TARNEX_IMPLEMENT_CLASS(TnpqSpinButton) {
-    P.Component("FocusControl", &TnpqSpinButton::FocusControl, &TnpqSpinButton::SetFocusControl);
-    P.Event("OnUpClick", &TnpqSpinButton::OnUpClick);
-    P.Event("OnDownClick", &TnpqSpinButton::OnDownClick);
-}
+TARNEX_IMPLEMENT_CLASS(TnpqSpinButton) {}
 
-TnpqSpinButton::TnpqSpinButton(TComponent* AOwner) : TWinControl(AOwner) {
-    auto* Holder = new QWidget;
-    Holder->setFocusPolicy(Qt::TabFocus);
-    SetWidget(Holder);
-    FUpButton = CreateButton(Qt::UpArrow);
-    FDownButton = CreateButton(Qt::DownArrow);
-    FFocusedButton = FUpButton;
-    SetBounds(0, 0, 20, 25);
-}
-
-TnpqSpinButton::~TnpqSpinButton() = default;
-
-TnpqTimerSpeedButton* TnpqSpinButton::CreateButton(Qt::ArrowType Arrow) {
-    auto* Button = new TnpqTimerSpeedButton(this);
-    Button->SetParent(this);
-    Button->SetVisible(true);
-    Button->SetEnabled(true);
-    Button->SetTimeBtnState({TnpqTimeBtnStateItem::tbAllowTimer});
-    Button->SetNumGlyphs(1);
-    Button->SetArrow(Arrow);
-    Button->OnClick = MakeEvent(this, &TnpqSpinButton::BtnClick);
-    Button->OnMouseDown = MakeEvent(this, &TnpqSpinButton::BtnMouseDown);
-    return Button;
-}
-
-void TnpqSpinButton::AdjustSize(Integer& W, Integer& H) {
-    if (FUpButton == nullptr || ComponentState().Contains(csLoading)) {
-        return;
-    }
-    if (W < MinSpinButtonWidth) {
-        W = MinSpinButtonWidth;
-    }
-    FUpButton->SetBounds(0, 0, W, H / 2);
-    FDownButton->SetBounds(0, FUpButton->Height() - 1, W, H - FUpButton->Height() + 1);
-}
-
-void TnpqSpinButton::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
-    Integer W = AWidth;
-    Integer H = AHeight;
-    AdjustSize(W, H);
-    inherited::SetBounds(ALeft, ATop, W, H);
-}
-
-void TnpqSpinButton::Resize() {
-    if (!FAdjusting) {
-        FAdjusting = true;
-        Integer W = Width();
-        Integer H = Height();
-        AdjustSize(W, H);
-        if (W != Width() || H != Height()) {
-            inherited::SetBounds(Left(), Top(), W, H);
-        }
-        FAdjusting = false;
-    }
-    inherited::Resize();
-}
-
-void TnpqSpinButton::Loaded() {
-    inherited::Loaded();
-    Integer W = Width();
-    Integer H = Height();
-    AdjustSize(W, H);
-    if (W != Width() || H != Height()) {
-        inherited::SetBounds(Left(), Top(), W, H);
-    }
-}
-
-void TnpqSpinButton::SetFocusControl(TWinControl* Value) {
-    FFocusControl = Value;
-    if (Value != nullptr) {
-        Value->FreeNotification(this);
-    }
-}
-
-void TnpqSpinButton::Notification(TComponent* AComponent, TOperation Operation) {
-    inherited::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FFocusControl) {
-        FFocusControl = nullptr;
-    }
-}
-
-void TnpqSpinButton::KeyDown(Word& Key, TShiftState Shift) {
-    inherited::KeyDown(Key, Shift);
-    switch (Key) {
-        case VK_UP:
-            SetFocusBtn(FUpButton);
-            FUpButton->Click();
-            break;
-        case VK_DOWN:
-            SetFocusBtn(FDownButton);
-            FDownButton->Click();
-            break;
-        case VK_SPACE:
-            FFocusedButton->Click();
-            break;
-        default:
-            break;
-    }
-}
-
-void TnpqSpinButton::DoEnter() {
-    FFocusedButton->SetTimeBtnState(FFocusedButton->TimeBtnState() +
-                                    TnpqTimeBtnState{TnpqTimeBtnStateItem::tbFocusRect});
-    inherited::DoEnter();
-}
-
-void TnpqSpinButton::DoExit() {
-    FFocusedButton->SetTimeBtnState(FFocusedButton->TimeBtnState() -
-                                    TnpqTimeBtnState{TnpqTimeBtnStateItem::tbFocusRect});
-    inherited::DoExit();
-}
-
-void TnpqSpinButton::SetFocusBtn(TnpqTimerSpeedButton* Btn) {
-    if (!TabStop() || !CanFocus() || Btn == FFocusedButton) {
-        return;
-    }
-    const TnpqTimeBtnState Mark{TnpqTimeBtnStateItem::tbFocusRect};
-    FFocusedButton->SetTimeBtnState(FFocusedButton->TimeBtnState() - Mark);
-    FFocusedButton = Btn;
-    if (Focused()) {
-        FFocusedButton->SetTimeBtnState(FFocusedButton->TimeBtnState() + Mark);
-    }
-}
-
-void TnpqSpinButton::BtnMouseDown(TObject* Sender, TMouseButton Button, TShiftState, Integer, Integer) {
-    if (Button != mbLeft) {
-        return;
-    }
-    SetFocusBtn(static_cast<TnpqTimerSpeedButton*>(Sender));
-    if (FFocusControl != nullptr && FFocusControl->TabStop() && FFocusControl->CanFocus() &&
-        !FFocusControl->Focused()) {
-        FFocusControl->SetFocus();
-    } else if (TabStop() && CanFocus() && !Focused()) {
-        SetFocus();
-    }
-}
-
-void TnpqSpinButton::BtnClick(TObject* Sender) {
-    if (Sender == FUpButton) {
-        OnUpClick(this);
-    } else {
-        OnDownClick(this);
-    }
-}
+TnpqSpinButton::TnpqSpinButton(TComponent* AOwner)
+    : TSpinButton(AOwner, [](TSpinButton* Pair) -> TTimerSpeedButton* { return new TnpqTimerSpeedButton(Pair); }) {}
 
 // --- TnpqSpinEdit -------------------------------------------------------------------------------------
 

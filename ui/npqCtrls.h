@@ -15,7 +15,6 @@
 //   Largura->SetValue(2.5);                       // shows "2,50"
 //
 // TnpqSpinEdit, TnpqSpinButton and TnpqGauge are registered for creation by class name.
-#include <QPointer>
 #include <QString>
 
 #include "platform/classes/Events.h"
@@ -26,6 +25,7 @@
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/GraphicControl.h"
 #include "platform/widgets/Outline.h"
+#include "platform/widgets/Spin.h"
 #include "platform/widgets/StdCtrls.h"
 
 class QEvent;
@@ -109,82 +109,37 @@ private:
 
 // --- Repeating button ---------------------------------------------------------------------------------
 
-TARNEX_ENUM_CLASS(TnpqTimeBtnStateItem, tbFocusRect, tbAllowTimer)
-using TnpqTimeBtnState = TSet<TnpqTimeBtnStateItem>;
+using TnpqTimeBtnStateItem = TTimeBtnStateItem;
+using TnpqTimeBtnState = TTimeBtnState;
 
-// A speed button that, with tbAllowTimer, clicks again and again while it is held: the first
-// repeat after 400 ms, then every 100 ms; releasing it stops the timer. A click that raises stops
-// the timer and the error goes on to the timer's handler (Application().HandleException).
-// tbFocusRect draws a focus rectangle 3 pixels inside the button (1 pixel lower right while down).
-class TnpqTimerSpeedButton : public TSpeedButton {
-    TARNEX_CLASS(TnpqTimerSpeedButton, TSpeedButton)
+// The platform's repeating button (platform/widgets/Spin.h) on the framework's timer: the
+// first repeat after 400 ms, then every 100 ms while it is held; a click that raises stops the
+// timer and the error goes on to the timer's handler (Application().HandleException).
+class TnpqTimerSpeedButton : public TTimerSpeedButton {
+    TARNEX_CLASS(TnpqTimerSpeedButton, TTimerSpeedButton)
 public:
     explicit TnpqTimerSpeedButton(TComponent* AOwner = nullptr);
     ~TnpqTimerSpeedButton() override;
-    TnpqTimeBtnState TimeBtnState() const { return FTimeBtnState; }
-    void SetTimeBtnState(TnpqTimeBtnState Value);
     // Created on the first press with tbAllowTimer; nullptr before.
     TnTimer* RepeatTimer() const { return FRepeatTimer; }
-    // The arrow drawn on the button (Qt::NoArrow: none).
-    void SetArrow(Qt::ArrowType Arrow);
-    // The left button starts the repeat (OnMouseDown fires first); any release stops it.
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 
 protected:
-    // The repeat timer expired.
-    void TimerExpired(TObject* Sender);
+    void StartRepeat(Cardinal Interval) override;
+    void SetRepeatInterval(Cardinal Interval) override;
+    void StopRepeat() override;
 
 private:
-    class TFocusMark;
     TnTimer* FRepeatTimer = nullptr;
-    TnpqTimeBtnState FTimeBtnState;
-    QPointer<TFocusMark> FMark;  // goes with the button's widget
 };
 
 // --- Spin button pair ---------------------------------------------------------------------------------
 
-// An up button over a down button, both repeating. The up button takes the upper half, the down
-// button the rest, overlapping by one pixel; the width is at least 15. Up and Down click their
-// button (and, with a tab stop, make it the one with the focus mark), Space clicks the marked
-// one. Pressing a button gives the focus to FocusControl, else to the pair itself when it is a
-// tab stop. OnUpClick and OnDownClick get the pair as Sender. 20 x 25.
-class TnpqSpinButton : public TWinControl {
-    TARNEX_CLASS(TnpqSpinButton, TWinControl)
+// The platform's spin button pair (platform/widgets/Spin.h) with repeating buttons on the
+// framework's timer (TnpqTimerSpeedButton).
+class TnpqSpinButton : public TSpinButton {
+    TARNEX_CLASS(TnpqSpinButton, TSpinButton)
 public:
     explicit TnpqSpinButton(TComponent* AOwner = nullptr);
-    ~TnpqSpinButton() override;
-    TnpqTimerSpeedButton* UpButton() const { return FUpButton; }
-    TnpqTimerSpeedButton* DownButton() const { return FDownButton; }
-    // The button with the focus mark (the up button at first).
-    TnpqTimerSpeedButton* FocusedButton() const { return FFocusedButton; }
-    TWinControl* FocusControl() const { return FFocusControl; }
-    void SetFocusControl(TWinControl* Value);
-    void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
-    void Loaded() override;
-    void KeyDown(Word& Key, TShiftState Shift) override;
-    void DoEnter() override;
-    void DoExit() override;
-
-    TNotifyEvent OnUpClick;
-    TNotifyEvent OnDownClick;
-
-protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-    void Resize() override;
-
-private:
-    TnpqTimerSpeedButton* CreateButton(Qt::ArrowType Arrow);
-    // The buttons laid out in W x H, W raised to 15.
-    void AdjustSize(Integer& W, Integer& H);
-    void SetFocusBtn(TnpqTimerSpeedButton* Btn);
-    void BtnClick(TObject* Sender);
-    void BtnMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
-    TnpqTimerSpeedButton* FUpButton = nullptr;
-    TnpqTimerSpeedButton* FDownButton = nullptr;
-    TnpqTimerSpeedButton* FFocusedButton = nullptr;
-    TWinControl* FFocusControl = nullptr;
-    bool FAdjusting = false;
 };
 
 // --- Spin edit ----------------------------------------------------------------------------------------

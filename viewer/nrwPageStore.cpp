@@ -25,6 +25,7 @@
 #include "ui/nMessageDlg_U.h"
 #include "viewer/nBarcode_U.h"
 #include "viewer/nrwDBChart.h"
+#include "viewer/nrwStoreFolders.h"
 
 namespace {
 constexpr Int64 Capacidade = 64 * 1024;  // bytes a part stream buffers
@@ -319,6 +320,8 @@ TnrwPageStore::TnrwPageStore() {
     }
     fDBChart = std::make_unique<TnrwDBChart>();
     fBarCode = std::make_unique<TnBarcode>();
+    // The first store of the process clears what killed runs left in the temporary folder.
+    nrwStoreFolders::LimparAbandonadasUmaVez(rtl::TempFolder());
 }
 
 TnrwPageStore::~TnrwPageStore() {
@@ -415,9 +418,18 @@ bool TnrwPageStore::InitTempFile(const QString& vTempFolder, TnrwTempMode vTempM
     if (F->FilePath.isEmpty()) {
         return false;
     }
+    try {
+        // Also the first store in another base folder (a required one) clears that folder.
+        nrwStoreFolders::LimparAbandonadasUmaVez(QFileInfo(F->FilePath.chopped(1)).path());
+        nrwStoreFolders::Adquirir(F->FilePath);
+    } catch (const std::exception& E) {
+        Show(E);
+        return false;
+    }
     // One suffix free for all four parts: the container derives every name from part 1's.
     const QString S = FindFreeSuffix(F->FilePath);
     if (S.isEmpty()) {
+        nrwStoreFolders::Liberar(F->FilePath);
         return false;
     }
     F->PageFileName = NomeParte(1, S, ".tmp");
@@ -487,7 +499,7 @@ bool TnrwPageStore::EndTemp() {
              {&F.PageFileName, &F.ItemFileName, &F.BinaryFileName, &F.TempBmpFilename}) {
             Apagar(F.Path(*Nome));
         }
-        ::rmdir(Caminho(F.FilePath).constData());
+        nrwStoreFolders::Liberar(F.FilePath);
         FTempFile.reset();
         // Readers of an ended store see no pages.
         fPageCount = 0;

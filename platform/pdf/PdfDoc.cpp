@@ -17,8 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -183,19 +185,76 @@ void PutStream(std::string& Out, std::size_t Object, const std::string& Dict, co
     Out.append("\nendstream\nendobj\n");
 }
 
-// Data compressed in the zlib format (what /FlateDecode reads).
-std::string Deflate(const char* Data, std::size_t Size) {
-    uLongf Length = compressBound(static_cast<uLong>(Size));
-    std::string Out(Length, '\0');
-    const int Rc =
-        compress2(reinterpret_cast<Bytef*>(Out.data()), &Length, reinterpret_cast<const Bytef*>(Data),
-                  static_cast<uLong>(Size), Z_DEFAULT_COMPRESSION);
-    if (Rc != Z_OK) {
+// Packs data in the zlib format (what /FlateDecode reads) through one zlib stream for the whole
+// document, reset for each stream it packs: compress2 would allocate and free the compressor's
+// state (some 270 KB) for every page. The bytes are the same as compress2's.
+class TDeflater {
+public:
+    TDeflater() = default;
+    TDeflater(const TDeflater&) = delete;
+    TDeflater& operator=(const TDeflater&) = delete;
+    ~TDeflater() {
+        if (FReady) {
+            deflateEnd(&FStream);
+        }
+    }
+
+    // The packed bytes, valid until the next call.
+    std::string_view Pack(const char* Data, std::size_t Size) {
+        int Rc = Z_OK;
+        if (!FReady) {
+            FStream = z_stream{};
+            Rc = deflateInit(&FStream, Z_DEFAULT_COMPRESSION);
+            FReady = Rc == Z_OK;
+        } else {
+            Rc = deflateReset(&FStream);
+        }
+        if (Rc != Z_OK) {
+            Failed(Rc);
+        }
+        const std::size_t Bound = compressBound(static_cast<uLong>(Size));
+        // A large picture's buffer is not kept for the pages after it.
+        constexpr std::size_t Large = 1 << 20;
+        if (FOut.size() > Large && Bound <= Large) {
+            std::string().swap(FOut);
+        }
+        if (FOut.size() < Bound) {
+            FOut.resize(Bound);
+        }
+        // As compress2: the input and output handed over in pieces a zlib count can hold.
+        constexpr std::size_t Max = std::numeric_limits<uInt>::max();
+        FStream.next_in = reinterpret_cast<z_const Bytef*>(const_cast<char*>(Data));
+        FStream.next_out = reinterpret_cast<Bytef*>(FOut.data());
+        FStream.avail_in = 0;
+        FStream.avail_out = 0;
+        std::size_t InLeft = Size;
+        std::size_t OutLeft = Bound;
+        do {
+            if (FStream.avail_out == 0) {
+                FStream.avail_out = static_cast<uInt>(std::min(OutLeft, Max));
+                OutLeft -= FStream.avail_out;
+            }
+            if (FStream.avail_in == 0) {
+                FStream.avail_in = static_cast<uInt>(std::min(InLeft, Max));
+                InLeft -= FStream.avail_in;
+            }
+            Rc = deflate(&FStream, InLeft > 0 ? Z_NO_FLUSH : Z_FINISH);
+        } while (Rc == Z_OK);
+        if (Rc != Z_STREAM_END) {
+            Failed(Rc);
+        }
+        return {FOut.data(), static_cast<std::size_t>(FStream.total_out)};
+    }
+
+private:
+    [[noreturn]] static void Failed(int Rc) {
         Fail(QStringLiteral("falha ao compactar o conteúdo (erro %1 da zlib)").arg(Rc));
     }
-    Out.resize(Length);
-    return Out;
-}
+
+    z_stream FStream{};
+    bool FReady = false;
+    std::string FOut;
+};
 
 // --- The temporary file ---------------------------------------------------------------------------------
 
@@ -432,6 +491,7 @@ struct TPdfDoc::TImpl {
     std::set<std::pair<int, std::size_t>> ImagesUsed;  // resource, object
 
     std::string SaveBuffer;
+    TDeflater Deflater;
 
     HPDF_Font Font(int Index) {
         if (!MetricFonts[Index]) {
@@ -504,7 +564,7 @@ void TPdfDoc::TImpl::FinishPage() {
 
         const std::size_t ContentObject = NewObject(Base + Bytes.size());
         if (Compress) {
-            const std::string Packed = Deflate(Content.data(), Content.size());
+            const std::string_view Packed = Deflater.Pack(Content.data(), Content.size());
             PutStream(Bytes, ContentObject, "/Filter /FlateDecode ", Packed.data(), Packed.size());
         } else {
             PutStream(Bytes, ContentObject, std::string(), Content.data(), Content.size());
@@ -566,8 +626,8 @@ void TPdfDoc::TImpl::WriteImage(TImageObject& Image) {
             PutStream(Bytes, Object, Dict, Image.Data.constData(),
                       static_cast<std::size_t>(Image.Data.size()));
         } else if (Compress) {
-            const std::string Packed =
-                Deflate(Image.Data.constData(), static_cast<std::size_t>(Image.Data.size()));
+            const std::string_view Packed =
+                Deflater.Pack(Image.Data.constData(), static_cast<std::size_t>(Image.Data.size()));
             Dict += "/Filter /FlateDecode ";
             PutStream(Bytes, Object, Dict, Packed.data(), Packed.size());
         } else {

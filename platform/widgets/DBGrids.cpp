@@ -19,6 +19,7 @@
 #include "platform/os/Keys.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Canvas.h"
+#include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/Forms.h"
 
 // --- Model, delegate and header ------------------------------------------------------------------------
@@ -452,17 +453,8 @@ int TPopupListbox::IndexOfKey(const QVariant& Value) const {
 
 void TDBLookupListBox::Fill(TDataSet* ListSource, const QString& KeyField, const QString& ListField) {
     Clear();
-    if (ListSource == nullptr || !ListSource->Active()) {
-        return;
-    }
-    TField* Key = ListSource->FindField(KeyField);
-    TField* List = ListSource->FindField(ListField);
-    if (Key == nullptr || List == nullptr) {
-        return;
-    }
-    for (Integer I = 0; I < ListSource->RecordCount(); ++I) {
-        ListSource->ForRecord(I, [&] { Add(List->DisplayText(), Key->Value()); });
-    }
+    rtl::ForEachLookupRow(ListSource, KeyField, ListField,
+                          [this](const QString& Text, const QVariant& Key) { Add(Text, Key); });
 }
 
 QVariant TDBLookupListBox::KeyValue() const {

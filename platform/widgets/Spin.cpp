@@ -1,7 +1,9 @@
 #include "platform/widgets/Spin.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QToolButton>
 #include <algorithm>
 
@@ -36,48 +38,141 @@ void SetBeepHandler(std::function<void()> Handler) {
 
 // --- TTimerSpeedButton --------------------------------------------------------------------------------
 
+// Draws the focus rectangle over the button's own painting.
+class TTimerSpeedButton::TFocusMark : public QWidget {
+public:
+    TFocusMark(TTimerSpeedButton* Owner, QToolButton* Button) : QWidget(Button), FOwner(Owner), FButton(Button) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(Button->rect());
+    }
+    void Detach() { FOwner = nullptr; }
+
+protected:
+    // Follows the button's size and stays above its painting.
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Watched == FButton && Event->type() == QEvent::Resize) {
+            setGeometry(FButton->rect());
+            raise();
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (FOwner == nullptr || !FOwner->TimeBtnState().Contains(tbFocusRect)) {
+            return;
+        }
+        QRect R = rect().adjusted(3, 3, -3, -3);
+        if (FButton->isDown()) {
+            R.translate(1, 1);
+        }
+        if (R.width() <= 0 || R.height() <= 0) {
+            return;
+        }
+        QPainter Painter(this);
+        Painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        Painter.setPen(Qt::white);
+        const int Left = R.left();
+        const int Top = R.top();
+        const int Right = Left + R.width() - 1;
+        const int Bottom = Top + R.height() - 1;
+        // Every other pixel of the outline, each once (a second XOR would take it away again).
+        auto Dot = [&](int X, int Y) {
+            if ((X + Y - Left - Top) % 2 == 0) {
+                Painter.drawPoint(X, Y);
+            }
+        };
+        for (int X = Left; X <= Right; ++X) {
+            Dot(X, Top);
+            if (Bottom != Top) {
+                Dot(X, Bottom);
+            }
+        }
+        for (int Y = Top + 1; Y < Bottom; ++Y) {
+            Dot(Left, Y);
+            if (Right != Left) {
+                Dot(Right, Y);
+            }
+        }
+    }
+
+private:
+    TTimerSpeedButton* FOwner;
+    QToolButton* FButton;
+};
+
 TARNEX_IMPLEMENT_CLASS(TTimerSpeedButton) {}
 
-TTimerSpeedButton::TTimerSpeedButton(TComponent* AOwner) : TSpeedButton(AOwner) {}
+TTimerSpeedButton::TTimerSpeedButton(TComponent* AOwner) : TSpeedButton(AOwner) {
+    QToolButton* Button = ToolButton();
+    FMark = new TFocusMark(this, Button);
+    Button->installEventFilter(FMark);
+}
 
-TTimerSpeedButton::~TTimerSpeedButton() = default;
+TTimerSpeedButton::~TTimerSpeedButton() {
+    if (FMark != nullptr) {
+        FMark->Detach();
+    }
+}
 
 void TTimerSpeedButton::SetTimeBtnState(TTimeBtnState Value) {
     FTimeBtnState = Value;
+    if (QWidget* W = Widget()) {
+        W->update();
+    }
+    if (FMark != nullptr) {
+        FMark->update();
+    }
+}
+
+void TTimerSpeedButton::SetArrow(Qt::ArrowType Arrow) {
     if (Widget() != nullptr) {
-        Widget()->update();
+        ToolButton()->setArrowType(Arrow);
     }
 }
 
 void TTimerSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
     inherited::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft || !FTimeBtnState.Contains(tbAllowTimer)) {
-        return;
+    if (Button == mbLeft && FTimeBtnState.Contains(tbAllowTimer)) {
+        StartRepeat(InitRepeatPause);
     }
-    if (FRepeatTimer == nullptr) {
-        FRepeatTimer = new TTimer(this);
-    }
-    FRepeatTimer->SetOnTimer(MakeEvent(this, &TTimerSpeedButton::TimerExpired));
-    FRepeatTimer->SetInterval(InitRepeatPause);
-    FRepeatTimer->SetEnabled(true);
 }
 
 void TTimerSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
     inherited::MouseUp(Button, Shift, X, Y);
+    StopRepeat();
+}
+
+void TTimerSpeedButton::StartRepeat(Cardinal Interval) {
+    if (FRepeatTimer == nullptr) {
+        FRepeatTimer = new TTimer(this);
+    }
+    FRepeatTimer->SetOnTimer(MakeEvent(this, &TTimerSpeedButton::TimerExpired));
+    FRepeatTimer->SetInterval(Interval);
+    FRepeatTimer->SetEnabled(true);
+}
+
+void TTimerSpeedButton::SetRepeatInterval(Cardinal Interval) {
+    if (FRepeatTimer != nullptr) {
+        FRepeatTimer->SetInterval(Interval);
+    }
+}
+
+void TTimerSpeedButton::StopRepeat() {
     if (FRepeatTimer != nullptr) {
         FRepeatTimer->SetEnabled(false);
     }
 }
 
 void TTimerSpeedButton::TimerExpired(TObject*) {
-    FRepeatTimer->SetInterval(RepeatPause);
+    SetRepeatInterval(RepeatPause);
     if (Widget() == nullptr || !ToolButton()->isDown()) {
         return;
     }
     try {
         Click();
     } catch (...) {
-        FRepeatTimer->SetEnabled(false);
+        StopRepeat();
         throw;
     }
 }
@@ -90,10 +185,15 @@ TARNEX_IMPLEMENT_CLASS(TSpinButton) {
     P.Event("OnUpClick", &TSpinButton::OnUpClick);
 }
 
-TSpinButton::TSpinButton(TComponent* AOwner) : TWinControl(AOwner) {
-    SetWidget(new QWidget);
-    FUpButton = CreateButton(Qt::UpArrow);
-    FDownButton = CreateButton(Qt::DownArrow);
+TSpinButton::TSpinButton(TComponent* AOwner)
+    : TSpinButton(AOwner, [](TSpinButton* Pair) { return new TTimerSpeedButton(Pair); }) {}
+
+TSpinButton::TSpinButton(TComponent* AOwner, TButtonFactory NewButton) : TWinControl(AOwner) {
+    auto* Holder = new QWidget;
+    Holder->setFocusPolicy(Qt::TabFocus);
+    SetWidget(Holder);
+    FUpButton = CreateButton(NewButton, Qt::UpArrow);
+    FDownButton = CreateButton(NewButton, Qt::DownArrow);
     FFocusedButton = FUpButton;
     SetBounds(0, 0, 20, 25);
 }
@@ -102,11 +202,14 @@ TSpinButton::~TSpinButton() {
     DetachWidget();
 }
 
-TTimerSpeedButton* TSpinButton::CreateButton(Qt::ArrowType Arrow) {
-    auto* Button = new TTimerSpeedButton(this);
+TTimerSpeedButton* TSpinButton::CreateButton(TButtonFactory NewButton, Qt::ArrowType Arrow) {
+    TTimerSpeedButton* Button = NewButton(this);
     Button->SetParent(this);
+    Button->SetVisible(true);
+    Button->SetEnabled(true);
     Button->SetTimeBtnState(TTimeBtnState{tbAllowTimer});
-    Button->ToolButton()->setArrowType(Arrow);
+    Button->SetNumGlyphs(1);
+    Button->SetArrow(Arrow);
     Button->OnClick = MakeEvent(this, &TSpinButton::ButtonClick);
     QObject::connect(Button->ToolButton(), &QToolButton::pressed, Button->ToolButton(),
                      rtl::EventSlot(this, [this, Button] { ButtonPressed(Button); }));
@@ -150,6 +253,21 @@ void TSpinButton::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer
     Integer H = AHeight;
     AdjustSize(W, H);
     inherited::SetBounds(ALeft, ATop, W, H);
+}
+
+// A resize that did not come through SetBounds (alignment, anchors) lays the buttons out too.
+void TSpinButton::Resize() {
+    if (!FAdjusting) {
+        FAdjusting = true;
+        Integer W = Width();
+        Integer H = Height();
+        AdjustSize(W, H);
+        if (W != Width() || H != Height()) {
+            inherited::SetBounds(Left(), Top(), W, H);
+        }
+        FAdjusting = false;
+    }
+    inherited::Resize();
 }
 
 void TSpinButton::Loaded() {

@@ -8,6 +8,7 @@
 //   Copias->SetMinValue(1);
 //   Copias->SetMaxValue(99);
 //   Copias->SetValue(1);
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -23,7 +24,8 @@ using TTimeBtnState = TSet<TTimeBtnStateItem>;
 // With tbAllowTimer, pressing the button starts a repeat timer of 400 ms; each expiry sets it to
 // 100 ms and clicks the button while it is still down. A click that raises stops the timer and
 // the error goes on (to Application().HandleException, as every timer error). Releasing the
-// button stops the timer. tbFocusRect draws a focus rectangle 3 pixels inside the button.
+// button stops the timer. tbFocusRect draws a dotted focus rectangle 3 pixels inside the button
+// (1 pixel lower right while it is down), exclusive-or as the platform draws focus rectangles.
 class TTimerSpeedButton : public TSpeedButton {
     TARNEX_CLASS(TTimerSpeedButton, TSpeedButton)
 public:
@@ -31,25 +33,36 @@ public:
     ~TTimerSpeedButton() override;
     TTimeBtnState TimeBtnState() const { return FTimeBtnState; }
     void SetTimeBtnState(TTimeBtnState Value);
-    // nullptr until the first press with tbAllowTimer.
+    // nullptr until the first press with tbAllowTimer (and with a descendant's own timer).
     TTimer* RepeatTimer() const { return FRepeatTimer; }
+    // The arrow drawn on the button (Qt::NoArrow: none).
+    void SetArrow(Qt::ArrowType Arrow);
     // The left button starts the repeat (OnMouseDown fires first); any release stops it.
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 
 protected:
-    // The repeat timer expired.
+    // The repeat timer expired: the later repeats every 100 ms, a click while still down.
     virtual void TimerExpired(TObject* Sender);
+    // The repeat timer, the platform's timer made on the first press: a descendant that runs the
+    // repeat on a timer of its own overrides the three (its timer calling TimerExpired).
+    virtual void StartRepeat(Cardinal Interval);
+    virtual void SetRepeatInterval(Cardinal Interval);
+    virtual void StopRepeat();
 
 private:
+    class TFocusMark;
     TTimer* FRepeatTimer = nullptr;
     TTimeBtnState FTimeBtnState;
+    QPointer<TFocusMark> FMark;  // goes with the button's widget
 };
 
 // Two repeating buttons: the up button takes the upper half, the down button the rest (they
-// overlap by one pixel); the width is at least 15. Up and Down click the up or down button and
-// make it the focused one, Space clicks the focused one. Pressing a button gives the focus to
-// FocusControl when it can take it, else to the spin button (when it is a tab stop). 20 x 25.
+// overlap by one pixel); the width is at least 15, also after a resize. Up and Down click the up
+// or down button (and, with a tab stop, make it the one with the focus mark), Space clicks the
+// marked one. Pressing a button gives
+// the focus to FocusControl when it can take it, else to the spin button (when it is a tab stop).
+// OnUpClick and OnDownClick get the pair as Sender. 20 x 25.
 class TSpinButton : public TWinControl {
     TARNEX_CLASS(TSpinButton, TWinControl)
 public:
@@ -57,6 +70,7 @@ public:
     ~TSpinButton() override;
     TTimerSpeedButton* UpButton() const { return FUpButton; }
     TTimerSpeedButton* DownButton() const { return FDownButton; }
+    // The button with the focus mark (the up button at first).
     TTimerSpeedButton* FocusedButton() const { return FFocusedButton; }
     TWinControl* FocusControl() const { return FFocusControl; }
     void SetFocusControl(TWinControl* Value);
@@ -70,7 +84,11 @@ public:
     TNotifyEvent OnDownClick;
 
 protected:
+    // Makes a button of the pair (owned by the pair): a descendant's own button class.
+    using TButtonFactory = TTimerSpeedButton* (*)(TSpinButton* Pair);
+    TSpinButton(TComponent* AOwner, TButtonFactory NewButton);
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void Resize() override;
 
 private:
     // The width and height the buttons are laid out in (the width raised to 15).
@@ -78,11 +96,12 @@ private:
     void SetFocusBtn(TTimerSpeedButton* Button);
     void ButtonClick(TObject* Sender);
     void ButtonPressed(TTimerSpeedButton* Button);
-    TTimerSpeedButton* CreateButton(Qt::ArrowType Arrow);
+    TTimerSpeedButton* CreateButton(TButtonFactory NewButton, Qt::ArrowType Arrow);
     TTimerSpeedButton* FUpButton = nullptr;
     TTimerSpeedButton* FDownButton = nullptr;
     TTimerSpeedButton* FFocusedButton = nullptr;
     TWinControl* FFocusControl = nullptr;
+    bool FAdjusting = false;
 };
 
 // An integer edit. Value reads the text (MinValue when it is no integer) and writes it within

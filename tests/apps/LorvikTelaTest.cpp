@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -73,6 +76,17 @@ void Escolher(QWidget& Janela, const QString& Arquivo) {
     QTest::keyClick(Nome, Qt::Key_A, Qt::ControlModifier);
     testutil::Digitar(Nome, Arquivo);
     QTest::keyClick(Nome, Qt::Key_Return);
+}
+
+// The file dialog's button of that role; nullptr when none.
+QPushButton* Botao(QWidget& Dialogo, QDialogButtonBox::ButtonRole Papel) {
+    if (auto* Caixa = Dialogo.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+        for (QAbstractButton* B : Caixa->buttons()) {
+            if (Caixa->buttonRole(B) == Papel)
+                return qobject_cast<QPushButton*>(B);
+        }
+    }
+    return nullptr;
 }
 
 // The message form's text, then its first button clicked.
@@ -152,9 +166,48 @@ TEST_F(LorvikTela, OpenButtonShowsTheFileDialogAndOpensTheChosenReport) {
     EXPECT_EQ(S(Legenda), S(Titulo + ": " + QFileInfo(Demo).absoluteFilePath()));
 }
 
+// Qt's own texts come in Brazilian Portuguese: the start-up installs Qt's translation.
+TEST_F(LorvikTela, TheFileDialogsAndTheEditsMenuSpeakPortuguese) {
+    QString Nome, Tipo;
+    QStringList Botoes, Menu;
+    const auto Textos = [](QWidget& J, const char* Rotulo) {
+        const auto* L = J.findChild<QLabel*>(QLatin1String(Rotulo));
+        return L != nullptr ? L->text() : QStringLiteral("<sem rótulo>");
+    };
+    Usuario
+        .Quando("a janela vazia", Principal(0),
+                [](QWidget& J) { Clicar(Form(J).nrwPreviewToolbar1->cmdOpen->Widget()); })
+        .Quando("o diálogo de abrir", testutil::Janela<QFileDialog>(),
+                [&](QWidget& J) {
+                    Nome = Textos(J, "fileNameLabel");
+                    Tipo = Textos(J, "fileTypeLabel");
+                    if (auto* Caixa = J.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+                        for (QAbstractButton* B : Caixa->buttons())
+                            Botoes << B->text();
+                    }
+                    if (auto* Edicao = J.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                        const std::unique_ptr<QMenu> Contexto(Edicao->createStandardContextMenu());
+                        for (QAction* A : Contexto->actions()) {
+                            if (!A->isSeparator())
+                                Menu << A->text().section(u'\t', 0, 0);
+                        }
+                    }
+                    Clicar(Botao(J, QDialogButtonBox::RejectRole));
+                })
+        .Quando("a janela vazia de novo", Principal(0), Fechar);
+    EXPECT_EQ(Rodar({}), 0);
+    EXPECT_EQ(S(Nome), "&Nome do arquivo:");
+    EXPECT_EQ(S(Tipo), "Arquivos do tipo:");
+    EXPECT_TRUE(Botoes.contains(QStringLiteral("&Abrir"))) << S(Botoes.join(u'|'));
+    EXPECT_TRUE(Botoes.contains(QStringLiteral("Cancelar"))) << S(Botoes.join(u'|'));
+    EXPECT_TRUE(Menu.contains(QStringLiteral("&Copiar"))) << S(Menu.join(u'|'));
+    EXPECT_TRUE(Menu.contains(QStringLiteral("Selecionar tudo"))) << S(Menu.join(u'|'));
+
+}
+
 TEST_F(LorvikTela, ExportToPdfShowsTheSaveDialogAndWritesTheFile) {
     const QString Saida = Dados("exportado.pdf");
-    QString TituloDialogo;
+    QString TituloDialogo, Salvar;
     QFileDialog::AcceptMode Modo = QFileDialog::AcceptOpen;
     Usuario
         .Quando("o relatório aberto", Principal(5),
@@ -175,6 +228,8 @@ TEST_F(LorvikTela, ExportToPdfShowsTheSaveDialogAndWritesTheFile) {
                 [&](QWidget& J) {
                     TituloDialogo = J.windowTitle();
                     Modo = static_cast<QFileDialog&>(J).acceptMode();
+                    if (const QPushButton* Aceitar = Botao(J, QDialogButtonBox::AcceptRole))
+                        Salvar = Aceitar->text();
                     Escolher(J, Saida);
                 })
         .Quando("a exportação terminada", Principal(5), [&](QWidget& J) {
@@ -184,6 +239,7 @@ TEST_F(LorvikTela, ExportToPdfShowsTheSaveDialogAndWritesTheFile) {
     EXPECT_EQ(Rodar({Demo}), 0);
     EXPECT_EQ(S(TituloDialogo), "Exportar em Arquivo");
     EXPECT_EQ(Modo, QFileDialog::AcceptSave);
+    EXPECT_EQ(S(Salvar), "&Salvar") << "Qt's own texts in Portuguese";
     EXPECT_TRUE(testutil::ReadAll(Saida).startsWith("%PDF-")) << S(Saida);
 }
 

@@ -2,6 +2,7 @@
 // contents read from uncompressed streams.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QImageWriter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -359,6 +361,67 @@ TEST(PdfDocFile, CompressionAppliesToDocumentsStartedAfter) {
     const QString Path = Save(Doc, QStringLiteral("packed.pdf"));
     EXPECT_EQ(QpdfProblems(Path), QString());
     EXPECT_EQ(PlainText(Path), QStringLiteral("claro"));
+}
+
+// Every packed stream of a document stands alone (the compressor is reused from one stream to
+// the next) and has the bytes compress2 gives its content: pages of different sizes, a bitmap
+// between them, and a second document from the same object.
+TEST(PdfDocFile, EachPackedStreamStandsAloneAndHasCompress2sBytes) {
+    TPdfDoc Doc;
+    Doc.SetCompressionMethod(TPdfCompressionMethod::cmFlateDecode);
+    for (int Documento = 0; Documento < 2; ++Documento) {
+        Doc.NewDoc();
+        QStringList Esperado;
+        for (int Pagina = 1; Pagina <= 4; ++Pagina) {
+            Doc.AddPage();
+            Doc.Canvas()->SetFont(QStringLiteral("Courier"), 9);
+            // A long page after short ones, then short ones again.
+            const int Linhas = Pagina == 2 ? 400 : Pagina;
+            for (int L = 0; L < Linhas; ++L) {
+                Doc.Canvas()->TextRect({10, 780.0 - L, 600, 770.0 - L},
+                                       QStringLiteral("d%1p%2l%3").arg(Documento).arg(Pagina).arg(L),
+                                       TPdfAlignment::paLeftJustify, false);
+            }
+            Esperado << QStringLiteral("d%1p%2l0").arg(Documento).arg(Pagina);
+            if (Pagina == 1) {
+                TBitmap Bitmap;
+                Bitmap.SetSize(64, 48);
+                for (int Y = 0; Y < 48; ++Y) {
+                    for (int X = 0; X < 64; ++X)
+                        Bitmap.Canvas()->SetPixels(X, Y, TColor((X * 4) | (Y * 5) << 8));
+                }
+                const QString Nome = QStringLiteral("Img%1").arg(Documento);
+                Doc.AddXObject(Nome, PdfImageCreator(QStringLiteral("Pdf-Bitmap"))->CreateImage(Doc, Bitmap));
+                Doc.Canvas()->DrawXObject(72, 500, 64, 48, Nome);
+            }
+        }
+        const QByteArray Pdf = Bytes(Doc);
+        int Fluxos = 0;
+        static const QRegularExpression Fluxo(
+            QStringLiteral("/Filter /FlateDecode [^>]*/Length (\\d+) >>\nstream\n"));
+        for (auto It = Fluxo.globalMatch(QString::fromLatin1(Pdf)); It.hasNext();) {
+            const QRegularExpressionMatch M = It.next();
+            const QByteArray Packed = Pdf.mid(M.capturedEnd(), M.captured(1).toInt());
+            std::vector<Bytef> Content(1 << 20);
+            uLongf Size = static_cast<uLongf>(Content.size());
+            ASSERT_EQ(uncompress(Content.data(), &Size, reinterpret_cast<const Bytef*>(Packed.constData()),
+                                 static_cast<uLong>(Packed.size())),
+                      Z_OK)
+                << "stream " << Fluxos;
+            std::vector<Bytef> Again(compressBound(Size));
+            uLongf AgainSize = static_cast<uLongf>(Again.size());
+            ASSERT_EQ(compress2(Again.data(), &AgainSize, Content.data(), Size, Z_DEFAULT_COMPRESSION), Z_OK);
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(Again.data()), static_cast<int>(AgainSize)), Packed)
+                << "stream " << Fluxos;
+            ++Fluxos;
+        }
+        EXPECT_EQ(Fluxos, 5) << "four pages and the bitmap";
+        const QString Path = Save(Doc, QStringLiteral("fluxos%1.pdf").arg(Documento));
+        EXPECT_EQ(QpdfProblems(Path), QString());
+        const QString Texto = PlainText(Path);
+        for (const QString& T : Esperado)
+            EXPECT_TRUE(Texto.contains(T)) << Str(T);
+    }
 }
 
 // --- Fonts and text -----------------------------------------------------------------------------------

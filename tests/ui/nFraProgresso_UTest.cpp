@@ -21,6 +21,8 @@
 #include "core/nUtilHTTP.h"
 #include "core/nUtilLogar.h"
 #include "core/nUtilMini/Modos.h"
+#include "data/datasets/nClientDataSet_U.h"
+#include "platform/db/DBClient.h"
 #include "platform/db/MemTable.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/CodePage.h"
@@ -281,9 +283,24 @@ TEST_F(nFraProgresso_UTest, CaptionedRangesShowTheMaximumWithThousands) {
     }
 }
 
-// A memory table's record count is the maximum; any other dataset, or a count the table cannot
-// tell, makes the bar endless.
-TEST_F(nFraProgresso_UTest, DataSetRangesCountAMemoryTableAndRunEndlessOtherwise) {
+// A client dataset's (also a descendant's) or a memory table's record count is the maximum; any
+// other dataset, or a count the dataset cannot tell, makes the bar endless.
+TEST_F(nFraProgresso_UTest, DataSetRangesCountClientDataSetsAndMemoryTablesAndRunEndlessOtherwise) {
+    TClientDataSet Cds;
+    Cds.FieldDefs()->Add(QStringLiteral("CODIGO"), ftInteger);
+    Cds.CreateDataSet();
+    for (int I = 1; I <= 1234; ++I) {
+        Cds.AppendRecord({I});
+    }
+    Cds.First();
+    TnClientDataSet Descendente;
+    Descendente.FieldDefs()->Add(QStringLiteral("CODIGO"), ftInteger);
+    Descendente.CreateDataSet();
+    for (int I = 1; I <= 7; ++I) {
+        Descendente.AppendRecord({I});
+    }
+    TClientDataSet CdsFechado;
+    CdsFechado.FieldDefs()->Add(QStringLiteral("CODIGO"), ftInteger);
     TkbmMemTable Aberta;
     Aberta.FieldDefs()->Add(QStringLiteral("CODIGO"), ftInteger);
     Aberta.CreateTable();
@@ -309,6 +326,9 @@ TEST_F(nFraProgresso_UTest, DataSetRangesCountAMemoryTableAndRunEndlessOtherwise
         const char* Legenda;
     };
     const TCaso Casos[] = {
+        {"client dataset", &Cds, 1234, false, "Lendo [1.234]"},
+        {"client dataset descendant", &Descendente, 7, false, "Lendo [7]"},
+        {"closed client dataset", &CdsFechado, 100, true, "Lendo [100]"},
         {"memory table", &Aberta, 2500, false, "Lendo [2.500]"},
         {"empty memory table", &Vazia, 0, false, "Lendo [0]"},
         {"closed memory table", &Fechada, 100, true, "Lendo [100]"},
@@ -341,6 +361,7 @@ TEST_F(nFraProgresso_UTest, DataSetRangesCountAMemoryTableAndRunEndlessOtherwise
         }
     }
     EXPECT_EQ(Aberta.RecNo(), 2500) << "counting leaves the table where it was";
+    EXPECT_EQ(Cds.RecNo(), 1);
 }
 
 TEST_F(nFraProgresso_UTest, DirectSettersClampAndDoNotLog) {

@@ -2,6 +2,7 @@
 // main-form hook and the user-interaction service, chosen and put back.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QStringList>
 #include <QTest>
@@ -35,6 +36,10 @@ TEST(InicioPrograma, StartsTheUnitAndTheFontsAndFinalisesTheUnitAtTheEnd) {
                         .contains(QStringLiteral("Liberation Sans"), Qt::CaseInsensitive))
             << S(QFont::substitutes(QStringLiteral("Tahoma")).join(u','));
         EXPECT_TRUE(nUtil::PerguntarProc.Atribuido());
+        // Qt's own texts in Brazilian Portuguese.
+        EXPECT_TRUE(Inicio.TraducaoQt());
+        EXPECT_EQ(S(QCoreApplication::translate("QFileDialog", "File &name:")), "&Nome do arquivo:");
+        EXPECT_EQ(S(QCoreApplication::translate("QLineEdit", "&Copy")), "&Copiar");
         // The main form owns the data modules of the ad-hoc queries.
         TForm Principal;
         rtl::Application().SetMainForm(&Principal);
@@ -45,6 +50,8 @@ TEST(InicioPrograma, StartsTheUnitAndTheFontsAndFinalisesTheUnitAtTheEnd) {
     EXPECT_FALSE(nUtil::GanchoFormPrincipal.Atribuido());
     EXPECT_EQ(nUtil::ContagemInicializacao(), 0);
     EXPECT_EQ(nUtil::PegarMemoriaAlocada(), 0u);
+    EXPECT_EQ(S(QCoreApplication::translate("QFileDialog", "File &name:")), "File &name:")
+        << "the translation goes at the end";
 }
 
 TEST(InicioPrograma, WithoutADisplayOrWhenAskedItInstallsTheHeadlessServiceAndPutsBackNone) {

@@ -1,0 +1,93 @@
+#pragma once
+// TDBLookupComboBox: a list-only combo box bound to a field (DataSource, DataField) whose items
+// are the records of ListSource's dataset, each shown by ListField and keyed by KeyField:
+//
+//   auto* Cidade = new TDBLookupComboBox(Form);
+//   Cidade->SetParent(Form);
+//   Cidade->SetListSource(dsCidades);
+//   Cidade->SetKeyField(QStringLiteral("CODIGO"));
+//   Cidade->SetListField(QStringLiteral("NOME"));
+//   Cidade->SetDataSource(dsClientes);
+//   Cidade->SetDataField(QStringLiteral("CIDADE"));
+//
+// The item shown is the one whose key equals the field's value (none when no key matches or the
+// field is null). Picking an item (mouse or keys) puts the dataset into edit and writes the item's
+// key into the field; when the field cannot be changed the pick is undone. Without a DataField
+// the pick is only kept as KeyValue. The items are read again (without moving the list dataset's
+// record) when that dataset opens, closes, changes its data or its fields; scrolling it changes
+// nothing. A ListField naming several fields (";") shows the first.
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/db/DataSource.h"
+#include "platform/widgets/Controls.h"
+
+class QComboBox;
+
+namespace rtl {
+// Every record of List, in order, as its ListField display text and its KeyField value, read
+// without moving the dataset's record. Nothing when List is missing or closed, or either field is
+// not found (ListField: its first name of a ";" list).
+void ForEachLookupRow(TDataSet* List, const QString& KeyField, const QString& ListField,
+                      const std::function<void(const QString& Text, const QVariant& Key)>& Row);
+}  // namespace rtl
+
+class TDBLookupComboBox : public TWinControl {
+    TARNEX_CLASS(TDBLookupComboBox, TWinControl)
+public:
+    explicit TDBLookupComboBox(TComponent* AOwner = nullptr);
+    ~TDBLookupComboBox() override;
+
+    TDataSource* DataSource() const { return FDataLink->DataSource(); }
+    void SetDataSource(TDataSource* Value);
+    const QString& DataField() const { return FDataLink->FieldName(); }
+    void SetDataField(const QString& Value);
+    TField* Field() const { return FDataLink->Field(); }
+    TFieldDataLink* DataLink() const { return FDataLink.get(); }
+    TDataSource* ListSource() const;
+    void SetListSource(TDataSource* Value);
+    const QString& ListField() const { return FListField; }
+    void SetListField(const QString& Value);
+    const QString& KeyField() const { return FKeyField; }
+    void SetKeyField(const QString& Value);
+    bool ReadOnly() const { return FDataLink->ReadOnly(); }
+    void SetReadOnly(bool Value) { FDataLink->SetReadOnly(Value); }
+    Integer DropDownRows() const;
+    void SetDropDownRows(Integer Value);
+
+    // The key of the item shown (null when none); setting it shows the item with that key.
+    QVariant KeyValue() const { return FKeyValue; }
+    void SetKeyValue(const QVariant& Value);
+    // The items (ListField texts) in list order.
+    Integer ItemCount() const;
+    QString ItemText(Integer Index) const;
+    // The item shown; -1 when none.
+    Integer ItemIndex() const;
+    // What picking item Index does (the user's choice); an index outside the list does nothing.
+    void SelectItem(Integer Index);
+    QComboBox* ComboBox() const { return FCombo; }
+
+    // After a pick was taken (the field written or the key kept).
+    TNotifyEvent OnClick;
+
+protected:
+    QString GetText() const override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    class TListLink;
+    void FillList();
+    void ShowFieldValue();
+    void ShowKey(const QVariant& Value);
+
+    QComboBox* FCombo;
+    std::unique_ptr<TFieldDataLink> FDataLink;
+    std::unique_ptr<TListLink> FListLink;
+    QString FListField;
+    QString FKeyField;
+    std::vector<QVariant> FKeys;
+    QVariant FKeyValue;
+};
