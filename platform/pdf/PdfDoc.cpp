@@ -216,7 +216,8 @@ public:
         // A large picture's buffer is not kept for the pages after it.
         constexpr std::size_t Large = 1 << 20;
         if (FOut.size() > Large && Bound <= Large) {
-            std::string().swap(FOut);
+            FOut.clear();
+            FOut.shrink_to_fit();
         }
         if (FOut.size() < Bound) {
             FOut.resize(Bound);

@@ -1565,7 +1565,7 @@ TEST(FDLockWaitTest, ADirectExecSQLOutsideATransactionHonoursTheWaitOption) {
             .arg(Server.section(u'/', 0, 0), Server.section(u'/', 1, 1), FBFile,
                  testutil::RequireEnv("TARNEX_TEST_FB_USER"), testutil::RequireEnv("TARNEX_TEST_FB_PASSWORD"));
     };
-    for (const QString Kind : {QStringLiteral("PG"), QStringLiteral("FB")}) {
+    for (const QString& Kind : {QStringLiteral("PG"), QStringLiteral("FB")}) {
         TFDConnection Setup;
         Setup.Params()->SetText(Text(Kind));
         if (Kind == u"PG") {
