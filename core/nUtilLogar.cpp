@@ -13,6 +13,8 @@
 #include <cstring>
 #include <optional>
 #include <shared_mutex>
+#include <utility>
+#include <vector>
 
 #include "core/DbugIntf.h"
 #include "core/nUtil/Pilha.h"
@@ -265,12 +267,137 @@ qsizetype MascararCredencial(const QString& S, qsizetype J, bool Portador, QStri
     return Fim;
 }
 
+bool NomeDeSenha(QStringView Nome) {
+    return Nome.contains(u"PASSWORD", Qt::CaseInsensitive) || Nome.contains(u"PWD", Qt::CaseInsensitive) ||
+           Nome.contains(u"SENHA", Qt::CaseInsensitive);
+}
+
+// The word W (any case) at P, not inside a longer name.
+bool PalavraEm(const QString& S, qsizetype P, QLatin1StringView W) {
+    const qsizetype N = S.size();
+    return P >= 0 && P + W.size() <= N && QStringView(S).mid(P, W.size()).compare(W, Qt::CaseInsensitive) == 0 &&
+           (P == 0 || !CaractereNome(S[P - 1])) && (P + W.size() == N || !CaractereNome(S[P + W.size()]));
+}
+
+qsizetype PularEspacos(const QString& S, qsizetype P) {
+    while (P < S.size() && Espaco(S[P]))
+        ++P;
+    return P;
+}
+
+// The items of the list in parentheses whose "(" is at P, as [start, end) spans without the blanks
+// around them: commas inside quotes or inner parentheses do not split. The position after the
+// closing ")", -1 when it does not close.
+qsizetype ItensDaLista(const QString& S, qsizetype P, std::vector<std::pair<qsizetype, qsizetype>>& Itens) {
+    const qsizetype N = S.size();
+    Itens.clear();
+    qsizetype Nivel = 0;
+    qsizetype Inicio = PularEspacos(S, P + 1);
+    qsizetype Fim = Inicio;
+    for (qsizetype K = P + 1; K < N; ++K) {
+        const QChar C = S[K];
+        if (C == u'\'' || C == u'"') {
+            ++K;
+            while (K < N && !(S[K] == C && !(K + 1 < N && S[K + 1] == C)))
+                K += S[K] == C ? 2 : 1;
+            Fim = K + 1;
+            continue;
+        }
+        if (C == u'(') {
+            ++Nivel;
+        } else if (C == u')' && Nivel > 0) {
+            --Nivel;
+        } else if (Nivel == 0 && (C == u',' || C == u')')) {
+            if (Fim > Inicio || C == u',')
+                Itens.emplace_back(Inicio, Fim);
+            if (C == u')')
+                return K + 1;
+            Inicio = PularEspacos(S, K + 1);
+            Fim = Inicio;
+            continue;
+        }
+        if (!Espaco(C))
+            Fim = K + 1;
+    }
+    return -1;
+}
+
+// An INSERT gives its values by position: "insert into T (NOME, SENHA) values ('ana', 'x'), (...)"
+// masks, in every row, the values whose column name holds PASSWORD, PWD or SENHA. A single quoted
+// value keeps its quotes; any other expression becomes "****" whole.
+QString MascararInserts(const QString& S) {
+    const qsizetype N = S.size();
+    QString R;
+    qsizetype Copiado = 0;
+    std::vector<std::pair<qsizetype, qsizetype>> Itens;
+    for (qsizetype I = S.indexOf(u"INSERT", 0, Qt::CaseInsensitive); I >= 0;
+         I = S.indexOf(u"INSERT", I + 6, Qt::CaseInsensitive)) {
+        if (!PalavraEm(S, I, QLatin1StringView("INSERT")))
+            continue;
+        qsizetype K = PularEspacos(S, I + 6);
+        if (!PalavraEm(S, K, QLatin1StringView("INTO")))
+            continue;
+        K = PularEspacos(S, K + 4);
+        // The table name, quoted parts included.
+        while (K < N && !Espaco(S[K]) && S[K] != u'(') {
+            if (S[K] == u'"') {
+                const qsizetype Fecha = S.indexOf(u'"', K + 1);
+                K = Fecha < 0 ? N : Fecha;
+            }
+            ++K;
+        }
+        K = PularEspacos(S, K);
+        if (K >= N || S[K] != u'(')
+            continue;
+        K = ItensDaLista(S, K, Itens);
+        if (K < 0)
+            continue;
+        std::vector<size_t> Posicoes;
+        for (size_t C = 0; C < Itens.size(); ++C)
+            if (NomeDeSenha(QStringView(S).mid(Itens[C].first, Itens[C].second - Itens[C].first)))
+                Posicoes.push_back(C);
+        K = PularEspacos(S, K);
+        if (Posicoes.empty() || !PalavraEm(S, K, QLatin1StringView("VALUES")))
+            continue;
+        K = PularEspacos(S, K + 6);
+        while (K < N && S[K] == u'(') {
+            const qsizetype Depois = ItensDaLista(S, K, Itens);
+            if (Depois < 0)
+                break;
+            for (const size_t C : Posicoes) {
+                if (C >= Itens.size())
+                    break;
+                auto [Inicio, Fim] = Itens[C];
+                qsizetype Dentro = Inicio;
+                const qsizetype FimAspas = FimValor(S, Inicio, Dentro, true);
+                if (Dentro > Inicio && FimAspas + 1 == Fim) {
+                    Inicio = Dentro;
+                    Fim = FimAspas;
+                }
+                R += QStringView(S).mid(Copiado, Inicio - Copiado);
+                R += QStringLiteral("****");
+                Copiado = Fim;
+            }
+            K = PularEspacos(S, Depois);
+            if (K >= N || S[K] != u',')
+                break;
+            K = PularEspacos(S, K + 1);
+        }
+        I = std::max(I, K - 6);
+    }
+    if (Copiado == 0)
+        return S;
+    R += QStringView(S).mid(Copiado);
+    return R;
+}
+
 // Every value given to a name holding PASSWORD, PWD or SENHA (any case: SENHA_USUARIO, SENHAUSU,
 // "senha" of a JSON body) becomes "****": after a comparison or assignment (=, :, <>, IN, LIKE,
 // blanks and line breaks around it), or, right after the bare word, after blanks. A quoted value
 // keeps its quotes, a list in parentheses is masked item by item. HTTP credentials too
-// (MascararCredencial).
-QString OcultarSenhas(const QString& S) {
+// (MascararCredencial), and the values an INSERT gives by position (MascararInserts).
+QString OcultarSenhas(const QString& Texto) {
+    const QString S = MascararInserts(Texto);
     static const QString Chaves[] = {QStringLiteral("PASSWORD"), QStringLiteral("PWD"), QStringLiteral("SENHA"),
                                      QStringLiteral("AUTHORIZATION"), QStringLiteral("BEARER")};
     QString R;
