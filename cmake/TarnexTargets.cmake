@@ -169,9 +169,12 @@ function(tarnex_add_test_suite folder)
   endif()
   tarnex_qt_level(level ${app_module} ${ARG_LIBS})
   tarnex_precompile(${target} ${level} <gtest/gtest.h>)
-  # GCC's tracking of variable locations in optimised code is a fifth of a test unit's time; the
-  # tests keep their line tables and types, only locals in a debugger are less often shown.
-  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-var-tracking-assignments>)
+  # The tests' own code is optimised for debugging (-Og), the code under test keeps its build
+  # type's flags: -O2's optimisation passes were 40 % of a test unit's compile time. GCC's tracking
+  # of variable locations is a fifth of the rest; the tests keep their line tables and types, only
+  # locals in a debugger are less often shown.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>
+    $<$<CXX_COMPILER_ID:GNU>:-fno-var-tracking-assignments>)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${folder}."
