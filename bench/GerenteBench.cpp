@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 
+#include "TarnexPaths.h"
 #include "bench/support/BenchDatabases.h"
 #include "core/nUtilDll.h"
 #include "data/connection/nDMConexao_U.h"

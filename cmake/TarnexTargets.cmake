@@ -98,6 +98,41 @@ function(tarnex_add_subsystem target)
   endif()
 endfunction()
 
+# tarnex_build_paths(<target> NAME VALUE [NAME VALUE ...])
+# Paths of this build a target's code needs (fixtures, helper programs, programs under test), as
+# macros of a header written for the target, "TarnexPaths.h", which only the units that use them
+# include. Off the command line they leave every other unit and the precompiled header the same in
+# a build tree in any folder, so trees share the compiler cache, and a moved tree recompiles only
+# their users. Values may hold generator expressions ($<TARGET_FILE:...>).
+function(tarnex_build_paths target)
+  get_target_property(header ${target} TARNEX_PATHS_HEADER)
+  if(NOT header)
+    set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_paths")
+    file(GENERATE OUTPUT "${dir}/TarnexPaths.h" CONTENT
+      "// Paths of this build, written by CMake (tarnex_build_paths).\n#pragma once\n$<JOIN:$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},TARNEX_PATHS>>,\n>\n")
+    target_include_directories(${target} PRIVATE "${dir}")
+    set_target_properties(${target} PROPERTIES TARNEX_PATHS_HEADER "${dir}/TarnexPaths.h")
+  endif()
+  while(ARGN)
+    list(POP_FRONT ARGN name value)
+    set_property(TARGET ${target} APPEND PROPERTY TARNEX_PATHS "#define ${name} \"${value}\"")
+  endwhile()
+endfunction()
+
+# Qt Test for the suites, without the folders Qt6::Test defines on every unit of its users
+# (QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR, read only by QFINDTESTDATA and QTEST_MAIN,
+# which the suites do not use: their fixtures come from TARNEX_TEST_FIXTURES_DIR).
+function(tarnex_qt_test_library)
+  if(TARGET tarnex_qt_test)
+    return()
+  endif()
+  add_library(tarnex_qt_test INTERFACE)
+  target_link_libraries(tarnex_qt_test INTERFACE $<LINK_ONLY:Qt6::Test> Qt6::Core)
+  target_include_directories(tarnex_qt_test SYSTEM INTERFACE
+    $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(tarnex_qt_test INTERFACE QT_TESTLIB_LIB)
+endfunction()
+
 # tarnex_add_test_suite(<folder> SOURCES ... [LIBS ...] [APP none|core|gui|widgets])
 # One GoogleTest executable per folder of tests/. The shared main gives every run a fresh
 # TARNEX_HOME and TMPDIR, and creates the Qt application object the suite asks for.
@@ -110,9 +145,14 @@ function(tarnex_add_test_suite folder)
   add_executable(${target} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp")
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
   string(TOUPPER "${ARG_APP}" app_kind)
-  target_compile_definitions(${target} PRIVATE TARNEX_TEST_APP_${app_kind}=1
-    TARNEX_TEST_HELPERS_DIR="${TARNEX_TEST_HELPERS_DIR}"
-    TARNEX_TEST_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  target_compile_definitions(${target} PRIVATE TARNEX_TEST_APP_${app_kind}=1)
+  tarnex_build_paths(${target}
+    TARNEX_TEST_HELPERS_DIR "${TARNEX_TEST_HELPERS_DIR}"
+    TARNEX_TEST_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/tests/fixtures")
+  if("Qt6::Test" IN_LIST ARG_LIBS)
+    tarnex_qt_test_library()
+    list(TRANSFORM ARG_LIBS REPLACE "^Qt6::Test$" tarnex_qt_test)
+  endif()
   # Plug-in modules of tests/helpers resolve their framework symbols against the suite.
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   add_dependencies(${target} tarnex_test_helpers)
@@ -129,9 +169,12 @@ function(tarnex_add_test_suite folder)
   endif()
   tarnex_qt_level(level ${app_module} ${ARG_LIBS})
   tarnex_precompile(${target} ${level} <gtest/gtest.h>)
-  # GCC's tracking of variable locations in optimised code is a fifth of a test unit's time; the
-  # tests keep their line tables and types, only locals in a debugger are less often shown.
-  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-var-tracking-assignments>)
+  # The tests' own code is optimised for debugging (-Og), the code under test keeps its build
+  # type's flags: -O2's optimisation passes were 40 % of a test unit's compile time. GCC's tracking
+  # of variable locations is a fifth of the rest; the tests keep their line tables and types, only
+  # locals in a debugger are less often shown.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>
+    $<$<CXX_COMPILER_ID:GNU>:-fno-var-tracking-assignments>)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${folder}."

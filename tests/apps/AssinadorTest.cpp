@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "TarnexPaths.h"
 #include "apps/assinador/AssinadorPdf.h"
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/TestUtil.h"

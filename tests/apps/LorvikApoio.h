@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "TarnexPaths.h"
 #include "apps/demo/RelatorioDemo.h"
 #include "tests/support/ExportSupport.h"
 #include "tests/support/TestUtil.h"

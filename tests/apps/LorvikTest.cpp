@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "TarnexPaths.h"
 #include "apps/demo/RelatorioDemo.h"
 #include "apps/lorvik/Lorvik.h"
 #include "apps/lorvik/frmPreview.h"

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "TarnexPaths.h"
 #include "core/nUtil/Datas.h"
 #include "core/nUtil/Ganchos.h"
 #include "core/nUtil/Inicializacao.h"

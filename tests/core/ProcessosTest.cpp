@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <functional>
 
+#include "TarnexPaths.h"
 #include "core/nUtilArquivo.h"
 #include "core/nUtilHelp.h"
 #include "platform/classes/Registry.h"

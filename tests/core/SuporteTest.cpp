@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "TarnexPaths.h"
 #include "core/nEnviarEmail.h"
 #include "core/nUtil/Produto.h"
 #include "core/nUtilArquivo/Caminhos.h"

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include "TarnexPaths.h"
 #include "core/nEnviarEmail.h"
 #include "core/nUtilArquivo/Email.h"
 #include "tests/support/TestUtil.h"

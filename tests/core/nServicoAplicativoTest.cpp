@@ -9,6 +9,7 @@
 #include <QThread>
 #include <vector>
 
+#include "TarnexPaths.h"
 #include "core/nServicoAplicativo.h"
 #include "core/nUtilCripto.h"
 #include "platform/classes/Registry.h"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "TarnexPaths.h"
 #include "core/nUtilDll.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/StringList.h"

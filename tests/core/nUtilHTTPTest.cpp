@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "TarnexPaths.h"
 #include "core/nUtil/Modos.h"
 #include "core/nUtilConfig.h"
 #include "core/nUtilHTTP.h"

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "TarnexPaths.h"
 #include "core/nEnviarEmail.h"
 #include "core/nUtil/Ganchos.h"
 #include "core/nUtilArquivo/Suporte.h"

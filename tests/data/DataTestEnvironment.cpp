@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include "TarnexPaths.h"
 #include "core/nUtilConfig.h"
 #include "core/nUtilDll.h"
 #include "data/nDataInicializacao.h"

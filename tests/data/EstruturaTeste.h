@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "TarnexPaths.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "data/datasets/nClientDataSet_U.h"

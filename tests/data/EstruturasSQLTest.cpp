@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "TarnexPaths.h"
 #include "core/nTipos.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/structure/nEstruturas_U.h"

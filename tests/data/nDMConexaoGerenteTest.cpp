@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <memory>
 
+#include "TarnexPaths.h"
 #include "core/nUtil/Datas.h"
 #include "core/nUtilDll.h"
 #include "data/connection/nDMConexao_U.h"

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "TarnexPaths.h"
 #include "core/nUtilDll.h"
 #include "data/connection/nDMConexao_U.h"
 #include "platform/classes/StringList.h"

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "TarnexPaths.h"
 #include "platform/classes/Stream.h"
 #include "platform/db/DBClient.h"
 #include "platform/db/DataPacket.h"

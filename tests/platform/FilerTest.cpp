@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "TarnexPaths.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"

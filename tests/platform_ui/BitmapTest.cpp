@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 
+#include "TarnexPaths.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Stream.h"
 #include "platform/widgets/Bitmap.h"

@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <initializer_list>
 
+#include "TarnexPaths.h"
 #include "platform/richtext/Metafile.h"
 #include "platform/richtext/RichTextDocument.h"
 #include "tests/support/GoldenPicture.h"

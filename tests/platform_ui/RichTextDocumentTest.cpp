@@ -16,6 +16,7 @@
 #include <QTextLayout>
 #include <QTextTable>
 
+#include "TarnexPaths.h"
 #include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/Rtf.h"
 #include "tests/support/GoldenPicture.h"

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "TarnexPaths.h"
 #include "platform/richtext/Rtf.h"
 
 namespace {

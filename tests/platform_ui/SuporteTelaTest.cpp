@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "TarnexPaths.h"
 #include "core/nEnviarEmail.h"
 #include "core/nUtil/Produto.h"
 #include "core/nUtilArquivo/Caminhos.h"

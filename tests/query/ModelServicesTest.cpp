@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "TarnexPaths.h"
 #include "core/nUtilDll.h"
 #include "core/nUtilHelp.h"
 #include "data/datasets/nClientDataSet_U.h"

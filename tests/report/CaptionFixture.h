@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "TarnexPaths.h"
 #include "core/nUtilDll.h"
 #include "platform/db/Fields.h"
 #include "platform/db/MemTable.h"

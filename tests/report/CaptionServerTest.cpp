@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "TarnexPaths.h"
 #include "core/nTipos.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"

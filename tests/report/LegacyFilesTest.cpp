@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "TarnexPaths.h"
 #include "platform/rtl/FormatSettings.h"
 #include "query/npqClass/npqFilter.h"
 #include "query/npqClass/npqModel.h"

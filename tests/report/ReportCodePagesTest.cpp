@@ -3,6 +3,7 @@
 // report-code body of a pass, and the test follows the pages and sections that come out.
 #include <gtest/gtest.h>
 
+#include "TarnexPaths.h"
 #include "query/npqClass/npqParams.h"
 #include "tests/report/PrintFixture.h"
 

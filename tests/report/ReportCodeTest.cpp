@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 #include <thread>
 
+#include "TarnexPaths.h"
 #include "core/nUtilDll.h"
 #include "data/nDataInicializacao.h"
 #include "frames/nFraControle_U.h"

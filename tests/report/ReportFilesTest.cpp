@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "TarnexPaths.h"
 #include "query/npqClass/npqParams.h"
 #include "query/npqClass/npqQuery.h"
 #include "query/npqClass/npqTables.h"

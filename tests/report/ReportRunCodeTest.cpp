@@ -4,6 +4,7 @@
 // printed, report code that fails, a detail no page holds.
 #include <gtest/gtest.h>
 
+#include "TarnexPaths.h"
 #include "platform/widgets/Buttons.h"
 #include "query/npqClass/npqParams.h"
 #include "tests/report/ReportRunFixture.h"

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "TarnexPaths.h"
 #include "core/nTipos.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "data/nDataInicializacao.h"

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "TarnexPaths.h"
+
 namespace vendasteste {
 
 inline QStringList Statements(const QString& File) {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "TarnexPaths.h"
+
 namespace testutil {
 
 // Pixels of Actual that differ from the golden picture Name by more than a small amount in some

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TarnexPaths.h"
 #include "core/nEnviarEmail.h"
 #include "core/nTimer_U.h"
 #include "core/nUtil/Ganchos.h"

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "TarnexPaths.h"
 #include "core/nUtilArquivo/Ini.h"
 #include "core/nUtilConfig.h"
 #include "core/nUtilCripto.h"

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "TarnexPaths.h"
 #include "core/nUtilArquivo/Ini.h"
 #include "core/nUtilCripto.h"
 #include "platform/classes/IniFile.h"

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTextDocument>
 
+#include "TarnexPaths.h"
 #include "platform/classes/Stream.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/rtl/Numbers.h"

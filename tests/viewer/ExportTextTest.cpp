@@ -12,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "TarnexPaths.h"
 #include "platform/rtl/CodePage.h"
 #include "tests/support/ExportSupport.h"
 #include "tests/support/TestUtil.h"

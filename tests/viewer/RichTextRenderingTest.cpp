@@ -11,6 +11,7 @@
 #include <QTextTable>
 #include <functional>
 
+#include "TarnexPaths.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Stream.h"
 #include "platform/richtext/RichTextDocument.h"

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "TarnexPaths.h"
 #include "core/nUtilHelp.h"
 #include "platform/classes/ObjectText.h"
 #include "platform/os/UserInteraction.h"
