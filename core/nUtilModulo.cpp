@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -23,25 +24,41 @@ char16_t MinusculaAscii(char16_t C) {
     return C >= u'A' && C <= u'Z' ? char16_t(C + (u'a' - u'A')) : C;
 }
 
+// A few characters, ASCII case folded, and the length: cheap, and enough to spread the table's
+// names; collisions only lengthen a probe.
 std::uint32_t Hash(QStringView Nome) {
-    std::uint32_t H = 2166136261u;
-    for (const QChar C : Nome) {
-        H ^= MinusculaAscii(C.unicode());
-        H *= 16777619u;
+    const qsizetype N = Nome.size();
+    std::uint32_t H = static_cast<std::uint32_t>(N) * 2654435761u;
+    const qsizetype Posicoes[] = {0, N / 2, N - 3, N - 2, N - 1};
+    for (const qsizetype P : Posicoes) {
+        if (P >= 0 && P < N) {
+            H = (H ^ MinusculaAscii(Nome[P].unicode())) * 16777619u;
+        }
     }
-    return H;
+    return H ^ (H >> 15);
 }
 
-bool IguaisAscii(QStringView A, QStringView B) {
-    if (A.size() != B.size()) {
+// Nome (any case) against a name already folded to ASCII lower case.
+bool IgualMinuscula(QStringView Minuscula, QStringView Nome) {
+    if (Minuscula.size() != Nome.size()) {
         return false;
     }
-    for (qsizetype I = 0; I < A.size(); ++I) {
-        if (MinusculaAscii(A[I].unicode()) != MinusculaAscii(B[I].unicode())) {
+    const QChar* A = Minuscula.data();
+    const QChar* B = Nome.data();
+    for (qsizetype I = 0; I < Nome.size(); ++I) {
+        if (A[I].unicode() != MinusculaAscii(B[I].unicode())) {
             return false;
         }
     }
     return true;
+}
+
+QString MinusculasAscii(const QString& Nome) {
+    QString R = Nome;
+    for (QChar& C : R) {
+        C = QChar(MinusculaAscii(C.unicode()));
+    }
+    return R;
 }
 
 // The module table with an open-addressing index of its value names.
@@ -50,6 +67,7 @@ public:
     TTabelaModulos(const QStringList& Nomes, const QStringList& Exibicao) {
         for (int I = 0; I < TnPerModuloCount; ++I) {
             FNomes[I] = I < Nomes.size() ? Nomes[I] : QString();
+            FMinusculas[I] = MinusculasAscii(FNomes[I]);
             if (Exibicao.isEmpty()) {
                 FExibicao[I] = FNomes[I].mid(TamanhoPrefixo);
             } else {
@@ -82,7 +100,10 @@ public:
             if (I < 0) {
                 return -1;
             }
-            if (IguaisAscii(FNomes[I], Nome)) {
+            // Names are mostly written as in the table: compare as they are first.
+            if (FNomes[I].size() == Nome.size() &&
+                (std::memcmp(FNomes[I].constData(), Nome.data(), sizeof(QChar) * Nome.size()) == 0 ||
+                 IgualMinuscula(FMinusculas[I], Nome))) {
                 return I;
             }
         }
@@ -94,6 +115,7 @@ public:
 private:
     static constexpr std::uint32_t Mascara = 511;
     std::array<QString, TnPerModuloCount> FNomes;
+    std::array<QString, TnPerModuloCount> FMinusculas;
     std::array<QString, TnPerModuloCount> FExibicao;
     std::array<std::int16_t, Mascara + 1> FSlots{};
     qsizetype FMaiorNome = 0;
@@ -159,18 +181,27 @@ TnPerModulo PrimeiroNaFaixa(const TnPerModulos& Modulos) {
 TnPerModulos TextoParaModulos(const QString& Texto) {
     TnPerModulos Resultado;
     const TTabelaModulos& T = Tabela();
-    const QStringView Resto(Texto);
+    const QChar* Dados = Texto.constData();
+    const qsizetype Tamanho = Texto.size();
     qsizetype Inicio = 0;
-    while (Inicio <= Resto.size()) {
-        qsizetype Fim = Resto.indexOf(u';', Inicio);
-        if (Fim < 0) {
-            Fim = Resto.size();
+    for (qsizetype I = 0; I <= Tamanho; ++I) {
+        if (I < Tamanho && Dados[I] != u';') {
+            continue;
         }
-        const int I = T.Procurar(Resto.mid(Inicio, Fim - Inicio).trimmed());
-        if (I >= 0) {
-            Resultado.Include(TnPerModulo(I));
+        // The part Inicio..I without the blanks around it.
+        qsizetype A = Inicio;
+        qsizetype B = I;
+        while (A < B && Dados[A].isSpace()) {
+            ++A;
         }
-        Inicio = Fim + 1;
+        while (B > A && Dados[B - 1].isSpace()) {
+            --B;
+        }
+        const int Indice = T.Procurar(QStringView(Dados + A, B - A));
+        if (Indice >= 0) {
+            Resultado.Include(TnPerModulo(Indice));
+        }
+        Inicio = I + 1;
     }
     return Resultado;
 }

@@ -536,12 +536,19 @@ QString PegarInfoCriados(const QString& ADMIncluir, const QString& ADMExcluir, c
 }
 
 QString LimparQuebras(const QString& ATexto) {
-    QString Texto = ATexto;
-    Texto.replace(CRLF, QStringLiteral(" "));
-    QString Resultado;
-    Resultado.reserve(Texto.size());
+    // One pass: CR LF counts as a blank, and a blank after a blank is dropped.
+    QString Resultado(ATexto.size(), Qt::Uninitialized);
+    const QChar* Entrada = ATexto.constData();
+    const qsizetype Tamanho = ATexto.size();
+    QChar* Saida = Resultado.data();
+    qsizetype N = 0;
     bool Branco = false;
-    for (const QChar C : Texto) {
+    for (qsizetype I = 0; I < Tamanho; ++I) {
+        QChar C = Entrada[I];
+        if (C == u'\r' && I + 1 < Tamanho && Entrada[I + 1] == u'\n') {
+            C = u' ';
+            ++I;
+        }
         if (C == u' ') {
             if (Branco) {
                 continue;
@@ -550,8 +557,9 @@ QString LimparQuebras(const QString& ATexto) {
         } else {
             Branco = false;
         }
-        Resultado += C;
+        Saida[N++] = C;
     }
+    Resultado.truncate(N);
     return Resultado;
 }
 

@@ -284,6 +284,19 @@ TEST_F(AcoesTest, PegarInfoAcaoOutsideInternalUse) {
     EXPECT_EQ(S(nUtilForm::PegarInfoAcoes(Painel)), "");
 }
 
+TEST_F(AcoesTest, AFormOrModuleWithAnActionIsDescribedByIt) {
+    TnFrm Frm(nullptr, Acao);
+    Frm.SetCaption(QStringLiteral("Clientes"));
+    EXPECT_EQ(S(nUtilForm::PegarInfoComponente(&Frm)),
+              S(Juntar({"Form: TnFrm", nUtilForm::PegarInfoAcao(Acao), "Visível: Não", "TnFrm", "Owner: Nada"})));
+    TnDM Modulo;
+    Modulo.FAction = Power;
+    EXPECT_EQ(S(nUtilForm::PegarInfoComponente(&Modulo)),
+              S(Juntar({nUtilForm::PegarInfoAcao(Power), "TnDM", "Owner: Nada"})));
+    Modulo.FAction = nullptr;
+    EXPECT_EQ(S(nUtilForm::PegarInfoComponente(&Modulo)), "TnDM\r\nTnDM\r\nOwner: Nada");
+}
+
 TEST_F(AcoesTest, PegarInfoAcaoInInternalUseAddsTheDatabaseAndTheSelection) {
     UsoInterno(true);
     EXPECT_EQ(S(nUtilForm::PegarInfoAcao(Power)),
