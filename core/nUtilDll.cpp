@@ -445,7 +445,11 @@ QString LocalizarDllEm(const QString& Dll, const QStringList& Pastas) {
 }
 
 THandleDll CarregarDll(const QString& Dll) {
-    const QString Arquivo = LocalizarDll(Dll);
+    return CarregarDllEm(Dll, PastasPlugins());
+}
+
+THandleDll CarregarDllEm(const QString& Dll, const QStringList& Pastas) {
+    const QString Arquivo = LocalizarDllEm(Dll, Pastas);
     if (Arquivo.isEmpty())
         return 0;
     std::lock_guard Guard(CarregadasLock);

@@ -196,6 +196,15 @@ TnFieldDefinicao* TnFraControle::FieldDefinicao() const {
     return Campo != nullptr ? Campo->Definicao() : nullptr;
 }
 
+QString TnFraControle::LabelCaption() const {
+    return nLabel != nullptr ? nLabel->Caption() : QString();
+}
+
+QChar TnFraControle::PasswordChar() const {
+    auto* Edit = dynamic_cast<TEdit*>(Control());
+    return Edit != nullptr ? Edit->PasswordChar() : QChar();
+}
+
 void TnFraControle::Configurar() {
     TField* F = Field();
     if (F == nullptr) {
@@ -790,6 +799,11 @@ void TnFraCtrlNDComboBox::AddValorNomes(const QString& AValor, const QString& AN
 void TnFraCtrlNDComboBox::ClearItems() {
     nComboBox->Items()->Clear();
     FValores->Clear();
+}
+
+QString TnFraCtrlNDComboBox::GetDisplayText() const {
+    const QString Texto = nComboBox->Text();
+    return Texto.isEmpty() ? TnFraCtrlND::GetDisplayText() : Texto;
 }
 
 QString TnFraCtrlNDComboBox::GetFrameText() const {

@@ -58,6 +58,12 @@ public:
     // The text as the frame shows it; writing may raise for a value the frame refuses.
     QString Text() const override { return GetFrameText(); }
     void SetText(const QString& Value) { SetFrameText(Value); }
+    // The label's caption; empty without label.
+    QString LabelCaption() const override;
+    // The text as shown: Text here, the shown name in list frames.
+    QString DisplayText() const override { return GetDisplayText(); }
+    // The inner control's password character when it is an edit; none otherwise.
+    QChar PasswordChar() const override;
 
     // Caption, bold when required, control width, hint, enabled state and the definition's
     // events; descendants call it first.
@@ -111,6 +117,7 @@ public:
 protected:
     virtual QString GetFrameText() const { return QString(); }
     virtual void SetFrameText(const QString& Value) { (void)Value; }
+    virtual QString GetDisplayText() const { return Text(); }
     void Resize() override;
     // The change expressions (not while Enter moves the focus on), the value expression, and
     // the enclosing TnScrollBox hears of it.
@@ -219,6 +226,8 @@ public:
 protected:
     QString GetFrameText() const override;
     void SetFrameText(const QString& Value) override;
+    // The combo's text when not empty, else Text.
+    QString GetDisplayText() const override;
 
 private:
     std::unique_ptr<TStringList> FValores;

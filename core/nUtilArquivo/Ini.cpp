@@ -26,9 +26,7 @@ QString NomePrograma() {
 bool UsuarioConexao(QString& Usuario) {
     if (!GanchoUsuarioConexao(Usuario))
         return false;
-    Usuario.replace(QStringLiteral(".."), QStringLiteral("_"));
-    Usuario.replace(u'/', u'_');
-    Usuario.replace(u'\\', u'_');
+    Usuario = NomeArquivoSeguro(Usuario);
     return true;
 }
 
@@ -116,6 +114,13 @@ QString PegarNomeBaseIniConexao() {
     if (UsuarioConexao(Usuario))
         Result += u'.' + Usuario;
     return Result;
+}
+
+QString NomeArquivoSeguro(QString Nome) {
+    Nome.replace(QStringLiteral(".."), QStringLiteral("_"));
+    Nome.replace(u'/', u'_');
+    Nome.replace(u'\\', u'_');
+    return Nome;
 }
 
 QString PegarSecaoIni(const QString& Nome) {

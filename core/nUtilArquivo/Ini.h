@@ -58,6 +58,8 @@ QString PegarNomeBaseIni();
 // PegarNomeBaseIni, + "." + the logged user's name when a connection module exists ("/", "\"
 // and ".." in the name made "_").
 QString PegarNomeBaseIniConexao();
+// Nome as a part of a file name of a folder: "..", "/" and "\" made "_".
+QString NomeArquivoSeguro(QString Nome);
 // The section of a form or component: its name.
 QString PegarSecaoIni(const QString& Nome);
 // True; writes Ini to its file unless the command line switched writing off, or, in cloud mode

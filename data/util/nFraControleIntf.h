@@ -1,7 +1,7 @@
 #pragma once
 // What the data layer reads of a field frame (the field frames implement these interfaces): the
-// bound field, the text typed into it and the field's definition; of a link frame, its
-// consultation. The filter builder takes a parent's frames in their order
+// bound field, the text typed into it and the field's definition, and for the diagnostic texts
+// its label, the text as shown and its password character; of a link frame, its consultation. The filter builder takes a parent's frames in their order
 // (nUtilDB::MontarFiltro); the random filler drives link frames (nUtilDB::AutoRandom).
 #include <QString>
 
@@ -20,6 +20,12 @@ public:
     virtual QString Text() const = 0;
     // The field's definition; nil when none.
     virtual TnFieldDefinicao* FieldDefinicao() const = 0;
+    // The caption of the frame's label; empty in the base.
+    virtual QString LabelCaption() const { return QString(); }
+    // The text as shown (a list frame's name for its value); Text in the base.
+    virtual QString DisplayText() const { return Text(); }
+    // The password character of its inner edit; none (0) in the base.
+    virtual QChar PasswordChar() const { return QChar(); }
 
     // The definition, raising when there is none.
     TnFieldDefinicao* FieldDefinicaoValido() const {
