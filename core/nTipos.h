@@ -21,6 +21,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Types.h"
 
+class TComponent;
 class TDataSet;
 class TField;
 
@@ -127,6 +128,9 @@ using TOnGetFieldData = TEvent<void(TDataSet* Sender, TField* Field, QByteArray&
 
 // --- Progress interface -----------------------------------------------------------------------------
 
+// Declared with its members below.
+enum TnProgressoVisivel : int;
+
 // How non-visual code reports progress; the progress frame implements it.
 class InFraProgresso {
 public:
@@ -143,11 +147,41 @@ public:
     virtual void ConfigurarProgressoParcial(TDataSet* ADataSet, const QString& ATexto) = 0;
     virtual void SetProgressoParcial(Integer AValue) = 0;
     virtual void SetTextoParcial(const QString& ATexto) = 0;
+    // How the frame shows now; a display that never shows answers npvOculto (0).
+    virtual TnProgressoVisivel Visivel() const { return static_cast<TnProgressoVisivel>(0); }
+    // Shows it with both bars, or with the total bar alone, on AForm (nullptr: the main form);
+    // hides it. Nothing for a display that never shows.
+    virtual void MostrarMultiplo(TComponent* /*AForm*/) {}
+    virtual void MostrarSimples(TComponent* /*AForm*/) {}
+    virtual void Ocultar() {}
 
 protected:
     InFraProgresso() = default;
     InFraProgresso(const InFraProgresso&) = default;
     InFraProgresso& operator=(const InFraProgresso&) = default;
+};
+
+// --- Action interface -------------------------------------------------------------------------------
+
+// What non-visual code asks of a framework action (TnAction implements it).
+class InAction {
+public:
+    virtual ~InAction() = default;
+    // The identity that rights, menus and notices key on.
+    virtual Int64 GerarHash() = 0;
+    // The user's right (see TnAction).
+    virtual Word GetDireito() = 0;
+    // The component name ("act" and the internal name).
+    virtual const QString& Name() const = 0;
+    // The ";"-separated selection items checked before the action opens its form.
+    virtual const QString& VerificaSelecao() const = 0;
+    // The kind of a routine action (TnActionPower's Tipo); -1 for any other action.
+    virtual Integer TipoRotina() const = 0;
+
+protected:
+    InAction() = default;
+    InAction(const InAction&) = default;
+    InAction& operator=(const InAction&) = default;
 };
 
 // --- Enumerations -----------------------------------------------------------------------------------

@@ -83,11 +83,16 @@ private:
     TnDefaultConfirmacaoValue FRespostaDefault = dfcSim;
 };
 
-class TnAction : public TAction {
+class TnAction : public TAction, public InAction {
     TARNEX_CLASS(TnAction, TAction)
 public:
     explicit TnAction(TComponent* AOwner = nullptr);
     ~TnAction() override;
+
+    // The component's name (InAction's too).
+    const QString& Name() const override { return TAction::Name(); }
+    // -1: no routine action.
+    Integer TipoRotina() const override { return -1; }
 
     // The action properties of any TCustomAction (Caption, Checked, Enabled, HelpContext, Hint,
     // ImageIndex, ShortCut, Visible, OnExecute, OnUpdate, OnHint), then, from a TnAction, the
@@ -103,10 +108,10 @@ public:
     virtual QString ToJsonString() const;
     // The stored Hash, computed once from the name through the list (OnGerarHash, else the
     // CRC-32 of the name); 0 for a nameless or list-less action without a preset hash.
-    virtual Int64 GerarHash();
+    Int64 GerarHash() override;
 
     // The cached right, asked when unknown and at every read in the cloud modes.
-    Word GetDireito();
+    Word GetDireito() override;
     Word Direito() { return GetDireito(); }
     bool ControlaDireito() const { return FControlaDireito; }
     // The cached right becomes unknown when on, the full right when off.
@@ -154,7 +159,7 @@ public:
     bool MenuSeparador() const { return FMenuSeparador; }
     void SetMenuSeparador(bool Value) { FMenuSeparador = Value; }
     // ";"-separated selection items checked before the action opens its form.
-    const QString& VerificaSelecao() const { return FVerificaSelecao; }
+    const QString& VerificaSelecao() const override { return FVerificaSelecao; }
     void SetVerificaSelecao(const QString& Value) { FVerificaSelecao = Value; }
     bool CriarMenu() const { return FCriarMenu; }
     void SetCriarMenu(bool Value) { FCriarMenu = Value; }
@@ -214,6 +219,7 @@ public:
     // 5 no file, 6 report sequences of the second kind, 255 a routine class from a plug-in.
     Byte Tipo() const { return FTipo; }
     void SetTipo(Byte Value) { FTipo = Value; }
+    Integer TipoRotina() const override { return FTipo; }
     // Checksum of the file (not streamed).
     Cardinal HashArquivo() const { return FHashArquivo; }
     void SetHashArquivo(Cardinal Value) { FHashArquivo = Value; }

@@ -390,6 +390,18 @@ void TnFraProgresso::ConfigurarBtnCancel(const TNotifyEvent& _AOnClick) {
     FFun->ConfigurarBtnCancel(_AOnClick);
 }
 
+void TnFraProgresso::MostrarSimples(TComponent* AForm) {
+    MostrarSimples(dynamic_cast<TWinControl*>(AForm));
+}
+
+void TnFraProgresso::MostrarMultiplo(TComponent* AForm) {
+    MostrarMultiplo(dynamic_cast<TWinControl*>(AForm));
+}
+
+void TnFraProgresso::Ocultar() {
+    SetVisible(false);
+}
+
 TnProgressoVisivel TnFraProgresso::Visivel() const {
     if (!Visible() || Parent() == nullptr) {
         return npvOculto;
@@ -882,6 +894,9 @@ namespace nFraProgresso_U {
 
 void InstalarGanchoProgresso() {
     nUtil::GanchoCriarProgresso.Definir(&CriarProgressoFrame);
+    nUtil::GanchoFraProgressoPadrao.Definir([]() -> InFraProgresso* { return FraProgressoPadrao(); });
+    nUtil::GanchoCriarFraProgresso.Definir(
+        [](TComponent* AOwner) -> InFraProgresso* { return CriarFraProgresso(AOwner); });
 }
 
 TnFraProgresso* CriarFraProgresso(TComponent* AOwner) {

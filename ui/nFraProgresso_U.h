@@ -94,6 +94,11 @@ public:
     void MostrarSimples(TWinControl* _AParent = nullptr);
     // Height 130, both bars and captions visible.
     void MostrarMultiplo(TWinControl* _AParent = nullptr);
+    // The same on a form given as a component (a component that is no control: the default parent).
+    void MostrarSimples(TComponent* AForm) override;
+    void MostrarMultiplo(TComponent* AForm) override;
+    // Hidden.
+    void Ocultar() override;
     // Bars, bar captions and cancel button hidden; Panel2 shows _ATexto (logged as a total text).
     void MostrarTexto(TWinControl* _AParent, const QString& _ATexto);
     void ConfigurarBtnCancel(const TNotifyEvent& _AOnClick);
@@ -212,7 +217,7 @@ public:
     Integer ExibirCountParcial() const { return FExibirCountParcial; }
     // npvOculto when hidden or without parent, npvMultiplo with the partial bar visible, else
     // npvSimples.
-    TnProgressoVisivel Visivel() const;
+    TnProgressoVisivel Visivel() const override;
     void SetRadialEv(const TNotifyEvent& Value) { FRadialEv = Value; }
     // Skip the radial-progress hook on refresh.
     bool IgnorarProgRadial = false;
@@ -277,7 +282,8 @@ TnFraProgresso* CriarFraProgresso(TComponent* AOwner);
 // The first frame created in the process, until it is destroyed; nullptr then.
 TnFraProgresso* FraProgressoPadrao();
 // Fills core's nUtil::GanchoCriarProgresso with a frame owned by the given owner (its bar and
-// text; shown with MostrarSimples), freed with the display. Runs when the unit is linked in;
-// programs call it at start as well.
+// text; shown with MostrarSimples), freed with the display; and nUtil::GanchoFraProgressoPadrao
+// and nUtil::GanchoCriarFraProgresso with FraProgressoPadrao and CriarFraProgresso. Runs when the
+// unit is linked in; programs call it at start as well.
 void InstalarGanchoProgresso();
 }  // namespace nFraProgresso_U

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "core/nOperacoesClasse.h"
 #include "core/nUtil/Datas.h"
 #include "core/nUtil/Ganchos.h"
 #include "core/nUtil/Tempo.h"
@@ -24,8 +25,6 @@
 // --- Services -----------------------------------------------------------------------------------------
 
 namespace {
-
-TnUtilAviso* GUtilAviso = nullptr;
 
 TNotifyEvent& TratadorControleAtivo() {
     static TNotifyEvent Tratador;
@@ -61,6 +60,13 @@ void ContarAcaoFormAtivo(const QEvent* Evento) {
         Ativo->DoIncAction(Evento);
     }
 }
+// The component name of the application's active window when it is a form.
+QString NomeFormAtivo() {
+    QWidget* Janela = QApplication::activeWindow();
+    auto* Form = Janela != nullptr ? dynamic_cast<TCustomForm*>(rtl::FindControl(Janela)) : nullptr;
+    return Form != nullptr ? Form->Name() : QString();
+}
+
 const bool GanchoContarAcaoInstalado = [] {
     nFrm_U::InstalarGanchoContarAcao();
     return true;
@@ -191,14 +197,6 @@ private:
 
 namespace nFrm_U {
 
-TnUtilAviso* PegarUtilAviso() {
-    return GUtilAviso;
-}
-
-void DefinirUtilAviso(TnUtilAviso* AServico) {
-    GUtilAviso = AServico;
-}
-
 TNotifyEvent OnActiveControlChange() {
     return TratadorControleAtivo();
 }
@@ -210,6 +208,7 @@ void SetOnActiveControlChange(const TNotifyEvent& Value) {
 
 void InstalarGanchoContarAcao() {
     nUtil::GanchoContarAcaoFormAtivo.Definir(&ContarAcaoFormAtivo);
+    nUtil::GanchoNomeFormAtivo.Definir(&NomeFormAtivo);
 }
 
 }  // namespace nFrm_U
@@ -226,6 +225,8 @@ TARNEX_IMPLEMENT_CLASS(TnFrm) {
     P.Method("FormPaint", &TnFrm::FormPaint);
     P.Method("FormShow", &TnFrm::FormShow);
 }
+
+TARNEX_CLASS_OPERATIONS(TnFrm)
 
 TnFrm::TnFrm(TComponent* AOwner, TnAction* _AAction) : TForm(AOwner), FAction(_AAction) {
     if (FAction != nullptr) {
@@ -261,7 +262,7 @@ QString TnFrm::GetActiveHint() const {
 
 void TnFrm::SetActiveHint(const QString&) {}
 
-void TnFrm::GerarPrincAction(TnActionList*, const TNotifyEvent&, const TnPerModulos&) {}
+void TnFrm::GerarPrincAction(TnActionList*, const TNotifyEvent&, TnPerModulos&) {}
 
 TComponent* TnFrm::DM() const {
     return nullptr;

@@ -14,8 +14,8 @@
 //   auto* Form = rtl::CreateForm<TfrmClientes>(Owner);      // OnCreate: log line, shortcut list
 //   Form->ShortCutRegistrar(rtl::TextToShortCut("Ctrl+F")); // Ctrl+F stays with this form
 //
-// The interfaces the higher subsystems implement are declared here as well: the data module of a
-// form (InDMForm) and the notice service (TnUtilAviso), registered through DefinirUtilAviso.
+// The data module of a form (InDMForm) and the notice service (TnUtilAviso) are core's
+// (core/nUtilAviso.h).
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/nTipos.h"
+#include "core/nUtilAviso.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Events.h"
 #include "platform/classes/TypeInfo.h"
@@ -37,34 +38,6 @@ class TnAction;
 class TnActionList;
 
 TARNEX_ENUM(TOrigem, toLookup, toCadastro)
-
-// One user notice.
-struct TnAviso {
-    Int64 Codigo = 0;
-    QString Mensagem;
-};
-using TnAvisos = QList<TnAviso>;
-
-// The user-notice service; the users-and-rights subsystem registers its implementation at start.
-class TnUtilAviso {
-public:
-    virtual ~TnUtilAviso() = default;
-    // The notices for the object (an action's hash), moment, codes and period; AFim 0: no end.
-    virtual TnAvisos PegarAvisos(Int64 AObjeto, QChar AQuando, Integer ACodigo1, Integer ACodigo2,
-                                 TDateTime AInicio, TDateTime AFim) = 0;
-    // Shows the notices' messages, joined by blank lines, with the buttons; the chosen button.
-    virtual Integer ShowAvisos(const TnAvisos& AAvisos, const QStringList& ABotoes, Integer ABotaoPadrao) = 0;
-};
-
-// What a form asks of its data module (the framework's data modules implement it).
-class InDMForm {
-public:
-    virtual ~InDMForm() = default;
-    // The notices to show at the moment ("1": opening, handed out once per data module).
-    virtual TnAvisos PegarAviso(QChar AQuando) = 0;
-    // The data module's form is being destroyed.
-    virtual void DoFormDestroy(TObject* ASender) = 0;
-};
 
 class TnFrm : public TForm {
     TARNEX_CLASS(TnFrm, TForm)
@@ -82,7 +55,7 @@ public:
 
     // The form's main action in an action list for a set of modules; the base makes none.
     static void GerarPrincAction(TnActionList* _AActionList, const TNotifyEvent& _AOnExecute,
-                                 const TnPerModulos& _AModulos);
+                                 TnPerModulos& _AModulos);
     static TnTipoObjeto PegarTipoObjeto() { return ntoDesconhecido; }
     // The notice moments the form offers.
     static QString ListaAvisos() { return QStringLiteral("Abrir=1"); }
@@ -167,9 +140,9 @@ private:
 };
 
 namespace nFrm_U {
-// The registered notice service (not owned); nullptr, so no notices, until one is registered.
-TnUtilAviso* PegarUtilAviso();
-void DefinirUtilAviso(TnUtilAviso* AServico);
+// The registered notice service (core's, nUtilAviso).
+using nUtilAviso::DefinirUtilAviso;
+using nUtilAviso::PegarUtilAviso;
 
 // The screen's handler of focused-control changes: called with the screen (rtl::Screen()) as
 // sender whenever the application's focus moves. Empty at start.
@@ -177,7 +150,8 @@ TNotifyEvent OnActiveControlChange();
 void SetOnActiveControlChange(const TNotifyEvent& Value);
 
 // Fills core's nUtil::GanchoContarAcaoFormAtivo: the input counts (DoIncAction) for the
-// outermost form holding the focused control when it is a TnFrm. Runs when the unit is linked
-// in; programs call it at start as well.
+// outermost form holding the focused control when it is a TnFrm; and nUtil::GanchoNomeFormAtivo:
+// the component name of the application's active window when it is a form. Runs when the unit is
+// linked in; programs call it at start as well.
 void InstalarGanchoContarAcao();
 }  // namespace nFrm_U

@@ -199,8 +199,43 @@ std::unique_ptr<InProgressoSimples> CriarProgresso(TComponent* AOwner) {
     return GanchoCriarProgresso(AOwner);
 }
 
+InFraProgresso* FraProgressoPadrao() {
+    return GanchoFraProgressoPadrao();
+}
+
+InFraProgresso* CriarFraProgresso(TComponent* AOwner) {
+    return GanchoCriarFraProgresso(AOwner);
+}
+
+QString NomeFormAtivo() {
+    try {
+        return GanchoNomeFormAtivo();
+    } catch (...) {
+        return QString();
+    }
+}
+
+void ExecutarRelatorioHook(const QString& ARelatorio, bool AShowModal, bool ATemParametros,
+                           bool AOcultarParametros, const QVector<QString>& AValores, bool AFlag,
+                           const QVector<QString>& ALimpar, const QString& ATexto) {
+    GanchoExecutarRelatorio(ARelatorio, AShowModal, ATemParametros, AOcultarParametros, AValores, AFlag,
+                            ALimpar, ATexto);
+}
+
+void ExecutarRelatorioFRHook(const QString& ARelatorio, bool AShowModal, bool ATemParametros,
+                             bool AOcultarParametros, const QVector<QString>& AValores, bool AFlag,
+                             const QVector<QString>& ALimpar, const QString& ATexto) {
+    GanchoExecutarRelatorioFR(ARelatorio, AShowModal, ATemParametros, AOcultarParametros, AValores, AFlag,
+                              ALimpar, ATexto);
+}
+
 void ReiniciarGanchos() {
     GanchoCriarProgresso.Limpar();
+    GanchoFraProgressoPadrao.Limpar();
+    GanchoCriarFraProgresso.Limpar();
+    GanchoNomeFormAtivo.Limpar();
+    GanchoExecutarRelatorio.Limpar();
+    GanchoExecutarRelatorioFR.Limpar();
     GanchoContarAcaoFormAtivo.Limpar();
     GanchoEmTransacaoAtiva.Limpar();
     GanchoDescreverUltimaExcecao.Limpar();

@@ -10,6 +10,7 @@
 // Hooks are set while the program starts and ends; calling them is lock-free from any thread.
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <atomic>
 #include <memory>
 #include <type_traits>
@@ -19,6 +20,7 @@
 #include "platform/os/UserInteraction.h"
 #include "platform/rtl/Types.h"
 
+class InFraProgresso;
 class QEvent;
 class TComponent;
 class TCustomForm;
@@ -166,6 +168,14 @@ using TPegarMemoriaAlocadaRotina = UInt64();
 using TContarAcaoRotina = void(const QEvent* AEvento);
 // A new progress display owned by AOwner.
 using TCriarProgressoRotina = std::unique_ptr<InProgressoSimples>(TComponent* AOwner);
+// A new progress frame owned by AOwner (freed with it, or by whoever frees it first).
+using TCriarFraProgressoRotina = InFraProgresso*(TComponent* AOwner);
+// A report run from a module: the report name; show modal; has parameter values; hide the
+// parameter screen; the values; a flag; the parameters to clear; a text (the flag and the text
+// mean what the hook says).
+using TExecutarRelatorioRotina = void(const QString& ARelatorio, bool AShowModal, bool ATemParametros,
+                                      bool AOcultarParametros, const QVector<QString>& AValores, bool AFlag,
+                                      const QVector<QString>& ALimpar, const QString& ATexto);
 
 // ---- The hook table ----------------------------------------------------------------------------
 inline constinit TGanchoMetodo<TEmTransacaoAtivaMetodo> GanchoEmTransacaoAtiva;
@@ -213,6 +223,15 @@ inline constinit TGanchoRotina<TPegarMemoriaAlocadaRotina> GanchoPegarMemoriaAlo
 inline constinit TGanchoRotina<TContarAcaoRotina> GanchoContarAcaoFormAtivo;
 // The UI's progress frame; empty in programs without one.
 inline constinit TGanchoRotina<TCriarProgressoRotina> GanchoCriarProgresso;
+// The program-wide progress frame (nullptr when there is none) and a new frame; the UI's
+// progress frame unit fills both.
+inline constinit TGanchoRotina<InFraProgresso*()> GanchoFraProgressoPadrao;
+inline constinit TGanchoRotina<TCriarFraProgressoRotina> GanchoCriarFraProgresso;
+// The component name of the application's active form; the UI's base form fills it.
+inline constinit TGanchoRotina<QString()> GanchoNomeFormAtivo;
+// The program-wide report hooks: reports of routine kind 4 go to the second.
+inline constinit TGanchoRotina<TExecutarRelatorioRotina> GanchoExecutarRelatorio;
+inline constinit TGanchoRotina<TExecutarRelatorioRotina> GanchoExecutarRelatorioFR;
 
 // ---- Activity-event kinds (NotificarEvento's ATipo; the hook interprets them) -----------------
 enum TTipoEvento : Byte {
@@ -275,6 +294,18 @@ void ConfigurarParametro(TObject* AControle);
 void NotificarNuvem(TObject* AModulo, TObject* AObjeto);
 // A progress display owned by AOwner; nullptr while the hook is empty.
 std::unique_ptr<InProgressoSimples> CriarProgresso(TComponent* AOwner);
+// The program-wide progress frame and a new frame owned by AOwner; nullptr while empty.
+InFraProgresso* FraProgressoPadrao();
+InFraProgresso* CriarFraProgresso(TComponent* AOwner);
+// The active form's component name; empty while the hook is empty or when it raises.
+QString NomeFormAtivo();
+// Run a report through the first or the second report hook; nothing while it is empty.
+void ExecutarRelatorioHook(const QString& ARelatorio, bool AShowModal, bool ATemParametros,
+                           bool AOcultarParametros, const QVector<QString>& AValores, bool AFlag,
+                           const QVector<QString>& ALimpar, const QString& ATexto);
+void ExecutarRelatorioFRHook(const QString& ARelatorio, bool AShowModal, bool ATemParametros,
+                             bool AOcultarParametros, const QVector<QString>& AValores, bool AFlag,
+                             const QVector<QString>& ALimpar, const QString& ATexto);
 
 // ---- Rows counter ------------------------------------------------------------------------------
 // The process-wide count of rows that executions affected or fetched: the query classes add to

@@ -82,8 +82,9 @@ void ReconfigurarTabela(TnDMClientDataSet* DM, const QStringList& Campos, QStrin
         DM->SetPodeConfigurarVisual(false);
         bool Atualizar = DM->PodeRefresh();
         if (!Atualizar && DM->VerificaSelecaoManual != u"~") {
-            const QString Nomes =
-                DM->VerificaSelecaoManual.isEmpty() ? DM->PegarVerificaSelecao() : DM->VerificaSelecaoManual;
+            const QString Nomes = DM->VerificaSelecaoManual.isEmpty()
+                                      ? DM->OperacoesClasse().PegarVerificaSelecao()
+                                      : DM->VerificaSelecaoManual;
             Atualizar = TnDMConexao::AlgumCampoAlterado(Campos, Nomes);
         }
         if (!Atualizar) {

@@ -36,11 +36,9 @@ class TdmReconfTabela : public TnDMClientDataSet {
 public:
     using TnDMClientDataSet::TnDMClientDataSet;
     QString Nome;
-    QString Selecao;
     bool SempreAtualizar = false;
     std::function<void()> Falha;
     bool PodeRefresh() const override { return SempreAtualizar; }
-    QString PegarVerificaSelecao() override { return Selecao; }
     void Refresh() override {
         Eventos << Nome + QStringLiteral(" refresh") + (EhRefreshCloseOpen() ? " closeopen" : "") +
                        (TnDMClientDataSet::Reconfigurando ? " sinal" : "") +
@@ -59,6 +57,16 @@ public:
     }
 };
 TARNEX_IMPLEMENT_CLASS(TdmReconfTabela) {}
+
+// A table module whose class names its selection items.
+class TdmReconfPelaSelecao : public TdmReconfTabela {
+    TARNEX_CLASS(TdmReconfPelaSelecao, TdmReconfTabela)
+public:
+    using TdmReconfTabela::TdmReconfTabela;
+    static QString PegarVerificaSelecao() { return QStringLiteral("CODIGOESTAB;CodigoEmpresa"); }
+};
+TARNEX_IMPLEMENT_CLASS(TdmReconfPelaSelecao) {}
+TARNEX_CLASS_OPERATIONS(TdmReconfPelaSelecao)
 
 // Any other module.
 class TdmReconfOutro : public TnDM {
@@ -132,8 +140,9 @@ protected:
     }
 
     // A table module whose client dataset is open on P.
-    TdmReconfTabela* Tabela(const QString& Nome, const QString& Manual, TComponent* Dono = nullptr) {
-        auto* DM = new TdmReconfTabela(Dono);
+    template <class T = TdmReconfTabela>
+    T* Tabela(const QString& Nome, const QString& Manual, TComponent* Dono = nullptr) {
+        auto* DM = new T(Dono);
         DM->Nome = Nome;
         DM->VerificaSelecaoManual = Manual;
         DM->nSQLDataSet->SetCommandText(QStringLiteral("select * from P order by CODIGO"));
@@ -162,8 +171,7 @@ TEST_F(nDMConexaoReconfigurarTest, TheTableModulesThatDependOnAChangedFieldAreRe
     TdmReconfTabela* Til = Tabela("til", "~");
     TdmReconfTabela* TilSempre = Tabela("til sempre", "~");
     TilSempre->SempreAtualizar = true;
-    TdmReconfTabela* PelaSelecao = Tabela("pela selecao", "");
-    PelaSelecao->Selecao = QStringLiteral("CODIGOESTAB;CodigoEmpresa");
+    TdmReconfTabela* PelaSelecao = Tabela<TdmReconfPelaSelecao>("pela selecao", "");
     TdmReconfTabela* Outra = Tabela("outra", "CODIGOESTAB");
     TdmReconfTabela* SemVisual = Tabela("sem visual", "CODIGOEMPRESA");
     SemVisual->SetPodeConfigurarVisual(false);

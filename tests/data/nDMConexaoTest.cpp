@@ -195,7 +195,9 @@ TEST_F(nDMConexaoTest, AfterConnectOnFirebird3FindsTheVersionsRegistersThePoolAn
     EXPECT_TRUE(DM.nSQLConnection->Connected());
     EXPECT_EQ(nTipos::TipoConAtual(), TTipoCon::FireBird);
 
-    const QStringList Geral = bancoteste::Geral();
+    // After the module's own creation line.
+    QStringList Geral = bancoteste::Geral();
+    Geral.removeIf([](const QString& L) { return L.endsWith(QStringLiteral("TnDM.DataModuleCreate")); });
     ASSERT_FALSE(Geral.isEmpty());
     EXPECT_TRUE(Geral.first().endsWith(QStringLiteral("TnDMConexao.nSQLConnectionAfterConnect"))) << Geral.first().toStdString();
     // Conversion lock, transaction counter and version: one summary line each.

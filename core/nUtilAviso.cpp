@@ -1,0 +1,21 @@
+#include "core/nUtilAviso.h"
+
+namespace {
+TnUtilAviso* GUtilAviso = nullptr;
+}  // namespace
+
+namespace nUtilAviso {
+
+TnUtilAviso* PegarUtilAviso() {
+    return GUtilAviso;
+}
+
+void DefinirUtilAviso(TnUtilAviso* AServico) {
+    GUtilAviso = AServico;
+}
+
+TnValoresAviso PegarValoresSelecao() {
+    return GanchoPegarValoresSelecao();
+}
+
+}  // namespace nUtilAviso
