@@ -208,6 +208,7 @@ BENCHMARK(BM_RunQueryFirebird)
     ->Args({100000, 0})
     ->Args({640000, 0})
     ->Args({640000, 1})
+    ->Args({1280000, 0})
     ->Unit(benchmark::kMillisecond);
 
 // Args: records, "@PAGECOUNT" (0 or 1).

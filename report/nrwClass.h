@@ -780,6 +780,10 @@ public:
     bool FEmSeq = false;
     // Passes still to run (2 with "@PAGECOUNT": a counting pass first).
     Byte FDelphiiCycle = 0;
+    // The most values (rows times columns) of a query-mode run kept in memory: a result within
+    // them is counted as it is fetched and read again from memory; a larger one (or one with blob
+    // fields) is counted by its server and read forward only, its statement run for each pass.
+    static inline Integer KeptValuesLimit = 65536;
 
 private:
     // The page loop of one pass over the records; True when a detail did not fit an empty page.

@@ -79,6 +79,17 @@ Integer ServerCount(TFDQuery& Query) {
     }
 }
 
+// Rows of Query, read from its first, that the run keeps in memory: none with a blob field.
+Integer KeptRows(TFDQuery& Query) {
+    const Integer Columns = Query.FieldCount();
+    for (Integer I = 0; I < Columns; ++I) {
+        if (Query.Fields()->Fields(I)->IsBlob()) {
+            return 0;
+        }
+    }
+    return TnrwReport::KeptValuesLimit / std::max<Integer>(1, Columns);
+}
+
 // A forward-only dataset back at its first record: its statement runs again, and its fields stay
 // with what the run set on them (default fields would be made anew).
 void ReadAgain(TDataSet& Data) {
@@ -163,8 +174,9 @@ bool TnrwReport::Execute(const QString& sFileName) {
             return false;
         }
     }
-    // A query dataset is read forward only: the records printed are not kept. Afterwards it has
-    // its fetch options back and is closed (its cursor and transaction let go).
+    // A query dataset is fetched on demand; past KeptRows it goes on forward only, the records
+    // printed not kept. Afterwards it has its fetch options back and is closed (its cursor and
+    // transaction let go).
     TFDQuery* Forward = nullptr;
     TFDFetchOptions ForwardOptions;
     const auto ForwardEnd = qScopeGuard([&] {
@@ -181,7 +193,8 @@ bool TnrwReport::Execute(const QString& sFileName) {
         Forward = DllMode || Labels()->Active ? nullptr : dynamic_cast<TFDQuery*>(DataQuery());
         if (Forward != nullptr) {
             ForwardOptions.Assign(Forward->FetchOptions());
-            Forward->FetchOptions()->SetUnidirectional(true);
+            Forward->FetchOptions()->SetUnidirectional(false);
+            Forward->FetchOptions()->SetMode(fmOnDemand);
         }
         if (!TnpqPowerQuery::Execute(sFileName)) {
             return false;
@@ -244,8 +257,15 @@ bool TnrwReport::Execute(const QString& sFileName) {
             FDelphiEof = false;
             // Moves were made to count, so the end of the data is tested before each step.
             Integer Total = 0;
-            if (Forward != nullptr) {
+            bool Kept = false;
+            if (Forward != nullptr && !TabEof() && Forward->FetchWithin(KeptRows(*Forward))) {
+                // Every row held: counted so, and a second pass reads them again.
+                Kept = true;
+                Total = TabRecordCount();
+            } else if (Forward != nullptr) {
                 // Counted by the server; what it cannot count is counted as it is read (-1).
+                Forward->ContinueForwardOnly();
+                Forward->FetchOptions()->SetUnidirectional(true);
                 Total = TabEof() ? 0 : ServerCount(*Forward);
                 if (Total == 0 && !TabEof()) {
                     Total = -1;
@@ -325,7 +345,7 @@ bool TnrwReport::Execute(const QString& sFileName) {
                 }
                 FinishReport();
                 Writing = false;
-                if (Forward != nullptr) {
+                if (Forward != nullptr && !Kept) {
                     ReadForwardAgain = true;
                 } else if (!DllMode && QueryMode) {
                     DataSet->First();

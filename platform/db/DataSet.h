@@ -363,6 +363,8 @@ protected:
     // --- Helpers for descendants ------------------------------------------------------------------
     // Only while inactive (SDataSetOpen).
     void SetUniDirectional(bool Value);
+    // An open dataset goes on forward only from its current record.
+    void ContinueUniDirectional() { FUniDirectional = true; }
     // SDataSetUnidirectional when IsUniDirectional.
     void CheckBiDirectional() const;
     // Close without events, for the destructor of a concrete dataset.

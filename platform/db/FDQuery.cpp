@@ -751,6 +751,19 @@ bool TFDDataSet::CursorPending() const {
     return FCursorTransaction != nullptr;
 }
 
+bool TFDDataSet::FetchWithin(Integer Rows) {
+    CheckActive();
+    CheckBiDirectional();
+    while (CursorPending() && InternalRecordCount() <= Rows && InternalFetchMore()) {
+    }
+    return !CursorPending();
+}
+
+void TFDDataSet::ContinueForwardOnly() {
+    CheckActive();
+    ContinueUniDirectional();
+}
+
 void TFDDataSet::TransactionEnding() {
     if (IsUniDirectional()) {
         Close();

@@ -79,6 +79,13 @@ public:
     void FetchAll();
     // Rows are still to be fetched from the open cursor.
     bool CursorPending() const;
+    // Fetches on while no more than Rows records are held (a fetch may go a rowset past them);
+    // True when the cursor ended, every row held. Buffered cursors only (SDataSetUnidirectional).
+    bool FetchWithin(Integer Rows);
+    // An open buffered cursor goes on forward only, as if opened so: the rows behind the current
+    // one go at the next fetch and it cannot move back. The fetch options stay as they are, for
+    // the next open to follow.
+    void ContinueForwardOnly();
 
     bool CanModify() const override;
 

@@ -790,6 +790,52 @@ TEST_F(FDComponentsTest, ForwardOnlyCursorsReadEveryRowButCannotGoBack) {
     EXPECT_FALSE(Db.InTransaction());
 }
 
+TEST_F(FDComponentsTest, ABufferedCursorFetchesWithinALimitAndMayGoOnForwardOnly) {
+    TProbeQuery Q;
+    Q.SetConnection(&Db);
+    Q.FetchOptions()->SetRowsetSize(2);
+    // Limit, rows held afterwards and whether the cursor ended, on 5 rows and on exactly 4.
+    const struct {
+        const char* Where;
+        Integer Limit;
+        Integer Held;
+        bool Ended;
+    } Cases[] = {{"1=1", 1, 2, false}, {"1=1", 3, 4, false}, {"1=1", 5, 5, true},
+                 {"id <= 4", 4, 4, true}, {"id < 0", 0, 0, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Where << " within " << C.Limit);
+        Q.Close();
+        Q.SQL()->SetText(QStringLiteral("SELECT id FROM t WHERE %1 ORDER BY id").arg(QString::fromLatin1(C.Where)));
+        Q.Open();
+        EXPECT_EQ(Q.FetchWithin(C.Limit), C.Ended);
+        EXPECT_EQ(Q.Fetched(), C.Held);
+        EXPECT_EQ(Db.InTransaction(), !C.Ended) << "the cursor's automatic transaction ends with it";
+        EXPECT_EQ(Q.FieldByName(QStringLiteral("id"))->AsInteger(), C.Held > 0 ? 1 : 0) << "the position stays";
+    }
+
+    // Past the rows held, the same cursor goes on forward only and reads every row once.
+    Q.Close();
+    Q.SQL()->SetText(QStringLiteral("SELECT id FROM t ORDER BY id"));
+    Q.Open();
+    ASSERT_FALSE(Q.FetchWithin(2));
+    Q.ContinueForwardOnly();
+    EXPECT_TRUE(Q.IsUniDirectional());
+    QList<int> Ids;
+    for (; !Q.Eof(); Q.Next()) {
+        Ids << Q.FieldByName(QStringLiteral("id"))->AsInteger();
+    }
+    EXPECT_EQ(Ids, QList<int>({1, 2, 3, 4, 5}));
+    const QString Refused = QStringLiteral("Operação não permitida em um conjunto de dados unidirecional");
+    EXPECT_TRUE(DatabaseErrorOf([&] { Q.First(); }).contains(Refused));
+    EXPECT_TRUE(DatabaseErrorOf([&] { Q.FetchWithin(10); }).contains(Refused));
+    // The options were left alone: opened again, the cursor is buffered.
+    EXPECT_FALSE(Q.FetchOptions()->Unidirectional());
+    Q.Close();
+    Q.Open();
+    EXPECT_FALSE(Q.IsUniDirectional());
+    Q.Close();
+}
+
 TEST_F(FDComponentsTest, AForwardOnlyScanOfTwoMillionRowsKeepsOnlyARowsetInMemory) {
     auto Q = Query(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000) "
                                   "SELECT x, 'linha de texto número ' || x AS texto FROM c"));

@@ -335,7 +335,15 @@ struct TAberturas {
     }
 };
 
+// Runs within the scope read every result forward only, as those over the limit of rows kept.
+struct TSemGuardar {
+    const Integer Antes = TnrwReport::KeptValuesLimit;
+    TSemGuardar() { TnrwReport::KeptValuesLimit = 0; }
+    ~TSemGuardar() { TnrwReport::KeptValuesLimit = Antes; }
+};
+
 TEST_P(ReportRunTest, TheServerCountsTheRowsWithTheStatementsParametersAndTheyAreReadForwardOnly) {
+    const TSemGuardar SemGuardar;
     Load(QStringLiteral("Listagem.nrw"));
     TAberturas Aberturas;
     Aberturas.Ligar(*Base);
@@ -371,6 +379,7 @@ TEST_P(ReportRunTest, TheServerCountsTheRowsWithTheStatementsParametersAndTheyAr
 // Statements the server runs but will not count: the records are counted as they are read, in
 // the transaction the caller keeps running (PostgreSQL would fail it at the refused count).
 TEST_P(ReportRunTest, AStatementTheServerWillNotCountIsCountedWhileItIsRead) {
+    const TSemGuardar SemGuardar;
     Load(QStringLiteral("Listagem.nrw"));
     const QString Sql = GetParam() == TBanco::Firebird
                             // A derived table refuses two columns of one name.
@@ -396,6 +405,44 @@ TEST_P(ReportRunTest, AStatementTheServerWillNotCountIsCountedWhileItIsRead) {
     const QString Total = Rows(QStringLiteral("select sum(VALOR) from VENDAS")).value(0);
     EXPECT_TRUE(Texts(P.back()).contains(QStringLiteral("Total: ") + Money(Cents(Total))))
         << S(Texts(P.back()).join(u'|'));
+}
+
+TEST_P(ReportRunTest, ASmallResultIsCountedAsItIsFetchedAndReadAgainFromMemory) {
+    Load(QStringLiteral("Listagem.nrw"));
+    TAberturas Aberturas;
+    Aberturas.Ligar(*Base);
+    bool ForwardOnly = false;
+    R->OnBeforePage = [&](TObject*) { ForwardOnly = ForwardOnly || DataSet.IsUniDirectional(); };
+    ASSERT_TRUE(R->Execute(QString()));
+    Base->SetTrace(nullptr);
+    EXPECT_FALSE(ForwardOnly);
+    EXPECT_EQ(Aberturas.Contar(QStringLiteral("count(*)")), 0) << S(Aberturas.Textos.join(u'\n'));
+    EXPECT_EQ(Aberturas.Textos.size(), 1) << "one statement for both passes: " << S(Aberturas.Textos.join(u'\n'));
+    EXPECT_EQ(Pages().size(), 17u);
+    EXPECT_FALSE(DataSet.Active());
+    EXPECT_FALSE(DataSet.FetchOptions()->IsUnidirectionalStored());
+    EXPECT_FALSE(DataSet.FetchOptions()->IsModeStored());
+}
+
+// The same pages, byte for byte, whether the rows were kept, went forward only from the start or
+// past the rows kept (group footers show the record before the current one either way).
+TEST_P(ReportRunTest, KeptAndForwardOnlyRowsMakeTheSamePages) {
+    for (const char* Nome : {"Listagem.nrw", "Grupos.nrw"}) {
+        SCOPED_TRACE(Nome);
+        Load(QString::fromLatin1(Nome));
+        QList<QByteArray> Itens;
+        for (const Integer Limite : {65536, 0, 3 * 300}) {
+            const Integer Antes = TnrwReport::KeptValuesLimit;
+            TnrwReport::KeptValuesLimit = Limite;
+            const bool Feito = R->Execute(QString());
+            TnrwReport::KeptValuesLimit = Antes;
+            ASSERT_TRUE(Feito) << Limite;
+            Itens << ItemBytes(Pages());
+        }
+        ASSERT_FALSE(Itens[0].isEmpty());
+        EXPECT_TRUE(Itens[1] == Itens[0]);
+        EXPECT_TRUE(Itens[2] == Itens[0]);
+    }
 }
 
 // Counts the rounds of the event loop: each round delivers the one event posted in the round
