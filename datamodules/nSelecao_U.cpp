@@ -236,6 +236,17 @@ bool EhInsert(const QString& S) {
            Comeca({QStringLiteral("BEGIN"), QStringLiteral("INSERT")});
 }
 
+// A statement that reads or changes rows of tables: SELECT, WITH, UPDATE, DELETE, a UNION part
+// (ALL, DISTINCT) or a parenthesised query. Calls of procedures and the like are left alone.
+bool EhComandoFiltravel(const QString& S) {
+    static const QStringList Palavras = {QStringLiteral("SELECT"), QStringLiteral("WITH"),
+                                         QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+                                         QStringLiteral("ALL"),    QStringLiteral("DISTINCT"),
+                                         QStringLiteral("(")};
+    const QStringList W = PrimeirasPalavras(S, 1);
+    return !W.isEmpty() && Palavras.contains(W[0]);
+}
+
 // A procedural block (on the lower-cased statement).
 bool EhBloco(const QString& Minusculo) {
     if (nTipos::TipoConAtual() == TTipoCon::PostgreSQL && Minusculo.contains(u"/**/ do $$ begin ")) {
@@ -1383,7 +1394,7 @@ void TnSelecao::ConverterPartes(QString& ASQL, bool ABloco, Integer ANivel, cons
             Converter(nullptr, Nova, ANivel + 1, AOriginal);
         } else if (!ABloco && PrimeiroSubSelect(Parte, Tokens(Parte)) >= 0) {
             ConverterSubSelects(Nova, ANivel, AOriginal);
-        } else if (PrepararAllFixa(nullptr, Parte)) {
+        } else if ((ABloco || EhComandoFiltravel(Parte)) && PrepararAllFixa(nullptr, Parte)) {
             const QString R = IncluirFiltros(Parte, nullptr, QString(), QString(), QString(), true);
             if (!R.isEmpty()) {
                 Nova = R;

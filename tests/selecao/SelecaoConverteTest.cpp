@@ -74,6 +74,7 @@ TEST_F(SelecaoConverte, StatementsLeftUnchanged) {
         QStringLiteral("select 'CODIGOEMPRESA' from RDB$DATABASE"),
         QStringLiteral("select X from T -- CODIGOEMPRESA"),
         QStringLiteral("select CODIGOEMPRESAX from T"),
+        QStringLiteral("execute procedure RECALCULAR(CODIGOEMPRESA)"),
     };
     for (const QString& S : Intocados) {
         EXPECT_EQ(Converter(S), S);
@@ -118,6 +119,12 @@ TEST_F(SelecaoConverte, ConditionsInEveryStatementThatNamesTheField) {
          QStringLiteral(
              "SELECT \"CodigoEmpresa\"  FROM \"Cliente\" WHERE ((\"CodigoEmpresa\" IN (1, 2))  AND NOT "
              "(\"CodigoEmpresa\" IN (2))) \r\n")},
+        // A block: each statement that names the field.
+        {QStringLiteral(
+             "EXECUTE BLOCK AS BEGIN\r\nUPDATE CLIENTE SET ATIVO = 0 WHERE CODIGOEMPRESA = 3;\r\nEND"),
+         QStringLiteral(
+             "EXECUTE BLOCK AS BEGIN UPDATE CLIENTE SET ATIVO = 0  WHERE( CODIGOEMPRESA = 3) AND ") +
+             Cond + CRLF + QStringLiteral(" ;\r\n END")},
         // A line comment keeps its line break; comments keep their case.
         {QStringLiteral("select CODIGOEMPRESA -- empresa\r\nfrom CLIENTE"),
          QStringLiteral("SELECT CODIGOEMPRESA -- empresa\r\n FROM CLIENTE WHERE ") + Cond + CRLF},
@@ -190,6 +197,12 @@ TEST_F(SelecaoConverte, UnclosedStatementsAreRefused) {
     // A ")" inside a literal closes nothing.
     const QString Literal = QStringLiteral("select (select CODIGOEMPRESA || ')' from EMPRESA from CLIENTE");
     EXPECT_TRUE(ErroDe([&] { Converter(Literal); }).startsWith(u"TnSelecao.DoSQLConverte: Não foi possível"));
+    // Interval errors reach the caller, the statement is left as it was.
+    TnSelecao Ruim;
+    Ruim.SetFixa(QStringLiteral("CODIGOEMPRESA=9..1"));
+    QString Texto = QStringLiteral("select CODIGOEMPRESA from CLIENTE");
+    EXPECT_TRUE(ErroDe([&] { Ruim.DoSQLConverte(nullptr, Texto); }).startsWith(u"Inclusão inválida"));
+    EXPECT_EQ(Texto, QStringLiteral("select CODIGOEMPRESA from CLIENTE"));
     // Literals holding "(select" or ")" do not count.
     const QString S = QStringLiteral("select CODIGOEMPRESA, '(select x' , ')' from CLIENTE");
     EXPECT_EQ(Converter(S),

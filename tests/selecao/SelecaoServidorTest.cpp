@@ -149,6 +149,7 @@ TEST_P(SelecaoServidor, EveryRewrittenStatementRunsOnTheServer) {
         {QStringLiteral("select CODIGO from CLIENTE union all select CODIGO from CLIENTE where ATIVO = 1"),
          {11, 11, 12}},
     };
+    // Firebird 3 takes no parenthesised query as a UNION part, and keeps unquoted names in capitals.
     if (GetParam() == TBanco::PostgreSQL) {
         Casos.push_back(
             {QStringLiteral(
@@ -167,6 +168,11 @@ TEST_P(SelecaoServidor, EveryRewrittenStatementRunsOnTheServer) {
                        "(D.CODIGOEMPRESA = C.CODIGOEMPRESA) when matched then update set NOME = C.NOME"));
     EXPECT_EQ(Direto(QStringLiteral("select CODIGOEMPRESA from EMPRESA where NOME like 'Cliente%'")),
               (std::multiset<int>{1}));
+    // A block: its UPDATE touches company 1 only.
+    Executar(GetParam() == TBanco::PostgreSQL
+                 ? QStringLiteral("DO $$ BEGIN UPDATE CLIENTE SET ATIVO = 7;\r\nEND $$")
+                 : QStringLiteral("EXECUTE BLOCK AS BEGIN\r\nUPDATE CLIENTE SET ATIVO = 7;\r\nEND"));
+    EXPECT_EQ(Direto(QStringLiteral("select CODIGO from CLIENTE where ATIVO = 7")), (std::multiset<int>{11}));
     // An insert is left alone.
     EXPECT_EQ(Executar(QStringLiteral(
                   "insert into CLIENTE (CODIGO, CODIGOEMPRESA, NOME, ATIVO) values (99, 5, 'x', 1)")),
