@@ -247,9 +247,13 @@ bool EhComandoFiltravel(const QString& S) {
     return !W.isEmpty() && Palavras.contains(W[0]);
 }
 
-// A procedural block (on the lower-cased statement).
-bool EhBloco(const QString& Minusculo) {
-    if (nTipos::TipoConAtual() == TTipoCon::PostgreSQL && Minusculo.contains(u"/**/ do $$ begin ")) {
+// A procedural block: PostgreSQL's DO (also when its BEGIN is on the next line), EXECUTE BLOCK, or
+// a statement starting "begin ".
+bool EhBloco(const QString& S) {
+    const QString Minusculo = S.toLower();
+    if (nTipos::TipoConAtual() == TTipoCon::PostgreSQL &&
+        (Minusculo.contains(u"/**/ do $$ begin ") ||
+         PrimeirasPalavras(S, 1) == QStringList{QStringLiteral("DO")})) {
         return true;
     }
     return Minusculo.contains(u"execute block") || Minusculo.startsWith(u"begin ");
@@ -1313,7 +1317,7 @@ void TnSelecao::Converter(TDataSet* ADataSet, QString& ASQL, Integer ANivel, con
     if (ANivel > MaxPassos) {
         throw Exception(MsgNaoFoiPossivel(AOriginal));
     }
-    const bool Bloco = EhBloco(ASQL.toLower());
+    const bool Bloco = EhBloco(ASQL);
     if (!Bloco && EhMerge(ASQL, Tokens(ASQL))) {
         ConverterSelectInterno(ADataSet, ASQL, ANivel, AOriginal);
         return;

@@ -170,7 +170,7 @@ TEST_P(SelecaoServidor, EveryRewrittenStatementRunsOnTheServer) {
               (std::multiset<int>{1}));
     // A block: its UPDATE touches company 1 only.
     Executar(GetParam() == TBanco::PostgreSQL
-                 ? QStringLiteral("DO $$ BEGIN UPDATE CLIENTE SET ATIVO = 7;\r\nEND $$")
+                 ? QStringLiteral("DO $$\r\nBEGIN\r\nUPDATE CLIENTE SET ATIVO = 7;\r\nEND $$")
                  : QStringLiteral("EXECUTE BLOCK AS BEGIN\r\nUPDATE CLIENTE SET ATIVO = 7;\r\nEND"));
     EXPECT_EQ(Direto(QStringLiteral("select CODIGO from CLIENTE where ATIVO = 7")), (std::multiset<int>{11}));
     // An insert is left alone.
