@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <numeric>
+#include <shared_mutex>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -298,7 +299,39 @@ TObject* TnPropInfo::Instance() const {
 }
 
 QString TnPropInfo::PropTypeName() const {
-    const TPropInfo& P = *FPropInfo;
+    return nTypInfo::PropTypeName(*FPropInfo);
+}
+
+namespace {
+struct TRegisteredTypeNames {
+    std::shared_mutex Lock;
+    // Property names ignoring ASCII case, as the class's own look-ups.
+    std::unordered_map<TClass, std::unordered_map<QString, QString, rtl::detail::TAsciiCaseHash,
+                                                  rtl::detail::TAsciiCaseEqual>>
+        Classes;
+};
+TRegisteredTypeNames& RegisteredTypeNames() {
+    static TRegisteredTypeNames Names;
+    return Names;
+}
+}  // namespace
+
+void nTypInfo::RegisterPropTypeName(TClass AClass, const QString& APropName, const QString& ATypeName) {
+    TRegisteredTypeNames& R = RegisteredTypeNames();
+    const std::unique_lock Guard(R.Lock);
+    R.Classes[AClass][APropName] = ATypeName;
+}
+
+QString nTypInfo::PropTypeName(const TPropInfo& P) {
+    {
+        TRegisteredTypeNames& R = RegisteredTypeNames();
+        const std::shared_lock Guard(R.Lock);
+        if (const auto C = R.Classes.find(P.OwnerClass); C != R.Classes.end()) {
+            if (const auto N = C->second.find(P.Name); N != C->second.end()) {
+                return N->second;
+            }
+        }
+    }
     switch (P.Kind) {
         case tkInteger:
             return P.TypeName.isEmpty() ? QStringLiteral("Integer") : P.TypeName;
@@ -352,6 +385,10 @@ QString TnPropInfo::PropTypeName() const {
         default:
             return QString();
     }
+}
+
+std::unique_ptr<TnPropInfo> nTypInfo::NewPropInfo(TnClassInfo* AOwner, const TPropInfo* Prop) {
+    return CreatePropInfo(AOwner, Prop);
 }
 
 Int64 TnPropInfo::PropDefault() const {

@@ -196,8 +196,10 @@ public:
     TTypeKind Kind() const { return FPropInfo->Kind; }
     // Name of the property's type: "Integer", "Int64", "AnsiChar", "Char", the enumeration's name
     // ("Boolean"), "Single", "Double", "Currency", "TDateTime", "string", "set of <element>", the
-    // class name ("TStrings" for string lists), the registered event type's name, "Variant"; empty
-    // when the object model does not know it.
+    // class name ("TStrings" for string lists), the registered event type's name, "Variant"; an
+    // integer's declared type ("TColor") or a name registered for the property
+    // (nTypInfo::RegisterPropTypeName: "TDate") before all of them; empty when the object model
+    // does not know it.
     QString PropTypeName() const;
     bool HasGetProc() const { return FPropInfo->Readable; }
     bool HasSetProc() const { return FPropInfo->Writable; }
@@ -528,6 +530,17 @@ private:
 // --- Unit routines ----------------------------------------------------------------------------------
 
 namespace nTypInfo {
+// The type name of the property APropName declared by AClass, for types the C++ one does not
+// tell apart ("TDate" for a TDateTime, "Nullable<System.Double>" for a Variant over a
+// Nullable<double>). Safe inside AClass's declaration block; the latest registration wins.
+// Thread-safe.
+void RegisterPropTypeName(TClass AClass, const QString& APropName, const QString& ATypeName);
+// TnPropInfo::PropTypeName of the property, without a class info.
+QString PropTypeName(const TPropInfo& Prop);
+// The property info of the property's kind for Prop, read through AOwner's client (not added
+// to AOwner's list).
+std::unique_ptr<TnPropInfo> NewPropInfo(TnClassInfo* AOwner, const TPropInfo* Prop);
+
 // TnClassInfo::Assign of ATarget's class info from ASource's; objects that are not TnClassInfo
 // are wrapped in temporary ones.
 void AssignObject(TObject* ASource, TObject* ATarget, TStrings* AList = nullptr, bool AIsIgnore = true,

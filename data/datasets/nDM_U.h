@@ -167,6 +167,12 @@ public:
     // A release is pending.
     bool LiberacaoPendente() const { return FTimerLife != nullptr; }
 
+    // Any published property of the module's class read and written by name, by the rules of
+    // nUtilRTTI; an unknown name raises "TnDM.GetRttiProperty: Propriedade <name> não encontrada."
+    // (SetRttiProperty likewise) and changes nothing. Implemented in nDMPropriedades_U.cpp.
+    QVariant GetRttiProperty(const QString& AProperty);
+    void SetRttiProperty(const QString& AProperty, const QVariant& AValor);
+
     // The modules alive now, in creation order.
     static std::vector<TnDM*> ModulosVivos();
 
