@@ -62,7 +62,7 @@ QString ClausulaWhere(const QString& Palavra, const QString& AFiltro) {
 }
 
 bool PodeUsarCache(const QString& ATabela, const QString& ACampo) {
-    return ATabela.left(4).compare(QLatin1String("LCTO"), Qt::CaseInsensitive) != 0 &&
+    return QStringView(ATabela).left(4).compare(QLatin1String("LCTO"), Qt::CaseInsensitive) != 0 &&
            ATabela.compare(QLatin1String("TRANSACAOCTB"), Qt::CaseInsensitive) != 0 &&
            !ACampo.contains(QLatin1String("GEN_ID")) && !ACampo.contains(QLatin1String("DYN")) &&
            !ACampo.contains(QLatin1String("NEXTVAL"));
@@ -70,13 +70,15 @@ bool PodeUsarCache(const QString& ATabela, const QString& ACampo) {
 
 // A cache key: upper-cased outside quoted literals, so names and keywords compare without regard
 // to case and 'Ana' stays apart from 'ANA'.
-QString ChaveCache(const QString& Texto) {
-    QString Chave = Texto;
+QString ChaveCache(QString Chave) {
     bool EmLiteral = false;
     for (QChar& C : Chave) {
-        if (C == u'\'') {
+        const char16_t U = C.unicode();
+        if (U == u'\'') {
             EmLiteral = !EmLiteral;
-        } else if (!EmLiteral) {
+        } else if (!EmLiteral && U >= u'a' && U <= u'z') {
+            C = QChar(char16_t(U - 32));
+        } else if (!EmLiteral && U >= 0x80) {
             C = C.toUpper();
         }
     }
