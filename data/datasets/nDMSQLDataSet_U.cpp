@@ -235,13 +235,14 @@ QVariant TnDMSQLDataSet::PegarValorCampo(const QString& ATabela, const QString& 
 QVariant TnDMSQLDataSet::GetValorCampo(const QString& ATabela, const QString& ACampo,
                                        const QString& ACampoFiltro, const QVariant& AValorCampoFiltro) {
     const TnSQLConnection* Conexao = ConexaoDoModulo(nSQLDataSet, "GetValorCampo");
+    // A value without literal raises before any statement.
+    const QString Literal = nUtil::ValorParaSQL(AValorCampoFiltro);
     QVariant Resultado;
     try {
         nSQLDataSet->Close();
-        nSQLDataSet->SetCommandText(QStringLiteral("Select ") + ACampo +
-                                    ClausulaFrom(Conexao, ATabela, QStringLiteral(" From ")) +
-                                    QStringLiteral(" where ") + ACampoFiltro + QStringLiteral(" = ") +
-                                    nUtil::ValorParaSQL(AValorCampoFiltro));
+        nSQLDataSet->SetCommandText(
+            QStringLiteral("Select ") + ACampo + ClausulaFrom(Conexao, ATabela, QStringLiteral(" From ")) +
+            QStringLiteral(" where ") + ACampoFiltro + QStringLiteral(" = ") + Literal);
         nSQLDataSet->Open();
         Resultado = LerPrimeiraLinha();
         Fechar();
