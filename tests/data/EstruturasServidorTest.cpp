@@ -256,12 +256,14 @@ TEST(EstruturasFirebird, RowsOfASelectIntoAClientDataset) {
     ASSERT_NE(D, nullptr);
     EXPECT_EQ(Tabela(D), QStringList{QStringLiteral("ID")});
     EXPECT_TRUE(Banco.SQL->PegarRegistroSQL(
-        QStringLiteral("select 7 from RDB$DATABASE union all select 8 from RDB$DATABASE"), D));
+        QStringLiteral("select 7 as ID from RDB$DATABASE union all select 8 from RDB$DATABASE"), D));
     EXPECT_EQ(Tabela(D), (QStringList{QStringLiteral("ID"), QStringLiteral("7"), QStringLiteral("8")}));
     delete D;
     D = nullptr;
-    EXPECT_TRUE(ErroDe([&] { Banco.SQL->PegarRegistroSQL(QStringLiteral("select NADA from USR_X"), D); })
-                    .startsWith(u"Exception: Problema com o SQL: "));
+    // The driver's exception, its message after the module's text.
+    const QString Erro = ErroDe([&] { Banco.SQL->PegarRegistroSQL(QStringLiteral("select NADA from USR_X"), D); });
+    EXPECT_FALSE(Erro.startsWith(u"Exception:")) << Erro.toStdString();
+    EXPECT_TRUE(Erro.contains(u": Problema com o SQL: select NADA from USR_X\r\n")) << Erro.toStdString();
     EXPECT_EQ(D, nullptr);
 }
 
