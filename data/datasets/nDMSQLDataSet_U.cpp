@@ -134,7 +134,10 @@ void TnDMSQLDataSet::Notification(TComponent* AComponent, TOperation Operation) 
     }
 }
 
-void TnDMSQLDataSet::DataSetLiberado() {}
+void TnDMSQLDataSet::DataSetLiberado() {
+    // A module without its dataset is of no use: it goes 2 seconds later.
+    LiberarAposIntervalo(2000);
+}
 
 void TnDMSQLDataSet::nSQLDataSetAfterClose(TDataSet*) {
     nSQLDataSet->SetPrepared(false);

@@ -126,7 +126,7 @@ protected:
 
 private:
     void nSQLDataSetAfterClose(TDataSet* DataSet);
-    // nSQLDataSet was freed while the module lives.
+    // nSQLDataSet was freed while the module lives: the module frees itself 2000 ms later.
     virtual void DataSetLiberado();
     // Close, unprepare and clear the field definitions, also when the dataset never opened.
     void Fechar();

@@ -2,11 +2,13 @@
 // statements it builds, read back from its dataset; values, codes, counts and writes; the value
 // cache; errors; copies into client datasets; its life cycle.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <QStringList>
 #include <memory>
 
+#include "core/nTimer_U.h"
 #include "core/nUtil/Utilitarios.h"
 #include "data/connection/nSQLDataSet_U.h"
 #include "data/datasets/nClientDataSet_U.h"
@@ -552,6 +554,17 @@ TEST_P(nDMSQLDataSetTest, EveryCloseUnpreparesAndAFreedDatasetIsNoticedOnlyWhile
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, nDMSQLDataSetTest, ::testing::Bool(), moduloteste::NomeBanco);
+
+TEST(nDMSQLDataSetSemConexao, AModuleWhoseDatasetIsFreedAsksToGoTwoSecondsLater) {
+    TnDMSQLDataSet SQL;
+    EXPECT_FALSE(SQL.LiberacaoPendente());
+    delete SQL.nSQLDataSet;
+    EXPECT_TRUE(SQL.LiberacaoPendente());
+    auto* Timer = dynamic_cast<TnTimer*>(SQL.FindComponent(QStringLiteral("TimerLife")));
+    ASSERT_NE(Timer, nullptr);
+    EXPECT_EQ(Timer->Interval(), 2000u);
+    SQL.CancelarLiberacao();  // the module is on the stack here
+}
 
 TEST(nDMSQLDataSetSemConexao, NewOperationsRaiseAsTheValueLookupDoes) {
     ASSERT_EQ(nDMConexao_U::nDMConexao, nullptr);

@@ -18,6 +18,8 @@
 #include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
 #include "ui/nFraProgresso_U.h"
+
+#include "TarnexPaths.h"
 #include "ui/nGauge_U.h"
 
 namespace {
