@@ -278,6 +278,12 @@ TEST_F(FirebirdDriverTest, ExecuteDirectRunsTheTextAsWrittenAndCountsRows) {
     EXPECT_EQ(Missing.Errors()[2].ObjName, QStringLiteral("NADA"));
     EXPECT_EQ(Missing.Errors()[0].SQLState, QStringLiteral("42S02"));
     EXPECT_EQ(ErrorOf([&] { Exec(*Db, "  -- só um comentário\n /* e outro */"); }).FDCode(), code::StatementState);
+    // A NUL is refused before the server sees the text: "delete from log" alone must never run.
+    const QString WithNul = QStringLiteral("delete from log") + QChar(u'\0') + QStringLiteral(" where a = 1");
+    EXPECT_EQ(ErrorOf([&] { Db->ExecuteDirect(WithNul, nullptr); }).Message(),
+              QStringLiteral("[Tarnex][FB]-105. O texto do comando contém o caractere NUL"));
+    EXPECT_EQ(ErrorOf([&] { Db->NewStatement()->Prepare(WithNul, nullptr); }).FDCode(), code::StatementState);
+    EXPECT_EQ(Select(*Db, QStringLiteral("select count(*) from log"))[0][0], QVariant(qint64(2)));
     for (const char* Control : {"commit", "rollback", "set transaction read only"}) {
         EXPECT_EQ(ErrorOf([&] { Exec(*Db, Control); }).FDCode(), code::TransactionState) << Control;
     }

@@ -539,6 +539,8 @@ TSQLShape ShapeOf(const QString& SQL) {
 
 // The text checked for preparing or running: not empty, in the connection's set.
 QByteArray CheckedSQL(const TSession& Session, const QString& SQL, bool AllowSeveral) {
+    // The text goes with its length, but a NUL must never be where the statement is judged to end.
+    CheckStatementText(DriverName, SQL);
     const TSQLShape Shape = ShapeOf(SQL);
     if (Shape.Empty) {
         LayerError(code::StatementState, QStringLiteral("O texto do comando está vazio"));
