@@ -213,19 +213,12 @@ QVariant TnDMSQLDataSet::PegarValorCampo(const QString& ATabela, const QString& 
     }
     const TnSQLConnection* Conexao = ConexaoDoModulo(nSQLDataSet, "PegarValorCampo");
     QVariant Resultado;
-    try {
-        nSQLDataSet->Close();
-        nSQLDataSet->SetCommandText(
-            QStringLiteral("select ") + ACampo + ClausulaFrom(Conexao, ATabela, QStringLiteral(" from ")) +
-            ClausulaWhere(QStringLiteral(" where "), VerificarComandoFiltro(AFiltro)));
-        nSQLDataSet->Open();
-        Resultado = LerPrimeiraLinha();
-        Fechar();
-    } catch (Exception& E) {
-        Fechar();
-        Prefixar(E, nSQLDataSet);
-        throw;
-    }
+    RodarComPrefixo(QStringLiteral("select ") + ACampo + ClausulaFrom(Conexao, ATabela, QStringLiteral(" from ")) +
+                        ClausulaWhere(QStringLiteral(" where "), VerificarComandoFiltro(AFiltro)),
+                    [&] {
+                        nSQLDataSet->Open();
+                        Resultado = LerPrimeiraLinha();
+                    });
     if (UsaCache) {
         if (FCachePegarValorCampo.size() > LimiteCache) {
             LimparCache();
@@ -241,19 +234,12 @@ QVariant TnDMSQLDataSet::GetValorCampo(const QString& ATabela, const QString& AC
     // A value without literal raises before any statement.
     const QString Literal = nUtil::ValorParaSQL(AValorCampoFiltro);
     QVariant Resultado;
-    try {
-        nSQLDataSet->Close();
-        nSQLDataSet->SetCommandText(
-            QStringLiteral("Select ") + ACampo + ClausulaFrom(Conexao, ATabela, QStringLiteral(" From ")) +
-            QStringLiteral(" where ") + ACampoFiltro + QStringLiteral(" = ") + Literal);
-        nSQLDataSet->Open();
-        Resultado = LerPrimeiraLinha();
-        Fechar();
-    } catch (Exception& E) {
-        Fechar();
-        Prefixar(E, nSQLDataSet);
-        throw;
-    }
+    RodarComPrefixo(QStringLiteral("Select ") + ACampo + ClausulaFrom(Conexao, ATabela, QStringLiteral(" From ")) +
+                        QStringLiteral(" where ") + ACampoFiltro + QStringLiteral(" = ") + Literal,
+                    [&] {
+                        nSQLDataSet->Open();
+                        Resultado = LerPrimeiraLinha();
+                    });
     return Resultado;
 }
 
@@ -376,19 +362,23 @@ Int64 TnDMSQLDataSet::PegarPrimeiroCodigo(const QString& ATabela, const QString&
 
 // --- Writes --------------------------------------------------------------------------------------
 
-Integer TnDMSQLDataSet::Executar(const QString& SQL, const char* Rotina) {
-    ConexaoDoModulo(nSQLDataSet, Rotina);
-    Integer Linhas = 0;
+void TnDMSQLDataSet::RodarComPrefixo(const QString& SQL, const std::function<void()>& Corpo) {
     try {
         nSQLDataSet->Close();
         nSQLDataSet->SetCommandText(SQL);
-        Linhas = nSQLDataSet->ExecSQL();
+        Corpo();
         Fechar();
     } catch (Exception& E) {
         Fechar();
         Prefixar(E, nSQLDataSet);
         throw;
     }
+}
+
+Integer TnDMSQLDataSet::Executar(const QString& SQL, const char* Rotina) {
+    ConexaoDoModulo(nSQLDataSet, Rotina);
+    Integer Linhas = 0;
+    RodarComPrefixo(SQL, [&] { Linhas = nSQLDataSet->ExecSQL(); });
     return Linhas;
 }
 

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 #include "data/datasets/nDM_U.h"
 
@@ -135,6 +136,9 @@ private:
     // "SELECT " AFuncao "(" ACampo ") FROM " ATabela [" WHERE " AFiltro], rounded; ASeNulo for null.
     Int64 LerAgregado(const char* Rotina, const QString& AFuncao, const QString& ATabela,
                       const QString& ACampo, const QString& AFiltro, Int64 ASeNulo);
+    // Corpo runs on nSQLDataSet holding SQL; the dataset is closed afterwards, and an error leaves
+    // with the SQL prefix (Prefixar).
+    void RodarComPrefixo(const QString& SQL, const std::function<void()>& Corpo);
     // SQL run as a statement; the rows affected.
     Integer Executar(const QString& SQL, const char* Rotina);
     // Drops the cached values whose key starts with ATabela + "|".
