@@ -234,8 +234,10 @@ QVariant TnDMSQLDataSet::GetValorCampo(const QString& ATabela, const QString& AC
     // A value without literal raises before any statement.
     const QString Literal = nUtil::ValorParaSQL(AValorCampoFiltro);
     QVariant Resultado;
+    // A Null key reads the rows whose key is null, as the filters of PegarValorCampo do.
     RodarComPrefixo(QStringLiteral("Select ") + ACampo + ClausulaFrom(Conexao, ATabela, QStringLiteral(" From ")) +
-                        QStringLiteral(" where ") + ACampoFiltro + QStringLiteral(" = ") + Literal,
+                        QStringLiteral(" where ") +
+                        VerificarComandoFiltro(ACampoFiltro + QStringLiteral(" = ") + Literal),
                     [&] {
                         nSQLDataSet->Open();
                         Resultado = LerPrimeiraLinha();

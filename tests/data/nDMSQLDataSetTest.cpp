@@ -218,6 +218,8 @@ TEST_P(nDMSQLDataSetTest, CodesCountsExistenceAndWritesAnswerWhatTheRowsSay) {
     EXPECT_EQ(SQL->PegarQtdRegistro("CLIENTE", "CODIGO", "NOME = 'X'"), 3);
     EXPECT_TRUE(SQL->InsertRegistro("CLIENTE", "CODIGO, NOME", "8, 'Y'"));
     EXPECT_EQ(SQL->GetValorCampo("CLIENTE", "NOME", "CODIGO", 8).toString(), u"Y");
+    // A Null key means the rows whose key is null, not "= null", which matches nothing.
+    EXPECT_EQ(SQL->GetValorCampo("CLIENTE", "count(*)", "OBS", rtl::Null()).toInt(), 8);
     EXPECT_EQ(SQL->LimpaRegistro("CLIENTE", "CODIGO > 5"), 4);
     EXPECT_EQ(SQL->LimpaRegistro("CLIENTE", "CODIGO > 5"), 0);
     // The writes are committed: another connection sees them.
