@@ -415,6 +415,9 @@ void TnArvoreMainMenu::ValidarArvore(TObject* AObj) {
 }
 
 TMenuItem* TnArvoreMainMenu::Itens(TObject* ANoPai) const {
+    if (ANoPai == nullptr && Arvore() == nullptr) {
+        ObjetoInesperado("TMainMenu", nullptr);
+    }
     return ANoPai == nullptr ? Arvore()->Items() : static_cast<TMenuItem*>(ANoPai);
 }
 
@@ -475,6 +478,13 @@ TTreeView* TnArvoreTreeView::Arvore() const {
     return static_cast<TTreeView*>(FArvore);
 }
 
+TTreeNodes* TnArvoreTreeView::Nos() const {
+    if (FArvore == nullptr) {
+        ObjetoInesperado("TTreeView", nullptr);
+    }
+    return Arvore()->Items();
+}
+
 void TnArvoreTreeView::ValidarArvore(TObject* AObj) {
     if (dynamic_cast<TTreeView*>(AObj) == nullptr) {
         ObjetoInesperado("TTreeView", AObj);
@@ -510,7 +520,7 @@ TObject* TnArvoreTreeView::No(TObject* ANoPai, Integer AIndex) {
     if (ANoPai != nullptr) {
         return static_cast<TTreeNode*>(ANoPai)->Item(AIndex);
     }
-    TTreeNode* No = Arvore()->Items()->GetFirstNode();
+    TTreeNode* No = Nos()->GetFirstNode();
     for (Integer I = 0; No != nullptr && I < AIndex; ++I) {
         No = No->getNextSibling();
     }
@@ -529,9 +539,9 @@ TObject* TnArvoreTreeView::Add(TObject* ANoPai, const QString& AText, Integer AO
     const Integer Posicao = PegarAddIndex(ANoPai, AText, AOrdemIndex);
     TTreeNode* Novo;
     if (Posicao == nUtilArvore::OrdemSemItem || Posicao >= Count(ANoPai)) {
-        Novo = Arvore()->Items()->AddChild(Pai, AText);
+        Novo = Nos()->AddChild(Pai, AText);
     } else {
-        Novo = Arvore()->Items()->Insert(static_cast<TTreeNode*>(No(ANoPai, Posicao)), AText);
+        Novo = Nos()->Insert(static_cast<TTreeNode*>(No(ANoPai, Posicao)), AText);
     }
     SetOrdemIndex(Novo, AOrdemIndex);
     return Novo;
@@ -542,7 +552,7 @@ Integer TnArvoreTreeView::Count(TObject* ANoPai) {
         return static_cast<TTreeNode*>(ANoPai)->Count();
     }
     Integer N = 0;
-    for (TTreeNode* No = Arvore()->Items()->GetFirstNode(); No != nullptr; No = No->getNextSibling()) {
+    for (TTreeNode* No = Nos()->GetFirstNode(); No != nullptr; No = No->getNextSibling()) {
         ++N;
     }
     return N;

@@ -25,6 +25,7 @@
 class TActionList;
 class TMainMenu;
 class TMenuItem;
+class TTreeNodes;
 class TTreeView;
 
 // One level of a category path.
@@ -181,6 +182,7 @@ public:
     Integer Count(TObject* ANoPai) override;
 
 private:
+    // The parent's items (the menu's at the top); raises without a menu.
     TMenuItem* Itens(TObject* ANoPai) const;
 };
 
@@ -199,6 +201,10 @@ public:
     TObject* No(TObject* ANoPai, Integer AIndex) override;
     TObject* Add(TObject* ANoPai, const QString& AText, Integer AOrdemIndex) override;
     Integer Count(TObject* ANoPai) override;
+
+private:
+    // The view's nodes; raises without a view.
+    TTreeNodes* Nos() const;
 };
 
 // Sender (the manager), the item; the parent node to put it under (nil: by its path) and whether

@@ -325,6 +325,17 @@ TEST_F(ArvoreTest, WrongObjectsAreRefusedByName) {
     EXPECT_EQ(Menus.Lista()->Lista(), Lista2);
     EXPECT_EQ(Menus.Arvore()->Arvore(), Plano);
 
+    // A manager never given its tree refuses to place the items instead of failing on nil.
+    Acao(QStringLiteral("Sem árvore"), QStringLiteral("Pai"));
+    TnGerenteArvore SemMenu(std::make_unique<TnListaActionList>(), std::make_unique<TnArvoreMainMenu>());
+    TnGerenteArvore SemView(std::make_unique<TnListaActionList>(), std::make_unique<TnArvoreTreeView>());
+    for (TnGerenteArvore* G : {&SemMenu, &SemView}) {
+        G->SetObjLista(Lista);
+        EXPECT_TRUE(testutil::RaisedMessage([&] { G->Gerar(); })
+                        .startsWith(QStringLiteral("Erro ao adicionar menu na árvore. Verifique na geração da action "
+                                                   "\"Sem árvore\"")));
+    }
+
     TnArvoreTreeView Adaptador;
     Adaptador.SetArvore(TreeView);
     EXPECT_EQ(Adaptador.Add(nullptr, QStringLiteral("-"), 10), nullptr);
