@@ -48,12 +48,16 @@ std::unique_ptr<TnCfgMegaMenu> TnCfgMegaMenu::CreateFromLine(const QString& ALin
         if (Fim < 0) {
             Fim = ALine.size();
         }
-        Campos[I] = ALine.mid(Inicio, Fim - Inicio);
+        if (I > 0) {  // field 0 is never read
+            Campos[I] = ALine.mid(Inicio, Fim - Inicio);
+        }
         Inicio = Fim + 1;
     }
     auto Config = std::make_unique<TnCfgMegaMenu>();
-    Config->FModuloName = Campos[1];
     Config->FModulo = nUtilModulo::PegarModuloIdentificador(Campos[1]);
+    // Written as in the table (the usual case): share the table's text.
+    const QString Identificador = nUtilModulo::PegarIdentificadorModulo(Config->FModulo);
+    Config->FModuloName = Identificador == Campos[1] ? Identificador : Campos[1];
     Config->FNomeInterno = rtl::AnsiUpperCase(Campos[2]);
     Config->FCaption = Campos[3];
     Config->FCaminho = Campos[4];
@@ -111,7 +115,10 @@ void TnMegaMenuReader::Carregar() {
         if (Config == nullptr) {
             continue;
         }
-        const QString Chave = rtl::AnsiUpperCase(ChaveConfig(*Config));
+        QString Chave = ChaveConfig(*Config);
+        if (!Chave.isUpper()) {
+            Chave = rtl::AnsiUpperCase(Chave);
+        }
         if (!Chave.isEmpty()) {
             FDicConfig[Chave] = std::move(Config);
         }
