@@ -237,6 +237,15 @@ QString PegarCodigoModulo(TnPerModulo Modulo) {
     return NaTabela(Modulo) ? Tabela().Nome(static_cast<int>(Modulo)).mid(TamanhoPrefixo) : QString();
 }
 
+QString PegarIdentificadorModulo(TnPerModulo Modulo) {
+    return NaTabela(Modulo) ? Tabela().Nome(static_cast<int>(Modulo)) : QString();
+}
+
+TnPerModulo PegarModuloIdentificador(QStringView Nome) {
+    const int I = Tabela().Procurar(Nome);
+    return I >= 0 ? TnPerModulo(I) : ModuloNenhum;
+}
+
 QString PegarNomeModulo(TnPerModulo Modulo) {
     return PegarCodigoModulo(Modulo).left(TamanhoNomeCurto);
 }

@@ -40,6 +40,10 @@ TnPerModulos PegarModulosArquivo(const QString& Arquivo);
 QString PegarNomeModulo(TnPerModulo Modulo);
 // The value name from its fourth character, whole (the packages ini's key).
 QString PegarCodigoModulo(TnPerModulo Modulo);
+// The value name, whole (the module's identifier in the main-menu file); empty outside the table.
+QString PegarIdentificadorModulo(TnPerModulo Modulo);
+// The module whose value name is Nome, ignoring ASCII case (blanks are not trimmed); ModuloNenhum.
+TnPerModulo PegarModuloIdentificador(QStringView Nome);
 // The first module whose display name equals Nome ignoring case; ModuloNenhum when none (and
 // for an empty name).
 TnPerModulo PegarIndiceModulo(const QString& Nome);
