@@ -466,6 +466,21 @@ TEST_F(SelecaoTest, SelArgumentsConfirmOnlyTheFirstDialogUnasked) {
     EXPECT_EQ(S(Texto("CodigoEmpresa")), "6");
 }
 
+// The activation handler a subclass may bind: the "Sel" arguments into their frames, then OK.
+TEST_F(SelecaoTest, ActivationHandlerFillsTheFramesFromSelArgumentsAndConfirms) {
+    EsperarDialogo([this](TnFrmDlgScrollBox* Dlg) {
+        Sel->FormActivate(Dlg);  // no "Sel" argument: nothing
+        EXPECT_EQ(Dlg->ModalResult(), mrNone);
+        rtl::SetParams({QStringLiteral("/Sel2:4")});
+        Sel->FormActivate(Dlg);
+        EXPECT_EQ(S(Quadro(Dlg, "CodigoEstab")->Text()), "4");
+        EXPECT_EQ(Dlg->ModalResult(), mrOk);
+    });
+    nDMSelecao_U::SelecaoLinhaComandoAplicada = true;  // the dialog itself does not pre-fill
+    EXPECT_TRUE(Sel->ShowSelecionar(QStringLiteral("CodigoEstab")));
+    EXPECT_EQ(S(Texto("CodigoEstab")), "4");
+}
+
 // Numbers that are no CPF or CNPJ: raised interactively; written to the log file and flagged in
 // an unattended run, whose dialog goes on.
 TEST_F(SelecaoTest, InvalidFederalRegistrationRaisesOrIsLoggedUnattended) {
