@@ -4,6 +4,10 @@ namespace {
 TnUtilAviso* GUtilAviso = nullptr;
 }  // namespace
 
+TnValoresAviso TnUtilAviso::PegarValoresDM(TObject*) {
+    return TnValoresAviso();
+}
+
 namespace nUtilAviso {
 
 TnUtilAviso* PegarUtilAviso() {

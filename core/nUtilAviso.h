@@ -26,6 +26,14 @@ struct TnAviso {
 };
 using TnAvisos = QList<TnAviso>;
 
+// The notice key values of the main form's selection (or of a data module): two codes and a period.
+struct TnValoresAviso {
+    Integer Codigo1 = 0;
+    Integer Codigo2 = 0;
+    TDateTime Inicio;
+    TDateTime Fim;
+};
+
 // The user-notice service; the users-and-rights subsystem registers its implementation at start.
 class TnUtilAviso {
 public:
@@ -35,6 +43,8 @@ public:
                                  TDateTime AInicio, TDateTime AFim) = 0;
     // Shows the notices' messages, joined by blank lines, with the buttons; the chosen button.
     virtual Integer ShowAvisos(const TnAvisos& AAvisos, const QStringList& ABotoes, Integer ABotaoPadrao) = 0;
+    // The notice key values of a data module (read through its PegarValor); all zero here.
+    virtual TnValoresAviso PegarValoresDM(TObject* ADM);
 };
 
 // What a form asks of its data module (the framework's data modules implement it).
@@ -45,14 +55,6 @@ public:
     virtual TnAvisos PegarAviso(QChar AQuando) = 0;
     // The data module's form is being destroyed.
     virtual void DoFormDestroy(TObject* ASender) = 0;
-};
-
-// The notice key values of the main form's selection: two codes and a period.
-struct TnValoresAviso {
-    Integer Codigo1 = 0;
-    Integer Codigo2 = 0;
-    TDateTime Inicio;
-    TDateTime Fim;
 };
 
 namespace nUtilAviso {

@@ -6,6 +6,9 @@
 #include "core/nUtilModulo.h"
 #include "core/nUtilVersao.h"
 #include "data/connection/nDMConexao_U.h"
+#include "datamodules/nDMSelecao_U.h"
+#include "datamodules/nSelecao_U.h"
+#include "forms/nFrmDlgScrollBox_U.h"
 #include "forms/nUtilForm.h"
 #include "platform/classes/Component.h"
 
@@ -21,6 +24,12 @@ void Inicializar() {
             [] { return nUtilForm::PegarInfoCriados(QString(), QString(), QString(), QString()); });
         nDMConexao_U::GanchoNomeModuloAtual.Definir(
             [] { return nUtilModulo::PegarNomeModulo(nUtilModulo::PegarModuloAtual()); });
+        nUtilForm::GanchoParametrosSelecao.Definir([](TnDM* ADMSelecao) -> TParams* {
+            auto* Sel = dynamic_cast<TnDMSelecao*>(ADMSelecao);
+            return Sel != nullptr ? Sel->nSelecao->Params() : nullptr;
+        });
+        // The selection module makes its dialog by this name.
+        RegisterClass(TnFrmDlgScrollBox::StaticClass());
     });
 }
 

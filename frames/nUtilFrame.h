@@ -11,6 +11,7 @@
 #include "platform/classes/TypeInfo.h"
 
 class TComponent;
+class TParams;
 class TnFraControle;
 
 namespace nUtilFrame {
@@ -47,5 +48,19 @@ void PegarControlesCampos(std::vector<TnFraControle*>* AList, TWinControl* APare
 // AcharControleCampo for each name; false (AList emptied) at the first name without frame.
 bool AcharControlesCampos(std::vector<TnFraControle*>& AList, TWinControl* AParent, const QString& AFieldNames,
                           TControl* AFrom);
+
+// ---- Frames of a parameter list ----
+// One unbound frame per parameter, in order, top-aligned in AParent and owned by AOwner: the
+// dictionary field of the parameter's name (nUtilDicionario::FieldsClassInfo) gives the frame
+// kind and a field of the frame's own with its settings; the frame shows the parameter's value.
+// Lookup fields get none. A name without dictionary field raises "CriarControlsFraFields:
+// Dicionário não encontrado para o parâmetro: \"<name>\"." unless AIgnorarSemDicionario; a
+// data-bound ATipo shows that no such frame exists. Errors come with "CriarControlsFraFields",
+// the owner, the parent and the field's name in front. The frames end aligned.
+void CriarControlsFraParams(TParams* AParams, TComponent* AOwner, TWinControl* AParent, TnTipoControleDados ATipo,
+                            bool AIgnorarSemDicionario);
+// Every frame of AParent but the group separators aligned to ALabelWidth, extra components 5
+// pixels apart.
+void AlinharControlsFra(TWinControl* AParent, Integer ALabelWidth);
 
 }  // namespace nUtilFrame

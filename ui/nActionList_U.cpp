@@ -288,9 +288,33 @@ TARNEX_IMPLEMENT_CLASS(TnActionList) {
     P.Boolean("Enabled", &TnActionList::Enabled, &TnActionList::SetEnabled).Stored(false);
 }
 
+namespace {
+TnActionList* GListaPrincipal = nullptr;
+}  // namespace
+
 TnActionList::TnActionList(TComponent* AOwner) : TActionList(AOwner) {}
 
-TnActionList::~TnActionList() = default;
+TnActionList::~TnActionList() {
+    if (GListaPrincipal == this) {
+        GListaPrincipal = nullptr;
+    }
+}
+
+namespace nActionList_U {
+
+TnActionList* ListaAcoesPrincipal() {
+    return GListaPrincipal;
+}
+
+void DefinirListaAcoesPrincipal(TnActionList* AActionList) {
+    GListaPrincipal = AActionList;
+}
+
+TnAction* MainAction(const QString& ANome) {
+    return GListaPrincipal != nullptr ? dynamic_cast<TnAction*>(GListaPrincipal->FindAction(ANome)) : nullptr;
+}
+
+}  // namespace nActionList_U
 
 TContainedAction* TnActionList::FindAction(const QString& ANome) const {
     for (int I = 0; I < ActionCount(); ++I) {

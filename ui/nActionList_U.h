@@ -281,3 +281,13 @@ public:
 private:
     std::unique_ptr<TnHashCRC32> FHashComp;
 };
+
+namespace nActionList_U {
+// The program's main action list: the main-menu form sets its own; nullptr until then and once
+// that list is freed.
+TnActionList* ListaAcoesPrincipal();
+void DefinirListaAcoesPrincipal(TnActionList* AActionList);
+// The action of the main action list with that name (case ignored); nullptr without the list or
+// such a TnAction.
+TnAction* MainAction(const QString& ANome);
+}  // namespace nActionList_U

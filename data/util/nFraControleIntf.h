@@ -58,3 +58,11 @@ public:
     // With True, takes the consultation's current record into the frame's fields.
     virtual void OkConsulta(bool AOk) = 0;
 };
+
+// An unbound link frame whose code is checked against its table when a dialog is confirmed.
+class InFraCtrlNDLink {
+public:
+    virtual ~InFraCtrlNDLink() = default;
+    // Raises when the code typed is not a record of the linked table.
+    virtual void CheckLink() = 0;
+};

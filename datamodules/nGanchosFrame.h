@@ -1,0 +1,58 @@
+#pragma once
+// The frame factory as the data modules reach it: the field frames live above this layer, so the
+// frames library fills these hooks when it starts (nFrames::Inicializar). A frame is handed
+// around as its control; what the data modules read of it comes through InFraControle
+// (data/util/nFraControleIntf.h).
+//
+//   nGanchosFrame::CriarControlsFraParams(Sel.Params(), Dlg, ScrollBox, ntcdNao, false);
+//   TControl* Fra = nGanchosFrame::AcharControleCampo(ScrollBox, "CodigoEmpresa", nullptr);
+//
+// Every hook does nothing (nil, False, empty) while the frames library has not filled it.
+#include <QList>
+#include <QString>
+
+#include "core/nTipos.h"
+#include "core/nUtil/Ganchos.h"
+
+class TComponent;
+class TControl;
+class TParams;
+class TWinControl;
+
+namespace nGanchosFrame {
+
+// One frame per parameter, in order, in AParent (owned by AOwner), each from the dictionary
+// field of the parameter's name and showing its value; a name without dictionary field raises
+// unless AIgnorarSemDicionario.
+inline constinit nUtil::TGanchoRotina<void(TParams* AParams, TComponent* AOwner, TWinControl* AParent,
+                                           TnTipoControleDados ATipo, bool AIgnorarSemDicionario)>
+    GanchoCriarControlsFraParams;
+// The frame of the field among AParent's direct children (nUtilFrame::AcharControleCampo); nil.
+inline constinit nUtil::TGanchoRotina<TControl*(TWinControl* AParent, const QString& AFieldName, TControl* AFrom)>
+    GanchoAcharControleCampo;
+// Writes the frame's text (may raise for a value the frame refuses).
+inline constinit nUtil::TGanchoRotina<void(TControl* AFrame, const QString& ATexto)> GanchoSetarTextoFrame;
+// Bold caption and the field's Required flag together.
+inline constinit nUtil::TGanchoRotina<void(TControl* AFrame, bool AObrigatorio)> GanchoSetarObrigatorioFrame;
+// Focuses the frame's input.
+inline constinit nUtil::TGanchoRotina<void(TControl* AFrame)> GanchoFocarFrame;
+// Aligns every frame of the container to the label width (nUtilFrame::AlinharControlsFra).
+inline constinit nUtil::TGanchoRotina<void(TWinControl* AParent, Integer ALabelWidth)> GanchoAlinharControlsFra;
+// The hint of the frame's input; empty for a frame without one.
+inline constinit nUtil::TGanchoRotina<QString(TControl* AFrame)> GanchoHintFrame;
+
+inline void CriarControlsFraParams(TParams* AParams, TComponent* AOwner, TWinControl* AParent,
+                                   TnTipoControleDados ATipo, bool AIgnorarSemDicionario) {
+    GanchoCriarControlsFraParams(AParams, AOwner, AParent, ATipo, AIgnorarSemDicionario);
+}
+inline TControl* AcharControleCampo(TWinControl* AParent, const QString& AFieldName, TControl* AFrom) {
+    return GanchoAcharControleCampo(AParent, AFieldName, AFrom);
+}
+
+// The field frames (InFraControle) among AParent's direct children, in order; empty for nil.
+QList<TControl*> FramesDe(TWinControl* AParent);
+// A frame whose field is required and whose text is empty takes the focus and shows "Valor do
+// campo <caption> não pode ser Nulo!" with "Ok": False. True otherwise.
+bool ChecarObrigatorio(TControl* AFrame);
+
+}  // namespace nGanchosFrame
