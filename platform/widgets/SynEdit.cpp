@@ -569,6 +569,7 @@ TSynEdit::TSynEdit(TComponent* AOwner)
     FLines = std::make_unique<TSynEditLines>(*this);
     FSci->setUtf8(true);
     FSci->setEolMode(QsciScintilla::EolUnix);
+    FSci->SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
     FSci->setContextMenuPolicy(Qt::DefaultContextMenu);
     QObject::connect(FSci, &QsciScintilla::textChanged, FSci, rtl::EventSlot(this, [this] { DoChange(); }));
     QObject::connect(FSci, &QsciScintilla::linesChanged, FSci, [this] { FGutter->Apply(); });
@@ -785,20 +786,32 @@ void TSynEdit::CommandProcessor(TSynEditorCommand Command, QChar AChar, void* Da
 
 // Positions: Scintilla's are UTF-8 byte offsets; ours UTF-16 offsets into Text().
 
+// Scintilla keeps each line's UTF-16 start (the line character index), so a position is found
+// through its line without counting the text before it.
 Integer TSynEdit::PositionOfIndex(Integer Index) const {
-    const auto Length = static_cast<Integer>(FSci->SendScintilla(Sci::SCI_GETLENGTH));
     if (Index <= 0) {
         return 0;
     }
-    const auto Units = static_cast<Integer>(FSci->SendScintilla(Sci::SCI_COUNTCODEUNITS, 0, Length));
-    if (Index >= Units) {
-        return Length;
+    const auto Line = static_cast<Integer>(
+        FSci->SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION, Index, Sci::SC_LINECHARACTERINDEX_UTF16));
+    const auto LineIndex = static_cast<Integer>(
+        FSci->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, Line, Sci::SC_LINECHARACTERINDEX_UTF16));
+    const auto Start = static_cast<Integer>(FSci->SendScintilla(Sci::SCI_POSITIONFROMLINE, Line));
+    const auto Next = static_cast<Integer>(FSci->SendScintilla(Sci::SCI_POSITIONFROMLINE, Line + 1));
+    const auto End = Next >= 0 ? Next : static_cast<Integer>(FSci->SendScintilla(Sci::SCI_GETLENGTH));
+    const auto Units = static_cast<Integer>(FSci->SendScintilla(Sci::SCI_COUNTCODEUNITS, Start, End));
+    if (Index - LineIndex >= Units) {
+        return End;
     }
-    return static_cast<Integer>(FSci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, 0, Index));
+    return static_cast<Integer>(FSci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, Start, Index - LineIndex));
 }
 
 Integer TSynEdit::IndexOfPosition(Integer Position) const {
-    return static_cast<Integer>(FSci->SendScintilla(Sci::SCI_COUNTCODEUNITS, 0, Position));
+    const auto Line = static_cast<Integer>(FSci->SendScintilla(Sci::SCI_LINEFROMPOSITION, Position));
+    const auto Start = static_cast<Integer>(FSci->SendScintilla(Sci::SCI_POSITIONFROMLINE, Line));
+    return static_cast<Integer>(
+               FSci->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, Line, Sci::SC_LINECHARACTERINDEX_UTF16)) +
+           static_cast<Integer>(FSci->SendScintilla(Sci::SCI_COUNTCODEUNITS, Start, Position));
 }
 
 Integer TSynEdit::PositionOfCoord(TBufferCoord Value) const {

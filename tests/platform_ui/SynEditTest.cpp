@@ -128,6 +128,13 @@ TEST_F(SynEditTest, SearchSelectsTheMatchFromTheCaretOrOverTheScope) {
     EXPECT_EQ(Selection(), "16..21 caret 2:11");
     Editor->SetSelection(11, 20);
     EXPECT_EQ(Editor->SearchReplace(QStringLiteral("valor"), QString(), {ssoSelectedOnly}), 0);
+    // A character outside the basic plane is two code units and four bytes.
+    Editor->SetText(QStringLiteral("a\U0001F600 valor\n\U0001F600valor"));
+    Editor->SetSelection(0, 0);
+    EXPECT_EQ(Editor->SearchReplace(QStringLiteral("valor"), QString(), {}), 1);
+    EXPECT_EQ(Selection(), "4..9 caret 1:10");
+    EXPECT_EQ(Editor->SearchReplace(QStringLiteral("valor"), QString(), {}), 1);
+    EXPECT_EQ(Selection(), "12..17 caret 2:8");
     EXPECT_EQ(Editor->SearchReplace(QString(), QString(), {ssoEntireScope}), 0);
 }
 
