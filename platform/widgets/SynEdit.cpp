@@ -59,6 +59,14 @@ private:
     TSynEdit& FEditor;
 };
 
+// The document's bytes [Start, End) (Scintilla writes a NUL after them).
+QByteArray TextRange(QsciScintilla& S, int Start, int End) {
+    QByteArray Bytes(End - Start + 1, '\0');
+    S.SendScintilla(Sci::SCI_GETTEXTRANGE, Start, End, Bytes.data());
+    Bytes.chop(1);
+    return Bytes;
+}
+
 bool IsWordByte(unsigned char C) {
     return C == '_' || C >= 0x80 || (C >= '0' && C <= '9') || ((C | 0x20) >= 'a' && (C | 0x20) <= 'z');
 }
@@ -361,8 +369,7 @@ public:
             const int Line = static_cast<int>(S->SendScintilla(Sci::SCI_LINEFROMPOSITION, Start));
             const int LineStart = static_cast<int>(S->SendScintilla(Sci::SCI_POSITIONFROMLINE, Line));
             const int State = Line > 0 ? static_cast<int>(S->SendScintilla(Sci::SCI_GETLINESTATE, Line - 1)) : 0;
-            QByteArray Bytes(End - LineStart, '\0');
-            S->SendScintilla(Sci::SCI_GETTEXTRANGE, LineStart, End, Bytes.data());
+            const QByteArray Bytes = TextRange(*S, LineStart, End);
             const TSynCustomHighlighter::TStyled Out =
                 FHighlighter.StyleBytes(Bytes, 0, static_cast<int>(Bytes.size()), State);
             startStyling(LineStart);
@@ -902,9 +909,7 @@ QString TSynEdit::WordAtCursor() const {
     if (End <= Start) {
         return {};
     }
-    QByteArray Bytes(End - Start, '\0');
-    FSci->SendScintilla(Sci::SCI_GETTEXTRANGE, Start, End, Bytes.data());
-    return QString::fromUtf8(Bytes);
+    return QString::fromUtf8(TextRange(*FSci, Start, End));
 }
 
 QString TSynEdit::LineText() const {
