@@ -22,76 +22,19 @@
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/TextLines.h"
 
 namespace {
 // The widget's lists as TStrings. Objects travel in the items' user data.
-class TMemoLines : public TStrings {
+class TMemoLines : public TTextLines {
 public:
     explicit TMemoLines(QPlainTextEdit* Edit) : FEdit(Edit) {}
-    Integer Count() const override { return static_cast<Integer>(Lines().size()); }
-    void Put(Integer Index, const QString& S) override {
-        QStringList L = Lines();
-        Check(Index, L.size());
-        L[Index] = S;
-        SetLines(L);
-    }
-    void Insert(Integer Index, const QString& S) override {
-        QStringList L = Lines();
-        if (Index < 0 || Index > L.size()) {
-            IndexError(Index);
-        }
-        L.insert(Index, S);
-        SetLines(L);
-    }
-    void Delete(Integer Index) override {
-        QStringList L = Lines();
-        Check(Index, L.size());
-        L.removeAt(Index);
-        SetLines(L);
-    }
-    void Clear() override { FEdit->clear(); }
-    QString Text() const override {
-        const QStringList L = Lines();
-        QString S;
-        for (const QString& Line : L) {
-            S += Line + QStringLiteral("\r\n");
-        }
-        return S;
-    }
-    void SetText(const QString& Value) override {
-        QString S = Value;
-        S.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        if (S.endsWith(QLatin1Char('\n'))) {
-            S.chop(1);
-        }
-        FEdit->setPlainText(S);
-    }
 
 protected:
-    QString Get(Integer Index) const override {
-        const QStringList L = Lines();
-        Check(Index, L.size());
-        return L[Index];
-    }
+    QString PlainText() const override { return FEdit->toPlainText(); }
+    void SetPlainText(const QString& Value) override { FEdit->setPlainText(Value); }
 
 private:
-    static void Check(Integer Index, qsizetype Count) {
-        if (Index < 0 || Index >= Count) {
-            IndexError(Index);
-        }
-    }
-    QStringList Lines() const {
-        const QString S = FEdit->toPlainText();
-        if (S.isEmpty()) {
-            return {};
-        }
-        QStringList L = S.split(QLatin1Char('\n'));
-        if (L.size() > 1 && L.last().isEmpty()) {
-            L.removeLast();
-        }
-        return L;
-    }
-    void SetLines(const QStringList& L) { FEdit->setPlainText(L.join(QLatin1Char('\n'))); }
     QPlainTextEdit* FEdit;
 };
 
