@@ -18,4 +18,8 @@ TnValoresAviso PegarValoresSelecao() {
     return GanchoPegarValoresSelecao();
 }
 
+TnValoresAviso PegarValoresDM(TObject* ADM) {
+    return GanchoPegarValoresDM(ADM);
+}
+
 }  // namespace nUtilAviso

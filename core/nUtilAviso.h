@@ -64,4 +64,9 @@ void DefinirUtilAviso(TnUtilAviso* AServico);
 inline constinit nUtil::TGanchoRotina<TnValoresAviso()> GanchoPegarValoresSelecao;
 // The hook's values; all zero while it is empty (no selection module).
 TnValoresAviso PegarValoresSelecao();
+// Filled by the users subsystem: the notice key values read from a data module (by its
+// PegarValor).
+inline constinit nUtil::TGanchoRotina<TnValoresAviso(TObject* ADM)> GanchoPegarValoresDM;
+// The hook's values; all zero while it is empty.
+TnValoresAviso PegarValoresDM(TObject* ADM);
 }  // namespace nUtilAviso
