@@ -39,7 +39,9 @@
 #include "platform/db/Params.h"
 #include "tests/data/ModuloConexaoTeste.h"
 #include "tests/datamodules/LacoEventos.h"
+#include "platform/widgets/Forms.h"
 #include "ui/nActionList_U.h"
+#include "ui/nDBGrid_U.h"
 #include "ui/nEdit_U.h"
 #include "ui/nFrm_U.h"
 
@@ -618,6 +620,40 @@ TEST_P(nDMClientDataSetTabelaTest, ForcedOptionsReachTheFramesInnerControlAtOnce
     DM->ConfigurarOpcoesUsuario(true);
     EXPECT_FALSE(FraCodigo->Edit->TabStop());
     EXPECT_TRUE(FraNome->Edit->TabStop());
+    Def(DM.get(), "CODIGO")->SetControl(nullptr);
+    Def(DM.get(), "NOME")->SetControl(nullptr);
+
+    // A field shown in a data grid: its column's tab stop.
+    TDataSource Fonte;
+    Fonte.SetDataSet(DM->nClientDataSet);
+    TForm Form;
+    auto* Grade = new TnDBGrid(&Form);
+    Grade->SetParent(&Form);
+    Grade->SetDataSource(&Fonte);
+    for (const char* Campo : {"CODIGO", "NOME"}) {
+        Grade->Columns()->Add()->SetFieldName(QString::fromLatin1(Campo));
+    }
+    static TnDBGrid* GradeAtual = nullptr;
+    GradeAtual = Grade;
+    nClientDataSet_U::DefinirGanchoColuna([](const TnFieldDefinicao* D) -> TCollectionItem* {
+        for (int I = 0; I < GradeAtual->Columns()->Count(); ++I) {
+            if (GradeAtual->Columns()->Items(I)->FieldName().compare(D->Field()->FieldName(), Qt::CaseInsensitive) == 0) {
+                return GradeAtual->Columns()->Items(I);
+            }
+        }
+        return nullptr;
+    });
+    struct TSemGancho {
+        ~TSemGancho() { nClientDataSet_U::DefinirGanchoColuna({}); }
+    } SemGancho;
+    Def(DM.get(), "CODIGO")->SetControl(Grade);
+    Def(DM.get(), "NOME")->SetControl(Grade);
+    Grade->Columns()->Items(0)->SetTabStop(true);
+    Grade->Columns()->Items(1)->SetTabStop(false);
+    ASSERT_TRUE(Grade->Columns()->Items(0)->TabStop());
+    DM->ConfigurarOpcoesUsuario(true);
+    EXPECT_FALSE(Grade->Columns()->Items(0)->TabStop());
+    EXPECT_TRUE(Grade->Columns()->Items(1)->TabStop());
     Def(DM.get(), "CODIGO")->SetControl(nullptr);
     Def(DM.get(), "NOME")->SetControl(nullptr);
 
