@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bench/support/BenchDatabases.h"
+#include "bench/support/BenchModulo.h"
 #include "core/nUtilLogar.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
@@ -35,11 +36,7 @@ QString Colunas() {
 
 void Iniciar() {
     static const bool Feito = [] {
-        nData::Inicializar();
-        nUtilLogar::IniciarUnidade();
-        nUtilLogar::CriarLogs();
-        nUtilLogar::LogGeral()->SetEh(false);
-        nUtilLogar::LogSumario()->SetEh(false);
+        benchdb::IniciarDadosSemLogs();
         return true;
     }();
     (void)Feito;

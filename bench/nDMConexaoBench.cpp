@@ -61,7 +61,7 @@ void BM_ReconfigurarDM(benchmark::State& State) {
     for (int I = 0; I < 200; ++I) {
         Modulos.push_back(std::make_unique<TnDMClientDataSet>());
         TnDMClientDataSet& M = *Modulos.back();
-        M.VerificaSelecaoManual = QStringLiteral("CODIGOESTAB;CODIGOFILIAL");
+        M.SetVerificaSelecaoManual(QStringLiteral("CODIGOESTAB;CODIGOFILIAL"));
         M.nClientDataSet->FieldDefs()->Add(QStringLiteral("CODIGO"), ftInteger);
         M.nClientDataSet->CreateDataSet();
     }

@@ -83,6 +83,14 @@ TnOperacoesClasse TabelaDe() {
     TARNEX_OPERACAO_CLASSE_(NomeArquivoImportador)
     TARNEX_OPERACAO_CLASSE_(ListaAvisos)
 #undef TARNEX_OPERACAO_CLASSE_
+    // An answer that depends on the class asked (another of its operations) comes from a member
+    // template taking the class, used while C's ListaAvisos is the one of the template's class
+    // (ListaAvisosSemClasse); a ListaAvisos of C's own still wins.
+    if constexpr (requires { &C::template ListaAvisosClasse<C>; C::ListaAvisosSemClasse(); }) {
+        if (&C::ListaAvisos == C::ListaAvisosSemClasse()) {
+            T.ListaAvisos = &C::template ListaAvisosClasse<C>;
+        }
+    }
     return T;
 }
 

@@ -200,6 +200,10 @@ QString TnFraControle::LabelCaption() const {
     return nLabel != nullptr ? nLabel->Caption() : QString();
 }
 
+TComponent* TnFraControle::ControleInterno() const {
+    return GetControl();
+}
+
 QChar TnFraControle::PasswordChar() const {
     auto* Edit = dynamic_cast<TEdit*>(Control());
     return Edit != nullptr ? Edit->PasswordChar() : QChar();

@@ -52,6 +52,7 @@ public:
     // The input control; nil in the base.
     virtual TWinControl* GetControl() const { return nullptr; }
     TWinControl* Control() const { return GetControl(); }
+    TComponent* ControleInterno() const override;
     TField* Field() const override { return nullptr; }
     // The field's definition; nil without field or definition.
     TnFieldDefinicao* FieldDefinicao() const override;

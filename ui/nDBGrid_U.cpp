@@ -56,7 +56,10 @@ TnDBGrid* TnDBGridColumns::Grid() const {
     return static_cast<TnDBGrid*>(TDBGridColumns::Grid());
 }
 
-TARNEX_IMPLEMENT_CLASS(TnColumn) {}
+TARNEX_IMPLEMENT_CLASS(TnColumn) {
+    // Not streamed: the grid keeps it; the table modules set it by name.
+    P.Boolean("TabStop", &TnColumn::TabStop, &TnColumn::SetTabStop).Stored(false);
+}
 
 TnColumn::TnColumn(TCollection* Collection) : TColumn(Collection) {}
 

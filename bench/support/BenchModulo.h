@@ -14,12 +14,17 @@
 
 namespace benchdb {
 
-inline std::unique_ptr<TnDMConexao> NovoModuloConexao(const dbdriver::TDriverParams& P) {
+// The data library started and the logs made but off.
+inline void IniciarDadosSemLogs() {
     nData::Inicializar();
     nUtilLogar::IniciarUnidade();
     nUtilLogar::CriarLogs();
     nUtilLogar::LogGeral()->SetEh(false);
     nUtilLogar::LogSumario()->SetEh(false);
+}
+
+inline std::unique_ptr<TnDMConexao> NovoModuloConexao(const dbdriver::TDriverParams& P) {
+    IniciarDadosSemLogs();
     auto M = std::make_unique<TnDMConexao>();
     M->ModoTeste = true;
     M->TransacoesVerificadas = true;

@@ -81,10 +81,10 @@ void ReconfigurarTabela(TnDMClientDataSet* DM, const QStringList& Campos, QStrin
         const bool Visual = DM->PodeConfigurarVisual();
         DM->SetPodeConfigurarVisual(false);
         bool Atualizar = DM->PodeRefresh();
-        if (!Atualizar && DM->VerificaSelecaoManual != u"~") {
-            const QString Nomes = DM->VerificaSelecaoManual.isEmpty()
+        if (!Atualizar && DM->VerificaSelecaoManual() != u"~") {
+            const QString Nomes = DM->VerificaSelecaoManual().isEmpty()
                                       ? DM->OperacoesClasse().PegarVerificaSelecao()
-                                      : DM->VerificaSelecaoManual;
+                                      : DM->VerificaSelecaoManual();
             Atualizar = TnDMConexao::AlgumCampoAlterado(Campos, Nomes);
         }
         if (!Atualizar) {

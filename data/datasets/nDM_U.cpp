@@ -410,6 +410,7 @@ TnDM* CriarDMSufixo(const QString& NomeClasse, TComponent* Acao, const QString& 
     } Pendente(Acao);
     std::unique_ptr<TnDM> DM(static_cast<TnDM*>(Classe->CreateInstance(nUtilDB::DonoModulos())));
     DM->SetName(Nome);
+    DM->AfterConstruction();
     Criado = true;
     return DM.release();
 }

@@ -97,6 +97,9 @@ public:
     void ProgressoDestruir();
 
     // ---- Instance operations ----
+    // The creation steps that need the whole object (a subclass's class and settings): the
+    // data-module factory calls it once the module is constructed and named; nothing here.
+    virtual void AfterConstruction() {}
     virtual SmallInt GetAtividade();
     // Loads the activity.
     virtual void SetAtividade(SmallInt Value);
@@ -218,7 +221,8 @@ inline constinit nUtil::TGanchoRotina<bool(TnDM* AModulo, InGerenteTempo* AGeren
 
 // The data module of the registered class NomeClasse: the live module named NomeClasse without its
 // first letter ("T") + Sufixo when there is one, else a new one of that name owned as the ad-hoc
-// query modules are (nUtilDB::DonoModulos), which sees Acao from its construction on. Criado tells
+// query modules are (nUtilDB::DonoModulos), which sees Acao from its construction on, and whose
+// AfterConstruction runs once it is named. Criado tells
 // which. The action's rights are checked first when an action is given. An unknown class raises
 // EClassNotFound; a class that is not a TnDM, "A classe %s não deriva de TnDM!".
 TnDM* CriarDMSufixo(const QString& NomeClasse, TComponent* Acao, const QString& Sufixo, bool& Criado);

@@ -102,9 +102,8 @@ QString GetCommandText(TDataSet* DataSet) {
 }
 
 TDataSource* GetDataSource(TDataSet* DataSet) {
-    (void)DataSet;
-    // The client dataset has no master link of its own.
-    return nullptr;
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->MasterSource() : nullptr;
 }
 
 TIndexDefs* GetIndexDefs(TDataSet* DataSet) {
@@ -155,8 +154,8 @@ TnIndexs* GetIndexs(TDataSet* DataSet) {
 }
 
 QString GetMasterFields(TDataSet* DataSet) {
-    (void)DataSet;
-    return QString();
+    TnClientDataSet* C = Cds(DataSet);
+    return C != nullptr ? C->MasterFields() : QString();
 }
 
 QString GetMsgDelete(TDataSet* DataSet) {

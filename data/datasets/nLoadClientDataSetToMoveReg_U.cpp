@@ -35,6 +35,9 @@ void TnLoadClientDataSetToMoveReg::Popular() {
     }
     if (FChavePrimariaConsiderar.isEmpty()) {
         FChavePrimariaConsiderar = FDM->ChavePrimaria();
+        if (FChavePrimariaConsiderar == u"~") {
+            FChavePrimariaConsiderar.clear();
+        }
     }
     const QStringList Nomes = FChavePrimariaConsiderar.split(u';', Qt::SkipEmptyParts);
     if (Nomes.isEmpty()) {

@@ -26,6 +26,9 @@ public:
     virtual QString DisplayText() const { return Text(); }
     // The password character of its inner edit; none (0) in the base.
     virtual QChar PasswordChar() const { return QChar(); }
+    // The input control inside the frame (its "TabStop", "Enabled" ... are published); nil in
+    // the base.
+    virtual TComponent* ControleInterno() const { return nullptr; }
 
     // The definition, raising when there is none.
     TnFieldDefinicao* FieldDefinicaoValido() const {

@@ -6,6 +6,7 @@
 #include "platform/classes/Stream.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/ClientStore.h"
+#include "platform/db/DBClientMaster.h"
 #include "platform/db/DataPacket.h"
 #include "platform/db/IndexKeys.h"
 #include "platform/db/Params.h"
@@ -568,10 +569,14 @@ void TClientDataSet::ChooseIndex(TIndex* Index, const QString& Name, const QStri
     if (FFieldsIndex && Index != FFieldsIndex.get())
         FFieldsIndex.reset();
     FRangeActive = false;
+    FMasterRange = false;
     if (!FOpen)
         return;
     RebuildView();
     ViewChanged(false);
+    // A master link ranges the new index.
+    if (FMasterLink != nullptr)
+        MasterChanged();
 }
 
 Integer TClientDataSet::IndexFieldCount() const {

@@ -26,6 +26,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/Provider.h"
 
+class TDataSource;
 class TStream;
 class TParams;
 
@@ -206,6 +207,16 @@ public:
     // without fetching).
     bool BlobFetched(const TField* Field) const;
     TReconcileErrorEvent OnReconcileError;
+
+    // --- Master link (DBClientMaster.cpp) ---------------------------------------------------------
+    // A detail shows only the rows whose leading fields of the current index equal the master's
+    // MasterFields (";"-separated, matched in order) of the master's current record, and follows
+    // the master's scroll (a range on the current index, set again when the index changes). A
+    // closed master, no source, no fields or no index: every row.
+    TDataSource* MasterSource() const;
+    void SetMasterSource(TDataSource* Value);
+    const QString& MasterFields() const { return FMasterFields; }
+    void SetMasterFields(const QString& Value);
     // Carried to the provider's events of the same name.
     TRemoteEvent BeforeGetRecords, AfterGetRecords, BeforeExecute, AfterExecute;
     TRemoteEvent BeforeApplyUpdates, AfterApplyUpdates;
@@ -221,6 +232,7 @@ protected:
     bool InternalFetchMore() override;
     bool InternalFetchBlobs(const QVariant* Slot) override;
     void DoAfterRefresh() override;
+    void DoAfterOpen() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void InternalInitFieldDefs() override;
     void InternalOpen() override;
@@ -242,6 +254,9 @@ protected:
 private:
     struct TIndex;
     struct TKeyBuffer;
+    class TMasterLink;
+    // The range of the master's current record (or none).
+    void MasterChanged();
 
     TIndex* FindBuilt(const QString& Name) const;
     // IndexDefs()->Update(): definitions of indexes no longer built go, the two built-in ones are
@@ -329,4 +344,8 @@ private:
     // The key of the row a provider's refresh goes back to.
     QString FRefreshKeyFields;
     QVariant FRefreshKey;
+    std::unique_ptr<TMasterLink> FMasterLink;
+    QString FMasterFields;
+    // The range in force is the master link's.
+    bool FMasterRange = false;
 };

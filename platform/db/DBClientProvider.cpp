@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/db/ClientStore.h"
+#include "platform/db/DBClientMaster.h"
 #include "platform/db/DBClient.h"
 #include "platform/db/Params.h"
 #include "platform/db/Provider.h"
@@ -42,6 +43,8 @@ void TClientDataSet::Notification(TComponent* AComponent, TOperation Operation) 
     TDataSet::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FProvider)
         FProvider = nullptr;
+    if (Operation == opRemove && AComponent != nullptr && AComponent == MasterSource())
+        SetMasterSource(nullptr);
 }
 
 TDataSetProvider& TClientDataSet::CheckProvider() const {

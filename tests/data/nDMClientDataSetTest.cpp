@@ -48,7 +48,7 @@ TEST_P(nDMClientDataSetTest, TableModuleOpensItsClientDatasetThroughItsProviderO
     // The key and the fixed-blocking switch are reached through the base and the interface.
     const TnDMClientDataSet& Base = DM;
     EXPECT_EQ(Base.ChavePrimaria(), QStringLiteral("CODIGO"));
-    EXPECT_EQ(TnDMClientDataSet().ChavePrimaria(), QString());
+    EXPECT_EQ(TnDMClientDataSet().ChavePrimaria(), QStringLiteral("~"));
     const auto* Ignora = dynamic_cast<const IIgnoraFixaBloqueio*>(DM.nSQLDataSet->Owner());
     ASSERT_NE(Ignora, nullptr);
     EXPECT_FALSE(Ignora->IgnoraFixaBloqueio());

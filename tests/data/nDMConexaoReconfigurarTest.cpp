@@ -49,10 +49,10 @@ public:
         nClientDataSet->Close();
         nClientDataSet->Open();
     }
-    void ChecarConfigurarTabela(TnClientDataSet* D) override {
+    void ChecarConfigurarTabela(TObject* D) override {
         Eventos << Nome + (D == nClientDataSet ? QStringLiteral(" tabela") : QStringLiteral(" tabela?"));
     }
-    void ChecarConfigurarCampo(TnClientDataSet* D) override {
+    void ChecarConfigurarCampo(TObject* D) override {
         Eventos << Nome + (D == nClientDataSet ? QStringLiteral(" campos") : QStringLiteral(" campos?"));
     }
 };
@@ -144,7 +144,7 @@ protected:
     T* Tabela(const QString& Nome, const QString& Manual, TComponent* Dono = nullptr) {
         auto* DM = new T(Dono);
         DM->Nome = Nome;
-        DM->VerificaSelecaoManual = Manual;
+        DM->SetVerificaSelecaoManual(Manual);
         DM->nSQLDataSet->SetCommandText(QStringLiteral("select * from P order by CODIGO"));
         DM->nClientDataSetOpen();
         if (Dono == nullptr) {

@@ -32,6 +32,7 @@
 #include "platform/os/Process.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/widgets/Application.h"
+#include "tests/datamodules/LacoEventos.h"
 #include "tests/support/TestUtil.h"
 #include "ui/nActionList_U.h"
 #include "ui/nFraProgresso_U.h"
@@ -48,26 +49,8 @@ void Flush() {
     QCoreApplication::sendPostedEvents();
 }
 
-// Runs the event loop for Ms milliseconds, or until Pronto answers True.
-bool RodarLaco(int Ms, const std::function<bool()>& Pronto = {}) {
-    QElapsedTimer Relogio;
-    Relogio.start();
-    while (Relogio.elapsed() < Ms) {
-        if (Pronto && Pronto()) {
-            return true;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents();
-        QThread::msleep(5);
-    }
-    return Pronto && Pronto();
-}
-
-// The module at that address is alive (told by address, never touched).
-bool Vivo(const TnDM* DM) {
-    const std::vector<TnDM*> Vivos = TnDM::ModulosVivos();
-    return std::find(Vivos.begin(), Vivos.end(), DM) != Vivos.end();
-}
+using testedm::RodarLaco;
+using testedm::Vivo;
 
 // Goes null when the frame (its window) is freed.
 QPointer<QWidget> Janela(TnFraProgresso* Fra) {

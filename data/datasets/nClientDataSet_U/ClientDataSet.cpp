@@ -181,6 +181,9 @@ TnClientDataSet::TnClientDataSet(TComponent* AOwner)
 }
 
 TnClientDataSet::~TnClientDataSet() {
+    if (OnDestruindo) {
+        OnDestruindo(this);
+    }
     nUtil::RemoverClientDataSetTeste(this);
     CloseForDestroy();
 }

@@ -131,6 +131,9 @@ public:
     TOnFetchLocate OnFetchLocate;
     TOnNotFetchLocate OnNotFetchLocate;
     TDataSetNotifyEvent BeforeRefreshRecord;
+    // First thing of the destructor, while the dataset is still whole (its owner hears of the
+    // removal only later).
+    TNotifyEvent OnDestruindo;
     TDataSetNotifyEvent AfterEmptyDataSet;
 
     // --- Change log -----------------------------------------------------------------------------

@@ -81,7 +81,12 @@ private:
     void Adicionar(TField* F, TDataSet* L, const QString& Alias, const QString& AliasLado) {
         const QString Comando = ComandoDoDataSet(L);
         auto* DM = dynamic_cast<TnDMClientDataSet*>(L->Owner());
-        const QStringList Chave = (DM != nullptr ? DM->ChavePrimaria() : F->LookupKeyFields()).split(u';');
+        // "~": the module declares no key.
+        QString Declarada = DM != nullptr ? DM->ChavePrimaria() : F->LookupKeyFields();
+        if (DM != nullptr && Declarada == u"~") {
+            Declarada.clear();
+        }
+        const QStringList Chave = Declarada.split(u';');
         const QStringList Proprios = F->KeyFields().split(u';');
         QStringList Mestres;
         QStringList Lado;
