@@ -411,7 +411,7 @@ std::unique_ptr<THTMLDocument> THTMLDocument::Parse(const QByteArray& Html, cons
     // HUGE: without it the reader drops what lies deeper than 256 elements (our walks and libxml2's
     // own dump and free are not recursive).
     int Options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
-                  HTML_PARSE_COMPACT | XML_PARSE_HUGE;
+                  HTML_PARSE_COMPACT | HTML_PARSE_NODEFDTD | XML_PARSE_HUGE;
     const char* Encoding = nullptr;
     if (!Charset.isEmpty()) {
         if (xmlCharEncodingHandler* H = xmlFindCharEncodingHandler(Charset.constData()); H != nullptr) {
