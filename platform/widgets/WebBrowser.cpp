@@ -3,6 +3,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
@@ -88,18 +89,35 @@ bool ValidName(const QString& Name, bool Attribute) {
     return true;
 }
 
-QByteArray Dump(xmlDoc* Doc, xmlNode* First, bool Siblings) {
+// What Escrever writes into a memory output buffer (UTF-8).
+template <class F>
+QByteArray Serializar(F Escrever) {
     xmlOutputBuffer* Out = xmlAllocOutputBuffer(nullptr);
     if (Out == nullptr) {
         return QByteArray();
     }
-    for (xmlNode* N = First; N != nullptr; N = Siblings ? N->next : nullptr) {
-        htmlNodeDumpFormatOutput(Out, Doc, N, "UTF-8", 0);
-    }
+    Escrever(Out);
     xmlOutputBufferFlush(Out);
     QByteArray R(reinterpret_cast<const char*>(xmlOutputBufferGetContent(Out)),
                  static_cast<qsizetype>(xmlOutputBufferGetSize(Out)));
     xmlOutputBufferClose(Out);
+    return R;
+}
+
+QByteArray Dump(xmlDoc* Doc, xmlNode* First, bool Siblings) {
+    return Serializar([&](xmlOutputBuffer* Out) {
+        for (xmlNode* N = First; N != nullptr; N = Siblings ? N->next : nullptr) {
+            htmlNodeDumpFormatOutput(Out, Doc, N, "UTF-8", 0);
+        }
+    });
+}
+
+QVariantList ComoLista(const THTMLElementCollection& Elementos) {
+    QVariantList R;
+    R.reserve(Elementos.size());
+    for (THTMLElement* E : Elementos) {
+        R.append(QVariant::fromValue<QObject*>(E));
+    }
     return R;
 }
 
@@ -122,6 +140,77 @@ xmlNode* FindChild(xmlNode* Parent, const char* Name) {
         }
     }
     return nullptr;
+}
+
+// A byte-order mark, or "charset" where a meta tag may declare it (the first 1024 bytes).
+bool DeclaraCodificacao(const QByteArray& Html) {
+    if (Html.startsWith("\xEF\xBB\xBF") || Html.startsWith("\xFF\xFE") || Html.startsWith("\xFE\xFF")) {
+        return true;
+    }
+    return Html.left(1024).toLower().contains("charset");
+}
+
+bool Utf8Valido(const QByteArray& Bytes) {
+    const auto* P = reinterpret_cast<const unsigned char*>(Bytes.constData());
+    const auto* Fim = P + Bytes.size();
+    while (P < Fim) {
+        const unsigned char C = *P;
+        if (C < 0x80) {
+            ++P;
+            continue;
+        }
+        int Seguintes;
+        unsigned Min;
+        unsigned Valor;
+        if ((C & 0xE0) == 0xC0) {
+            Seguintes = 1, Min = 0x80, Valor = C & 0x1F;
+        } else if ((C & 0xF0) == 0xE0) {
+            Seguintes = 2, Min = 0x800, Valor = C & 0x0F;
+        } else if ((C & 0xF8) == 0xF0) {
+            Seguintes = 3, Min = 0x10000, Valor = C & 0x07;
+        } else {
+            return false;
+        }
+        if (Fim - P <= Seguintes) {
+            return false;
+        }
+        for (int I = 1; I <= Seguintes; ++I) {
+            if ((P[I] & 0xC0) != 0x80) {
+                return false;
+            }
+            Valor = (Valor << 6) | (P[I] & 0x3F);
+        }
+        if (Valor < Min || Valor > 0x10FFFF || (Valor >= 0xD800 && Valor <= 0xDFFF)) {
+            return false;
+        }
+        P += Seguintes + 1;
+    }
+    return true;
+}
+
+// htmlReadMemory without libxml2's own table of ids (the document keeps its own index).
+xmlDoc* Ler(const QByteArray& Html, const char* Encoding, int Options) {
+    const int Size = static_cast<int>(std::min<qsizetype>(Html.size(), INT_MAX));
+    htmlParserCtxt* Ctxt = htmlCreateMemoryParserCtxt(Html.constData(), Size);
+    if (Ctxt == nullptr) {
+        return nullptr;
+    }
+    htmlCtxtUseOptions(Ctxt, Options);
+    Ctxt->loadsubset |= XML_SKIP_IDS;
+    if (Encoding != nullptr) {
+        if (xmlCharEncodingHandler* H = xmlFindCharEncodingHandler(Encoding); H != nullptr) {
+            xmlSwitchToEncoding(Ctxt, H);
+            if (Ctxt->input->encoding != nullptr) {
+                xmlFree(const_cast<xmlChar*>(Ctxt->input->encoding));
+            }
+            Ctxt->input->encoding = xmlStrdup(X(Encoding));
+        }
+    }
+    htmlParseDocument(Ctxt);
+    xmlDoc* Doc = Ctxt->myDoc;
+    Ctxt->myDoc = nullptr;
+    htmlFreeParserCtxt(Ctxt);
+    return Doc;
 }
 
 const QByteArray& BlankPage() {
@@ -198,7 +287,7 @@ QString THTMLDOMTextNode::data() const {
 
 void THTMLDOMTextNode::setData(const QString& Value) {
     xmlNodeSetContent(FNode, X(Value.toUtf8().constData()));
-    FDocument->Changed();
+    FDocument->Changed(false);
 }
 
 QString THTMLElement::innerText() const {
@@ -254,14 +343,16 @@ void THTMLElement::setAttribute(const QString& Name, const QString& Value) {
         FDocument->Fail(QStringLiteral("Invalid attribute name: ") + Name);
         return;
     }
-    xmlSetProp(FNode, X(Name.toLower().toUtf8().constData()), X(Value.toUtf8().constData()));
-    FDocument->Changed();
+    const QByteArray Nome = Name.toLower().toUtf8();
+    xmlSetProp(FNode, X(Nome.constData()), X(Value.toUtf8().constData()));
+    FDocument->Changed(Nome == "id");
 }
 
 void THTMLElement::removeAttribute(const QString& Name) {
-    if (xmlAttr* A = xmlHasProp(FNode, X(Name.toLower().toUtf8().constData())); A != nullptr) {
+    const QByteArray Nome = Name.toLower().toUtf8();
+    if (xmlAttr* A = xmlHasProp(FNode, X(Nome.constData())); A != nullptr) {
         xmlRemoveProp(A);
-        FDocument->Changed();
+        FDocument->Changed(Nome == "id");
     }
 }
 
@@ -278,11 +369,7 @@ THTMLElementCollection THTMLElement::ElementsByTagName(const QString& Name) cons
 }
 
 QVariantList THTMLElement::getElementsByTagName(const QString& Name) const {
-    QVariantList R;
-    for (THTMLElement* E : ElementsByTagName(Name)) {
-        R.append(QVariant::fromValue<QObject*>(E));
-    }
-    return R;
+    return ComoLista(ElementsByTagName(Name));
 }
 
 void THTMLElement::click() {
@@ -417,21 +504,22 @@ std::unique_ptr<THTMLDocument> THTMLDocument::Parse(const QByteArray& Html, cons
         if (xmlCharEncodingHandler* H = xmlFindCharEncodingHandler(Charset.constData()); H != nullptr) {
             xmlCharEncCloseFunc(H);
             Encoding = Charset.constData();
-            // The caller's charset wins over the page's meta tag.
-            Options |= HTML_PARSE_IGNORE_ENC;
         }
     }
-    xmlDoc* Doc = nullptr;
-    if (!Html.isEmpty()) {
-        const int Size = static_cast<int>(std::min<qsizetype>(Html.size(), INT_MAX));
-        Doc = htmlReadMemory(Html.constData(), Size, nullptr, Encoding, Options);
+    if (Encoding == nullptr && !DeclaraCodificacao(Html)) {
+        // Left to itself libxml2 reads an undeclared page as Latin-1.
+        Encoding = Utf8Valido(Html) ? "UTF-8" : "WINDOWS-1252";
     }
+    if (Encoding != nullptr) {
+        // The caller's charset wins over the page's meta tag.
+        Options |= HTML_PARSE_IGNORE_ENC;
+    }
+    xmlDoc* Doc = Html.isEmpty() ? nullptr : Ler(Html, Encoding, Options);
     if (Doc == nullptr || xmlDocGetRootElement(Doc) == nullptr) {
         if (Doc != nullptr) {
             xmlFreeDoc(Doc);
         }
-        Doc = htmlReadMemory(BlankPage().constData(), static_cast<int>(BlankPage().size()), nullptr,
-                             "UTF-8", Options);
+        Doc = Ler(BlankPage(), "UTF-8", Options);
     }
     xmlNode* Root = xmlDocGetRootElement(Doc);
     if (FindChild(Root, "body") == nullptr) {
@@ -459,8 +547,10 @@ THTMLDOMNode* THTMLDocument::Wrap(_xmlNode* Node) {
     return nullptr;
 }
 
-void THTMLDocument::Changed() {
-    FIdsValid = false;
+void THTMLDocument::Changed(bool Ids) {
+    if (Ids) {
+        FIdsValid = false;
+    }
     if (OnChange) {
         OnChange();
     }
@@ -523,11 +613,7 @@ THTMLElementCollection THTMLDocument::ElementsByTagName(const QString& Name) {
 }
 
 QVariantList THTMLDocument::getElementsByTagName(const QString& Name) {
-    QVariantList R;
-    for (THTMLElement* E : ElementsByTagName(Name)) {
-        R.append(QVariant::fromValue<QObject*>(E));
-    }
-    return R;
+    return ComoLista(ElementsByTagName(Name));
 }
 
 QObject* THTMLDocument::createElement(const QString& TagName) {
@@ -571,16 +657,7 @@ QString THTMLDocument::title() const {
 }
 
 QByteArray THTMLDocument::Source() const {
-    xmlOutputBuffer* Out = xmlAllocOutputBuffer(nullptr);
-    if (Out == nullptr) {
-        return QByteArray();
-    }
-    htmlDocContentDumpFormatOutput(Out, FDoc, "UTF-8", 0);
-    xmlOutputBufferFlush(Out);
-    QByteArray R(reinterpret_cast<const char*>(xmlOutputBufferGetContent(Out)),
-                 static_cast<qsizetype>(xmlOutputBufferGetSize(Out)));
-    xmlOutputBufferClose(Out);
-    return R;
+    return Serializar([this](xmlOutputBuffer* Out) { htmlDocContentDumpFormatOutput(Out, FDoc, "UTF-8", 0); });
 }
 
 void THTMLDocument::Fail(const QString& Description) {

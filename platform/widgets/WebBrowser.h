@@ -217,8 +217,8 @@ public:
     static Integer ScriptTimeLimit();
     static void SetScriptTimeLimit(Integer Milliseconds);
 
-    // For the node operations.
-    void Changed();
+    // For the node operations: the tree changed; Ids: where ids are may have changed.
+    void Changed(bool Ids = true);
     void Detached(_xmlNode* Node);
     void Attached(_xmlNode* Node) { FLoose.erase(Node); }
     _xmlNode* FindById(const QByteArray& Id);

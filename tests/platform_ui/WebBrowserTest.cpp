@@ -143,6 +143,12 @@ TEST(WebDocument, BadPagesAreRead) {
 }
 
 TEST(WebDocument, CharsetOfTheCallerOrOfThePage) {
+    // Neither: UTF-8 when the bytes are, else Windows-1252.
+    auto Cp = THTMLDocument::Parse("<body><p id=\"p\">a\xe7\xe3o \x80</p></body>");
+    EXPECT_EQ(Cp->ElementById(QStringLiteral("p"))->innerText(), QStringLiteral("ação €"));
+    auto Utf8 = THTMLDocument::Parse("<html><head><title>\xc3\x8dndice</title></head><body><p id=\"p\">a\xc3\xa7\xc3\xa3o</p></body></html>");
+    EXPECT_EQ(Utf8->title(), QStringLiteral("Índice"));
+    EXPECT_EQ(Utf8->ElementById(QStringLiteral("p"))->innerText(), QStringLiteral("ação"));
     auto Latin = THTMLDocument::Parse("<body><p id=\"p\">a\xe7\xe3o</p></body>", QUrl(), "ISO-8859-1");
     EXPECT_EQ(Latin->ElementById(QStringLiteral("p"))->innerText(), QStringLiteral("ação"));
     auto Meta = THTMLDocument::Parse(
