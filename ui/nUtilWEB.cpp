@@ -74,7 +74,8 @@ QVariant UtilHtml::WBExecScript(QObject* TargetObj, const QString& MethodName, c
     Integer Propriedade = -1;
     if (TargetObj != nullptr) {
         const QMetaObject* Meta = TargetObj->metaObject();
-        for (int I = 0; I < Meta->methodCount(); ++I) {
+        // QObject's own slots (deleteLater) are not the page's methods.
+        for (int I = QObject::staticMetaObject.methodCount(); I < Meta->methodCount(); ++I) {
             const QMetaMethod M = Meta->method(I);
             if (M.access() == QMetaMethod::Public &&
                 (M.methodType() == QMetaMethod::Method || M.methodType() == QMetaMethod::Slot) && M.name() == Nome) {
@@ -82,6 +83,9 @@ QVariant UtilHtml::WBExecScript(QObject* TargetObj, const QString& MethodName, c
             }
         }
         Propriedade = Meta->indexOfProperty(Nome.constData());
+        if (Propriedade < QObject::staticMetaObject.propertyCount()) {
+            Propriedade = -1;
+        }
     }
     if (Metodos.isEmpty() && Propriedade < 0) {
         throw Exception(QStringLiteral("This object does not support this method"));

@@ -223,7 +223,7 @@ const QByteArray& BlankPage() {
 // ---- Nodes -------------------------------------------------------------------------------------
 
 THTMLDOMNode::THTMLDOMNode(THTMLDocument* Document, _xmlNode* Node)
-    : QObject(Document), FDocument(Document), FNode(Node) {
+    : THTMLObject(Document), FDocument(Document), FNode(Node) {
     Node->_private = this;
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
 }
@@ -390,7 +390,7 @@ QString THTMLInputElement::type() const {
 
 // ---- Window and scripts ------------------------------------------------------------------------
 
-THTMLWindow::THTMLWindow(THTMLDocument* Document) : QObject(Document), FDocument(Document) {
+THTMLWindow::THTMLWindow(THTMLDocument* Document) : THTMLObject(Document), FDocument(Document) {
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
 }
 
@@ -881,7 +881,7 @@ void TWebBrowser::SetDocument(std::unique_ptr<THTMLDocument> Document) {
         // Callers may still hold the old page's objects until this turn of the event loop ends.
         FDocument->OnChange = nullptr;
         FDocument->FBrowser = nullptr;
-        FDocument.release()->deleteLater();
+        static_cast<QObject*>(FDocument.release())->deleteLater();
     }
     FDocument = std::move(Document);
     FDocument->FBrowser = this;

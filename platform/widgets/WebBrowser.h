@@ -44,8 +44,18 @@ class TWebBrowser;
 // A program script failed: its syntax, an uncaught error or the time limit.
 TARNEX_DECLARE_EXCEPTION(EWebScriptError, Exception)
 
+// Base of the page's objects: what scripts and callers by name reach of QObject is only its
+// properties (QObject's deleteLater is hidden; destroy() is refused for objects the C++ side owns).
+class THTMLObject : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Does nothing: the document owns its objects. Code that means it calls QObject's.
+    Q_INVOKABLE void deleteLater() {}
+};
+
 // A node of a page: an element or a text.
-class THTMLDOMNode : public QObject {
+class THTMLDOMNode : public THTMLObject {
     Q_OBJECT
     Q_PROPERTY(QString nodeName READ nodeName)
     Q_PROPERTY(int nodeType READ nodeType)
@@ -146,7 +156,7 @@ private:
 };
 
 // The page's window: runs the program's scripts.
-class THTMLWindow : public QObject {
+class THTMLWindow : public THTMLObject {
     Q_OBJECT
     Q_PROPERTY(QObject* document READ document)
 public:
@@ -163,7 +173,7 @@ private:
     friend class THTMLDocument;
 };
 
-class THTMLDocument : public QObject {
+class THTMLDocument : public THTMLObject {
     Q_OBJECT
     Q_PROPERTY(QObject* body READ body)
     Q_PROPERTY(QObject* documentElement READ documentElement)

@@ -193,6 +193,12 @@ TEST_F(WebScripts, NoFileNetworkOrProcessAccess) {
         EXPECT_EQ(Rodar(QStringLiteral("typeof %1").arg(QLatin1String(Nome))).toString(), QStringLiteral("undefined"));
     }
     EXPECT_THROW(Rodar(QStringLiteral("import('file:///etc/passwd')")), EWebScriptError);
+    // Scripts cannot free the page's objects.
+    EXPECT_THROW(Rodar(QStringLiteral("document.body.destroy()")), EWebScriptError);
+    Rodar(QStringLiteral("document.deleteLater(); document.body.deleteLater(); window.deleteLater()"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(Doc->Body(), nullptr);
+    EXPECT_EQ(Rodar(QStringLiteral("document.body.tagName")).toString(), QStringLiteral("BODY"));
 }
 
 TEST_F(WebScripts, ErrorsAndTheTimeLimit) {

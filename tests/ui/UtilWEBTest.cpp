@@ -158,6 +158,7 @@ TEST_F(UtilWEB, CallsByName) {
     int Local = 0;
     const std::vector<TCaso> Casos = {
         {"unknown name", Doc, QStringLiteral("naoExiste"), {}, QStringLiteral("This object does not support this method")},
+        {"QObject's own", Doc, QStringLiteral("objectName"), {}, QStringLiteral("This object does not support this method")},
         {"no object", nullptr, QStringLiteral("title"), {}, QStringLiteral("This object does not support this method")},
         {"pointer", Doc, QStringLiteral("getElementById"),
          {QStringLiteral("x"), QVariant::fromValue<void*>(&Local)},
