@@ -15,6 +15,7 @@
 #include <QMetaObject>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTextBrowser>
 #include <atomic>
 #include <chrono>
@@ -34,8 +35,14 @@ const xmlChar* X(const char* S) {
     return reinterpret_cast<const xmlChar*>(S);
 }
 
+// UTF-8 to text keeping a leading U+FEFF (QString::fromUtf8 drops it as a byte-order mark).
+QString Utf8(QByteArrayView Bytes) {
+    QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return Decoder.decode(Bytes);
+}
+
 QString FromX(const xmlChar* S) {
-    return S == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char*>(S));
+    return S == nullptr ? QString() : Utf8(QByteArrayView(reinterpret_cast<const char*>(S)));
 }
 
 // An owned libxml2 string.
@@ -319,11 +326,11 @@ void THTMLElement::setInnerText(const QString& Value) {
 }
 
 QString THTMLElement::innerHTML() const {
-    return QString::fromUtf8(Dump(FNode->doc, FNode->children, true));
+    return Utf8(Dump(FNode->doc, FNode->children, true));
 }
 
 QString THTMLElement::outerHTML() const {
-    return QString::fromUtf8(Dump(FNode->doc, FNode, false));
+    return Utf8(Dump(FNode->doc, FNode, false));
 }
 
 QVariant THTMLElement::getAttribute(const QString& Name) const {

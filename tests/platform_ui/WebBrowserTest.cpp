@@ -34,6 +34,12 @@ TEST(WebDocument, ElementsByIdTagAndText) {
     EXPECT_EQ(Doc->ElementById(QStringLiteral("X")), nullptr);
     EXPECT_EQ(Doc->ElementById(QString()), nullptr);
     EXPECT_EQ(Doc->ElementById(QStringLiteral("x")), X);  // one object per node
+    // A leading U+FEFF is text, not a byte-order mark to drop.
+    auto Bom = Pagina("<p id=\"\xef\xbb\xbfi\">\xef\xbb\xbft</p>");
+    THTMLElement* P = Bom->ElementsByTagName(QStringLiteral("p"))[0];
+    EXPECT_EQ(P->id(), QStringLiteral("\ufeffi"));
+    EXPECT_EQ(Bom->ElementById(P->id()), P);
+    EXPECT_EQ(P->innerHTML(), QStringLiteral("\ufefft"));
 
     const THTMLElementCollection Inputs = Doc->ElementsByTagName(QStringLiteral("input"));
     ASSERT_EQ(Inputs.size(), 2);
