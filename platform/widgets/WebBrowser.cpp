@@ -24,6 +24,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/rtl/CodePage.h"
 #include "platform/widgets/Application.h"
 
 namespace {
@@ -148,6 +149,8 @@ xmlNode* FindChild(xmlNode* Parent, const char* Name) {
     }
     return nullptr;
 }
+
+void Silenciar(void*, const char*, ...) {}
 
 // A byte-order mark, or "charset" where a meta tag may declare it (the first 1024 bytes).
 bool DeclaraCodificacao(const QByteArray& Html) {
@@ -513,21 +516,31 @@ std::unique_ptr<THTMLDocument> THTMLDocument::Parse(const QByteArray& Html, cons
             Encoding = Charset.constData();
         }
     }
+    QByteArray Convertida;
     if (Encoding == nullptr && !DeclaraCodificacao(Html)) {
-        // Left to itself libxml2 reads an undeclared page as Latin-1.
-        Encoding = Utf8Valido(Html) ? "UTF-8" : "WINDOWS-1252";
+        // Left to itself libxml2 reads an undeclared page as Latin-1; the platform's Windows-1252
+        // decoder takes every byte (iconv's stops the page at the five it lacks).
+        if (!Utf8Valido(Html)) {
+            Convertida = rtl::codepage::Decode(Html).toUtf8();
+        }
+        Encoding = "UTF-8";
     }
     if (Encoding != nullptr) {
         // The caller's charset wins over the page's meta tag.
         Options |= HTML_PARSE_IGNORE_ENC;
     }
-    xmlDoc* Doc = Html.isEmpty() ? nullptr : Ler(Html, Encoding, Options);
+    // libxml2 reports encoding failures on its generic channel even with NOERROR.
+    const xmlGenericErrorFunc ErroAnterior = xmlGenericError;
+    void* const ContextoAnterior = xmlGenericErrorContext;
+    xmlSetGenericErrorFunc(nullptr, &Silenciar);
+    xmlDoc* Doc = Html.isEmpty() ? nullptr : Ler(Convertida.isNull() ? Html : Convertida, Encoding, Options);
     if (Doc == nullptr || xmlDocGetRootElement(Doc) == nullptr) {
         if (Doc != nullptr) {
             xmlFreeDoc(Doc);
         }
         Doc = Ler(BlankPage(), "UTF-8", Options);
     }
+    xmlSetGenericErrorFunc(ContextoAnterior, ErroAnterior);
     xmlNode* Root = xmlDocGetRootElement(Doc);
     if (FindChild(Root, "body") == nullptr) {
         xmlNewChild(Root, nullptr, X("body"), nullptr);

@@ -150,8 +150,9 @@ TEST(WebDocument, BadPagesAreRead) {
 
 TEST(WebDocument, CharsetOfTheCallerOrOfThePage) {
     // Neither: UTF-8 when the bytes are, else Windows-1252.
-    auto Cp = THTMLDocument::Parse("<body><p id=\"p\">a\xe7\xe3o \x80</p></body>");
-    EXPECT_EQ(Cp->ElementById(QStringLiteral("p"))->innerText(), QStringLiteral("ação €"));
+    auto Cp = THTMLDocument::Parse("<body><p id=\"p\">a\xe7\xe3o \x80 \x9d</p><p id=\"q\">fim</p></body>");
+    EXPECT_TRUE(Cp->ElementById(QStringLiteral("p"))->innerText().startsWith(QStringLiteral("ação €")));
+    EXPECT_NE(Cp->ElementById(QStringLiteral("q")), nullptr);  // a byte Windows-1252 lacks does not end the page
     auto Utf8 = THTMLDocument::Parse("<html><head><title>\xc3\x8dndice</title></head><body><p id=\"p\">a\xc3\xa7\xc3\xa3o</p></body></html>");
     EXPECT_EQ(Utf8->title(), QStringLiteral("Índice"));
     EXPECT_EQ(Utf8->ElementById(QStringLiteral("p"))->innerText(), QStringLiteral("ação"));
