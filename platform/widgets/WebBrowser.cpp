@@ -600,6 +600,10 @@ _xmlNode* THTMLDocument::FindById(const QByteArray& Id) {
                     Valor = QByteArray(reinterpret_cast<const char*>(V));
                     xmlFree(V);
                 }
+                if (!Utf8Valido(Valor)) {
+                    // The lookup comes as text: the key as that text reads.
+                    Valor = Utf8(Valor).toUtf8();
+                }
                 if (!FIds.contains(Valor)) {
                     FIds.insert(Valor, N);
                 }

@@ -40,6 +40,10 @@ TEST(WebDocument, ElementsByIdTagAndText) {
     EXPECT_EQ(P->id(), QStringLiteral("\ufeffi"));
     EXPECT_EQ(Bom->ElementById(P->id()), P);
     EXPECT_EQ(P->innerHTML(), QStringLiteral("\ufefft"));
+    // An id with bytes that are not UTF-8 is found by the text it reads as.
+    auto Ruim = THTMLDocument::Parse("<p id=\"\xbfi\">x</p>", QUrl(), "UTF-8");
+    THTMLElement* R = Ruim->ElementsByTagName(QStringLiteral("p"))[0];
+    EXPECT_EQ(Ruim->ElementById(R->id()), R);
 
     const THTMLElementCollection Inputs = Doc->ElementsByTagName(QStringLiteral("input"));
     ASSERT_EQ(Inputs.size(), 2);
