@@ -1,6 +1,7 @@
-// The web browser's page reader on a 1 MB page of a help index (a table of 6,000 rows, each with
-// an id, a link and an input): parsing the page, and getElementById of ids spread over it (first,
-// middle and last row), as the balloon help and the audit-group frame look elements up.
+// The web browser's page reader on a 1 MB page of a help index (a table of about 6,000 rows, each
+// with an id, a link and an input): parsing the page, and getElementById of ids spread over it
+// (first, middle and last row), as the balloon help and the audit-group frame look elements up;
+// and parsing a 1 MB help topic that is mostly prose.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -21,6 +22,20 @@ QByteArray PaginaDeUmMega() {
     return Html + "</table></body></html>";
 }
 
+// A help topic of the same size that is mostly prose: paragraphs of about 600 characters.
+QByteArray TextoDeUmMega() {
+    QByteArray Html = "<html><head><title>Ajuda</title></head><body><h1>Relatório de vendas</h1>";
+    for (int I = 0; Html.size() < 1024 * 1024; ++I) {
+        Html += "<p id=\"par" + QByteArray::number(I) + "\">";
+        for (int J = 0; J < 6; ++J) {
+            Html += "O relatório lista as vendas do período escolhido, agrupadas por cliente e por "
+                    "produto, com os totais de cada grupo. ";
+        }
+        Html += "<b>Atenção:</b> os valores seguem a moeda da empresa.</p>\n";
+    }
+    return Html + "</body></html>";
+}
+
 const QByteArray& Pagina() {
     static const QByteArray P = PaginaDeUmMega();
     return P;
@@ -38,6 +53,19 @@ void BM_ParsePage(benchmark::State& State) {
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * Pagina().size());
 }
 BENCHMARK(BM_ParsePage)->Unit(benchmark::kMillisecond);
+
+void BM_ParseTextPage(benchmark::State& State) {
+    static const QByteArray Texto = TextoDeUmMega();
+    for (auto _ : State) {
+        auto Doc = THTMLDocument::Parse(Texto);
+        benchmark::DoNotOptimize(Doc.get());
+        State.PauseTiming();
+        Doc.reset();
+        State.ResumeTiming();
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * Texto.size());
+}
+BENCHMARK(BM_ParseTextPage)->Unit(benchmark::kMillisecond);
 
 // A page read and dropped, as a navigation does.
 void BM_ParseAndFreePage(benchmark::State& State) {
