@@ -266,7 +266,10 @@ void TLabel::AdjustSize() {
             Metrics.boundingRect(QRect(0, 0, std::max(1, Width()), 0x7FFF), Qt::TextWordWrap, Caption());
         SetHeight(std::max(R.height(), Metrics.height()));
     } else {
-        SetBounds(Left(), Top(), Metrics.horizontalAdvance(Caption()), Metrics.height());
+        // A right-justified label grows and shrinks to the left: its right edge stays put.
+        const Integer Largura = Metrics.horizontalAdvance(Caption());
+        const Integer X = FAlignment == taRightJustify ? Left() + Width() - Largura : Left();
+        SetBounds(X, Top(), Largura, Metrics.height());
     }
 }
 

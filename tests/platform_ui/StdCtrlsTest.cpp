@@ -70,6 +70,31 @@ TEST(StdCtrlsLabel, AutoSizeFitsTheCaption) {
     EXPECT_EQ(Label.Width(), 10);
 }
 
+// A right-justified label (a caption beside its edit) keeps its right edge when its text or font
+// changes; a left-justified one keeps its left edge.
+TEST(StdCtrlsLabel, AutoSizeOfARightJustifiedLabelKeepsItsRightEdge) {
+    for (const TAlignment Alinhamento : {taLeftJustify, taRightJustify}) {
+        TLabel Label;
+        Label.SetAlignment(Alinhamento);
+        Label.SetCaption("Estabelecimento");
+        Label.SetLeft(100);
+        const Integer Esquerda = Label.Left(), Direita = Label.Left() + Label.Width();
+        TFontStyles Estilo;
+        Label.Font()->SetStyle(Estilo.Include(fsBold));
+        const QFontMetrics Negrito(Label.Font()->ToQFont());
+        EXPECT_EQ(Label.Width(), Negrito.horizontalAdvance("Estabelecimento"));
+        if (Alinhamento == taRightJustify) {
+            EXPECT_EQ(Label.Left() + Label.Width(), Direita);
+            EXPECT_LT(Label.Left(), Esquerda);
+        } else {
+            EXPECT_EQ(Label.Left(), Esquerda);
+        }
+        Label.SetCaption("Em");
+        EXPECT_EQ(Alinhamento == taRightJustify ? Label.Left() + Label.Width() : Label.Left(),
+                  Alinhamento == taRightJustify ? Direita : Esquerda);
+    }
+}
+
 TEST(StdCtrlsEdit, TextLivesInTheWidgetAndOnChangeFollowsIt) {
     TEdit Edit;
     int Changes = 0;
