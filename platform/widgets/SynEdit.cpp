@@ -67,6 +67,16 @@ QByteArray TextRange(QsciScintilla& S, int Start, int End) {
     return Bytes;
 }
 
+// Scintilla sizes its styles in points (a font sized in pixels reads -1 and draws a few pixels
+// high); the platform's fonts carry pixels, turned into points at the widget's resolution.
+QFont InPoints(QFont F, const QWidget* W) {
+    if (F.pointSizeF() <= 0 && F.pixelSize() > 0) {
+        const int Dpi = W != nullptr && W->logicalDpiY() > 0 ? W->logicalDpiY() : 96;
+        F.setPointSizeF(F.pixelSize() * 72.0 / Dpi);
+    }
+    return F;
+}
+
 bool IsWordByte(unsigned char C) {
     return C == '_' || C >= 0x80 || (C >= '0' && C <= '9') || ((C | 0x20) >= 'a' && (C | 0x20) <= 'z');
 }
@@ -342,6 +352,13 @@ TSynCustomHighlighter::TStyled TSynDfmSyn::StyleBytes(const QByteArray& Bytes, i
 class TSynEdit::TLexer : public QsciLexerCustom {
 public:
     TLexer(TSynEdit& Editor, TSynCustomHighlighter& Highlighter) : FEditor(Editor), FHighlighter(Highlighter) {}
+    // QsciLexer keeps the fonts it first asked for: the editor's new font is handed to each style.
+    void RefreshFonts() {
+        setDefaultFont(InPoints(FEditor.Font()->ToQFont(), FEditor.Scintilla()));
+        for (int Style = 0; Style < FHighlighter.AttributeCount(); ++Style) {
+            setFont(defaultFont(Style), Style);
+        }
+    }
     const char* language() const override { return "SynEdit"; }
     QString description(int Style) const override {
         const TSynHighlighterAttributes* A = FHighlighter.Attribute(Style);
@@ -352,7 +369,7 @@ public:
         return A != nullptr ? rtl::ColorToQColor(A->Foreground()) : QColor(Qt::black);
     }
     QFont defaultFont(int Style) const override {
-        QFont F = FEditor.Font()->ToQFont();
+        QFont F = InPoints(FEditor.Font()->ToQFont(), FEditor.Scintilla());
         if (const TSynHighlighterAttributes* A = FHighlighter.Attribute(Style)) {
             F.setBold(A->Style().Contains(fsBold));
             F.setItalic(A->Style().Contains(fsItalic));
@@ -589,6 +606,9 @@ TSynEdit::TSynEdit(TComponent* AOwner)
     SetMouseWidget(FSci->viewport());
     SetTabStop(true);
     SetColor(clWindow);
+    // A code editor writes in a fixed-pitch face (changing the font clears ParentFont).
+    Font()->SetName(QStringLiteral("Courier New"));
+    Font()->SetSize(10);
     ApplyFont();
     ApplyOptions();
     SetTabWidth(8);
@@ -693,11 +713,12 @@ void TSynEdit::FontChanged() {
 }
 
 void TSynEdit::ApplyFont() {
-    const QFont F = Font()->ToQFont();
+    const QFont F = InPoints(Font()->ToQFont(), FSci);
     FSci->setFont(F);
     FSci->setMarginsFont(F);
     if (FLexer != nullptr) {
         // The lexer's styles take the new font when it is set again.
+        FLexer->RefreshFonts();
         FSci->setLexer(nullptr);
         FSci->setLexer(FLexer.get());
     }

@@ -2,6 +2,8 @@
 // commands, the popup menu, the data-bound editor and the component-text highlighter.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
@@ -251,6 +253,23 @@ TEST_F(SynEditTest, LinesOptionsAndGutter) {
     EXPECT_EQ(Editor->WordAtCursor().toStdString(), "dois");
     EXPECT_EQ(Editor->BlockBegin(), (TBufferCoord{1, 2}));
     EXPECT_EQ(Editor->BlockEnd(), (TBufferCoord{5, 2}));
+}
+
+// The editor writes in Courier New 10 (fixed pitch); the lines are as high as its font, plain and
+// highlighted (Scintilla takes points, the platform's fonts pixels).
+TEST_F(SynEditTest, TextIsDrawnInTheEditorsFontSize) {
+    Editor->SetText(QStringLiteral("object Form1: TForm1\nend\n"));
+    EXPECT_EQ(Editor->Font()->Name().toStdString(), "Courier New");
+    EXPECT_TRUE(QFontInfo(Editor->Font()->ToQFont()).fixedPitch());
+    const int Pixels = QFontMetrics(Editor->Font()->ToQFont()).height();
+    auto Altura = [this] { return static_cast<int>(Editor->Scintilla()->SendScintilla(Sci::SCI_TEXTHEIGHT, 0)); };
+    EXPECT_GE(Altura(), Pixels - 2);
+    TSynDfmSyn Dfm;
+    Editor->SetHighlighter(&Dfm);
+    EXPECT_GE(Altura(), Pixels - 2);
+    Editor->Font()->SetHeight(-30);
+    EXPECT_GE(Altura(), 28);
+    Editor->SetHighlighter(nullptr);
 }
 
 TEST_F(SynEditTest, TheHighlighterStylesComponentTextPerToken) {
