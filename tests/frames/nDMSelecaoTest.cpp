@@ -285,15 +285,19 @@ TEST_F(SelecaoTest, DialogShowsOneFramePerItemWithOnlyTheRequiredOnesBold) {
             ASSERT_EQ(Frames.size(), 3);
             const char* Nomes[] = {"CodigoEmpresa", "CodigoEstab", "DataInicial"};
             const char* Textos[] = {"1", "", "01/03/2024"};
-            const char* Rotulos[] = {"Empresa", "Estabelecimento", "Data inicial"};
+            // The dictionary's labels in proper case.
+            const char* Rotulos[] = {"Empresa", "Estabelecimento", "Data Inicial"};
             const bool Obrigatorios[] = {false, true, false};
             for (int I = 0; I < 3; ++I) {
                 auto* F = dynamic_cast<TnFraControle*>(Frames[I]);
                 EXPECT_EQ(S(F->Field()->FieldName()), Nomes[I]);
                 EXPECT_EQ(S(F->Text()), Textos[I]) << Nomes[I];
-                EXPECT_EQ(S(F->nLabel->Caption()).substr(0, 4), std::string(Rotulos[I]).substr(0, 4));
+                EXPECT_EQ(S(F->nLabel->Caption()), Rotulos[I]);
                 EXPECT_EQ(F->Field()->Required(), Obrigatorios[I]) << Nomes[I];
                 EXPECT_EQ(F->nLabel->Font()->Style().Contains(fsBold), Obrigatorios[I]) << Nomes[I];
+                // Bolded after the alignment, a caption still ends before its edit, as the others do.
+                EXPECT_LE(F->nLabel->Left() + F->nLabel->Width(), F->Control()->Left()) << Nomes[I];
+                EXPECT_EQ(F->Control()->Left(), dynamic_cast<TnFraControle*>(Frames[0])->Control()->Left());
             }
             const TControl* Ultimo = Frames.last();
             EXPECT_EQ(Dlg->ClientHeight(),
