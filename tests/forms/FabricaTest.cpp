@@ -15,6 +15,8 @@
 #include "core/nUtilLogar.h"
 #include "core/nUtilModulo.h"
 #include "core/nFieldExpressions_U.h"
+#include "data/connection/nDMConexao_U.h"
+#include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDM_U.h"
 #include "data/datasets/nFrmDataSetIntf.h"
 #include "data/nDataInicializacao.h"
@@ -68,6 +70,30 @@ public:
     }
 };
 TARNEX_IMPLEMENT_CLASS(TnDMX) {}
+
+// A form for a table module's custom form kind.
+class TFrmVisPersonalizado : public TnFrm, public InFrmVisDataSet {
+    TARNEX_CLASS(TFrmVisPersonalizado, TnFrm)
+public:
+    explicit TFrmVisPersonalizado(TComponent* AOwner = nullptr) : TnFrm(AOwner) {}
+    TnClientDataSet* GetClientDataSet() const override { return nullptr; }
+    void SetClientDataSet(TnClientDataSet*) override {}
+    void Configurar() override {}
+    void SetHelpKeyword(const QString& Value) override { TnFrm::SetHelpKeyword(Value); }
+    TComponent* nActionList() const override { return nullptr; }
+    void SetOnChangeExpressions(const TNotifyEvent&) override {}
+};
+TARNEX_IMPLEMENT_CLASS(TFrmVisPersonalizado) {}
+
+// A selection module whose dialog is cancelled.
+class TDMSelecaoTeste : public TnDMSelecao {
+public:
+    int Perguntas = 0;
+    bool ShowSelecionar(const QStringList&) override {
+        ++Perguntas;
+        return false;
+    }
+};
 
 class TFoo : public TComponent {
     TARNEX_CLASS(TFoo, TComponent)
@@ -538,6 +564,66 @@ TEST_F(FabricaTest, AModuleBlockRefusesAUserAndWarnsAnAdministrator) {
     EXPECT_NE(nUtilForm::CriarForm(QStringLiteral("TnDMX"), Criado, nullptr, QString()), nullptr);
     EXPECT_EQ(NovosModulos(), 1);
     Autorizado = true;
+}
+
+TEST_F(FabricaTest, ARefusedSelectionEndsTheOpeningSilently) {
+    TnDMConexao Conexao(nullptr);
+    nDMConexao_U::nDMConexao = &Conexao;
+    auto* Sel = new TDMSelecaoTeste;
+    Conexao.SetDMSelecao(Sel);
+    struct TRestaurar {
+        TnDMConexao& C;
+        TDMSelecaoTeste* S;
+        ~TRestaurar() {
+            nDMConexao_U::nDMConexao = nullptr;
+            C.SetDMSelecao(nullptr);
+            delete S;
+        }
+    } Restaurar{Conexao, Sel};
+    Sel->CriarParam(QStringLiteral("CodigoEmpresa"), QVariant());
+    const int Modulos = NovosModulos();
+
+    TAcao Acao;
+    Acao.SetName(QStringLiteral("actTnFrmReport"));
+    Acao.SetVerificaSelecao(QStringLiteral("CodigoEmpresa"));
+    bool Criado = false;
+    EXPECT_THROW(nUtilForm::CriarForm(QStringLiteral("TnFrmReport"), Criado, &Acao, QString()), EAbort);
+    EXPECT_THROW(nUtilForm::CriarDMSufixo(QStringLiteral("TnDMX"), &Acao), EAbort);
+    EXPECT_EQ(Sel->Perguntas, 2);
+    EXPECT_EQ(nUtilForm::AcharForm(QStringLiteral("frmnFrmReport")), nullptr);
+    EXPECT_EQ(NovosModulos(), Modulos);
+
+    Sel->CriarParam(QStringLiteral("CodigoEmpresa"), 7);
+    EXPECT_NE(nUtilForm::CriarForm(QStringLiteral("TnFrmReport"), Criado, &Acao, QString()), nullptr);
+    // Without an action nothing is asked.
+    Sel->CriarParam(QStringLiteral("CodigoEmpresa"), QVariant());
+    EXPECT_NE(nUtilForm::CriarForm(QStringLiteral("TnFrmPowerParam"), Criado, nullptr, QString()), nullptr);
+    EXPECT_EQ(Sel->Perguntas, 2);
+}
+
+TEST_F(FabricaTest, CriarFormDataSetMakesTheFormOfTheDatasetsKind) {
+    TnClientDataSet SemDono;
+    EXPECT_EQ(S(Falha([&] { nUtilForm::CriarFormDataSet(&SemDono, nullptr); })),
+              "function CriarForm(_ADataSet: TnClientDataSet; _AAction: TnAction): TnFrm;\r\n_ADataSet.Owner = nil");
+    TComponent Dono;
+    auto* CDS = new TnClientDataSet(&Dono);
+    CDS->SetTipoForm(ntfCadPersonalizado);
+    CDS->ClassForm = TFoo::StaticClass();
+    EXPECT_EQ(S(Falha([&] { nUtilForm::CriarFormDataSet(CDS, nullptr); })),
+              "CriarForm: Classes personalizada dever ser derivada de TnFrm e não TFoo");
+    CDS->ClassForm = TFrmVisPersonalizado::StaticClass();
+    TAcao Acao;
+    // Through the table module's hook, as its CriarForm asks.
+    auto* Form = dynamic_cast<TFrmVisPersonalizado*>(nFrmDataSetIntf::CriarFormDataSet(CDS, &Acao, QString()));
+    ASSERT_NE(Form, nullptr);
+    EXPECT_TRUE(Form->Name().isEmpty());
+    EXPECT_FALSE(Form->Visible());
+    EXPECT_EQ(Form->Action(), &Acao);
+    EXPECT_EQ(Form->Owner(), &rtl::Application());
+    // A fixed kind whose form class is not registered.
+    CDS->SetTipoForm(ntfCadScrollBox);
+    EXPECT_EQ(S(Falha([&] { nUtilForm::CriarFormDataSet(CDS, nullptr); })),
+              "Formulário 'TnFrmCadScrollBox' não encontrado!");
 }
 
 // ---- Main action ----
