@@ -514,8 +514,10 @@ TCustomForm* ShowForm(TnAction* AAction, const QString& ASufixo, TnEstiloForm AE
             TnAction* Acao = Power;
             ChecarDireitoAcao(Power->ExtrairClasseNomeInterno(), Acao);
             nUtilDll::THandleDll Handle = 0;
-            const TClass Classe = Power->Tipo() == 255 ? nUtilDll::CarregarClasseDll(Power->NomeArquivo(), Handle)
-                                                        : ClasseDoTipo(Power->Tipo());
+            // The loader takes plug-ins by bare name from its own folders only.
+            const TClass Classe = Power->Tipo() == 255
+                                      ? nUtilDll::CarregarClasseDll(QFileInfo(Power->NomeArquivo()).fileName(), Handle)
+                                      : ClasseDoTipo(Power->Tipo());
             if (Classe == nullptr) {
                 throw Exception(QStringLiteral("Class não encontrada para abrir: ") + Power->Caption());
             }

@@ -1,4 +1,7 @@
 // The main menu from an action list, the report pop-ups and the exit control of nUtilForm.
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 #include <memory>
 #include <mutex>
 
@@ -209,11 +212,20 @@ void TnControleSair::Liberar() {
     }
     if (Atual <= 0) {
         FControles.store(0);
-        nDialogs::nMessageDlg(
-            QStringLiteral("Problema com o Controle de Saída do Sistema, isso não afetará o uso do sistema você pode "
-                           "ter problemas apenas para fecha-lo. Favor enviar por email para o suporte\r\n"
-                           "TnControleSair.FControles < 0"),
-            mtWarning, {QStringLiteral("Ok")}, 0);
+        auto Avisar = [] {
+            nDialogs::nMessageDlg(
+                QStringLiteral("Problema com o Controle de Saída do Sistema, isso não afetará o uso do sistema você "
+                               "pode ter problemas apenas para fecha-lo. Favor enviar por email para o suporte\r\n"
+                               "TnControleSair.FControles < 0"),
+                mtWarning, {QStringLiteral("Ok")}, 0);
+        };
+        // Windows belong to the main thread: from another one the warning waits for its loop.
+        QCoreApplication* App = QCoreApplication::instance();
+        if (App != nullptr && QThread::currentThread() != App->thread()) {
+            QMetaObject::invokeMethod(App, Avisar, Qt::QueuedConnection);
+        } else {
+            Avisar();
+        }
     }
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "TarnexPaths.h"
+#include "core/nUtilDll.h"
 #include "core/nUtilLogar.h"
 #include "core/nUtilModulo.h"
 #include "core/nFieldExpressions_U.h"
@@ -423,6 +425,36 @@ TEST_F(FabricaTest, ShowFormOfARoutineAction) {
     testutil::WriteAll(Nove->NomeArquivo(), "x");
     Nove->Fixar(56);
     EXPECT_EQ(S(Falha([&] { nUtilForm::ShowForm(Nove); })), "Class não encontrada para abrir: Consulta X");
+}
+
+TEST_F(FabricaTest, ARoutineOfKind255ComesFromItsPlugInLibrary) {
+    nUtilDll::DefinirPastasPlugins({QStringLiteral(TARNEX_TEST_HELPERS_DIR)});
+    struct TRestaurar {
+        ~TRestaurar() { nUtilDll::RestaurarPastasPlugins(); }
+    } Restaurar;
+    TAcaoPower P;
+    P.SetName(QStringLiteral("actDll"));
+    P.SetTipo(255);
+    P.SetCaption(QStringLiteral("Rotina"));
+    P.SetNomeArquivo(QStringLiteral(TARNEX_TEST_HELPERS_DIR "/libdm_rotina.so"));
+    EXPECT_EQ(nUtilForm::ShowForm(&P, QStringLiteral("1")), nullptr);  // the module makes no form
+    auto* DM = dynamic_cast<TnDM*>(nUtilForm::AcharDM(QStringLiteral("Dll1")));
+    ASSERT_NE(DM, nullptr);
+    EXPECT_EQ(S(DM->ClassName()), "TDMRotinaDll");
+    auto* Power = dynamic_cast<InDMPower*>(DM);
+    ASSERT_NE(Power, nullptr);
+    EXPECT_NE(Power->DllHandle(), 0u);
+    EXPECT_EQ(DM->Action(), &P);
+    // The module goes before the library could be unloaded.
+    delete DM;
+
+    // A library without "GetClass".
+    TAcaoPower Sem;
+    Sem.SetName(QStringLiteral("actSem"));
+    Sem.SetTipo(255);
+    Sem.SetCaption(QStringLiteral("Sem classe"));
+    Sem.SetNomeArquivo(QStringLiteral(TARNEX_TEST_HELPERS_DIR "/libdll_sem_classe.so"));
+    EXPECT_EQ(S(Falha([&] { nUtilForm::ShowForm(&Sem); })), "Class não encontrada para abrir: Sem classe");
 }
 
 TEST_F(FabricaTest, ShowFormOfAPlainAction) {

@@ -1,6 +1,7 @@
 // The main menu built from an action list, the report pop-ups and the exit control.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -240,17 +241,22 @@ TEST_F(MenusAcoesTest, TheExitControlCountsBlocksFromAnyThreadAndWarnsBelowZero)
     EXPECT_TRUE(TnControleSair::PodeSair());
 
     // One more closing than openings: the warning, and the counter stays at 0.
-    testutil::ExpectMessage(Script,
-                            QStringLiteral("Problema com o Controle de Saída do Sistema, isso não afetará o uso do "
-                                           "sistema você pode ter problemas apenas para fecha-lo. Favor enviar por "
-                                           "email para o suporte\r\nTnControleSair.FControles < 0"),
-                            QStringLiteral("button0"));
+    const QString Aviso = QStringLiteral(
+        "Problema com o Controle de Saída do Sistema, isso não afetará o uso do sistema você pode ter problemas "
+        "apenas para fecha-lo. Favor enviar por email para o suporte\r\nTnControleSair.FControles < 0");
+    testutil::ExpectMessage(Script, Aviso, QStringLiteral("button0"));
     TnControleSair::PermitirSairSim();
     EXPECT_TRUE(TnControleSair::PodeSair());
     TnControleSair::PermitirSairNao();
     EXPECT_FALSE(TnControleSair::PodeSair());
     TnControleSair::PermitirSairSim();
     EXPECT_TRUE(TnControleSair::PodeSair());
+
+    // Closed once too often off the main thread: the warning waits for the main loop.
+    std::thread([] { TnControleSair::PermitirSairSim(); }).join();
+    EXPECT_TRUE(TnControleSair::PodeSair());
+    testutil::ExpectMessage(Script, Aviso, QStringLiteral("button0"));
+    QCoreApplication::processEvents();
 }
 
 }  // namespace
