@@ -59,8 +59,24 @@ std::vector<TnActionPowerInfo>& Infos() {
 
 InDMDireitoUsuario* DireitoUsuario = nullptr;
 
+char16_t FoldAscii(char16_t C) {
+    return C >= u'A' && C <= u'Z' ? char16_t(C + 32) : C;
+}
+
+// Names ignoring ASCII case, compared from the end: window names share their prefixes.
 bool MesmoNome(const QString& A, const QString& B) {
-    return A.size() == B.size() && rtl::detail::TAsciiCaseEqual{}(A, B);
+    qsizetype I = A.size();
+    if (I != B.size()) {
+        return false;
+    }
+    const QChar* PA = A.constData();
+    const QChar* PB = B.constData();
+    while (I-- > 0) {
+        if (PA[I] != PB[I] && FoldAscii(PA[I].unicode()) != FoldAscii(PB[I].unicode())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Forgets the main action list when it is freed.
