@@ -19,6 +19,7 @@
 #include "core/nFieldExpressions_U.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/datasets/nClientDataSet_U.h"
+#include "data/datasets/nDMClientDataSet_U.h"
 #include "data/datasets/nDM_U.h"
 #include "data/datasets/nFrmDataSetIntf.h"
 #include "data/nDataInicializacao.h"
@@ -94,6 +95,47 @@ public:
     bool ShowSelecionar(const QStringList&) override {
         ++Perguntas;
         return false;
+    }
+};
+
+// A work-area module: its form asks it to open the class of the action.
+class TFrmArea : public TnFrm {
+public:
+    TFrmArea(TComponent* AOwner, TComponent* ADM) : TnFrm(AOwner), FDM(ADM) {}
+    TComponent* DM() const override { return FDM; }
+    ~TFrmArea() override { BeforeDestruction(); }
+
+private:
+    TComponent* FDM;
+};
+
+class TnDMArea : public TnDM, public IAreaTrabalho {
+    TARNEX_CLASS(TnDMArea, TnDM)
+public:
+    explicit TnDMArea(TComponent* AOwner = nullptr) : TnDM(AOwner) {}
+    TComponent* CriarForm() override {
+        if (FForm == nullptr) {
+            auto* F = new TFrmArea(&rtl::Application(), this);
+            F->SetName(QStringLiteral("frm") + Name());
+            FForm = F;
+        }
+        return FForm;
+    }
+    void AbrirClasse(const QString& AClasse, const QString& AClassWizard) override {
+        Pedidos << AClasse + u'/' + AClassWizard;
+    }
+    QStringList Pedidos;
+};
+TARNEX_IMPLEMENT_CLASS(TnDMArea) {}
+
+// A table module that counts what is synchronised into it.
+class TDMSincro : public TnDMClientDataSet {
+public:
+    int Inseridos = 0;
+    QString Deletados;
+    void SincroInserirOuAlterar(TDataSet*) override { ++Inseridos; }
+    void SincroDeletar(const QString& AChaves, const QVariant& AValores) override {
+        Deletados = AChaves + u'=' + AValores.toString();
     }
 };
 
@@ -187,7 +229,7 @@ protected:
         nData::Inicializar();
         nForms::Inicializar();
         for (TClass C : {TnFrmReport::StaticClass(), TnFrmPowerParam::StaticClass(), TnDMX::StaticClass(),
-                         TFoo::StaticClass()}) {
+                         TFoo::StaticClass(), TnDMArea::StaticClass()}) {
             nUtilForm::RegistrarClasse(C);
         }
         for (int I = 0; I < rtl::Screen().FormCount(); ++I) {
@@ -199,7 +241,7 @@ protected:
         rtl::Application().SetMainForm(nullptr);
         Menu.reset();
         for (TClass C : {TnFrmReport::StaticClass(), TnFrmPowerParam::StaticClass(), TnDMX::StaticClass(),
-                         TFoo::StaticClass()}) {
+                         TFoo::StaticClass(), TnDMArea::StaticClass()}) {
             nUtilForm::DesregistrarClasse(C);
         }
         std::vector<TCustomForm*> Novos;
@@ -479,6 +521,37 @@ TEST_F(FabricaTest, ShowFormOfAPlainAction) {
     EXPECT_EQ(S(G->Name()), "frmnFrmPowerParamC");
     EXPECT_EQ(G->Origem(), toCadastro);
     EXPECT_EQ(G->Action(), nullptr);
+}
+
+TEST_F(FabricaTest, AnActionWithAWorkAreaOpensItThere) {
+    TAcao Acao;
+    Acao.SetName(QStringLiteral("actTnFrmReport"));
+    Acao.SetCaption(QStringLiteral("Vendas"));
+    Acao.SetClassAreaTrabalho(QStringLiteral("TnDMArea"));
+    Acao.SetClassWizard(QStringLiteral("TnAssistente"));
+    TCustomForm* F = nUtilForm::ShowForm(&Acao);
+    ASSERT_NE(F, nullptr);
+    EXPECT_EQ(S(F->Name()), "frmnDMArea");
+    auto* Area = dynamic_cast<TnDMArea*>(nUtilForm::AcharDM(QStringLiteral("nDMArea")));
+    ASSERT_NE(Area, nullptr);
+    EXPECT_EQ(Area->Pedidos, QStringList{QStringLiteral("TnFrmReport/TnAssistente")});
+    EXPECT_EQ(Area->Action(), nullptr);
+    EXPECT_EQ(nUtilForm::AcharForm(QStringLiteral("frmnFrmReport")), nullptr);
+}
+
+TEST_F(FabricaTest, SynchronisingReachesOnlyATableModuleOfThatName) {
+    TDMSincro Sincro;
+    Sincro.SetName(QStringLiteral("dmSincro"));
+    TnDMX Outro;
+    Outro.SetName(QStringLiteral("dmOutro"));
+    TnClientDataSet Origem;
+    nUtilForm::SincronizarInserirOuAlterar(QStringLiteral("DMSINCRO"), &Origem);
+    nUtilForm::SincronizarInserirOuAlterar(QStringLiteral("dmOutro"), &Origem);
+    nUtilForm::SincronizarInserirOuAlterar(QString(), &Origem);
+    EXPECT_EQ(Sincro.Inseridos, 1);
+    nUtilForm::SincronizarDeletar(QStringLiteral("dmSincro"), QStringLiteral("CODIGO"), 7);
+    nUtilForm::SincronizarDeletar(QStringLiteral("dmOutro"), QStringLiteral("X"), 1);
+    EXPECT_EQ(S(Sincro.Deletados), "CODIGO=7");
 }
 
 // ---- Action check ----
