@@ -159,4 +159,10 @@ namespace nUtilBloqueioModulo_U {
 inline constinit nUtil::TGanchoRotina<Integer()> GanchoSituacaoEstabelecimento;
 // The text of the reason.
 inline constinit nUtil::TGanchoRotina<QString()> GanchoMensagemRestricao;
+// Whether an object of that kind, opened by the action (may be nil), may be used under the
+// company's module blocking; while empty everything is.
+inline constinit nUtil::TGanchoRotina<bool(TnTipoObjeto ATipo, TComponent* AAction)> GanchoObjetoAutorizado;
+inline bool ObjetoAutorizado(TnTipoObjeto ATipo, TComponent* AAction) {
+    return !GanchoObjetoAutorizado.Atribuido() || GanchoObjetoAutorizado(ATipo, AAction);
+}
 }  // namespace nUtilBloqueioModulo_U

@@ -30,6 +30,8 @@ void Inicializar() {
         });
         // The selection module makes its dialog by this name.
         RegisterClass(TnFrmDlgScrollBox::StaticClass());
+        nUtilForm::RegistrarClasse(TnFrmDlgScrollBox::StaticClass());
+        nUtilForm::InstalarGanchosFabrica();
     });
 }
 

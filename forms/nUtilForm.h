@@ -15,8 +15,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <QVariant>
+#include <atomic>
+#include <functional>
+#include <vector>
+
 #include "core/nTipos.h"
 #include "core/nUtil/Ganchos.h"
+#include "core/nUtilDll.h"
+#include "platform/classes/Events.h"
+#include "platform/classes/Object.h"
+#include "platform/classes/TypeInfo.h"
+#include "platform/db/DB.h"
+#include "platform/rtl/Exceptions.h"
 
 class TComponent;
 class TCustomForm;
@@ -25,6 +36,14 @@ class TParams;
 class TStrings;
 class TWinControl;
 class TnDM;
+class TCustomForm;
+class TMainMenu;
+class TPopupMenu;
+class TnAction;
+class TnActionList;
+class TnClientDataSet;
+class TnFrm;
+class TDataSet;
 
 // The form of a parameterised routine (the runners' TnFrmVisPower): its field frames are listed
 // by PegarInfoComponente.
@@ -97,3 +116,193 @@ TCustomForm* FormAtivoTela();
 inline constinit nUtil::TGanchoRotina<TParams*(TnDM* ADMSelecao)> GanchoParametrosSelecao;
 
 }  // namespace nUtilForm
+
+// ==== Form and data-module factory ================================================================
+//
+//   nUtilForm::RegistrarClasse(TfrmClientes::StaticClass());          // unit start-up
+//   bool Criado = false;
+//   TCustomForm* F = nUtilForm::CriarForm("TfrmClientes", Criado, Acao, "2");   // "frmfrmClientes2"
+//   nUtilForm::ShowForm(Acao);                                        // checks, reuse, front
+//
+// Every opening runs the action check (the main action list's action of "act" + class, its
+// right, routine-file integrity), the company-selection check (a refusal is the silent EAbort)
+// and, for data modules, the module-block check. Names are compared ignoring case. Main thread.
+
+TARNEX_DECLARE_EXCEPTION(EnClassNotFound, Exception)
+
+// The rights module of the logged user (the users subsystem's TnDMDireitoUsuario).
+class InDMDireitoUsuario {
+public:
+    virtual ~InDMDireitoUsuario() = default;
+    virtual bool Administrador() const = 0;
+    // The user's right of that name (56 full; 1 when it has no entry).
+    virtual Word PegarDireito(const QString& ANome) = 0;
+};
+
+// The application's main-menu form (TnFrmMenu).
+class InFrmMenu {
+public:
+    virtual ~InFrmMenu() = default;
+};
+
+// A work-area data module: opens the class asked inside its own form.
+class IAreaTrabalho {
+public:
+    virtual ~IAreaTrabalho() = default;
+    virtual void AbrirClasse(const QString& AClasse, const QString& AClassWizard) = 0;
+};
+
+// A routine data module (the runners' TnDMPower): the library its class came from.
+class InDMPower {
+public:
+    virtual ~InDMPower() = default;
+    virtual nUtilDll::THandleDll DllHandle() const = 0;
+    virtual void SetDllHandle(nUtilDll::THandleDll Value) = 0;
+};
+
+TARNEX_ENUM(TnEstiloForm, nefNormal, nefMDIChild, nefStayOnTop)
+
+struct TnActionPowerInfo {
+    TClass Classe = nullptr;
+    QString ListasHash;
+};
+
+namespace nUtilForm {
+
+// ---- Rights module ----
+// nil: no logged user.
+InDMDireitoUsuario* nDMDireitoUsuario();
+void DefinirDMDireitoUsuario(InDMDireitoUsuario* ADireito);
+
+// ---- Registry ----
+// In order of registration (duplicates kept; the first wins).
+const std::vector<TClass>& ListaClasses();
+void RegistrarClasse(TClass AClasse);
+// Its first occurrence.
+void DesregistrarClasse(TClass AClasse);
+// The first registered class of that name; nil.
+TClass AcharClasse(const QString& ANome);
+// AcharClasse, else AcharClasse of the part before the first "_"; EnClassNotFound
+// "Formulário '<name>' não encontrado!".
+TClass PegarClasse(const QString& ANome);
+// The first form of the screen / data module (the screen's, then every TnDM) of that name; nil.
+TCustomForm* AcharForm(const QString& ANome);
+TComponent* AcharDM(const QString& ANome);
+
+// ---- Creation ----
+// The form of class AClasse named "frm" + class without its first letter + suffix, reused when
+// open (ACriado False). A data-module class gives its module (reused by name) and that module's
+// CriarForm; the help keyword is set each time.
+TCustomForm* CriarForm(const QString& AClasse, bool& ACriado, TnAction* AAction = nullptr,
+                       const QString& ASufixo = QString());
+TCustomForm* CriarFormPorNome(const QString& AClasse, TnAction* AAction = nullptr, const QString& ASufixo = QString());
+// CriarForm; a new form gets the style; shown in front unless the program runs without interface.
+TCustomForm* AbrirFormClasse(const QString& AClasse, TnAction* AAction, TnEstiloForm AEstilo = nefNormal,
+                             const QString& ASufixo = QString());
+// The form the action opens (routine actions through the kind's module class).
+TCustomForm* ShowForm(TnAction* AAction, const QString& ASufixo = QString(), TnEstiloForm AEstilo = nefNormal);
+// A new unnamed form for the dataset's module by its TipoForm (the table module's factory hook).
+TComponent* CriarFormDataSet(TnClientDataSet* ADataSet, TnAction* AAction);
+// The module of the class: reused by name + suffix unless ANovo is True in (then a new unnamed
+// one); ANovo True out when created.
+TnDM* CriarDM(const QString& AClasse, bool& ANovo, TnAction* AAction = nullptr, const QString& ASufixo = QString());
+TnDM* CriarDMSufixo(const QString& AClasse, TnAction* AAction = nullptr, const QString& ASufixo = QString());
+TnDM* CriarDMAcao(const QString& AClasse, TnAction* AAction = nullptr);
+// True when the module of that name was open and is freed.
+bool DestruirDM(const QString& AClasse, const QString& ASufixo = QString());
+// Frees the module's form; the module when it had none or is a TnDMDataSet; ADM becomes nil.
+void LiberarDM(TnDM*& ADM);
+
+// ---- Kinds of routine actions ----
+void SetActionPowerInfoClass(Byte ATipo, TClass AClasse);
+void SetActionPowerInfoListas(Byte ATipo, const QString& AListas);
+TClass GetActionPowerInfoClass(Byte ATipo);
+QString GetActionPowerInfoListas(Byte ATipo);
+// The table's length (kinds set so far + 1 of the highest).
+int ActionPowerInfoCount();
+
+// ---- Main form and actions ----
+// The application's main form when it is an InFrmMenu; nil.
+TCustomForm* MainForm();
+// The cached main action list ("nActionListDireitos", else "nActionList", of the main form);
+// nil while none. The cache is kept until the list is freed.
+void CarregarActionListPrincipal();
+TnActionList* ActionListPrincipal();
+// The cache is filled.
+bool ActionListPrincipalCarregada();
+TnAction* MainAction(const QString& AName);
+void ChecarDireitoAcao(const QString& AClasse, TnAction*& AAction);
+void ChecarBloqueioModulo(TnDM* ADM);
+
+// ---- Report hooks ----
+using TExecutarRelatorioProc = std::function<TCustomForm*(
+    const QString& ARelatorio, bool AShowModal, bool ATemParametros, bool AOcultarParametros,
+    const QStringList& AValores, bool AFlag, const QStringList& ALimpar, bool AFlag1, bool AFlag2,
+    bool AFlag3, bool AFlag4, bool AFlag5, const QString& ASufixo)>;
+// Empty until a report layer installs them.
+extern TExecutarRelatorioProc ExecutarRelatorioProc;
+extern TExecutarRelatorioProc ExecutarRelatorioFRProc;
+// The procedure with the five flags True, False, False, False, False; nil without one.
+TCustomForm* ExecutarRelatorioHook(const QString& ARelatorio, bool AShowModal, bool ATemParametros,
+                                   bool AOcultarParametros, const QStringList& AValores, bool AFlag,
+                                   const QStringList& ALimpar, const QString& ASufixo);
+TCustomForm* ExecutarRelatorioFRHook(const QString& ARelatorio, bool AShowModal, bool ATemParametros,
+                                     bool AOcultarParametros, const QStringList& AValores, bool AFlag,
+                                     const QStringList& ALimpar, const QString& ASufixo);
+
+// ---- Data-module services ----
+// The state of the client dataset of the form "frm" + name (a leading "T" dropped); dsBrowse
+// without such a form; raises for a form that is no data-bound form.
+TDataSetState PegarEstadoForm(const QString& ANomeForm);
+void SincronizarInserirOuAlterar(const QString& ANomeDM, TDataSet* ADataSet);
+void SincronizarDeletar(const QString& ANomeDM, const QString& AChaves, const QVariant& AValores);
+// The published "ClientDataSet" of the object; nil.
+TnClientDataSet* PegarClientDataSet(TObject* AObj);
+
+// Fills the hooks of the lower layers (table module's form factory, rights check, form closing,
+// FORMSTATE); start-up calls it.
+void InstalarGanchosFabrica();
+
+// ==== Action menus, report pop-ups ==================================================================
+// Builds the main menu's items from the list's actions (with rights marks, separators).
+void GerarMenuAcoes(TnActionList* AActionList, TMainMenu* AMainMenu);
+// One item per report name: copies of the main list's actions "act" + name (in AActionList,
+// running AOnExecute) when reports are loaded, else "<name> {relatórios não abertos}". False for
+// no names.
+bool AdicionarRelatoriosPopup(TPopupMenu* APopup, const QStringList& ANomes, TnActionList* AActionList,
+                              const TNotifyEvent& AOnExecute);
+// Prefixes repeated captions but the last of each group with their category's last level.
+void DiferenciarItensPopup(TPopupMenu* APopup);
+
+}  // namespace nUtilForm
+
+// The tree builder's events of GerarMenuAcoes.
+class TObjOnCopiarInformacoes : public TObject {
+public:
+    const char* ClassName() const override { return "TObjOnCopiarInformacoes"; }
+    void DoAntesCriar(TObject* Sender, TObject* _AObjOrigem, TObject*& _AObjDestinoPai, bool& _APode);
+    void DoAntesCriarCriarMenuTodos(TObject* Sender, TObject* _AObjOrigem, TObject*& _AObjDestinoPai, bool& _APode);
+    void DoDepoisCriar(TObject* Sender, TObject* _AObjOrigem, TObject* _AObjDestino);
+
+private:
+    void AdicionarSeparador(TObject* Sender, TnAction* AAcao, TObject*& _AObjDestinoPai);
+};
+
+// The blocks that keep the program from closing while work runs outside it. Any thread.
+class TnControleSair : public TObject {
+public:
+    TnControleSair() = default;
+    const char* ClassName() const override { return "TnControleSair"; }
+    void Bloquear();
+    // Below zero: back to 0 and a warning.
+    void Liberar();
+    bool SemBloqueios() const;
+    Integer Controles() const { return FControles.load(); }
+
+    static void PermitirSairNao();
+    static void PermitirSairSim();
+    static bool PodeSair();
+
+private:
+    std::atomic<Integer> FControles{0};
+};

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 #include "core/nOperacoesClasse.h"
 #include "core/nUtil/Datas.h"
@@ -25,6 +26,12 @@
 // --- Services -----------------------------------------------------------------------------------------
 
 namespace {
+thread_local TnAction* AcaoEmCriacao = nullptr;
+
+TnAction* AcaoDoForm(TnAction* AAction) {
+    TnAction* const Pendente = std::exchange(AcaoEmCriacao, nullptr);
+    return AAction != nullptr ? AAction : Pendente;
+}
 
 TNotifyEvent& TratadorControleAtivo() {
     static TNotifyEvent Tratador;
@@ -206,6 +213,10 @@ void SetOnActiveControlChange(const TNotifyEvent& Value) {
     TratadorControleAtivo() = Value;
 }
 
+void DefinirAcaoEmCriacao(TnAction* AAction) {
+    AcaoEmCriacao = AAction;
+}
+
 void InstalarGanchoContarAcao() {
     nUtil::GanchoContarAcaoFormAtivo.Definir(&ContarAcaoFormAtivo);
     nUtil::GanchoNomeFormAtivo.Definir(&NomeFormAtivo);
@@ -228,7 +239,7 @@ TARNEX_IMPLEMENT_CLASS(TnFrm) {
 
 TARNEX_CLASS_OPERATIONS(TnFrm)
 
-TnFrm::TnFrm(TComponent* AOwner, TnAction* _AAction) : TForm(AOwner), FAction(_AAction) {
+TnFrm::TnFrm(TComponent* AOwner, TnAction* _AAction) : TForm(AOwner), FAction(AcaoDoForm(_AAction)) {
     if (FAction != nullptr) {
         FAction->FreeNotification(this);
     }

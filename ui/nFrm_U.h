@@ -95,6 +95,9 @@ public:
     void SetOrigem(TOrigem Value) { FOrigem = Value; }
     // The action that opened the form (not owned; nullptr once it is freed).
     TnAction* Action() const { return FAction; }
+    // The help topic of the form (the form factory sets it); empty at first.
+    const QString& HelpKeyword() const { return FHelpKeyword; }
+    virtual void SetHelpKeyword(const QString& Value) { FHelpKeyword = Value; }
 
     // Usage since the form was shown: actions counted, inactive microseconds so far.
     Integer ContadorAcoes() const { return FContadorAcoes; }
@@ -137,6 +140,7 @@ private:
     std::unique_ptr<std::vector<TShortCut>> FShortCutList;
     TnAction* FAction = nullptr;
     bool FJaAvisou = false;
+    QString FHelpKeyword;
 };
 
 namespace nFrm_U {
@@ -154,4 +158,8 @@ void SetOnActiveControlChange(const TNotifyEvent& Value);
 // the component name of the application's active window when it is a form. Runs when the unit is
 // linked in; programs call it at start as well.
 void InstalarGanchoContarAcao();
+
+// The action the next TnFrm constructed without one takes (a form made through its class
+// reference, whose factory passes only the owner); taken by that form, on this thread only.
+void DefinirAcaoEmCriacao(TnAction* AAction);
 }  // namespace nFrm_U

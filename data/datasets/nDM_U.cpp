@@ -1,4 +1,5 @@
 #include "data/datasets/nDM_U.h"
+#include "data/datasets/nFrmDataSetIntf.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -393,7 +394,10 @@ TnDM* CriarDMSufixo(const QString& NomeClasse, TComponent* Acao, const QString& 
     if (Acao != nullptr) {
         GanchoChecarDireitoAcao(Acao);
     }
-    const TClass Classe = FindClass(NomeClasse);
+    TClass Classe = nFrmDataSetIntf::AcharClasse(NomeClasse);
+    if (Classe == nullptr) {
+        Classe = FindClass(NomeClasse);
+    }
     if (!Classe->InheritsFrom(TnDM::StaticClass())) {
         throw Exception(QStringLiteral("A classe %1 não deriva de TnDM!").arg(NomeClasse));
     }
@@ -403,6 +407,12 @@ TnDM* CriarDMSufixo(const QString& NomeClasse, TComponent* Acao, const QString& 
             return DM;
         }
     }
+    TnDM* DM = CriarDMClasse(Classe, Acao, Nome);
+    Criado = true;
+    return DM;
+}
+
+TnDM* CriarDMClasse(TClass Classe, TComponent* Acao, const QString& Nome) {
     // The module's constructor takes the action; none is left behind when it fails.
     struct TAcaoEmCriacao {
         explicit TAcaoEmCriacao(TComponent* A) { AcaoEmCriacao = A; }
@@ -411,7 +421,6 @@ TnDM* CriarDMSufixo(const QString& NomeClasse, TComponent* Acao, const QString& 
     std::unique_ptr<TnDM> DM(static_cast<TnDM*>(Classe->CreateInstance(nUtilDB::DonoModulos())));
     DM->SetName(Nome);
     DM->AfterConstruction();
-    Criado = true;
     return DM.release();
 }
 

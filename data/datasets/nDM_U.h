@@ -223,8 +223,12 @@ inline constinit nUtil::TGanchoRotina<bool(TnDM* AModulo, InGerenteTempo* AGeren
 // first letter ("T") + Sufixo when there is one, else a new one of that name owned as the ad-hoc
 // query modules are (nUtilDB::DonoModulos), which sees Acao from its construction on, and whose
 // AfterConstruction runs once it is named. Criado tells
-// which. The action's rights are checked first when an action is given. An unknown class raises
-// EClassNotFound; a class that is not a TnDM, "A classe %s não deriva de TnDM!".
+// which. The action's rights are checked first when an action is given. The class is looked up in
+// the form framework's registry (nFrmDataSetIntf::AcharClasse), then the object model's; an
+// unknown class raises EClassNotFound; a class that is not a TnDM, "A classe %s não deriva de TnDM!".
 TnDM* CriarDMSufixo(const QString& NomeClasse, TComponent* Acao, const QString& Sufixo, bool& Criado);
 TnDM* CriarDMSufixo(const QString& NomeClasse, TComponent* Acao = nullptr, const QString& Sufixo = QString());
+// A new module of Classe (a TnDM class), owned as above, seeing Acao from its construction on,
+// named Nome (may be empty), AfterConstruction run. Nothing is checked.
+TnDM* CriarDMClasse(TClass Classe, TComponent* Acao, const QString& Nome);
 }  // namespace nDM_U
