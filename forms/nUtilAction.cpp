@@ -294,7 +294,7 @@ void NomearAcaoLivre(TComponent* AAction, const QString& ANome) {
     AAction->SetName(Nome);
 }
 
-bool NomearAcaoArquivo(TnActionPower* AAction, const QString& ANome) {
+bool NomearAcaoArquivo(TnActionPower* AAction, const QString& ANome, int* AIndiceLiberada) {
     TComponent* Dono = AAction->Owner();
     TComponent* Outro = Dono != nullptr ? Dono->FindComponent(ANome) : nullptr;
     if (Outro == nullptr || Outro == AAction) {
@@ -320,6 +320,9 @@ bool NomearAcaoArquivo(TnActionPower* AAction, const QString& ANome) {
     if (nUtilArquivo::PegarDataArquivo(Power->NomeArquivo()) >= nUtilArquivo::PegarDataArquivo(AAction->NomeArquivo())) {
         delete AAction;
         return false;
+    }
+    if (AIndiceLiberada != nullptr && Power->ActionList() != nullptr) {
+        *AIndiceLiberada = Power->ActionList()->IndexOf(Power);
     }
     delete Power;
     AAction->SetName(ANome);
@@ -398,14 +401,12 @@ void CriarActionsArquivos(const QString& APastas, TnActionList* AActionList, con
                     } else {
                         A->SetNomeArquivo(P);
                         A->SetEnabled(QFileInfo(P).isFile());
-                        // An older action of an earlier folder freed moves this folder's start.
-                        auto* Outro = dynamic_cast<TContainedAction*>(AActionList->FindComponent(Nome));
-                        const int IndiceOutro = Outro != nullptr ? AActionList->IndexOf(Outro) : -1;
-                        const int Total = AActionList->ActionCount();
-                        if (!NomearAcaoArquivo(A, Nome)) {
+                        int Liberada = -1;
+                        if (!NomearAcaoArquivo(A, Nome, &Liberada)) {
                             continue;
                         }
-                        if (AActionList->ActionCount() < Total && IndiceOutro >= 0 && IndiceOutro < S) {
+                        // An older action of an earlier folder freed moves this folder's start.
+                        if (Liberada >= 0 && Liberada < S) {
                             --S;
                         }
                     }

@@ -61,8 +61,9 @@ void CriarActionsPrincipais(TnActionList* AActionList, const TNotifyEvent& AOnEx
 
 // Names a routine action "act" + ANomeInterno. When a TnActionPower holds the name, the older
 // file's action is freed (the one there on equal stamps); False when that was AAction. Any other
-// holder gives AAction the first free "_<n>" name.
-bool NomearAcaoArquivo(TnActionPower* AAction, const QString& ANome);
+// holder gives AAction the first free "_<n>" name. AIndiceLiberada: the freed other action's
+// position in its list (left as is when none was freed).
+bool NomearAcaoArquivo(TnActionPower* AAction, const QString& ANome, int* AIndiceLiberada = nullptr);
 // ANome, else ANome + "_<n>" with the first n from 1 free in the owner.
 void NomearAcaoLivre(TComponent* AAction, const QString& ANome);
 

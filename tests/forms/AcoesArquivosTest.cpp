@@ -19,6 +19,8 @@
 #include "core/nUtilModulo.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/datasets/nDM_U.h"
+#include "core/nUtilArquivo/Arquivos.h"
+#include "forms/nFormsInicializacao.h"
 #include "forms/nUtilAction.h"
 #include "platform/classes/IniFile.h"
 #include "platform/os/Process.h"
@@ -167,6 +169,9 @@ TEST(SepararCaminhoArquivo, ReadsOrderNameCaptionAndCategory) {
         EXPECT_EQ(S(Texto), C.Esperado) << C.Caminho;
     }
     EXPECT_EQ(S(nUtilAction::PegarCaptionArquivo(QStringLiteral("/x/y/01 VENDAS Vendas do mês.nrw"))), "VENDAS");
+    // The integrity check asks it through core's hook.
+    nForms::Inicializar();
+    EXPECT_EQ(S(nUtilArquivo::PegarCaptionArquivo(QStringLiteral("/x/y/01 VENDAS Vendas do mês.nrw"))), "VENDAS");
 }
 
 TEST_F(AcoesArquivosTest, APersonalReportGivesItsAction) {
