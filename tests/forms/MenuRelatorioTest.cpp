@@ -133,9 +133,14 @@ TEST_F(MenuRelatorioTest, RowsOfEachModuleInMenuOrderWithTheirFiles) {
         {7, "ALVO", "020 Outro", 1, "Alvo", "0", 1, 0, M2, 1},
         {8, "LNK", "030 Links", 60, "Atalho", "0", 3, 7, M1, 1},  // link to a row of module 2
         {9, "LNK2", "", 70, "Sem alvo", "0", 3, 99, M1, 1},       // link to no row
+        {10, "", "", 80, "Sem nome", "0", 1, 0, M2, 1},
+        {11, "LNK3", "", 90, "Alvo sem nome", "0", 3, 10, M1, 1},  // link to a row without a name
+        {12, "Sub\\FUNDO", "", 2, "No fundo", "0", 1, 0, M2, 1},  // "\" in a name read as "/"
     });
+    Relatorio(M2 + QStringLiteral("/Sub/FUNDO.nrw"));
     Montar(TnPerModulos{TnPerModulo(1), TnPerModulo(2)});
-    EXPECT_EQ(Resumo(), "actBAL10 Dez 10 0,actBAL20 Vinte 20 0,actSOFR Só FR 30 4,actLNK Atalho 60 0,actALVO Alvo 1 0");
+    EXPECT_EQ(Resumo(), "actBAL10 Dez 10 0,actBAL20 Vinte 20 0,actSOFR Só FR 30 4,actLNK Atalho 60 0,actALVO Alvo 1 0,"
+                        "actSub_FUNDO No fundo 2 0");
 
     auto* A = dynamic_cast<TnActionPower*>(Lista->FindComponent(QStringLiteral("actBAL10")));
     EXPECT_EQ(S(A->Category()), "100 Relatórios\\010 Fiscal");
@@ -155,7 +160,7 @@ TEST_F(MenuRelatorioTest, RowsOfEachModuleInMenuOrderWithTheirFiles) {
 
     // Built twice: the second round's names get free numbers, not a clock.
     Montar(TnPerModulos{TnPerModulo(2)});
-    EXPECT_EQ(Lista->ActionCount(), 5) << "equal stamps keep the action there";
+    EXPECT_EQ(Lista->ActionCount(), 6) << "equal stamps keep the action there";
 }
 
 TEST_F(MenuRelatorioTest, CloudModeLeavesOutRowsNotVisibleThere) {
@@ -166,6 +171,12 @@ TEST_F(MenuRelatorioTest, CloudModeLeavesOutRowsNotVisibleThere) {
     nUtil::DefinirModoExecucao(nUtilMini::TModoExecucao::CloudComTela, true);
     Montar(TnPerModulos{TnPerModulo(1)});
     EXPECT_EQ(Resumo(), "actVIS Visível 1 0");
+    // A server process without interface sees every row.
+    Lista = std::make_unique<TnActionList>();
+    nUtil::DefinirModoExecucao(nUtilMini::TModoExecucao::ServidorSemTela, true);
+    Montar(TnPerModulos{TnPerModulo(1)});
+    nUtil::DefinirModoExecucao(nUtilMini::TModoExecucao::ServidorSemTela, false);
+    EXPECT_EQ(Resumo(), "actVIS Visível 1 0,actOCULTO Oculto 2 0");
     EXPECT_EQ(S(TnMenuRelatorio::FiltroModulo(QStringLiteral("Ab'c"), true)),
               "APELIDOAPLICATIVO='Ab''c' AND  TIPORELATORIO > 0 AND VISIVELNOCLOUD = 1");
     EXPECT_EQ(S(TnMenuRelatorio::FiltroModulo(M1, false)), S("APELIDOAPLICATIVO='" + M1 + "' AND  TIPORELATORIO > 0"));
