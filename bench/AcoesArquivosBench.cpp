@@ -40,7 +40,7 @@ void Preparar() {
 
 void BM_CriarActionsArquivos(benchmark::State& State) {
     Preparar();
-    const QString Pasta = QDir::currentPath() + QStringLiteral("/Usu");
+    const QString Pasta = QDir::tempPath() + QStringLiteral("/Usu");
     for (int I = 0; I < 10000; ++I) {
         const int M = I % TnPerModuloCount;
         const QString D = Pasta + u'/' + nUtilModulo::PegarNomeModulo(TnPerModulo(M)) +
@@ -65,7 +65,7 @@ BENCHMARK(BM_CriarActionsArquivos)->Unit(benchmark::kMillisecond);
 
 void BM_MontarMenuXML(benchmark::State& State) {
     Preparar();
-    const QString Pasta = QDir::currentPath() + QStringLiteral("/Rel");
+    const QString Pasta = QDir::tempPath() + QStringLiteral("/Rel");
     TnClientDataSet D;
     for (const char* Campo : {"codigorelatorio", "menuindex", "tiporelatorio", "linkcodigorelatorio", "visivelnocloud"})
         D.FieldDefs()->Add(QLatin1String(Campo), ftInteger);
