@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/nUtilArquivo/Arquivos.h"
 #include "core/nUtilArquivo/Suporte.h"
 #include "core/nUtilModulo.h"
 #include "core/nUtilVersao.h"
@@ -9,6 +10,7 @@
 #include "datamodules/nDMSelecao_U.h"
 #include "datamodules/nSelecao_U.h"
 #include "forms/nFrmDlgScrollBox_U.h"
+#include "forms/nUtilAction.h"
 #include "forms/nUtilForm.h"
 #include "platform/classes/Component.h"
 
@@ -28,6 +30,8 @@ void Inicializar() {
             auto* Sel = dynamic_cast<TnDMSelecao*>(ADMSelecao);
             return Sel != nullptr ? Sel->nSelecao->Params() : nullptr;
         });
+        nUtilArquivo::PegarCaptionArquivoProc.Definir(
+            [](const QString& AArquivo) { return nUtilAction::PegarCaptionArquivo(AArquivo); });
         // The selection module makes its dialog by this name.
         RegisterClass(TnFrmDlgScrollBox::StaticClass());
         nUtilForm::RegistrarClasse(TnFrmDlgScrollBox::StaticClass());
