@@ -84,6 +84,8 @@ protected:
         nUtilModulo::FnPerModuloHigh = 10;
         Programa(3);
         Lista = std::make_unique<TnActionList>();
+        // The kinds table is the process's: the runs here record nothing in it unless a test asks.
+        nUtilAction::GanchoSetActionPowerInfoListas.Definir([](Byte, const QString&) {});
     }
     void TearDown() override {
         Lista.reset();
@@ -437,7 +439,7 @@ TEST_F(AcoesPrincipaisTest, BuildsClassesThenEveryKindThenTheMenuFile) {
 }
 
 // As programs run: no replacement routines, so the classes are the form factory's registered ones
-// and each kind's folder list is recorded in its kinds table.
+// and a kind's folder list is recorded in its kinds table.
 TEST_F(AcoesPrincipaisTest, WithoutReplacementsTheFactorysRegistryAndKindsTableAreUsed) {
     nUtilAction::GanchoListaClasses.Limpar();
     nUtilForm::RegistrarClasse(TDMAcoesTeste::StaticClass());
@@ -448,11 +450,13 @@ TEST_F(AcoesPrincipaisTest, WithoutReplacementsTheFactorysRegistryAndKindsTableA
     Principais();
     EXPECT_NE(Lista->FindAction(QStringLiteral("actTDMAcoesTeste")), nullptr);
     EXPECT_EQ(Lista->FindAction(QStringLiteral("actTFrmAcoesTeste")), nullptr);
-    const QString E = QFileInfo(nUtil::ArquivoPrograma()).path() + u'/';
-    EXPECT_TRUE(nUtilForm::GetActionPowerInfoListas(0).contains(E + QStringLiteral("Relatorio")))
-        << S(nUtilForm::GetActionPowerInfoListas(0));
-    EXPECT_TRUE(nUtilForm::GetActionPowerInfoListas(255).contains(E + QStringLiteral("Processos")))
-        << S(nUtilForm::GetActionPowerInfoListas(255));
+
+    nUtilAction::GanchoSetActionPowerInfoListas.Limpar();
+    Lista = std::make_unique<TnActionList>();
+    const QString Pastas = P(QStringLiteral("RelatorioSeq")) + u'|' + P(QStringLiteral("Nada"));
+    Criar(Pastas, 3, QStringLiteral("nrs"));
+    EXPECT_EQ(S(nUtilForm::GetActionPowerInfoListas(3)), S(Pastas));
+    EXPECT_NE(Acao(QStringLiteral("actSEQ")), nullptr);
 }
 
 TEST_F(AcoesPrincipaisTest, ModuleOneAndCloudModeDecideProcessesAndQueries) {

@@ -188,6 +188,7 @@ std::unique_ptr<TnMegaMenuReader> CriarLeitorContado() {
 }
 
 TEST_F(MegaMenuTest, TheRunUsesTheReaderClassAndFreesItOnFailure) {
+    TLeitorContado::Criados = 0;
     EXPECT_STREQ(nMegaMenuReader::CriarMegaMenuReader()->ClassName(), "TnMegaMenuReaderAntigo");
     nMegaMenuReader::DefinirClasseMegaMenuReader(&CriarLeitorContado);
     TnAction* Antes = Acao(QStringLiteral("actAntes"), QStringLiteral("Antes"));
