@@ -613,7 +613,8 @@ void TnFraControle::ControlKeyPress(TObject* Sender, QChar& Key) {
                 ExecutarExpressoesAlteracao();
             }
             if (Form != nullptr && Atual != nullptr) {
-                const bool Voltar = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+                const bool Voltar =
+                    FShiftNaTecla || QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
                 if (TWinControl* Proximo = Form->FindNextControl(Atual, !Voltar, true, false)) {
                     try {
                         Proximo->SetFocus();
@@ -627,6 +628,7 @@ void TnFraControle::ControlKeyPress(TObject* Sender, QChar& Key) {
             throw;
         }
         ExpressoesAoEntrar = true;
+        FShiftNaTecla = false;
         return;
     }
     if (Key.unicode() > 32 && Field() != nullptr) {
@@ -638,6 +640,9 @@ void TnFraControle::ControlKeyPress(TObject* Sender, QChar& Key) {
 }
 
 void TnFraControle::ControlKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
+    // The key press that follows reads Shift from here (synthesised keys leave the
+    // application's modifiers alone).
+    FShiftNaTecla = Shift.Contains(ssShift);
     if (Key == VK_DOWN && Shift == TShiftState{ssAlt} && nBtnClique->Visible()) {
         nBtnClique->Click();
     }

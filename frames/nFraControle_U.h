@@ -191,6 +191,7 @@ private:
     std::vector<QString> FComponentsName;
     TNotifyEvent FOnButtonClick;
     bool FBalloonCtrlAtivo = false;
+    bool FShiftNaTecla = false;
 };
 
 // A frame that owns a stand-alone field.

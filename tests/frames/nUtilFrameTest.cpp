@@ -24,6 +24,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Params.h"
+#include "platform/os/Keys.h"
+#include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/Graphics.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
@@ -319,6 +321,46 @@ TEST_F(UtilFrameTest, SetarFieldByNameNeedsADataSourceWithADataset) {
     } catch (const EnFraControle& E) {
         EXPECT_EQ(S(E.Message()), "Quadro: Nome\r\nDataSource é nil, não é possivel setar o field");
     }
+}
+
+TEST_F(UtilFrameTest, EnterWrapsThroughTheTabStopsAndValidCharsFilterTyping) {
+    TnFraCtrlNDEdit* Um = Edit(ftString, QStringLiteral("Um"));
+    Edit(ftString, QStringLiteral("Dois"));
+    TnFraCtrlNDEdit* Tres = Edit(ftString, QStringLiteral("Tres"));
+    TFieldChars Digitos;
+    for (char C = '0'; C <= '9'; ++C) {
+        Digitos.set(static_cast<unsigned char>(C));
+    }
+    Um->Field()->SetValidChars(Digitos);
+    QStringList Ordem;
+    Um->FieldDefinicaoValido()->OnButtonClick = [&](TObject*) { Ordem << "botao"; };
+    Um->Configurar();
+    Um->ControlOnKeyDown = [&](TObject*, Word& Key, TShiftState) { Ordem << QString::number(Key); };
+    Form->SetVisible(true);
+    TLiveWindow Janela(*Form);
+    Tres->SetFocus();
+    Janela.PressKey(VK_RETURN);
+    EXPECT_TRUE(Um->nMaskEdit->Focused()) << "the last tab stop wraps to the first";
+    Janela.PressKey(VK_RETURN, TShiftState{ssShift});
+    EXPECT_TRUE(Tres->nMaskEdit->Focused()) << "Shift+Enter goes back";
+    Um->SetFocus();
+    Ordem.clear();
+    for (Word K : {Word('A'), Word('5'), Word(VK_BACK)}) {
+        Janela.PressKey(K);
+    }
+    EXPECT_EQ(S(Um->nMaskEdit->Text()), "");  // "a" swallowed, "5" typed, then erased
+    Janela.PressKey(Word('7'));
+    EXPECT_EQ(S(Um->nMaskEdit->Text()), "7");
+    // Without valid characters everything passes.
+    Tres->SetFocus();
+    Janela.PressKey(Word('A'));
+    EXPECT_EQ(S(Tres->nMaskEdit->Text()), "a");
+    // The frame's own handling (Alt+Down clicks the button) comes first.
+    Um->SetFocus();
+    Ordem.clear();
+    Janela.PressKey(VK_DOWN, TShiftState{ssAlt});
+    EXPECT_EQ(S(Ordem.join(u',')), "botao," + std::to_string(VK_DOWN));
+    Form->SetVisible(false);
 }
 
 // ---- The class table and one frame -------------------------------------------------------------
