@@ -455,6 +455,27 @@ TEST_F(UtilFrameTest, AnErrorCarriesTheRunsDescriptionAndKeepsTheFramesBefore) {
     EXPECT_EQ(Quadros(Caixa)[0]->Field(), F("NOME"));
 }
 
+TEST_F(UtilFrameTest, AThousandLongLabelledFieldsGetFramesUntilOneWithoutDefinition) {
+    const QString Rotulo(255, u'r');
+    for (int I = 0; I < 1000; ++I) {
+        TField* Campo = I == 600 ? static_cast<TField*>(new TStringField(Dados)) : new TnStringField(Dados);
+        Campo->SetFieldName(QStringLiteral("C%1").arg(I));
+        Campo->SetDisplayLabel(Rotulo);
+        Campo->SetDataSet(Dados);
+    }
+    Dados->CreateDataSet();
+    try {
+        nUtilFrame::CriarControlsFraFields(Dados, Fonte, Form.get(), Caixa, ntcdNao, false);
+        FAIL();
+    } catch (const Exception& E) {
+        EXPECT_TRUE(E.Message().contains(QStringLiteral("\r\nFieldName: C600\r\n"))) << S(E.Message());
+    }
+    const QList<TnFraControle*> Q = Quadros(Caixa);
+    ASSERT_EQ(Q.size(), 600);
+    EXPECT_EQ(Q[599]->Top(), 599 * Q[0]->Height());
+    EXPECT_EQ(Q[599]->nLabel->Caption().size(), 255);
+}
+
 TEST_F(UtilFrameTest, FilterModeTakesValueListsAndRangesInFramesOfTheirOwn) {
     Campo("TIPO", ftString, 10);
     Campo("NUMERO", ftInteger);
