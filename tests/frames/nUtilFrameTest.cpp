@@ -313,14 +313,41 @@ TEST_F(UtilFrameTest, TypedValuesReadTheTextByTheFieldsType) {
     EXPECT_EQ(rtl::VarToDateTime(Data->AsVariant()).Value, rtl::EncodeDate(2024, 3, 15).Value);
 }
 
+// An edit frame that answers a data source.
+class TFraComFonte : public TnFraCtrlNDEdit {
+public:
+    using TnFraCtrlNDEdit::TnFraCtrlNDEdit;
+    TDataSource* DataSource() const override { return Fonte; }
+    TDataSource* Fonte = nullptr;
+};
+
 TEST_F(UtilFrameTest, SetarFieldByNameNeedsADataSourceWithADataset) {
-    TnFraCtrlNDEdit* Fra = Edit(ftString, QStringLiteral("Nome"));
-    try {
-        Fra->SetarField(QStringLiteral("NOME"));
-        FAIL();
-    } catch (const EnFraControle& E) {
-        EXPECT_EQ(S(E.Message()), "Quadro: Nome\r\nDataSource é nil, não é possivel setar o field");
+    Campo("NOME", ftString, 20);
+    Dados->CreateDataSet();
+    F("NOME")->SetDisplayLabel(QStringLiteral("Nome do cliente"));
+    auto* Fra = new TFraComFonte(Form.get());
+    Fra->SetParent(Caixa);
+    Fra->nLabel->SetCaption(QStringLiteral("Nome"));
+    TDataSource SemDados(nullptr);
+    struct TCaso {
+        TDataSource* Fonte;
+        const char* Mensagem;
+    };
+    for (const TCaso& C : {TCaso{nullptr, "Quadro: Nome\r\nDataSource é nil, não é possivel setar o field"},
+                           TCaso{&SemDados, "Quadro: Nome\r\nDataSource.DataSet é nil, não é possivel setar o field"}}) {
+        Fra->Fonte = C.Fonte;
+        try {
+            Fra->SetarField(QStringLiteral("NOME"));
+            FAIL();
+        } catch (const EnFraControle& E) {
+            EXPECT_EQ(S(E.Message()), C.Mensagem);
+        }
     }
+    Fra->Fonte = Fonte;
+    EXPECT_THROW(Fra->SetarField(QStringLiteral("NADA")), Exception);
+    Fra->SetarField(QStringLiteral("NOME"));
+    EXPECT_EQ(Fra->Field(), F("NOME"));
+    EXPECT_EQ(S(Fra->nLabel->Caption()), "Nome do Cliente");
 }
 
 TEST_F(UtilFrameTest, EnterWrapsThroughTheTabStopsAndValidCharsFilterTyping) {
