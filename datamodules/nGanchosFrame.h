@@ -16,6 +16,7 @@
 
 class TComponent;
 class TControl;
+class TDataSet;
 class TParams;
 class TWinControl;
 
@@ -41,6 +42,27 @@ inline constinit nUtil::TGanchoRotina<void(TWinControl* AParent, Integer ALabelW
 // The hint of the frame's input; empty for a frame without one.
 inline constinit nUtil::TGanchoRotina<QString(TControl* AFrame)> GanchoHintFrame;
 
+// Frames for the fields of ADataSet in AScrollBox, owned by ADialog (nUtilFrame::
+// CriarControlsFraFieldsDlg; filter dialogs: unbound, own field, filter mode).
+inline constinit nUtil::TGanchoRotina<void(TDataSet* ADataSet, TComponent* ADialog, TWinControl* AScrollBox,
+                                           TnTipoControleDados ATipo, bool ASoIndices, bool ACriarField,
+                                           bool AModoFiltro)>
+    GanchoCriarControlsFraFieldsDlg;
+// Configures every frame of the container again, stacked and aligned.
+inline constinit nUtil::TGanchoRotina<void(TWinControl* AParent)> GanchoReconfigurarControlsFra;
+// Raises for the first required frame left empty (it takes the focus).
+inline constinit nUtil::TGanchoRotina<void(TWinControl* AParent)> GanchoValidarControlsFraObrigatorios;
+
+inline void CriarControlsFraFieldsDlg(TDataSet* ADataSet, TComponent* ADialog, TWinControl* AScrollBox,
+                                      TnTipoControleDados ATipo, bool ASoIndices, bool ACriarField, bool AModoFiltro) {
+    GanchoCriarControlsFraFieldsDlg(ADataSet, ADialog, AScrollBox, ATipo, ASoIndices, ACriarField, AModoFiltro);
+}
+inline void ReconfigurarControlsFra(TWinControl* AParent) {
+    GanchoReconfigurarControlsFra(AParent);
+}
+inline void ValidarControlsFraObrigatorios(TWinControl* AParent) {
+    GanchoValidarControlsFraObrigatorios(AParent);
+}
 inline void CriarControlsFraParams(TParams* AParams, TComponent* AOwner, TWinControl* AParent,
                                    TnTipoControleDados ATipo, bool AIgnorarSemDicionario) {
     GanchoCriarControlsFraParams(AParams, AOwner, AParent, ATipo, AIgnorarSemDicionario);

@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <unordered_set>
 #include <vector>
 
 #include "core/U_Funcoes.h"
+#include "core/nUtil/Modos.h"
 #include "core/nUtil/Produto.h"
 #include "core/nUtil/Textos.h"
 #include "core/nUtilArquivo/Arquivos.h"
@@ -33,6 +36,7 @@
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Controls.h"
+#include "platform/widgets/Graphics.h"
 #include "platform/widgets/Forms.h"
 #include "ui/nActionList_U.h"
 #include "ui/nFraProgresso_U.h"
@@ -561,6 +565,76 @@ QString LimparQuebras(const QString& ATexto) {
     }
     Resultado.truncate(N);
     return Resultado;
+}
+
+}  // namespace nUtilForm
+
+// ---- Form and layout helpers ---------------------------------------------------------------------
+
+namespace nUtilForm {
+
+TCustomForm* AcharFormPai(const TControl* AControl) {
+    if (AControl == nullptr) {
+        return nullptr;
+    }
+    const TControl* C = AControl;
+    for (TWinControl* P = C->Parent(); P != nullptr; P = C->Parent()) {
+        if (auto* Embutido = dynamic_cast<InFormPaiEmbutido*>(P)) {
+            if (TCustomForm* Host = Embutido->FormPai()) {
+                return Host;
+            }
+        }
+        if (auto* Form = dynamic_cast<TCustomForm*>(P)) {
+            return Form;
+        }
+        C = P;
+    }
+    return dynamic_cast<TCustomForm*>(const_cast<TControl*>(C));
+}
+
+Integer ShowModalForm(TControl* AControl) {
+    TCustomForm* Form = nullptr;
+    for (TControl* C = AControl; C != nullptr; C = C->Parent()) {
+        if (auto* F = dynamic_cast<TCustomForm*>(C)) {
+            Form = F;
+        }
+    }
+    TnFrm* Frm = nullptr;
+    if (Form != nullptr) {
+        Frm = dynamic_cast<TnFrm*>(Form);
+        if (Frm == nullptr) {
+            throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+        }
+    } else {
+        Frm = dynamic_cast<TnFrm*>(AControl);
+        if (Frm == nullptr) {
+            throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+        }
+    }
+    return Frm->ShowModal();
+}
+
+Integer LarguraPorCaracteres(const TWinControl* AControl, Integer N) {
+    // The platform's fonts have no overhang.
+    constexpr Integer Overhang = 0;
+    QFont Fonte = QApplication::font();
+    if (AControl != nullptr && AControl->Font() != nullptr) {
+        Fonte = AControl->Font()->ToQFont();
+    }
+    const Integer W = QFontMetrics(Fonte).horizontalAdvance(QStringLiteral("0"));
+    return N * (W - Overhang) + Overhang + 4;
+}
+
+Integer AjustarLarguraControle(const TWinControl* AControl, Integer AWidth) {
+    TnDMConexao* Conexao = nDMConexao_U::nDMConexao;
+    if (Conexao == nullptr || !Conexao->ArredondarLarguraControles || nUtil::EhSemInterface()) {
+        return AWidth;
+    }
+    Integer W = std::max<Integer>(1, LarguraPorCaracteres(AControl, 5));
+    while (W < AWidth) {
+        W *= 2;
+    }
+    return std::min(W, LarguraPorCaracteres(AControl, 120));
 }
 
 }  // namespace nUtilForm

@@ -306,3 +306,31 @@ public:
 private:
     std::atomic<Integer> FControles{0};
 };
+
+// ---- Form and layout helpers ---------------------------------------------------------------------
+class TControl;
+
+// A form shown inside another (the scroll-box record form embedded in a host): AcharFormPai
+// answers the host for the controls it holds.
+class InFormPaiEmbutido {
+public:
+    virtual ~InFormPaiEmbutido() = default;
+    // The host form; nil while the form stands alone.
+    virtual TCustomForm* FormPai() const = 0;
+};
+
+namespace nUtilForm {
+
+// The form that contains AControl: the first form up the parent chain (an embedded form with
+// its host set answers its host); a form without parent is its own; nil without any form.
+TCustomForm* AcharFormPai(const TControl* AControl);
+// Shows the top-level form that holds AControl (AControl itself without one) modally; its result.
+// A form that is not a TnFrm raises EInvalidCast.
+Integer ShowModalForm(TControl* AControl);
+// Pixels of N characters of the control's font: N x width of "0" + 4.
+Integer LarguraPorCaracteres(const TWinControl* AControl, Integer N);
+// With the connection module's width rounding on and an interface: the 5-character width doubled
+// until it reaches AWidth, at most the 120-character width. Otherwise AWidth.
+Integer AjustarLarguraControle(const TWinControl* AControl, Integer AWidth);
+
+}  // namespace nUtilForm

@@ -12,6 +12,10 @@
 #include "core/nUtil/Textos.h"
 #include "core/nUtilMathParser.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
+#include "forms/nUtilForm.h"
+#include "platform/db/DataSource.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Variant.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/DataSet.h"
 #include "platform/os/Keys.h"
@@ -31,13 +35,6 @@ TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDComboBox) {}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDCheckListBox) {}
 
 namespace {
-
-// Pixels of N average characters of the control's font.
-Integer LarguraPorCaracteres(const TWinControl* Control, Integer N) {
-    const QWidget* W = Control != nullptr ? Control->Widget() : nullptr;
-    const Integer Media = W != nullptr ? QFontMetrics(W->font()).averageCharWidth() : 7;
-    return Media * N;
-}
 
 // Pixels of the widest item in the control's font; 20 at the least (and with no widget).
 Integer LarguraMaiorItem(const TWinControl* Control, TStrings* Items) {
@@ -235,7 +232,7 @@ void TnFraControle::Configurar() {
         SetInicialWidth(99999);
     } else {
         const Integer W = Def->LinkLookupMultiSelecao() ? std::min(3 * F->DisplayWidth(), 100) : F->DisplayWidth();
-        SetInicialWidth(LarguraPorCaracteres(C, W < 5 ? W + 3 : W + 1));
+        SetInicialWidth(nUtilForm::LarguraPorCaracteres(C, W < 5 ? W + 3 : W + 1));
     }
     C->SetWidth(FInicialWidth);
     C->SetHint(Def->Hint());
@@ -250,6 +247,123 @@ void TnFraControle::Configurar() {
     }
     FBalloonCtrlAtivo = false;
     FrameResize();
+}
+
+TField* TnFraControle::FieldValido() const {
+    TField* F = Field();
+    if (F == nullptr) {
+        throw EnFraControle(this, QStringLiteral("field é nil"));
+    }
+    return F;
+}
+
+TnFieldDefinicao* TnFraControle::FieldDefinicaoValido() const {
+    TnFieldDefinicao* Def = FieldDefinicao();
+    if (Def == nullptr) {
+        throw EnFraControle(this, QStringLiteral("field.definição é nil"));
+    }
+    return Def;
+}
+
+void TnFraControle::SetarField(const QString& AFieldName) {
+    TDataSource* Fonte = DataSource();
+    if (Fonte == nullptr) {
+        throw EnFraControle(this, QStringLiteral("DataSource é nil, não é possivel setar o field"));
+    }
+    if (Fonte->DataSet() == nullptr) {
+        throw EnFraControle(this, QStringLiteral("DataSource.DataSet é nil, não é possivel setar o field"));
+    }
+    SetarField(Fonte->DataSet()->FieldByName(AFieldName));
+}
+
+void TnFraControle::SetarField(TField* AField) {
+    (void)AField;
+    Configurar();
+}
+
+void TnFraControle::SetInicialWidth(Integer Value) {
+    FInicialWidth = nUtilForm::AjustarLarguraControle(Control(), Value);
+}
+
+void TnFraControle::SetFocus() {
+    TWinControl* C = Control();
+    if (C != nullptr && C != this && C->CanFocus()) {
+        C->SetFocus();
+    } else {
+        TFrame::SetFocus();
+    }
+}
+
+void TnFraControle::TrocarNomesValores(const QString& ATexto) {
+    FieldDefinicaoValido()->NomesValores()->SetText(ATexto);
+    Configurar();
+    Alinhar(Control() != nullptr ? Control()->Left() - 8 : 0);
+}
+
+Integer TnFraControle::AsInteger() const {
+    return rtl::StrToIntDef(Text(), 0);
+}
+
+void TnFraControle::SetAsInteger(Integer Value) {
+    SetText(QString::number(Value));
+}
+
+double TnFraControle::AsFloat() const {
+    return rtl::StrToFloatDef(Text(), 0);
+}
+
+void TnFraControle::SetAsFloat(double Value) {
+    SetText(rtl::FloatToStr(Value));
+}
+
+bool TnFraControle::AsBoolean() const {
+    return Text() == QStringLiteral("1");
+}
+
+void TnFraControle::SetAsBoolean(bool Value) {
+    SetText(Value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+TDateTime TnFraControle::AsDate() const {
+    return rtl::StrToDate(Text());
+}
+
+TDateTime TnFraControle::AsDateDef() const {
+    return rtl::StrToDateDef(Text(), TDateTime(0.0));
+}
+
+void TnFraControle::SetAsDate(TDateTime Value) {
+    SetText(rtl::DateToStr(Value));
+}
+
+QString TnFraControle::ExtrairTextoData(const QString& S) {
+    const qsizetype Traco = S.indexOf(u'-');
+    return Traco >= 0 ? S.left(Traco).trimmed() : S;
+}
+
+QVariant TnFraControle::AsVariant() const {
+    const QString T = Text();
+    if (T.isEmpty()) {
+        return QVariant();
+    }
+    const TFieldType Tipo = FieldValido()->DataType();
+    if (Tipo == ftLargeint) {
+        return QVariant(static_cast<qint64>(rtl::StrToInt64(T)));
+    }
+    if (EhTipoInteiro(Tipo)) {
+        return QVariant(static_cast<int>(rtl::StrToInt(T)));
+    }
+    if (EhTipoDecimal(Tipo)) {
+        return QVariant(rtl::StrToFloat(T));
+    }
+    if (EhTipoData(Tipo) || Tipo == ftTime) {
+        return rtl::VarFromDateTime(rtl::StrToDateTime(ExtrairTextoData(T)));
+    }
+    return QVariant(T);
+}
+
+void TnFraControle::SetAsVariant(const QVariant& Value) {
+    SetText(Value.isNull() ? QString() : Value.toString());
 }
 
 void TnFraControle::SetControlOnEnter(const TNotifyEvent& Value) {
@@ -311,13 +425,13 @@ void TnFraControle::DeleteComponet(const QString& ANome) {
 }
 
 void TnFraControle::ExibirBalloon() {
-    if (auto* Form = dynamic_cast<InBalloonControle*>(rtl::GetParentForm(this))) {
+    if (auto* Form = dynamic_cast<InBalloonControle*>(nUtilForm::AcharFormPai(this))) {
         Form->ExibirBalloonControle();
     }
 }
 
 void TnFraControle::OcultarBalloon() {
-    if (auto* Form = dynamic_cast<InBalloonControle*>(rtl::GetParentForm(this))) {
+    if (auto* Form = dynamic_cast<InBalloonControle*>(nUtilForm::AcharFormPai(this))) {
         Form->OcultarBalloonControle();
     }
 }
@@ -492,14 +606,15 @@ void TnFraControle::ControlKeyPress(TObject* Sender, QChar& Key) {
     if (Key == QChar(13)) {
         ExpressoesAoEntrar = false;
         Key = QChar();
-        TCustomForm* Form = rtl::GetParentForm(this);
+        TCustomForm* Form = nUtilForm::AcharFormPai(this);
         auto* Atual = dynamic_cast<TWinControl*>(Sender);
         try {
             if (Form != nullptr) {
                 ExecutarExpressoesAlteracao();
             }
             if (Form != nullptr && Atual != nullptr) {
-                const bool Voltar = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+                const bool Voltar =
+                    FShiftNaTecla || QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
                 if (TWinControl* Proximo = Form->FindNextControl(Atual, !Voltar, true, false)) {
                     try {
                         Proximo->SetFocus();
@@ -513,6 +628,7 @@ void TnFraControle::ControlKeyPress(TObject* Sender, QChar& Key) {
             throw;
         }
         ExpressoesAoEntrar = true;
+        FShiftNaTecla = false;
         return;
     }
     if (Key.unicode() > 32 && Field() != nullptr) {
@@ -524,6 +640,9 @@ void TnFraControle::ControlKeyPress(TObject* Sender, QChar& Key) {
 }
 
 void TnFraControle::ControlKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
+    // The key press that follows reads Shift from here (synthesised keys leave the
+    // application's modifiers alone).
+    FShiftNaTecla = Shift.Contains(ssShift);
     if (Key == VK_DOWN && Shift == TShiftState{ssAlt} && nBtnClique->Visible()) {
         nBtnClique->Click();
     }
@@ -559,7 +678,7 @@ TField* TnFraCtrlND::CriarField(TFieldType ADataType) {
 }
 
 void TnFraCtrlND::SetarField(TField* AField) {
-    if (FEhCriarField) {
+    if (FEhCriarField && AField != FField) {
         delete FField;
     }
     FField = AField;

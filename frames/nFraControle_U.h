@@ -10,6 +10,7 @@
 //   Fra->Alinhar(Fra->nLabelMaxWidth());
 //   Fra->SetText("01/02/2026");
 #include <QString>
+#include <QVariant>
 #include <map>
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "data/util/nFraControleIntf.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/db/Fields.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/widgets/Forms.h"
 #include "ui/nFormKeyTabObserverInterface_U.h"
 
@@ -27,6 +29,7 @@ class TnMaskEdit;
 class TComboBox;
 class TnCheckListBox;
 class TStringList;
+class TDataSource;
 
 // An error of a frame: "Quadro: <caption>\r\n<message>".
 class EnFraControle : public Exception {
@@ -54,6 +57,17 @@ public:
     TWinControl* Control() const { return GetControl(); }
     TComponent* ControleInterno() const override;
     TField* Field() const override { return nullptr; }
+    // The field and its definition, raising EnFraControle "field é nil" ("field.definição é nil").
+    TField* FieldValido() const;
+    TnFieldDefinicao* FieldDefinicaoValido() const;
+    // The data source of a data-bound frame; nil in the base (setting does nothing).
+    virtual TDataSource* DataSource() const { return nullptr; }
+    virtual void SetDataSource(TDataSource* Value) { (void)Value; }
+    // The field of that name of the data source's dataset (raising without either, or the
+    // dataset's error for an unknown name).
+    void SetarField(const QString& AFieldName);
+    // Binds the field; the base only configures.
+    virtual void SetarField(TField* AField);
     // The field's definition; nil without field or definition.
     TnFieldDefinicao* FieldDefinicao() const override;
     // The text as the frame shows it; writing may raise for a value the frame refuses.
@@ -85,6 +99,33 @@ public:
     virtual void Clear() {}
     // Focuses the input when it can take the focus and its form is showing.
     void CheckSetFocus();
+    // The input when it can take the focus, else the frame.
+    void SetFocus() override;
+    // New name=value list for the definition, configured again in the same label column.
+    void TrocarNomesValores(const QString& ATexto);
+
+    // ---- The value typed, through Text ----
+    QString AsString() const { return Text(); }
+    void SetAsString(const QString& Value) { SetText(Value); }
+    // StrToIntDef(Text, 0); writes the decimal text.
+    Integer AsInteger() const;
+    void SetAsInteger(Integer Value);
+    double AsFloat() const;
+    void SetAsFloat(double Value);
+    // True exactly for "1"; writes "1" or "0".
+    bool AsBoolean() const;
+    void SetAsBoolean(bool Value);
+    // StrToDate(Text) (EConvertError for a text that is no date); AsDateDef: 0 then.
+    TDateTime AsDate() const;
+    TDateTime AsDateDef() const;
+    void SetAsDate(TDateTime Value);
+    // Null for an empty text; else by the field's type: a 64-bit integer for large integers, an
+    // integer, a double, a date (the text before the first "-"), or the text.
+    virtual QVariant AsVariant() const;
+    // The value's text; Null gives "".
+    virtual void SetAsVariant(const QVariant& Value);
+    // S before its first "-", trimmed; S without one.
+    static QString ExtrairTextoData(const QString& S);
     // The frame and its children follow.
     void SetEnabled(bool Value) override;
 
@@ -110,7 +151,8 @@ public:
     void NotificarKeyTab() override;
 
     Integer InicialWidth() const { return FInicialWidth; }
-    void SetInicialWidth(Integer Value) { FInicialWidth = Value; }
+    // Through nUtilForm::AjustarLarguraControle of the control.
+    void SetInicialWidth(Integer Value);
 
     TnLabel* nLabel = nullptr;
     TnButton* nBtnClique = nullptr;
@@ -149,6 +191,7 @@ private:
     std::vector<QString> FComponentsName;
     TNotifyEvent FOnButtonClick;
     bool FBalloonCtrlAtivo = false;
+    bool FShiftNaTecla = false;
 };
 
 // A frame that owns a stand-alone field.
@@ -160,8 +203,9 @@ public:
     // Creates (and owns) an owner-less field of the default class for the type; a field made
     // before is freed. Raises when the type has no field class with a definition.
     TField* CriarField(TFieldType ADataType);
+    using TnFraControle::SetarField;
     // Edits AField (not owned; a field made by CriarField is freed), then Configurar.
-    void SetarField(TField* AField);
+    void SetarField(TField* AField) override;
     TField* Field() const override { return FField; }
     virtual bool ReadOnly() const { return false; }
     virtual void SetReadOnly(bool Value) { (void)Value; }

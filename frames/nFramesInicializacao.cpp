@@ -47,6 +47,9 @@ void Inicializar() {
             }
         });
         nGanchosFrame::GanchoAlinharControlsFra.Definir(&nUtilFrame::AlinharControlsFra);
+        nGanchosFrame::GanchoCriarControlsFraFieldsDlg.Definir(&nUtilFrame::CriarControlsFraFieldsDlg);
+        nGanchosFrame::GanchoReconfigurarControlsFra.Definir(&nUtilFrame::ReconfigurarControlsFra);
+        nGanchosFrame::GanchoValidarControlsFraObrigatorios.Definir(&nUtilFrame::ValidarControlsFraObrigatorios);
         nGanchosFrame::GanchoHintFrame.Definir([](TControl* AFrame) {
             TnFraControle* F = Fra(AFrame);
             return F != nullptr && F->Control() != nullptr ? F->Control()->Hint() : QString();

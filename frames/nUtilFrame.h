@@ -1,34 +1,88 @@
 #pragma once
-// The frame-class table: for every frame kind the class of its unbound frame and of its
-// data-bound frame (the link kinds: TnFraCtrlNDLink, TnFraCtrlNDLinkEdit). A kind that has no
-// unbound frame yet gets the edit frame. The frames of a container are found by field name.
+// The frame factory: a table gives, for every frame kind, the class of its unbound and of its
+// data-bound frame (an empty cell: no such frame); CriarFraControle makes and configures the
+// frame of one field, and the other entry points stack the frames of a dataset, a list of field
+// names, a parameter list or a sentence in a container, aligned to one label column. The frames
+// of a container are found by field name or caption, checked for required values, and their
+// texts saved and restored as lists.
 //
+//   Integer LW = INT_MIN, Top = 0;
+//   nUtilFrame::CriarControlsFraFields(Dados, Fonte, Form, ScrollBox, ntcdSim, false);
 //   TnFraControle* Fra = nUtilFrame::CriarFraControleND(ntcComboBox, Form);
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "core/nTipos.h"
 #include "platform/classes/TypeInfo.h"
+#include "platform/db/DB.h"
+#include "platform/widgets/Controls.h"
 
 class TComponent;
+class TDataSet;
+class TDataSource;
+class TField;
 class TParams;
 class TnFraControle;
 
 namespace nUtilFrame {
 
 struct TClassesFraControle {
-    const TMetaClass* ND = nullptr;  // unbound frame
-    const TMetaClass* DB = nullptr;  // data-bound frame (nil: none yet)
+    const TMetaClass* ND = nullptr;  // unbound frame (nil: none)
+    const TMetaClass* DB = nullptr;  // data-bound frame (nil: none)
 };
 
+// The table's row of the kind; both empty for a kind out of range.
 TClassesFraControle ClassesFraControle(TnTipoControle ATipo);
-// A new unbound frame of the kind, owned by AOwner.
+const TMetaClass* ClasseFraControle(TnTipoControle ATipo, TnTipoControleDados ADados);
+// A new unbound frame of the kind, owned by AOwner; the edit frame where the table has none.
 TnFraControle* CriarFraControleND(TnTipoControle ATipo, TComponent* AOwner);
 
-}  // namespace nUtilFrame
+// The frame of one field, placed at ATop in AParent with AAlign, owned by AOwner; ATop moves to
+// its bottom edge and ALabelWidth takes its bold label width. ACriarField (unbound only): the
+// frame gets a field of its own with AField's settings. Filter mode (AModoFiltro): combo boxes
+// become check lists, the definition's events are cleared, numbers, dates and check lists take
+// value lists ("1;5;7") and ranges ("1..9"), and no message nor configuration events. Nil when
+// the table has no class (outside filter mode the user is told so).
+TnFraControle* CriarFraControle(TField* AField, TDataSource* ADataSource, TComponent* AOwner, TWinControl* AParent,
+                                Integer& ALabelWidth, Integer& ATop, TnTipoControleDados ATipo, bool ACriarField,
+                                TAlign AAlign, bool AModoFiltro);
+// Frames for the visible fields of ADataSet (its index fields, visible or not, with ASoIndices:
+// an invisible one gets a hidden frame that takes no room), lookups skipped, top-aligned; a
+// separator before each new CaptionSeparador, one accordion per CaptionAccordion; aligned once
+// at the end. ALabelWidth / ATop -1: from the start. Errors come with "CriarControlsFraFields",
+// the dataset's module, owner, parent, the binding, SoIndices and the field's name in front.
+void CriarControlsFraFields(TDataSet* ADataSet, TDataSource* ADataSource, TComponent* AOwner, TWinControl* AParent,
+                            TnTipoControleDados ATipo, bool ASoIndices, Integer ALabelWidth = -1, Integer ATop = -1,
+                            bool ACriarField = false, bool AModoFiltro = false);
+// The same for the data source's dataset.
+void CriarControlsFraFields(TDataSource* ADataSource, TComponent* AOwner, TWinControl* AParent,
+                            TnTipoControleDados ATipo, bool ASoIndices);
+// The same without data source (filter dialogs: unbound, own field, filter mode).
+void CriarControlsFraFieldsDlg(TDataSet* ADataSet, TComponent* ADialog, TWinControl* AScrollBox,
+                               TnTipoControleDados ATipo, bool ASoIndices, bool ACriarField, bool AModoFiltro);
+// Frames for the named fields of the data source's dataset, in order (an unknown name raises the
+// dataset's error; lookups only in filter mode; only visible fields), accordions aligned too.
+void CriarControlsFraCampos(const QStringList& ACampos, TDataSource* ADataSource, TComponent* AOwner,
+                            TWinControl* AParent, TnTipoControleDados ATipo, Integer ALabelWidth = -1,
+                            Integer ATop = -1, bool AModoFiltro = false);
+// One unbound frame for a value that is no dataset field: the dictionary field ADicionario
+// (when registered) gives kind and settings, else AControle and ADataType. Each of caption,
+// hint (cut at 255), display width (-1: leave), name=value list and max length (-1: leave) only
+// when given; ARequired 0 leaves the setting, 1 not required, 2 required. The caller aligns.
+TnFraControle* CriarFraCtrlND(const QString& ACaption, TnTipoControle AControle, TFieldType ADataType,
+                              Integer ADisplayWidth, TComponent* AOwner, TWinControl* AParent, Integer& ALabelWidth,
+                              Integer& ATop, TAlign AAlign, const QString& AHint, const QString& ADicionario,
+                              const QString& ANomesValores, Integer ARequired, Integer AMaxLength);
+// Texts and "[FIELD]" frames flowing left to right in rows: a text right before a field is its
+// caption; other texts are static texts. A field not in the dictionary raises.
+void CriarControlsFraFrase(const QStringList& ATokens, TComponent* AOwner, TWinControl* AParent,
+                           TnTipoControleDados ATipo);
+// Every frame of the container configured again (with its configuration events), stacked from
+// the top and aligned.
+void ReconfigurarControlsFra(TWinControl* AParent);
 
-class TControl;
-class TWinControl;
+}  // namespace nUtilFrame
 
 namespace nUtilFrame {
 
@@ -48,6 +102,23 @@ void PegarControlesCampos(std::vector<TnFraControle*>* AList, TWinControl* APare
 // AcharControleCampo for each name; false (AList emptied) at the first name without frame.
 bool AcharControlesCampos(std::vector<TnFraControle*>& AList, TWinControl* AParent, const QString& AFieldNames,
                           TControl* AFrom);
+// As AcharControleCampo, matching the label's caption (case ignored; separators too).
+TnFraControle* AcharControlePorLegenda(TWinControl* AParent, const QString& ACaption, TControl* AFrom);
+
+// ---- Required check and value lists ----
+// The first frame whose field is required and whose text is empty takes the focus (when its
+// form shows) and raises EnFraControle "Valor do campo <caption> não pode ser Nulo!"; unbound
+// link frames check their code.
+void ValidarControlsFraObrigatorios(TWinControl* AParent);
+// "C", then per child its frame's field name, "*" + caption for a frame without one, "" for a
+// child that is no frame. Empty for nil.
+void PegarCamposControles(TWinControl* AParent, QStringList& ACampos);
+// "V", then per child (ACampos empty) or per name of ACampos (from 1) the frame's text ("" where
+// none). Empty for nil.
+void PegarValoresControles(TWinControl* AParent, QStringList& AValores, const QStringList& ACampos = {});
+// Writes the texts back the same way; a list without "V" raises "Registro nao é de valores".
+// Positions the list lacks keep their text.
+void SetarValoresControles(TWinControl* AParent, const QStringList& AValores, const QStringList& ACampos = {});
 
 // ---- Frames of a parameter list ----
 // One unbound frame per parameter, in order, top-aligned in AParent and owned by AOwner: the

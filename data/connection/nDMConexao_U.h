@@ -105,6 +105,8 @@ public:
     QString NomeConexao;
     QString PapiraAuth;
     bool CarregarRelatorios = false;
+    // Field frames round their control widths to steps of doubling widths (off by default).
+    bool ArredondarLarguraControles = false;
     // The launcher's report tools: data-model file and report DLL folder (set by its login form),
     // folder of the DLL sources and the report-variables DLL.
     QString DataModel;

@@ -84,14 +84,29 @@ protected:
     TScrollBox* Painel = nullptr;
 };
 
-TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndTheEditFrameToKindsWithoutOne) {
-    EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcEdit).ND, TnFraCtrlNDEdit::StaticClass());
-    EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcComboBox).ND, TnFraCtrlNDComboBox::StaticClass());
-    EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcCheckListBox).ND, TnFraCtrlNDCheckListBox::StaticClass());
-    EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcMemo).ND, TnFraCtrlNDEdit::StaticClass());
-    EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcLink).ND, TnFraCtrlNDLink::StaticClass());
-    EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcLinkLookupComboBox).ND, TnFraCtrlNDLink::StaticClass());
-    EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcLinkEdit).ND, TnFraCtrlNDLinkEdit::StaticClass());
+TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBuilt) {
+    struct TCaso {
+        TnTipoControle Tipo;
+        const TMetaClass* ND;
+    };
+    const TMetaClass* Edit = TnFraCtrlNDEdit::StaticClass();
+    const TMetaClass* CheckList = TnFraCtrlNDCheckListBox::StaticClass();
+    for (const TCaso& C : {TCaso{ntcEdit, Edit}, TCaso{ntcComboBox, TnFraCtrlNDComboBox::StaticClass()},
+                           TCaso{ntcCheckListBox, CheckList}, TCaso{ntcCheckListBoxScroll, CheckList},
+                           TCaso{ntcLink, TnFraCtrlNDLink::StaticClass()},
+                           TCaso{ntcLinkLookupComboBox, TnFraCtrlNDLink::StaticClass()},
+                           TCaso{ntcLinkEdit, TnFraCtrlNDLinkEdit::StaticClass()}, TCaso{ntcActEmail, Edit},
+                           TCaso{ntcActBuscarCEP, Edit}, TCaso{ntcActBlob, Edit}, TCaso{ntcMemo, nullptr},
+                           TCaso{ntcActcxData, nullptr}, TCaso{ntcPowerParam, nullptr}, TCaso{ntcMultData, nullptr}}) {
+        EXPECT_EQ(nUtilFrame::ClassesFraControle(C.Tipo).ND, C.ND) << static_cast<int>(C.Tipo);
+    }
+    // No data-bound frame is built yet.
+    for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
+        EXPECT_EQ(nUtilFrame::ClassesFraControle(static_cast<TnTipoControle>(T)).DB, nullptr) << T;
+    }
+    // The parameter screen still gets the edit frame for a kind without one.
+    std::unique_ptr<TnFraControle> Fra(nUtilFrame::CriarFraControleND(ntcMemo, nullptr));
+    EXPECT_EQ(Fra->ClassType(), Edit);
 }
 
 TEST_F(FraControleTest, AComboShowsTheNameAndReadsTheValue) {
