@@ -80,7 +80,10 @@ void TnDMClientDataSet::nClientDataSetBeforeApplyUpdates(TObject*, QVariant&) {
 
 void TnDMClientDataSet::nDataSetProviderUpdateError(TObject*, TClientDataSet*, EUpdateError*, TUpdateKind,
                                                     TResolverResponse& Response) {
-    Response = rrSkip;
+    // A master that fails after its details were deleted ends the apply, rolled back whole, so
+    // no detail stays deleted without its master whatever the tolerance.
+    Response = FCascata ? rrAbort : rrSkip;
+    FCascata = false;
 }
 
 void TnDMClientDataSet::DoReconcileError(TClientDataSet*, EReconcileError* E, TUpdateKind,
@@ -95,6 +98,7 @@ void TnDMClientDataSet::DoReconcileError(TClientDataSet*, EReconcileError* E, TU
 
 void TnDMClientDataSet::nDataSetProviderAfterUpdateRecord(TObject*, TDataSet*, TClientDataSet* DeltaDS,
                                                           TUpdateKind UpdateKind) {
+    FCascata = false;
     auto* Cad = dynamic_cast<InFrmCadastro*>(FForm);
     if (FAutoIncOldField == nullptr || DeltaDS == nullptr || (Cad != nullptr && Cad->NaoApplyUpdate())) {
         return;
@@ -119,9 +123,11 @@ void TnDMClientDataSet::nDataSetProviderBeforeUpdateRecord(TObject*, TDataSet*, 
         dynamic_cast<InFrmCadastro*>(FForm) == nullptr) {
         return;
     }
+    FCascata = false;
     for (Integer I = 0; I < Vis->DetalheCount(); ++I) {
         ExcluirDetalhe(Vis->GetDetalhes(I), DeltaDS);
     }
+    FCascata = Vis->DetalheCount() > 0;
 }
 
 void TnDMClientDataSet::ExcluirDetalhe(TComponent* ADetalhe, TClientDataSet* ADelta) {

@@ -179,8 +179,9 @@ void TnDMClientDataSet::nClientDataSetBeforeOpen(TDataSet*) {
             TemBlob = nUtil::EhTipoBlob(nClientDataSet->Fields()->Fields(I)->DataType());
         }
         // Fields made at the open: the query's prepared statement describes them (no rows read).
+        // A statement with parameters is left alone (a failed prepare may spoil the transaction).
         if (nClientDataSet->FieldCount() == 0 && nSQLDataSet != nullptr && !nSQLDataSet->Active() &&
-            nClientDataSet->CommandText().trimmed().isEmpty()) {
+            nClientDataSet->CommandText().trimmed().isEmpty() && nSQLDataSet->Params()->Count() == 0) {
             try {
                 TFieldDefs* Defs = nSQLDataSet->FieldDefs();
                 if (Defs->Count() == 0) {
@@ -191,7 +192,7 @@ void TnDMClientDataSet::nClientDataSetBeforeOpen(TDataSet*) {
                     TemBlob = nUtil::EhTipoBlob(Defs->Items(I)->DataType());
                 }
             } catch (const std::exception&) {
-                // A statement that does not describe itself yet (parameters without types) pages.
+                // A statement that does not describe itself pages as before.
             }
         }
         if (TemBlob) {

@@ -444,6 +444,8 @@ private:
         QVariant Valor;
         Integer Estado = 1;
     };
+    // The row being applied is a master whose details were deleted.
+    bool FCascata = false;
     TField* FAutoIncOldField = nullptr;
     QHash<QString, TGrupoAutoInc> FAutoIncOld;
 };

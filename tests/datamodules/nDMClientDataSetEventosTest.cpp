@@ -751,6 +751,42 @@ TEST_P(nDMClientDataSetCascataTest, DeletingAClientDeletesAndAppliesItsOrdersFir
     EXPECT_EQ(Ped->nClientDataSet->ChangeCount(), 0);
 }
 
+TEST_P(nDMClientDataSetCascataTest, AMasterThatFailsAfterItsDetailsKeepsThemWithinTheApply) {
+    // A visit keeps the client: its delete fails after the orders went.
+    TFDConnection C;
+    Banco.Configurar(C);
+    C.ExecSQL(Banco.Texto(QStringLiteral("create table {s}VISITA (CODIGOEMPRESA integer not null, CLIENTE integer not null, "
+                                         "foreign key (CODIGOEMPRESA, CLIENTE) references {s}CLIENTE (CODIGOEMPRESA, CODIGO))")));
+    C.ExecSQL(Banco.Texto(QStringLiteral("insert into {s}VISITA values (1, 41)")));
+    C.Close();
+    // Also when the apply tolerates errors: another client's change goes back too.
+    ASSERT_TRUE(Cli->nClientDataSet->Locate(QStringLiteral("CODIGOEMPRESA;CODIGO"), QVariantList{2, 7}, {}));
+    Cli->nClientDataSet->Edit();
+    Campo(Cli.get(), "NOME")->SetAsString(QStringLiteral("Mudou"));
+    Cli->nClientDataSet->Post();
+    for (const Integer Tolerancia : {0, -1}) {
+        SCOPED_TRACE(Tolerancia);
+        FormPed.Estados.clear();
+        ASSERT_TRUE(Cli->nClientDataSet->Locate(QStringLiteral("CODIGOEMPRESA;CODIGO"), QVariantList{1, 41}, {}));
+        Cli->nClientDataSet->Delete();
+        EXPECT_GE(Cli->nClientDataSet->ApplyUpdates(Tolerancia), 1);
+        EXPECT_EQ(FormPed.Estados.size(), 3);
+        EXPECT_EQ(Cli->MsgReconcileErrorErr(), neFKViolation);
+        // One transaction: the orders' deletion went back with the client's.
+        EXPECT_EQ(Pedidos(), 3);
+        EXPECT_EQ(Clientes(), 1);
+        EXPECT_EQ(Banco.Contar(QStringLiteral("{s}CLIENTE where NOME = 'Mudou'")), 0);
+        Cli->nClientDataSet->CancelUpdates();
+        // The detail's own apply merged its deletions: read again what the database kept.
+        Ped->nClientDataSet->Close();
+        Ped->nClientDataSet->Open();
+        ASSERT_TRUE(Cli->nClientDataSet->Locate(QStringLiteral("CODIGOEMPRESA;CODIGO"), QVariantList{2, 7}, {}));
+        Cli->nClientDataSet->Edit();
+        Campo(Cli.get(), "NOME")->SetAsString(QStringLiteral("Mudou"));
+        Cli->nClientDataSet->Post();
+    }
+}
+
 TEST_P(nDMClientDataSetCascataTest, ADetailRowThatStaysKeepsTheClient) {
     FormPed.Apagar = false;
     // The apply stops with it, its transaction rolled back.
