@@ -141,7 +141,10 @@ TARNEX_IMPLEMENT_CLASS(TdmPedido) {}
 class TfrmRegistro : public TnFrm, public InFrmVisDataSet, public InFrmCadastro {
     TARNEX_CLASS(TfrmRegistro, TnFrm)
 public:
-    explicit TfrmRegistro(TComponent* AOwner = nullptr) : TnFrm(AOwner) { Excluir = new TComponent(this); }
+    explicit TfrmRegistro(TComponent* AOwner = nullptr) : TnFrm(AOwner) {
+        Excluir = new TComponent(this);
+        Gravar = new TComponent(this);
+    }
     TnClientDataSet* GetClientDataSet() const override { return CDS; }
     void SetClientDataSet(TnClientDataSet* Value) override { CDS = Value; }
     void Configurar() override {}
@@ -151,10 +154,11 @@ public:
     Integer DetalheCount() const override { return static_cast<Integer>(Detalhes.size()); }
     TComponent* GetDetalhes(Integer Index) const override { return Detalhes[Index]; }
     TComponent* ActConsultar() const override { return nullptr; }
-    TComponent* actDataSetPost() const override { return nullptr; }
+    TComponent* actDataSetPost() const override { return Gravar; }
     TComponent* actDataSetDelete() const override { return Excluir; }
     bool InsertProposital() const override { return false; }
-    bool EstaEmActionInsert() const override { return false; }
+    bool EstaEmActionInsert() const override { return FEstaEmActionInsert; }
+    void SetEstaEmActionInsert(bool Value) override { FEstaEmActionInsert = Value; }
     bool DMVirtual() const override { return Virtual; }
     bool NaoApplyUpdate() const override { return false; }
     bool NaoApplyUpdateDelete() const override { return FNaoApplyUpdateDelete; }
@@ -167,7 +171,17 @@ public:
         if (A == Excluir && Apagar) {
             CDS->Delete();
         }
+        if (A == Gravar) {
+            Gravacoes << QStringLiteral("gravar %1").arg(FEstaEmActionInsert);
+            if (!GravarFalha.isEmpty()) {
+                throw Exception(GravarFalha);
+            }
+            CDS->Post();
+        }
     }
+    TComponent* Gravar = nullptr;
+    QStringList Gravacoes;
+    QString GravarFalha;
     TnClientDataSet* CDS = nullptr;
     std::vector<TComponent*> Detalhes;
     TComponent* Excluir = nullptr;
@@ -178,6 +192,7 @@ public:
 private:
     bool FNaoApplyUpdateDelete = false;
     bool FPodePerguntar = true;
+    bool FEstaEmActionInsert = false;
 };
 TARNEX_IMPLEMENT_CLASS(TfrmRegistro) {}
 
@@ -785,6 +800,35 @@ TEST_P(nDMClientDataSetCascataTest, AMasterThatFailsAfterItsDetailsKeepsThemWith
         Campo(Cli.get(), "NOME")->SetAsString(QStringLiteral("Mudou"));
         Cli->nClientDataSet->Post();
     }
+}
+
+TEST_P(nDMClientDataSetCascataTest, ADetailPostsItsInsertingMasterThroughTheMastersForm) {
+    TnClientDataSet* Mestre = Cli->nClientDataSet;
+    TnClientDataSet* Detalhe = Ped->nClientDataSet;
+    Inserir(Cli.get());
+    Campo(Cli.get(), "CODIGO")->SetAsInteger(70);
+    // A failing post leaves the flag as it was and the master inserting.
+    FormCli.GravarFalha = QStringLiteral("não gravou");
+    EXPECT_THROW(Detalhe->Insert(), Exception);
+    EXPECT_FALSE(FormCli.EstaEmActionInsert());
+    EXPECT_EQ(Mestre->State(), dsInsert);
+    FormCli.GravarFalha.clear();
+    Detalhe->Insert();
+    EXPECT_EQ(FormCli.Gravacoes, QStringList({"gravar 1", "gravar 1"}));
+    EXPECT_FALSE(FormCli.EstaEmActionInsert());
+    EXPECT_EQ(Mestre->State(), dsBrowse);
+    Detalhe->Cancel();
+
+    // Editing a detail while the master is being edited: the post action without the flag.
+    FormCli.Gravacoes.clear();
+    ASSERT_TRUE(Mestre->Locate(QStringLiteral("CODIGOEMPRESA;CODIGO"), QVariantList{1, 41}, {}));
+    Mestre->Edit();
+    Campo(Cli.get(), "NOME")->SetAsString(QStringLiteral("Outra"));
+    Detalhe->First();
+    Detalhe->Edit();
+    EXPECT_EQ(FormCli.Gravacoes, QStringList({"gravar 0"}));
+    EXPECT_EQ(Mestre->State(), dsBrowse);
+    Detalhe->Cancel();
 }
 
 TEST_P(nDMClientDataSetCascataTest, ADetailRowThatStaysKeepsTheClient) {
