@@ -88,13 +88,6 @@ void TnDMClientDataSet::DoOnChangeExpression(TObject*) {}
 
 void TnDMClientDataSet::ConfigurarTabela(TObject*) {}
 
-void TnDMClientDataSet::ConfigurarCampo(TObject* Sender) {
-    ConfigurarAutoValor(Sender);
-    ConfigurarAutoRequerido(Sender);
-    ConfigurarAutoFormato(Sender);
-    DoOnChangeExpression(Sender);
-}
-
 void TnDMClientDataSet::ConfigurarAutoValor(TObject*) {}
 void TnDMClientDataSet::ConfigurarAutoRequerido(TObject*) {}
 void TnDMClientDataSet::ConfigurarAutoFormato(TObject*) {}
@@ -107,19 +100,11 @@ QString TnDMClientDataSet::CamposPesquisaChave() const {
     return QStringLiteral("~");
 }
 
-void TnDMClientDataSet::ChecarConfigurarCampo(TObject*) {}
-void TnDMClientDataSet::ChecarConfigurarAutoValor(TObject*) {}
-void TnDMClientDataSet::ChecarConfigurarTabela(TObject*) {}
 
 QString TnDMClientDataSet::PegarFieldAtivo() {
     return QString();
 }
 
-bool TnDMClientDataSet::ChecarRegistroAtivo() {
-    return true;
-}
-
-void TnDMClientDataSet::ValidarDado() {}
 
 bool TnDMClientDataSet::PodeAlterarEnabled(TField*) {
     return true;
@@ -165,10 +150,6 @@ Int64 TnDMClientDataSet::PegarAutoIncMaximo(TField* _AField) {
     return nUtilDB::PegarValorMaximoCampo(_AField);
 }
 
-bool TnDMClientDataSet::DMAutoIncrementarCheck(TField*) {
-    return false;
-}
-
 QVariant TnDMClientDataSet::PegarJsonConfigExtra() {
     return rtl::Null();
 }
@@ -188,6 +169,3 @@ void TnDMClientDataSet::DoAtualizarDM() {
 }
 
 void TnDMClientDataSet::nClientDataSetFetchLocate(const QString&, const QVariant&) {}
-
-// The row is skipped (the platform's answer) until the apply errors are collected here.
-void TnDMClientDataSet::DoReconcileError(TClientDataSet*, EReconcileError*, TUpdateKind, TReconcileAction&) {}

@@ -122,6 +122,27 @@ TnDMClientDataSet::TnDMClientDataSet(TComponent* AOwner) : TnDMDataSet(AOwner) {
     FFieldExpression = std::make_unique<TnFieldExpressionExecutor>();
     nFieldExpressions_U::PegarFuncoes()->ClearCache();
     nClientDataSet->OnReconcileError = MakeEvent(this, &TnDMClientDataSet::DoReconcileError);
+
+    TnClientDataSet* CDS = nClientDataSet;
+    CDS->BeforeOpen = MakeEvent(this, &TnDMClientDataSet::nClientDataSetBeforeOpen);
+    CDS->AfterOpen = MakeEvent(this, &TnDMClientDataSet::nClientDataSetAfterOpen);
+    CDS->BeforeInsert = MakeEvent(this, &TnDMClientDataSet::nClientDataSetBeforeInsert);
+    CDS->AfterInsert = MakeEvent(this, &TnDMClientDataSet::nClientDataSetAfterInsert);
+    CDS->BeforeEdit = MakeEvent(this, &TnDMClientDataSet::nClientDataSetBeforeEdit);
+    CDS->BeforePost = MakeEvent(this, &TnDMClientDataSet::nClientDataSetBeforePost);
+    CDS->AfterPost = MakeEvent(this, &TnDMClientDataSet::nClientDataSetAfterPost);
+    CDS->BeforeCancel = MakeEvent(this, &TnDMClientDataSet::nClientDataSetBeforeCancel);
+    CDS->AfterCancel = MakeEvent(this, &TnDMClientDataSet::nClientDataSetAfterCancel);
+    CDS->BeforeDelete = MakeEvent(this, &TnDMClientDataSet::nClientDataSetBeforeDelete);
+    CDS->AfterDelete = MakeEvent(this, &TnDMClientDataSet::nClientDataSetAfterDelete);
+    CDS->AfterScroll = MakeEvent(this, &TnDMClientDataSet::nClientDataSetAfterScroll);
+    CDS->BeforeRefresh = MakeEvent(this, &TnDMClientDataSet::nClientDataSetBeforeRefresh);
+    CDS->AfterRefresh = MakeEvent(this, &TnDMClientDataSet::nClientDataSetAfterRefresh);
+    CDS->BeforeApplyUpdates = MakeEvent(this, &TnDMClientDataSet::nClientDataSetBeforeApplyUpdates);
+    nSQLDataSet->AfterOpen = MakeEvent(this, &TnDMClientDataSet::nSQLDataSetAfterOpen);
+    nDataSetProvider->OnUpdateError = MakeEvent(this, &TnDMClientDataSet::nDataSetProviderUpdateError);
+    nDataSetProvider->BeforeUpdateRecord = MakeEvent(this, &TnDMClientDataSet::nDataSetProviderBeforeUpdateRecord);
+    nDataSetProvider->AfterUpdateRecord = MakeEvent(this, &TnDMClientDataSet::nDataSetProviderAfterUpdateRecord);
 }
 
 TnDMClientDataSet::~TnDMClientDataSet() {
@@ -445,7 +466,8 @@ void TnDMClientDataSet::nClientDataSetOpen() {
 
 void TnDMClientDataSet::FetchRegistros(const QString& AFiltro, const QString& AOrderBy, Integer AFirst,
                                        Integer ASkip) {
-    if (FSQLFetch.isEmpty() || nSQLDataSet->CommandText() != FSQLFetch) {
+    // The first open upper-cases the client's text, which the provider then gives the query.
+    if (FSQLFetch.isEmpty() || nSQLDataSet->CommandText().compare(FSQLFetch, Qt::CaseInsensitive) != 0) {
         FSQLModulo = nSQLDataSet->CommandText();
     }
     QString SQL = FSQLModulo;

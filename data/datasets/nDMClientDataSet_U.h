@@ -37,6 +37,7 @@
 #include "platform/rtl/DateTime.h"
 
 class EReconcileError;
+class EUpdateError;
 class TClientDataSet;
 class TDataSet;
 class TField;
@@ -307,6 +308,50 @@ public:
     // Unprepares the query when it closes.
     void nSQLDataSetAfterClose(TDataSet* DataSet);
 
+    // ---- Events of the client dataset (bound at creation) ----
+    // The action's right (0-2: no access), the first-open preparation (PrepararSQL, the
+    // dictionary, the lookups; prepared only once every step succeeded), the blob tuning and the
+    // encryption handlers.
+    void nClientDataSetBeforeOpen(TDataSet* DataSet);
+    void nClientDataSetAfterOpen(TDataSet* DataSet);
+    // Every row fetched (position kept), the right to insert, the master posted first.
+    void nClientDataSetBeforeInsert(TDataSet* DataSet);
+    // Default expressions and the selection values of PegarVerificaSelecao.
+    void nClientDataSetAfterInsert(TDataSet* DataSet);
+    void nClientDataSetBeforeEdit(TDataSet* DataSet);
+    // Rights, the selection's insert check, ValidarDado, the notices before saving, the change hooks.
+    void nClientDataSetBeforePost(TDataSet* DataSet);
+    void nClientDataSetAfterPost(TDataSet* DataSet);
+    void nClientDataSetBeforeCancel(TDataSet* DataSet);
+    void nClientDataSetAfterCancel(TDataSet* DataSet);
+    void nClientDataSetBeforeDelete(TDataSet* DataSet);
+    void nClientDataSetAfterDelete(TDataSet* DataSet);
+    void nClientDataSetAfterScroll(TDataSet* DataSet);
+    void nClientDataSetBeforeRefresh(TDataSet* DataSet);
+    void nClientDataSetAfterRefresh(TDataSet* DataSet);
+
+    // ---- Applying ----
+    // The provider flags of the query's fields from the client dataset's and ChavePrimaria.
+    void nSQLDataSetAfterOpen(TDataSet* DataSet);
+    // Resets the reconcile texts.
+    void nClientDataSetBeforeApplyUpdates(TObject* Sender, QVariant& OwnerData);
+    // Every update error is skipped; DoReconcileError reports it.
+    void nDataSetProviderUpdateError(TObject* Sender, TClientDataSet* DataSet, EUpdateError* E,
+                                     TUpdateKind UpdateKind, TResolverResponse& Response);
+    // A deleted master row of a record form: each detail's rows of that master are deleted (by
+    // its record form's actDataSetDelete) and applied first; a row that stays raises "Não foi
+    // possível excluir o registro do detalhe (" + this form's caption + ")".
+    void nDataSetProviderBeforeUpdateRecord(TObject* Sender, TDataSet* SourceDS, TClientDataSet* DeltaDS,
+                                            TUpdateKind UpdateKind, bool& Applied);
+    // The automatic-key bookkeeping of a stored insert or delete.
+    void nDataSetProviderAfterUpdateRecord(TObject* Sender, TDataSet* SourceDS, TClientDataSet* DeltaDS,
+                                           TUpdateKind UpdateKind);
+    // Forgets every automatic-key group (Refresh does).
+    void LimparAutoInc();
+    // The automatic-key field and the state of the current row's group (-1 without one).
+    TField* AutoIncCampo() const { return FAutoIncOldField; }
+    Integer AutoIncEstado();
+
     // DefAdic is streamed as the published property, not as a child.
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
@@ -372,4 +417,35 @@ private:
     bool FAtualizarDMOnShow = false;
     // AfterConstruction ran.
     bool FConstruido = false;
+    // The first-open preparation is running.
+    bool FPreparando = false;
+    // The SQL dataset's deciphering handler was chained in.
+    bool FDeCriptoInstalado = false;
+
+    // ---- Rights, keys and the cascade ----
+    enum class TOperacaoDireito { Abrir, Inserir, Editar, Excluir };
+    // Raises EnDireitoUsuario when the action's right lacks the operation; no action: allowed.
+    void ChecarDireito(TOperacaoDireito AOperacao);
+    // Posts a master in edit or insert first, through its record form's post action.
+    void PostarMestre(bool AEmInsercao);
+    // The first-open steps, each message prefixed with the step's name.
+    void PrepararPrimeiraAbertura();
+    void InstalarCriptografia();
+    // The change hooks (activity only with LogarDB).
+    void NotificarAlteracao(bool AInicio, Integer AQuantidade, Byte ATipo, bool AAtividade);
+    Byte TipoEventoGravacao() const;
+    // The group text of the row (of AOrigem's values when given) for the automatic-key field.
+    QString GrupoAutoInc(TDataSet* AOrigem = nullptr);
+    // The stored value of a group: state 0 -> 1, 2 -> 3.
+    void AutoIncGravado(const QString& AGrupo, const QVariant& AValor);
+    // One detail form's rows of the deleted master row ADelta, deleted and applied.
+    void ExcluirDetalhe(TComponent* ADetalhe, TClientDataSet* ADelta);
+    struct TGrupoAutoInc {
+        QVariant Valor;
+        Integer Estado = 1;
+    };
+    // The row being applied is a master whose details were deleted.
+    bool FCascata = false;
+    TField* FAutoIncOldField = nullptr;
+    QHash<QString, TGrupoAutoInc> FAutoIncOld;
 };

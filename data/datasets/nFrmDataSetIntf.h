@@ -79,6 +79,13 @@ public:
     virtual bool NaoApplyUpdateDelete() const = 0;
     // Asks before acting.
     virtual bool PodePerguntar() const = 0;
+    // The flags the table module switches around a master post and a cascade delete.
+    virtual void SetInsertProposital(bool Value) { (void)Value; }
+    virtual void SetEstaEmActionInsert(bool Value) { (void)Value; }
+    virtual void SetNaoApplyUpdateDelete(bool Value) { (void)Value; }
+    virtual void SetPodePerguntar(bool Value) { (void)Value; }
+    // Runs one of its actions (actDataSetPost, actDataSetDelete) as a click would; nothing here.
+    virtual void ExecutarAcao(TComponent* AAcao) { (void)AAcao; }
 };
 
 namespace nFrmDataSetIntf {

@@ -29,6 +29,8 @@ public:
     // The input control inside the frame (its "TabStop", "Enabled" ... are published); nil in
     // the base.
     virtual TComponent* ControleInterno() const { return nullptr; }
+    // Checks the value the frame shows (the table module's validation calls it); nothing here.
+    virtual void ValidarDado() {}
 
     // The definition, raising when there is none.
     TnFieldDefinicao* FieldDefinicaoValido() const {

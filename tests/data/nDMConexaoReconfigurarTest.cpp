@@ -146,7 +146,10 @@ protected:
         DM->Nome = Nome;
         DM->SetVerificaSelecaoManual(Manual);
         DM->nSQLDataSet->SetCommandText(QStringLiteral("select * from P order by CODIGO"));
+        // The open's first scroll configures the fields: not what these tests look at.
+        const qsizetype Antes = Eventos.size();
         DM->nClientDataSetOpen();
+        Eventos = Eventos.mid(0, Antes);
         if (Dono == nullptr) {
             Modulos.push_back(DM);
         }
@@ -184,15 +187,24 @@ TEST_F(nDMConexaoReconfigurarTest, TheTableModulesThatDependOnAChangedFieldAreRe
 
     Banco.DM->ReconfigurarDM(QStringLiteral("CODIGOEMPRESA"), true);
     // Newest first; the refreshed ones with the flag raised and the visual setup off, then their
-    // visual setup re-run when it was on.
+    // visual setup re-run when it was on. The scrolls of the refresh configure the fields too.
+    const QStringList Todos = Eventos;
+    Eventos.removeIf([](const QString& E) { return E.endsWith(QStringLiteral(" campos")); });
     EXPECT_EQ(
         Eventos,
         QStringList({"tempo todos 1", "tempo atividade 0", "tempo reiniciar 1",
                      "progresso 0.." + QString::number(TnDM::ModulosVivos().size() - 1),
                      "progresso mostrar Atualizando Tabelas...", "sem visual refresh closeopen sinal",
-                     "pela selecao refresh closeopen sinal", "pela selecao tabela", "pela selecao campos",
-                     "til sempre refresh closeopen sinal", "til sempre tabela", "til sempre campos",
-                     "manual refresh closeopen sinal", "manual tabela", "manual campos", "progresso fim"}));
+                     "pela selecao refresh closeopen sinal", "pela selecao tabela",
+                     "til sempre refresh closeopen sinal", "til sempre tabela",
+                     "manual refresh closeopen sinal", "manual tabela", "progresso fim"}));
+    // Each visual setup still configures the fields after its table.
+    for (const char* Nome : {"pela selecao", "til sempre", "manual"}) {
+        const qsizetype I = Todos.indexOf(QLatin1String(Nome) + QStringLiteral(" tabela"));
+        ASSERT_GE(I, 0) << Nome;
+        EXPECT_EQ(Todos.value(I + 1), QLatin1String(Nome) + QStringLiteral(" campos")) << Nome;
+    }
+    EXPECT_FALSE(Todos.contains(QStringLiteral("sem visual tabela")));
     EXPECT_FALSE(TnDMClientDataSet::Reconfigurando);
     for (TdmReconfTabela* DM : {Manual, Til, TilSempre, PelaSelecao, Outra, Fechada}) {
         EXPECT_TRUE(DM->PodeConfigurarVisual()) << S(DM->Nome);

@@ -445,7 +445,8 @@ TEST_P(nDMClientDataSetTabelaTest, CriarFormNamesOpensBindsAndConfiguresTheFormI
     EXPECT_TRUE(DM->nClientDataSet->Active());
     EXPECT_EQ(DM->nClientDataSet->RecordCount(), 3);
     EXPECT_TRUE(DM->PodeConfigurarVisual());
-    EXPECT_EQ(Eventos, QStringList({"form", "open", "vincular", "AntesConfigurar", "Configurar",
+    // "campo" after the open: the first row's scroll.
+    EXPECT_EQ(Eventos, QStringList({"form", "open", "campo", "vincular", "AntesConfigurar", "Configurar",
                                     "DepoisConfigurar visual", "tabela", "campo"}));
 
     // The form on the screen is the answer: nothing is opened again and a pending release goes.
@@ -476,7 +477,7 @@ TEST_P(nDMClientDataSetTabelaTest, CriarFormNamesOpensBindsAndConfiguresTheFormI
     Manutencao.SetName(QStringLiteral("dmManutencao"));
     Manutencao.SetManutencaoTela(true);
     EXPECT_EQ(Manutencao.CriarForm()->Name(), QStringLiteral("frmdmManutencao"));
-    EXPECT_EQ(Eventos, QStringList({"form", "open", "vincular", "AntesConfigurar", "Configurar"}));
+    EXPECT_EQ(Eventos, QStringList({"form", "open", "campo", "vincular", "AntesConfigurar", "Configurar"}));
     EXPECT_TRUE(Manutencao.PodeConfigurarVisual());
 }
 
@@ -707,6 +708,7 @@ TEST_P(nDMClientDataSetTabelaTest, NoticesListTheMomentsOfTheObjectTypeAndMoment
     TnAction Acao(&Lista);
     Acao.SetName(QStringLiteral("actCliente"));
     Acao.SetActionList(&Lista);
+    Acao.SetControlaDireito(false);
     std::unique_ptr<TnDM> DM(nDM_U::CriarDMSufixo(QStringLiteral("TdmCliente"), &Acao));
     auto* Cli = static_cast<TdmCliente*>(DM.get());
     Cli->nClientDataSetOpen();
