@@ -357,6 +357,10 @@ QByteArray GravarBlobDireitos(const TnListaDadosDireito& ALista) {
     return Destino.Bytes().left(static_cast<qsizetype>(Destino.Size()));
 }
 
+QVariant ValorColunaDireitos(const TnListaDadosDireito& ALista) {
+    return ALista.empty() ? QVariant() : QVariant(GravarBlobDireitos(ALista));
+}
+
 TnListaDadosDireito LerBlobDireitos(const QByteArray& ABlob) {
     if (ABlob.isEmpty()) {
         return {};

@@ -13,6 +13,7 @@
 // archive password (data/util/nUtilZip.h: traditional zip encryption, no protection).
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <memory>
 #include <vector>
 
@@ -217,6 +218,8 @@ TnListaDadosDireito LerStreamDireitos(const QByteArray& AStream);
 // The column's value: the stream in a zip entry "trelmo" under the default archive password; an
 // empty list gives an empty array (the column stays null).
 QByteArray GravarBlobDireitos(const TnListaDadosDireito& ALista);
+// The column's value to write: the blob, Null for an empty list.
+QVariant ValorColunaDireitos(const TnListaDadosDireito& ALista);
 // An empty blob is an empty list; the zip layer's errors pass.
 TnListaDadosDireito LerBlobDireitos(const QByteArray& ABlob);
 
