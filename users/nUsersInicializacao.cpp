@@ -1,0 +1,18 @@
+#include "users/nUsersInicializacao.h"
+
+#include "users/nDadosDireito_U.h"
+#include "users/nUtilBloqueioModulo_U.h"
+
+namespace nUsers {
+
+void Inicializar() {
+    static bool Feito = false;
+    if (Feito) {
+        return;
+    }
+    Feito = true;
+    nDadosDireito_U::RegistrarTiposDireito();
+    nUtilBloqueioModulo_U::InstalarGanchos();
+}
+
+}  // namespace nUsers
