@@ -5,6 +5,8 @@
 #include "core/nUtil/Formatacao.h"
 #include "platform/os/Keys.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
+#include "platform/widgets/ImgList.h"
+#include "ui/nDMImage_U.h"
 #include "ui/nLabel_U.h"
 #include "ui/nPanel_U.h"
 
@@ -124,9 +126,33 @@ void TnFraGrupoSeparador::Notification(TComponent* AComponent, TOperation Operat
     }
 }
 
-TnFraAccordion::TnFraAccordion(TComponent* AOwner) : TGroupBox(AOwner) {
+TnFraAccordion::TnFraAccordion(TComponent* AOwner) : TnJvgGroupBox(AOwner) {
     SetAlign(alTop);
+    SetCaptionAlignment(fcaWidth);
+    TnJvgGroupBoxColors& Cores = Colors();
+    const TColor Cinza(2367006);
+    Cores.Text = Cores.Delineate = Cores.Shadow = Cores.Highlight = Cinza;
+    Cores.TextActive = Cores.DelineateActive = Cinza;
+    Cores.Caption = Cores.CaptionActive = Cores.Client = Cores.ClientActive = clBtnFace;
+    SetOptions({fgoCanCollapse, fgoFilledCaption, fgoFluentlyCollapse, fgoFluentlyExpand,
+                fgoHideChildrenWhenCollapsed});
+    OnCollapsed = [this](TObject* Sender) { Recolhido(Sender); };
+    OnExpanded = [this](TObject* Sender) { Expandido(Sender); };
+    for (TnJvgBorder* B : {&CaptionBorder(), &Border()}) {
+        B->Inner = false;
+        B->Outer = false;
+        B->Bold = true;
+        B->Width = 0;
+    }
+    SetCaptionHeight(AlturaTitulo);
     SetHeight(AlturaTitulo);
+    if (TnDMImage* Imagens = nDMImage_U::nDMImage(); Imagens != nullptr && Imagens->ImageList() != nullptr) {
+        TImageList* Lista = Imagens->ImageList();
+        if (Lista->Count() > 388) {
+            Lista->GetBitmap(388, GlyphCollapsed());
+            Lista->GetBitmap(387, GlyphExpanded());
+        }
+    }
 }
 
 void TnFraAccordion::Clear() {
@@ -134,45 +160,43 @@ void TnFraAccordion::Clear() {
     SetHeight(AlturaTitulo);
 }
 
-void TnFraAccordion::SetCollapsed(bool Value) {
-    if (Value == FCollapsed) {
-        return;
-    }
-    FCollapsed = Value;
+void TnFraAccordion::TrocarDica(const QString& De, const QString& Para) {
     QString Titulo = Caption();
-    const QString De = Value ? QStringLiteral("(Clique para Recolher)") : QStringLiteral("(Clique para Expandir)");
-    const QString Para = Value ? QStringLiteral("(Clique para Expandir)") : QStringLiteral("(Clique para Recolher)");
-    const qsizetype Pos = Titulo.indexOf(De);
-    if (Pos >= 0) {
+    if (const qsizetype Pos = Titulo.indexOf(De); Pos >= 0) {
         SetCaption(Titulo.replace(Pos, De.size(), Para));
-    }
-    if (Value) {
-        FExpandedHeight = Height();
-        Reposicionar(false);
-        SetHeight(AlturaTitulo);
-    } else {
-        SetHeight(std::max(FExpandedHeight, AlturaTitulo));
-        Reposicionar(true);
     }
 }
 
-void TnFraAccordion::Reposicionar(bool Enabled) {
+void TnFraAccordion::Recolhido(TObject* Sender) {
+    (void)Sender;
+    TrocarDica(QStringLiteral("(Clique para Recolher)"), QStringLiteral("(Clique para Expandir)"));
+    Reposicionar(false);
+}
+
+void TnFraAccordion::Expandido(TObject* Sender) {
+    (void)Sender;
     DisableAlign();
-    Integer Topo = 0;
-    for (TnFraControle* Quadro : FControles) {
-        Quadro->SetEnabled(Enabled);
-        Quadro->SetVisible(Enabled);
-        Quadro->SetTop(Topo);
-        Topo += 25;
-    }
+    TrocarDica(QStringLiteral("(Clique para Expandir)"), QStringLiteral("(Clique para Recolher)"));
+    Reposicionar(true);
     EnableAlign();
 }
 
-void TnFraAccordion::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-    TGroupBox::MouseDown(Button, Shift, X, Y);
-    if (Button == mbLeft && Y < AlturaTitulo) {
-        SetCollapsed(!FCollapsed);
+void TnFraAccordion::Reposicionar(bool Enabled) {
+    Integer Topo = 0;
+    for (TnFraControle* Quadro : FControles) {
+        Quadro->SetEnabled(Enabled);
+        Quadro->SetTop(Topo);
+        Topo += 25;
     }
+}
+
+void TnFraAccordion::Paint() {
+    TnJvgGroupBox::Paint();
+    TCanvas* C = Canvas();
+    C->Pen()->SetColor(TColor(6710886));
+    C->Pen()->SetWidth(1);
+    C->MoveTo(C->TextWidth(Caption()) + 25, 7);
+    C->LineTo(Width(), 7);
 }
 
 void TnFraAccordion::AddControle(TControl* AControle, bool APossuiSeparador) {

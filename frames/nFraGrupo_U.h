@@ -6,6 +6,7 @@
 
 #include "frames/nFraControle_U.h"
 #include "platform/widgets/StdCtrls.h"
+#include "ui/nJvgGroupBox_U.h"
 
 class TnPanel;
 
@@ -55,29 +56,31 @@ private:
 
 // A group box holding field frames, one below the other, in the order they were added. A click
 // on the caption collapses it to the caption (its frames hidden and disabled) or expands it.
-class TnFraAccordion : public TGroupBox {
-    TARNEX_CLASS(TnFraAccordion, TGroupBox)
+// Glyphs 388 (collapsed) and 387 (expanded) of the shared image list when one is registered.
+class TnFraAccordion : public TnJvgGroupBox {
+    TARNEX_CLASS(TnFraAccordion, TnJvgGroupBox)
 public:
     explicit TnFraAccordion(TComponent* AOwner = nullptr);
     // Forgets the frames (they are not freed); back to the caption's height.
     void Clear();
     // Takes a field frame in (anything else is ignored): the box grows by its height (and 18
-    // more with room for a separator); the first frame gives the box its parent and top.
+    // more with room for a separator); the first frame gives the box its parent, top and tab
+    // order; the frame's control and label move 2 pixels left.
     void AddControle(TControl* AControle, bool APossuiSeparador);
     const std::vector<TnFraControle*>& Controles() const { return FControles; }
-    bool Collapsed() const { return FCollapsed; }
+
+protected:
+    // The box, then a grey rule at y 7 from the caption's width + 25 to the right edge.
+    void Paint() override;
+
+private:
     // Collapsed: "(Clique para Recolher)" in the caption becomes "(Clique para Expandir)" and the
     // frames are disabled; expanded: the other way round. Either way the frames keep their order
     // 25 pixels apart.
-    void SetCollapsed(bool Value);
-
-protected:
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
-
-private:
+    void Recolhido(TObject* Sender);
+    void Expandido(TObject* Sender);
+    void TrocarDica(const QString& De, const QString& Para);
     void Reposicionar(bool Enabled);
 
     std::vector<TnFraControle*> FControles;
-    bool FCollapsed = false;
-    Integer FExpandedHeight = 0;
 };
