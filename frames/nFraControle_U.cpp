@@ -13,6 +13,8 @@
 #include "core/nUtilMathParser.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
 #include "forms/nUtilForm.h"
+#include "frames/nTiposDado.h"
+#include "frames/nUtilFrame.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
@@ -54,22 +56,7 @@ Integer LarguraMaiorItem(const TWinControl* Control, TStrings* Items) {
 // (the expressions ran already). Shared by every frame of the (single-threaded) interface.
 bool ExpressoesAoEntrar = true;
 
-// Dates (a time field's text is not read as a date).
-bool EhTipoData(TFieldType Tipo) {
-    return Tipo == ftDate || Tipo == ftDateTime || Tipo == ftTimeStamp;
-}
-
-bool EhTipoInteiro(TFieldType Tipo) {
-    return Tipo == ftSmallint || Tipo == ftInteger || Tipo == ftWord || Tipo == ftAutoInc || Tipo == ftLargeint;
-}
-
-bool EhTipoDecimal(TFieldType Tipo) {
-    return Tipo == ftFloat || Tipo == ftCurrency || Tipo == ftBCD || Tipo == ftFMTBcd;
-}
-
-bool EhTipoTexto(TFieldType Tipo) {
-    return Tipo == ftString || Tipo == ftFixedChar || Tipo == ftWideString || Tipo == ftGuid;
-}
+using namespace nTiposDado;
 
 // Text length of a date or time shown as the kind.
 Integer TamanhoTipoData(TnTipoData Tipo) {
@@ -694,7 +681,7 @@ TnFraCtrlNDEdit::TnFraCtrlNDEdit(TComponent* AOwner) : TnFraCtrlND(AOwner) {
     nMaskEdit->SetParent(this);
     nMaskEdit->SetBounds(80, 2, 121, 21);
     nMaskEdit->SetTabStop(true);
-    nMaskEdit->OnKeyPress = MakeEvent(static_cast<TnFraControle*>(this), &TnFraCtrlNDEdit::ControlKeyPress);
+    nMaskEdit->OnKeyPress = MakeEvent(this, &TnFraCtrlNDEdit::nMaskEditKeyPress);
     nMaskEdit->OnKeyDown = MakeEvent(static_cast<TnFraControle*>(this), &TnFraCtrlNDEdit::ControlKeyDown);
     nMaskEdit->OnExit = MakeEvent(this, &TnFraCtrlNDEdit::nMaskEditExit);
     SetInicialWidth(nMaskEdit->Width());
@@ -722,6 +709,13 @@ void TnFraCtrlNDEdit::Configurar() {
         Max = 0;
     }
     nMaskEdit->SetMaxLength(Max);
+}
+
+void TnFraCtrlNDEdit::nMaskEditKeyPress(TObject* Sender, QChar& Key) {
+    ControlKeyPress(Sender, Key);
+    if (Key.unicode() >= 32 && Field() != nullptr) {
+        nUtilFrame::FiltrarTeclasHoras(nMaskEdit, Field(), Key);
+    }
 }
 
 void TnFraCtrlNDEdit::nMaskEditExit(TObject* Sender) {

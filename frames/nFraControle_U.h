@@ -242,6 +242,8 @@ protected:
     void SetFrameText(const QString& Value) override;
 
 private:
+    // The frame's key handling, then the field's key filter.
+    void nMaskEditKeyPress(TObject* Sender, QChar& Key);
     // Writes the text back; a failure refocuses the edit and is passed on.
     void nMaskEditExit(TObject* Sender);
     TNotifyEvent FOnExitDaBase;

@@ -321,6 +321,31 @@ void TEdit::SelectAll() {
     FEdit->selectAll();
 }
 
+Integer TEdit::SelStart() const {
+    return FEdit->hasSelectedText() ? FEdit->selectionStart() : FEdit->cursorPosition();
+}
+
+void TEdit::SetSelStart(Integer Value) {
+    FEdit->setCursorPosition(static_cast<int>(Value));
+}
+
+Integer TEdit::SelLength() const {
+    return FEdit->hasSelectedText() ? FEdit->selectedText().size() : 0;
+}
+
+void TEdit::SetSelLength(Integer Value) {
+    const int Inicio = static_cast<int>(SelStart());
+    if (Value <= 0) {
+        FEdit->setCursorPosition(Inicio);
+    } else {
+        FEdit->setSelection(Inicio, static_cast<int>(Value));
+    }
+}
+
+QString TEdit::SelText() const {
+    return FEdit->selectedText();
+}
+
 QString TEdit::GetText() const {
     return FEdit->text();
 }

@@ -63,6 +63,14 @@ public:
     QChar PasswordChar() const { return FPasswordChar; }
     void SetPasswordChar(QChar Value);
     void SelectAll();
+    // The caret (the selection's start when there is one), in characters of the shown text.
+    Integer SelStart() const;
+    // Places the caret; the selection goes.
+    void SetSelStart(Integer Value);
+    Integer SelLength() const;
+    // Selects Value characters from SelStart.
+    void SetSelLength(Integer Value);
+    QString SelText() const;
     void Clear() { SetText(QString()); }
     QLineEdit* LineEdit() const { return FEdit; }
     TNotifyEvent OnChange;
