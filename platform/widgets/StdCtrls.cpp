@@ -351,8 +351,32 @@ QString TEdit::GetText() const {
 }
 
 void TEdit::SetWidgetText(const QString& Value) {
-    if (Value != FEdit->text()) {
-        FEdit->setText(Value);
+    const QString Texto = ComCaixa(Value);
+    if (Texto != FEdit->text()) {
+        FEdit->setText(Texto);
+    }
+}
+
+QString TEdit::ComCaixa(const QString& Value) const {
+    switch (FCharCase) {
+    case ecUpperCase:
+        return Value.toUpper();
+    case ecLowerCase:
+        return Value.toLower();
+    default:
+        return Value;
+    }
+}
+
+void TEdit::SetCharCase(TEditCharCase Value) {
+    FCharCase = Value;
+    SetWidgetText(FEdit->text());
+}
+
+void TEdit::KeyPress(QChar& Key) {
+    inherited::KeyPress(Key);
+    if (!Key.isNull() && FCharCase != ecNormal) {
+        Key = FCharCase == ecUpperCase ? Key.toUpper() : Key.toLower();
     }
 }
 

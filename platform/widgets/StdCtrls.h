@@ -71,6 +71,10 @@ public:
     // Selects Value characters from SelStart.
     void SetSelLength(Integer Value);
     QString SelText() const;
+    // Typed and written text in upper or lower case; setting it converts the text there.
+    TEditCharCase CharCase() const { return FCharCase; }
+    void SetCharCase(TEditCharCase Value);
+    void KeyPress(QChar& Key) override;
     void Clear() { SetText(QString()); }
     QLineEdit* LineEdit() const { return FEdit; }
     TNotifyEvent OnChange;
@@ -80,7 +84,9 @@ protected:
     void SetWidgetText(const QString& Value) override;
 
 private:
+    QString ComCaixa(const QString& Value) const;
     QLineEdit* FEdit;
+    TEditCharCase FCharCase = ecNormal;
     Integer FMaxLength = 0;
     QChar FPasswordChar;
 };
