@@ -1,6 +1,8 @@
 #include "frames/nFraControle_U.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QWidget>
 #include <algorithm>
@@ -1011,6 +1013,12 @@ void TnFraCtrlNDComboBox::AddValorNomes(const QString& AValor, const QString& AN
         FValores->Add(nComboBox->Items()->Strings(I));
     }
     FValores->Add(AValor.isEmpty() ? ANome : AValor);
+}
+
+void TnFraCtrlNDComboBox::SelectAll() {
+    if (auto* Combo = qobject_cast<QComboBox*>(nComboBox->Widget()); Combo != nullptr && Combo->lineEdit() != nullptr) {
+        Combo->lineEdit()->selectAll();
+    }
 }
 
 void TnFraCtrlNDComboBox::ClearItems() {

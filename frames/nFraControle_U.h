@@ -311,6 +311,8 @@ public:
     void SetReadOnly(bool Value) override;
     void AddValorNomes(const QString& AValor, const QString& ANome);
     void ClearItems();
+    // Selects the text of an editable combo.
+    void SelectAll();
     TStringList* Valores() const { return FValores.get(); }
 
     TComboBox* nComboBox = nullptr;

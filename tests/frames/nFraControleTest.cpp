@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QString>
@@ -735,6 +737,13 @@ TEST_F(FraControleTest, AComboKeepsAValuePerItemShowsNamesAndSizesToItsWidestIte
     auto* Vazio = Quadro<TnFraCtrlNDComboBox>(ntcComboBox, "");
     Vazio->Alinhar(10);
     EXPECT_EQ(Vazio->nComboBox->Width(), 45) << "at least 20 + 25";
+    Fra->FieldDefinicaoValido()->SetComboBoxStyle(csDropDown);
+    Fra->Configurar();
+    Fra->SetText("Sim");
+    Fra->SelectAll();
+    auto* Edicao = qobject_cast<QComboBox*>(Fra->nComboBox->Widget())->lineEdit();
+    ASSERT_NE(Edicao, nullptr);
+    EXPECT_EQ(S(Edicao->selectedText()), "Sim");
     Fra->SetReadOnly(true);
     EXPECT_FALSE(Fra->nComboBox->Enabled());
     EXPECT_TRUE(Fra->ReadOnly());
