@@ -1,6 +1,8 @@
 #include "frames/nFraControle_U.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QWidget>
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include "core/nUtilMathParser.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
 #include "forms/nUtilForm.h"
+#include "frames/nTiposDado.h"
+#include "frames/nUtilFrame.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
@@ -26,11 +30,13 @@
 #include "ui/nCheckListBox_U.h"
 #include "ui/nLabel_U.h"
 #include "ui/nMaskEdit_U.h"
+#include "ui/nMemo_U.h"
 #include "ui/nScrollBox_U.h"
 
 TARNEX_IMPLEMENT_CLASS(TnFraControle) {}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlND) {}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDEdit) {}
+TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDMemo) {}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDComboBox) {}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDCheckListBox) {}
 
@@ -54,22 +60,7 @@ Integer LarguraMaiorItem(const TWinControl* Control, TStrings* Items) {
 // (the expressions ran already). Shared by every frame of the (single-threaded) interface.
 bool ExpressoesAoEntrar = true;
 
-// Dates (a time field's text is not read as a date).
-bool EhTipoData(TFieldType Tipo) {
-    return Tipo == ftDate || Tipo == ftDateTime || Tipo == ftTimeStamp;
-}
-
-bool EhTipoInteiro(TFieldType Tipo) {
-    return Tipo == ftSmallint || Tipo == ftInteger || Tipo == ftWord || Tipo == ftAutoInc || Tipo == ftLargeint;
-}
-
-bool EhTipoDecimal(TFieldType Tipo) {
-    return Tipo == ftFloat || Tipo == ftCurrency || Tipo == ftBCD || Tipo == ftFMTBcd;
-}
-
-bool EhTipoTexto(TFieldType Tipo) {
-    return Tipo == ftString || Tipo == ftFixedChar || Tipo == ftWideString || Tipo == ftGuid;
-}
+using namespace nTiposDado;
 
 // Text length of a date or time shown as the kind.
 Integer TamanhoTipoData(TnTipoData Tipo) {
@@ -688,13 +679,22 @@ void TnFraCtrlND::SetarField(TField* AField) {
 
 // ---- TnFraCtrlNDEdit --------------------------------------------------------------------------
 
+void TnFraCtrlND::SetText(const QString& Value) {
+    if (FEmEditText || !OnSetText) {
+        TnFraControle::SetText(Value);
+        return;
+    }
+    QString Texto = Value;
+    OnSetText(this, Texto);
+}
+
 TnFraCtrlNDEdit::TnFraCtrlNDEdit(TComponent* AOwner) : TnFraCtrlND(AOwner) {
     nMaskEdit = new TnMaskEdit(this);
     nMaskEdit->SetName(QStringLiteral("nMaskEdit"));
     nMaskEdit->SetParent(this);
     nMaskEdit->SetBounds(80, 2, 121, 21);
     nMaskEdit->SetTabStop(true);
-    nMaskEdit->OnKeyPress = MakeEvent(static_cast<TnFraControle*>(this), &TnFraCtrlNDEdit::ControlKeyPress);
+    nMaskEdit->OnKeyPress = MakeEvent(this, &TnFraCtrlNDEdit::nMaskEditKeyPress);
     nMaskEdit->OnKeyDown = MakeEvent(static_cast<TnFraControle*>(this), &TnFraCtrlNDEdit::ControlKeyDown);
     nMaskEdit->OnExit = MakeEvent(this, &TnFraCtrlNDEdit::nMaskEditExit);
     SetInicialWidth(nMaskEdit->Width());
@@ -708,6 +708,8 @@ void TnFraCtrlNDEdit::Configurar() {
     TnFraCtrlND::Configurar();
     TField* F = FieldValido();
     TnFieldDefinicao* Def = FieldDefinicaoValido();
+    nMaskEdit->SetAlignment(F->Alignment());
+    nMaskEdit->SetCharCase(Def->CharCase());
     nMaskEdit->SetEditMask(F->EditMask());
     nMaskEdit->SetPasswordChar(Def->PasswordChar());
     const TFieldType Tipo = Def->TipoDadoOriginal();
@@ -724,10 +726,17 @@ void TnFraCtrlNDEdit::Configurar() {
     nMaskEdit->SetMaxLength(Max);
 }
 
+void TnFraCtrlNDEdit::nMaskEditKeyPress(TObject* Sender, QChar& Key) {
+    ControlKeyPress(Sender, Key);
+    if (Key.unicode() >= 32 && Field() != nullptr) {
+        nUtilFrame::FiltrarTeclasHoras(nMaskEdit, Field(), Key);
+    }
+}
+
 void TnFraCtrlNDEdit::nMaskEditExit(TObject* Sender) {
     if (Field() != nullptr) {
         try {
-            SetFrameText(GetFrameText());
+            SetText(GetFrameText());
         } catch (...) {
             if (nMaskEdit->CanFocus()) {
                 nMaskEdit->SetFocus();
@@ -738,6 +747,10 @@ void TnFraCtrlNDEdit::nMaskEditExit(TObject* Sender) {
     if (FOnExitDaBase) {
         FOnExitDaBase(Sender);
     }
+}
+
+void TnFraCtrlNDEdit::SelectAll() {
+    nMaskEdit->SelectAll();
 }
 
 void TnFraCtrlNDEdit::Clear() {
@@ -853,6 +866,83 @@ void TnFraCtrlNDEdit::SetFrameText(const QString& Value) {
     }
 }
 
+// ---- TnFraCtrlNDMemo --------------------------------------------------------------------------
+
+TnFraCtrlNDMemo::TnFraCtrlNDMemo(TComponent* AOwner) : TnFraCtrlND(AOwner) {
+    SetHeight(105);
+    nMemo = new TnMemo(this);
+    nMemo->SetName(QStringLiteral("nMemo"));
+    nMemo->SetParent(this);
+    nMemo->SetBounds(56, 0, 265, 105);
+    nMemo->SetTabStop(true);
+    nMemo->SetWantReturns(false);
+    nMemo->OnKeyPress = MakeEvent(this, &TnFraCtrlNDMemo::nMemoKeyPress);
+    nMemo->OnKeyDown = MakeEvent(static_cast<TnFraControle*>(this), &TnFraCtrlNDMemo::ControlKeyDown);
+    SetInicialWidth(nMemo->Width());
+}
+
+TWinControl* TnFraCtrlNDMemo::GetControl() const {
+    return nMemo;
+}
+
+void TnFraCtrlNDMemo::Configurar() {
+    TnFraCtrlND::Configurar();
+    if (const Integer Max = FieldDefinicaoValido()->MaxLength(); Max != 0) {
+        nMemo->SetMaxLength(Max);
+    }
+}
+
+void TnFraCtrlNDMemo::nMemoKeyPress(TObject* Sender, QChar& Key) {
+    if (Key == QChar(13) && nMemo->WantReturns()) {
+        return;
+    }
+    ControlKeyPress(Sender, Key);
+}
+
+void TnFraCtrlNDMemo::FrameResize() {
+    if (nMemo == nullptr) {
+        return;
+    }
+    if (nBtnClique->Visible()) {
+        nMemo->SetWidth(std::max<Integer>(0, Width() - nMemo->Left() - nBtnClique->Width() - 1));
+        nBtnClique->SetLeft(nMemo->Left() + nMemo->Width());
+    } else {
+        nMemo->SetWidth(std::max<Integer>(0, Width() - nMemo->Left() - 1));
+    }
+}
+
+void TnFraCtrlNDMemo::Clear() {
+    nMemo->Clear();
+}
+
+void TnFraCtrlNDMemo::SelectAll() {
+    nMemo->SelectAll();
+}
+
+void TnFraCtrlNDMemo::SetControlOnChange(const TNotifyEvent& Value) {
+    nMemo->OnChange = Value;
+}
+
+TNotifyEvent TnFraCtrlNDMemo::ControlOnChange() const {
+    return nMemo->OnChange;
+}
+
+bool TnFraCtrlNDMemo::ReadOnly() const {
+    return nMemo->ReadOnly();
+}
+
+void TnFraCtrlNDMemo::SetReadOnly(bool Value) {
+    nMemo->SetReadOnly(Value);
+}
+
+QString TnFraCtrlNDMemo::GetFrameText() const {
+    return nMemo->Text();
+}
+
+void TnFraCtrlNDMemo::SetFrameText(const QString& Value) {
+    nMemo->SetText(Value);
+}
+
 // ---- TnFraCtrlNDComboBox ----------------------------------------------------------------------
 
 TnFraCtrlNDComboBox::TnFraCtrlNDComboBox(TComponent* AOwner)
@@ -913,9 +1003,21 @@ void TnFraCtrlNDComboBox::SetReadOnly(bool Value) {
 }
 
 void TnFraCtrlNDComboBox::AddValorNomes(const QString& AValor, const QString& ANome) {
+    // Values stay one per item once any item has one: a line without value reads its name.
+    const Integer Indice = nComboBox->Items()->Count();
     nComboBox->Items()->Add(ANome);
-    if (!AValor.isEmpty()) {
-        FValores->Add(AValor);
+    if (AValor.isEmpty() && FValores->Count() == 0) {
+        return;
+    }
+    for (Integer I = FValores->Count(); I < Indice; ++I) {
+        FValores->Add(nComboBox->Items()->Strings(I));
+    }
+    FValores->Add(AValor.isEmpty() ? ANome : AValor);
+}
+
+void TnFraCtrlNDComboBox::SelectAll() {
+    if (auto* Combo = qobject_cast<QComboBox*>(nComboBox->Widget()); Combo != nullptr && Combo->lineEdit() != nullptr) {
+        Combo->lineEdit()->selectAll();
     }
 }
 

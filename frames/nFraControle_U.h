@@ -194,6 +194,11 @@ private:
     bool FShiftNaTecla = false;
 };
 
+class TnFraCtrlND;
+// The frame and its text, which the handler may change.
+using TnFraCtrlNDGetTextEvent = TEvent<void(TnFraCtrlND* Sender, QString& Text)>;
+using TnFraCtrlNDSetTextEvent = TEvent<void(TnFraCtrlND* Sender, QString& Text)>;
+
 // A frame that owns a stand-alone field.
 class TnFraCtrlND : public TnFraControle {
     TARNEX_CLASS(TnFraCtrlND, TnFraControle)
@@ -209,10 +214,21 @@ public:
     TField* Field() const override { return FField; }
     virtual bool ReadOnly() const { return false; }
     virtual void SetReadOnly(bool Value) { (void)Value; }
+    // With OnSetText assigned (and not while editing), the handler gets the text and stores it
+    // itself (through TnFraControle::SetText); else the text is written.
+    void SetText(const QString& Value);
+    void SetAsString(const QString& Value) { SetText(Value); }
+    // While set, SetText writes directly.
+    bool EmEditText() const { return FEmEditText; }
+    void SetEmEditText(bool Value) { FEmEditText = Value; }
+
+    TnFraCtrlNDGetTextEvent OnGetText;
+    TnFraCtrlNDSetTextEvent OnSetText;
 
 private:
     TField* FField = nullptr;
     bool FEhCriarField = false;
+    bool FEmEditText = false;
 };
 
 // A masked edit that shows and reads values by the field's type and the definition's TipoData:
@@ -234,6 +250,7 @@ public:
     TNotifyEvent ControlOnExit() const override { return FOnExitDaBase; }
     bool ReadOnly() const override;
     void SetReadOnly(bool Value) override;
+    void SelectAll();
 
     TnMaskEdit* nMaskEdit = nullptr;
 
@@ -242,9 +259,39 @@ protected:
     void SetFrameText(const QString& Value) override;
 
 private:
+    // The frame's key handling, then the field's key filter.
+    void nMaskEditKeyPress(TObject* Sender, QChar& Key);
     // Writes the text back; a failure refocuses the edit and is passed on.
     void nMaskEditExit(TObject* Sender);
     TNotifyEvent FOnExitDaBase;
+};
+
+class TnMemo;
+
+// A memo of several lines; Enter makes a new line only when the memo wants returns.
+class TnFraCtrlNDMemo : public TnFraCtrlND {
+    TARNEX_CLASS(TnFraCtrlNDMemo, TnFraCtrlND)
+public:
+    explicit TnFraCtrlNDMemo(TComponent* AOwner = nullptr);
+    TWinControl* GetControl() const override;
+    void Configurar() override;
+    void Clear() override;
+    void SelectAll();
+    void SetControlOnChange(const TNotifyEvent& Value) override;
+    TNotifyEvent ControlOnChange() const override;
+    bool ReadOnly() const override;
+    void SetReadOnly(bool Value) override;
+
+    TnMemo* nMemo = nullptr;
+
+protected:
+    QString GetFrameText() const override;
+    void SetFrameText(const QString& Value) override;
+    // The memo ends at the button, or 1 pixel before the frame's edge.
+    void FrameResize() override;
+
+private:
+    void nMemoKeyPress(TObject* Sender, QChar& Key);
 };
 
 // A list of names; the text is the value of the chosen name ("Nome=0" shows Nome, reads "0").
@@ -264,6 +311,8 @@ public:
     void SetReadOnly(bool Value) override;
     void AddValorNomes(const QString& AValor, const QString& ANome);
     void ClearItems();
+    // Selects the text of an editable combo.
+    void SelectAll();
     TStringList* Valores() const { return FValores.get(); }
 
     TComboBox* nComboBox = nullptr;

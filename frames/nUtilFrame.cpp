@@ -48,6 +48,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcCheckListBox].ND = CheckList;
         R[ntcActBlob].ND = Edit;
         R[ntcCheckListBoxScroll].ND = CheckList;
+        R[ntcMemo].ND = TnFraCtrlNDMemo::StaticClass();
         return R;
     }();
     return T;

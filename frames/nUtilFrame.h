@@ -134,4 +134,27 @@ void CriarControlsFraParams(TParams* AParams, TComponent* AOwner, TWinControl* A
 // pixels apart.
 void AlinharControlsFra(TWinControl* AParent, Integer ALabelWidth);
 
+// The text and selection of a control typed into (an edit, a grid's in-place editor).
+class InEditTexto {
+public:
+    virtual ~InEditTexto() = default;
+    virtual Integer SelStart() const = 0;
+    virtual void SetSelStart(Integer Value) = 0;
+    virtual Integer SelLength() const = 0;
+    virtual void SetSelLength(Integer Value) = 0;
+    virtual QString SelText() const = 0;
+    virtual QString Text() const = 0;
+    virtual void SetText(const QString& Value) = 0;
+};
+
+// The key filter of a field's edit: a decimal comma, hours and minutes, dates with their
+// separators and ranges, value lists with ";" and "..". Changes, swallows (#0) or lets the key
+// through, and may rewrite the text and caret; never raises. A control that is no edit, or a
+// key below blank, is left alone.
+void FiltrarTeclasHoras(InEditTexto* AControl, TField* AField, QChar& Key);
+void FiltrarTeclasHoras(TWinControl* AControl, TField* AField, QChar& Key);
+// The date part of the filter, on the text S typed so far.
+void FiltrarTeclasData(InEditTexto* AControl, TField* AField, QChar& Key, QString& S);
+void FiltrarTeclasData(TWinControl* AControl, TField* AField, QChar& Key, QString& S);
+
 }  // namespace nUtilFrame

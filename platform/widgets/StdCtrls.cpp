@@ -321,13 +321,62 @@ void TEdit::SelectAll() {
     FEdit->selectAll();
 }
 
+Integer TEdit::SelStart() const {
+    return FEdit->hasSelectedText() ? FEdit->selectionStart() : FEdit->cursorPosition();
+}
+
+void TEdit::SetSelStart(Integer Value) {
+    FEdit->setCursorPosition(static_cast<int>(Value));
+}
+
+Integer TEdit::SelLength() const {
+    return FEdit->hasSelectedText() ? FEdit->selectedText().size() : 0;
+}
+
+void TEdit::SetSelLength(Integer Value) {
+    const int Inicio = static_cast<int>(SelStart());
+    if (Value <= 0) {
+        FEdit->setCursorPosition(Inicio);
+    } else {
+        FEdit->setSelection(Inicio, static_cast<int>(Value));
+    }
+}
+
+QString TEdit::SelText() const {
+    return FEdit->selectedText();
+}
+
 QString TEdit::GetText() const {
     return FEdit->text();
 }
 
 void TEdit::SetWidgetText(const QString& Value) {
-    if (Value != FEdit->text()) {
-        FEdit->setText(Value);
+    const QString Texto = ComCaixa(Value);
+    if (Texto != FEdit->text()) {
+        FEdit->setText(Texto);
+    }
+}
+
+QString TEdit::ComCaixa(const QString& Value) const {
+    switch (FCharCase) {
+    case ecUpperCase:
+        return Value.toUpper();
+    case ecLowerCase:
+        return Value.toLower();
+    default:
+        return Value;
+    }
+}
+
+void TEdit::SetCharCase(TEditCharCase Value) {
+    FCharCase = Value;
+    SetWidgetText(FEdit->text());
+}
+
+void TEdit::KeyPress(QChar& Key) {
+    inherited::KeyPress(Key);
+    if (!Key.isNull() && FCharCase != ecNormal) {
+        Key = FCharCase == ecUpperCase ? Key.toUpper() : Key.toLower();
     }
 }
 

@@ -63,6 +63,18 @@ public:
     QChar PasswordChar() const { return FPasswordChar; }
     void SetPasswordChar(QChar Value);
     void SelectAll();
+    // The caret (the selection's start when there is one), in characters of the shown text.
+    Integer SelStart() const;
+    // Places the caret; the selection goes.
+    void SetSelStart(Integer Value);
+    Integer SelLength() const;
+    // Selects Value characters from SelStart.
+    void SetSelLength(Integer Value);
+    QString SelText() const;
+    // Typed and written text in upper or lower case; setting it converts the text there.
+    TEditCharCase CharCase() const { return FCharCase; }
+    void SetCharCase(TEditCharCase Value);
+    void KeyPress(QChar& Key) override;
     void Clear() { SetText(QString()); }
     QLineEdit* LineEdit() const { return FEdit; }
     TNotifyEvent OnChange;
@@ -72,7 +84,9 @@ protected:
     void SetWidgetText(const QString& Value) override;
 
 private:
+    QString ComCaixa(const QString& Value) const;
     QLineEdit* FEdit;
+    TEditCharCase FCharCase = ecNormal;
     Integer FMaxLength = 0;
     QChar FPasswordChar;
 };

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QWidget>
 #include <memory>
 
+#include "core/nTipos.h"
 #include "core/nUtil/Datas.h"
 #include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
 #include "data/nDataInicializacao.h"
@@ -24,6 +29,7 @@
 #include "ui/nCheckListBox_U.h"
 #include "ui/nLabel_U.h"
 #include "ui/nMaskEdit_U.h"
+#include "ui/nMemo_U.h"
 
 namespace {
 
@@ -96,7 +102,8 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                            TCaso{ntcLink, TnFraCtrlNDLink::StaticClass()},
                            TCaso{ntcLinkLookupComboBox, TnFraCtrlNDLink::StaticClass()},
                            TCaso{ntcLinkEdit, TnFraCtrlNDLinkEdit::StaticClass()}, TCaso{ntcActEmail, Edit},
-                           TCaso{ntcActBuscarCEP, Edit}, TCaso{ntcActBlob, Edit}, TCaso{ntcMemo, nullptr},
+                           TCaso{ntcActBuscarCEP, Edit}, TCaso{ntcActBlob, Edit},
+                           TCaso{ntcMemo, TnFraCtrlNDMemo::StaticClass()},
                            TCaso{ntcActcxData, nullptr}, TCaso{ntcPowerParam, nullptr}, TCaso{ntcMultData, nullptr}}) {
         EXPECT_EQ(nUtilFrame::ClassesFraControle(C.Tipo).ND, C.ND) << static_cast<int>(C.Tipo);
     }
@@ -105,7 +112,7 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
         EXPECT_EQ(nUtilFrame::ClassesFraControle(static_cast<TnTipoControle>(T)).DB, nullptr) << T;
     }
     // The parameter screen still gets the edit frame for a kind without one.
-    std::unique_ptr<TnFraControle> Fra(nUtilFrame::CriarFraControleND(ntcMemo, nullptr));
+    std::unique_ptr<TnFraControle> Fra(nUtilFrame::CriarFraControleND(ntcActcxData, nullptr));
     EXPECT_EQ(Fra->ClassType(), Edit);
 }
 
@@ -346,7 +353,11 @@ TEST_F(FraControleTest, AnEditsLengthComesFromTheTextSizeTheDefinitionOrTheDateK
     };
     for (const TCaso& C : {TCaso{ftString, 30, 0, ntdNenhum, 30}, TCaso{ftString, 30, 10, ntdNenhum, 10},
                            TCaso{ftDate, 0, 0, ntdMesAno, 7}, TCaso{ftDate, 0, 0, ntdNenhum, 10},
-                           TCaso{ftFloat, 0, 12, ntdNenhum, 0}}) {
+                           TCaso{ftFloat, 0, 12, ntdNenhum, 0}, TCaso{ftDate, 0, 0, ntdDiaMes, 5},
+                           TCaso{ftDate, 0, 0, ntdAno, 4}, TCaso{ftDate, 0, 0, ntdMinutoParaHoras, 7},
+                           TCaso{ftDate, 0, 0, ntdMinutoPara2Horas, 6}, TCaso{ftDate, 0, 0, ntdMinutoParaHorasCent, 7},
+                           TCaso{ftDate, 0, 0, ntdCodigoCFOP, 9}, TCaso{ftDate, 0, 0, ntdTempoHoraMin, 5},
+                           TCaso{ftDate, 0, 0, ntdTempoHoraMinSeg, 8}, TCaso{ftDate, 0, 0, ntdSegundoParaHoras, 8}}) {
         auto* Fra = Quadro<TnFraCtrlNDEdit>(ntcEdit, QString(), C.Tipo, [&C](TField* F, TnFieldDefinicao* Def) {
             F->SetSize(C.Tamanho);
             Def->SetMaxLength(C.MaxLength);
@@ -562,6 +573,180 @@ TEST_F(FraControleTest, CollapsingAnAccordionDisablesItsFramesAndExpandingBrings
     EXPECT_FALSE(Box->Collapsed());
     Clique(Box->Height() - 2);
     EXPECT_FALSE(Box->Collapsed());
+}
+
+TEST_F(FraControleTest, AnEditTakesAlignmentFromTheFieldAndCaseFromTheDefinition) {
+    auto* Fra = Quadro<TnFraCtrlNDEdit>(ntcEdit, QString(), ftString, [](TField* F, TnFieldDefinicao* Def) {
+        F->SetAlignment(taRightJustify);
+        Def->SetCharCase(ecUpperCase);
+    });
+    EXPECT_EQ(Fra->nMaskEdit->Alignment(), taRightJustify);
+    Fra->SetText("abc");
+    EXPECT_EQ(S(Fra->nMaskEdit->Text()), "ABC");
+    Form->Show();
+    Fra->nMaskEdit->SetFocus();
+    QKeyEvent Tecla(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
+    QApplication::sendEvent(Fra->nMaskEdit->LineEdit(), &Tecla);
+    EXPECT_EQ(S(Fra->nMaskEdit->Text()), "ABCD");
+}
+
+TEST_F(FraControleTest, AnEditsTextTableCoversPartialDatesFormatsAndUnreadableNumbers) {
+    nTipos::SetDataReferencia(rtl::EncodeDate(2019, 3, 15));
+    struct TCaso {
+        const char* Nome;
+        TFieldType Tipo;
+        TnTipoData TipoData;
+        const char* Formato;
+        const char* Antes;
+        const char* Escrito;
+        const char* Mostrado;
+    };
+    const TCaso Casos[] = {
+        {"mês e ano", ftDate, ntdNenhum, "mmm/yyyy", "", "01/03/2019", "mar/2019"},
+        {"decimal ilegível", ftFloat, ntdNenhum, "", "7", "1,2,3", "7"},
+        {"decimal de letras", ftFloat, ntdNenhum, "", "7", "abc", ""},
+        {"mês-ano", ftDate, ntdMesAno, "", "", "3/2019", "03/2019"},
+    };
+    for (const TCaso& C : Casos) {
+        auto* Fra = Quadro<TnFraCtrlNDEdit>(ntcEdit, QString(), C.Tipo, [&C](TField* F, TnFieldDefinicao* Def) {
+            Def->SetTipoData(C.TipoData);
+            if (auto* D = dynamic_cast<TDateTimeField*>(F)) {
+                D->SetDisplayFormat(C.Formato);
+            }
+        });
+        Fra->nMaskEdit->SetText(C.Antes);
+        Fra->SetText(C.Escrito);
+        EXPECT_EQ(S(Fra->nMaskEdit->Text()), C.Mostrado) << C.Nome;
+        delete Fra;
+    }
+    // A masked number reads without the mask.
+    auto* Mascara = Quadro<TnFraCtrlNDEdit>(ntcEdit, QString(), ftInteger, [](TField* F, TnFieldDefinicao*) {
+        F->SetEditMask("99.999;0;_");
+    });
+    Mascara->nMaskEdit->SetText("12345");
+    EXPECT_EQ(S(Mascara->Text()), "12345");
+
+    // A day typed alone is that day of the reference month once the edit is left.
+    auto* Data = Quadro<TnFraCtrlNDEdit>(ntcEdit, QString(), ftDate);
+    auto* Outro = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    Form->Show();
+    Data->nMaskEdit->SetFocus();
+    QKeyEvent Tecla(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
+    QApplication::sendEvent(Data->nMaskEdit->LineEdit(), &Tecla);
+    Outro->nMaskEdit->SetFocus();
+    EXPECT_EQ(S(Data->nMaskEdit->Text()), "05/03/2019");
+    nTipos::ResetDataReferencia();
+}
+
+TEST_F(FraControleTest, LeavingAnInvalidTimeKeepsTheFocusAndSkipsTheExitHandler) {
+    int Saidas = 0;
+    auto* Fra = Quadro<TnFraCtrlNDEdit>(ntcEdit, QString(), ftInteger, [&](TField*, TnFieldDefinicao* Def) {
+        Def->SetTipoData(ntdTempoHoraMin);
+        Def->OnExit = [&](TObject*) { ++Saidas; };
+    });
+    auto* Outro = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    Form->Show();
+    Fra->nMaskEdit->SetFocus();
+    Fra->nMaskEdit->SetText("8:60");
+    try {
+        Outro->nMaskEdit->SetFocus();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& E) {
+        EXPECT_EQ(S(E.Message()), "Hora inválida");
+    }
+    EXPECT_TRUE(Fra->nMaskEdit->Focused());
+    EXPECT_EQ(Saidas, 0);
+}
+
+TEST_F(FraControleTest, SetTextGoesThroughOnSetTextUnlessTheFrameIsEditing) {
+    auto* Fra = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    Fra->SetText("antes");
+    QStringList Vistos;
+    Fra->OnSetText = [&](TnFraCtrlND*, QString& Texto) { Vistos << Texto; };
+    Fra->SetAsString("x");
+    EXPECT_EQ(S(Fra->Text()), "antes") << "the handler did not store it";
+    EXPECT_EQ(S(Vistos.join(u',')), "x");
+    Fra->OnSetText = [](TnFraCtrlND* Sender, QString& Texto) {
+        static_cast<TnFraControle*>(Sender)->SetText(Texto.toUpper());
+    };
+    Fra->SetAsString("y");
+    EXPECT_EQ(S(Fra->Text()), "Y");
+    Fra->SetEmEditText(true);
+    Fra->SetText("z");
+    EXPECT_EQ(S(Fra->Text()), "z");
+}
+
+TEST_F(FraControleTest, AMemoFrameTakesItsLengthKeepsEnterWhenItWantsReturnsAndFillsTheFrame) {
+    auto* Fra = Quadro<TnFraCtrlNDMemo>(ntcMemo, QString(), ftString,
+                                        [](TField*, TnFieldDefinicao* Def) { Def->SetMaxLength(3); });
+    auto* Depois = Quadro<TnFraCtrlNDEdit>(ntcEdit);
+    EXPECT_EQ(Fra->Height(), 105);
+    EXPECT_EQ(Fra->nMemo->MaxLength(), 3);
+    Form->Show();
+    auto Digitar = [&](int Tecla, const QString& Texto) {
+        QKeyEvent E(QEvent::KeyPress, Tecla, Qt::NoModifier, Texto);
+        QApplication::sendEvent(Fra->nMemo->PlainTextEdit(), &E);
+    };
+    Fra->nMemo->SetFocus();
+    for (const char* C : {"a", "b", "c", "d"}) {
+        Digitar(Qt::Key_A, C);
+    }
+    EXPECT_EQ(S(Fra->Text()), "abc");
+    Fra->Clear();
+    Fra->nMemo->SetWantReturns(true);
+    Digitar(Qt::Key_A, "a");
+    Digitar(Qt::Key_Return, "\r");
+    EXPECT_TRUE(Fra->nMemo->Focused());
+    EXPECT_EQ(S(Fra->Text()), "a\n");
+    Fra->nMemo->SetWantReturns(false);
+    Digitar(Qt::Key_Return, "\r");
+    EXPECT_TRUE(Depois->nMaskEdit->Focused()) << "Enter moves on";
+
+    Fra->SetAlign(alNone);
+    Fra->SetWidth(400);
+    EXPECT_EQ(Fra->nMemo->Left() + Fra->nMemo->Width(), 399);
+    Fra->SetOnButtonClick([](TObject*) {});
+    Fra->nBtnClique->SetVisible(true);
+    Fra->SetWidth(401);
+    EXPECT_EQ(Fra->nBtnClique->Left(), Fra->nMemo->Left() + Fra->nMemo->Width());
+    EXPECT_EQ(Fra->nBtnClique->Left() + Fra->nBtnClique->Width(), 400);
+}
+
+TEST_F(FraControleTest, AComboKeepsAValuePerItemShowsNamesAndSizesToItsWidestItem) {
+    auto* Fra = Quadro<TnFraCtrlNDComboBox>(ntcComboBox, "Sim=S;Não=N");
+    Fra->SetText("N");
+    EXPECT_EQ(S(Fra->DisplayText()), "Não");
+    // Lines with and without values: each item answers its own.
+    auto* Misto = Quadro<TnFraCtrlNDComboBox>(ntcComboBox, "Livre;Um=1;Solto;Dois=2");
+    for (const auto& [Escrito, Lido] : {std::pair{"Livre", "Livre"}, std::pair{"1", "1"}, std::pair{"Solto", "Solto"},
+                                         std::pair{"dois", "2"}}) {
+        Misto->SetText(Escrito);
+        EXPECT_EQ(S(Misto->Text()), Lido) << Escrito;
+    }
+    EXPECT_EQ(Misto->Valores()->Count(), 4);
+    // A line without "=" in a list holding "," is its own value.
+    auto* Virgula = Quadro<TnFraCtrlNDComboBox>(ntcComboBox, "a,b;Outro=9");
+    Virgula->SetText("a,b");
+    EXPECT_EQ(S(Virgula->Text()), "a,b");
+
+    Fra->Alinhar(10);
+    const Integer Largura = Fra->nComboBox->Width();
+    Fra->AddValorNomes("L", "Um nome de item bem mais largo que os outros");
+    Fra->Alinhar(10);
+    EXPECT_GT(Fra->nComboBox->Width(), Largura);
+    auto* Vazio = Quadro<TnFraCtrlNDComboBox>(ntcComboBox, "");
+    Vazio->Alinhar(10);
+    EXPECT_EQ(Vazio->nComboBox->Width(), 45) << "at least 20 + 25";
+    Fra->FieldDefinicaoValido()->SetComboBoxStyle(csDropDown);
+    Fra->Configurar();
+    Fra->SetText("Sim");
+    Fra->SelectAll();
+    auto* Edicao = qobject_cast<QComboBox*>(Fra->nComboBox->Widget())->lineEdit();
+    ASSERT_NE(Edicao, nullptr);
+    EXPECT_EQ(S(Edicao->selectedText()), "Sim");
+    Fra->SetReadOnly(true);
+    EXPECT_FALSE(Fra->nComboBox->Enabled());
+    EXPECT_TRUE(Fra->ReadOnly());
 }
 
 }  // namespace
