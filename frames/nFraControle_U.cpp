@@ -969,6 +969,7 @@ TWinControl* TnFraCtrlNDComboBox::GetControl() const {
 void TnFraCtrlNDComboBox::Configurar() {
     TnFraCtrlND::Configurar();
     TnFieldDefinicao* Def = FieldDefinicaoValido();
+    nComboBox->SetCharCase(Def->CharCase());
     nComboBox->SetStyle(Def->ComboBoxStyle());
     ClearItems();
     CarregarNomesValores(Def->NomesValores(),

@@ -635,7 +635,7 @@ TARNEX_IMPLEMENT_CLASS(TComboBox) {
 
 TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner) {
     FCombo = new QComboBox;
-    FCombo->setEditable(true);
+    // Made editable by SetStyle below, which also watches the edit's keys.
     FCombo->setInsertPolicy(QComboBox::NoInsert);
     FCombo->setMaxVisibleItems(8);
     FItems = std::make_unique<TComboItems>(FCombo);
@@ -691,9 +691,25 @@ QString TComboBox::GetText() const {
     return FCombo->currentText();
 }
 
+void TComboBox::SetCharCase(TEditCharCase Value) {
+    FCharCase = Value;
+    if (FCombo->isEditable()) {
+        SetWidgetText(FCombo->currentText());
+    }
+}
+
+void TComboBox::KeyPress(QChar& Key) {
+    inherited::KeyPress(Key);
+    if (!Key.isNull() && FCharCase != ecNormal) {
+        Key = FCharCase == ecUpperCase ? Key.toUpper() : Key.toLower();
+    }
+}
+
 void TComboBox::SetWidgetText(const QString& Value) {
     if (FCombo->isEditable()) {
-        FCombo->setEditText(Value);
+        const QString Texto =
+            FCharCase == ecUpperCase ? Value.toUpper() : FCharCase == ecLowerCase ? Value.toLower() : Value;
+        FCombo->setEditText(Texto);
         return;
     }
     // A list-only combo box shows an item or nothing.

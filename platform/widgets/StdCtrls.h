@@ -210,6 +210,9 @@ public:
     void SetStyle(TComboBoxStyle Value);
     Integer DropDownCount() const;
     void SetDropDownCount(Integer Value);
+    // The case of the edited text: keys typed and texts written take it (the items keep theirs).
+    TEditCharCase CharCase() const { return FCharCase; }
+    void SetCharCase(TEditCharCase Value);
     QComboBox* ComboBox() const { return FCombo; }
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;
@@ -217,11 +220,13 @@ public:
 protected:
     QString GetText() const override;
     void SetWidgetText(const QString& Value) override;
+    void KeyPress(QChar& Key) override;
 
 private:
     QComboBox* FCombo;
     std::unique_ptr<TStrings> FItems;
     TComboBoxStyle FStyle = csDropDown;
+    TEditCharCase FCharCase = ecNormal;
 };
 
 // OnClick fires when the user selects an item, not when code sets ItemIndex.

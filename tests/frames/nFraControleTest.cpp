@@ -590,6 +590,26 @@ TEST_F(FraControleTest, AnEditTakesAlignmentFromTheFieldAndCaseFromTheDefinition
     EXPECT_EQ(S(Fra->nMaskEdit->Text()), "ABCD");
 }
 
+// The combo's edited text takes the definition's case too, typed or written; its items keep theirs.
+TEST_F(FraControleTest, AnEditableComboTakesItsCaseFromTheDefinition) {
+    auto* Fra = Quadro<TnFraCtrlNDComboBox>(ntcComboBox, "Livre;Solto", ftString, [](TField*, TnFieldDefinicao* Def) {
+        Def->SetCharCase(ecUpperCase);
+        Def->SetComboBoxStyle(csDropDown);
+    });
+    EXPECT_EQ(Fra->nComboBox->CharCase(), ecUpperCase);
+    Fra->nComboBox->SetText("abc");
+    EXPECT_EQ(S(Fra->nComboBox->Text()), "ABC");
+    EXPECT_EQ(S(Fra->nComboBox->Items()->Strings(0)), "Livre");
+    Form->Show();
+    Fra->nComboBox->SetFocus();
+    auto* Edicao = qobject_cast<QComboBox*>(Fra->nComboBox->Widget())->lineEdit();
+    ASSERT_NE(Edicao, nullptr);
+    Edicao->setCursorPosition(3);
+    QKeyEvent Tecla(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
+    QApplication::sendEvent(Edicao, &Tecla);
+    EXPECT_EQ(S(Fra->nComboBox->Text()), "ABCD");
+}
+
 TEST_F(FraControleTest, AnEditsTextTableCoversPartialDatesFormatsAndUnreadableNumbers) {
     nTipos::SetDataReferencia(rtl::EncodeDate(2019, 3, 15));
     struct TCaso {

@@ -1,6 +1,7 @@
 // The standard controls: defaults, texts and lists read from the widgets, and which changes fire
 // their events.
 #include <gtest/gtest.h>
+#include <QKeyEvent>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -207,6 +208,52 @@ TEST(StdCtrlsComboBox, ItemsIndexAndTextByStyle) {
     EXPECT_EQ(Combo.ItemIndex(), -1);
     Combo.Items()->Clear();
     EXPECT_EQ(Combo.Items()->Count(), 0);
+}
+
+// Keys typed into an editable combo box reach its OnKeyPress, which may change or swallow them,
+// and its CharCase; the items keep their case.
+TEST(StdCtrlsComboBox, TypedKeysReachOnKeyPressAndTakeTheCase) {
+    TForm Form(nullptr);
+    auto* Combo = new TComboBox(&Form);
+    Combo->SetParent(&Form);
+    Combo->Items()->Add("Firebird");
+    QString Vistas;
+    Combo->OnKeyPress = [&](TObject*, QChar& Key) {
+        Vistas += Key;
+        if (Key == u'x') {
+            Key = QChar();
+        }
+    };
+    Form.Show();
+    Combo->SetFocus();
+    QLineEdit* Edicao = Combo->ComboBox()->lineEdit();
+    ASSERT_NE(Edicao, nullptr);
+    auto Teclar = [&](const char* Texto) {
+        for (const char* C = Texto; *C != 0; ++C) {
+            QKeyEvent Tecla(QEvent::KeyPress, QChar(*C).toUpper().unicode(), Qt::NoModifier, QString(QChar(*C)));
+            QApplication::sendEvent(Edicao, &Tecla);
+        }
+    };
+    Teclar("axb");
+    EXPECT_EQ(Vistas, "axb");
+    EXPECT_EQ(Combo->Text(), "ab");
+    Combo->SetCharCase(ecUpperCase);
+    EXPECT_EQ(Combo->Text(), "AB");
+    Teclar("c");
+    EXPECT_EQ(Combo->Text(), "ABC");
+    Combo->SetText("pg");
+    EXPECT_EQ(Combo->Text(), "PG");
+    EXPECT_EQ(Combo->Items()->Strings(0), "Firebird");
+    // A list-only combo box and back: the new edit is watched too.
+    Combo->SetStyle(csDropDownList);
+    Combo->SetStyle(csDropDown);
+    Combo->SetCharCase(ecNormal);
+    Combo->SetText(QString());
+    Edicao = Combo->ComboBox()->lineEdit();
+    ASSERT_NE(Edicao, nullptr);
+    Vistas.clear();
+    Teclar("q");
+    EXPECT_EQ(Vistas, "q");
 }
 
 TEST(StdCtrlsListBox, SelectionByCodeDoesNotClick) {
