@@ -357,8 +357,10 @@ void TEdit::SetWidgetText(const QString& Value) {
     }
 }
 
-QString TEdit::ComCaixa(const QString& Value) const {
-    switch (FCharCase) {
+namespace {
+// A text or key in the case an edit's CharCase asks.
+QString EmCaixa(TEditCharCase Caixa, const QString& Value) {
+    switch (Caixa) {
     case ecUpperCase:
         return Value.toUpper();
     case ecLowerCase:
@@ -366,6 +368,16 @@ QString TEdit::ComCaixa(const QString& Value) const {
     default:
         return Value;
     }
+}
+void TeclaEmCaixa(TEditCharCase Caixa, QChar& Key) {
+    if (!Key.isNull() && Caixa != ecNormal) {
+        Key = Caixa == ecUpperCase ? Key.toUpper() : Key.toLower();
+    }
+}
+}  // namespace
+
+QString TEdit::ComCaixa(const QString& Value) const {
+    return EmCaixa(FCharCase, Value);
 }
 
 void TEdit::SetCharCase(TEditCharCase Value) {
@@ -375,9 +387,7 @@ void TEdit::SetCharCase(TEditCharCase Value) {
 
 void TEdit::KeyPress(QChar& Key) {
     inherited::KeyPress(Key);
-    if (!Key.isNull() && FCharCase != ecNormal) {
-        Key = FCharCase == ecUpperCase ? Key.toUpper() : Key.toLower();
-    }
+    TeclaEmCaixa(FCharCase, Key);
 }
 
 // --- TMemo --------------------------------------------------------------------------------------------
@@ -700,16 +710,12 @@ void TComboBox::SetCharCase(TEditCharCase Value) {
 
 void TComboBox::KeyPress(QChar& Key) {
     inherited::KeyPress(Key);
-    if (!Key.isNull() && FCharCase != ecNormal) {
-        Key = FCharCase == ecUpperCase ? Key.toUpper() : Key.toLower();
-    }
+    TeclaEmCaixa(FCharCase, Key);
 }
 
 void TComboBox::SetWidgetText(const QString& Value) {
     if (FCombo->isEditable()) {
-        const QString Texto =
-            FCharCase == ecUpperCase ? Value.toUpper() : FCharCase == ecLowerCase ? Value.toLower() : Value;
-        FCombo->setEditText(Texto);
+        FCombo->setEditText(EmCaixa(FCharCase, Value));
         return;
     }
     // A list-only combo box shows an item or nothing.
