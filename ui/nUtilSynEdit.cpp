@@ -82,6 +82,7 @@ void TTextSearchDialog::Build(Integer Extra) {
     SetClientHeight(192 + Extra);
     lblSearchStr = Place<TLabel>(this, "lblSearchStr", QStringLiteral("&Procurar por:"), 8, 12, 96, 13);
     cbSearchText = Place<TComboBox>(this, "cbSearchText", QString(), 96, 8, 350, 21);
+    lblSearchStr->SetFocusControl(cbSearchText);
     const Integer Top = 41 + Extra;
     gbSearchOptions = Place<TGroupBox>(this, "gbSearchOptions", QStringLiteral("Opções"), 8, Top, 289, 137);
     cbSearchCaseSensitive = Place<TCheckBox>(gbSearchOptions, "cbSearchCaseSensitive",
@@ -182,6 +183,7 @@ TTextReplaceDialog::TTextReplaceDialog(TComponent* AOwner) : TTextSearchDialog(A
     SetCaption(QStringLiteral("Replace text"));
     lblReplaceStr = Place<TLabel>(this, "lblReplaceStr", QStringLiteral("&Replace with:"), 8, 41, 96, 13);
     cbReplaceText = Place<TComboBox>(this, "cbReplaceText", QString(), 96, 37, 350, 21);
+    lblReplaceStr->SetFocusControl(cbReplaceText);
     cbReplaceText->SetTabOrder(cbSearchText->TabOrder() + 1);
 }
 

@@ -246,6 +246,14 @@ void TLabel::SetWordWrap(bool Value) {
     AdjustSize();
 }
 
+TWinControl* TLabel::FocusControl() const {
+    return dynamic_cast<TWinControl*>(rtl::FindControl(FLabel->buddy()));
+}
+
+void TLabel::SetFocusControl(TWinControl* Value) {
+    FLabel->setBuddy(Value != nullptr ? Value->Widget() : nullptr);
+}
+
 void TLabel::SetWidgetText(const QString& Value) {
     FLabel->setText(Value);
     AdjustSize();

@@ -36,6 +36,10 @@ public:
     void SetAlignment(TAlignment Value);
     bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool Value);
+    // The control its accelerator ("&P") focuses; with one the "&" marks the key instead of
+    // showing. Nil once that control is freed.
+    TWinControl* FocusControl() const;
+    void SetFocusControl(TWinControl* Value);
 
 protected:
     void SetWidgetText(const QString& Value) override;

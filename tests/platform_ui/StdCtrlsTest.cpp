@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -69,6 +70,25 @@ TEST(StdCtrlsLabel, AutoSizeFitsTheCaption) {
     Label.SetWidth(10);
     Label.SetCaption("Outro texto bem mais longo");
     EXPECT_EQ(Label.Width(), 10);
+}
+
+// A label's accelerator marks the key of its focus control (Alt+P focuses it) instead of showing
+// the "&"; the link goes with the control.
+TEST(StdCtrlsLabel, FocusControlTakesTheAccelerator) {
+    TForm Form(nullptr);
+    auto* Label = new TLabel(&Form);
+    Label->SetParent(&Form);
+    Label->SetCaption("&Procurar por:");
+    auto* Edit = new TEdit(&Form);
+    Edit->SetParent(&Form);
+    EXPECT_EQ(Label->FocusControl(), nullptr);
+    Label->SetFocusControl(Edit);
+    EXPECT_EQ(Label->FocusControl(), Edit);
+    auto* Rotulo = qobject_cast<QLabel*>(Label->Widget());
+    ASSERT_NE(Rotulo, nullptr);
+    EXPECT_EQ(Rotulo->buddy(), Edit->Widget());
+    delete Edit;
+    EXPECT_EQ(Label->FocusControl(), nullptr);
 }
 
 // A right-justified label (a caption beside its edit) keeps its right edge when its text or font
