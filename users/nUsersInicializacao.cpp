@@ -1,5 +1,7 @@
 #include "users/nUsersInicializacao.h"
 
+#include "forms/nUtilForm.h"
+#include "users/nDMDireitoUsuario_U.h"
 #include "users/nDadosDireito_U.h"
 #include "users/nUtilBloqueioModulo_U.h"
 
@@ -13,6 +15,7 @@ void Inicializar() {
     Feito = true;
     nDadosDireito_U::RegistrarTiposDireito();
     nUtilBloqueioModulo_U::InstalarGanchos();
+    nUtilForm::RegistrarClasse(TnDMDireitoUsuario::StaticClass());
 }
 
 }  // namespace nUsers

@@ -104,6 +104,8 @@ public:
     // "/CarRel:" switch, set at creation.
     QString NomeConexao;
     QString PapiraAuth;
+    // The logged user's e-mail (USUARIO.EMAILUSUARIO), set by the rights module's login.
+    QString UsuarioEmail;
     bool CarregarRelatorios = false;
     // Field frames round their control widths to steps of doubling widths (off by default).
     bool ArredondarLarguraControles = false;

@@ -120,6 +120,13 @@ public:
         QString R = Comando;
         return R.replace(QStringLiteral("{s}"), FEsquema.isEmpty() ? QString() : FEsquema + u'.');
     }
+    // Opens the module's connection; on PostgreSQL plain table names then reach the schema.
+    void AbrirNoEsquema() {
+        DM->nSQLConnection->Open();
+        if (FPostgreSQL) {
+            DM->nSQLConnection->ExecuteDirect(QStringLiteral("set search_path to ") + FEsquema);
+        }
+    }
     // Another connection to the same database.
     void Configurar(TFDConnection& C) const {
         if (FPostgreSQL) {

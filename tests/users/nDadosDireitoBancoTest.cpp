@@ -21,11 +21,7 @@ protected:
     void SetUp() override {
         nDadosDireito_U::LimparTiposDireito();
         nDadosDireito_U::RegistrarTiposDireito();
-        Banco.DM->nSQLConnection->Open();
-        if (GetParam()) {
-            Banco.DM->nSQLConnection->ExecuteDirect(QStringLiteral("set search_path to ") +
-                                                    Banco.Texto(QStringLiteral("{s}")).chopped(1));
-        }
+        Banco.AbrirNoEsquema();
     }
 
     void Gravar(int Grupo, const TnListaDadosDireito& L) {

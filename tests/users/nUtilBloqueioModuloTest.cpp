@@ -58,11 +58,7 @@ protected:
         nDataModules::Inicializar();
     }
     void SetUp() override {
-        Banco.DM->nSQLConnection->Open();
-        if (GetParam()) {
-            Banco.DM->nSQLConnection->ExecuteDirect(QStringLiteral("set search_path to ") +
-                                                    Banco.Texto(QStringLiteral("{s}")).chopped(1));
-        }
+        Banco.AbrirNoEsquema();
         SQL = std::make_unique<TnDMSQLDataSet>();
         nDMSQLDataSet_U::nDMSQLDataSet = SQL.get();
         Sel = std::make_unique<TnDMSelecao>();

@@ -1,0 +1,242 @@
+// The rights module on embedded Firebird and PostgreSQL: the login against USUARIO (password rule,
+// write-off date, the database-password administrator, the retry dialog, the terms step), the
+// merge of the groups' rights and the rights answers.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/nUtilCripto.h"
+#include "data/connection/nDMConexao_U.h"
+#include "data/connection/nSQLConnection_U.h"
+#include "data/datasets/nDMSQLDataSet_U.h"
+#include "forms/nUtilForm.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/DateTime.h"
+#include "tests/data/ModuloConexaoTeste.h"
+#include "tests/support/TestUtil.h"
+#include "users/nDMDireitoUsuario_U.h"
+
+namespace {
+
+QString Cifrar(const QString& Senha, bool ModoTexto = false) {
+    return rtl::codepage::Decode(nUtilCripto::Criptografar(rtl::codepage::Encode(Senha), ModoTexto, false));
+}
+
+std::unique_ptr<TnDadosDireito> Direito(const QString& Nome, Word Valor) {
+    auto D = std::make_unique<TnDadosDirWord>();
+    D->Tipo = 0;
+    D->KeyHash = nDadosDireito_U::GerarHash(Nome);
+    D->Direito = Valor;
+    return D;
+}
+
+QStringList Esquema(bool Pg) {
+    const QString Blob = Pg ? QStringLiteral("bytea") : QStringLiteral("blob");
+    return {QStringLiteral("create table {s}USUARIO (CODIGOUSUARIO integer, NOMEUSUARIO varchar(60), "
+                           "SENHAUSUARIO varchar(100), NIVELUSUARIO varchar(1), FILTROEMPRESA varchar(200), "
+                           "FORMAAVISOAGENDA varchar(1), DATABAIXAUSUARIO date, EMAILUSUARIO varchar(100), "
+                           "PAPIRAAUTH varchar(200), ACEITETERMO integer)"),
+            QStringLiteral("create table {s}USUARIOGRUPOUSU (CODIGOUSUARIO integer, CODIGOGRUPOUSUARIO integer)"),
+            QStringLiteral("create table {s}GRUPOUSUARIO (CODIGOGRUPOUSUARIO integer, DESCRGRUPOUSUARIO varchar(60))"),
+            QStringLiteral("create table {s}GRUPOUSUARIODIREITO (CODIGOGRUPOUSUARIO smallint, CODIGOMODULO smallint, "
+                           "DIREITO ") + Blob + u')'};
+}
+
+class nDMDireitoUsuarioTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        nUtilCripto::DefinirChaveInterna("chave-teste");
+        nDadosDireito_U::LimparTiposDireito();
+        nDadosDireito_U::RegistrarTiposDireito();
+        Banco.AbrirNoEsquema();
+        SQL = std::make_unique<TnDMSQLDataSet>();
+        nDMSQLDataSet_U::nDMSQLDataSet = SQL.get();
+    }
+    void TearDown() override {
+        D.reset();
+        SQL.reset();
+        nUtilCripto::ResetarChaveInterna();
+    }
+
+    void Exec(const QString& S, const QVariantList& P = {}) { Banco.DM->nSQLConnection->ExecSQL(S, P); }
+    void Usuario(int Codigo, const QString& Nome, const QString& Senha, const QString& Extra = QString()) {
+        Exec(QStringLiteral("insert into USUARIO (CODIGOUSUARIO, NOMEUSUARIO, SENHAUSUARIO, NIVELUSUARIO, "
+                            "ACEITETERMO, DATABAIXAUSUARIO) values (:C, :N, :S, '1', 1, %1)")
+                 .arg(Extra.isEmpty() ? QStringLiteral("null") : Extra),
+             {Codigo, Nome, Senha});
+    }
+    void Grupo(int Codigo, const QString& Descr, int Membro) {
+        Exec(QStringLiteral("insert into GRUPOUSUARIO values (:C, :D)"), {Codigo, Descr});
+        Exec(QStringLiteral("insert into USUARIOGRUPOUSU values (:U, :G)"), {Membro, Codigo});
+    }
+    void Direitos(int Grupo, int Modulo, std::vector<std::unique_ptr<TnDadosDireito>> L) {
+        Exec(QStringLiteral("insert into GRUPOUSUARIODIREITO values (:G, :M, :D)"),
+             {Grupo, Modulo, nDadosDireito_U::ValorColunaDireitos(L)});
+    }
+    TnDMDireitoUsuario& Modulo(bool Todos = false) {
+        D = std::make_unique<TnDMDireitoUsuario>(nullptr, Todos, false);
+        D->Modulo = TnPerModulo(1);
+        return *D;
+    }
+    std::vector<std::unique_ptr<TnDadosDireito>> Um(const QString& Nome, Word V) {
+        std::vector<std::unique_ptr<TnDadosDireito>> L;
+        L.push_back(Direito(Nome, V));
+        return L;
+    }
+
+    testutil::TScopedEnv SenhaZip{"TARNEX_SENHA_ZIP", QStringLiteral("k9")};
+    moduloteste::TBancoModulo Banco{GetParam(), Esquema(GetParam())};
+    std::unique_ptr<TnDMSQLDataSet> SQL;
+    std::unique_ptr<TnDMDireitoUsuario> D;
+};
+
+}  // namespace
+
+TEST_P(nDMDireitoUsuarioTest, GroupsMergeInCodeOrderAndMissingRightsAreNotGranted) {
+    struct Caso {
+        const char* Nome;
+        Word Primeiro, Segundo, Esperado;
+    };
+    const Caso Casos[] = {{"dirA", 4, 16, 16}, {"dirB", 16, 4, 20}, {"dirC", 2, 56, 56}};
+    Usuario(1, QStringLiteral("joao"), Cifrar(QStringLiteral("x")));
+    Grupo(1, QStringLiteral("Fiscal"), 1);
+    Grupo(2, QStringLiteral("Contábil"), 1);
+    std::vector<std::unique_ptr<TnDadosDireito>> G1, G2;
+    for (const Caso& C : Casos) {
+        G1.push_back(Direito(QString::fromLatin1(C.Nome), C.Primeiro));
+        G2.push_back(Direito(QString::fromLatin1(C.Nome), C.Segundo));
+    }
+    std::sort(G1.begin(), G1.end(), [](auto& A, auto& B) { return A->KeyHash < B->KeyHash; });
+    std::sort(G2.begin(), G2.end(), [](auto& A, auto& B) { return A->KeyHash < B->KeyHash; });
+    Direitos(1, 1, std::move(G1));
+    Direitos(2, 1, std::move(G2));
+    Direitos(2, 3, Um(QStringLiteral("dirOutro"), 56));
+
+    TnDMDireitoUsuario& M = Modulo();
+    M.CarregarListaDireito(QStringLiteral("JOAO"), TnPerModulo(1));
+    for (const Caso& C : Casos) {
+        EXPECT_EQ(M.PegarDireito(QString::fromLatin1(C.Nome)), C.Esperado) << C.Nome;
+    }
+    EXPECT_EQ(M.PegarDireito(QStringLiteral("dirOutro")), 1);
+    EXPECT_EQ(M.PegarDireitoStr(QStringLiteral("dirNenhum")), QStringLiteral("~"));
+    EXPECT_FALSE(M.Administrador());
+
+    TnDMDireitoUsuario& T = Modulo(true);
+    T.CarregarListaDireito(QStringLiteral("joao"), TnPerModulo(1));
+    EXPECT_EQ(T.PegarDireito(QStringLiteral("dirOutro")), 56);
+    EXPECT_EQ(T.PegarDireito(QStringLiteral("dirA")), 16);
+}
+
+TEST_P(nDMDireitoUsuarioTest, UserWithoutRowsHasNoListAndAdministratorsHaveEverything) {
+    Usuario(1, QStringLiteral("ana"), Cifrar(QStringLiteral("x")));
+    Usuario(2, QStringLiteral("bia"), Cifrar(QStringLiteral("x")));
+    Grupo(9, QStringLiteral(" administrador "), 2);
+    TnDMDireitoUsuario& M = Modulo();
+    M.CarregarListaDireito(QStringLiteral("ana"), TnPerModulo(1));
+    EXPECT_EQ(M.ListaDireito(), nullptr);
+    EXPECT_EQ(M.PegarDireito(QStringLiteral("dirPemtor")), 1);
+    EXPECT_EQ(M.PegarDireitoStr(QStringLiteral("dirInclusao")), QStringLiteral("~"));
+    for (const QString& Nome : {QStringLiteral("Administrador"), QStringLiteral("bia")}) {
+        M.CarregarListaDireito(Nome, TnPerModulo(1));
+        EXPECT_TRUE(M.Administrador()) << Nome.toStdString();
+        EXPECT_EQ(M.PegarDireito(QStringLiteral("dirPemtor")), 56);
+        EXPECT_EQ(M.PegarDireitoStr(QStringLiteral("dirInclusao")), QString());
+    }
+    EXPECT_EQ(nUtilForm::nDMDireitoUsuario(), static_cast<InDMDireitoUsuario*>(&M));
+}
+
+TEST_P(nDMDireitoUsuarioTest, LoginChecksPasswordNameAndWriteOffAndRetriesThroughTheDialog) {
+    Usuario(1, QStringLiteral("o'brien"), Cifrar(QStringLiteral("s1")));
+    Usuario(2, QStringLiteral("baixado"), Cifrar(QStringLiteral("s2")), QStringLiteral("current_date"));
+    Usuario(3, QStringLiteral("amanha"), Cifrar(QStringLiteral("s3")), QStringLiteral("current_date + 1"));
+    Usuario(4, QStringLiteral("vazio"), QString());
+    TnDMDireitoUsuario& M = Modulo();
+    QStringList Erros;
+    M.DialogoLogin = [&](QString& U, QString& S, const QString& E) {
+        Erros << E;
+        EXPECT_EQ(S, QStringLiteral("xkxkxkx"));
+        return false;
+    };
+    EXPECT_TRUE(M.CarregarUsuarioLogado(QStringLiteral("O'BRIEN"), QStringLiteral("s1")));
+    EXPECT_EQ(Banco.DM->CodigoUsuario(), 1);
+    EXPECT_TRUE(M.CarregarUsuarioLogado(QStringLiteral("amanha"), QStringLiteral("s3")));
+    EXPECT_TRUE(M.CarregarUsuarioLogado(QStringLiteral("vazio"), QString()));
+    EXPECT_TRUE(Erros.isEmpty());
+
+    EXPECT_FALSE(M.CarregarUsuarioLogado(QStringLiteral("o'brien"), QStringLiteral("S1")));
+    EXPECT_FALSE(M.CarregarUsuarioLogado(QStringLiteral("%"), QStringLiteral("s1")));
+    EXPECT_FALSE(M.CarregarUsuarioLogado(QStringLiteral("o_brien"), QStringLiteral("s1")));
+    EXPECT_FALSE(M.CarregarUsuarioLogado(QStringLiteral("ninguem"), QStringLiteral("s1")));
+    EXPECT_FALSE(M.CarregarUsuarioLogado(QStringLiteral("baixado"), QStringLiteral("s2")));
+    ASSERT_EQ(Erros.size(), 5);
+    for (int I = 0; I < 4; ++I) {
+        EXPECT_EQ(Erros[I], QStringLiteral("Usuário ou Senha inválida!!"));
+    }
+    EXPECT_EQ(Erros[4], QStringLiteral("Usuário baixado em ") + rtl::DateToStr(rtl::Date()) + QStringLiteral("!!"));
+
+    int Tentativas = 0;
+    M.DialogoLogin = [&](QString& U, QString& S, const QString&) {
+        ++Tentativas;
+        EXPECT_EQ(U, QStringLiteral("o'brien"));
+        S = QStringLiteral("s1");
+        return true;
+    };
+    EXPECT_TRUE(M.CarregarUsuarioLogado(QStringLiteral("o'brien"), QStringLiteral("errada")));
+    EXPECT_EQ(Tentativas, 1);
+    EXPECT_EQ(Banco.DM->Senha(), QStringLiteral("s1"));
+}
+
+TEST_P(nDMDireitoUsuarioTest, DatabasePasswordAdministratorGetsCodeZeroAndTermsAreRecorded) {
+    Exec(QStringLiteral("insert into USUARIO (CODIGOUSUARIO, NOMEUSUARIO, SENHAUSUARIO) values (0, 'ADMINISTRADOR', null)"));
+    Exec(QStringLiteral("insert into USUARIO (CODIGOUSUARIO, NOMEUSUARIO, SENHAUSUARIO) values (5, 'novo', :S)"),
+         {Cifrar(QStringLiteral("n"))});
+    TnDMDireitoUsuario& M = Modulo();
+    bool Aceita = false;
+    int Perguntas = 0;
+    M.DialogoTermo = [&] {
+        ++Perguntas;
+        return Aceita;
+    };
+    QString Erro;
+    M.DialogoLogin = [&](QString&, QString&, const QString& E) {
+        Erro = E;
+        return false;
+    };
+    EXPECT_FALSE(M.CarregarUsuarioLogado(QStringLiteral("novo"), QStringLiteral("n")));
+    EXPECT_EQ(Erro, QStringLiteral("Necessário o aceite dos termos para prosseguir."));
+    Aceita = true;
+    EXPECT_TRUE(M.CarregarUsuarioLogado(QStringLiteral("novo"), QStringLiteral("n")));
+    EXPECT_TRUE(M.CarregarUsuarioLogado(QStringLiteral("novo"), QStringLiteral("n")));
+    EXPECT_EQ(Perguntas, 2);
+
+    const QString SenhaBanco = Banco.DM->nSQLConnection->Params()->Values(QStringLiteral("PASSWORD"));
+    EXPECT_TRUE(M.CarregarUsuarioLogado(QStringLiteral("Administrador"), SenhaBanco));
+    EXPECT_EQ(Banco.DM->CodigoUsuario(), 0);
+    EXPECT_FALSE(Banco.DM->UsuarioNaoNivel2());
+    // Recorded on row 0: the next login asks nothing.
+    EXPECT_TRUE(M.CarregarUsuarioLogado(QStringLiteral("administrador"), SenhaBanco));
+    EXPECT_EQ(Perguntas, 3);
+    EXPECT_EQ(SQL->PegarValorCampo(QStringLiteral("USUARIO"), QStringLiteral("ACEITETERMO"),
+                                   QStringLiteral("CODIGOUSUARIO = 0")).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, nDMDireitoUsuarioTest, ::testing::Values(false, true), moduloteste::NomeBanco);
+
+TEST(nDMDireitoUsuario, PasswordRuleAndActionHash) {
+    nUtilCripto::DefinirChaveInterna("chave-teste");
+    EXPECT_TRUE(TnDMDireitoUsuario::SenhaConfere(QString(), QString()));
+    EXPECT_TRUE(TnDMDireitoUsuario::SenhaConfere(Cifrar(QStringLiteral("abc")), QStringLiteral("abc")));
+    EXPECT_TRUE(TnDMDireitoUsuario::SenhaConfere(Cifrar(QStringLiteral("abc"), true), QStringLiteral("abc")));
+    EXPECT_FALSE(TnDMDireitoUsuario::SenhaConfere(Cifrar(QStringLiteral("abc")), QStringLiteral("ABC")));
+    nUtilCripto::ResetarChaveInterna();
+
+    EXPECT_EQ(TnDMDireitoUsuario::nActionListGerarHash(nullptr, QStringLiteral("TnDMDire")), 0);
+    EXPECT_EQ(TnDMDireitoUsuario::nActionListGerarHash(nullptr, QStringLiteral("Modulo01actTeste")),
+              nDadosDireito_U::GerarHash(QStringLiteral("actTeste")));
+    try {
+        TnDMDireitoUsuario::CriarForm(nullptr);
+        FAIL();
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("TnDMDireitoUsuario.CriarForm nao suportado"));
+    }
+}
