@@ -24,6 +24,12 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 #include "ui/nActionList_U.h"
+#include "core/nUtilArquivo/Arquivos.h"
+#include "core/nUtilArquivo/Caminhos.h"
+#include "core/nUtilArquivo/Ini.h"
+#include "platform/os/Process.h"
+#include "ui/nFrmLogin_U.h"
+#include "users/nFrmTermo_U.h"
 #include "users/nUtilBloqueioModulo_U.h"
 
 TARNEX_IMPLEMENT_CLASS(TnDMDireitoUsuario) {}
@@ -172,7 +178,7 @@ void TnDMDireitoUsuario::GerarPrincAction(TnActionList* AActionList, const TNoti
     if (!Tem) {
         return;
     }
-    auto* A = new TnAction(AActionList->Owner());
+    auto* A = new TnAction(AActionList);
     A->SetActionList(AActionList);
     A->SetCategory(QStringLiteral("15 Utilitários\\01 Usuários"));
     A->SetCaption(QStringLiteral("Direitos de Usuários"));
@@ -400,7 +406,7 @@ bool TnDMDireitoUsuario::ChecarTermo(QString& AMensagem) {
     if (!Aceite.isNull() && Aceite.isValid() && Aceite.toInt() != 0) {
         return true;
     }
-    if (FAceitarTermo || (DialogoTermo && DialogoTermo())) {
+    if (FAceitarTermo || (DialogoTermo ? DialogoTermo() : nFrmTermo_U::PerguntarTermo())) {
         GravarAceite(Codigo);
         return true;
     }
@@ -433,9 +439,20 @@ bool TnDMDireitoUsuario::CarregarUsuarioLogado(const QString& AUsuario, const QS
             Mensagem = DataBaixa != 0 ? QStringLiteral("Usuário baixado em ") + rtl::DateToStr(DataBaixa) + QStringLiteral("!!")
                                       : QStringLiteral("Usuário ou Senha inválida!!");
         }
+        if (nUtilArquivo::FindCmdLineSwitch(QStringLiteral("auto"), QString(), true)) {
+            CodigoSaida = 1;
+            // The connection's name has no folder part: the file stays beside the program.
+            nUtilArquivo::GravarArquivo(Mensagem, rtl::ProgramFolder() + u'/' +
+                                                      nUtilArquivo::NomeArquivoValido(C->NomeConexao) +
+                                                      QStringLiteral(".login.erro.txt"));
+            if (nUtilArquivo::FindCmdLineSwitch(QStringLiteral("xx"), QString(), true)) {
+                break;
+            }
+        }
         QString NovoUsuario = Usuario;
         QString NovaSenha = PlaceholderSenha;
-        if (!DialogoLogin || !DialogoLogin(NovoUsuario, NovaSenha, Mensagem)) {
+        if (!(DialogoLogin ? DialogoLogin(NovoUsuario, NovaSenha, Mensagem)
+                           : MostrarLogin(NovoUsuario, NovaSenha, Mensagem))) {
             break;
         }
         Usuario = NovoUsuario;
@@ -449,16 +466,48 @@ bool TnDMDireitoUsuario::CarregarUsuarioLogado(const QString& AUsuario, const QS
     C->UsuarioEmail = Email;
     C->SetSenha(Senha);
     C->SetUsuario(Usuario);
+    FFrmLogin.reset();
     C->PapiraAuth = Papira.isEmpty() ? QString()
                                      : rtl::codepage::Decode(nUtilCripto::DescriptografarComChave(
                                            rtl::codepage::Encode(Papira), nUtilCripto::ChaveCampo(), true, true));
     return Aceito;
 }
 
+bool TnDMDireitoUsuario::MostrarLogin(QString& AUsuario, QString& ASenha, const QString& AErro) {
+    if (!FFrmLogin) {
+        const TnFrmLoginClass Classe = ClasseLogin ? ClasseLogin : TnFrmLoginClass::Of<TnFrmLogin>();
+        FFrmLogin.reset(Classe.Create(this));
+    }
+    FFrmLogin->SetUsuarioSistema(AUsuario);
+    FFrmLogin->SetSenhaUsuarioSistema(PlaceholderSenha);
+    FFrmLogin->setSomenteLogin(true);
+    FFrmLogin->SetLoginError(AErro);
+    FFrmLogin->ShowModal();
+    if (!FFrmLogin->LoginOk()) {
+        return false;
+    }
+    AUsuario = FFrmLogin->UsuarioSistema();
+    ASenha = FFrmLogin->SenhaUsuarioBancoDados() == PlaceholderSenha ? PlaceholderSenha
+                                                                     : FFrmLogin->SenhaUsuarioSistema();
+    return true;
+}
+
 // ---- User switching -----------------------------------------------------------------------------
 
 void TnDMDireitoUsuario::CachearUsuarioAtual() {
     TnDMConexao* C = Conexao();
+    auto Existente = FSectionListDireitos->find(C->CodigoUsuario());
+    if (Existente != FSectionListDireitos->end() && FListDireitos == &Existente->second->ListDireitos) {
+        // The user came from the cache: its list stays, the rest may have changed.
+        TCacheUsuarioList& E = *Existente->second;
+        E.Usuario = C->Usuario();
+        E.UsuarioEmail = C->UsuarioEmail;
+        E.Senha = C->Senha();
+        E.PAPIRAAUTH = C->PapiraAuth;
+        E.FiltroEmpresa = FFiltroEmpresa;
+        E.Administrador = FAdministrador;
+        return;
+    }
     auto E = std::make_unique<TCacheUsuarioList>();
     E->Usuario = C->Usuario();
     E->UsuarioEmail = C->UsuarioEmail;
@@ -487,7 +536,7 @@ void TnDMDireitoUsuario::SetarUsuarioSession(Integer ACodigo, const QString& AUs
     if (!FSectionListDireitos) {
         FSectionListDireitos = std::make_unique<std::map<Integer, std::unique_ptr<TCacheUsuarioList>>>();
     }
-    if (C->CodigoUsuario() != -1 && !FSectionListDireitos->contains(C->CodigoUsuario())) {
+    if (C->CodigoUsuario() != -1) {
         CachearUsuarioAtual();
     }
     auto It = FSectionListDireitos->find(ACodigo);

@@ -18,6 +18,7 @@
 
 #include "data/datasets/nDM_U.h"
 #include "forms/nUtilForm.h"
+#include "ui/nFrmLogin_U.h"
 #include "users/nDadosDireito_U.h"
 
 class TnAction;
@@ -87,8 +88,12 @@ public:
     bool LoginOk = false;
     // The running module; ModuloNenhum: nUtilModulo::PegarModuloAtual at the login.
     TnPerModulo Modulo = TnPerModulo(255);
+    // Unset: the login form of ClasseLogin (TnFrmLogin when none) and TnFrmTermo.
     TDialogoLogin DialogoLogin;
     TDialogoTermo DialogoTermo;
+    TnFrmLoginClass ClasseLogin;
+    // 1 after a failed attempt under "auto" (the launcher's exit code).
+    Integer CodigoSaida = 0;
 
 private:
     TnPerModulo ModuloAtual() const;
@@ -96,6 +101,7 @@ private:
     bool ChecarUsuario(const QString& AUsuario, const QString& ASenha, bool ALeituraCompleta,
                        bool& ASenhaBanco, QString& AEmail, QString& APapira, double& ADataBaixa);
     bool ChecarTermo(QString& AMensagem);
+    bool MostrarLogin(QString& AUsuario, QString& ASenha, const QString& AErro);
     void GravarAceite(Integer ACodigo);
     void EsvaziarLista();
     void CachearUsuarioAtual();
@@ -107,6 +113,7 @@ private:
     // Owned unless a cache entry holds it.
     TnListaDadosDireito* FListDireitos = nullptr;
     std::unique_ptr<TnListaDadosDireito> FListaPropria;
+    std::unique_ptr<TnFrmLogin> FFrmLogin;
     std::unique_ptr<std::map<Integer, std::unique_ptr<TCacheUsuarioList>>> FSectionListDireitos;
 };
 

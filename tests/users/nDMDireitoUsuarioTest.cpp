@@ -3,13 +3,26 @@
 // merge of the groups' rights and the rights answers.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "core/nUtilCripto.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "data/datasets/nDMSQLDataSet_U.h"
+#include "core/nUtil/LiteraisSQL.h"
+#include "datamodules/nDMSelecao_U.h"
+#include "datamodules/nSelecao_U.h"
 #include "forms/nUtilForm.h"
+#include "platform/db/FDConnection.h"
+#include "platform/os/Process.h"
+#include "platform/os/UserInteraction.h"
+#include "platform/widgets/DesktopInteraction.h"
+#include "ui/nActionList_U.h"
+#include "ui/nPanel_U.h"
+#include "users/nFrmTermo_U.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/data/ModuloConexaoTeste.h"
@@ -51,8 +64,14 @@ protected:
         Banco.AbrirNoEsquema();
         SQL = std::make_unique<TnDMSQLDataSet>();
         nDMSQLDataSet_U::nDMSQLDataSet = SQL.get();
+        Banco.DM->nSQLConnection->SetTrace([this](const TFDTraceInfo& Info) {
+            if (Info.Kind == TFDTraceKind::Open || Info.Kind == TFDTraceKind::Execute) {
+                Consultas << Info.Text;
+            }
+        });
     }
     void TearDown() override {
+        Banco.DM->nSQLConnection->SetTrace(nullptr);
         D.reset();
         SQL.reset();
         nUtilCripto::ResetarChaveInterna();
@@ -78,6 +97,18 @@ protected:
         D->Modulo = TnPerModulo(1);
         return *D;
     }
+    // User 5 "novo", password "n", terms not accepted.
+    void UsuarioSemTermo() {
+        Exec(QStringLiteral("insert into USUARIO (CODIGOUSUARIO, NOMEUSUARIO, SENHAUSUARIO) values (5, 'novo', :S)"),
+             {Cifrar(QStringLiteral("n"))});
+    }
+    // A cancelled login dialog that keeps the failure message in ErroLogin.
+    void SemDialogoLogin(TnDMDireitoUsuario& M) {
+        M.DialogoLogin = [this](QString&, QString&, const QString& E) {
+            ErroLogin = E;
+            return false;
+        };
+    }
     std::vector<std::unique_ptr<TnDadosDireito>> Um(const QString& Nome, Word V) {
         std::vector<std::unique_ptr<TnDadosDireito>> L;
         L.push_back(Direito(Nome, V));
@@ -88,6 +119,8 @@ protected:
     moduloteste::TBancoModulo Banco{GetParam(), Esquema(GetParam())};
     std::unique_ptr<TnDMSQLDataSet> SQL;
     std::unique_ptr<TnDMDireitoUsuario> D;
+    QStringList Consultas;
+    QString ErroLogin;
 };
 
 }  // namespace
@@ -136,6 +169,9 @@ TEST_P(nDMDireitoUsuarioTest, UserWithoutRowsHasNoListAndAdministratorsHaveEvery
     EXPECT_EQ(M.ListaDireito(), nullptr);
     EXPECT_EQ(M.PegarDireito(QStringLiteral("dirPemtor")), 1);
     EXPECT_EQ(M.PegarDireitoStr(QStringLiteral("dirInclusao")), QStringLiteral("~"));
+    Consultas.clear();
+    M.CarregarListaDireito(QStringLiteral("aDMINISTRADOR"), TnPerModulo(1));
+    EXPECT_TRUE(Consultas.isEmpty()) << Consultas.join(u'\n').toStdString();
     for (const QString& Nome : {QStringLiteral("Administrador"), QStringLiteral("bia")}) {
         M.CarregarListaDireito(Nome, TnPerModulo(1));
         EXPECT_TRUE(M.Administrador()) << Nome.toStdString();
@@ -188,8 +224,7 @@ TEST_P(nDMDireitoUsuarioTest, LoginChecksPasswordNameAndWriteOffAndRetriesThroug
 
 TEST_P(nDMDireitoUsuarioTest, DatabasePasswordAdministratorGetsCodeZeroAndTermsAreRecorded) {
     Exec(QStringLiteral("insert into USUARIO (CODIGOUSUARIO, NOMEUSUARIO, SENHAUSUARIO) values (0, 'ADMINISTRADOR', null)"));
-    Exec(QStringLiteral("insert into USUARIO (CODIGOUSUARIO, NOMEUSUARIO, SENHAUSUARIO) values (5, 'novo', :S)"),
-         {Cifrar(QStringLiteral("n"))});
+    UsuarioSemTermo();
     TnDMDireitoUsuario& M = Modulo();
     bool Aceita = false;
     int Perguntas = 0;
@@ -197,13 +232,9 @@ TEST_P(nDMDireitoUsuarioTest, DatabasePasswordAdministratorGetsCodeZeroAndTermsA
         ++Perguntas;
         return Aceita;
     };
-    QString Erro;
-    M.DialogoLogin = [&](QString&, QString&, const QString& E) {
-        Erro = E;
-        return false;
-    };
+    SemDialogoLogin(M);
     EXPECT_FALSE(M.CarregarUsuarioLogado(QStringLiteral("novo"), QStringLiteral("n")));
-    EXPECT_EQ(Erro, QStringLiteral("Necessário o aceite dos termos para prosseguir."));
+    EXPECT_EQ(ErroLogin, QStringLiteral("Necessário o aceite dos termos para prosseguir."));
     Aceita = true;
     EXPECT_TRUE(M.CarregarUsuarioLogado(QStringLiteral("novo"), QStringLiteral("n")));
     EXPECT_TRUE(M.CarregarUsuarioLogado(QStringLiteral("novo"), QStringLiteral("n")));
@@ -220,7 +251,148 @@ TEST_P(nDMDireitoUsuarioTest, DatabasePasswordAdministratorGetsCodeZeroAndTermsA
                                    QStringLiteral("CODIGOUSUARIO = 0")).toInt(), 1);
 }
 
+TEST_P(nDMDireitoUsuarioTest, TermsDialogRecordsTheAcceptanceOnlyWhenAccepted) {
+    UsuarioSemTermo();
+    TScriptedInteraction Script;
+    rtl::TInteractionGuard Guarda(Script);
+    Script.ExpectModal().Do([](TModalWindow& W) {
+        auto* F = dynamic_cast<TnFrmTermo*>(&W);
+        ASSERT_NE(F, nullptr);
+        EXPECT_EQ(F->Caption(), QStringLiteral("   Termos de Uso e Privacidade"));
+        EXPECT_EQ(F->ClientWidth(), 673);
+        EXPECT_EQ(F->ClientHeight(), 432);
+        EXPECT_EQ(F->Panel1->Caption(), QStringLiteral("Aceitar"));
+        EXPECT_EQ(F->Panel1->Width(), 131);
+        EXPECT_EQ(F->Panel1->Height(), 37);
+        EXPECT_TRUE(F->MemoHtml.contains(QStringLiteral("13.709/2018")));
+        TLiveWindow(W).Close(mrCancel);
+    });
+    Script.ExpectModal().Do([](TModalWindow& W) { dynamic_cast<TnFrmTermo&>(W).Panel1->Click(); });
+    TnDMDireitoUsuario& M = Modulo();
+    SemDialogoLogin(M);
+    EXPECT_FALSE(M.CarregarUsuarioLogado(QStringLiteral("novo"), QStringLiteral("n")));
+    EXPECT_EQ(ErroLogin, QStringLiteral("Necessário o aceite dos termos para prosseguir."));
+    EXPECT_TRUE(M.CarregarUsuarioLogado(QStringLiteral("novo"), QStringLiteral("n")));
+    EXPECT_EQ(SQL->PegarValorCampo(QStringLiteral("USUARIO"), QStringLiteral("ACEITETERMO"),
+                                   QStringLiteral("CODIGOUSUARIO = 5")).toInt(), 1);
+    EXPECT_EQ(Script.Verify().toStdString(), "");
+
+    // FazerLogon(..., True) records without asking.
+    Banco.DM->StartTransaction(9);
+    Exec(QStringLiteral("update USUARIO set ACEITETERMO = null"));
+    Banco.DM->Commit(9);
+    Banco.DM->SetUsuario(QStringLiteral("novo"));
+    Banco.DM->SetSenha(QStringLiteral("n"));
+    M.FazerLogon(false, true);
+    EXPECT_TRUE(M.LoginOk);
+    EXPECT_EQ(SQL->PegarValorCampo(QStringLiteral("USUARIO"), QStringLiteral("ACEITETERMO"),
+                                   QStringLiteral("CODIGOUSUARIO = 5")).toInt(), 1);
+}
+
+TEST_P(nDMDireitoUsuarioTest, UnattendedFailureWritesTheErrorFileBesideTheProgram) {
+    QTemporaryDir Pasta;
+    const QString Programa = Pasta.path() + QStringLiteral("/prog");
+    QDir().mkpath(Programa);
+    testutil::TScopedEnv Home("TARNEX_HOME", Programa);
+    rtl::SetParams({QStringLiteral("/auto"), QStringLiteral("/xx")});
+    Banco.DM->NomeConexao = QStringLiteral("../fora");
+    TnDMDireitoUsuario& M = Modulo();
+    bool Dialogo = false;
+    M.DialogoLogin = [&](QString&, QString&, const QString&) { return Dialogo = true; };
+    EXPECT_FALSE(M.CarregarUsuarioLogado(QStringLiteral("ninguem"), QStringLiteral("x")));
+    rtl::ResetParams();
+    EXPECT_FALSE(Dialogo);
+    EXPECT_EQ(M.CodigoSaida, 1);
+    EXPECT_FALSE(QFile::exists(Pasta.path() + QStringLiteral("/fora.login.erro.txt")));
+    const QStringList Arquivos = QDir(Programa).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(Arquivos.size(), 1);
+    EXPECT_TRUE(Arquivos[0].endsWith(QStringLiteral(".login.erro.txt"))) << Arquivos[0].toStdString();
+    QFile F(Programa + u'/' + Arquivos[0]);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    EXPECT_EQ(rtl::codepage::Decode(F.readAll()), QStringLiteral("Usuário ou Senha inválida!!"));
+}
+
+TEST_P(nDMDireitoUsuarioTest, SwitchingBackToACachedUserRunsNoQuery) {
+    Usuario(1, QStringLiteral("ana"), Cifrar(QStringLiteral("a")));
+    Usuario(2, QStringLiteral("rui"), Cifrar(QStringLiteral("r")));
+    Exec(QStringLiteral("update USUARIO set EMAILUSUARIO = 'ana@x' where CODIGOUSUARIO = 1"));
+    Grupo(1, QStringLiteral("Fiscal"), 1);
+    Direitos(1, 1, Um(QStringLiteral("dirA"), 16));
+    TnDMDireitoUsuario& M = Modulo();
+    Banco.DM->SetCodigoUsuario(-1);
+    M.SetarUsuarioSession(1, QStringLiteral("ana"), QStringLiteral("a"));
+    EXPECT_EQ(M.PegarDireito(QStringLiteral("dirA")), 16);
+    Banco.DM->PapiraAuth = QStringLiteral("token-ana");
+    M.SetarUsuarioSession(2, QStringLiteral("rui"), QStringLiteral("r"));
+    EXPECT_EQ(Banco.DM->Usuario(), QStringLiteral("rui"));
+    EXPECT_EQ(M.PegarDireito(QStringLiteral("dirA")), 1);
+    Consultas.clear();
+    M.SetarUsuarioSession(1, QStringLiteral("ignorado"), QStringLiteral("ignorada"));
+    EXPECT_TRUE(Consultas.isEmpty()) << Consultas.join(u'\n').toStdString();
+    EXPECT_EQ(Banco.DM->CodigoUsuario(), 1);
+    EXPECT_EQ(Banco.DM->Usuario(), QStringLiteral("ana"));
+    EXPECT_EQ(Banco.DM->Senha(), QStringLiteral("a"));
+    EXPECT_EQ(Banco.DM->UsuarioEmail, QStringLiteral("ana@x"));
+    EXPECT_EQ(Banco.DM->PapiraAuth, QStringLiteral("token-ana"));
+    EXPECT_EQ(M.PegarDireito(QStringLiteral("dirA")), 16);
+}
+
+TEST_P(nDMDireitoUsuarioTest, CompanyFilterGoesToTheSelectionWithTheSQLHook) {
+    const QString Filtro = QStringLiteral("CODIGOEMPRESA=1;2");
+    const QString Cifrado = rtl::codepage::Decode(nUtilCripto::CriptografarComChave(
+        rtl::codepage::Encode(Filtro), QByteArray("7").repeated(12), true, false));
+    Usuario(7, QStringLiteral("rui"), Cifrar(QStringLiteral("r")));
+    Exec(QStringLiteral("update USUARIO set FILTROEMPRESA = :F"), {Cifrado});
+    Exec(QStringLiteral("create table SITUACAOMODULO (CODIGOEMPRESA integer, CODIGOESTAB integer, "
+                        "CODIGOMODULO integer, SITUACAOMODULO integer, MOTIVO varchar(60))"));
+    auto Sel = std::make_unique<TnDMSelecao>();
+    nUtil::ReiniciarConverterSQL();
+    TnDMDireitoUsuario& M = Modulo();
+    ASSERT_TRUE(M.CarregarUsuarioLogado(QStringLiteral("rui"), QStringLiteral("r")));
+    EXPECT_EQ(M.FiltroEmpresa(), Filtro);
+    M.SetarDMSelecaoFixa();
+    EXPECT_EQ(Sel->nSelecao->Fixa(), Filtro);
+    EXPECT_TRUE(nUtil::GanchoConverterSQL.Atribuido());
+    nUtil::ReiniciarConverterSQL();
+    Sel->LimparSelecao();
+}
+
 INSTANTIATE_TEST_SUITE_P(Bancos, nDMDireitoUsuarioTest, ::testing::Values(false, true), moduloteste::NomeBanco);
+
+TEST(nDMDireitoUsuario, ActionRightsAndTheEditorAction) {
+    TnDMDireitoUsuario M(nullptr, false, false);
+    TnActionList Lista;
+    TnAction* A = new TnAction(&Lista);
+    A->SetActionList(&Lista);
+    A->SetName(QStringLiteral("actTeste"));
+    struct Caso {
+        const char* Categoria;
+        Word Esperado;
+    };
+    for (const Caso& C : {Caso{"Cadastros\\Clientes", 1}, Caso{"Cadastros\\usointerno", 56},
+                          Caso{"Cadastros:UsoInterno", 56}, Caso{"UsoInterno\\Clientes", 1}}) {
+        A->SetCategory(QString::fromUtf8(C.Categoria));
+        Word Direito = 0;
+        M.nActionListPegarDireito(nullptr, A, Direito);
+        EXPECT_EQ(Direito, C.Esperado) << C.Categoria;
+    }
+
+    TnActionList Menu;
+    TnPerModulos Nenhum{TnPerModulo(3)};
+    TnDMDireitoUsuario::GerarPrincAction(&Menu, TNotifyEvent(), Nenhum);
+    EXPECT_EQ(Menu.ActionCount(), 0);
+    TnPerModulos Com{TnPerModulo(3), TnPerModulo(50)};
+    TnDMDireitoUsuario::GerarPrincAction(&Menu, TNotifyEvent(), Com);
+    ASSERT_EQ(Menu.ActionCount(), 1);
+    auto* P = dynamic_cast<TnAction*>(Menu.Actions(0));
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->Name(), QStringLiteral("actTnDMDireitoUsuario"));
+    EXPECT_EQ(P->Category(), QStringLiteral("15 Utilitários\\01 Usuários"));
+    EXPECT_EQ(P->Caption(), QStringLiteral("Direitos de Usuários"));
+    EXPECT_EQ(P->MenuIndex(), 4);
+    EXPECT_FALSE(P->CriarMenu());
+    EXPECT_FALSE(P->ControlaDireito());
+}
 
 TEST(nDMDireitoUsuario, PasswordRuleAndActionHash) {
     nUtilCripto::DefinirChaveInterna("chave-teste");
