@@ -30,6 +30,7 @@
 #include "platform/os/Process.h"
 #include "ui/nFrmLogin_U.h"
 #include "users/nFrmTermo_U.h"
+#include "users/nServidorCentral_U.h"
 #include "users/nUtilBloqueioModulo_U.h"
 
 TARNEX_IMPLEMENT_CLASS(TnDMDireitoUsuario) {}
@@ -424,11 +425,27 @@ bool TnDMDireitoUsuario::CarregarUsuarioLogado(const QString& AUsuario, const QS
     QString Papira;
     bool SenhaBanco = false;
     bool Aceito = false;
+    int OpcaoAtendente = -1;
     for (;;) {
         QString Mensagem;
         double DataBaixa = 0;
-        Aceito = !Usuario.contains(u'#') &&
-                 ChecarUsuario(Usuario, Senha, LeituraCompleta, SenhaBanco, Email, Papira, DataBaixa);
+        if (Usuario.contains(u'#')) {
+            if (OpcaoAtendente < 0) {
+                try {
+                    OpcaoAtendente = nDMSQLDataSet_U::nDMSQLDataSet
+                                         ? rtl::VarToStr(nDMSQLDataSet_U::nDMSQLDataSet->PegarValorCampo(
+                                               QStringLiteral("OPCAOSISTEMA"), QStringLiteral("PERMITEACESSOSATENDENTE"),
+                                               QString())).toInt()
+                                         : 0;
+                } catch (const Exception&) {
+                    OpcaoAtendente = 0;
+                }
+            }
+            Aceito = OpcaoAtendente == 1 && nServidorCentral_U::AutenticarAtendente(Usuario, Senha) &&
+                     ChecarUsuario(Usuario, Senha, LeituraCompleta, SenhaBanco, Email, Papira, DataBaixa);
+        } else {
+            Aceito = ChecarUsuario(Usuario, Senha, LeituraCompleta, SenhaBanco, Email, Papira, DataBaixa);
+        }
         if (Aceito) {
             Aceito = ChecarTermo(Mensagem);
         }

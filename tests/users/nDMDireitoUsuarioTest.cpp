@@ -23,6 +23,9 @@
 #include "ui/nActionList_U.h"
 #include "ui/nPanel_U.h"
 #include "users/nFrmTermo_U.h"
+#include "users/nServidorCentral_U.h"
+#include "core/nUtilArquivo/Processos.h"
+#include "tests/data/BancosTeste.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/data/ModuloConexaoTeste.h"
@@ -48,7 +51,9 @@ QStringList Esquema(bool Pg) {
     return {QStringLiteral("create table {s}USUARIO (CODIGOUSUARIO integer, NOMEUSUARIO varchar(60), "
                            "SENHAUSUARIO varchar(100), NIVELUSUARIO varchar(1), FILTROEMPRESA varchar(200), "
                            "FORMAAVISOAGENDA varchar(1), DATABAIXAUSUARIO date, EMAILUSUARIO varchar(100), "
-                           "PAPIRAAUTH varchar(200), ACEITETERMO integer)"),
+                           "PAPIRAAUTH varchar(200), ACEITETERMO integer, NOMEUSUARIOCOMPL varchar(60), "
+                           "CUSTOHORA integer, PAPIRACONSULTARDOCSRECEBIDOS integer, DATAALTERACAO timestamp, "
+                           "HABILITARCHATONLINE integer, STATUSSINCKIVO integer)"),
             QStringLiteral("create table {s}USUARIOGRUPOUSU (CODIGOUSUARIO integer, CODIGOGRUPOUSUARIO integer)"),
             QStringLiteral("create table {s}GRUPOUSUARIO (CODIGOGRUPOUSUARIO integer, DESCRGRUPOUSUARIO varchar(60))"),
             QStringLiteral("create table {s}GRUPOUSUARIODIREITO (CODIGOGRUPOUSUARIO smallint, CODIGOMODULO smallint, "
@@ -412,3 +417,133 @@ TEST(nDMDireitoUsuario, PasswordRuleAndActionHash) {
         EXPECT_EQ(E.Message(), QStringLiteral("TnDMDireitoUsuario.CriarForm nao suportado"));
     }
 }
+
+namespace {
+
+// The central database: a second embedded Firebird file, and "Tarnex.New.ini" beside the program.
+class nAtendenteTest : public nDMDireitoUsuarioTest {
+protected:
+    void SetUp() override {
+        nDMDireitoUsuarioTest::SetUp();
+        SenhaAna = Cifrar(QStringLiteral("s3nha"));
+        QDir().mkpath(Programa);
+        bancoteste::CriarFirebirdEmbutido(
+            ArquivoCentral,
+            {QStringLiteral("create table USUARIO (CODIGOUSUARIO integer, NOMEUSUARIO varchar(60), "
+                            "SENHAUSUARIO varchar(100), NOMEUSUARIOCOMPL varchar(60), DATABAIXAUSUARIO date)"),
+             QStringLiteral("insert into USUARIO values (7, 'ana', '%1', 'Ana Suporte', null)").arg(SenhaAna),
+             QStringLiteral("insert into USUARIO values (10001, 'alto', '%1', 'x', null)").arg(SenhaAna),
+             QStringLiteral("insert into USUARIO values (8, 'baixa', '%1', 'x', current_date)").arg(SenhaAna),
+             QStringLiteral("insert into USUARIO values (9, 'semsenha', null, 'x', null)")});
+        Exec(QStringLiteral("create table OPCAOSISTEMA (PERMITEACESSOSATENDENTE integer)"));
+        Exec(QStringLiteral("insert into OPCAOSISTEMA values (1)"));
+        Grupo(3, QStringLiteral("Administrador"), 99);
+        EscreverIni(ArquivoCentral, QStringLiteral("Usar=s\n"));
+    }
+    void TearDown() override {
+        nServidorCentral_U::LiberarConexaoServidorCentral();
+        nUtilArquivo::DefinirProgramaZebedee(QString());
+        QFile::remove(ArquivoCentral);
+        nDMDireitoUsuarioTest::TearDown();
+    }
+    static QString C(const char* S) {
+        return rtl::codepage::Decode(nUtilCripto::Criptografar(S, true, false));
+    }
+    void EscreverIni(const QString& Banco, const QString& Zebedee) {
+        QFile F(Programa + QStringLiteral("/Tarnex.New.ini"));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(QStringLiteral("[%1]\n%2=%3\n%4=%5\n%6=%7\n[zebedee]\n%8")
+                    .arg(C("987"), C("123"), C(Banco.toUtf8().constData()), C("456"), C("SYSDBA"), C("789"), C("masterkey"), Zebedee)
+                    .toUtf8());
+        F.close();
+        F.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    Integer Usuarios() { return SQL->PegarQtdRegistro(QStringLiteral("USUARIO"), QStringLiteral("*"), QString()); }
+
+    QTemporaryDir Pasta;
+    QString Programa = Pasta.path() + QStringLiteral("/prog");
+    testutil::TScopedEnv Home{"TARNEX_HOME", Programa};
+    QString ArquivoCentral = testutil::RequireEnv("TARNEX_TEST_FB_DIR") + QStringLiteral("/central_%1.fdb").arg(getpid());
+    QString SenhaAna;
+};
+
+}  // namespace
+
+TEST_P(nAtendenteTest, FirstLoginCreatesTheLocalAdministratorAndTheNextFindsIt) {
+    // The SQL hook would spoil the central query.
+    nUtil::GanchoConverterSQL.Definir(nUtil::TConverterSQLMetodo([](TDataSet*, QString& S) {
+        if (S.contains(QStringLiteral("10000"))) {
+            S = QStringLiteral("quebrado");
+        }
+    }));
+    TnDMDireitoUsuario& M = Modulo();
+    SemDialogoLogin(M);
+    ASSERT_TRUE(M.CarregarUsuarioLogado(QStringLiteral("ana#escritorio"), QStringLiteral("s3nha"))) << ErroLogin.toStdString();
+    EXPECT_TRUE(nUtil::ConverterSQLLigado());
+    const QVariant Linha = SQL->PegarValorCampo(
+        QStringLiteral("USUARIO"), QStringLiteral("CODIGOUSUARIO, NIVELUSUARIO, ACEITETERMO, SENHAUSUARIO, NOMEUSUARIOCOMPL"),
+        QStringLiteral("NOMEUSUARIO = 'ana#escritorio'"));
+    ASSERT_EQ(Linha.toList().size(), 5);
+    EXPECT_EQ(Linha.toList()[1].toString(), QStringLiteral("2"));
+    EXPECT_EQ(Linha.toList()[2].toInt(), 1);
+    EXPECT_EQ(Linha.toList()[3].toString(), SenhaAna);
+    EXPECT_EQ(Linha.toList()[4].toString(), QStringLiteral("Ana Suporte"));
+    EXPECT_EQ(Banco.DM->CodigoUsuario(), Linha.toList()[0].toInt());
+    EXPECT_EQ(SQL->PegarValorCampo(QStringLiteral("USUARIOGRUPOUSU"), QStringLiteral("CODIGOGRUPOUSUARIO"),
+                                   QStringLiteral("CODIGOUSUARIO = ") + Linha.toList()[0].toString()).toInt(), 3);
+    const Integer Antes = Usuarios();
+    EXPECT_TRUE(M.CarregarUsuarioLogado(QStringLiteral("ana#escritorio"), QStringLiteral("s3nha")));
+    EXPECT_EQ(Usuarios(), Antes);
+    nUtil::ReiniciarConverterSQL();
+}
+
+TEST_P(nAtendenteTest, RefusedAttendantsAreInvalidUsers) {
+    TnDMDireitoUsuario& M = Modulo();
+    SemDialogoLogin(M);
+    for (const char* Nome : {"alto#x", "baixa#x", "semsenha#x", "ana#x"}) {
+        ErroLogin.clear();
+        const QString Senha = QString::fromUtf8(Nome) == QStringLiteral("ana#x") ? QStringLiteral("errada") : QStringLiteral("s3nha");
+        EXPECT_FALSE(M.CarregarUsuarioLogado(QString::fromUtf8(Nome), Senha)) << Nome;
+        EXPECT_EQ(ErroLogin, QStringLiteral("Usuário ou Senha inválida!!")) << Nome;
+    }
+    Exec(QStringLiteral("update OPCAOSISTEMA set PERMITEACESSOSATENDENTE = 0"));
+    EXPECT_FALSE(M.CarregarUsuarioLogado(QStringLiteral("ana#x"), QStringLiteral("s3nha")));
+    EXPECT_EQ(ErroLogin, QStringLiteral("Usuário ou Senha inválida!!"));
+    EXPECT_EQ(Usuarios(), 0);
+}
+
+TEST_P(nAtendenteTest, FailingTunnelFallsBackToTheDirectConnection) {
+    nUtilArquivo::DefinirProgramaZebedee(QStringLiteral("zebedee-ausente"));
+    EscreverIni(ArquivoCentral, QStringLiteral("Usar=S\nPorta=45999\n"));
+    EXPECT_TRUE(nServidorCentral_U::PegarConexaoServidorCentral()->Connected());
+}
+
+TEST_P(nAtendenteTest, UnreachableServerOrUnsafeSettingsFailTheLoginAndInsertNothing) {
+    TnDMDireitoUsuario& M = Modulo();
+    SemDialogoLogin(M);
+    EscreverIni(QStringLiteral("/nao/existe/central.fdb"), QString());
+    try {
+        M.CarregarUsuarioLogado(QStringLiteral("ana#x"), QStringLiteral("s3nha"));
+        FAIL();
+    } catch (const Exception& E) {
+        EXPECT_TRUE(E.Message().startsWith(
+            QStringLiteral("Problema na conexão com o servidor do dorvel, favor informa o suporte.\r\n")))
+            << E.Message().toStdString();
+    }
+    EXPECT_TRUE(nUtil::ConverterSQLLigado());
+    EscreverIni(ArquivoCentral, QString());
+    QFile(Programa + QStringLiteral("/Tarnex.New.ini"))
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup);
+    EXPECT_THROW(M.CarregarUsuarioLogado(QStringLiteral("ana#x"), QStringLiteral("s3nha")), Exception);
+    EXPECT_EQ(Usuarios(), 0);
+}
+
+TEST_P(nAtendenteTest, WithoutAnAdministratorGroupTheErrorPropagates) {
+    Exec(QStringLiteral("delete from GRUPOUSUARIO"));
+    TnDMDireitoUsuario& M = Modulo();
+    SemDialogoLogin(M);
+    EXPECT_THROW(M.CarregarUsuarioLogado(QStringLiteral("ana#x"), QStringLiteral("s3nha")), Exception);
+    EXPECT_EQ(Usuarios(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, nAtendenteTest, ::testing::Values(false, true), moduloteste::NomeBanco);
