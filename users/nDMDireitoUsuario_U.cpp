@@ -277,9 +277,12 @@ void TnDMDireitoUsuario::FazerLogon(bool ACarregarListaDireito, bool AAceitarTer
     if (!CarregarUsuarioLogado(C->Usuario(), C->Senha())) {
         return;
     }
-    LoginOk = true;
+    // A rights list that cannot be read fails the login.
     if (ACarregarListaDireito) {
         CarregarListaDireito(C->Usuario(), ModuloAtual());
+    }
+    LoginOk = true;
+    if (ACarregarListaDireito) {
         SetarDMSelecaoFixa();
     }
 }

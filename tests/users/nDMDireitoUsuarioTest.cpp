@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "core/nTipos.h"
 #include "core/nUtilCripto.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
@@ -362,6 +363,28 @@ TEST_P(nDMDireitoUsuarioTest, CompanyFilterGoesToTheSelectionWithTheSQLHook) {
     Sel->LimparSelecao();
 }
 
+TEST_P(nDMDireitoUsuarioTest, Module18ReadsOnlyCodePasswordAndLevelAndSkipsTheWriteOff) {
+    Usuario(2, QStringLiteral("baixado"), Cifrar(QStringLiteral("s2")), QStringLiteral("current_date"));
+    TnDMDireitoUsuario& M = Modulo();
+    M.Modulo = TnPerModulo(18);
+    Consultas.clear();
+    EXPECT_TRUE(M.CarregarUsuarioLogado(QStringLiteral("baixado"), QStringLiteral("s2")));
+    ASSERT_FALSE(Consultas.isEmpty());
+    EXPECT_TRUE(Consultas[0].contains(QStringLiteral("select CODIGOUSUARIO, SENHAUSUARIO, NIVELUSUARIO from USUARIO")))
+        << Consultas[0].toStdString();
+}
+
+TEST_P(nDMDireitoUsuarioTest, AnUnreadableRightsBlobFailsTheLogin) {
+    Usuario(1, QStringLiteral("ana"), Cifrar(QStringLiteral("a")));
+    Grupo(1, QStringLiteral("Fiscal"), 1);
+    Exec(QStringLiteral("insert into GRUPOUSUARIODIREITO values (1, 1, :D)"), {QByteArray("nao e um zip")});
+    TnDMDireitoUsuario& M = Modulo();
+    Banco.DM->SetUsuario(QStringLiteral("ana"));
+    Banco.DM->SetSenha(QStringLiteral("a"));
+    EXPECT_ANY_THROW(M.FazerLogon(true, false));
+    EXPECT_FALSE(M.LoginOk);
+}
+
 INSTANTIATE_TEST_SUITE_P(Bancos, nDMDireitoUsuarioTest, ::testing::Values(false, true), moduloteste::NomeBanco);
 
 TEST(nDMDireitoUsuario, ActionRightsAndTheEditorAction) {
@@ -397,6 +420,19 @@ TEST(nDMDireitoUsuario, ActionRightsAndTheEditorAction) {
     EXPECT_EQ(P->MenuIndex(), 4);
     EXPECT_FALSE(P->CriarMenu());
     EXPECT_FALSE(P->ControlaDireito());
+}
+
+TEST(nDMDireitoUsuario, CurrentDateColumnByDatabaseKind) {
+    const std::pair<TTipoCon, const char*> Casos[] = {{TTipoCon::MSSQL, "CURRENT_TIMESTAMP DATA"},
+                                                      {TTipoCon::Oracle, "SYSDATE DATA"},
+                                                      {TTipoCon::PostgreSQL, "CURRENT_DATE as DATA"},
+                                                      {TTipoCon::FireBird, "CURRENT_DATE DATA"},
+                                                      {TTipoCon::OpenOdbc, "CURRENT_DATE DATA"}};
+    for (const auto& [Tipo, Esperado] : Casos) {
+        nTipos::SetTipoConAtual(Tipo);
+        EXPECT_EQ(TnDMDireitoUsuario::ColunaDataAtual(), QString::fromUtf8(Esperado));
+    }
+    nTipos::ResetTipoConAtual();
 }
 
 TEST(nDMDireitoUsuario, PasswordRuleAndActionHash) {
