@@ -100,6 +100,34 @@ void MesclarDireito(TnListaDadosDireito& ALista, std::unique_ptr<TnDadosDireito>
     ALista.insert(It, std::move(AValor));
 }
 
+void MesclarLista(TnListaDadosDireito& ALista, TnListaDadosDireito&& AOutra) {
+    const auto PorChave = [](const std::unique_ptr<TnDadosDireito>& A, const std::unique_ptr<TnDadosDireito>& B) {
+        return A->KeyHash < B->KeyHash;
+    };
+    if (!std::is_sorted(AOutra.begin(), AOutra.end(), PorChave)) {
+        for (auto& D : AOutra) {
+            MesclarDireito(ALista, std::move(D));
+        }
+        return;
+    }
+    // Both sorted: one pass.
+    TnListaDadosDireito R;
+    R.reserve(ALista.size() + AOutra.size());
+    auto A = ALista.begin();
+    auto B = AOutra.begin();
+    while (A != ALista.end() || B != AOutra.end()) {
+        if (B == AOutra.end() || (A != ALista.end() && (*A)->KeyHash < (*B)->KeyHash)) {
+            R.push_back(std::move(*A++));
+        } else if (A == ALista.end() || (*B)->KeyHash < (*A)->KeyHash) {
+            R.push_back(std::move(*B++));
+        } else {
+            (*A)->AssignMax(**B++);
+            R.push_back(std::move(*A++));
+        }
+    }
+    ALista = std::move(R);
+}
+
 const TnDadosDireito* BuscarDireito(const TnListaDadosDireito& ALista, Int64 AKey) {
     auto It = PosicaoChave(ALista, AKey);
     return It != ALista.end() && (*It)->KeyHash == AKey ? It->get() : nullptr;
@@ -237,9 +265,7 @@ void TnDMDireitoUsuario::CarregarListaDireito(const QString& AUsuario, TnPerModu
             Nova = std::make_unique<TnListaDadosDireito>(std::move(Lida));
             continue;
         }
-        for (auto& D : Lida) {
-            nDMDireitoUsuario_U::MesclarDireito(*Nova, std::move(D));
-        }
+        nDMDireitoUsuario_U::MesclarLista(*Nova, std::move(Lida));
     }
     FListaPropria = std::move(Nova);
     FListDireitos = FListaPropria.get();

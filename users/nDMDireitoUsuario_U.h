@@ -123,6 +123,8 @@ namespace nDMDireitoUsuario_U {
 inline TnDMDireitoUsuario* nDMDireitoUsuario = nullptr;
 // Merges AValor into the sorted list (AssignMax on an entry of the same key).
 void MesclarDireito(TnListaDadosDireito& ALista, std::unique_ptr<TnDadosDireito> AValor);
+// Merges a whole list into the sorted one (one pass when AOutra is sorted too).
+void MesclarLista(TnListaDadosDireito& ALista, TnListaDadosDireito&& AOutra);
 // The entry of the key, nil when absent (bisection on KeyHash).
 const TnDadosDireito* BuscarDireito(const TnListaDadosDireito& ALista, Int64 AKey);
 }  // namespace nDMDireitoUsuario_U

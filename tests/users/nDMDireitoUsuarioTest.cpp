@@ -22,6 +22,7 @@
 #include "platform/os/UserInteraction.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "ui/nActionList_U.h"
+#include "ui/nFrmLogin_U.h"
 #include "ui/nPanel_U.h"
 #include "users/nFrmTermo_U.h"
 #include "users/nServidorCentral_U.h"
@@ -228,6 +229,29 @@ TEST_P(nDMDireitoUsuarioTest, LoginChecksPasswordNameAndWriteOffAndRetriesThroug
     EXPECT_EQ(Banco.DM->Senha(), QStringLiteral("s1"));
 }
 
+TEST_P(nDMDireitoUsuarioTest, TheDefaultLoginFormRetriesWithThePlaceholderAndLoginOnlyMode) {
+    Usuario(1, QStringLiteral("ana"), Cifrar(QStringLiteral("s1")));
+    TScriptedInteraction Script;
+    rtl::TInteractionGuard Guarda(Script);
+    Script.ExpectModal().Do([](TModalWindow& W) {
+        auto* F = dynamic_cast<TnFrmLogin*>(&W);
+        ASSERT_NE(F, nullptr);
+        EXPECT_EQ(F->UsuarioSistema(), QStringLiteral("ana"));
+        EXPECT_EQ(F->SenhaUsuarioSistema(), QStringLiteral("xkxkxkx"));
+        EXPECT_TRUE(F->SomenteLogin());
+        F->SetSenhaUsuarioSistema(QStringLiteral("s1"));
+        F->SetLoginOk(true);
+        TLiveWindow(W).Close(mrOk);
+    });
+    Banco.DM->SetUsuario(QStringLiteral("ana"));
+    Banco.DM->SetSenha(QStringLiteral("errada"));
+    TnDMDireitoUsuario& M = Modulo();
+    M.FazerLogon(false, false);
+    EXPECT_TRUE(M.LoginOk);
+    EXPECT_EQ(Banco.DM->Senha(), QStringLiteral("s1"));
+    EXPECT_EQ(Script.Verify().toStdString(), "");
+}
+
 TEST_P(nDMDireitoUsuarioTest, DatabasePasswordAdministratorGetsCodeZeroAndTermsAreRecorded) {
     Exec(QStringLiteral("insert into USUARIO (CODIGOUSUARIO, NOMEUSUARIO, SENHAUSUARIO) values (0, 'ADMINISTRADOR', null)"));
     UsuarioSemTermo();
@@ -420,6 +444,27 @@ TEST(nDMDireitoUsuario, ActionRightsAndTheEditorAction) {
     EXPECT_EQ(P->MenuIndex(), 4);
     EXPECT_FALSE(P->CriarMenu());
     EXPECT_FALSE(P->ControlaDireito());
+}
+
+TEST(nDMDireitoUsuario, MergingAListSortedOrNotKeepsKeyOrderAndTakesTheMaximum) {
+    for (bool Ordenada : {true, false}) {
+        TnListaDadosDireito L;
+        for (int I : {1, 3, 5}) {
+            L.push_back(Direito(QString(), 4));
+            L.back()->KeyHash = I;
+        }
+        TnListaDadosDireito Outra;
+        for (int I : Ordenada ? std::vector<int>{0, 3, 6} : std::vector<int>{6, 0, 3}) {
+            Outra.push_back(Direito(QString(), 16));
+            Outra.back()->KeyHash = I;
+        }
+        nDMDireitoUsuario_U::MesclarLista(L, std::move(Outra));
+        QStringList Chaves;
+        for (const auto& D : L) {
+            Chaves << QStringLiteral("%1:%2").arg(D->KeyHash).arg(D->AsInteger());
+        }
+        EXPECT_EQ(Chaves.join(u' '), QStringLiteral("0:16 1:4 3:16 5:4 6:16")) << Ordenada;
+    }
 }
 
 TEST(nDMDireitoUsuario, CurrentDateColumnByDatabaseKind) {
