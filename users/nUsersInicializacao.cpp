@@ -1,6 +1,7 @@
 #include "users/nUsersInicializacao.h"
 
 #include "users/nDadosDireito_U.h"
+#include "users/nMemIniFile.h"
 #include "users/nUtilBloqueioModulo_U.h"
 
 namespace nUsers {
@@ -13,6 +14,7 @@ void Inicializar() {
     Feito = true;
     nDadosDireito_U::RegistrarTiposDireito();
     nUtilBloqueioModulo_U::InstalarGanchos();
+    nMemIniFile::InstalarGanchos();
 }
 
 }  // namespace nUsers
