@@ -2,6 +2,7 @@
 
 #include "users/nDadosDireito_U.h"
 #include "users/nMemIniFile.h"
+#include "users/nUtilAviso.h"
 #include "users/nUtilBloqueioModulo_U.h"
 
 namespace nUsers {
@@ -15,6 +16,7 @@ void Inicializar() {
     nDadosDireito_U::RegistrarTiposDireito();
     nUtilBloqueioModulo_U::InstalarGanchos();
     nMemIniFile::InstalarGanchos();
+    nUtilAviso::PegarServicoAviso();
 }
 
 }  // namespace nUsers
