@@ -23,6 +23,8 @@ class TObject;
 struct TnAviso {
     Int64 Codigo = 0;
     QString Mensagem;
+    // The moment asked for ("1", "2", ...).
+    QChar Quando;
 };
 using TnAvisos = QList<TnAviso>;
 

@@ -3,6 +3,8 @@
 #include "forms/nUtilForm.h"
 #include "users/nDMDireitoUsuario_U.h"
 #include "users/nDadosDireito_U.h"
+#include "users/nMemIniFile.h"
+#include "users/nUtilAviso.h"
 #include "users/nUtilBloqueioModulo_U.h"
 
 namespace nUsers {
@@ -16,6 +18,8 @@ void Inicializar() {
     nDadosDireito_U::RegistrarTiposDireito();
     nUtilBloqueioModulo_U::InstalarGanchos();
     nUtilForm::RegistrarClasse(TnDMDireitoUsuario::StaticClass());
+    nMemIniFile::InstalarGanchos();
+    nUtilAviso::PegarServicoAviso();
 }
 
 }  // namespace nUsers
