@@ -13,6 +13,7 @@
 #include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
 #include "data/util/nUtilDicionario.h"
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
 #include "platform/db/DBClient.h"
@@ -44,6 +45,9 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcLinkEdit].ND = TnFraCtrlNDLinkEdit::StaticClass();
         R[ntcLinkLookupComboBox].ND = Link;
         R[ntcActEmail].ND = Edit;
+        R[ntcActHomePage].ND = TnFraCtrlNDEditActHomePage::StaticClass();
+        R[ntcActDataHora].ND = TnFraCtrlNDEditActDataHora::StaticClass();
+        R[ntcActData].ND = TnFraCtrlNDEditActData::StaticClass();
         R[ntcActBuscarCEP].ND = Edit;
         R[ntcCheckListBox].ND = CheckList;
         R[ntcActBlob].ND = Edit;
