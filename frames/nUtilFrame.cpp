@@ -13,6 +13,7 @@
 #include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
 #include "data/util/nUtilDicionario.h"
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
@@ -40,6 +41,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         const TMetaClass* CheckList = TnFraCtrlNDCheckListBox::StaticClass();
         const TMetaClass* Link = TnFraCtrlNDLink::StaticClass();
         R[ntcEdit].ND = Edit;
+        R[ntcEdit].DB = TnFraCtrlDBEdit::StaticClass();
         R[ntcComboBox].ND = Combo;
         R[ntcLink].ND = Link;
         R[ntcLinkEdit].ND = TnFraCtrlNDLinkEdit::StaticClass();
