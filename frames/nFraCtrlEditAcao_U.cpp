@@ -8,11 +8,14 @@
 #include "core/nUtilMathParser.h"
 #include "frames/nFrmCalendario_U.h"
 #include "frames/nUtilFrame.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Fields.h"
 #include "platform/os/Keys.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
 #include "platform/widgets/Forms.h"
 #include "ui/nButton_U.h"
+#include "ui/nDBEdit_U.h"
 #include "ui/nFrm_U.h"
 #include "ui/nLabel_U.h"
 #include "ui/nMaskEdit_U.h"
@@ -321,4 +324,146 @@ void TnFraCtrlNDEditActDataHora::nLabelMouseDown(TObject*, TMouseButton, TShiftS
     if (nMaskEditHora->CanFocus()) {
         nMaskEditHora->SetFocus();
     }
+}
+
+// ---- Data-bound --------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TnFraCtrlDBEditAcao) {
+    P.Method("nSBtnExecClick", &TnFraCtrlDBEditAcao::nSBtnExecClick);
+}
+TARNEX_IMPLEMENT_CLASS(TnFraCtrlDBEditActEmail) {}
+TARNEX_IMPLEMENT_CLASS(TnFraCtrlDBEditActHomePage) {}
+TARNEX_IMPLEMENT_CLASS(TnFraCtrlDBEditActDataHora) {}
+TARNEX_IMPLEMENT_CLASS(TnFraCtrlDBEditActData) {}
+
+TnFraCtrlDBEditAcao::TnFraCtrlDBEditAcao(TComponent* AOwner) : TnFraCtrlDBEdit(AOwner) {
+    nSBtnExec = new TnSpeedButton(this);
+    nSBtnExec->SetName(QStringLiteral("nSBtnExec"));
+    nSBtnExec->SetParent(this);
+    nSBtnExec->SetBounds(nDBEdit->Left() + nDBEdit->Width() + 1, 1, 23, 22);
+    nSBtnExec->SetFlat(true);
+    nSBtnExec->SetAnchors(TAnchors{akTop, akRight});
+    nSBtnExec->SetShowHint(true);
+    nSBtnExec->OnClick = MakeEvent(this, &TnFraCtrlDBEditAcao::nSBtnExecClick);
+    nDBEdit->OnKeyDown = MakeEvent(this, &TnFraCtrlDBEditAcao::nDBEditKeyDown);
+}
+
+void TnFraCtrlDBEditAcao::nSBtnExecClick(TObject*) {}
+
+void TnFraCtrlDBEditAcao::Configurar() {
+    TnFraCtrlDBEdit::Configurar();
+    PosicionarBotao();
+}
+
+void TnFraCtrlDBEditAcao::nDBEditKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
+    if (Key == VK_DOWN && Shift == TShiftState{ssAlt} && nSBtnExec->Enabled()) {
+        Key = 0;
+        nSBtnExec->Click();
+    }
+    ControlKeyDown(Sender, Key, Shift);
+}
+
+void TnFraCtrlDBEditAcao::PosicionarBotao() {
+    nSBtnExec->SetLeft(nDBEdit->Left() + nDBEdit->Width() + 1);
+}
+
+void TnFraCtrlDBEditAcao::FrameResize() {
+    TnFraCtrlDBEdit::FrameResize();
+    PosicionarBotao();
+}
+
+bool TnFraCtrlDBEditAcao::CanResize(Integer& NewWidth, Integer& NewHeight) {
+    PosicionarBotao();
+    return TnFraCtrlDBEdit::CanResize(NewWidth, NewHeight);
+}
+
+bool TnFraCtrlDBEditAcao::EditarDataSet() {
+    TField* F = Field();
+    if (F == nullptr) {
+        return false;
+    }
+    TDataSet* Dados = F->DataSet();
+    if (Dados != nullptr && Dados->State() != dsEdit && Dados->State() != dsInsert) {
+        Dados->Edit();
+    }
+    return true;
+}
+
+TnFraCtrlDBEditActEmail::TnFraCtrlDBEditActEmail(TComponent* AOwner) : TnFraCtrlDBEditAcao(AOwner) {
+    nSBtnExec->SetHint(QStringLiteral("Enviar e-mail com o Gerenciador de E-mails padrão"));
+}
+
+void TnFraCtrlDBEditActEmail::nSBtnExecClick(TObject* Sender) {
+    TnFraCtrlDBEditAcao::nSBtnExecClick(Sender);
+    nUtilFrame::EnviarEmail(Text());
+}
+
+TnFraCtrlDBEditActHomePage::TnFraCtrlDBEditActHomePage(TComponent* AOwner) : TnFraCtrlDBEditAcao(AOwner) {
+    nSBtnExec->SetHint(QStringLiteral("Abrir o site com o navegador padrão"));
+}
+
+void TnFraCtrlDBEditActHomePage::nSBtnExecClick(TObject* Sender) {
+    TnFraCtrlDBEditAcao::nSBtnExecClick(Sender);
+    nUtilFrame::AbrirEnderecoWeb(Text());
+}
+
+TnFraCtrlDBEditActDataHora::TnFraCtrlDBEditActDataHora(TComponent* AOwner) : TnFraCtrlDBEditAcao(AOwner) {
+    nSBtnExec->SetHint(QStringLiteral("Insere a data e hora do sistema"));
+}
+
+void TnFraCtrlDBEditActDataHora::nSBtnExecClick(TObject* Sender) {
+    TnFraCtrlDBEditAcao::nSBtnExecClick(Sender);
+    if (!EditarDataSet()) {
+        return;
+    }
+    const TnFieldDefinicao* Def = FieldDefinicao();
+    const TFieldType Tipo = Def != nullptr ? Def->TipoDadoOriginal() : Field()->DataType();
+    const TDateTime Agora = nUtil::DataHoraAtual();
+    QString Formato;
+    if (Tipo == ftDateTime || Tipo == ftTimeStamp) {
+        Formato = FormatoDataHora;
+    } else if (Tipo == ftDate) {
+        Formato = FormatoData;
+    } else if (Tipo == ftTime) {
+        Formato = QStringLiteral("hh:nn:ss");
+    }
+    // Straight into the field: the edit's date conversion would drop the time.
+    if (!Formato.isEmpty()) {
+        Field()->SetEditText(rtl::FormatDateTime(Formato, Agora));
+    }
+}
+
+TnFraCtrlDBEditActData::TnFraCtrlDBEditActData(TComponent* AOwner) : TnFraCtrlDBEditAcao(AOwner) {
+    nSBtnExec->SetNumGlyphs(2);
+}
+
+void TnFraCtrlDBEditActData::nSBtnExecClick(TObject* Sender) {
+    TnFraCtrlDBEditAcao::nSBtnExecClick(Sender);
+    if (!EditarDataSet()) {
+        return;
+    }
+    TField* F = Field();
+    const TnFieldDefinicao* Def = FieldDefinicao();
+    const TFieldType Tipo = Def != nullptr ? Def->TipoDadoOriginal() : F->DataType();
+    if (Tipo != ftDate) {
+        return;
+    }
+    TDateTime Inicio = rtl::DateOf(nUtil::DataAtual());
+    if (!F->IsNull()) {
+        Word A = 0;
+        Word M = 0;
+        Word D = 0;
+        rtl::DecodeDate(F->AsDateTime(), A, M, D);
+        TDateTime Data;
+        if (rtl::TryEncodeDate(A, M, D, Data)) {
+            Inicio = Data;
+        }
+    }
+    {
+        std::unique_ptr<TnFrmCalendario> Dlg(rtl::CreateForm<TnFrmCalendario>(this));
+        if (Dlg->ShowModalDate(Inicio) == mrOk) {
+            F->SetEditText(rtl::DateTimeToStr(Dlg->DataCalendario()));
+        }
+    }
+    nUtilFrame::ReativarForm(this);
 }

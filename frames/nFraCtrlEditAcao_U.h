@@ -1,8 +1,8 @@
 #pragma once
 // Edit frames with an action button at the edit's right edge: open the web address, pick a date
 // in the calendar dialog, or take the current date and time into a date and an hour edit.
-// Alt+Down in the edit clicks the button. These are the unbound ones (parameter screens); the
-// data-bound ones live beside the data-bound edit frame.
+// Alt+Down in the edit clicks the button. Unbound (parameter screens) and data-bound (record
+// forms; the e-mail frame is data-bound only).
 //
 //   auto* Fra = new TnFraCtrlNDEditActHomePage(Form);
 //   Fra->CriarField(ftString);
@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlDB_U.h"
 
 class TnSpeedButton;
 class TnLabel;
@@ -104,4 +105,61 @@ private:
     void nLabelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     TKeyPressEvent FKeyPressBase;
     TNotifyEvent FExitBase;
+};
+
+
+// The data-bound base: the data-bound edit frame and the button nSBtnExec, which does nothing
+// here.
+class TnFraCtrlDBEditAcao : public TnFraCtrlDBEdit {
+    TARNEX_CLASS(TnFraCtrlDBEditAcao, TnFraCtrlDBEdit)
+public:
+    explicit TnFraCtrlDBEditAcao(TComponent* AOwner = nullptr);
+    void Configurar() override;
+    virtual void nSBtnExecClick(TObject* Sender);
+
+    // 23 x 22 at top 1, flat, anchored top and right, its own hint shown.
+    TnSpeedButton* nSBtnExec = nullptr;
+
+protected:
+    void FrameResize() override;
+    bool CanResize(Integer& NewWidth, Integer& NewHeight) override;
+    // Alt+Down clicks the button when it is enabled; then the frame's own key handling.
+    void nDBEditKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    void PosicionarBotao();
+    // The field's dataset into edit unless it is editing or inserting; false without field.
+    bool EditarDataSet();
+};
+
+// The button opens the mail program at the field's address.
+class TnFraCtrlDBEditActEmail : public TnFraCtrlDBEditAcao {
+    TARNEX_CLASS(TnFraCtrlDBEditActEmail, TnFraCtrlDBEditAcao)
+public:
+    explicit TnFraCtrlDBEditActEmail(TComponent* AOwner = nullptr);
+    void nSBtnExecClick(TObject* Sender) override;
+};
+
+// The button opens the field's web address (http or https only).
+class TnFraCtrlDBEditActHomePage : public TnFraCtrlDBEditAcao {
+    TARNEX_CLASS(TnFraCtrlDBEditActHomePage, TnFraCtrlDBEditAcao)
+public:
+    explicit TnFraCtrlDBEditActHomePage(TComponent* AOwner = nullptr);
+    void nSBtnExecClick(TObject* Sender) override;
+};
+
+// The button writes the current date and time, the date or the time, by the field's type; other
+// types only enter edit.
+class TnFraCtrlDBEditActDataHora : public TnFraCtrlDBEditAcao {
+    TARNEX_CLASS(TnFraCtrlDBEditActDataHora, TnFraCtrlDBEditAcao)
+public:
+    explicit TnFraCtrlDBEditActDataHora(TComponent* AOwner = nullptr);
+    void nSBtnExecClick(TObject* Sender) override;
+};
+
+// The button picks a date field's value in the calendar dialog (from the field's date, or
+// today when it is null); other types only enter edit.
+class TnFraCtrlDBEditActData : public TnFraCtrlDBEditAcao {
+    TARNEX_CLASS(TnFraCtrlDBEditActData, TnFraCtrlDBEditAcao)
+public:
+    explicit TnFraCtrlDBEditActData(TComponent* AOwner = nullptr);
+    void nSBtnExecClick(TObject* Sender) override;
 };

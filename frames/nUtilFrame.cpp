@@ -46,10 +46,10 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcLink].ND = Link;
         R[ntcLinkEdit].ND = TnFraCtrlNDLinkEdit::StaticClass();
         R[ntcLinkLookupComboBox].ND = Link;
-        R[ntcActEmail].ND = Edit;
-        R[ntcActHomePage].ND = TnFraCtrlNDEditActHomePage::StaticClass();
-        R[ntcActDataHora].ND = TnFraCtrlNDEditActDataHora::StaticClass();
-        R[ntcActData].ND = TnFraCtrlNDEditActData::StaticClass();
+        R[ntcActEmail] = {Edit, TnFraCtrlDBEditActEmail::StaticClass()};
+        R[ntcActHomePage] = {TnFraCtrlNDEditActHomePage::StaticClass(), TnFraCtrlDBEditActHomePage::StaticClass()};
+        R[ntcActDataHora] = {TnFraCtrlNDEditActDataHora::StaticClass(), TnFraCtrlDBEditActDataHora::StaticClass()};
+        R[ntcActData] = {TnFraCtrlNDEditActData::StaticClass(), TnFraCtrlDBEditActData::StaticClass()};
         R[ntcActBuscarCEP].ND = Edit;
         R[ntcCheckListBox].ND = CheckList;
         R[ntcActBlob].ND = Edit;

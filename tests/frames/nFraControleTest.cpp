@@ -19,6 +19,7 @@
 #include "data/nDataInicializacao.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFraCtrlDB_U.h"
+#include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
 #include "frames/nUtilFrame.h"
@@ -110,7 +111,11 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
         EXPECT_EQ(nUtilFrame::ClassesFraControle(C.Tipo).ND, C.ND) << static_cast<int>(C.Tipo);
     }
     // The data-bound cells built so far; the others stay empty.
-    const std::map<int, const TMetaClass*> DB = {{ntcEdit, TnFraCtrlDBEdit::StaticClass()}};
+    const std::map<int, const TMetaClass*> DB = {{ntcEdit, TnFraCtrlDBEdit::StaticClass()},
+                                                 {ntcActEmail, TnFraCtrlDBEditActEmail::StaticClass()},
+                                                 {ntcActHomePage, TnFraCtrlDBEditActHomePage::StaticClass()},
+                                                 {ntcActDataHora, TnFraCtrlDBEditActDataHora::StaticClass()},
+                                                 {ntcActData, TnFraCtrlDBEditActData::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
         const auto It = DB.find(T);
         EXPECT_EQ(nUtilFrame::ClassesFraControle(static_cast<TnTipoControle>(T)).DB,

@@ -13,11 +13,13 @@
 #include "core/nTipos.h"
 #include "core/nUtil/Datas.h"
 #include "core/nUtilHelp.h"
+#include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
 #include "data/nDataInicializacao.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFrmCalendario_U.h"
 #include "frames/nUtilFrame.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
 #include "platform/os/Keys.h"
 #include "platform/os/UserInteraction.h"
@@ -26,6 +28,7 @@
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/Forms.h"
 #include "tests/support/MessageScript.h"
+#include "ui/nDBEdit_U.h"
 #include "ui/nEdit_U.h"
 #include "ui/nFrmDlg_U.h"
 #include "ui/nMaskEdit_U.h"
@@ -268,6 +271,134 @@ TEST_F(FraCtrlEditAcaoTest, TypingTheHourPutsTheSeparatorAndLeavingCompletesIt) 
         Fra->nMaskEditHora->SetFocus();
         EXPECT_EQ(S(Fra->nMaskEdit->Text()), "05/03/2019");
     });
+}
+
+// ---- Data-bound ------------------------------------------------------------------------------
+
+class FraCtrlDBEditAcaoTest : public FraCtrlEditAcaoTest {
+protected:
+    void SetUp() override {
+        FraCtrlEditAcaoTest::SetUp();
+        Dono = std::make_unique<TComponent>(nullptr);
+        Dados = new TnClientDataSetMem(Dono.get());
+        Fonte = new TDataSource(Dono.get());
+        Fonte->SetDataSet(Dados);
+        Dados->FieldDefs()->Add(QStringLiteral("EMAIL"), ftString, 60);
+        Dados->FieldDefs()->Add(QStringLiteral("SITE"), ftString, 60);
+        Dados->FieldDefs()->Add(QStringLiteral("MOMENTO"), ftDateTime);
+        Dados->FieldDefs()->Add(QStringLiteral("DIA"), ftDate);
+        Dados->FieldDefs()->Add(QStringLiteral("HORA"), ftTime);
+        Dados->FieldDefs()->Add(QStringLiteral("NOME"), ftString, 20);
+        Dados->CreateDataSet();
+        Dados->AppendRecord({QStringLiteral("ana@x.com"), QStringLiteral("www.x.com"), QVariant(), QVariant(),
+                             QVariant(), QStringLiteral("Ana")});
+        Dados->First();
+    }
+    void TearDown() override {
+        Form.reset();
+        Dono.reset();
+        FraCtrlEditAcaoTest::TearDown();
+    }
+    template <class T>
+    T* QuadroDB(const char* Campo) {
+        auto* Fra = new T(Form.get());
+        Fra->SetParent(Form.get());
+        Fra->SetAlign(alTop);
+        Fra->SetDataSource(Fonte);
+        Fra->SetarField(QString::fromLatin1(Campo));
+        Fra->Alinhar(Fra->nLabelMaxWidth());
+        return Fra;
+    }
+    TField* F(const char* Nome) { return Dados->FieldByName(QString::fromLatin1(Nome)); }
+
+    std::unique_ptr<TComponent> Dono;
+    TnClientDataSetMem* Dados = nullptr;
+    TDataSource* Fonte = nullptr;
+};
+
+TEST_F(FraCtrlDBEditAcaoTest, TheFrameTableGivesTheDataBoundActionFrames) {
+    EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcActEmail).DB, TnFraCtrlDBEditActEmail::StaticClass());
+    EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcActHomePage).DB, TnFraCtrlDBEditActHomePage::StaticClass());
+    EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcActDataHora).DB, TnFraCtrlDBEditActDataHora::StaticClass());
+    EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcActData).DB, TnFraCtrlDBEditActData::StaticClass());
+    EXPECT_EQ(nUtilFrame::ClassesFraControle(ntcActBuscarCEP).DB, nullptr) << "its own issue";
+}
+
+TEST_F(FraCtrlDBEditAcaoTest, EmailAndWebAddressOpenTheFieldsValueWithTheirHints) {
+    auto* Email = QuadroDB<TnFraCtrlDBEditActEmail>("EMAIL");
+    auto* Site = QuadroDB<TnFraCtrlDBEditActHomePage>("SITE");
+    EXPECT_EQ(S(Email->nSBtnExec->Hint()), "Enviar e-mail com o Gerenciador de E-mails padrão");
+    EXPECT_EQ(S(Site->nSBtnExec->Hint()), "Abrir o site com o navegador padrão");
+    EXPECT_EQ(Email->nSBtnExec->Left(), Email->nDBEdit->Left() + Email->nDBEdit->Width() + 1);
+    Email->nSBtnExec->Click();
+    Site->nSBtnExec->Click();
+    EXPECT_EQ(S(Abertos.join(u',')), "mailto:ana@x.com,http://www.x.com");
+    EXPECT_EQ(S(F("SITE")->AsString()), "www.x.com") << "the bound field keeps what was typed";
+    EXPECT_EQ(Dados->State(), dsBrowse);
+    // Empty fields open nothing.
+    Abertos.clear();
+    Dados->Edit();
+    F("EMAIL")->Clear();
+    F("SITE")->Clear();
+    Dados->Post();
+    Email->nSBtnExec->Click();
+    Site->nSBtnExec->Click();
+    EXPECT_TRUE(Abertos.isEmpty());
+    // Alt+Down in the edit clicks the button.
+    Dados->Edit();
+    F("SITE")->SetAsString(QStringLiteral("https://x.com/a"));
+    Dados->Post();
+    Mostrar([&](TLiveWindow& L) {
+        Site->nDBEdit->SetFocus();
+        L.PressKey(VK_DOWN, TShiftState{ssAlt});
+    });
+    EXPECT_EQ(S(Abertos.join(u',')), "https://x.com/a");
+}
+
+TEST_F(FraCtrlDBEditAcaoTest, DateAndTimeWritesTheMomentByTheFieldsType) {
+    struct TCaso {
+        const char* Campo;
+        const char* Texto;  // the field's text afterwards
+    };
+    const TCaso Casos[] = {
+        {"MOMENTO", "15/03/2019 10:20:30"},
+        {"DIA", "15/03/2019"},
+        {"HORA", "10:20:30"},
+        {"NOME", "Ana"},  // a string only enters edit
+    };
+    for (const TCaso& C : Casos) {
+        Dados->Cancel();
+        auto* Fra = QuadroDB<TnFraCtrlDBEditActDataHora>(C.Campo);
+        EXPECT_EQ(S(Fra->nSBtnExec->Hint()), "Insere a data e hora do sistema");
+        Fra->nSBtnExec->Click();
+        EXPECT_EQ(Dados->State(), dsEdit) << C.Campo;
+        EXPECT_EQ(S(F(C.Campo)->Text()), C.Texto) << C.Campo;
+    }
+}
+
+TEST_F(FraCtrlDBEditAcaoTest, TheCalendarStartsAtTheFieldsDateOrTodayAndWritesTheChosenDate) {
+    auto* Fra = QuadroDB<TnFraCtrlDBEditActData>("DIA");
+    // Null: today; OK writes the date.
+    NoCalendario([](TnFrmCalendario& Dlg, TLiveWindow& L) {
+        EXPECT_EQ(S(rtl::DateToStr(Dlg.DataCalendario())), "15/03/2019");
+        Dlg.nEdData->SetText(QStringLiteral("02/01/2019"));
+        L.Click(QStringLiteral("nBtnOk"));
+    });
+    Fra->nSBtnExec->Click();
+    EXPECT_EQ(Dados->State(), dsEdit);
+    EXPECT_EQ(S(F("DIA")->Text()), "02/01/2019");
+    // Filled: its date; Cancel changes nothing.
+    NoCalendario([](TnFrmCalendario& Dlg, TLiveWindow& L) {
+        EXPECT_EQ(S(rtl::DateToStr(Dlg.DataCalendario())), "02/01/2019");
+        Dlg.nEdData->SetText(QStringLiteral("03/01/2019"));
+        L.Click(QStringLiteral("nBtnCancel"));
+    });
+    Fra->nSBtnExec->Click();
+    EXPECT_EQ(S(F("DIA")->Text()), "02/01/2019");
+    // A date-time field: no dialog.
+    auto* Momento = QuadroDB<TnFraCtrlDBEditActData>("MOMENTO");
+    Momento->nSBtnExec->Click();
+    EXPECT_TRUE(F("MOMENTO")->IsNull());
 }
 
 }  // namespace
