@@ -14,6 +14,7 @@
 #include "data/util/nUtilDicionario.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFraCtrlDB_U.h"
+#include "frames/nFraCtrlDBEditActBlob_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
@@ -52,7 +53,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcActData] = {TnFraCtrlNDEditActData::StaticClass(), TnFraCtrlDBEditActData::StaticClass()};
         R[ntcActBuscarCEP].ND = Edit;
         R[ntcCheckListBox].ND = CheckList;
-        R[ntcActBlob].ND = Edit;
+        R[ntcActBlob] = {Edit, TnFraCtrlDBEditActBlob::StaticClass()};
         R[ntcCheckListBoxScroll].ND = CheckList;
         R[ntcMemo].ND = TnFraCtrlNDMemo::StaticClass();
         return R;

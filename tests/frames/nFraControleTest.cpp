@@ -19,6 +19,7 @@
 #include "data/nDataInicializacao.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFraCtrlDB_U.h"
+#include "frames/nFraCtrlDBEditActBlob_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
@@ -115,7 +116,8 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                                                  {ntcActEmail, TnFraCtrlDBEditActEmail::StaticClass()},
                                                  {ntcActHomePage, TnFraCtrlDBEditActHomePage::StaticClass()},
                                                  {ntcActDataHora, TnFraCtrlDBEditActDataHora::StaticClass()},
-                                                 {ntcActData, TnFraCtrlDBEditActData::StaticClass()}};
+                                                 {ntcActData, TnFraCtrlDBEditActData::StaticClass()},
+                                                 {ntcActBlob, TnFraCtrlDBEditActBlob::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
         const auto It = DB.find(T);
         EXPECT_EQ(nUtilFrame::ClassesFraControle(static_cast<TnTipoControle>(T)).DB,
