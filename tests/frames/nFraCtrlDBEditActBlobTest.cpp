@@ -1,4 +1,5 @@
-// The blob file frame over a client dataset of a data module, with scripted file dialogs, the
+// The blob file frame over a client dataset of a data module (and one on embedded Firebird),
+// with scripted file dialogs, the
 // module's progress recorded, the opener replaced by a recorder and a file printer: import of
 // several files (one record each), cancel, export, clear, the dialogs' filter, open and print
 // through a private temporary copy, and the errors of a wrong content field or a missing file.
@@ -11,11 +12,16 @@
 #include <QUrl>
 #include <memory>
 
+#include "core/nTipos.h"
 #include "core/nUtilHelp.h"
 #include "core/nUtilMini/Modos.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
 #include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
+#include "data/connection/nSQLConnection_U.h"
+#include "data/connection/nSQLDataSet_U.h"
+#include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDM_U.h"
+#include "datamodules/nDataModulesInicializacao.h"
 #include "data/nDataInicializacao.h"
 #include "frames/nFraCtrlDBEditActBlob_U.h"
 #include "frames/nFramesInicializacao.h"
@@ -23,11 +29,13 @@
 #include "platform/classes/StringList.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
+#include "platform/db/Provider.h"
 #include "platform/os/UserInteraction.h"
 #include "platform/printing/Printers.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Menus.h"
+#include "tests/data/BancoCatalogoTeste.h"
 #include "tests/support/MessageScript.h"
 #include "ui/nFraProgresso_U.h"
 #include "ui/nDBEdit_U.h"
@@ -259,6 +267,48 @@ TEST_F(FraCtrlDBEditActBlobTest, TheContentFieldIsTheNamedBlobAndAWrongOneRaises
         EXPECT_ANY_THROW(Fra->Importar1->Click()) << Nome;
         Dados->Cancel();
     }
+}
+
+// On embedded Firebird: the imported files go to the database and read back byte for byte.
+TEST_F(FraCtrlDBEditActBlobTest, ImportedFilesReachFirebirdByteForByte) {
+    nDataModules::Inicializar();
+    bancoteste::TBancoCatalogo Banco{
+        false, {QStringLiteral("create table ANEXO (NOMEARQ varchar(100), FOTOGRANDE blob sub_type 0)"),
+                }};
+    auto* Con = new TnSQLConnection(DM.get());
+    Banco.Configurar(*Con);
+    auto* SQLDS = new TnSQLDataSet(DM.get());
+    SQLDS->SetSQLConnection(Con);
+    auto* DSP = new TDataSetProvider(DM.get());
+    DSP->SetName(QStringLiteral("DSP"));
+    DSP->SetDataSet(SQLDS);
+    DSP->SetOptions(TProviderOptions{poAllowCommandText});
+    auto* CDS = new TnClientDataSet(DM.get());
+    CDS->SetProviderName(QStringLiteral("DSP"));
+    // A record form's dataset keeps its changes for ApplyUpdates.
+    CDS->SetTipoForm(ntfCadScrollBox);
+    Con->Open();
+    CDS->SetCommandText(QStringLiteral("select NOMEARQ, FOTOGRANDE from ANEXO"));
+    CDS->Open();
+    Fonte->SetDataSet(CDS);
+    auto* Fra = Quadro();
+    Script.ExpectOpenFile().AnswerFiles(Arquivos);
+    Fra->Importar1->Click();
+    if (CDS->State() != dsBrowse) {
+        CDS->Post();
+    }
+    EXPECT_EQ(CDS->ApplyUpdates(0), 0);
+    CDS->Close();
+    CDS->SetCommandText(QStringLiteral("select NOMEARQ, FOTOGRANDE from ANEXO order by NOMEARQ"));
+    CDS->Open();
+    ASSERT_EQ(CDS->RecordCount(), 3);
+    for (int I = 0; I < 3; ++I) {
+        EXPECT_EQ(S(CDS->FieldByName(QStringLiteral("NOMEARQ"))->AsString()), S(QFileInfo(Arquivos[I]).fileName()));
+        EXPECT_TRUE(CDS->FieldByName(QStringLiteral("FOTOGRANDE"))->AsBytes() == Conteudos[I]) << I;
+        CDS->Next();
+    }
+    CDS->Close();
+    Form.reset();
 }
 
 }  // namespace
