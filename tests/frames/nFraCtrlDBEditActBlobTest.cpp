@@ -1,8 +1,8 @@
-// The blob file frame over a client dataset of a data module (and one on embedded Firebird),
-// with scripted file dialogs, the
-// module's progress recorded, the opener replaced by a recorder and a file printer: import of
-// several files (one record each), cancel, export, clear, the dialogs' filter, open and print
-// through a private temporary copy, and the errors of a wrong content field or a missing file.
+// The blob file frame over a client dataset of a data module, and over embedded Firebird, with
+// scripted file dialogs, the module's progress recorded, the opener replaced by a recorder and a
+// file printer: import of several files (one record each), cancel, export, clear, the dialogs'
+// filter, open and print through a private temporary copy, and the errors of a wrong content
+// field or a missing file.
 #include <gtest/gtest.h>
 
 #include <QDir>
