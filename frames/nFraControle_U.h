@@ -45,6 +45,18 @@ public:
     virtual void OcultarBalloonControle() = 0;
 };
 
+// The edit frames' shared reading of a typed text (unbound and data-bound).
+namespace nFraEdit {
+// Text length of a date or time shown as the kind (10 without one).
+Integer TamanhoTipoData(TnTipoData Tipo);
+// The edit's maximum length: the definition's MaxLength, a text field's size, the length of a
+// date of the definition's TipoData; no limit (0) for decimals and multiple selection.
+Integer TamanhoMaximo(const TField* F, TnFieldDefinicao* Def);
+// The typed text S as read: dates and times completed by the TipoData, numbers without the
+// mask AMascara (a decimal formula read as its result, a number the user formats read plain).
+QString LerTexto(TnFieldDefinicao* Def, QString S, const QString& AMascara);
+}  // namespace nFraEdit
+
 class TnFraControle : public TFrame, public InFraControle, public InFormKeyTabObserver {
     TARNEX_CLASS(TnFraControle, TFrame)
 public:

@@ -13,6 +13,9 @@
 #include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
 #include "data/util/nUtilDicionario.h"
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlDB_U.h"
+#include "frames/nFraCtrlDBEditActBlob_U.h"
+#include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
 #include "platform/db/DBClient.h"
@@ -39,14 +42,18 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         const TMetaClass* CheckList = TnFraCtrlNDCheckListBox::StaticClass();
         const TMetaClass* Link = TnFraCtrlNDLink::StaticClass();
         R[ntcEdit].ND = Edit;
+        R[ntcEdit].DB = TnFraCtrlDBEdit::StaticClass();
         R[ntcComboBox].ND = Combo;
         R[ntcLink].ND = Link;
         R[ntcLinkEdit].ND = TnFraCtrlNDLinkEdit::StaticClass();
         R[ntcLinkLookupComboBox].ND = Link;
-        R[ntcActEmail].ND = Edit;
+        R[ntcActEmail] = {Edit, TnFraCtrlDBEditActEmail::StaticClass()};
+        R[ntcActHomePage] = {TnFraCtrlNDEditActHomePage::StaticClass(), TnFraCtrlDBEditActHomePage::StaticClass()};
+        R[ntcActDataHora] = {TnFraCtrlNDEditActDataHora::StaticClass(), TnFraCtrlDBEditActDataHora::StaticClass()};
+        R[ntcActData] = {TnFraCtrlNDEditActData::StaticClass(), TnFraCtrlDBEditActData::StaticClass()};
         R[ntcActBuscarCEP].ND = Edit;
         R[ntcCheckListBox].ND = CheckList;
-        R[ntcActBlob].ND = Edit;
+        R[ntcActBlob] = {Edit, TnFraCtrlDBEditActBlob::StaticClass()};
         R[ntcCheckListBoxScroll].ND = CheckList;
         R[ntcMemo].ND = TnFraCtrlNDMemo::StaticClass();
         return R;

@@ -11,15 +11,7 @@ TARNEX_IMPLEMENT_CLASS(TnFrmDlg) {
 }
 
 TnFrmDlg::TnFrmDlg(TComponent* AOwner, TnAction* _AAction) : TnFrm(AOwner, _AAction) {
-    QString Nome = QStringLiteral("nFrmDlg");
-    for (int I = 1; AOwner != nullptr; ++I) {
-        TComponent* Achado = AOwner->FindComponent(Nome);
-        if (Achado == nullptr || Achado == this) {
-            break;
-        }
-        Nome = QStringLiteral("nFrmDlg_%1").arg(I);
-    }
-    SetName(Nome);
+    NomearUnico(QStringLiteral("nFrmDlg"));
     SetCaption(QStringLiteral("nFrmDlg"));
     SetBorderStyle(bsDialog);
     SetKeyPreview(true);
@@ -57,6 +49,18 @@ TnFrmDlg::TnFrmDlg(TComponent* AOwner, TnAction* _AAction) : TnFrm(AOwner, _AAct
     nBtnCancel = Botao("nBtnCancel", "Cancelar", 611, mrCancel);
     nBtnCancel->SetCancel(true);
     nBtnCancel->SetTabOrder(1);
+}
+
+void TnFrmDlg::NomearUnico(const QString& ABase) {
+    QString Nome = ABase;
+    for (int I = 1; Owner() != nullptr; ++I) {
+        TComponent* Achado = Owner()->FindComponent(Nome);
+        if (Achado == nullptr || Achado == this) {
+            break;
+        }
+        Nome = ABase + QStringLiteral("_%1").arg(I);
+    }
+    SetName(Nome);
 }
 
 void TnFrmDlg::FormKeyDown(TObject*, Word& Key, TShiftState) {

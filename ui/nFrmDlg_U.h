@@ -36,4 +36,8 @@ public:
     TnButton* nBtnCancel = nullptr;
     // Bottom-aligned right above pButtons, 2 high, lowered bevel: a separator line.
     TnPanel* nPanel1 = nullptr;
+
+protected:
+    // ABase, or ABase + "_1", "_2", ... when the owner has a component of that name.
+    void NomearUnico(const QString& ABase);
 };

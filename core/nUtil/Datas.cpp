@@ -17,6 +17,8 @@ namespace nUtil {
 
 namespace {
 std::atomic<bool> GModoTeste{false};
+// 0: the built-in test moment.
+std::atomic<double> GMomentoTeste{0};
 
 QChar SeparadorData() {
     return rtl::FormatSettings().DateSeparator;
@@ -319,9 +321,15 @@ void DefinirModoTeste(bool Valor) {
     GModoTeste.store(Valor);
 }
 
+void DefinirMomentoTeste(TDateTime Momento) {
+    GMomentoTeste.store(Momento);
+}
+
 TDateTime DataHoraAtual() {
-    if (EhModoTeste())
-        return rtl::StrToDateTime(QStringLiteral("01/02/2009 01:01:00"));
+    if (EhModoTeste()) {
+        const double Fixo = GMomentoTeste.load();
+        return Fixo != 0 ? TDateTime(Fixo) : rtl::StrToDateTime(QStringLiteral("01/02/2009 01:01:00"));
+    }
     return rtl::Now();
 }
 

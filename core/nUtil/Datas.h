@@ -18,6 +18,8 @@ namespace nUtil {
 // fixed moment 1 February 2009 01:01:00.
 bool EhModoTeste();
 void DefinirModoTeste(bool Valor);
+// Another fixed moment for the test mode (0: the one above again).
+void DefinirMomentoTeste(TDateTime Momento);
 
 // The current moment and date of the process clock, or the test-mode moment (for both).
 TDateTime DataHoraAtual();

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -540,6 +541,39 @@ void ResetPrinters() {
     S.Chosen.clear();
 }
 
+QString DefaultPrinterName() {
+    TPrinterState& S = State();
+    std::lock_guard<std::mutex> Lock(S.Mutex);
+    Load(S, false);
+    for (const TPrinterInfo& Info : S.List) {
+        if (Info.Default) {
+            return Info.Name;
+        }
+    }
+    return S.List.isEmpty() ? QString() : S.List.first().Name;
+}
+
+void PrintFile(const QString& FileName, const QString& PrinterName) {
+    QFile Arquivo(FileName);
+    if (!Arquivo.open(QIODevice::ReadOnly)) {
+        throw EPrinter(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(FileName, Arquivo.errorString()));
+    }
+    const QString Nome = PrinterName.isEmpty() ? DefaultPrinterName() : PrinterName;
+    if (Nome.isEmpty()) {
+        throw EPrinter(QStringLiteral("Não há impressora padrão selecionada"));
+    }
+    TRawPrinterJob Job(Nome);
+    Job.Start(QFileInfo(FileName).fileName(), QStringLiteral("AUTO"));
+    while (!Arquivo.atEnd()) {
+        const QByteArray Bloco = Arquivo.read(65536);
+        if (Bloco.isEmpty() && Arquivo.error() != QFileDevice::NoError) {
+            throw EPrinter(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(FileName, Arquivo.errorString()));
+        }
+        Job.Write(Bloco);
+    }
+    Job.End();
+}
+
 }  // namespace rtl
 
 // --- TRawPrinterJob ----------------------------------------------------------------------------------
@@ -587,7 +621,8 @@ void TRawPrinterJob::Start(const QString& DocName, const QString& DataType) {
     if (FStarted) {
         throw EPrinter(QStringLiteral("O documento já foi iniciado"));
     }
-    if (DataType.compare(QLatin1String("RAW"), Qt::CaseInsensitive) != 0) {
+    const bool Auto = DataType.compare(QLatin1String("AUTO"), Qt::CaseInsensitive) == 0;
+    if (!Auto && DataType.compare(QLatin1String("RAW"), Qt::CaseInsensitive) != 0) {
         throw EPrinter(QStringLiteral("Tipo de dados não suportado: %1").arg(DataType));
     }
     if (FInfo.Port.compare(FilePort, Qt::CaseInsensitive) != 0) {
@@ -597,8 +632,8 @@ void TRawPrinterJob::Start(const QString& DocName, const QString& DataType) {
         if (Job == 0) {
             RaiseCups(QStringLiteral("Não foi possível criar o trabalho de impressão em %1").arg(FInfo.Name));
         }
-        if (cupsStartDocument(CUPS_HTTP_DEFAULT, Queue.constData(), Job, Title.constData(), CUPS_FORMAT_RAW,
-                              1) != HTTP_STATUS_CONTINUE) {
+        if (cupsStartDocument(CUPS_HTTP_DEFAULT, Queue.constData(), Job, Title.constData(),
+                              Auto ? CUPS_FORMAT_AUTO : CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
             const QString Message = QString::fromUtf8(cupsLastErrorString());
             cupsCancelJob2(CUPS_HTTP_DEFAULT, Queue.constData(), Job, 0);
             throw EPrinter(

@@ -197,6 +197,12 @@ void AddFilePrinter(const QString& Name, const QString& FileName, TPrinterKind K
                     Integer Dpi = 300);
 // Back to the CUPS source, without added printers, on the default printer.
 void ResetPrinters();
+// The listed default printer's name (else the first); empty without printers.
+QString DefaultPrinterName();
+// Sends the file's bytes as one job whose document type the server detects (the data type
+// "AUTO") to the printer of that name, the default printer when empty; the job is titled with
+// the file's name. EPrinter with the server's message when the printer cannot take the kind.
+void PrintFile(const QString& FileName, const QString& PrinterName = QString());
 }  // namespace rtl
 
 // A raw job on the spooler: OpenPrinter at creation, StartDocPrinter (Start), StartPagePrinter,
@@ -227,9 +233,9 @@ public:
     // Byte offsets of the pages started so far, in order.
     const QList<TPage>& Pages() const { return FPages; }
 
-    // Only the data type "RAW" (any case). A file printer creates or empties its file; a CUPS
-    // queue gets a job whose one document is sent as it is written (EPrinter with CUPS's
-    // message when the server refuses).
+    // The data type "RAW", or "AUTO" for a document whose type the CUPS server detects (any
+    // case). A file printer creates or empties its file; a CUPS queue gets a job whose one
+    // document is sent as it is written (EPrinter with CUPS's message when the server refuses).
     void Start(const QString& DocName, const QString& DataType = QStringLiteral("RAW"));
     void StartPage();
     void EndPage();

@@ -1,12 +1,14 @@
 #include "platform/widgets/DBCtrls.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <algorithm>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Graphics.h"
+#include "platform/widgets/Spin.h"
 
 namespace rtl {
 void ForEachLookupRow(TDataSet* List, const QString& KeyField, const QString& ListField,
@@ -24,6 +26,193 @@ void ForEachLookupRow(TDataSet* List, const QString& KeyField, const QString& Li
     }
 }
 }  // namespace rtl
+
+// SetDataSource, SetDataField and the source's free notice of a single-field control; each
+// shows the field again through its DataChange.
+#define TARNEX_DB_CONTROL_BINDING_IMPL(Class)                                      \
+    void Class::SetDataSource(TDataSource* Value) {                                \
+        FDataLink->SetDataSourceOf(this, Value);                                   \
+        DataChange();                                                              \
+    }                                                                              \
+    void Class::SetDataField(const QString& Value) {                               \
+        FDataLink->SetFieldName(Value);                                            \
+        DataChange();                                                              \
+    }                                                                              \
+    void Class::Notification(TComponent* AComponent, TOperation Operation) {       \
+        inherited::Notification(AComponent, Operation);                            \
+        if (Operation == opRemove && FDataLink != nullptr && AComponent == DataSource()) { \
+            FDataLink->SetDataSource(nullptr);                                     \
+        }                                                                          \
+    }
+
+#define TARNEX_DB_CONTROL_PROPERTIES(Class)                                            \
+    P.Component("DataSource", &Class::DataSource, &Class::SetDataSource);              \
+    P.String("DataField", &Class::DataField, &Class::SetDataField);                    \
+    P.Boolean("ReadOnly", &Class::ReadOnly, &Class::SetReadOnly).Default(false)
+
+namespace {
+// The control is going: its link's last notices reach nothing, and it leaves the source.
+void Soltar(TFieldDataLink* Link) {
+    Link->OnDataChange = TNotifyEvent();
+    Link->OnEditingChange = TNotifyEvent();
+    Link->OnUpdateData = TNotifyEvent();
+    Link->OnActiveChange = TNotifyEvent();
+    Link->OnFocusControl = TNotifyEvent();
+    Link->SetDataSource(nullptr);
+}
+
+// Set while the control shows the field: its own change notices mark nothing.
+class TGuardaCarga {
+public:
+    explicit TGuardaCarga(bool& Flag) : FFlag(Flag), FAntes(Flag) { FFlag = true; }
+    ~TGuardaCarga() { FFlag = FAntes; }
+    TGuardaCarga(const TGuardaCarga&) = delete;
+    TGuardaCarga& operator=(const TGuardaCarga&) = delete;
+
+private:
+    bool& FFlag;
+    bool FAntes;
+};
+
+bool TeclaDeTexto(QChar Key) {
+    return Key.unicode() >= 0x20 && Key.unicode() != 0x7F;
+}
+
+// Backspace, Ctrl+V and Ctrl+X as characters.
+bool TeclaDeEdicao(QChar Key) {
+    return Key == QChar(8) || Key == QChar(0x16) || Key == QChar(0x18);
+}
+}  // namespace
+
+// ---- TDBEdit ------------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TDBEdit) {
+    TARNEX_DB_CONTROL_PROPERTIES(TDBEdit);
+}
+
+TDBEdit::TDBEdit(TComponent* AOwner) : TMaskEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
+    FDataLink->OnEditingChange = [this](TObject*) { EditingChange(); };
+    FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
+    FDataLink->OnFocusControl = [this](TObject*) {
+        if (CanFocus()) {
+            SetFocus();
+        }
+    };
+    QObject::connect(LineEdit(), &QLineEdit::textChanged, LineEdit(), rtl::EventSlot(this, [this] {
+                         if (!FLoading) {
+                             FDataLink->Modified();
+                         }
+                     }));
+    TEdit::SetReadOnly(true);
+}
+
+TDBEdit::~TDBEdit() {
+    DetachWidget();
+    Soltar(FDataLink.get());
+}
+
+TARNEX_DB_CONTROL_BINDING_IMPL(TDBEdit)
+
+bool TDBEdit::EditCanModify() const {
+    return FDataLink->Edit();
+}
+
+void TDBEdit::KeyDown(Word& Key, TShiftState Shift) {
+    const bool Ctrl = Shift.Contains(ssCtrl);
+    if (Key == VK_ESCAPE && Modified()) {
+        FDataLink->Reset();
+        SelectAll();
+        Key = 0;
+        return;
+    }
+    if (Key == VK_DELETE || Key == VK_BACK || (Key == VK_INSERT && Shift.Contains(ssShift)) ||
+        (Ctrl && (Key == 'V' || Key == 'X' || Key == 'Z'))) {
+        FDataLink->Edit();
+    }
+    inherited::KeyDown(Key, Shift);
+}
+
+void TDBEdit::FilterKey(QChar& Key) {
+    // An empty set of valid characters (as the dictionary leaves fields) takes every key.
+    if (TeclaDeTexto(Key) && Field() != nullptr && Field()->ValidChars().any() && !Field()->IsValidChar(Key)) {
+        rtl::MessageBeep();
+        Key = QChar();
+        return;
+    }
+    if ((TeclaDeTexto(Key) || TeclaDeEdicao(Key)) && !FDataLink->Edit()) {
+        Key = QChar();
+    }
+}
+
+void TDBEdit::DoEnter() {
+    FFocused = true;
+    FDataLink->Reset();
+    inherited::DoEnter();
+}
+
+void TDBEdit::DoExit() {
+    try {
+        FDataLink->UpdateRecord();
+    } catch (Exception& E) {
+        SelectAll();
+        if (CanFocus()) {
+            SetFocus();
+        }
+        rtl::Application().HandleException(E, this);
+        return;
+    }
+    FFocused = false;
+    FDataLink->Reset();
+    inherited::DoExit();
+}
+
+void TDBEdit::DataChange() {
+    const TGuardaCarga Carga(FLoading);
+    TField* F = Field();
+    if (F == nullptr) {
+        SetText(QString());
+        SetModified(false);
+        return;
+    }
+    SetEditMask(F->EditMask());
+    if (MaxLength() == 0 && (F->DataType() == ftString || F->DataType() == ftWideString)) {
+        SetMaxLength(F->Size());
+    }
+    // The same text shown again (the dataset going into edit at the first key) keeps the caret
+    // and the selection.
+    const QString Antes = LineEdit()->text();
+    const int Cursor = LineEdit()->cursorPosition();
+    const int Inicio = LineEdit()->selectionStart();
+    const int Selecao = LineEdit()->selectionLength();
+    if (IsMasked() || (FFocused && FDataLink->CanModify())) {
+        SetText(F->Text());
+    } else {
+        SetText(F->DisplayText());
+    }
+    if (LineEdit()->text() == Antes) {
+        if (Selecao > 0) {
+            // The caret at the selection's end where it was there.
+            if (Cursor == Inicio) {
+                LineEdit()->setSelection(Inicio + Selecao, -Selecao);
+            } else {
+                LineEdit()->setSelection(Inicio, Selecao);
+            }
+        } else {
+            LineEdit()->setCursorPosition(Cursor);
+        }
+    }
+    SetModified(false);
+}
+
+void TDBEdit::EditingChange() {
+    TEdit::SetReadOnly(!FDataLink->Editing());
+}
+
+void TDBEdit::UpdateData() {
+    ValidateEdit();
+    Field()->SetEditText(Text());
+}
 
 // The link to the list's data source: the items follow its dataset.
 class TDBLookupComboBox::TListLink : public TDataLink {
@@ -221,5 +410,5 @@ void TDBLookupComboBox::SelectItem(Integer Index) {
 namespace {
 // Forms name the class in their streams.
 [[maybe_unused]] const bool DBCtrlsClassesRegistered =
-    (rtl::RegisterClass(TDBLookupComboBox::StaticClass()), true);
+    (rtl::RegisterClass(TDBLookupComboBox::StaticClass()), rtl::RegisterClass(TDBEdit::StaticClass()), true);
 }  // namespace

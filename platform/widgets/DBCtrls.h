@@ -1,4 +1,22 @@
 #pragma once
+// Data-aware controls, each bound to one field (DataSource, DataField) through a TFieldDataLink.
+//
+// TDBEdit, TDBMemo, TDBComboBox: they show the current record's field and follow the dataset.
+// Typing (or any change by the user) first puts the dataset into edit (the source's AutoEdit);
+// when the field or the link is read-only the change is refused. The control's text reaches the
+// field when the record is written (Post, a scroll, leaving the control); Cancel and Escape show
+// the field again. While not focused the edit shows the field's display text, focused its edit
+// text; the edit takes the field's EditMask, and the size of a text field as MaxLength when it
+// has none.
+//
+//   auto* Nome = new TDBEdit(Form);
+//   Nome->SetParent(Form);
+//   Nome->SetDataSource(dsClientes);
+//   Nome->SetDataField(QStringLiteral("NOME"));
+//
+// TDBCheckBox stores ValueChecked / ValueUnchecked ("1" / "0" by default; a field of type
+// boolean takes True / False); TDBText shows the field's display text.
+//
 // TDBLookupComboBox: a list-only combo box bound to a field (DataSource, DataField) whose items
 // are the records of ListSource's dataset, each shown by ListField and keyed by KeyField:
 //
@@ -25,6 +43,9 @@
 #include "platform/db/DataSource.h"
 #include "platform/widgets/Controls.h"
 
+#include "platform/widgets/MaskEdit.h"
+#include "platform/widgets/StdCtrls.h"
+
 class QComboBox;
 
 namespace rtl {
@@ -34,6 +55,52 @@ namespace rtl {
 void ForEachLookupRow(TDataSet* List, const QString& KeyField, const QString& ListField,
                       const std::function<void(const QString& Text, const QVariant& Key)>& Row);
 }  // namespace rtl
+
+// The single-field binding the data-aware controls share: DataSource, DataField, ReadOnly, the
+// free notice of the source.
+#define TARNEX_DB_CONTROL_BINDING                                                           \
+public:                                                                                     \
+    TDataSource* DataSource() const { return FDataLink->DataSource(); }                     \
+    void SetDataSource(TDataSource* Value);                                                 \
+    const QString& DataField() const { return FDataLink->FieldName(); }                     \
+    void SetDataField(const QString& Value);                                                \
+    TField* Field() const { return FDataLink->Field(); }                                    \
+    TFieldDataLink* DataLink() const { return FDataLink.get(); }                            \
+    bool ReadOnly() const { return FDataLink->ReadOnly(); }                                 \
+    void SetReadOnly(bool Value) { FDataLink->SetReadOnly(Value); }                         \
+                                                                                            \
+protected:                                                                                  \
+    void Notification(TComponent* AComponent, TOperation Operation) override;               \
+                                                                                            \
+private:                                                                                    \
+    std::unique_ptr<TFieldDataLink> FDataLink;
+
+class TDBEdit : public TMaskEdit {
+    TARNEX_CLASS(TDBEdit, TMaskEdit)
+    TARNEX_DB_CONTROL_BINDING
+public:
+    explicit TDBEdit(TComponent* AOwner = nullptr);
+    ~TDBEdit() override;
+    // The dataset is put into edit (and the edit may be changed) when the field can be changed.
+    bool EditCanModify() const override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void DoEnter() override;
+    // Writes the text into the field; when the field refuses it the edit keeps the focus and
+    // the error goes to Application().HandleException (OnExit does not run).
+    void DoExit() override;
+
+protected:
+    // After OnKeyPress: a character the field refuses beeps; any other key that changes the text
+    // first puts the dataset into edit, and is dropped when it cannot.
+    void FilterKey(QChar& Key) override;
+
+private:
+    void DataChange();
+    void EditingChange();
+    void UpdateData();
+    bool FFocused = false;
+    bool FLoading = false;
+};
 
 class TDBLookupComboBox : public TWinControl {
     TARNEX_CLASS(TDBLookupComboBox, TWinControl)

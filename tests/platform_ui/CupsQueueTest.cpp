@@ -1,12 +1,13 @@
 // Raw jobs through a real CUPS server: the private one of scripts/test-env, whose raw queue writes
 // the bytes it receives into a file. Only CupsQueue.RawJobReachesTheDeviceByteForByte prints on
-// that queue and compares its file (ctest runs tests in parallel and the queue has one file).
+// that queue (a raw job, then a file of a detected type) and compares its file (ctest runs tests in parallel and the queue has one file).
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <chrono>
 #include <cstdlib>
@@ -184,6 +185,19 @@ TEST_F(CupsQueue, RawJobReachesTheDeviceByteForByte) {
                    }
                    return I;
                }();
+
+        // A file whose type the server detects: the queue takes it as it is.
+        const QString Arquivo = QString::fromLocal8Bit(std::getenv("TMPDIR")) + "/nota " + QString::fromLatin1(Tag) + ".pdf";
+        const QByteArray Pdf = QByteArray("%PDF-1.4\n") + BinaryPage(5000) + "\n%%EOF\n";
+        {
+            QFile F(Arquivo);
+            ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+            F.write(Pdf);
+        }
+        rtl::PrintFile(Arquivo, Env.Queue);
+        const QByteArray Titulo = QFileInfo(Arquivo).fileName().toUtf8();
+        ASSERT_EQ(WaitForJob(Env.Queue, Titulo).State, IPP_JSTATE_COMPLETED) << cupsLastErrorString();
+        EXPECT_TRUE(ReadAll(Env.Output) == Pdf) << "the detected-type job reached the device changed";
     });
 }
 

@@ -632,3 +632,30 @@ TEST(PrinterStatus, CupsStatesAndReasonsMapOntoStatusFlags) {
             << C.State << " " << C.Reasons.join(',').toStdString();
     }
 }
+
+namespace {
+
+// A file printed as a detected-type job reaches the default printer as it is; a missing file or
+// no printer raise before anything is sent.
+TEST_F(RawPrinterJob, PrintFileSendsTheFileToTheDefaultPrinter) {
+    const QString Pdf = TempPath("nota.pdf");
+    QByteArray Conteudo("%PDF-1.4\n");
+    for (int I = 0; I < 70000; ++I) {
+        Conteudo += static_cast<char>(I % 251);
+    }
+    {
+        QFile F(Pdf);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(Conteudo);
+    }
+    rtl::PrintFile(Pdf);
+    EXPECT_EQ(rtl::DefaultPrinterName().toStdString(), "Arquivo");
+    EXPECT_TRUE(ReadAll(Out) == Conteudo);
+    EXPECT_THROW(rtl::PrintFile(TempPath("nao-existe.pdf")), EPrinter);
+    EXPECT_THROW(rtl::PrintFile(Pdf, QStringLiteral("Nenhuma")), EPrinter);
+    TRawPrinterJob Job(QStringLiteral("Arquivo"));
+    EXPECT_NO_THROW(Job.Start("auto", "auto"));
+    Job.Abort();
+}
+
+}  // namespace
