@@ -14,6 +14,7 @@
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMClientDataSet_U.h"
 #include "data/datasets/nDMSQLDataSet_U.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/FDConnection.h"
 #include "platform/db/Fields.h"
 #include "tests/data/ModuloConexaoTeste.h"
@@ -32,6 +33,7 @@ public:
     static TnTipoObjeto PegarTipoObjeto() { return ntoCadastro; }
     QString ChavePrimaria() const override { return Chave; }
     TDateTime Agora() const override { return Relogio; }
+    using TnDMClientDataSet::MontarFetchRegistros;
     QString Chave = QStringLiteral("CODIGO");
     TDateTime Relogio{45000.0};
 };
@@ -49,10 +51,32 @@ public:
 TARNEX_IMPLEMENT_CLASS(TdmConClienteFetch) {}
 TARNEX_CLASS_OPERATIONS(TdmConClienteFetch)
 
+// The orders of a client, on demand.
+class TdmPedidoFetch : public TnDMClientDataSet {
+    TARNEX_CLASS(TdmPedidoFetch, TnDMClientDataSet)
+public:
+    explicit TdmPedidoFetch(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
+        nClientDataSet->SetCommandText(SQLPedido);
+        nClientDataSet->SetIndexFieldNames(QStringLiteral("CODCLI;CODIGO"));
+        SetPerfCadNaoTrazNadaManual(nmfDemanda);
+    }
+    static TnTipoObjeto PegarTipoObjeto() { return ntoCadastro; }
+    QString ChavePrimaria() const override { return QStringLiteral("CODCLI;CODIGO"); }
+    static inline QString SQLPedido;
+};
+TARNEX_IMPLEMENT_CLASS(TdmPedidoFetch) {}
+TARNEX_CLASS_OPERATIONS(TdmPedidoFetch)
+
 QStringList Tabelas(bool PostgreSQL) {
     QStringList L = {
         QStringLiteral("create table {s}CLIENTE (CODIGOEMPRESA integer not null, CODIGO integer not null, "
-                       "NOME varchar(30), OBS varchar(10), constraint PK_CLIENTE primary key (CODIGOEMPRESA, CODIGO))")};
+                       "NOME varchar(30), OBS varchar(10), constraint PK_CLIENTE primary key (CODIGOEMPRESA, CODIGO))"),
+        QStringLiteral("create table {s}PEDIDO (CODCLI integer not null, CODIGO integer not null, "
+                       "DESCR varchar(10), primary key (CODCLI, CODIGO))")};
+    for (int I = 1; I <= 5; ++I) {
+        L << QStringLiteral("insert into {s}PEDIDO values (7, %1, 'P%1')").arg(I);
+    }
+    L << QStringLiteral("insert into {s}PEDIDO values (8, 6, 'P6')");
     L << (PostgreSQL ? QStringLiteral("insert into {s}CLIENTE select 1, g, 'N' || g, null from generate_series(1, 1000) g")
                      : QStringLiteral("execute block as declare i integer = 1; begin while (i <= 1000) do begin "
                                       "insert into CLIENTE values (1, :i, 'N' || :i, null); i = i + 1; end end"));
@@ -62,7 +86,9 @@ QStringList Tabelas(bool PostgreSQL) {
 class nDMClientDataSetFetchTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        rtl::RegisterClasses({TdmClienteFetch::StaticClass(), TdmConClienteFetch::StaticClass()});
+        rtl::RegisterClasses(
+            {TdmClienteFetch::StaticClass(), TdmConClienteFetch::StaticClass(), TdmPedidoFetch::StaticClass()});
+        TdmPedidoFetch::SQLPedido = Banco.Texto(QStringLiteral("select CODCLI, CODIGO, DESCR from {s}PEDIDO"));
         nUtilLogar::IniciarUnidade();
         nUtilLogar::CriarLogs();
         bancoteste::LigarLogs();
@@ -81,6 +107,7 @@ protected:
     }
     template <class T = TdmClienteFetch>
     std::unique_ptr<T> Modulo(TnModoFetch Manual = nmfDemanda) {
+        static_assert(std::is_base_of_v<TnDMClientDataSet, T>);
         auto DM = std::make_unique<T>();
         DM->SetName(QStringLiteral("dmCliente"));
         DM->SetPerfCadNaoTrazNadaManual(Manual);
@@ -271,6 +298,13 @@ TEST_P(nDMClientDataSetFetchTest, LocateFetchBringsAnUnloadedKeyAndQuotesStayLit
     EXPECT_FALSE(DM->LocateFetch(QStringLiteral("NOME"), QStringLiteral("x' or '1'='1")));
     EXPECT_TRUE(Ultimo().endsWith(QStringLiteral("WHERE C.NOME = 'X'' OR ''1''=''1'"))) << Ultimo().toStdString();
     EXPECT_EQ(CDS->RecordCount(), 1);
+    for (const QString& Valor : {QStringLiteral("a\r\nb"), QStringLiteral("x -- y"), QStringLiteral("'; delete from CLIENTE; --")}) {
+        SCOPED_TRACE(Valor.toStdString());
+        EXPECT_FALSE(DM->LocateFetch(QStringLiteral("NOME"), Valor));
+        EXPECT_TRUE(Ultimo().endsWith(QStringLiteral("WHERE C.NOME = '") + QString(Valor).replace(u'\'', QStringLiteral("''")).toUpper() + u'\''))
+            << Ultimo().toStdString();
+    }
+    EXPECT_EQ(Banco.Contar(QStringLiteral("{s}CLIENTE")), 1000);
     // The handler that was there is asked when nothing came.
     QStringList Perguntas;
     struct TAnterior : TObject {
@@ -370,6 +404,63 @@ TEST_P(nDMClientDataSetFetchTest, CloseOpenRefreshRunsTheRefreshHandlersOnceWith
     EXPECT_GT(CDS->RecordCount(), 0);
     EXPECT_EQ(CDS->IndexFieldNames(), QStringLiteral("NOME"));
     EXPECT_TRUE(CDS->AfterOpen);
+}
+
+TEST_P(nDMClientDataSetFetchTest, ADetailRefreshRereadsItsRowsAndFetchesOnlyTheMastersOthers) {
+    auto Cliente = Modulo();
+    Cliente->nClientDataSet->SetIndexFieldNames(QStringLiteral("CODIGO"));
+    Cliente->nClientDataSetOpen();
+    ASSERT_TRUE(Cliente->LocateFetch(QStringLiteral("CODIGO"), 7));
+    TDataSource Fonte;
+    Fonte.SetDataSet(Cliente->nClientDataSet);
+    TdmPedidoFetch Pedido;
+    Pedido.SetName(QStringLiteral("dmPedido"));
+    TnClientDataSet* CDS = Pedido.nClientDataSet;
+    CDS->SetMasterFields(QStringLiteral("CODIGO"));
+    CDS->SetMasterSource(&Fonte);
+    Pedido.FetchRegistros(QStringLiteral("CODCLI = 7 and CODIGO <= 3"), QString(), QString(), QString(), QString(),
+                          QString(), QString(), -1, -1);
+    ASSERT_EQ(CDS->RecordCount(), 3);
+    TFDConnection Outra;
+    Banco.Configurar(Outra);
+    Outra.ExecSQL(Banco.Texto(QStringLiteral("update {s}PEDIDO set DESCR = 'Novo' where CODIGO = 2")));
+    Pedido.Refresh();
+    EXPECT_TRUE(Ultimo().endsWith(QStringLiteral("WHERE ((CODCLI=7)) AND NOT (CODIGO IN (1, 2, 3))"))) << Ultimo().toStdString();
+    // Client 7's five orders, none twice, the loaded ones read again; client 8's stays out.
+    EXPECT_EQ(CDS->RecordCount(), 5);
+    ASSERT_TRUE(CDS->Locate(QStringLiteral("CODCLI;CODIGO"), QVariant(QVariantList{7, 2})));
+    EXPECT_EQ(CDS->FieldByName(QStringLiteral("DESCR"))->AsString(), QStringLiteral("Novo"));
+    EXPECT_EQ(CDS->MasterSource(), &Fonte);
+}
+
+TEST_P(nDMClientDataSetFetchTest, AConsultationOnDemandLocatesThroughLocateFetch2AndKeepsItsHandler) {
+    Banco.DM->PerfCadNaoTrazNadaCon = nmfNormal;
+    auto DM = Modulo<TdmConClienteFetch>(nmfDesconhecido);
+    TnClientDataSet* CDS = DM->nClientDataSet;
+    CDS->SetTipoForm(ntfConGrid);
+    DM->AfterConstruction();
+    const auto Anterior = CDS->OnFetchLocate;
+    EXPECT_TRUE(Anterior);
+    DM->nClientDataSetOpen();
+    EXPECT_EQ(DM->PerfCadNaoTrazNada(), nmfDemanda);
+    EXPECT_TRUE(CDS->nLogChanges());
+    EXPECT_TRUE(DM->FOnClientDataSetFetchLocate == Anterior);
+    EXPECT_EQ(CDS->RecordCount(), 0);
+    EXPECT_TRUE(CDS->Locate(QStringLiteral("CODIGO"), 321));
+    EXPECT_EQ(CDS->RecordCount(), 1);
+    EXPECT_TRUE(Ultimo().endsWith(QStringLiteral("WHERE C.CODIGO = 321"))) << Ultimo().toStdString();
+}
+
+TEST_P(nDMClientDataSetFetchTest, TheJoinCaseAddsTheMasterTableAndEveryRowStaysEveryRow) {
+    auto DM = Modulo();
+    DM->nClientDataSetOpen();
+    const QString SQL = DM->MontarFetchRegistros(QStringLiteral("p.DESCR = 'P1'"), QString(), T("{s}PEDIDO"),
+                                                 QStringLiteral("CODCLI"), QStringLiteral("CODIGO"),
+                                                 QStringLiteral("p"), QStringLiteral("C"), -1, -1);
+    EXPECT_TRUE(QString(SQL).remove(QStringLiteral("/**/ ")).toUpper().contains(T(" LEFT JOIN {s}PEDIDO P ON P.CODCLI = C.CODIGO")))
+        << SQL.toStdString();
+    EXPECT_TRUE(SQL.toUpper().contains(QStringLiteral("(P.DESCR = 'P1') AND ( 1 = 1)"))) << SQL.toStdString();
+    EXPECT_FALSE(SQL.contains(QStringLiteral("-195"))) << SQL.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, nDMClientDataSetFetchTest, ::testing::Bool(), moduloteste::NomeBanco);
