@@ -125,6 +125,10 @@ public:
     // two hooks of nDMConexao_U.
     TnDM* DMSelecao() const { return FDMSelecao; }
     void SetDMSelecao(TnDM* Value);
+    // The connection-wide fetch defaults of record modules and of consultation modules
+    // (nmfDesconhecido: none).
+    TnModoFetch PerfCadNaoTrazNada = nmfDesconhecido;
+    TnModoFetch PerfCadNaoTrazNadaCon = nmfDesconhecido;
     // The document-portal token: PapiraAuth; in cloud mode USUARIO.PAPIRAAUTH of CodigoUsuario
     // (null as empty) deciphered with the field key (nUtilCripto::ChaveCampo).
     QString PegarPapiraAuth();

@@ -27,7 +27,7 @@
 // ---- Provider flags ----------------------------------------------------------------------------
 
 void TnDMClientDataSet::nSQLDataSetAfterOpen(TDataSet*) {
-    const bool Demanda = PegarModoFetch() == nmfDemanda;
+    const bool Demanda = FPerfCadNaoTrazNada == nmfDemanda;
     for (Integer I = 0; I < nSQLDataSet->FieldCount(); ++I) {
         TField* F = nSQLDataSet->Fields()->Fields(I);
         try {
@@ -254,7 +254,7 @@ bool TnDMClientDataSet::DMAutoIncrementarCheck(TField* _AField) {
         LimparAutoInc();
     }
     auto* Cad = dynamic_cast<InFrmCadastro*>(FForm);
-    if (Cad != nullptr && PegarModoFetch() == nmfDemanda && !Cad->InsertProposital()) {
+    if (Cad != nullptr && FPerfCadNaoTrazNada == nmfDemanda && !Cad->InsertProposital()) {
         return Precisa;
     }
     TnFieldDefinicao* Def = nClientDataSet_U::DefinicaoDe(_AField);

@@ -17,10 +17,6 @@ QString TnDMClientDataSet::PegarMasterFields() {
     return nClientDataSet != nullptr ? nClientDataSet->MasterFields() : QString();
 }
 
-TnModoFetch TnDMClientDataSet::PegarModoFetch() {
-    return FPerfCadNaoTrazNada;
-}
-
 void TnDMClientDataSet::AntesSetarFiltroConsulta(TComponent*, QString&) {}
 
 void TnDMClientDataSet::SetImportacao(bool Value) {
@@ -115,7 +111,6 @@ bool TnDMClientDataSet::ValidarImportacao(TObject*) {
 }
 
 void TnDMClientDataSet::DepoisImportar(TObject*) {}
-void TnDMClientDataSet::PrepararSQL() {}
 
 // ---- Synchronisation, filters and lookups ------------------------------------------------------
 
@@ -128,8 +123,6 @@ void TnDMClientDataSet::DepoisSincronizar() {}
 bool TnDMClientDataSet::DoMontarFiltro(TObject*, const QString&, QString&, bool) {
     return true;
 }
-
-void TnDMClientDataSet::AtualizarParametro() {}
 
 TDataSet* TnDMClientDataSet::PegarLookupDataSet(TField* _AFieldName) {
     TnFieldDefinicao* Def = DefinicaoDe(_AFieldName);
@@ -161,11 +154,3 @@ QVariant TnDMClientDataSet::PegarJsonConteudo() {
 bool TnDMClientDataSet::BuscarRegistro(const QVariant&) {
     return false;
 }
-
-// ---- Events and fetching -----------------------------------------------------------------------
-
-void TnDMClientDataSet::DoAtualizarDM() {
-    Refresh();
-}
-
-void TnDMClientDataSet::nClientDataSetFetchLocate(const QString&, const QVariant&) {}

@@ -162,6 +162,10 @@ void TnDMClientDataSet::PostarMestre(bool AEmInsercao) {
 
 // ---- Open --------------------------------------------------------------------------------------
 
+ISelecao* TnDMClientDataSet::PegarSelecaoModulo() {
+    return PegarSelecao();
+}
+
 void TnDMClientDataSet::nClientDataSetBeforeOpen(TDataSet*) {
     ChecarDireito(TOperacaoDireito::Abrir);
     if (!FConfigurou && !FPreparando) {
@@ -173,7 +177,7 @@ void TnDMClientDataSet::nClientDataSetBeforeOpen(TDataSet*) {
         // Prepared only once every step succeeded: a failed step is tried again at the next open.
         FConfigurou = true;
     }
-    if (!FImportacao && PegarModoFetch() != nmfDemanda && nClientDataSet->PacketRecords() != 0) {
+    if (!FImportacao && FPerfCadNaoTrazNada != nmfDemanda && nClientDataSet->PacketRecords() != 0) {
         bool TemBlob = false;
         for (Integer I = 0; I < nClientDataSet->FieldCount() && !TemBlob; ++I) {
             TemBlob = nUtil::EhTipoBlob(nClientDataSet->Fields()->Fields(I)->DataType());

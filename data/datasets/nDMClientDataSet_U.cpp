@@ -464,37 +464,6 @@ void TnDMClientDataSet::nClientDataSetOpen() {
     nUtilDB::ConfigurarFields(nClientDataSet);
 }
 
-void TnDMClientDataSet::FetchRegistros(const QString& AFiltro, const QString& AOrderBy, Integer AFirst,
-                                       Integer ASkip) {
-    // The first open upper-cases the client's text, which the provider then gives the query.
-    if (FSQLFetch.isEmpty() || nSQLDataSet->CommandText().compare(FSQLFetch, Qt::CaseInsensitive) != 0) {
-        FSQLModulo = nSQLDataSet->CommandText();
-    }
-    QString SQL = FSQLModulo;
-    const QString& NaoTrazNada = nSQLDataSet->WhereNaoTrazNada;
-    if (!AFiltro.trimmed().isEmpty()) {
-        if (!NaoTrazNada.isEmpty() && SQL.contains(NaoTrazNada)) {
-            SQL.replace(NaoTrazNada, u'(' + AFiltro + u')');
-        } else {
-            SQL = nUtil::AdicionarFiltroSQL(AFiltro, SQL);
-        }
-    }
-    if (!AOrderBy.trimmed().isEmpty()) {
-        SQL = nUtil::TrocarOrderBy(AOrderBy, SQL);
-    }
-    static const QRegularExpression Select(QStringLiteral("\\bselect\\b"), QRegularExpression::CaseInsensitiveOption);
-    const auto M = Select.match(SQL);
-    if (M.hasMatch()) {
-        SQL.insert(M.capturedEnd(), QStringLiteral("{LIMIT(%1,%2)}").arg(ASkip < 1 ? 0 : ASkip).arg(AFirst));
-    }
-    nUtil::Logar(this, QStringLiteral("FetchRegistros: ") + QLatin1String(ClassName()) + QStringLiteral(", ") +
-                           Name() + QStringLiteral(", ") + nClientDataSet->Name() + QStringLiteral(" SQL: ") + SQL);
-    FSQLFetch = SQL;
-    nClientDataSet->Close();
-    nClientDataSet->SetCommandText(SQL);
-    nClientDataSet->Open();
-}
-
 // ---- Values and notices ------------------------------------------------------------------------
 
 bool TnDMClientDataSet::PegarValor(const QString& _ACampo, QVariant& _AValor) {

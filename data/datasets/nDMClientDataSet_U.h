@@ -37,6 +37,7 @@
 #include "platform/rtl/DateTime.h"
 
 class EReconcileError;
+class ISelecao;
 class EUpdateError;
 class TClientDataSet;
 class TDataSet;
@@ -175,12 +176,44 @@ public:
     // meanwhile (on again afterwards, also on failure, unless that control is disabled), then
     // configures its fields from their dictionaries and with nUtilDB::ConfigurarFields.
     void nClientDataSetOpen() override;
-    // Re-opens nClientDataSet with AFirst rows, after ASkip (below 1: none), of the module's query
-    // with the condition AFiltro in place of its no-rows condition (WhereNaoTrazNada; added to
-    // its WHERE when it has none) and ordered by AOrderBy (blank: as it is). The query then holds
-    // the fetch's text; the next fetch starts from the module's text again unless the query was
-    // given another one meanwhile. Logs "FetchRegistros: " + class, module, dataset + " SQL: " + the text.
-    virtual void FetchRegistros(const QString& AFiltro, const QString& AOrderBy, Integer AFirst, Integer ASkip);
+
+    // ---- Fetching (nDMClientDataSet_Fetch.cpp) ----
+    // Adds to nClientDataSet (opened first when closed) the rows of the query's text with
+    // _AFiltro in place of its no-rows condition (WhereNaoTrazNada; added to its WHERE without
+    // one), left joins to _ATabMaster when all four join texts are given, ordered by _AOrderBy
+    // and paged by _AFirst rows after _ASkip ("{LIMIT(skip,first)}"). No filter: every row (a key
+    // condition becomes "1 = 1", "19 = 91" stays empty as "19 > 91"). The query's text, fetch
+    // mode and the SQL hook switch are back afterwards, also on failure. Logs "FetchRegistros: "
+    // + class "." module "." dataset + " SQL: " + the statement.
+    virtual void FetchRegistros(const QString& _AFiltro, const QString& _AOrderBy, const QString& _ATabMaster,
+                                const QString& _AMasterFields, const QString& _AIndexFieldNames,
+                                const QString& _AAliasMaster, const QString& _AAlias, Integer _AFirst,
+                                Integer _ASkip);
+    // The rows the same statement (no paging, no ORDER BY) would bring, in one query.
+    Integer QuantRegistros(const QString& _AFiltro, const QString& _ATabMaster, const QString& _AMasterFields,
+                           const QString& _AIndexFieldNames, const QString& _AAliasMaster, const QString& _AAlias);
+    // Adds the rows of _ASql; the query's text, fetch mode and hook switch back afterwards.
+    void FetchRegistros2(const QString& _ASql);
+    // Locates, fetching the row by its key when it is not loaded.
+    bool LocateFetch(const QString& KeyFields, const QVariant& KeyValues);
+    // The fetch-locate handler of on-demand modules: fetches the key's row (errors swallowed),
+    // then asks the handler it replaced when nothing came.
+    void LocateFetch2(const QString& KeyFields, const QVariant& KeyValues);
+    // Locates by the current index fields, else appends the query's rows opened with _AParams.
+    bool PegarReg(const QVariant& _AParams);
+    // Both fetch modes on demand.
+    void ConfigSobDemanda();
+    // The condition that brings no rows for the first of _ACampos (kept in both datasets' WhereNaoTrazNada).
+    QString WhereNaoTrazNada(const QString& _ACampos);
+    // ChavePrimaria, or for "~" the table's primary-key columns from the catalog (";"-separated).
+    QString PegarPrimaryKey();
+    // Clears the not-found cache and the automatic-key groups, then refreshes the rows (on
+    // demand: the current row, or a detail's loaded rows and the master's others).
+    void Refresh() override;
+    // Reopens empty with the open and close handlers silent.
+    void EmptyDataSetCadastro();
+    // The handler LocateFetch2 replaced on a consultation module.
+    TEvent<void(const QString& KeyFields, const QVariant& KeyValues)> FOnClientDataSetFetchLocate;
 
     // ---- Values and notices ----
     // The base answer first, else the client dataset's field of that name.
@@ -215,7 +248,9 @@ public:
     // ---- Virtual operations (the contract of the concrete tables) ----
     // The client dataset's master fields.
     virtual QString PegarMasterFields();
-    // The fetch mode in force.
+    // The fetch mode for a record module: the connection's default (none: normal; normal: on
+    // demand unless the module asks normal; on demand: the module's request), normal for a "~"
+    // key, an open dataset, a consultation kind or a key that is the selection's field.
     virtual TnModoFetch PegarModoFetch();
     virtual void AntesSetarFiltroConsulta(TComponent* _AForm, QString& _AFiltro);
     virtual void SetImportacao(bool Value);
@@ -357,6 +392,15 @@ public:
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // FetchRegistros's statement: filter, joins, order and page on the query's text.
+    QString MontarFetchRegistros(const QString& _AFiltro, const QString& _AOrderBy, const QString& _ATabMaster,
+                                 const QString& _AMasterFields, const QString& _AIndexFieldNames,
+                                 const QString& _AAliasMaster, const QString& _AAlias, Integer _AFirst,
+                                 Integer _ASkip) const;
+    // The clock of the not-found cache.
+    virtual TDateTime Agora() const;
+    // The detail rows of the current row located again after a refresh; nothing yet.
+    virtual void LocalizarDetalhesDemanda() {}
     // The expression executor (owned).
     TnFieldExpressionExecutor* FieldExpression() const { return FFieldExpression.get(); }
     QString FChaveConfig;
@@ -386,9 +430,6 @@ private:
 
     std::unique_ptr<TnFieldExpressionExecutor> FFieldExpression;
     TnDefAdic* FDefAdic = nullptr;
-    // The module's query text before the last fetch, and the text that fetch ran.
-    QString FSQLModulo;
-    QString FSQLFetch;
     QString FVerificaSelecaoManual;
     QString FMsgReconcileErrorObject;
     QString FMsgReconcileError;
@@ -421,6 +462,29 @@ private:
     bool FPreparando = false;
     // The SQL dataset's deciphering handler was chained in.
     bool FDeCriptoInstalado = false;
+
+    // ---- Fetching ----
+    // The selection of the connection module's selection module, or nil.
+    static ISelecao* PegarSelecaoModulo();
+    // The fetch statement before paging: base text, filter, joins and the no-rows condition.
+    QString MontarSQLFetch(const QString& ABase, const QString& AFiltro, const QString& ATabMaster,
+                           const QString& AMasterFields, const QString& AIndexFieldNames,
+                           const QString& AAliasMaster, const QString& AAlias) const;
+    // The key condition of KeyValues on KeyFields qualified in ASQL; ATemNulo: a value is Null.
+    QString CondicaoChave(const QString& KeyFields, const QVariant& KeyValues, const QString& ASQL,
+                          bool& ATemNulo) const;
+    // The not-found cache says to skip this key.
+    bool NaoBuscar(const QString& AChave) const;
+    // ASQL as the query's text, every row it brings added to the client dataset; text, fetch mode
+    // and hook switch back afterwards, also on failure.
+    void BuscarNaQuery(const QString& ASQL);
+    void RefreshDemanda();
+    void RefreshDetalheDemanda();
+    void RefreshCloseOpen();
+    // The text the module's conditions are qualified in.
+    QString TextoComando() const;
+    // The data form's data source state-change handler, when set.
+    void AvisarMudancaEstado();
 
     // ---- Rights, keys and the cascade ----
     enum class TOperacaoDireito { Abrir, Inserir, Editar, Excluir };

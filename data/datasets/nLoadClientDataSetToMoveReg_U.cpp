@@ -64,7 +64,8 @@ void TnLoadClientDataSetToMoveReg::Popular() {
     // Down asks for the next rows in ascending order, so the neighbour is the one after.
     const QString Ordem = FLastKeyField.first + (Acima ? QStringLiteral(" DESC") : QString());
     FCDS->EmptyDataSet();
-    FDM->FetchRegistros(Termos.join(QStringLiteral(" AND ")), Ordem, 2, -1);
+    FDM->FetchRegistros(Termos.join(QStringLiteral(" AND ")), Ordem, QString(), QString(), QString(), QString(), QString(), 2,
+                        -1);
     FCDS->First();
     if (Acima) {
         FCDS->Next();

@@ -32,7 +32,12 @@ protected:
 
     // Company 1's items loaded, standing on ORDEM.
     TnClientDataSet* Em(Integer Ordem) {
-        DM.FetchRegistros(QStringLiteral("T_T.CODIGOEMPRESA = 1"), QStringLiteral("ORDEM"), 100, 0);
+        // The fetch adds to the loaded rows.
+        if (DM.nClientDataSet->Active()) {
+            DM.nClientDataSet->EmptyDataSet();
+        }
+        DM.FetchRegistros(QStringLiteral("T_T.CODIGOEMPRESA = 1"), QStringLiteral("ORDEM"), QString(), QString(),
+                          QString(), QString(), QString(), 100, 0);
         EXPECT_EQ(DM.nClientDataSet->RecordCount(), 6);
         EXPECT_TRUE(DM.nClientDataSet->Locate(QStringLiteral("ORDEM"), Ordem));
         return DM.nClientDataSet;
@@ -56,27 +61,27 @@ protected:
 
 TEST_F(nLoadClientDataSetToMoveRegTest, UpLoadsTheRecordAndTheOneBeforeStandingOnIt) {
     TnClientDataSet* D = Em(5);
-    EXPECT_TRUE(Ultimo().startsWith(QStringLiteral("FetchRegistros: TnDMClientDataSet, DMItem, nClientDataSet SQL: "
-                                                   "select{LIMIT(0,100)} T_T.* from ITEM T_T where (T_T.CODIGOEMPRESA = 1)")))
+    EXPECT_TRUE(Ultimo().startsWith(QStringLiteral("FetchRegistros: TnDMClientDataSet.DMItem.nClientDataSet SQL: "
+                                                   "select{LIMIT(0,100)} T_T.* from ITEM T_T where T_T.CODIGOEMPRESA = 1")))
         << Ultimo().toStdString();
     TnLoadClientDataSetToMoveReg::New()->Direcao(QStringLiteral("acima"))->CDS(D)->ChavePrimaria(QString())->Popular();
     EXPECT_TRUE(Ultimo().contains(QStringLiteral("select{LIMIT(0,2)} T_T.* from ITEM T_T where "
-                                                 "(T_T.CODIGOEMPRESA = 1 AND T_T.ORDEM <= 5)")))
+                                                 "T_T.CODIGOEMPRESA = 1 AND T_T.ORDEM <= 5")))
         << Ultimo().toStdString();
     EXPECT_TRUE(Ultimo().endsWith(QStringLiteral("order by ORDEM DESC"))) << Ultimo().toStdString();
     EXPECT_EQ(D->RecordCount(), 2);
     EXPECT_EQ(Ordem(D), 4);
     // The next fetch starts from the module's own text again.
     Em(2);
-    EXPECT_TRUE(Ultimo().startsWith(QStringLiteral("FetchRegistros: TnDMClientDataSet, DMItem, nClientDataSet SQL: "
-                                                   "select{LIMIT(0,100)} T_T.* from ITEM T_T where (T_T.CODIGOEMPRESA = 1)  order by ORDEM")))
+    EXPECT_TRUE(Ultimo().startsWith(QStringLiteral("FetchRegistros: TnDMClientDataSet.DMItem.nClientDataSet SQL: "
+                                                   "select{LIMIT(0,100)} T_T.* from ITEM T_T where T_T.CODIGOEMPRESA = 1  order by ORDEM")))
         << Ultimo().toStdString();
 }
 
 TEST_F(nLoadClientDataSetToMoveRegTest, DownLoadsTheRecordAndTheOneAfterInAscendingOrder) {
     TnClientDataSet* D = Em(5);
     TnLoadClientDataSetToMoveReg::New()->Direcao(QStringLiteral("abaixo"))->CDS(D)->ChavePrimaria(QString())->Popular();
-    EXPECT_TRUE(Ultimo().contains(QStringLiteral("(T_T.CODIGOEMPRESA = 1 AND T_T.ORDEM >= 5)")));
+    EXPECT_TRUE(Ultimo().contains(QStringLiteral("T_T.CODIGOEMPRESA = 1 AND T_T.ORDEM >= 5")));
     EXPECT_TRUE(Ultimo().endsWith(QStringLiteral("order by ORDEM"))) << Ultimo().toStdString();
     EXPECT_EQ(D->RecordCount(), 2);
     EXPECT_EQ(Ordem(D), 5);
@@ -95,7 +100,7 @@ TEST_F(nLoadClientDataSetToMoveRegTest, EdgesOfTheGroupTheKeyAndTheOwner) {
     // A one-column key: the ordering term alone (company 2's row comes too).
     D = Em(4);
     TnLoadClientDataSetToMoveReg::New()->Direcao(QStringLiteral("abaixo"))->CDS(D)->ChavePrimaria(QStringLiteral("ORDEM"))->Popular();
-    EXPECT_TRUE(Ultimo().contains(QStringLiteral("where (T_T.ORDEM >= 4)"))) << Ultimo().toStdString();
+    EXPECT_TRUE(Ultimo().contains(QStringLiteral("where T_T.ORDEM >= 4"))) << Ultimo().toStdString();
     EXPECT_EQ(D->RecordCount(), 2);
 
     // Not a table module's dataset: untouched.

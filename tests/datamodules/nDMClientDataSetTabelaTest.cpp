@@ -896,7 +896,8 @@ TEST_P(nDMClientDataSetTabelaTest, AtualizarDMOnShowRefreshesAConsultationAtOnce
     std::unique_ptr<TnDM> Cons(nDM_U::CriarDMSufixo(QStringLiteral("TdmClienteConsulta")));
     auto* C = static_cast<TdmClienteConsulta*>(Cons.get());
     C->SetAtualizarDMOnShow(true);
-    EXPECT_TRUE(C->AtualizarDMOnShow());
+    // Refreshed at once, which spends the flag.
+    EXPECT_FALSE(C->AtualizarDMOnShow());
     EXPECT_EQ(Atualizacoes, 1);
     C->SetAtualizarDMOnShow(false);
     EXPECT_EQ(Atualizacoes, 1);
