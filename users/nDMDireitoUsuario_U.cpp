@@ -31,6 +31,7 @@
 #include "ui/nFrmLogin_U.h"
 #include "users/nFrmTermo_U.h"
 #include "users/nServidorCentral_U.h"
+#include "users/nUtilAviso.h"
 #include "users/nUtilBloqueioModulo_U.h"
 
 TARNEX_IMPLEMENT_CLASS(TnDMDireitoUsuario) {}
@@ -308,6 +309,8 @@ void TnDMDireitoUsuario::FazerLogon(bool ACarregarListaDireito, bool AAceitarTer
         CarregarListaDireito(C->Usuario(), ModuloAtual());
     }
     LoginOk = true;
+    // Notices are read only for a logged-in user.
+    nUtilAviso::PegarServicoAviso()->SetAtivarAviso(true);
     if (ACarregarListaDireito) {
         SetarDMSelecaoFixa();
     }

@@ -33,6 +33,7 @@
 #include "tests/data/ModuloConexaoTeste.h"
 #include "tests/support/TestUtil.h"
 #include "users/nDMDireitoUsuario_U.h"
+#include "users/nUtilAviso.h"
 
 namespace {
 
@@ -313,8 +314,10 @@ TEST_P(nDMDireitoUsuarioTest, TermsDialogRecordsTheAcceptanceOnlyWhenAccepted) {
     Banco.DM->Commit(9);
     Banco.DM->SetUsuario(QStringLiteral("novo"));
     Banco.DM->SetSenha(QStringLiteral("n"));
+    nUtilAviso::PegarServicoAviso()->SetAtivarAviso(false);
     M.FazerLogon(false, true);
     EXPECT_TRUE(M.LoginOk);
+    EXPECT_TRUE(nUtilAviso::PegarServicoAviso()->AtivarAviso());
     EXPECT_EQ(SQL->PegarValorCampo(QStringLiteral("USUARIO"), QStringLiteral("ACEITETERMO"),
                                    QStringLiteral("CODIGOUSUARIO = 5")).toInt(), 1);
 }
@@ -405,8 +408,10 @@ TEST_P(nDMDireitoUsuarioTest, AnUnreadableRightsBlobFailsTheLogin) {
     TnDMDireitoUsuario& M = Modulo();
     Banco.DM->SetUsuario(QStringLiteral("ana"));
     Banco.DM->SetSenha(QStringLiteral("a"));
+    nUtilAviso::PegarServicoAviso()->SetAtivarAviso(false);
     EXPECT_ANY_THROW(M.FazerLogon(true, false));
     EXPECT_FALSE(M.LoginOk);
+    EXPECT_FALSE(nUtilAviso::PegarServicoAviso()->AtivarAviso());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, nDMDireitoUsuarioTest, ::testing::Values(false, true), moduloteste::NomeBanco);
