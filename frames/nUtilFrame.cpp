@@ -13,6 +13,7 @@
 #include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
 #include "data/util/nUtilDicionario.h"
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlNDCheck_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
 #include "platform/db/DBClient.h"
@@ -49,6 +50,9 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcActBlob].ND = Edit;
         R[ntcCheckListBoxScroll].ND = CheckList;
         R[ntcMemo].ND = TnFraCtrlNDMemo::StaticClass();
+        R[ntcCheckListBoxHorizontal].ND = TnFraCtrlNDCheckListBoxHorizontal::StaticClass();
+        R[ntcCheckTreeView].ND = TnFraCtrlNDCheckTreeView::StaticClass();
+        R[ntcCheckBox].ND = TnFraCtrlNDCheckBox::StaticClass();
         return R;
     }();
     return T;

@@ -17,6 +17,7 @@
 #include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
 #include "data/nDataInicializacao.h"
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlNDCheck_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
 #include "frames/nUtilFrame.h"
@@ -31,29 +32,9 @@
 #include "ui/nMaskEdit_U.h"
 #include "ui/nMemo_U.h"
 
+#include "tests/frames/FormAviso.h"
+
 namespace {
-
-std::string S(const QString& Text) {
-    return Text.toStdString();
-}
-
-// A form that sends key-Tab notices and offers balloon help, counting what the frames ask.
-class TFormAviso : public TForm, public InFormKeyTabSubject, public InBalloonControle {
-public:
-    TFormAviso() : TForm(nullptr) {}
-    void AdicionarObservador(InFormKeyTabObserver* O) override { Observadores.push_back(O); }
-    void RemoverObservador(InFormKeyTabObserver* O) override { std::erase(Observadores, O); }
-    void NotificarObservadores() override {
-        for (InFormKeyTabObserver* O : std::vector<InFormKeyTabObserver*>(Observadores)) {
-            O->NotificarKeyTab();
-        }
-    }
-    void ExibirBalloonControle() override { Balloon << "exibir"; }
-    void OcultarBalloonControle() override { Balloon << "ocultar"; }
-
-    std::vector<InFormKeyTabObserver*> Observadores;
-    QStringList Balloon;
-};
 
 class FraControleTest : public ::testing::Test {
 protected:
@@ -104,6 +85,9 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                            TCaso{ntcLinkEdit, TnFraCtrlNDLinkEdit::StaticClass()}, TCaso{ntcActEmail, Edit},
                            TCaso{ntcActBuscarCEP, Edit}, TCaso{ntcActBlob, Edit},
                            TCaso{ntcMemo, TnFraCtrlNDMemo::StaticClass()},
+                           TCaso{ntcCheckListBoxHorizontal, TnFraCtrlNDCheckListBoxHorizontal::StaticClass()},
+                           TCaso{ntcCheckTreeView, TnFraCtrlNDCheckTreeView::StaticClass()},
+                           TCaso{ntcCheckBox, TnFraCtrlNDCheckBox::StaticClass()},
                            TCaso{ntcActcxData, nullptr}, TCaso{ntcPowerParam, nullptr}, TCaso{ntcMultData, nullptr}}) {
         EXPECT_EQ(nUtilFrame::ClassesFraControle(C.Tipo).ND, C.ND) << static_cast<int>(C.Tipo);
     }
@@ -412,6 +396,7 @@ TEST_F(FraControleTest, ACheckListShowsAtMostFifteenRowsOfItsColumns) {
         auto* Fra = Quadro<TnFraCtrlNDCheckListBox>(ntcCheckListBox, Nomes.join(u';'));
         Fra->nCheckListBox->SetColumns(C.Colunas);
         Fra->Alinhar(40);
+        EXPECT_EQ(Fra->nCheckListBox->ItemHeight(), 13);  // 7 items in 2 columns: 61; 30 in one: 204
         const Integer Altura = Fra->nCheckListBox->ItemHeight() * C.Linhas + 9;
         EXPECT_EQ(Fra->nCheckListBox->Height(), Altura) << C.Itens;
         EXPECT_EQ(Fra->ClientHeight(), Altura) << C.Itens;
