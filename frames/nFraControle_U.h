@@ -109,6 +109,11 @@ public:
     // The label's width in bold (the style is restored).
     Integer nLabelMaxWidth() const;
     virtual void Clear() {}
+    // The record form's share of its free height (fixed frames' height, number of auto-height
+    // frames, height available); only multi-line frames take it.
+    virtual void ConfigurarAltura(Integer AAlturaFixos, Integer AQuantidade, Integer ADisponivel) {
+        (void)AAlturaFixos, (void)AQuantidade, (void)ADisponivel;
+    }
     // Focuses the input when it can take the focus and its form is showing.
     void CheckSetFocus();
     // The input when it can take the focus, else the frame.

@@ -42,6 +42,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcEdit].ND = Edit;
         R[ntcEdit].DB = TnFraCtrlDBEdit::StaticClass();
         R[ntcComboBox].ND = Combo;
+        R[ntcComboBox].DB = TnFraCtrlDBComboBox::StaticClass();
         R[ntcLink].ND = Link;
         R[ntcLinkEdit].ND = TnFraCtrlNDLinkEdit::StaticClass();
         R[ntcLinkLookupComboBox].ND = Link;
@@ -51,6 +52,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcActBlob].ND = Edit;
         R[ntcCheckListBoxScroll].ND = CheckList;
         R[ntcMemo].ND = TnFraCtrlNDMemo::StaticClass();
+        R[ntcMemo].DB = TnFraCtrlDBMemo::StaticClass();
         return R;
     }();
     return T;

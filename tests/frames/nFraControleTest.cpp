@@ -110,7 +110,9 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
         EXPECT_EQ(nUtilFrame::ClassesFraControle(C.Tipo).ND, C.ND) << static_cast<int>(C.Tipo);
     }
     // The data-bound cells built so far; the others stay empty.
-    const std::map<int, const TMetaClass*> DB = {{ntcEdit, TnFraCtrlDBEdit::StaticClass()}};
+    const std::map<int, const TMetaClass*> DB = {{ntcEdit, TnFraCtrlDBEdit::StaticClass()},
+                                                 {ntcComboBox, TnFraCtrlDBComboBox::StaticClass()},
+                                                 {ntcMemo, TnFraCtrlDBMemo::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
         const auto It = DB.find(T);
         EXPECT_EQ(nUtilFrame::ClassesFraControle(static_cast<TnTipoControle>(T)).DB,
