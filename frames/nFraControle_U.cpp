@@ -154,6 +154,52 @@ void CarregarNomesValores(TStrings* Lista, AddFn Add) {
 
 }  // namespace
 
+namespace nFraEdit {
+
+Integer TamanhoTipoData(TnTipoData Tipo) {
+    return ::TamanhoTipoData(Tipo);
+}
+
+Integer TamanhoMaximo(const TField* F, TnFieldDefinicao* Def) {
+    const TFieldType Tipo = Def->TipoDadoOriginal();
+    Integer Max = EhTipoTexto(Tipo) ? F->Size() : 0;
+    if (Def->MaxLength() != 0) {
+        Max = Def->MaxLength();
+    }
+    if (EhTipoData(Tipo)) {
+        Max = TamanhoTipoData(Def->TipoData());
+    }
+    if (Def->LinkLookupMultiSelecao() || EhTipoDecimal(Tipo)) {
+        Max = 0;
+    }
+    return Max;
+}
+
+QString LerTexto(TnFieldDefinicao* Def, QString S, const QString& AMascara) {
+    const TFieldType Tipo = Def->TipoDadoOriginal();
+    if (Def->TipoData() != ntdNenhum || EhTipoData(Tipo)) {
+        return nUtil::CompletarTipoData(Def->TipoData(), S);
+    }
+    if (!EhTipoInteiro(Tipo) && !EhTipoDecimal(Tipo)) {
+        return S;
+    }
+    S = nUtil::RemoverMascara(S, AMascara);
+    double Valor = 0;
+    // A decimal typed as a formula reads as its result, not as its digits run together.
+    if (EhTipoDecimal(Tipo) && !EhNumeroSimples(S) && nUtilMathParser::EhFormula(S)) {
+        try {
+            return rtl::FloatToStr(nUtilMathParser::CalcularFormula(S));
+        } catch (const std::exception&) {
+        }
+    }
+    if (!EhNumeroSimples(S) && nUtil::TryStrParaFloat(S, Valor)) {
+        S = rtl::FloatToStr(Valor);
+    }
+    return S;
+}
+
+}  // namespace nFraEdit
+
 EnFraControle::EnFraControle(const TnFraControle* AFra, const QString& Msg)
     : Exception(QStringLiteral("Quadro: %1\r\n%2")
                     .arg(AFra != nullptr && AFra->nLabel != nullptr ? AFra->nLabel->Caption() : QString(), Msg)) {}
@@ -756,18 +802,7 @@ void TnFraCtrlNDEdit::Configurar() {
     nMaskEdit->SetCharCase(Def->CharCase());
     nMaskEdit->SetEditMask(F->EditMask());
     nMaskEdit->SetPasswordChar(Def->PasswordChar());
-    const TFieldType Tipo = Def->TipoDadoOriginal();
-    Integer Max = EhTipoTexto(Tipo) ? F->Size() : 0;
-    if (Def->MaxLength() != 0) {
-        Max = Def->MaxLength();
-    }
-    if (EhTipoData(Tipo)) {
-        Max = TamanhoTipoData(Def->TipoData());
-    }
-    if (Def->LinkLookupMultiSelecao() || EhTipoDecimal(Tipo)) {
-        Max = 0;
-    }
-    nMaskEdit->SetMaxLength(Max);
+    nMaskEdit->SetMaxLength(nFraEdit::TamanhoMaximo(F, Def));
 }
 
 void TnFraCtrlNDEdit::nMaskEditKeyPress(TObject* Sender, QChar& Key) {
@@ -825,24 +860,7 @@ QString TnFraCtrlNDEdit::GetFrameText() const {
         return S;
     }
     const TFieldType Tipo = Def->TipoDadoOriginal();
-    if (Def->TipoData() != ntdNenhum || EhTipoData(Tipo)) {
-        S = nUtil::CompletarTipoData(Def->TipoData(), S);
-    } else if (EhTipoInteiro(Tipo) || EhTipoDecimal(Tipo)) {
-        S = nUtil::RemoverMascara(S, nMaskEdit->EditMask());
-        double Valor = 0;
-        bool Calculada = false;
-        // A decimal typed as a formula reads as its result, not as its digits run together.
-        if (EhTipoDecimal(Tipo) && !EhNumeroSimples(S) && nUtilMathParser::EhFormula(S)) {
-            try {
-                S = rtl::FloatToStr(nUtilMathParser::CalcularFormula(S));
-                Calculada = true;
-            } catch (const std::exception&) {
-            }
-        }
-        if (!Calculada && !EhNumeroSimples(S) && nUtil::TryStrParaFloat(S, Valor)) {
-            S = rtl::FloatToStr(Valor);
-        }
-    }
+    S = nFraEdit::LerTexto(Def, S, nMaskEdit->EditMask());
     const QString Formato = FormatoExibicao(F);
     if (EhTipoData(Tipo) && !Formato.isEmpty() && !S.trimmed().isEmpty()) {
         TDateTime Data;

@@ -46,6 +46,18 @@ public:
     virtual void OcultarBalloonControle() = 0;
 };
 
+// The edit frames' shared reading of a typed text (unbound and data-bound).
+namespace nFraEdit {
+// Text length of a date or time shown as the kind (10 without one).
+Integer TamanhoTipoData(TnTipoData Tipo);
+// The edit's maximum length: the definition's MaxLength, a text field's size, the length of a
+// date of the definition's TipoData; no limit (0) for decimals and multiple selection.
+Integer TamanhoMaximo(const TField* F, TnFieldDefinicao* Def);
+// The typed text S as read: dates and times completed by the TipoData, numbers without the
+// mask AMascara (a decimal formula read as its result, a number the user formats read plain).
+QString LerTexto(TnFieldDefinicao* Def, QString S, const QString& AMascara);
+}  // namespace nFraEdit
+
 class TnFraControle : public TFrame, public InFraControle, public InFormKeyTabObserver {
     TARNEX_CLASS(TnFraControle, TFrame)
 public:
@@ -98,6 +110,11 @@ public:
     // The label's width in bold (the style is restored).
     Integer nLabelMaxWidth() const;
     virtual void Clear() {}
+    // The record form's share of its free height (fixed frames' height, number of auto-height
+    // frames, height available); only multi-line frames take it.
+    virtual void ConfigurarAltura(Integer AAlturaFixos, Integer AQuantidade, Integer ADisponivel) {
+        (void)AAlturaFixos, (void)AQuantidade, (void)ADisponivel;
+    }
     // Focuses the input when it can take the focus and its form is showing.
     void CheckSetFocus();
     // The input when it can take the focus, else the frame.

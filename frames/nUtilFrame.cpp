@@ -13,6 +13,7 @@
 #include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
 #include "data/util/nUtilDicionario.h"
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraCtrlNDCheck_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
@@ -40,7 +41,9 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         const TMetaClass* CheckList = TnFraCtrlNDCheckListBox::StaticClass();
         const TMetaClass* Link = TnFraCtrlNDLink::StaticClass();
         R[ntcEdit].ND = Edit;
+        R[ntcEdit].DB = TnFraCtrlDBEdit::StaticClass();
         R[ntcComboBox].ND = Combo;
+        R[ntcComboBox].DB = TnFraCtrlDBComboBox::StaticClass();
         R[ntcLink].ND = Link;
         R[ntcLinkEdit].ND = TnFraCtrlNDLinkEdit::StaticClass();
         R[ntcLinkLookupComboBox].ND = Link;
@@ -50,6 +53,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcActBlob].ND = Edit;
         R[ntcCheckListBoxScroll].ND = CheckList;
         R[ntcMemo].ND = TnFraCtrlNDMemo::StaticClass();
+        R[ntcMemo].DB = TnFraCtrlDBMemo::StaticClass();
         R[ntcCheckListBoxHorizontal].ND = TnFraCtrlNDCheckListBoxHorizontal::StaticClass();
         R[ntcCheckTreeView].ND = TnFraCtrlNDCheckTreeView::StaticClass();
         R[ntcCheckBox].ND = TnFraCtrlNDCheckBox::StaticClass();

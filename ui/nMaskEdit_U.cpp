@@ -25,12 +25,13 @@ void TnMaskEdit::SetAlignment(TAlignment Value) {
     LineEdit()->setAlignment(Horizontal | Qt::AlignVCenter);
 }
 
+bool MostraSoLiterais(const TMaskEdit& Edit) {
+    return Edit.IsMasked() && Edit.MaskSave() &&
+           rtl::Trim(nUtil::RemoverMascara(Edit.EditText(), Edit.EditMask())).isEmpty();
+}
+
 QString TnMaskEdit::GetText() const {
-    const QString Texto = inherited::GetText();
-    if (IsMasked() && MaskSave() && rtl::Trim(nUtil::RemoverMascara(EditText(), EditMask())).isEmpty()) {
-        return QString();
-    }
-    return Texto;
+    return MostraSoLiterais(*this) ? QString() : inherited::GetText();
 }
 
 void TnMaskEdit::KeyDown(Word& Key, TShiftState Shift) {

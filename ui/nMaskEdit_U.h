@@ -5,6 +5,9 @@
 
 #include "platform/widgets/MaskEdit.h"
 
+// The mask keeps its literals and the edit shows nothing but them (Text then reads '').
+bool MostraSoLiterais(const TMaskEdit& Edit);
+
 class TnMaskEdit : public TMaskEdit {
     TARNEX_CLASS(TnMaskEdit, TMaskEdit)
 public:

@@ -339,6 +339,9 @@ void TMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
 
 void TMaskEdit::KeyPress(QChar& Key) {
     inherited::KeyPress(Key);
+    if (!Key.isNull()) {
+        FilterKey(Key);
+    }
     if (Key.isNull() || !IsMasked() || Key.unicode() < 0x20 || Key.unicode() == 0x7F) {
         return;
     }

@@ -57,8 +57,9 @@ public:
     // EDBEditError "Valor de entrada inválido. Use a tecla Esc para abandonar as alterações" when
     // the edit is masked and modified and a required position is blank; the cursor goes there.
     void ValidateEdit();
-    // The edit's text may be changed by the user (not read-only).
-    bool EditCanModify() const;
+    // The edit's text may be changed by the user (not read-only); asked before every change by
+    // the user.
+    virtual bool EditCanModify() const;
 
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(QChar& Key) override;
@@ -71,6 +72,8 @@ public:
 protected:
     QString GetText() const override;
     void SetWidgetText(const QString& Value) override;
+    // A typed character after OnKeyPress and before it is typed; clearing Key drops it.
+    virtual void FilterKey(QChar& Key) { (void)Key; }
 
 private:
     using TPosition = TEditMaskLayout::TPosition;

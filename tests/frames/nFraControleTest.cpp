@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QWidget>
+#include <map>
 #include <memory>
 
 #include "core/nTipos.h"
@@ -17,6 +18,7 @@
 #include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
 #include "data/nDataInicializacao.h"
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraCtrlNDCheck_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
@@ -91,9 +93,15 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                            TCaso{ntcActcxData, nullptr}, TCaso{ntcPowerParam, nullptr}, TCaso{ntcMultData, nullptr}}) {
         EXPECT_EQ(nUtilFrame::ClassesFraControle(C.Tipo).ND, C.ND) << static_cast<int>(C.Tipo);
     }
-    // No data-bound frame is built yet.
+    // The data-bound cells built so far; the others stay empty.
+    const std::map<int, const TMetaClass*> DB = {{ntcEdit, TnFraCtrlDBEdit::StaticClass()},
+                                                 {ntcComboBox, TnFraCtrlDBComboBox::StaticClass()},
+                                                 {ntcMemo, TnFraCtrlDBMemo::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
-        EXPECT_EQ(nUtilFrame::ClassesFraControle(static_cast<TnTipoControle>(T)).DB, nullptr) << T;
+        const auto It = DB.find(T);
+        EXPECT_EQ(nUtilFrame::ClassesFraControle(static_cast<TnTipoControle>(T)).DB,
+                  It != DB.end() ? It->second : nullptr)
+            << T;
     }
     // The parameter screen still gets the edit frame for a kind without one.
     std::unique_ptr<TnFraControle> Fra(nUtilFrame::CriarFraControleND(ntcActcxData, nullptr));

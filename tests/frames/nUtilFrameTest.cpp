@@ -18,6 +18,7 @@
 #include "data/util/nUtilDicionario.h"
 #include "forms/nUtilForm.h"
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraGrupo_U.h"
 #include "frames/nFramesInicializacao.h"
 #include "frames/nUtilFrame.h"
@@ -408,10 +409,16 @@ TEST_F(UtilFrameTest, AKindWithoutFrameIsToldAndTakesNoRoomOutsideFilterMode) {
     EXPECT_EQ(S(Quadros(Caixa)[0]->Field()->FieldName()), "NOME");
     EXPECT_EQ(Quadros(Caixa)[0]->Top(), 0);
     EXPECT_EQ(Depois, 0);
-    // Data-bound: no frame is built at all; in filter mode nothing is said.
+    // Data-bound: a kind without its frame builds none; in filter mode nothing is said.
     Integer LW = INT_MIN, Top = 0;
-    EXPECT_EQ(nUtilFrame::CriarFraControle(F("NOME"), Fonte, Form.get(), Caixa, LW, Top, ntcdSim, false, alTop, true),
+    EXPECT_EQ(nUtilFrame::CriarFraControle(F("DATA"), Fonte, Form.get(), Caixa, LW, Top, ntcdSim, false, alTop, true),
               nullptr);
+    // The edit kind has its data-bound frame, bound to the source's field.
+    TnFraControle* Fra =
+        nUtilFrame::CriarFraControle(F("NOME"), Fonte, Form.get(), Caixa, LW, Top, ntcdSim, false, alTop, false);
+    ASSERT_NE(dynamic_cast<TnFraCtrlDBEdit*>(Fra), nullptr);
+    EXPECT_EQ(Fra->Field(), F("NOME"));
+    EXPECT_EQ(Fra->DataSource(), Fonte);
 }
 
 // ---- Frames of a dataset -----------------------------------------------------------------------
