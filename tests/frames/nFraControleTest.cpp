@@ -19,6 +19,7 @@
 #include "data/nDataInicializacao.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFraCtrlDB_U.h"
+#include "frames/nFraCtrlDBListBoxOrdem_U.h"
 #include "frames/nFraCtrlNDCheck_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
@@ -96,7 +97,8 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
     // The data-bound cells built so far; the others stay empty.
     const std::map<int, const TMetaClass*> DB = {{ntcEdit, TnFraCtrlDBEdit::StaticClass()},
                                                  {ntcComboBox, TnFraCtrlDBComboBox::StaticClass()},
-                                                 {ntcMemo, TnFraCtrlDBMemo::StaticClass()}};
+                                                 {ntcMemo, TnFraCtrlDBMemo::StaticClass()},
+                                                 {ntcListBoxOrdem, TnFraCtrlDBListBoxOrdem::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
         const auto It = DB.find(T);
         EXPECT_EQ(nUtilFrame::ClassesFraControle(static_cast<TnTipoControle>(T)).DB,
