@@ -14,6 +14,7 @@
 #include "data/util/nUtilDicionario.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFraCtrlDB_U.h"
+#include "frames/nFraCtrlDBCheck_U.h"
 #include "frames/nFraCtrlDBListBoxOrdem_U.h"
 #include "frames/nFraCtrlNDCheck_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
@@ -58,6 +59,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcCheckListBoxHorizontal].ND = TnFraCtrlNDCheckListBoxHorizontal::StaticClass();
         R[ntcCheckTreeView].ND = TnFraCtrlNDCheckTreeView::StaticClass();
         R[ntcCheckBox].ND = TnFraCtrlNDCheckBox::StaticClass();
+        R[ntcCheckBox].DB = TnFraCtrlDBCheckBox::StaticClass();
         R[ntcListBoxOrdem].DB = TnFraCtrlDBListBoxOrdem::StaticClass();
         return R;
     }();

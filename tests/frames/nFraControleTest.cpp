@@ -19,6 +19,7 @@
 #include "data/nDataInicializacao.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFraCtrlDB_U.h"
+#include "frames/nFraCtrlDBCheck_U.h"
 #include "frames/nFraCtrlDBListBoxOrdem_U.h"
 #include "frames/nFraCtrlNDCheck_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
@@ -98,6 +99,7 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
     const std::map<int, const TMetaClass*> DB = {{ntcEdit, TnFraCtrlDBEdit::StaticClass()},
                                                  {ntcComboBox, TnFraCtrlDBComboBox::StaticClass()},
                                                  {ntcMemo, TnFraCtrlDBMemo::StaticClass()},
+                                                 {ntcCheckBox, TnFraCtrlDBCheckBox::StaticClass()},
                                                  {ntcListBoxOrdem, TnFraCtrlDBListBoxOrdem::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
         const auto It = DB.find(T);

@@ -1,5 +1,5 @@
-// The ordering list frame over a client dataset: loading, moves by buttons, keys and the mouse,
-// the record marked, the default order and the layout.
+// The ordering list and check-box frames over a client dataset: loading, moves by buttons, keys
+// and the mouse, the record marked, the default order and the layout.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,7 +11,10 @@
 #include "data/datasets/nClientDataSet_U/Campos.h"
 #include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
 #include "data/nDataInicializacao.h"
+#include "frames/nFraCtrlDBCheck_U.h"
 #include "frames/nFraCtrlDBListBoxOrdem_U.h"
+#include "platform/widgets/DBCtrls.h"
+#include "ui/nLabel_U.h"
 #include "frames/nFramesInicializacao.h"
 #include "frames/nUtilFrame.h"
 #include "platform/classes/StringList.h"
@@ -53,11 +56,12 @@ protected:
         Fonte = new TDataSource(Dono.get());
         Fonte->SetDataSet(Tabela);
         Tabela->FieldDefs()->Add(QStringLiteral("ORDEM"), ftString, 200);
+        Tabela->FieldDefs()->Add(QStringLiteral("ATIVO"), ftString, 1);
         Tabela->CreateDataSet();
-        Tabela->AppendRecord({QStringLiteral("3;1")});
-        Tabela->AppendRecord({QStringLiteral("9;3")});
-        Tabela->AppendRecord({QStringLiteral("3;3;3;3;3;;x")});
-        Tabela->AppendRecord({QStringLiteral("1;2;3")});
+        Tabela->AppendRecord({QStringLiteral("3;1"), QStringLiteral("1")});
+        Tabela->AppendRecord({QStringLiteral("9;3"), QStringLiteral("0")});
+        Tabela->AppendRecord({QStringLiteral("3;3;3;3;3;;x"), QVariant()});
+        Tabela->AppendRecord({QStringLiteral("1;2;3"), QStringLiteral("0")});
         Tabela->First();
     }
     void TearDown() override {
@@ -194,6 +198,41 @@ TEST_F(FraOrdemTest, ThePanelShowsFifteenEntriesAndTheButtonsSplitItsHeight) {
     auto* Vazio = Quadro("");
     EXPECT_EQ(Vazio->Height(), 24);
     EXPECT_EQ(Vazio->nPanel->Width(), 65);
+}
+
+TEST_F(FraOrdemTest, ABoundCheckBoxShowsTheRecordsOneOrZeroAndWritesWhatCodeOrTheUserSets) {
+    auto* Fra = dynamic_cast<TnFraCtrlDBCheckBox*>(
+        nUtilFrame::ClasseFraControle(ntcCheckBox, ntcdSim)->CreateInstance(Form.get()));
+    ASSERT_NE(Fra, nullptr);
+    Fra->SetParent(Painel);
+    Fra->SetAlign(alTop);
+    Fra->SetDataSource(Fonte);
+    Fra->SetarField(QStringLiteral("ATIVO"));
+    Fra->Alinhar(Fra->nLabelMaxWidth());
+    Integer Cliques = 0;
+    Fra->SetControlOnChange([&](TObject*) { ++Cliques; });
+    EXPECT_EQ(Txt(Fra->LabelCaption()), "");
+    EXPECT_FALSE(Fra->DBCheckBox->Caption().isEmpty()) << "the caption moved into the box";
+    EXPECT_EQ(Fra->Height(), 24);
+    for (const char* Esperado : {"1", "0", "0"}) {
+        EXPECT_EQ(Txt(Fra->Text()), Esperado);
+        Tabela->Next();
+    }
+    EXPECT_EQ(Tabela->State(), dsBrowse) << "showing records edits none";
+    Tabela->First();
+    Cliques = 0;
+    Fra->SetText("S");
+    EXPECT_EQ(Txt(Fra->Text()), "0");
+    EXPECT_EQ(Txt(Tabela->FieldByName(QStringLiteral("ATIVO"))->AsString()), "0") << "written at once";
+    EXPECT_EQ(Cliques, 1) << "a change by code runs the handler";
+    Tabela->Cancel();
+    Tabela->Next();
+    Fra->SelectAll();
+    EXPECT_EQ(Tabela->State(), dsEdit);
+    EXPECT_EQ(Txt(Tabela->FieldByName(QStringLiteral("ATIVO"))->AsString()), "1");
+    Fra->DBCheckBox->SetCaption("i");
+    Fra->Alinhar(40);
+    EXPECT_EQ(Fra->DBCheckBox->Width(), 45);
 }
 
 }  // namespace
