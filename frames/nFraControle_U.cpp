@@ -524,6 +524,14 @@ TnFraControle::TMenuMarcacao TnFraControle::CriarMenuMarcacao(TWinControl* ACont
     return R;
 }
 
+void TnFraControle::AvisarClique(const TNotifyEvent& AEvento, TObject* Sender) {
+    if (AEvento) {
+        AEvento(Sender);
+    }
+    NotificarKeyTab();
+    RenovarBalloon();
+}
+
 void TnFraControle::NotificarKeyTab() {
     TCustomForm* Form = rtl::GetParentForm(this);
     TWinControl* Ativo = Form != nullptr ? Form->ActiveControl() : nullptr;

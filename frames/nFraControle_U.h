@@ -198,6 +198,8 @@ protected:
     virtual void FrameResize();
     // Hides and shows again a showing balloon.
     void RenovarBalloon();
+    // A click of a yes/no control: the change event, the change expressions, the balloon.
+    void AvisarClique(const TNotifyEvent& AEvento, TObject* Sender);
     // The popup of the check frames, on the control's context click: "&Marcar Todos",
     // "&Desmarcar Todos", "&Inverter Seleção".
     struct TMenuMarcacao {

@@ -94,9 +94,5 @@ void TnFraCtrlDBCheckBox::SetFrameText(const QString& Value) {
 }
 
 void TnFraCtrlDBCheckBox::DBCheckBoxClick(TObject* Sender) {
-    if (FOnChange) {
-        FOnChange(Sender);
-    }
-    NotificarKeyTab();
-    RenovarBalloon();
+    AvisarClique(FOnChange, Sender);
 }

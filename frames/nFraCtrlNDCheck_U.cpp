@@ -336,9 +336,5 @@ void TnFraCtrlNDCheckBox::SetFrameText(const QString& Value) {
 }
 
 void TnFraCtrlNDCheckBox::nCheckBoxClick(TObject* Sender) {
-    if (FOnChange) {
-        FOnChange(Sender);
-    }
-    NotificarKeyTab();
-    RenovarBalloon();
+    AvisarClique(FOnChange, Sender);
 }
