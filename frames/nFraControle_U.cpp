@@ -3,9 +3,11 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QGuiApplication>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 
 #include "core/nFieldExpressions_U.h"
 #include "core/nUtil/Datas.h"
@@ -25,7 +27,9 @@
 #include "platform/os/Keys.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
+#include "platform/widgets/Menus.h"
 #include "platform/widgets/StdCtrls.h"
+#include "ui/nAlinharCheckListBoxHorizontal_U.h"
 #include "ui/nButton_U.h"
 #include "ui/nCheckListBox_U.h"
 #include "ui/nLabel_U.h"
@@ -39,6 +43,7 @@ TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDEdit) {}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDMemo) {}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDComboBox) {}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDCheckListBox) {}
+TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDCheckListBoxHorizontal) {}
 
 namespace {
 
@@ -54,6 +59,20 @@ Integer LarguraMaiorItem(const TWinControl* Control, TStrings* Items) {
         Maior = std::max<Integer>(Maior, Metricas.horizontalAdvance(Items->Strings(I)));
     }
     return Maior;
+}
+
+// Appends a caption and its value. Values stay one per item once any item has one: an item
+// without value reads its caption, so later values keep their own items.
+void AdicionarValorNome(TStrings* Itens, TStringList* Valores, const QString& AValor, const QString& ANome) {
+    const Integer Indice = Itens->Count();
+    Itens->Add(ANome);
+    if (AValor.isEmpty() && Valores->Count() == 0) {
+        return;
+    }
+    for (Integer I = Valores->Count(); I < Indice; ++I) {
+        Valores->Add(Itens->Strings(I));
+    }
+    Valores->Add(AValor.isEmpty() ? ANome : AValor);
 }
 
 // Whether entering a frame runs its change expressions: off while Enter moves the focus on
@@ -478,6 +497,39 @@ void TnFraControle::RenovarBalloon() {
         OcultarBalloon();
         ExibirBalloon();
     }
+}
+
+TnFraControle::TMenuMarcacao TnFraControle::CriarMenuMarcacao(TWinControl* AControle, const std::function<void()>& AMarcar,
+                                                             const std::function<void()>& ADesmarcar,
+                                                             const std::function<void()>& AInverter) {
+    auto* Menu = new TPopupMenu(this);
+    Menu->SetName(QStringLiteral("PopupMenu"));
+    const auto Item = [this, Menu](const char* Nome, const QString& Caption, const std::function<void()>& Acao) {
+        auto* M = new TMenuItem(this);
+        M->SetName(QLatin1String(Nome));
+        M->SetCaption(Caption);
+        M->OnClick = [Acao](TObject*) { Acao(); };
+        Menu->Items()->Add(M);
+        return M;
+    };
+    TMenuMarcacao R{Menu, Item("MarcarTodos1", QStringLiteral("&Marcar Todos"), AMarcar),
+                    Item("DesmarcarTodos1", QStringLiteral("&Desmarcar Todos"), ADesmarcar),
+                    Item("InverterSeleo1", QStringLiteral("&Inverter Seleção"), AInverter)};
+    QWidget* W = AControle->Widget();
+    W->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(W, &QWidget::customContextMenuRequested, W, [W, Menu](const QPoint& Pos) {
+        const QPoint Global = W->mapToGlobal(Pos);
+        Menu->Popup(Global.x(), Global.y());
+    });
+    return R;
+}
+
+void TnFraControle::AvisarClique(const TNotifyEvent& AEvento, TObject* Sender) {
+    if (AEvento) {
+        AEvento(Sender);
+    }
+    NotificarKeyTab();
+    RenovarBalloon();
 }
 
 void TnFraControle::NotificarKeyTab() {
@@ -1022,16 +1074,7 @@ void TnFraCtrlNDComboBox::SetReadOnly(bool Value) {
 }
 
 void TnFraCtrlNDComboBox::AddValorNomes(const QString& AValor, const QString& ANome) {
-    // Values stay one per item once any item has one: a line without value reads its name.
-    const Integer Indice = nComboBox->Items()->Count();
-    nComboBox->Items()->Add(ANome);
-    if (AValor.isEmpty() && FValores->Count() == 0) {
-        return;
-    }
-    for (Integer I = FValores->Count(); I < Indice; ++I) {
-        FValores->Add(nComboBox->Items()->Strings(I));
-    }
-    FValores->Add(AValor.isEmpty() ? ANome : AValor);
+    AdicionarValorNome(nComboBox->Items(), FValores.get(), AValor, ANome);
 }
 
 void TnFraCtrlNDComboBox::SelectAll() {
@@ -1080,11 +1123,14 @@ void TnFraCtrlNDComboBox::SetFrameText(const QString& Value) {
 
 TnFraCtrlNDCheckListBox::TnFraCtrlNDCheckListBox(TComponent* AOwner)
     : TnFraCtrlND(AOwner), FValores(std::make_unique<TStringList>()) {
+    SetHeight(108);
     nCheckListBox = new TnCheckListBox(this);
     nCheckListBox->SetName(QStringLiteral("nCheckListBox"));
     nCheckListBox->SetParent(this);
-    nCheckListBox->SetBounds(80, 0, 233, 107);
+    nCheckListBox->SetBounds(64, 0, 233, 107);
+    nCheckListBox->SetItemHeight(13);
     nCheckListBox->SetTabStop(true);
+    nCheckListBox->SetTabOrder(1);
     nCheckListBox->OnKeyPress =
         MakeEvent(static_cast<TnFraControle*>(this), &TnFraCtrlNDCheckListBox::ControlKeyPress);
     nCheckListBox->OnKeyDown =
@@ -1096,6 +1142,12 @@ TnFraCtrlNDCheckListBox::TnFraCtrlNDCheckListBox(TComponent* AOwner)
             RenovarBalloon();
         };
     }
+    const TMenuMarcacao Menu = CriarMenuMarcacao(
+        nCheckListBox, [this] { CheckAll(); }, [this] { Clear(); }, [this] { InverterSelecao(); });
+    PopupMenu = Menu.Menu;
+    MarcarTodos1 = Menu.MarcarTodos;
+    DesmarcarTodos1 = Menu.DesmarcarTodos;
+    InverterSeleo1 = Menu.Inverter;
     SetInicialWidth(nCheckListBox->Width());
 }
 
@@ -1136,14 +1188,42 @@ void TnFraCtrlNDCheckListBox::AlinharItems() {
 }
 
 void TnFraCtrlNDCheckListBox::Clear() {
-    Desmarcar();
+    Marcar(false);
     nCheckListBoxClickCheck(nCheckListBox);
 }
 
-void TnFraCtrlNDCheckListBox::Desmarcar() {
+void TnFraCtrlNDCheckListBox::CheckAll() {
+    Marcar(true);
+    nCheckListBoxClickCheck(nCheckListBox);
+}
+
+void TnFraCtrlNDCheckListBox::InverterSelecao() {
     for (Integer I = 0; I < nCheckListBox->Items()->Count(); ++I) {
-        nCheckListBox->SetChecked(I, false);
+        nCheckListBox->SetChecked(I, !nCheckListBox->Checked(I));
     }
+    nCheckListBoxClickCheck(nCheckListBox);
+}
+
+void TnFraCtrlNDCheckListBox::SelectAll() {
+    nCheckListBox->ListWidget()->selectAll();
+}
+
+void TnFraCtrlNDCheckListBox::Marcar(bool Valor) {
+    for (Integer I = 0; I < nCheckListBox->Items()->Count(); ++I) {
+        nCheckListBox->SetChecked(I, Valor);
+    }
+}
+
+bool TnFraCtrlNDCheckListBox::IsChecked(Integer AIndexItem) const {
+    return AIndexItem >= 0 && AIndexItem < nCheckListBox->Items()->Count() && nCheckListBox->Checked(AIndexItem);
+}
+
+bool TnFraCtrlNDCheckListBox::ReadOnly() const {
+    return !nCheckListBox->Enabled();
+}
+
+void TnFraCtrlNDCheckListBox::SetReadOnly(bool Value) {
+    nCheckListBox->SetEnabled(!Value);
 }
 
 void TnFraCtrlNDCheckListBox::SetControlOnChange(const TNotifyEvent& Value) {
@@ -1155,10 +1235,7 @@ TNotifyEvent TnFraCtrlNDCheckListBox::ControlOnChange() const {
 }
 
 void TnFraCtrlNDCheckListBox::AddValorNomes(const QString& AValor, const QString& ANome) {
-    nCheckListBox->Items()->Add(ANome);
-    if (!AValor.isEmpty()) {
-        FValores->Add(AValor);
-    }
+    AdicionarValorNome(nCheckListBox->Items(), FValores.get(), AValor, ANome);
 }
 
 void TnFraCtrlNDCheckListBox::ClearItems() {
@@ -1166,10 +1243,14 @@ void TnFraCtrlNDCheckListBox::ClearItems() {
     FValores->Clear();
 }
 
-QString TnFraCtrlNDCheckListBox::GetFrameText() const {
+void TnFraCtrlNDCheckListBox::SetValores(TStrings* Value) {
+    FValores->Assign(Value);
+}
+
+QString TnFraCtrlNDCheckListBox::Juntar(bool Marcados) const {
     QString Texto;
     for (Integer I = 0; I < nCheckListBox->Items()->Count(); ++I) {
-        if (!nCheckListBox->Checked(I)) {
+        if (nCheckListBox->Checked(I) != Marcados) {
             continue;
         }
         const QString Valor = FValores->Count() == 0 ? nCheckListBox->Items()->Strings(I)
@@ -1180,16 +1261,76 @@ QString TnFraCtrlNDCheckListBox::GetFrameText() const {
     return Texto;
 }
 
-void TnFraCtrlNDCheckListBox::SetFrameText(const QString& Value) {
-    Desmarcar();
-    for (const QString& Parte : nUtil::StrToStrArray(Value, QStringLiteral(";"))) {
-        Integer I = nCheckListBox->Items()->IndexOf(Parte);
-        if (I < 0) {
-            I = FValores->IndexOf(Parte);
-        }
-        if (I >= 0 && I < nCheckListBox->Items()->Count()) {
-            nCheckListBox->SetChecked(I, true);
+QString TnFraCtrlNDCheckListBox::GetFrameText() const {
+    return Juntar(true);
+}
+
+QString TnFraCtrlNDCheckListBox::UnChecked() const {
+    return Juntar(false);
+}
+
+void TnFraCtrlNDCheckListBox::MarcarPartes(const QString& Texto, bool Valor) {
+    const Integer Itens = nCheckListBox->Items()->Count();
+    // First item of each caption and value, case-insensitive: long texts over long lists stay linear.
+    QHash<QString, Integer> Nomes;
+    QHash<QString, Integer> Valores;
+    Nomes.reserve(Itens);
+    Valores.reserve(FValores->Count());
+    for (Integer I = 0; I < Itens; ++I) {
+        Nomes.insert(nCheckListBox->Items()->Strings(I).toLower(), I);
+    }
+    for (Integer I = FValores->Count() - 1; I >= 0; --I) {
+        Valores.insert(FValores->Strings(I).toLower(), I);
+    }
+    for (Integer I = Itens - 1; I >= 0; --I) {
+        Nomes.insert(nCheckListBox->Items()->Strings(I).toLower(), I);
+    }
+    for (const QString& Parte : nUtil::StrToStrArray(Texto, QStringLiteral(";"))) {
+        const QString Chave = Parte.toLower();
+        const Integer I = Nomes.value(Chave, Valores.value(Chave, -1));
+        if (I >= 0 && I < Itens) {
+            nCheckListBox->SetChecked(I, Valor);
         }
     }
+}
+
+void TnFraCtrlNDCheckListBox::SetFrameText(const QString& Value) {
+    Marcar(false);
+    MarcarPartes(Value, true);
     nCheckListBoxClickCheck(nCheckListBox);
+}
+
+void TnFraCtrlNDCheckListBox::SetUnChecked(const QString& Value) {
+    Marcar(true);
+    MarcarPartes(Value, false);
+}
+
+// ---- TnFraCtrlNDCheckListBoxHorizontal --------------------------------------------------------
+
+TnFraCtrlNDCheckListBoxHorizontal::TnFraCtrlNDCheckListBoxHorizontal(TComponent* AOwner)
+    : TnFraCtrlNDCheckListBox(AOwner) {
+    nCheckListBox->SetTop(2);
+}
+
+void TnFraCtrlNDCheckListBoxHorizontal::Alinhar(Integer ALabelWidth) {
+    TnFraCtrlNDCheckListBox::Alinhar(ALabelWidth);
+    AlinharColunas();
+}
+
+void TnFraCtrlNDCheckListBoxHorizontal::FrameResize() {
+    TnFraCtrlNDCheckListBox::FrameResize();
+    AlinharColunas();
+}
+
+void TnFraCtrlNDCheckListBoxHorizontal::AlinharColunas() {
+    if (FAlinhando) {
+        return;
+    }
+    // The layout sets the frame's height, which resizes it again.
+    FAlinhando = true;
+    struct TFim {
+        bool& Flag;
+        ~TFim() { Flag = false; }
+    } Fim{FAlinhando};
+    TnAlinharCheckListBoxHorizontal().Alinhar(nCheckListBox, this);
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 #include <map>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -109,6 +110,11 @@ public:
     // The label's width in bold (the style is restored).
     Integer nLabelMaxWidth() const;
     virtual void Clear() {}
+    // The record form's share of its free height (fixed frames' height, number of auto-height
+    // frames, height available); only multi-line frames take it.
+    virtual void ConfigurarAltura(Integer AAlturaFixos, Integer AQuantidade, Integer ADisponivel) {
+        (void)AAlturaFixos, (void)AQuantidade, (void)ADisponivel;
+    }
     // Focuses the input when it can take the focus and its form is showing.
     void CheckSetFocus();
     // The input when it can take the focus, else the frame.
@@ -192,6 +198,18 @@ protected:
     virtual void FrameResize();
     // Hides and shows again a showing balloon.
     void RenovarBalloon();
+    // A click of a yes/no control: the change event, the change expressions, the balloon.
+    void AvisarClique(const TNotifyEvent& AEvento, TObject* Sender);
+    // The popup of the check frames, on the control's context click: "&Marcar Todos",
+    // "&Desmarcar Todos", "&Inverter Seleção".
+    struct TMenuMarcacao {
+        class TPopupMenu* Menu;
+        class TMenuItem* MarcarTodos;
+        class TMenuItem* DesmarcarTodos;
+        class TMenuItem* Inverter;
+    };
+    TMenuMarcacao CriarMenuMarcacao(TWinControl* AControle, const std::function<void()>& AMarcar,
+                                    const std::function<void()>& ADesmarcar, const std::function<void()>& AInverter);
 
 private:
     void PosicionarComponenteExtra(TControl* AComponente, Integer ADistancia);
@@ -339,7 +357,12 @@ private:
     std::unique_ptr<TStringList> FValores;
 };
 
-// A list of check boxes; the text is the checked values joined by ";".
+class TPopupMenu;
+class TMenuItem;
+
+// A list of check boxes; the text is the checked values joined by ";" (an item without value
+// among valued ones reads its caption). Texts take captions or values, case-insensitive; parts
+// that match neither are skipped. The popup checks all, unchecks all or inverts.
 class TnFraCtrlNDCheckListBox : public TnFraCtrlND {
     TARNEX_CLASS(TnFraCtrlNDCheckListBox, TnFraCtrlND)
 public:
@@ -352,10 +375,28 @@ public:
     void Clear() override;
     void SetControlOnChange(const TNotifyEvent& Value) override;
     TNotifyEvent ControlOnChange() const override;
+    bool ReadOnly() const override;
+    void SetReadOnly(bool Value) override;
     void AddValorNomes(const QString& AValor, const QString& ANome);
     void ClearItems();
+    // Each notifies the change once.
+    void CheckAll();
+    void InverterSelecao();
+    // Selects the rows; the check marks stay.
+    void SelectAll();
+    // False beyond the last item.
+    bool IsChecked(Integer AIndexItem) const;
+    // The unchecked values; writing leaves exactly the listed items unchecked (no notice).
+    QString UnChecked() const;
+    void SetUnChecked(const QString& Value);
+    TStringList* Valores() const { return FValores.get(); }
+    void SetValores(TStrings* Value);
 
     TnCheckListBox* nCheckListBox = nullptr;
+    TPopupMenu* PopupMenu = nullptr;
+    TMenuItem* MarcarTodos1 = nullptr;
+    TMenuItem* DesmarcarTodos1 = nullptr;
+    TMenuItem* InverterSeleo1 = nullptr;
 
 protected:
     QString GetFrameText() const override;
@@ -364,9 +405,28 @@ protected:
 
 private:
     void AlinharItems();
-    void Desmarcar();
+    void Marcar(bool Valor);
+    // Each part of the ";" text set to Valor through its caption, else its value.
+    void MarcarPartes(const QString& Texto, bool Valor);
+    // The values of the items checked (or not) joined by ";".
+    QString Juntar(bool Marcados) const;
     // The frame's change event, then the change expressions when the focus is in the frame.
     void nCheckListBoxClickCheck(TObject* Sender);
     std::unique_ptr<TStringList> FValores;
     TNotifyEvent FOnClickCheckChange;
+};
+
+// Items flow in columns across the frame, after every layout and resize.
+class TnFraCtrlNDCheckListBoxHorizontal : public TnFraCtrlNDCheckListBox {
+    TARNEX_CLASS(TnFraCtrlNDCheckListBoxHorizontal, TnFraCtrlNDCheckListBox)
+public:
+    explicit TnFraCtrlNDCheckListBoxHorizontal(TComponent* AOwner = nullptr);
+    void Alinhar(Integer ALabelWidth) override;
+
+protected:
+    void FrameResize() override;
+
+private:
+    void AlinharColunas();
+    bool FAlinhando = false;
 };

@@ -16,6 +16,9 @@
 #include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraCtrlDBEditActBlob_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
+#include "frames/nFraCtrlDBCheck_U.h"
+#include "frames/nFraCtrlDBListBoxOrdem_U.h"
+#include "frames/nFraCtrlNDCheck_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
 #include "platform/db/DBClient.h"
@@ -44,6 +47,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcEdit].ND = Edit;
         R[ntcEdit].DB = TnFraCtrlDBEdit::StaticClass();
         R[ntcComboBox].ND = Combo;
+        R[ntcComboBox].DB = TnFraCtrlDBComboBox::StaticClass();
         R[ntcLink].ND = Link;
         R[ntcLinkEdit].ND = TnFraCtrlNDLinkEdit::StaticClass();
         R[ntcLinkLookupComboBox].ND = Link;
@@ -56,6 +60,12 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcActBlob] = {Edit, TnFraCtrlDBEditActBlob::StaticClass()};
         R[ntcCheckListBoxScroll].ND = CheckList;
         R[ntcMemo].ND = TnFraCtrlNDMemo::StaticClass();
+        R[ntcMemo].DB = TnFraCtrlDBMemo::StaticClass();
+        R[ntcCheckListBoxHorizontal].ND = TnFraCtrlNDCheckListBoxHorizontal::StaticClass();
+        R[ntcCheckTreeView].ND = TnFraCtrlNDCheckTreeView::StaticClass();
+        R[ntcCheckBox].ND = TnFraCtrlNDCheckBox::StaticClass();
+        R[ntcCheckBox].DB = TnFraCtrlDBCheckBox::StaticClass();
+        R[ntcListBoxOrdem].DB = TnFraCtrlDBListBoxOrdem::StaticClass();
         return R;
     }();
     return T;

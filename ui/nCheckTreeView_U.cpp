@@ -2,14 +2,24 @@
 
 #include <QScrollBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWheelEvent>
 
 TARNEX_IMPLEMENT_CLASS(TnCheckTreeView) {}
 
 void TnCheckTreeView::CheckAll() {
-    for (Integer I = 0; I < Items()->Count(); ++I) {
-        SetChecked(Items()->Item(I), true);
+    for (TTreeNode* No : Nos()) {
+        SetChecked(No, true);
     }
+}
+
+std::vector<TTreeNode*> TnCheckTreeView::Nos() const {
+    std::vector<TTreeNode*> R;
+    R.reserve(static_cast<size_t>(Items()->Count()));
+    for (QTreeWidgetItemIterator It(TreeWidget()); *It != nullptr; ++It) {
+        R.push_back(NodeOfItem(*It));
+    }
+    return R;
 }
 
 void TnCheckTreeView::Click() {}

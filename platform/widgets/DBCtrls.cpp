@@ -1,7 +1,12 @@
 #include "platform/widgets/DBCtrls.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <algorithm>
 
 #include "platform/db/DataSet.h"
@@ -73,6 +78,21 @@ private:
     bool& FFlag;
     bool FAntes;
 };
+
+// Leaving a control writes its pending change; when the field refuses it the control keeps the
+// focus and the error goes to Application().HandleException (false: the exit stops there).
+bool GravarAoSair(TWinControl* Control, TFieldDataLink* Link) {
+    try {
+        Link->UpdateRecord();
+    } catch (Exception& E) {
+        if (Control->CanFocus()) {
+            Control->SetFocus();
+        }
+        rtl::Application().HandleException(E, Control);
+        return false;
+    }
+    return true;
+}
 
 bool TeclaDeTexto(QChar Key) {
     return Key.unicode() >= 0x20 && Key.unicode() != 0x7F;
@@ -152,14 +172,8 @@ void TDBEdit::DoEnter() {
 }
 
 void TDBEdit::DoExit() {
-    try {
-        FDataLink->UpdateRecord();
-    } catch (Exception& E) {
+    if (!GravarAoSair(this, FDataLink.get())) {
         SelectAll();
-        if (CanFocus()) {
-            SetFocus();
-        }
-        rtl::Application().HandleException(E, this);
         return;
     }
     FFocused = false;
@@ -212,6 +226,302 @@ void TDBEdit::EditingChange() {
 void TDBEdit::UpdateData() {
     ValidateEdit();
     Field()->SetEditText(Text());
+}
+
+// ---- TDBMemo ------------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TDBMemo) {
+    TARNEX_DB_CONTROL_PROPERTIES(TDBMemo);
+    P.Integer("MaxLength", &TDBMemo::MaxLength, &TDBMemo::SetMaxLength).Default(0);
+}
+
+TDBMemo::TDBMemo(TComponent* AOwner) : TMemo(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
+    FDataLink->OnEditingChange = [this](TObject*) { EditingChange(); };
+    FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
+    QObject::connect(PlainTextEdit(), &QPlainTextEdit::textChanged, PlainTextEdit(),
+                     rtl::EventSlot(this, [this] { UserChange(); }));
+    TMemo::SetReadOnly(true);
+}
+
+TDBMemo::~TDBMemo() {
+    DetachWidget();
+    Soltar(FDataLink.get());
+}
+
+TARNEX_DB_CONTROL_BINDING_IMPL(TDBMemo)
+
+bool TDBMemo::EnsureEditing() {
+    return FDataLink->Edit();
+}
+
+void TDBMemo::KeyDown(Word& Key, TShiftState Shift) {
+    const bool Ctrl = Shift.Contains(ssCtrl);
+    if (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift)) ||
+        (Ctrl && (Key == 'V' || Key == 'X' || Key == 'Z'))) {
+        if (!EnsureEditing()) {
+            Key = 0;
+            return;
+        }
+    }
+    if (Key == VK_ESCAPE && FDataLink->Editing()) {
+        FDataLink->Reset();
+    }
+    inherited::KeyDown(Key, Shift);
+}
+
+void TDBMemo::KeyPress(QChar& Key) {
+    inherited::KeyPress(Key);
+    const bool Linha = Key == QChar(13) && WantReturns();
+    if (!(TeclaDeTexto(Key) || TeclaDeEdicao(Key) || Linha)) {
+        return;
+    }
+    if (TeclaDeTexto(Key) && Field() != nullptr && Field()->ValidChars().any() && !Field()->IsValidChar(Key)) {
+        rtl::MessageBeep();
+        Key = QChar();
+        return;
+    }
+    if (!EnsureEditing()) {
+        Key = QChar();
+        return;
+    }
+    if (FMaxLength > 0 && Key != QChar(8) &&
+        PlainTextEdit()->toPlainText().size() - PlainTextEdit()->textCursor().selectedText().size() >= FMaxLength) {
+        Key = QChar();
+    }
+}
+
+void TDBMemo::DoExit() {
+    if (GravarAoSair(this, FDataLink.get())) {
+        inherited::DoExit();
+    }
+}
+
+void TDBMemo::SetSelText(const QString& Value) {
+    if (!EnsureEditing()) {
+        return;
+    }
+    PlainTextEdit()->textCursor().insertText(Value);
+}
+
+void TDBMemo::UserChange() {
+    if (!FLoading) {
+        FDataLink->Modified();
+    }
+}
+
+void TDBMemo::DataChange() {
+    const TGuardaCarga Carga(FLoading);
+    const QString Novo = Field() != nullptr ? Field()->AsString() : QString();
+    if (Novo != Text()) {
+        SetText(Novo);
+    }
+}
+
+void TDBMemo::EditingChange() {
+    TMemo::SetReadOnly(!FDataLink->Editing());
+}
+
+void TDBMemo::UpdateData() {
+    Field()->SetAsString(Text());
+}
+
+// ---- TDBComboBox --------------------------------------------------------------------------------
+
+namespace {
+// Asks the combo's OnDropDown before its list opens (a click on it, Alt+Down, Alt+Up or F4).
+class TFiltroDropDown : public QObject {
+public:
+    TFiltroDropDown(TDBComboBox* Combo, QObject* Pai) : QObject(Pai), FCombo(Combo) {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        bool Abrir = Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick;
+        if (Event->type() == QEvent::KeyPress) {
+            const auto* K = static_cast<QKeyEvent*>(Event);
+            Abrir = K->key() == Qt::Key_F4 ||
+                    ((K->key() == Qt::Key_Down || K->key() == Qt::Key_Up) && (K->modifiers() & Qt::AltModifier));
+        }
+        if (!Abrir || !FCombo->OnDropDown) {
+            return QObject::eventFilter(Watched, Event);
+        }
+        bool Permitir = true;
+        FCombo->OnDropDown(FCombo, Permitir);
+        return !Permitir;
+    }
+
+private:
+    TDBComboBox* FCombo;
+};
+}  // namespace
+
+TARNEX_IMPLEMENT_CLASS(TDBComboBox) {
+    TARNEX_DB_CONTROL_PROPERTIES(TDBComboBox);
+    P.Event("OnClick", &TDBComboBox::OnClick);
+}
+
+TDBComboBox::TDBComboBox(TComponent* AOwner) : TComboBox(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
+    FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
+    QObject::connect(ComboBox(), &QComboBox::activated, ComboBox(),
+                     rtl::EventSlot(this, [this](int Index) { SelectItem(Index); }));
+    ComboBox()->installEventFilter(new TFiltroDropDown(this, ComboBox()));
+}
+
+TDBComboBox::~TDBComboBox() {
+    DetachWidget();
+    Soltar(FDataLink.get());
+}
+
+TARNEX_DB_CONTROL_BINDING_IMPL(TDBComboBox)
+
+void TDBComboBox::KeyDown(Word& Key, TShiftState Shift) {
+    if ((Key == VK_DELETE || Key == VK_BACK || (Shift.Contains(ssCtrl) && (Key == 'V' || Key == 'X'))) &&
+        !FDataLink->Edit()) {
+        Key = 0;
+        return;
+    }
+    inherited::KeyDown(Key, Shift);
+}
+
+void TDBComboBox::KeyPress(QChar& Key) {
+    inherited::KeyPress(Key);
+    if (TeclaDeTexto(Key) && Style() != csDropDownList && !FDataLink->Edit()) {
+        Key = QChar();
+        return;
+    }
+    if (TeclaDeTexto(Key) && Style() != csDropDownList) {
+        FDataLink->Modified();
+    }
+}
+
+void TDBComboBox::DoExit() {
+    if (GravarAoSair(this, FDataLink.get())) {
+        inherited::DoExit();
+    }
+}
+
+void TDBComboBox::Refresh() {
+    const TGuardaCarga Carga(FLoading);
+    const QString Texto = Field() != nullptr ? Field()->Text() : QString();
+    const Integer Indice = Items()->IndexOf(Texto);
+    if (Indice >= 0 || Style() == csDropDownList) {
+        SetItemIndex(Indice);
+    } else {
+        SetItemIndex(-1);
+        SetText(Texto);
+    }
+}
+
+void TDBComboBox::DataChange() {
+    Refresh();
+}
+
+void TDBComboBox::SelectItem(Integer Index) {
+    if (Index < 0 || Index >= Items()->Count()) {
+        return;
+    }
+    if (!FDataLink->Edit()) {
+        Refresh();
+        return;
+    }
+    {
+        const TGuardaCarga Carga(FLoading);
+        SetItemIndex(Index);  // going into edit showed the field again
+    }
+    FDataLink->Modified();
+    OnClick(this);
+}
+
+void TDBComboBox::UpdateData() {
+    Field()->SetEditText(Text());
+}
+
+// ---- TDBCheckBox --------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TDBCheckBox) {
+    TARNEX_DB_CONTROL_PROPERTIES(TDBCheckBox);
+    P.String("ValueChecked", &TDBCheckBox::ValueChecked, &TDBCheckBox::SetValueChecked);
+    P.String("ValueUnchecked", &TDBCheckBox::ValueUnchecked, &TDBCheckBox::SetValueUnchecked);
+}
+
+TDBCheckBox::TDBCheckBox(TComponent* AOwner) : TCheckBox(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
+    FDataLink->OnUpdateData = [this](TObject*) {
+        TField* F = Field();
+        if (F->DataType() == ftBoolean) {
+            F->SetAsBoolean(Checked());
+        } else {
+            F->SetAsString(Checked() ? FValueChecked : FValueUnchecked);
+        }
+    };
+}
+
+TDBCheckBox::~TDBCheckBox() {
+    DetachWidget();
+    Soltar(FDataLink.get());
+}
+
+TARNEX_DB_CONTROL_BINDING_IMPL(TDBCheckBox)
+
+void TDBCheckBox::SetValueChecked(const QString& Value) {
+    FValueChecked = Value;
+    DataChange();
+}
+
+void TDBCheckBox::SetValueUnchecked(const QString& Value) {
+    FValueUnchecked = Value;
+    DataChange();
+}
+
+void TDBCheckBox::DataChange() {
+    const TGuardaCarga Carga(FLoading);
+    TField* F = Field();
+    bool Marcado = false;
+    if (F != nullptr && !F->IsNull()) {
+        Marcado = F->DataType() == ftBoolean ? F->AsBoolean()
+                                             : F->Text().compare(FValueChecked, Qt::CaseInsensitive) == 0;
+    }
+    SetChecked(Marcado);
+}
+
+void TDBCheckBox::Click() {
+    if (FLoading) {
+        return;
+    }
+    const bool Novo = Checked();
+    if (!FDataLink->Edit()) {
+        DataChange();
+        return;
+    }
+    {
+        const TGuardaCarga Carga(FLoading);
+        SetChecked(Novo);
+    }
+    FDataLink->Modified();
+    // Written at once: the record shows the new value before it is posted.
+    FDataLink->UpdateRecord();
+    inherited::Click();
+}
+
+// ---- TDBText ------------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TDBText) {
+    P.Component("DataSource", &TDBText::DataSource, &TDBText::SetDataSource);
+    P.String("DataField", &TDBText::DataField, &TDBText::SetDataField);
+}
+
+TDBText::TDBText(TComponent* AOwner) : TLabel(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
+    SetAutoSize(false);
+}
+
+TDBText::~TDBText() {
+    Soltar(FDataLink.get());
+}
+
+TARNEX_DB_CONTROL_BINDING_IMPL(TDBText)
+
+void TDBText::DataChange() {
+    SetCaption(Field() != nullptr ? Field()->DisplayText() : QString());
 }
 
 // The link to the list's data source: the items follow its dataset.
@@ -410,5 +720,7 @@ void TDBLookupComboBox::SelectItem(Integer Index) {
 namespace {
 // Forms name the class in their streams.
 [[maybe_unused]] const bool DBCtrlsClassesRegistered =
-    (rtl::RegisterClass(TDBLookupComboBox::StaticClass()), rtl::RegisterClass(TDBEdit::StaticClass()), true);
+    (rtl::RegisterClass(TDBLookupComboBox::StaticClass()), rtl::RegisterClass(TDBEdit::StaticClass()),
+     rtl::RegisterClass(TDBMemo::StaticClass()), rtl::RegisterClass(TDBComboBox::StaticClass()),
+     rtl::RegisterClass(TDBCheckBox::StaticClass()), rtl::RegisterClass(TDBText::StaticClass()), true);
 }  // namespace

@@ -102,6 +102,91 @@ private:
     bool FLoading = false;
 };
 
+class TDBMemo : public TMemo {
+    TARNEX_CLASS(TDBMemo, TMemo)
+    TARNEX_DB_CONTROL_BINDING
+public:
+    explicit TDBMemo(TComponent* AOwner = nullptr);
+    ~TDBMemo() override;
+    Integer MaxLength() const { return FMaxLength; }
+    // 0: no limit; longer text typed or pasted is cut there.
+    void SetMaxLength(Integer Value) { FMaxLength = Value; }
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(QChar& Key) override;
+    void DoExit() override;
+    // Replaces the selection (inserts at the caret) as the user would: the dataset goes into
+    // edit first; nothing when the field cannot be changed.
+    void SetSelText(const QString& Value);
+
+private:
+    bool EnsureEditing();
+    void DataChange();
+    void EditingChange();
+    void UpdateData();
+    void UserChange();
+    Integer FMaxLength = 0;
+    bool FLoading = false;
+};
+
+// An editable (or, with csDropDownList, list-only) combo whose text is the field's text.
+class TDBComboBox : public TComboBox {
+    TARNEX_CLASS(TDBComboBox, TComboBox)
+    TARNEX_DB_CONTROL_BINDING
+public:
+    explicit TDBComboBox(TComponent* AOwner = nullptr);
+    ~TDBComboBox() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(QChar& Key) override;
+    void DoExit() override;
+    // Shows the field's text again (the item whose text equals it, else the text).
+    void Refresh();
+    // What picking item Index does: the dataset goes into edit and the item becomes the text
+    // (undone when the field cannot be changed); then OnClick.
+    void SelectItem(Integer Index);
+    // Before the list drops down; a handler clearing Allow keeps it closed.
+    TEvent<void(TObject* Sender, bool& Allow)> OnDropDown;
+    // After a pick by the user.
+    TNotifyEvent OnClick;
+
+private:
+    void DataChange();
+    void UpdateData();
+    bool FLoading = false;
+};
+
+class TDBCheckBox : public TCheckBox {
+    TARNEX_CLASS(TDBCheckBox, TCheckBox)
+    TARNEX_DB_CONTROL_BINDING
+public:
+    explicit TDBCheckBox(TComponent* AOwner = nullptr);
+    ~TDBCheckBox() override;
+    const QString& ValueChecked() const { return FValueChecked; }
+    void SetValueChecked(const QString& Value);
+    const QString& ValueUnchecked() const { return FValueUnchecked; }
+    void SetValueUnchecked(const QString& Value);
+protected:
+    // A click by the user: the dataset goes into edit and the value of the new state is written
+    // at once; when the field cannot be changed the box shows the field again.
+    void Click() override;
+
+private:
+    void DataChange();
+    QString FValueChecked = QStringLiteral("1");
+    QString FValueUnchecked = QStringLiteral("0");
+    bool FLoading = false;
+};
+
+class TDBText : public TLabel {
+    TARNEX_CLASS(TDBText, TLabel)
+    TARNEX_DB_CONTROL_BINDING
+public:
+    explicit TDBText(TComponent* AOwner = nullptr);
+    ~TDBText() override;
+
+private:
+    void DataChange();
+};
+
 class TDBLookupComboBox : public TWinControl {
     TARNEX_CLASS(TDBLookupComboBox, TWinControl)
 public:

@@ -18,6 +18,8 @@
 class TControl;
 
 TARNEX_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
+// dmAutomatic: the control starts dragging itself once a press moves past the drag distance.
+TARNEX_ENUM(TDragMode, dmManual, dmAutomatic)
 
 // X and Y in the target's client coordinates; Accept is the answer.
 using TDragOverEvent =

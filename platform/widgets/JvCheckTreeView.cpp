@@ -4,7 +4,11 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QFontMetrics>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
+#include <vector>
 
 #include "platform/widgets/Application.h"
 
@@ -21,28 +25,79 @@ TARNEX_IMPLEMENT_CLASS(TJvCheckTreeView) {
 TJvCheckTreeView::TJvCheckTreeView(TComponent* AOwner)
     : TTreeView(AOwner), FCheckBoxOptions(std::make_unique<TJvTreeViewCheckBoxOptions>()) {
     // New items get an unchecked box as they come.
-    QObject::connect(TreeWidget()->model(), &QAbstractItemModel::rowsInserted, TreeWidget(), [this] { ShowBoxes(); });
+    QObject::connect(TreeWidget()->model(), &QAbstractItemModel::rowsInserted, TreeWidget(),
+                     [this](const QModelIndex& Parent, int First, int Last) { ShowBoxes(Parent, First, Last); });
 }
 
 TJvCheckTreeView::~TJvCheckTreeView() = default;
 
-void TJvCheckTreeView::ShowBoxes() {
+// Only the rows inserted (with what they hold): the tree is not walked again for each node.
+void TJvCheckTreeView::ShowBoxes(const QModelIndex& Parent, int First, int Last) {
     ++FSetting;
-    for (Integer I = 0; I < Items()->Count(); ++I) {
-        QTreeWidgetItem* It = NodeItem(Items()->Item(I));
-        if (!It->data(0, Qt::CheckStateRole).isValid()) {
-            It->setCheckState(0, Qt::Unchecked);
+    QTreeWidget* Tree = TreeWidget();
+    QTreeWidgetItem* Pai = Parent.isValid() ? Tree->itemFromIndex(Parent) : nullptr;
+    std::vector<QTreeWidgetItem*> Pendentes;
+    for (int I = First; I <= Last; ++I) {
+        QTreeWidgetItem* It = Pai != nullptr ? Pai->child(I) : Tree->topLevelItem(I);
+        if (It != nullptr) {
+            Pendentes.push_back(It);
+        }
+    }
+    while (!Pendentes.empty()) {
+        QTreeWidgetItem* It = Pendentes.back();
+        Pendentes.pop_back();
+        PrepareItem(It);
+        for (int C = 0; C < It->childCount(); ++C) {
+            Pendentes.push_back(It->child(C));
         }
     }
     --FSetting;
 }
 
+void TJvCheckTreeView::PrepareItem(QTreeWidgetItem* Item) const {
+    if (!FCheckBoxes) {
+        Item->setData(0, Qt::CheckStateRole, QVariant());
+    } else if (!Item->data(0, Qt::CheckStateRole).isValid()) {
+        Item->setCheckState(0, Qt::Unchecked);
+    }
+    Item->setSizeHint(0, FItemHeight > 0 ? QSize(-1, FItemHeight) : QSize());
+}
+
+void TJvCheckTreeView::SetCheckBoxes(bool Value) {
+    if (Value == FCheckBoxes) {
+        return;
+    }
+    FCheckBoxes = Value;
+    ++FSetting;
+    for (QTreeWidgetItemIterator It(TreeWidget()); *It != nullptr; ++It) {
+        PrepareItem(*It);
+    }
+    --FSetting;
+}
+
+Integer TJvCheckTreeView::ItemHeight() const {
+    if (FItemHeight > 0) {
+        return FItemHeight;
+    }
+    QTreeWidgetItem* Primeiro = TreeWidget()->topLevelItem(0);
+    const int Altura = Primeiro != nullptr ? TreeWidget()->visualItemRect(Primeiro).height() : 0;
+    return Altura > 0 ? Altura : QFontMetrics(TreeWidget()->font()).height();
+}
+
+void TJvCheckTreeView::SetItemHeight(Integer Value) {
+    FItemHeight = std::max<Integer>(0, Value);
+    TreeWidget()->setUniformRowHeights(FItemHeight > 0);
+    for (QTreeWidgetItemIterator It(TreeWidget()); *It != nullptr; ++It) {
+        PrepareItem(*It);
+    }
+}
+
 bool TJvCheckTreeView::Checked(const TTreeNode* Node) const {
-    return Node != nullptr && NodeItem(Node)->checkState(0) == Qt::Checked;
+    return FCheckBoxes && Node != nullptr && NodeItem(Node)->checkState(0) == Qt::Checked;
 }
 
 void TJvCheckTreeView::SetChecked(TTreeNode* Node, bool Value) {
-    if (Node == nullptr) {
+    if (Node == nullptr || !FCheckBoxes) {
         return;
     }
     ++FSetting;
@@ -66,7 +121,7 @@ void TJvCheckTreeView::Cascade(TTreeNode* Node, bool Value, Integer Levels) {
 }
 
 bool TJvCheckTreeView::ToggleNode(TTreeNode* Node) {
-    if (Node == nullptr) {
+    if (Node == nullptr || !FCheckBoxes) {
         return false;
     }
     SetChecked(Node, !Checked(Node));

@@ -5,6 +5,9 @@
 // by code) passes its state down that many levels (-1: all of them).
 #include "platform/widgets/ComCtrls.h"
 
+class QModelIndex;
+class QTreeWidgetItem;
+
 class TJvTreeViewCheckBoxOptions : public TPersistent {
     TARNEX_CLASS(TJvTreeViewCheckBoxOptions, TPersistent)
 public:
@@ -25,6 +28,12 @@ public:
     bool Checked(const TTreeNode* Node) const;
     // Cascades as the options say; fires nothing.
     void SetChecked(TTreeNode* Node, bool Value);
+    // Off: the nodes show no box, none reads checked and the user toggles nothing.
+    bool CheckBoxes() const { return FCheckBoxes; }
+    void SetCheckBoxes(bool Value);
+    // The height of every row; 0 (the default): the style's.
+    Integer ItemHeight() const;
+    void SetItemHeight(Integer Value);
 
 protected:
     // The user toggled Node's box: flips it (cascading); true when it changed.
@@ -33,7 +42,11 @@ protected:
 
 private:
     void Cascade(TTreeNode* Node, bool Value, Integer Levels);
-    void ShowBoxes();
+    void ShowBoxes(const QModelIndex& Parent, int First, int Last);
+    // Box and height of an item as the tree wants them.
+    void PrepareItem(QTreeWidgetItem* Item) const;
     std::unique_ptr<TJvTreeViewCheckBoxOptions> FCheckBoxOptions;
     int FSetting = 0;
+    bool FCheckBoxes = true;
+    Integer FItemHeight = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -792,6 +793,73 @@ void TListBox::SetSelected(Integer Index, bool Value) {
 
 Integer TListBox::SelCount() const {
     return static_cast<Integer>(FList->selectedItems().size());
+}
+
+Integer TListBox::ItemHeight() const {
+    return FItemHeight > 0 ? FItemHeight : QFontMetrics(Font()->ToQFont()).height();
+}
+
+void TListBox::SetItemHeight(Integer Value) {
+    FItemHeight = std::max<Integer>(0, Value);
+    ApplyItemHeight();
+}
+
+bool TListBox::WidgetEvent(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::Resize && Watched == FList->viewport() && FItemHeight > 0) {
+        ApplyItemHeight();
+    }
+    return TWinControl::WidgetEvent(Watched, Event);
+}
+
+// Rows of a set height span the view.
+void TListBox::ApplyItemHeight() {
+    FList->setUniformItemSizes(FItemHeight > 0);
+    FList->setGridSize(FItemHeight > 0 ? QSize(std::max(1, FList->viewport()->width()), FItemHeight) : QSize());
+}
+
+Integer TListBox::ItemAtPos(const TPoint& Pos, bool Existing) const {
+    const QPoint Ponto(Pos.X, Pos.Y);
+    const QModelIndex Index = FList->viewport()->rect().contains(Ponto) ? FList->indexAt(Ponto) : QModelIndex();
+    if (Index.isValid()) {
+        return Index.row();
+    }
+    return Existing ? -1 : FList->count();
+}
+
+// The drag hands points of the list's widget; the handlers get client points, as the mouse's.
+void TListBox::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+    Accept = OnDragOver.Assigned();
+    if (Accept) {
+        const QPoint P = FList->viewport()->mapFrom(FList, QPoint(X, Y));
+        OnDragOver(this, Source, P.x(), P.y(), State, Accept);
+    }
+}
+
+void TListBox::DragDrop(TObject* Source, Integer X, Integer Y) {
+    if (OnDragDrop.Assigned()) {
+        const QPoint P = FList->viewport()->mapFrom(FList, QPoint(X, Y));
+        OnDragDrop(this, Source, P.x(), P.y());
+    }
+}
+
+void TListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    FPressed = Button == mbLeft && FDragMode == dmAutomatic;
+    FPressPos = TPoint(X, Y);
+    TWinControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TListBox::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+    TWinControl::MouseMove(Shift, X, Y);
+    if (FPressed && !rtl::Dragging() &&
+        (QPoint(X, Y) - QPoint(FPressPos.X, FPressPos.Y)).manhattanLength() >= QApplication::startDragDistance()) {
+        FPressed = false;
+        rtl::BeginDrag(this);
+    }
+}
+
+void TListBox::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    FPressed = false;
+    TWinControl::MouseUp(Button, Shift, X, Y);
 }
 
 // --- TCustomPanel, TPanel ----------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "platform/classes/StringList.h"
 #include "platform/os/UserInteraction.h"
 #include "platform/widgets/Controls.h"
+#include "platform/widgets/Drag.h"
 
 class QCheckBox;
 class TPicture;
@@ -234,12 +235,30 @@ private:
 };
 
 // OnClick fires when the user selects an item, not when code sets ItemIndex.
-class TListBox : public TWinControl {
+// A drop target: with OnDragOver it asks the handler (which starts with Accept true), without
+// one it takes nothing; OnDragDrop gets the drop. X and Y are client coordinates (the rows'
+// view, as the mouse events'), which ItemAtPos takes. With DragMode dmAutomatic a left press that moves past the platform's drag distance
+// starts dragging the list (rtl::BeginDrag); the press itself selects as usual.
+class TListBox : public TWinControl, public IDragTarget {
     TARNEX_CLASS(TListBox, TWinControl)
 public:
     explicit TListBox(TComponent* AOwner = nullptr);
     ~TListBox() override;
     TStrings* Items() const { return FItems.get(); }
+    // The height of one row: the font's line height until set.
+    Integer ItemHeight() const;
+    void SetItemHeight(Integer Value);
+    // The item at a client point; -1 when none is there (Existing) or else the count.
+    Integer ItemAtPos(const TPoint& Pos, bool Existing) const;
+    TDragMode DragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+    void DragDrop(TObject* Source, Integer X, Integer Y) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
     Integer ItemIndex() const;
     void SetItemIndex(Integer Value);
     bool MultiSelect() const { return FMultiSelect; }
@@ -249,11 +268,20 @@ public:
     Integer SelCount() const;
     QListWidget* ListWidget() const { return FList; }
 
+protected:
+    // The rows span the view as it resizes.
+    bool WidgetEvent(QObject* Watched, QEvent* Event) override;
+
 private:
+    void ApplyItemHeight();
     QListWidget* FList;
     std::unique_ptr<TStrings> FItems;
     bool FMultiSelect = false;
     bool FSettingIndex = false;
+    Integer FItemHeight = 0;
+    TDragMode FDragMode = dmManual;
+    bool FPressed = false;
+    TPoint FPressPos;
 };
 
 TARNEX_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)

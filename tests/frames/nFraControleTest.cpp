@@ -21,6 +21,9 @@
 #include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraCtrlDBEditActBlob_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
+#include "frames/nFraCtrlDBCheck_U.h"
+#include "frames/nFraCtrlDBListBoxOrdem_U.h"
+#include "frames/nFraCtrlNDCheck_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
 #include "frames/nUtilFrame.h"
@@ -35,29 +38,9 @@
 #include "ui/nMaskEdit_U.h"
 #include "ui/nMemo_U.h"
 
+#include "tests/frames/FormAviso.h"
+
 namespace {
-
-std::string S(const QString& Text) {
-    return Text.toStdString();
-}
-
-// A form that sends key-Tab notices and offers balloon help, counting what the frames ask.
-class TFormAviso : public TForm, public InFormKeyTabSubject, public InBalloonControle {
-public:
-    TFormAviso() : TForm(nullptr) {}
-    void AdicionarObservador(InFormKeyTabObserver* O) override { Observadores.push_back(O); }
-    void RemoverObservador(InFormKeyTabObserver* O) override { std::erase(Observadores, O); }
-    void NotificarObservadores() override {
-        for (InFormKeyTabObserver* O : std::vector<InFormKeyTabObserver*>(Observadores)) {
-            O->NotificarKeyTab();
-        }
-    }
-    void ExibirBalloonControle() override { Balloon << "exibir"; }
-    void OcultarBalloonControle() override { Balloon << "ocultar"; }
-
-    std::vector<InFormKeyTabObserver*> Observadores;
-    QStringList Balloon;
-};
 
 class FraControleTest : public ::testing::Test {
 protected:
@@ -108,6 +91,9 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                            TCaso{ntcLinkEdit, TnFraCtrlNDLinkEdit::StaticClass()}, TCaso{ntcActEmail, Edit},
                            TCaso{ntcActBuscarCEP, Edit}, TCaso{ntcActBlob, Edit},
                            TCaso{ntcMemo, TnFraCtrlNDMemo::StaticClass()},
+                           TCaso{ntcCheckListBoxHorizontal, TnFraCtrlNDCheckListBoxHorizontal::StaticClass()},
+                           TCaso{ntcCheckTreeView, TnFraCtrlNDCheckTreeView::StaticClass()},
+                           TCaso{ntcCheckBox, TnFraCtrlNDCheckBox::StaticClass()},
                            TCaso{ntcActcxData, nullptr}, TCaso{ntcPowerParam, nullptr}, TCaso{ntcMultData, nullptr}}) {
         EXPECT_EQ(nUtilFrame::ClassesFraControle(C.Tipo).ND, C.ND) << static_cast<int>(C.Tipo);
     }
@@ -117,7 +103,11 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                                                  {ntcActHomePage, TnFraCtrlDBEditActHomePage::StaticClass()},
                                                  {ntcActDataHora, TnFraCtrlDBEditActDataHora::StaticClass()},
                                                  {ntcActData, TnFraCtrlDBEditActData::StaticClass()},
-                                                 {ntcActBlob, TnFraCtrlDBEditActBlob::StaticClass()}};
+                                                 {ntcActBlob, TnFraCtrlDBEditActBlob::StaticClass()},
+                                                 {ntcComboBox, TnFraCtrlDBComboBox::StaticClass()},
+                                                 {ntcMemo, TnFraCtrlDBMemo::StaticClass()},
+                                                 {ntcCheckBox, TnFraCtrlDBCheckBox::StaticClass()},
+                                                 {ntcListBoxOrdem, TnFraCtrlDBListBoxOrdem::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
         const auto It = DB.find(T);
         EXPECT_EQ(nUtilFrame::ClassesFraControle(static_cast<TnTipoControle>(T)).DB,
@@ -425,6 +415,7 @@ TEST_F(FraControleTest, ACheckListShowsAtMostFifteenRowsOfItsColumns) {
         auto* Fra = Quadro<TnFraCtrlNDCheckListBox>(ntcCheckListBox, Nomes.join(u';'));
         Fra->nCheckListBox->SetColumns(C.Colunas);
         Fra->Alinhar(40);
+        EXPECT_EQ(Fra->nCheckListBox->ItemHeight(), 13);  // 7 items in 2 columns: 61; 30 in one: 204
         const Integer Altura = Fra->nCheckListBox->ItemHeight() * C.Linhas + 9;
         EXPECT_EQ(Fra->nCheckListBox->Height(), Altura) << C.Itens;
         EXPECT_EQ(Fra->ClientHeight(), Altura) << C.Itens;
