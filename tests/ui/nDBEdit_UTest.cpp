@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <memory>
 
+#include "platform/classes/ObjectText.h"
+#include "platform/classes/Stream.h"
 #include "platform/db/DBClient.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
@@ -15,6 +17,7 @@
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/Forms.h"
 #include "ui/nDBEdit_U.h"
+#include "ui/nDBMemo_U.h"
 
 namespace {
 
@@ -290,6 +293,38 @@ TEST_F(DBCtrlsTest, TheMemoAndTheComboWriteOnPostAndNeverOnCancel) {
     EXPECT_EQ(Dados.State(), dsBrowse);
     EXPECT_EQ(S(Memo->Text()), ">Ana");
     EXPECT_EQ(Combo->ItemIndex(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DBCtrlsRegistry, FormsNameTheDataAwareClassesAndTheirDataField) {
+    // A program that uses the classes links their units (and so registers them).
+    (void)TnDBMemo::StaticClass();
+    const QByteArray Text =
+        "object Tela: TPanel\r\n"
+        "  object edNome: TnDBEdit\r\n    DataField = 'NOME'\r\n  end\r\n"
+        "  object mmNota: TnDBMemo\r\n    DataField = 'NOTA'\r\n  end\r\n"
+        "  object cbTipo: TnDBComboBox\r\n    DataField = 'TIPO'\r\n  end\r\n"
+        "  object ckAtivo: TDBCheckBox\r\n    DataField = 'ATIVO'\r\n    ValueChecked = 'S'\r\n  end\r\n"
+        "  object lbNome: TDBText\r\n    DataField = 'NOME'\r\n  end\r\n"
+        "end\r\n";
+    TBytesStream In(Text);
+    const std::unique_ptr<TComponent> Root(rtl::ReadComponentText(In));
+    ASSERT_NE(Root, nullptr);
+    EXPECT_EQ(S(dynamic_cast<TnDBEdit*>(Root->FindComponent(QStringLiteral("edNome")))->DataField()), "NOME");
+    EXPECT_EQ(S(dynamic_cast<TnDBMemo*>(Root->FindComponent(QStringLiteral("mmNota")))->DataField()), "NOTA");
+    EXPECT_EQ(S(dynamic_cast<TnDBComboBox*>(Root->FindComponent(QStringLiteral("cbTipo")))->DataField()), "TIPO");
+    auto* Caixa = dynamic_cast<TDBCheckBox*>(Root->FindComponent(QStringLiteral("ckAtivo")));
+    ASSERT_NE(Caixa, nullptr);
+    EXPECT_EQ(S(Caixa->ValueChecked()), "S");
+    EXPECT_EQ(S(Caixa->ValueUnchecked()), "0");
+    EXPECT_NE(dynamic_cast<TDBText*>(Root->FindComponent(QStringLiteral("lbNome"))), nullptr);
+    TBytesStream Out;
+    rtl::WriteComponentText(Out, Root.get());
+    EXPECT_TRUE(Out.Bytes().contains("  object cbTipo: TnDBComboBox\r\n"));
+    EXPECT_TRUE(Out.Bytes().contains("    DataField = 'TIPO'\r\n"));
 }
 
 }  // namespace
