@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/os/Keys.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Canvas.h"
@@ -253,6 +254,15 @@ TWinControl* TLabel::FocusControl() const {
 
 void TLabel::SetFocusControl(TWinControl* Value) {
     FLabel->setBuddy(Value != nullptr ? Value->Widget() : nullptr);
+}
+
+bool TLabel::DialogChar(QChar Char) {
+    TWinControl* Alvo = FocusControl();
+    if (Alvo == nullptr || !Enabled() || !rtl::IsAccel(Char, Caption()) || !Alvo->CanFocus()) {
+        return inherited::DialogChar(Char);
+    }
+    Alvo->SetFocus();
+    return true;
 }
 
 void TLabel::SetWidgetText(const QString& Value) {

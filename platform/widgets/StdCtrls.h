@@ -41,6 +41,9 @@ public:
     // showing. Nil once that control is freed.
     TWinControl* FocusControl() const;
     void SetFocusControl(TWinControl* Value);
+    // The form's Alt+key: the caption's accelerator focuses the focus control when it can take
+    // the focus.
+    bool DialogChar(QChar Char) override;
 
 protected:
     void SetWidgetText(const QString& Value) override;

@@ -187,6 +187,21 @@ TEST_F(FraCtrlDBTest, KeysTypedIntoAnEditGoThroughTheFieldsKeyFilterAndReachTheF
     EXPECT_EQ(S(Valor->nDBEdit->Text()), "");
 }
 
+TEST_F(FraCtrlDBTest, AnAcceleratorInTheCaptionFocusesTheFramesControl) {
+    auto* Texto = Quadro<TnFraCtrlDBEdit>("TEXTO", [](TField* Campo, TnFieldDefinicao*) {
+        Campo->SetDisplayLabel(QStringLiteral("&Texto"));
+    });
+    auto* Memo = Quadro<TnFraCtrlDBMemo>("CODIGO", [](TField* Campo, TnFieldDefinicao*) {
+        Campo->SetDisplayLabel(QStringLiteral("&Memo"));
+    });
+    Mostrar();
+    Texto->nDBEdit->SetFocus();
+    Janela->PressKey(Word('M'), TShiftState{ssAlt});
+    EXPECT_TRUE(Memo->nDBMemo->Focused());
+    Janela->PressKey(Word('T'), TShiftState{ssAlt});
+    EXPECT_TRUE(Texto->nDBEdit->Focused());
+}
+
 // ---- Multi-line frames --------------------------------------------------------------------------
 
 TEST_F(FraCtrlDBTest, MultiLineFramesShareTheFreeHeightAtLeast122AndTheScrollBoxOneAtLeast195) {

@@ -3,9 +3,13 @@
 // scroll and never on Cancel, the read-only rules, the mask, Shift+Backspace and free notices.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <memory>
 
+#include "platform/classes/ObjectText.h"
+#include "platform/classes/Stream.h"
 #include "platform/db/DBClient.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
@@ -13,6 +17,7 @@
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/Forms.h"
 #include "ui/nDBEdit_U.h"
+#include "ui/nDBMemo_U.h"
 
 namespace {
 
@@ -193,6 +198,133 @@ TEST_F(nDBEdit_UTest, FreeingTheDatasetTheSourceOrTheEditFirstLeavesNoDanglingLi
     delete E;
     EXPECT_EQ(F.DataLinkCount(), 0);
     D.Next();  // no notice reaches the freed edit
+}
+
+}  // namespace
+
+namespace {
+
+// The other data-aware controls over one record set: ATIVO ("1"/"0"), NOME.
+class DBCtrlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dados.FieldDefs()->Add(QStringLiteral("NOME"), ftString, 20);
+        Dados.FieldDefs()->Add(QStringLiteral("ATIVO"), ftString, 1);
+        Dados.CreateDataSet();
+        Dados.AppendRecord({QStringLiteral("Ana"), QStringLiteral("1")});
+        Dados.AppendRecord({QStringLiteral("Bruno"), QStringLiteral("0")});
+        Dados.First();
+        Fonte.SetDataSet(&Dados);
+    }
+    TField* F(const char* N) { return Dados.FieldByName(QString::fromLatin1(N)); }
+    TClientDataSet Dados;
+    TDataSource Fonte;
+    TForm Form;
+};
+
+TEST_F(DBCtrlsTest, TheCheckBoxStoresItsValuesAndTheTextShowsTheDisplayText) {
+    auto* Caixa = new TDBCheckBox(&Form);
+    Caixa->SetParent(&Form);
+    Caixa->SetDataSource(&Fonte);
+    Caixa->SetDataField(QStringLiteral("ATIVO"));
+    auto* Rotulo = new TDBText(&Form);
+    Rotulo->SetParent(&Form);
+    Rotulo->SetDataSource(&Fonte);
+    Rotulo->SetDataField(QStringLiteral("NOME"));
+    EXPECT_TRUE(Caixa->Checked());
+    EXPECT_EQ(S(Rotulo->Caption()), "Ana");
+    Dados.Next();
+    EXPECT_FALSE(Caixa->Checked());
+    EXPECT_EQ(S(Rotulo->Caption()), "Bruno");
+    auto* Widget = qobject_cast<QAbstractButton*>(Caixa->Widget());
+    ASSERT_NE(Widget, nullptr);
+    Widget->click();  // the user's click
+    EXPECT_EQ(Dados.State(), dsEdit);
+    EXPECT_TRUE(Caixa->Checked());
+    EXPECT_EQ(S(F("ATIVO")->AsString()), "1");
+    Widget->click();
+    EXPECT_EQ(S(F("ATIVO")->AsString()), "0");
+    Dados.Cancel();
+    // A read-only field: the click is undone.
+    F("ATIVO")->SetReadOnly(true);
+    Widget->click();
+    EXPECT_FALSE(Caixa->Checked());
+    EXPECT_EQ(Dados.State(), dsBrowse);
+    // Custom values.
+    F("ATIVO")->SetReadOnly(false);
+    Caixa->SetValueChecked(QStringLiteral("S"));
+    Caixa->SetValueUnchecked(QStringLiteral("N"));
+    Widget->click();
+    EXPECT_EQ(S(F("ATIVO")->AsString()), "S");
+    Dados.Post();
+    EXPECT_EQ(S(Rotulo->Caption()), "Bruno");
+}
+
+TEST_F(DBCtrlsTest, TheMemoAndTheComboWriteOnPostAndNeverOnCancel) {
+    auto* Memo = new TDBMemo(&Form);
+    Memo->SetParent(&Form);
+    Memo->SetDataSource(&Fonte);
+    Memo->SetDataField(QStringLiteral("NOME"));
+    auto* Combo = new TDBComboBox(&Form);
+    Combo->SetParent(&Form);
+    Combo->Items()->Add(QStringLiteral("1"));
+    Combo->Items()->Add(QStringLiteral("0"));
+    Combo->SetStyle(csDropDownList);
+    Combo->SetDataSource(&Fonte);
+    Combo->SetDataField(QStringLiteral("ATIVO"));
+    EXPECT_EQ(S(Memo->Text()), "Ana");
+    EXPECT_EQ(Combo->ItemIndex(), 0);
+    Memo->SetSelText(QStringLiteral(">"));  // as a paste at the caret
+    emit Combo->ComboBox()->activated(1);
+    EXPECT_EQ(Dados.State(), dsEdit);
+    Dados.Cancel();
+    EXPECT_EQ(S(Memo->Text()), "Ana");
+    EXPECT_EQ(Combo->ItemIndex(), 0);
+    Memo->SetSelText(QStringLiteral(">"));
+    emit Combo->ComboBox()->activated(1);
+    Dados.Post();
+    EXPECT_EQ(S(F("NOME")->AsString()), ">Ana");
+    EXPECT_EQ(S(F("ATIVO")->AsString()), "0");
+    // Read-only: nothing goes in, the combo shows the field again.
+    Memo->SetReadOnly(true);
+    Combo->SetReadOnly(true);
+    Memo->SetSelText(QStringLiteral("!"));
+    emit Combo->ComboBox()->activated(0);
+    EXPECT_EQ(Dados.State(), dsBrowse);
+    EXPECT_EQ(S(Memo->Text()), ">Ana");
+    EXPECT_EQ(Combo->ItemIndex(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DBCtrlsRegistry, FormsNameTheDataAwareClassesAndTheirDataField) {
+    // A program that uses the classes links their units (and so registers them).
+    (void)TnDBMemo::StaticClass();
+    const QByteArray Text =
+        "object Tela: TPanel\r\n"
+        "  object edNome: TnDBEdit\r\n    DataField = 'NOME'\r\n  end\r\n"
+        "  object mmNota: TnDBMemo\r\n    DataField = 'NOTA'\r\n  end\r\n"
+        "  object cbTipo: TnDBComboBox\r\n    DataField = 'TIPO'\r\n  end\r\n"
+        "  object ckAtivo: TDBCheckBox\r\n    DataField = 'ATIVO'\r\n    ValueChecked = 'S'\r\n  end\r\n"
+        "  object lbNome: TDBText\r\n    DataField = 'NOME'\r\n  end\r\n"
+        "end\r\n";
+    TBytesStream In(Text);
+    const std::unique_ptr<TComponent> Root(rtl::ReadComponentText(In));
+    ASSERT_NE(Root, nullptr);
+    EXPECT_EQ(S(dynamic_cast<TnDBEdit*>(Root->FindComponent(QStringLiteral("edNome")))->DataField()), "NOME");
+    EXPECT_EQ(S(dynamic_cast<TnDBMemo*>(Root->FindComponent(QStringLiteral("mmNota")))->DataField()), "NOTA");
+    EXPECT_EQ(S(dynamic_cast<TnDBComboBox*>(Root->FindComponent(QStringLiteral("cbTipo")))->DataField()), "TIPO");
+    auto* Caixa = dynamic_cast<TDBCheckBox*>(Root->FindComponent(QStringLiteral("ckAtivo")));
+    ASSERT_NE(Caixa, nullptr);
+    EXPECT_EQ(S(Caixa->ValueChecked()), "S");
+    EXPECT_EQ(S(Caixa->ValueUnchecked()), "0");
+    EXPECT_NE(dynamic_cast<TDBText*>(Root->FindComponent(QStringLiteral("lbNome"))), nullptr);
+    TBytesStream Out;
+    rtl::WriteComponentText(Out, Root.get());
+    EXPECT_TRUE(Out.Bytes().contains("  object cbTipo: TnDBComboBox\r\n"));
+    EXPECT_TRUE(Out.Bytes().contains("    DataField = 'TIPO'\r\n"));
 }
 
 }  // namespace
