@@ -85,6 +85,8 @@ TARNEX_IMPLEMENT_CLASS(TCheckListBox) {
 
 TCheckListBox::TCheckListBox(TComponent* AOwner) : TWinControl(AOwner) {
     FList = new QListWidget;
+    // Captions wider than the list are cut at its edge, not shortened with an ellipsis.
+    FList->setTextElideMode(Qt::ElideNone);
     FItems = std::make_unique<TCheckListItems>(this);
     QObject::connect(FList, &QListWidget::currentRowChanged, FList, rtl::EventSlot(this, [this] {
                          if (FUpdating == 0) {
@@ -132,14 +134,24 @@ void TCheckListBox::FontChanged() {
 }
 
 void TCheckListBox::ApplyColumns() {
+    // Cells are as wide as the inside of the frame: the frame's width must not push the last
+    // column, or a one-column list, past the view and bring a scroll bar.
+    const Integer Interna = std::max<Integer>(1, Width() - 2 * FList->frameWidth());
     if (FColumns > 0) {
         FList->setFlow(QListView::TopToBottom);
         FList->setWrapping(true);
-        FList->setGridSize(QSize(std::max<Integer>(1, Width() / FColumns), ItemHeight()));
+        // A scroll bar only when the items need more columns than are shown: one shown for a
+        // moment would take a row's height and spread the items over more columns.
+        const Integer Linhas = std::max<Integer>(1, (Height() - 2 * FList->frameWidth()) / ItemHeight());
+        const bool Cabem = (FList->count() + Linhas - 1) / Linhas <= FColumns;
+        FList->setHorizontalScrollBarPolicy(Cabem ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        FList->setGridSize(QSize(std::max<Integer>(1, Interna / FColumns), ItemHeight()));
     } else {
+        // One column never scrolls sideways; a caption too long for it is cut.
         FList->setFlow(QListView::TopToBottom);
         FList->setWrapping(false);
-        FList->setGridSize(FItemHeight > 0 ? QSize(Width(), FItemHeight) : QSize());
+        FList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FList->setGridSize(FItemHeight > 0 ? QSize(Interna, FItemHeight) : QSize());
     }
 }
 

@@ -750,6 +750,8 @@ TARNEX_IMPLEMENT_CLASS(TListBox) {
 
 TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner) {
     FList = new QListWidget;
+    // Captions wider than the list are cut at its edge, not shortened with an ellipsis.
+    FList->setTextElideMode(Qt::ElideNone);
     FItems = std::make_unique<TListItems>(FList);
     QObject::connect(FList, &QListWidget::currentRowChanged, FList, rtl::EventSlot(this, [this] {
                          if (!FSettingIndex) {

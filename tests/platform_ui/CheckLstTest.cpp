@@ -86,3 +86,27 @@ TEST(CheckLstSorted, AddPlacesIgnoringCaseAndSortingKeepsStates) {
     EXPECT_TRUE(List.Checked(4));
     EXPECT_FALSE(List.Checked(1));
 }
+
+// The frame's border must not push a column past the view: all items shown in the columns asked,
+// with no scroll bar taking a row's height; one column never scrolls sideways.
+TEST(CheckLstLayout, ColumnsFitInsideTheFrameWithoutAScrollBar) {
+    struct Case {
+        int Columns;
+        int Items;
+        Qt::ScrollBarPolicy Expected;
+    };
+    for (const Case& C : {Case{0, 4, Qt::ScrollBarAlwaysOff}, Case{4, 8, Qt::ScrollBarAlwaysOff},
+                          Case{4, 9, Qt::ScrollBarAsNeeded}}) {
+        TCheckListBox List;
+        for (int I = 0; I < C.Items; ++I) {
+            List.Items()->Add(QStringLiteral("Item %1").arg(I));
+        }
+        List.SetItemHeight(13);
+        List.SetColumns(C.Columns);
+        List.SetBounds(0, 0, 4 * 80, 2 * 13 + 4);
+        QListWidget* W = List.ListWidget();
+        EXPECT_EQ(W->horizontalScrollBarPolicy(), C.Expected) << C.Columns << " " << C.Items;
+        const int Cells = C.Columns > 0 ? C.Columns : 1;
+        EXPECT_LE(W->gridSize().width() * Cells, List.Width() - 2 * W->frameWidth());
+    }
+}
