@@ -1,5 +1,8 @@
 #include "frames/nFraCtrlEditAcao_U.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <memory>
 
 #include "core/nTipos.h"
@@ -13,6 +16,7 @@
 #include "platform/os/Keys.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
+#include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Forms.h"
 #include "ui/nButton_U.h"
 #include "ui/nDBEdit_U.h"
@@ -20,6 +24,65 @@
 #include "ui/nLabel_U.h"
 #include "ui/nMaskEdit_U.h"
 #include "ui/nSpeedButton_U.h"
+
+
+namespace {
+
+enum class TGlyphAcao { Email, Site, Calendario, Relogio };
+
+// One 16 x 16 picture of the action, drawn in AColor.
+void DesenharAcao(QPainter& P, TGlyphAcao Tipo, const QColor& Cor) {
+    P.setRenderHint(QPainter::Antialiasing, true);
+    P.setPen(QPen(Cor, 1.2));
+    P.setBrush(Qt::NoBrush);
+    switch (Tipo) {
+    case TGlyphAcao::Email:
+        P.drawRect(QRectF(1.5, 3.5, 13, 9));
+        P.drawPolyline(QPolygonF({QPointF(1.5, 3.5), QPointF(8, 9), QPointF(14.5, 3.5)}));
+        break;
+    case TGlyphAcao::Site:
+        P.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        P.drawEllipse(QRectF(5, 1.5, 6, 13));
+        P.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+        P.drawLine(QPointF(3, 4.5), QPointF(13, 4.5));
+        P.drawLine(QPointF(3, 11.5), QPointF(13, 11.5));
+        break;
+    case TGlyphAcao::Calendario:
+        P.drawRect(QRectF(1.5, 2.5, 13, 12));
+        P.fillRect(QRectF(1.5, 2.5, 13, 3), Cor);
+        for (int L = 0; L < 3; ++L) {
+            for (int C = 0; C < 4; ++C) {
+                P.fillRect(QRectF(3.5 + C * 2.8, 7 + L * 2.5, 1.6, 1.4), Cor);
+            }
+        }
+        break;
+    case TGlyphAcao::Relogio:
+        P.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        P.drawLine(QPointF(8, 8), QPointF(8, 4));
+        P.drawLine(QPointF(8, 8), QPointF(11, 9.5));
+        break;
+    }
+}
+
+// The button's glyph: the action's picture, and a greyed one beside it for NumGlyphs 2.
+void PorGlyph(TnSpeedButton* Botao, TGlyphAcao Tipo) {
+    const int N = Botao->NumGlyphs() >= 2 ? 2 : 1;
+    QImage Imagem(16 * N, 16, QImage::Format_ARGB32);
+    Imagem.fill(Qt::transparent);
+    {
+        QPainter P(&Imagem);
+        DesenharAcao(P, Tipo, QColor(30, 70, 140));
+        if (N == 2) {
+            P.translate(16, 0);
+            DesenharAcao(P, Tipo, QColor(150, 150, 150));
+        }
+    }
+    TBitmap Glyph;
+    Glyph.AssignImage(Imagem);
+    Botao->SetGlyph(&Glyph);
+}
+
+}  // namespace
 
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDEditAcao) {
     P.Method("nSBtnExecClick", &TnFraCtrlNDEditAcao::nSBtnExecClick);
@@ -122,6 +185,7 @@ void TnFraCtrlNDEditAcao::Alinhar(Integer ALabelWidth) {
 
 TnFraCtrlNDEditActHomePage::TnFraCtrlNDEditActHomePage(TComponent* AOwner) : TnFraCtrlNDEditAcao(AOwner) {
     nSBtnExec->SetHint(QStringLiteral("Abrir o site com o navegador padrão"));
+    PorGlyph(nSBtnExec, TGlyphAcao::Site);
 }
 
 void TnFraCtrlNDEditActHomePage::nSBtnExecClick(TObject* Sender) {
@@ -136,6 +200,7 @@ void TnFraCtrlNDEditActHomePage::nSBtnExecClick(TObject* Sender) {
 
 TnFraCtrlNDEditActData::TnFraCtrlNDEditActData(TComponent* AOwner) : TnFraCtrlNDEditAcao(AOwner) {
     nSBtnExec->SetNumGlyphs(2);
+    PorGlyph(nSBtnExec, TGlyphAcao::Calendario);
 }
 
 void TnFraCtrlNDEditActData::nSBtnExecClick(TObject* Sender) {
@@ -188,6 +253,7 @@ TnFraCtrlNDEditActDataHora::TnFraCtrlNDEditActDataHora(TComponent* AOwner) : TnF
     nMaskEditHora->OnKeyUp = MakeEvent(this, &TnFraCtrlNDEditActDataHora::nMaskEditHoraKeyUp);
     nBtnClique->SetTabOrder(2);
     FrameResize();
+    PorGlyph(nSBtnExec, TGlyphAcao::Calendario);
 }
 
 void TnFraCtrlNDEditActDataHora::FrameResize() {
@@ -391,6 +457,7 @@ bool TnFraCtrlDBEditAcao::EditarDataSet() {
 
 TnFraCtrlDBEditActEmail::TnFraCtrlDBEditActEmail(TComponent* AOwner) : TnFraCtrlDBEditAcao(AOwner) {
     nSBtnExec->SetHint(QStringLiteral("Enviar e-mail com o Gerenciador de E-mails padrão"));
+    PorGlyph(nSBtnExec, TGlyphAcao::Email);
 }
 
 void TnFraCtrlDBEditActEmail::nSBtnExecClick(TObject* Sender) {
@@ -400,6 +467,7 @@ void TnFraCtrlDBEditActEmail::nSBtnExecClick(TObject* Sender) {
 
 TnFraCtrlDBEditActHomePage::TnFraCtrlDBEditActHomePage(TComponent* AOwner) : TnFraCtrlDBEditAcao(AOwner) {
     nSBtnExec->SetHint(QStringLiteral("Abrir o site com o navegador padrão"));
+    PorGlyph(nSBtnExec, TGlyphAcao::Site);
 }
 
 void TnFraCtrlDBEditActHomePage::nSBtnExecClick(TObject* Sender) {
@@ -409,6 +477,7 @@ void TnFraCtrlDBEditActHomePage::nSBtnExecClick(TObject* Sender) {
 
 TnFraCtrlDBEditActDataHora::TnFraCtrlDBEditActDataHora(TComponent* AOwner) : TnFraCtrlDBEditAcao(AOwner) {
     nSBtnExec->SetHint(QStringLiteral("Insere a data e hora do sistema"));
+    PorGlyph(nSBtnExec, TGlyphAcao::Relogio);
 }
 
 void TnFraCtrlDBEditActDataHora::nSBtnExecClick(TObject* Sender) {
@@ -435,6 +504,7 @@ void TnFraCtrlDBEditActDataHora::nSBtnExecClick(TObject* Sender) {
 
 TnFraCtrlDBEditActData::TnFraCtrlDBEditActData(TComponent* AOwner) : TnFraCtrlDBEditAcao(AOwner) {
     nSBtnExec->SetNumGlyphs(2);
+    PorGlyph(nSBtnExec, TGlyphAcao::Calendario);
 }
 
 void TnFraCtrlDBEditActData::nSBtnExecClick(TObject* Sender) {

@@ -1,6 +1,7 @@
 #include "platform/widgets/MonthCalendar.h"
 
 #include <QCalendarWidget>
+#include <QLocale>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -27,6 +28,9 @@ QCalendarWidget* TMonthCalendar::NewPage() {
     auto* P = new QCalendarWidget(FBox);
     P->setGridVisible(false);
     P->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Month and day names in Portuguese, weeks from Sunday, whatever the machine's locale.
+    P->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    P->setFirstDayOfWeek(Qt::Sunday);
     P->setFont(FBox->font());
     QObject::connect(P, &QCalendarWidget::clicked, FBox, [this](const QDate& D) { PageClicked(D, false); });
     QObject::connect(P, &QCalendarWidget::activated, FBox, [this](const QDate& D) { PageClicked(D, true); });

@@ -17,6 +17,7 @@
 #include "data/nDataInicializacao.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
+#include "platform/widgets/Bitmap.h"
 #include "frames/nFrmCalendario_U.h"
 #include "frames/nUtilFrame.h"
 #include "platform/db/DataSource.h"
@@ -164,6 +165,8 @@ TEST_F(FraCtrlEditAcaoTest, TheButtonSitsAtTheEditsRightEdgeAndAltDownClicksIt) 
         EXPECT_EQ(Fra->nSBtnExec->Top(), 1);
         EXPECT_EQ(Fra->nSBtnExec->Width(), 23);
         EXPECT_EQ(Fra->nSBtnExec->Height(), 22);
+        // A flat button shows only its picture: without one the user would not see it.
+        EXPECT_FALSE(Fra->nSBtnExec->Glyph()->Empty());
     };
     AoLado();
     Fra->Alinhar(150);
@@ -330,6 +333,8 @@ TEST_F(FraCtrlDBEditAcaoTest, EmailAndWebAddressOpenTheFieldsValueWithTheirHints
     EXPECT_EQ(S(Email->nSBtnExec->Hint()), "Enviar e-mail com o Gerenciador de E-mails padrão");
     EXPECT_EQ(S(Site->nSBtnExec->Hint()), "Abrir o site com o navegador padrão");
     EXPECT_EQ(Email->nSBtnExec->Left(), Email->nDBEdit->Left() + Email->nDBEdit->Width() + 1);
+    EXPECT_FALSE(Email->nSBtnExec->Glyph()->Empty());
+    EXPECT_FALSE(Site->nSBtnExec->Glyph()->Empty());
     Email->nSBtnExec->Click();
     Site->nSBtnExec->Click();
     EXPECT_EQ(S(Abertos.join(u',')), "mailto:ana@x.com,http://www.x.com");

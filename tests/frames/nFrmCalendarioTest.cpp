@@ -318,6 +318,9 @@ TEST(MonthCalendar, PagesFollowTheSizeAndMoveTogether) {
     // Pages run on into the next year.
     EXPECT_EQ(Cal.Page(5)->monthShown(), 4);
     EXPECT_EQ(Cal.Page(5)->yearShown(), 2020);
+    // Portuguese month and day names, weeks from Sunday, on any machine.
+    EXPECT_EQ(S(Cal.Page(5)->locale().monthName(3)), "março");
+    EXPECT_EQ(Cal.Page(5)->firstDayOfWeek(), Qt::Sunday);
     // Navigating the third page moves the first.
     Cal.Page(2)->setCurrentPage(2021, 6);
     EXPECT_EQ(Cal.FirstMonth(), 4);
