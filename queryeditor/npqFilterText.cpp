@@ -19,8 +19,18 @@ constexpr Integer kwBlank = 136;
 constexpr Integer kwSpace = 169;
 constexpr Integer kwToday = 172;
 
-QString Keyword(Integer Position) {
-    return npqWords::GetKeywords()->Strings(Position);
+// The words, read from the keyword list once.
+struct TPalavras {
+    QString E, Ou, Blank, Space, Today;
+};
+
+const TPalavras& Palavras() {
+    static const TPalavras P = [] {
+        TStrings* K = npqWords::GetKeywords();
+        return TPalavras{K->Strings(kwAnd), K->Strings(kwOr), K->Strings(kwBlank), K->Strings(kwSpace),
+                         K->Strings(kwToday)};
+    }();
+    return P;
 }
 
 // The operator of the first piece, its flags character left out; an ordinal that names no
@@ -35,9 +45,12 @@ Integer Operador(const QString& Peca) {
 }
 
 bool SemAspas(const QString& Valor) {
-    const QString Maiusculo = Valor.toUpper();
-    return Maiusculo == Keyword(kwBlank) || Maiusculo == Keyword(kwToday) || Maiusculo == Keyword(kwSpace) ||
-           Valor.startsWith(u'[') || Valor.endsWith(u']');
+    if (Valor.startsWith(u'[') || Valor.endsWith(u']')) {
+        return true;
+    }
+    const TPalavras& P = Palavras();
+    return Valor.compare(P.Blank, Qt::CaseInsensitive) == 0 || Valor.compare(P.Today, Qt::CaseInsensitive) == 0 ||
+           Valor.compare(P.Space, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -92,7 +105,7 @@ QString ShowFilter(const QString& sFilter, Integer eFieldType) {
     }
     const bool E = Oper == npqFilterBetween || Oper == npqFilterNotEqual || Oper == npqFilterNotBetween ||
                    Oper == npqFilterNotLike;
-    const QString Conector = u' ' + Keyword(E ? kwAnd : kwOr) + u' ';
+    const QString Conector = u' ' + (E ? Palavras().E : Palavras().Ou) + u' ';
     const bool Aspas = npqUtil::IsQuotedFieldType(static_cast<TFieldType>(eFieldType));
     for (Integer I = 0; I < Valores.Count(); ++I) {
         const QString Valor = Valores.Strings(I);
