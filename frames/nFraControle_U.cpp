@@ -17,6 +17,7 @@
 #include "core/nUtilMathParser.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
 #include "forms/nUtilForm.h"
+#include "frames/nFraListaItens.h"
 #include "frames/nTiposDado.h"
 #include "frames/nUtilFrame.h"
 #include "platform/db/DataSource.h"
@@ -47,33 +48,9 @@ TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDCheckListBoxHorizontal) {}
 
 namespace {
 
-// Pixels of the widest item in the control's font; 20 at the least (and with no widget).
-Integer LarguraMaiorItem(const TWinControl* Control, TStrings* Items) {
-    const QWidget* W = Control->Widget();
-    Integer Maior = 20;
-    if (W == nullptr) {
-        return Maior;
-    }
-    const QFontMetrics Metricas(W->font());
-    for (Integer I = 0; I < Items->Count(); ++I) {
-        Maior = std::max<Integer>(Maior, Metricas.horizontalAdvance(Items->Strings(I)));
-    }
-    return Maior;
-}
-
-// Appends a caption and its value. Values stay one per item once any item has one: an item
-// without value reads its caption, so later values keep their own items.
-void AdicionarValorNome(TStrings* Itens, TStringList* Valores, const QString& AValor, const QString& ANome) {
-    const Integer Indice = Itens->Count();
-    Itens->Add(ANome);
-    if (AValor.isEmpty() && Valores->Count() == 0) {
-        return;
-    }
-    for (Integer I = Valores->Count(); I < Indice; ++I) {
-        Valores->Add(Itens->Strings(I));
-    }
-    Valores->Add(AValor.isEmpty() ? ANome : AValor);
-}
+using nFraItens::AdicionarValorNome;
+using nFraItens::CarregarNomesValores;
+using nFraItens::LarguraMaiorItem;
 
 // Whether entering a frame runs its change expressions: off while Enter moves the focus on
 // (the expressions ran already). Shared by every frame of the (single-threaded) interface.
@@ -131,25 +108,6 @@ TnScrollBox* ScrollBoxDe(const TControl* Controle) {
         }
     }
     return nullptr;
-}
-
-// Names before "=", values after; a line without "=" is its own value only when the whole list
-// holds a comma.
-template <class AddFn>
-void CarregarNomesValores(TStrings* Lista, AddFn Add) {
-    if (Lista == nullptr) {
-        return;
-    }
-    const bool ComDelimitador = Lista->Text().contains(u',');
-    for (Integer I = 0; I < Lista->Count(); ++I) {
-        const QString Linha = Lista->Strings(I);
-        const qsizetype Igual = Linha.indexOf(u'=');
-        if (Igual >= 0) {
-            Add(Linha.mid(Igual + 1), Linha.left(Igual));
-        } else {
-            Add(ComDelimitador ? Linha : QString(), Linha);
-        }
-    }
 }
 
 }  // namespace
@@ -1198,9 +1156,7 @@ void TnFraCtrlNDCheckListBox::CheckAll() {
 }
 
 void TnFraCtrlNDCheckListBox::InverterSelecao() {
-    for (Integer I = 0; I < nCheckListBox->Items()->Count(); ++I) {
-        nCheckListBox->SetChecked(I, !nCheckListBox->Checked(I));
-    }
+    nFraItens::InverterTodos(nCheckListBox);
     nCheckListBoxClickCheck(nCheckListBox);
 }
 
@@ -1209,9 +1165,7 @@ void TnFraCtrlNDCheckListBox::SelectAll() {
 }
 
 void TnFraCtrlNDCheckListBox::Marcar(bool Valor) {
-    for (Integer I = 0; I < nCheckListBox->Items()->Count(); ++I) {
-        nCheckListBox->SetChecked(I, Valor);
-    }
+    nFraItens::MarcarTodos(nCheckListBox, Valor);
 }
 
 bool TnFraCtrlNDCheckListBox::IsChecked(Integer AIndexItem) const {
@@ -1248,17 +1202,7 @@ void TnFraCtrlNDCheckListBox::SetValores(TStrings* Value) {
 }
 
 QString TnFraCtrlNDCheckListBox::Juntar(bool Marcados) const {
-    QString Texto;
-    for (Integer I = 0; I < nCheckListBox->Items()->Count(); ++I) {
-        if (nCheckListBox->Checked(I) != Marcados) {
-            continue;
-        }
-        const QString Valor = FValores->Count() == 0 ? nCheckListBox->Items()->Strings(I)
-                              : I < FValores->Count() ? FValores->Strings(I)
-                                                      : QString();
-        Texto += Texto.isEmpty() ? Valor : u';' + Valor;
-    }
-    return Texto;
+    return nFraItens::JuntarValores(nCheckListBox, FValores.get(), Marcados);
 }
 
 QString TnFraCtrlNDCheckListBox::GetFrameText() const {
@@ -1270,28 +1214,7 @@ QString TnFraCtrlNDCheckListBox::UnChecked() const {
 }
 
 void TnFraCtrlNDCheckListBox::MarcarPartes(const QString& Texto, bool Valor) {
-    const Integer Itens = nCheckListBox->Items()->Count();
-    // First item of each caption and value, case-insensitive: long texts over long lists stay linear.
-    QHash<QString, Integer> Nomes;
-    QHash<QString, Integer> Valores;
-    Nomes.reserve(Itens);
-    Valores.reserve(FValores->Count());
-    for (Integer I = 0; I < Itens; ++I) {
-        Nomes.insert(nCheckListBox->Items()->Strings(I).toLower(), I);
-    }
-    for (Integer I = FValores->Count() - 1; I >= 0; --I) {
-        Valores.insert(FValores->Strings(I).toLower(), I);
-    }
-    for (Integer I = Itens - 1; I >= 0; --I) {
-        Nomes.insert(nCheckListBox->Items()->Strings(I).toLower(), I);
-    }
-    for (const QString& Parte : nUtil::StrToStrArray(Texto, QStringLiteral(";"))) {
-        const QString Chave = Parte.toLower();
-        const Integer I = Nomes.value(Chave, Valores.value(Chave, -1));
-        if (I >= 0 && I < Itens) {
-            nCheckListBox->SetChecked(I, Valor);
-        }
-    }
+    nFraItens::MarcarPartes(nCheckListBox, FValores.get(), Texto, Valor);
 }
 
 void TnFraCtrlNDCheckListBox::SetFrameText(const QString& Value) {
@@ -1323,14 +1246,5 @@ void TnFraCtrlNDCheckListBoxHorizontal::FrameResize() {
 }
 
 void TnFraCtrlNDCheckListBoxHorizontal::AlinharColunas() {
-    if (FAlinhando) {
-        return;
-    }
-    // The layout sets the frame's height, which resizes it again.
-    FAlinhando = true;
-    struct TFim {
-        bool& Flag;
-        ~TFim() { Flag = false; }
-    } Fim{FAlinhando};
-    TnAlinharCheckListBoxHorizontal().Alinhar(nCheckListBox, this);
+    nFraItens::AlinharColunas(nCheckListBox, this, FAlinhando);
 }

@@ -17,6 +17,7 @@
 #include "frames/nFraCtrlDBEditActBlob_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFraCtrlDBCheck_U.h"
+#include "frames/nFraCtrlDBCheckListBox_U.h"
 #include "frames/nFraCtrlDBListBoxOrdem_U.h"
 #include "frames/nFraCtrlNDCheck_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
@@ -44,6 +45,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         const TMetaClass* Combo = TnFraCtrlNDComboBox::StaticClass();
         const TMetaClass* CheckList = TnFraCtrlNDCheckListBox::StaticClass();
         const TMetaClass* Link = TnFraCtrlNDLink::StaticClass();
+        const TMetaClass* DBCheckList = TnFraCtrlDBCheckListBox::StaticClass();
         R[ntcEdit].ND = Edit;
         R[ntcEdit].DB = TnFraCtrlDBEdit::StaticClass();
         R[ntcComboBox].ND = Combo;
@@ -56,12 +58,13 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcActDataHora] = {TnFraCtrlNDEditActDataHora::StaticClass(), TnFraCtrlDBEditActDataHora::StaticClass()};
         R[ntcActData] = {TnFraCtrlNDEditActData::StaticClass(), TnFraCtrlDBEditActData::StaticClass()};
         R[ntcActBuscarCEP].ND = Edit;
-        R[ntcCheckListBox].ND = CheckList;
+        R[ntcCheckListBox] = {CheckList, DBCheckList};
         R[ntcActBlob] = {Edit, TnFraCtrlDBEditActBlob::StaticClass()};
-        R[ntcCheckListBoxScroll].ND = CheckList;
+        R[ntcCheckListBoxScroll] = {CheckList, DBCheckList};
         R[ntcMemo].ND = TnFraCtrlNDMemo::StaticClass();
         R[ntcMemo].DB = TnFraCtrlDBMemo::StaticClass();
-        R[ntcCheckListBoxHorizontal].ND = TnFraCtrlNDCheckListBoxHorizontal::StaticClass();
+        R[ntcCheckListBoxHorizontal] = {TnFraCtrlNDCheckListBoxHorizontal::StaticClass(),
+                                        TnFraCtrlDBCheckListBoxHorizontal::StaticClass()};
         R[ntcCheckTreeView].ND = TnFraCtrlNDCheckTreeView::StaticClass();
         R[ntcCheckBox].ND = TnFraCtrlNDCheckBox::StaticClass();
         R[ntcCheckBox].DB = TnFraCtrlDBCheckBox::StaticClass();

@@ -22,6 +22,7 @@
 #include "frames/nFraCtrlDBEditActBlob_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFraCtrlDBCheck_U.h"
+#include "frames/nFraCtrlDBCheckListBox_U.h"
 #include "frames/nFraCtrlDBListBoxOrdem_U.h"
 #include "frames/nFraCtrlNDCheck_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
@@ -107,7 +108,10 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                                                  {ntcComboBox, TnFraCtrlDBComboBox::StaticClass()},
                                                  {ntcMemo, TnFraCtrlDBMemo::StaticClass()},
                                                  {ntcCheckBox, TnFraCtrlDBCheckBox::StaticClass()},
-                                                 {ntcListBoxOrdem, TnFraCtrlDBListBoxOrdem::StaticClass()}};
+                                                 {ntcListBoxOrdem, TnFraCtrlDBListBoxOrdem::StaticClass()},
+                                                 {ntcCheckListBox, TnFraCtrlDBCheckListBox::StaticClass()},
+                                                 {ntcCheckListBoxScroll, TnFraCtrlDBCheckListBox::StaticClass()},
+                                                 {ntcCheckListBoxHorizontal, TnFraCtrlDBCheckListBoxHorizontal::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
         const auto It = DB.find(T);
         EXPECT_EQ(nUtilFrame::ClassesFraControle(static_cast<TnTipoControle>(T)).DB,

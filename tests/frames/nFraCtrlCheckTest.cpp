@@ -22,21 +22,10 @@
 #include "ui/nCheckTreeView_U.h"
 #include "ui/nLabel_U.h"
 
+#include "tests/frames/CliqueLista.h"
 #include "tests/frames/FormAviso.h"
 
 namespace {
-
-// A user's click on the check box of a list's row.
-void ClicarCaixa(QListWidget* Lista, int Linha) {
-    const QRect R = Lista->visualItemRect(Lista->item(Linha));
-    const int Caixa = Lista->style()->pixelMetric(QStyle::PM_IndicatorWidth);
-    const QPoint P(R.left() + 3 + Caixa / 2, R.center().y());
-    for (const QEvent::Type Tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent E(Tipo, QPointF(P), Lista->viewport()->mapToGlobal(QPointF(P)), Qt::LeftButton,
-                      Tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(Lista->viewport(), &E);
-    }
-}
 
 void Tecla(QWidget* W, int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
     QKeyEvent P(QEvent::KeyPress, Key, Mods);
