@@ -434,9 +434,13 @@ void TDBRichEdit::DataChange() {
 void TDBRichEdit::LoadMemo() {
     if (!FMemoLoaded && Field() != nullptr) {
         if (Field()->IsBlob()) {
-            // The lines in one go (CR LF, LF or CR between them).
-            const TGuarda Carga(FLoading);
-            Lines()->SetText(Field()->AsString());
+            // The lines (CR LF, LF or CR between them, a final break adding none).
+            QString Linhas = Field()->AsString();
+            Linhas.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+            if (Linhas.endsWith(u'\n')) {
+                Linhas.chop(1);
+            }
+            CarregarTexto(Linhas);
         } else {
             CarregarTexto(Field()->Text());
         }
