@@ -196,6 +196,12 @@ TEST_F(FraCtrlRichEditTest, AnEncipheredBlobShowsItsClearTextAndIsWrittenBackEnc
     Dados->Post();
     EXPECT_EQ(S(F("SEGREDO")->DisplayText()), "Caio");
     EXPECT_EQ(S(F("SEGREDO")->AsString()), S(Cifrar(QStringLiteral("Caio"))));
+
+    // A stored text that is no cipher text: whatever the field layer makes of it, no crash.
+    Dados->Edit();
+    F("SEGREDO")->SetAsString(QStringLiteral("%%% não é cifra \x01"));
+    Dados->Post();
+    EXPECT_EQ(S(E->Text()), S(F("SEGREDO")->DisplayText()));
 }
 
 TEST_F(FraCtrlRichEditTest, WithoutTheFieldKeyTheMessageShowsInParenthesesAndNothingIsWritten) {
