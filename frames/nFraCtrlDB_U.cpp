@@ -21,8 +21,7 @@
 #include "ui/nLabel_U.h"
 #include "ui/nPopupMenu_U.h"
 
-namespace {
-// The field's dataset in edit (or insert); nothing without one.
+namespace nFraCtrlDB {
 void EditarDataSet(TField* F) {
     TDataSet* Dados = F != nullptr ? F->DataSet() : nullptr;
     if (Dados != nullptr && Dados->State() != dsEdit && Dados->State() != dsInsert) {
@@ -30,18 +29,44 @@ void EditarDataSet(TField* F) {
     }
 }
 
-// Writes Value as the user would: the dataset in edit, the control's text, then the link writes
-// the field (through its own text conversion).
-template <class Control>
-void EscreverPeloLink(Control* C, const QString& Value) {
-    TField* F = C->Field();
-    EditarDataSet(F);
-    C->SetText(Value);
-    if (F != nullptr) {
-        C->DataLink()->Modified();
-        C->DataLink()->UpdateRecord();
+bool EscolherVariavel(TnFieldDefinicao* Def, QString& Escolhido) {
+    TStringList Linhas;
+    Linhas.Assign(Def->NomesValores());
+    Linhas.Sort();
+    return nDialogs::nListBoxDlgStrings(QStringLiteral("Parâmetros"), Linhas, Escolhido);
+}
+
+QString ParteVariavel(const QString& Linha) {
+    const qsizetype Colchete = Linha.indexOf(u'[');
+    return Colchete < 0 ? Linha : Linha.mid(Colchete);
+}
+
+void CriarMenuVariaveis(TnFieldDefinicao* Def, TnPopupMenu* Menu, TComponent* Dono, const TNotifyEvent& AoClicar) {
+    TStringList Linhas;
+    Linhas.Assign(Def->NomesValores());
+    Linhas.Sort();
+    for (Integer I = 0; I < Linhas.Count(); ++I) {
+        auto* Item = new TMenuItem(Dono);
+        Item->SetCaption(Linhas.Strings(I));
+        Item->OnClick = AoClicar;
+        Menu->Items()->Add(Item);
     }
 }
+
+void AjustarComBotaoAEsquerda(TnFraControle* Fra, TWinControl* Controle) {
+    TnButton* Botao = Fra->nBtnClique;
+    if (Botao->Visible()) {
+        Controle->SetWidth(std::max(0, Fra->ClientWidth() - Controle->Left() - Botao->Width() - 1));
+        Botao->SetLeft(Controle->Left() - Botao->Width() - 3);
+    } else {
+        Controle->SetWidth(std::max(0, Fra->ClientWidth() - Controle->Left() - 1));
+    }
+}
+}  // namespace nFraCtrlDB
+
+namespace {
+using nFraCtrlDB::EditarDataSet;
+using nFraCtrlDB::EscreverPeloLink;
 
 // The value part of a "name=value" line: after its first "=" ('' without one).
 QString ParteValor(const QString& Linha) {
@@ -242,15 +267,8 @@ void TnFraCtrlDBMemo::Configurar() {
 }
 
 void TnFraCtrlDBMemo::CriarListaPopupMenu() {
-    TStringList Linhas;
-    Linhas.Assign(FieldDefinicaoValido()->NomesValores());
-    Linhas.Sort();
-    for (Integer I = 0; I < Linhas.Count(); ++I) {
-        auto* Item = new TMenuItem(this);
-        Item->SetCaption(Linhas.Strings(I));
-        Item->OnClick = MakeEvent(this, &TnFraCtrlDBMemo::PopupMenuClick);
-        nPopupMenu->Items()->Add(Item);
-    }
+    nFraCtrlDB::CriarMenuVariaveis(FieldDefinicaoValido(), nPopupMenu, this,
+                                   MakeEvent(this, &TnFraCtrlDBMemo::PopupMenuClick));
 }
 
 void TnFraCtrlDBMemo::Alinhar(Integer ALabelWidth) {
@@ -262,12 +280,7 @@ void TnFraCtrlDBMemo::Alinhar(Integer ALabelWidth) {
 
 void TnFraCtrlDBMemo::FrameResize() {
     TnFraMultiText::FrameResize();
-    if (nBtnClique->Visible()) {
-        nDBMemo->SetWidth(std::max(0, ClientWidth() - nDBMemo->Left() - nBtnClique->Width() - 1));
-        nBtnClique->SetLeft(nDBMemo->Left() - nBtnClique->Width() - 3);
-    } else {
-        nDBMemo->SetWidth(std::max(0, ClientWidth() - nDBMemo->Left() - 1));
-    }
+    nFraCtrlDB::AjustarComBotaoAEsquerda(this, nDBMemo);
 }
 
 void TnFraCtrlDBMemo::Clear() {
@@ -298,11 +311,8 @@ void TnFraCtrlDBMemo::nDBMemoKeyPress(TObject* Sender, QChar& Key) {
 }
 
 void TnFraCtrlDBMemo::nBtnCliqueClick(TObject*) {
-    TStringList Linhas;
-    Linhas.Assign(FieldDefinicaoValido()->NomesValores());
-    Linhas.Sort();
     QString Escolhido;
-    if (!nDialogs::nListBoxDlgStrings(QStringLiteral("Parâmetros"), Linhas, Escolhido)) {
+    if (!nFraCtrlDB::EscolherVariavel(FieldDefinicaoValido(), Escolhido)) {
         return;
     }
     Inserir(Escolhido);
@@ -325,8 +335,7 @@ void TnFraCtrlDBMemo::miExibirListaVarClick(TObject*) {
 
 void TnFraCtrlDBMemo::Inserir(const QString& ATexto) {
     EditarDataSet(Field());
-    const qsizetype Colchete = ATexto.indexOf(u'[');
-    nDBMemo->SetSelText(Colchete < 0 ? ATexto : ATexto.mid(Colchete));
+    nDBMemo->SetSelText(nFraCtrlDB::ParteVariavel(ATexto));
 }
 
 // ---- TnFraCtrlDBComboBox -----------------------------------------------------------------------

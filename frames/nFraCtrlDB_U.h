@@ -19,6 +19,32 @@ class TnPopupMenu;
 class TMenuItem;
 class TStringList;
 
+namespace nFraCtrlDB {
+// The field's dataset in edit (or insert); nothing without one.
+void EditarDataSet(TField* F);
+// Writes Value as the user would: the dataset in edit, the control's text, then the link writes
+// the field (through its own text conversion).
+template <class Control>
+void EscreverPeloLink(Control* C, const QString& Value) {
+    TField* F = C->Field();
+    EditarDataSet(F);
+    C->SetText(Value);
+    if (F != nullptr) {
+        C->DataLink()->Modified();
+        C->DataLink()->UpdateRecord();
+    }
+}
+// The definition's NomesValores, sorted, in the list dialog "Parâmetros"; true when one was chosen.
+bool EscolherVariavel(TnFieldDefinicao* Def, QString& Escolhido);
+// What a variable line inserts: from its first "[" on, the whole line without one.
+QString ParteVariavel(const QString& Linha);
+// Appends to Menu an item per line of the definition's NomesValores, sorted, clicking AoClicar.
+void CriarMenuVariaveis(TnFieldDefinicao* Def, TnPopupMenu* Menu, TComponent* Dono, const TNotifyEvent& AoClicar);
+// The control up to 1 pixel before the frame's edge; with the "[ ]" button visible the button's
+// width less, the button 3 pixels left of the control.
+void AjustarComBotaoAEsquerda(TnFraControle* Fra, TWinControl* Controle);
+}  // namespace nFraCtrlDB
+
 // A data-aware masked edit; the field's mask and size come through the data link.
 class TnFraCtrlDBEdit : public TnFraControle {
     TARNEX_CLASS(TnFraCtrlDBEdit, TnFraControle)

@@ -18,7 +18,11 @@
 #include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFraCtrlDBCheck_U.h"
 #include "frames/nFraCtrlDBCheckListBox_U.h"
+#include "frames/nFraCtrlDBHtml_U.h"
 #include "frames/nFraCtrlDBListBoxOrdem_U.h"
+#include "frames/nFraCtrlNDHtml_U.h"
+#include "frames/nFraCtrlNDRichEdit_U.h"
+#include "frames/nFraCtrlRichEdit_U.h"
 #include "frames/nFraCtrlNDCheck_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
@@ -69,6 +73,9 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcCheckBox].ND = TnFraCtrlNDCheckBox::StaticClass();
         R[ntcCheckBox].DB = TnFraCtrlDBCheckBox::StaticClass();
         R[ntcListBoxOrdem].DB = TnFraCtrlDBListBoxOrdem::StaticClass();
+        R[ntcRichEdit] = {TnFraCtrlNDRichEdit::StaticClass(), TnFraCtrlRichEdit::StaticClass()};
+        R[ntcDBRichEditJedi].ND = TnFraCtrlNDRichEdit::StaticClass();
+        R[ntcHtml] = {TnFraCtrlNDHtml::StaticClass(), TnFraCtrlDBHtml::StaticClass()};
         return R;
     }();
     return T;

@@ -17,6 +17,10 @@
 #include "core/nUtil/Datas.h"
 #include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
 #include "data/nDataInicializacao.h"
+#include "frames/nFraCtrlDBHtml_U.h"
+#include "frames/nFraCtrlNDHtml_U.h"
+#include "frames/nFraCtrlNDRichEdit_U.h"
+#include "frames/nFraCtrlRichEdit_U.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraCtrlDBEditActBlob_U.h"
@@ -95,6 +99,9 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                            TCaso{ntcCheckListBoxHorizontal, TnFraCtrlNDCheckListBoxHorizontal::StaticClass()},
                            TCaso{ntcCheckTreeView, TnFraCtrlNDCheckTreeView::StaticClass()},
                            TCaso{ntcCheckBox, TnFraCtrlNDCheckBox::StaticClass()},
+                           TCaso{ntcRichEdit, TnFraCtrlNDRichEdit::StaticClass()},
+                           TCaso{ntcDBRichEditJedi, TnFraCtrlNDRichEdit::StaticClass()},
+                           TCaso{ntcHtml, TnFraCtrlNDHtml::StaticClass()},
                            TCaso{ntcActcxData, nullptr}, TCaso{ntcPowerParam, nullptr}, TCaso{ntcMultData, nullptr}}) {
         EXPECT_EQ(nUtilFrame::ClassesFraControle(C.Tipo).ND, C.ND) << static_cast<int>(C.Tipo);
     }
@@ -111,7 +118,9 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                                                  {ntcListBoxOrdem, TnFraCtrlDBListBoxOrdem::StaticClass()},
                                                  {ntcCheckListBox, TnFraCtrlDBCheckListBox::StaticClass()},
                                                  {ntcCheckListBoxScroll, TnFraCtrlDBCheckListBox::StaticClass()},
-                                                 {ntcCheckListBoxHorizontal, TnFraCtrlDBCheckListBoxHorizontal::StaticClass()}};
+                                                 {ntcCheckListBoxHorizontal, TnFraCtrlDBCheckListBoxHorizontal::StaticClass()},
+                                                 {ntcRichEdit, TnFraCtrlRichEdit::StaticClass()},
+                                                 {ntcHtml, TnFraCtrlDBHtml::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
         const auto It = DB.find(T);
         EXPECT_EQ(nUtilFrame::ClassesFraControle(static_cast<TnTipoControle>(T)).DB,
