@@ -2,6 +2,7 @@
 // the menu's messages and dialogs, the add-table window and drops. Headless.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QListWidget>
 #include <QMenu>
@@ -261,7 +262,10 @@ TEST_F(JoinsEditor, MovingAndSizingAWindowWritesTheTableInWorkspaceCoordinates) 
     C.Joins->HorzScrollBar()->SetPosition(0);
     C.Joins->VertScrollBar()->SetPosition(0);
     L->SetBounds(700, 400, 115, 165);
+    QApplication::setActiveWindow(C.Form.Widget());
+    C.Win("Ped")->lstTable->SetFocus();
     L->lstTable->SetFocus();
+    ASSERT_TRUE(L->lstTable->Widget()->hasFocus());
     rtl::Application().ProcessMessages();
     EXPECT_EQ(C.Joins->HorzScrollBar()->Position(), 0);
     EXPECT_EQ(C.Joins->VertScrollBar()->Position(), 0);
