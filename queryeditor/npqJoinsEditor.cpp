@@ -1,5 +1,6 @@
 #include "queryeditor/npqJoinsEditor.h"
 
+#include <QHash>
 #include <QListWidget>
 #include <algorithm>
 #include <cmath>
@@ -283,6 +284,18 @@ void TnpqJoinsEditor::CalcJoins() {
     if (fSchema == nullptr) {
         return;
     }
+    // The windows by caption, as GetTableForm finds them, looked up once per run.
+    QHash<QString, TnpqTableForm*> Forms;
+    for (int I = 0; I < ComponentCount(); ++I) {
+        auto* Form = dynamic_cast<TnpqTableForm*>(Components(I));
+        if (Form != nullptr && !Form->Removed) {
+            const QString Key = Form->Caption().toCaseFolded();
+            if (!Forms.contains(Key)) {
+                Forms.insert(Key, Form);
+            }
+        }
+    }
+    const auto FormOf = [&Forms](const QString& Alias) { return Forms.value(Alias.toCaseFolded(), nullptr); };
     Integer ItemHeight = 0;
     Integer TitleHeight = 0;
     bool Measured = false;
@@ -291,8 +304,8 @@ void TnpqJoinsEditor::CalcJoins() {
         if (Join == nullptr || Join->IsDeleted) {
             continue;
         }
-        TnpqTableForm* L = GetTableForm(Join->LeftTableAlias());
-        TnpqTableForm* R = L != nullptr ? GetTableForm(Join->RightTableAlias()) : nullptr;
+        TnpqTableForm* L = FormOf(Join->LeftTableAlias());
+        TnpqTableForm* R = L != nullptr ? FormOf(Join->RightTableAlias()) : nullptr;
         if (L == nullptr || R == nullptr) {
             continue;
         }
@@ -385,10 +398,10 @@ void TnpqJoinsEditor::PaintJoins(TCanvas* Canvas) {
             if (Pair->IsSelected) {
                 Pen->SetWidth(2);
             }
-            Canvas->MoveTo(P[0].X, P[0].Y);
-            Canvas->LineTo(P[1].X, P[1].Y);
-            Canvas->LineTo(P[2].X, P[2].Y);
+            // P0-P1-P2 as two LineTo would draw them (P2 itself comes with the next segment).
+            Canvas->Polyline({P[0], P[1], P[2]});
             Pen->SetColor(Detail ? clAqua : clPurple);
+            Canvas->MoveTo(P[2].X, P[2].Y);
             Canvas->LineTo(P[3].X, P[3].Y);
             const Integer DX = P[2].X < P[3].X ? ArrowSize : -ArrowSize;
             Canvas->MoveTo(P[2].X + DX, P[2].Y + ArrowSize);
