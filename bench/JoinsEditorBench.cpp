@@ -87,10 +87,8 @@ void BM_CalcJoinsOnly(benchmark::State& State) {
 }
 BENCHMARK(BM_CalcJoinsOnly)->Unit(benchmark::kMicrosecond);
 
-void BM_PaintOnly(benchmark::State& State) {
-    EnsureApplication();
-    TDiagram D;
-    D.Joins->CalcJoins();
+// The diagram painted on a 1000 x 1000 image per iteration.
+void PaintLoop(benchmark::State& State, TDiagram& D) {
     QImage Image(1000, 1000, QImage::Format_RGB32);
     TCanvas Canvas(&Image);
     for (auto _ : State) {
@@ -98,6 +96,13 @@ void BM_PaintOnly(benchmark::State& State) {
     }
     Canvas.ReleaseHandle();
     State.SetItemsProcessed(State.iterations());
+}
+
+void BM_PaintOnly(benchmark::State& State) {
+    EnsureApplication();
+    TDiagram D;
+    D.Joins->CalcJoins();
+    PaintLoop(State, D);
 }
 BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMicrosecond);
 
@@ -108,13 +113,7 @@ void BM_FillOnly(benchmark::State& State) {
     for (Integer J = 0; J < D.Model.JoinCount(); ++J) {
         D.Model.Joins(J)->IsDeleted = true;
     }
-    QImage Image(1000, 1000, QImage::Format_RGB32);
-    TCanvas Canvas(&Image);
-    for (auto _ : State) {
-        D.Joins->PaintJoins(&Canvas);
-    }
-    Canvas.ReleaseHandle();
-    State.SetItemsProcessed(State.iterations());
+    PaintLoop(State, D);
 }
 BENCHMARK(BM_FillOnly)->Unit(benchmark::kMicrosecond);
 
