@@ -17,11 +17,13 @@
 #include "platform/widgets/StdCtrls.h"
 #include "query/npqClass.h"
 #include "queryeditor/npqFrmAddTable.h"
+#include "queryeditor/npqFrmField.h"
 #include "queryeditor/npqFrmJoin.h"
 #include "queryeditor/npqFrmRename.h"
 #include "queryeditor/npqJoinsEditor.h"
 #include "queryeditor/npqTableForm.h"
 #include "tests/query/SchemaFixture.h"
+#include "tests/queryeditor/HelpRecorder.h"
 #include "tests/support/MessageScript.h"
 
 namespace {
@@ -713,6 +715,64 @@ TEST_F(JoinsEditor, DataModelRenameChecksEveryTextBeforeWriting) {
     EXPECT_EQ(H.Joins->GetTableForm("CLI")->TableIndex(), 1);
     EXPECT_EQ(S(Model->Joins(0)->RightTableAlias()), "P2");
     EXPECT_TRUE(H.Joins->IsChanged);
+}
+
+TEST_F(JoinsEditor, TheMenuRunsItsCommandsAndHelpOpensTopic1016) {
+    TQueryCanvas C;
+    THelpRecorder Help;
+    C.Joins->popHelp->Click();
+    EXPECT_EQ(S(Help.Opened.join(u'|')), "npqUSER.HLP?contexto=1016");
+    C.Joins->popAddTable->Click();
+    ASSERT_NE(C.Joins->AddTableForm(), nullptr);
+    EXPECT_EQ(C.Joins->AddTableStatus(), npqDialogShow);
+    C.Pair()->IsSelected = true;
+    Message("Remover a junção selecionada?", "button1");
+    C.Joins->popRemoveJoin->Click();
+    Script.ExpectModal(QStringLiteral("frmnpqJoin")).Do([](TModalWindow& M) { TLiveWindow(M).Close(mrCancel); });
+    C.Joins->popEditJoin->Click();
+    EXPECT_FALSE(C.Joins->IsChanged);
+    C.Joins->SetAddTableStatus(npqDialogClose);
+    rtl::Application().ProcessMessages();
+}
+
+TEST_F(JoinsEditor, DataModelModeEditsTheDetailFlagAndOpensTheFieldsEditor) {
+    TCanvasHost H;
+    auto Model = MakeModel();
+    // A second join into PED: one detail join per right table.
+    TnpqJoin* Second = Model->Joins(Model->AddJoin("ITE", npqJoinInner, "PED", 0, ""));
+    Second->AddField("Num", npqJoinEqual, "Numero");
+    H.Joins->SetIsDataModel(true);
+    H.Joins->SetDataModel(Model.get());
+    H.Joins->SetSchema(Model.get());
+    ASSERT_TRUE(Model->Joins(0)->RightTableDetail());
+    Second->StoreRightTableDetail(false);
+    Second->Fields(0)->IsSelected = true;
+    Script.ExpectModal(QStringLiteral("frmnpqJoin")).Do([](TModalWindow& M) {
+        auto& D = dynamic_cast<TfrmnpqJoin&>(M);
+        EXPECT_TRUE(D.cboxLinkDetail->Visible());
+        EXPECT_FALSE(D.cboxLinkDetail->Checked());
+        D.cboxLinkDetail->SetChecked(true);
+        TLiveWindow(M).Click(QStringLiteral("cmdOk"));
+    });
+    H.Joins->ShowJoinsEditor(true);
+    EXPECT_TRUE(Second->RightTableDetail());
+    EXPECT_FALSE(Model->Joins(0)->RightTableDetail());
+
+    TnpqTableForm* W = H.Joins->GetTableForm("PED");
+    W->lstTable->SetItemIndex(2);
+    H.Joins->IsChanged = false;
+    Script.ExpectModal(QStringLiteral("frmnpqField")).Do([W](TModalWindow& M) {
+        auto& D = dynamic_cast<TfrmnpqField&>(M);
+        EXPECT_EQ(D.TableIndex, 1);
+        EXPECT_EQ(D.TableList, W->lstTable);
+        TLiveWindow(M).Close(mrCancel);
+    });
+    H.Joins->ShowFieldsEditor();
+    EXPECT_TRUE(H.Joins->IsChanged);  // whatever the result
+    TfrmnpqField* Kept = H.Joins->FieldForm();
+    Script.ExpectModal(QStringLiteral("frmnpqField")).Do([](TModalWindow& M) { TLiveWindow(M).Close(mrCancel); });
+    H.Joins->ShowFieldsEditor();
+    EXPECT_EQ(H.Joins->FieldForm(), Kept);
 }
 
 }  // namespace
