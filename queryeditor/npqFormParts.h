@@ -16,4 +16,27 @@ inline TButton* NewButton(TForm* Form, const char* Name, const QString& Caption,
     return Button;
 }
 
+// A label of the form, one line high.
+inline TLabel* NewLabel(TForm* Form, const char* Name, const QString& Caption, Integer Left, Integer Top,
+                        Integer Width) {
+    auto* Label = new TLabel(Form);
+    if (Name != nullptr) {
+        Label->SetName(QString::fromLatin1(Name));
+    }
+    Label->SetParent(Form);
+    Label->SetBounds(Left, Top, Width, 13);
+    Label->SetCaption(Caption);
+    return Label;
+}
+
+// An empty edit of the form.
+inline TEdit* NewEdit(TForm* Form, const char* Name, Integer Left, Integer Top, Integer Width) {
+    auto* Edit = new TEdit(Form);
+    Edit->SetName(QString::fromLatin1(Name));
+    Edit->SetParent(Form);
+    Edit->SetBounds(Left, Top, Width, 21);
+    Edit->SetText(QString());
+    return Edit;
+}
+
 }  // namespace npqFormParts

@@ -1,0 +1,46 @@
+#pragma once
+// TfrmnpqJoin: the join properties dialog of the joins canvas (" Junção de Tabelas"): the two
+// sides, the comparison, the join kind, the join's position and its ParamForIgnored, and on the
+// data model the detail flag. The canvas fills it from the selected pair and reads it on OK.
+#include "platform/widgets/Forms.h"
+#include "viewer/npqUtil.h"
+
+class TButton;
+class TCheckBox;
+class TComboBox;
+class TEdit;
+class TLabel;
+
+class TfrmnpqJoin : public TForm {
+    TARNEX_CLASS(TfrmnpqJoin, TForm)
+public:
+    explicit TfrmnpqJoin(TComponent* AOwner = nullptr);
+    ~TfrmnpqJoin() override;
+
+    TnpqJoinType JoinType = npqJoinInner;
+
+    TLabel* labLeftTable = nullptr;
+    TLabel* labLeftField = nullptr;
+    TLabel* labRightTable = nullptr;
+    TLabel* labRightField = nullptr;
+    TComboBox* cmbJoinOper = nullptr;
+    TLabel* labJoinTypes = nullptr;
+    TLabel* labInnerJoin = nullptr;
+    TLabel* labLeftJoin = nullptr;
+    TLabel* labRightJoin = nullptr;
+    TCheckBox* cboxLinkDetail = nullptr;
+    TLabel* labIndex = nullptr;
+    TEdit* EditIndex = nullptr;
+    TLabel* labParam = nullptr;
+    TEdit* EditParam = nullptr;
+    TButton* cmdOk = nullptr;
+    TButton* cmdCancel = nullptr;
+
+    // Picks the kind in a label's tag.
+    void labJoinClick(TObject* Sender);
+    // An outer join on a model writing joins in WHERE is refused with the model's message.
+    void cmdOkClick(TObject* Sender);
+
+protected:
+    void DoShow() override;
+};

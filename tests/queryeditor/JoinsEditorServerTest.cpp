@@ -1,0 +1,146 @@
+// The joins canvas in data-model mode over the program's connections (TnpqDBXDataModel) on
+// embedded Firebird and the test environment's PostgreSQL: the add-table window lists the
+// connection's tables and a drop adds the table with the server's columns.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/nTipos.h"
+#include "data/connection/nDMConexao_U.h"
+#include "data/connection/nSQLConnection_U.h"
+#include "platform/classes/StringList.h"
+#include "platform/db/FDQuery.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/StdCtrls.h"
+#include "query/npqClass.h"
+#include "queryeditor/npqFrmAddTable.h"
+#include "queryeditor/npqJoinsEditor.h"
+#include "queryeditor/npqTableForm.h"
+#include "queryeditor/npq_DBX.h"
+#include "tests/query/SchemaFixture.h"
+#include "tests/support/MessageScript.h"
+#include "tests/support/TresBancos.h"
+
+namespace {
+
+using tresbancos::TBanco;
+
+class JoinsEditorServer : public ::testing::TestWithParam<TBanco> {
+protected:
+    void SetUp() override {
+        Banco = std::make_unique<tresbancos::TBancoTeste>(GetParam(), QStringLiteral("jcv"));
+        nTipos::SetTipoConAtual(Banco->Tipo());
+        Banco->Executar({
+            QStringLiteral("create table CLIENTES (CODIGO integer, NOME %1)").arg(Banco->Texto(30)),
+            QStringLiteral("create table PEDIDOS (NUMERO integer, CODCLI integer)"),
+        });
+        Base = new TnSQLConnection(&Form);
+        Base->SetName(QStringLiteral("BASE"));
+        Banco->Configurar(*Base);
+        Banco->Abrir(*Base);
+        Form.SetBounds(0, 0, 800, 600);
+        Joins = new TnpqJoinsEditor(&Form);
+        Joins->SetParent(&Form);
+        Form.Show();
+        Joins->SetIsDataModel(true);
+        Joins->SetDataModel(&Model);
+        Joins->SetSchema(&Model);
+    }
+    void TearDown() override {
+        Guarda.reset();
+        EXPECT_EQ(Script.Verify().toStdString(), "");
+        delete Joins;
+        Base->Close();
+        nDMConexao_U::nDMConexao = nullptr;
+        Banco.reset();
+        nTipos::ResetTipoConAtual();
+    }
+    // The add-table list with Name selected (added when the connection does not list it).
+    TListBox* Pick(const QString& Name) {
+        TListBox* List = Joins->AddTableForm()->lstTables;
+        Integer I = -1;
+        for (Integer J = 0; J < List->Items()->Count(); ++J) {
+            if (List->Items()->Strings(J).compare(Name, Qt::CaseInsensitive) == 0) {
+                I = J;
+            }
+        }
+        if (I < 0) {
+            I = List->Items()->Add(Name);
+        }
+        List->SetItemIndex(I);
+        return List;
+    }
+
+    TScriptedInteraction Script;
+    std::unique_ptr<rtl::TInteractionGuard> Guarda = std::make_unique<rtl::TInteractionGuard>(Script);
+    std::unique_ptr<tresbancos::TBancoTeste> Banco;
+    TForm Form{nullptr};
+    TnSQLConnection* Base = nullptr;
+    TnpqDBXDataModel Model;
+    TnpqJoinsEditor* Joins = nullptr;
+};
+
+TEST_P(JoinsEditorServer, ADroppedTableComesWithTheServersColumnsAndAsksBeforeASecondInstance) {
+    Joins->SetAddTableStatus(npqDialogShow);
+    TfrmnpqAddTable* W = Joins->AddTableForm();
+    ASSERT_NE(W, nullptr);
+    EXPECT_EQ(S(W->cmbDatabase->Items()->Text()), "BASE\r\n");
+    EXPECT_EQ(W->cmbDatabase->ItemIndex(), 0);
+    // The window lists what the connection lists (on PostgreSQL the public schema, so the test's
+    // own schema shows only on Firebird).
+    TStringList Names;
+    Base->GetTableNames(&Names, false);
+    EXPECT_EQ(S(W->lstTables->Items()->Text()), S(Names.Text()));
+    if (GetParam() == TBanco::Firebird) {
+        EXPECT_GE(Names.IndexOf(QStringLiteral("CLIENTES")), 0);
+        EXPECT_GE(Names.IndexOf(QStringLiteral("PEDIDOS")), 0);
+    }
+
+    Joins->DragDropEvent(Joins, Pick(QStringLiteral("CLIENTES")), 40, 60);
+    ASSERT_EQ(Model.TableCount(), 1);
+    TnpqTable* T = Model.Tables(0);
+    EXPECT_EQ(S(T->TableName().toUpper()), "CLIENTES");
+    TnpqTableForm* Win = Joins->GetTableForm(T->TableAlias());
+    ASSERT_NE(Win, nullptr);
+    EXPECT_EQ(Win->Left(), 40);
+    EXPECT_EQ(Win->Top(), 60);
+    EXPECT_EQ(Win->Width(), 115);
+    EXPECT_EQ(Win->Height(), 165);
+    QStringList Rows;
+    for (Integer I = 0; I < Win->lstTable->Items()->Count(); ++I) {
+        Rows << Win->lstTable->Items()->Strings(I).toUpper();
+    }
+    EXPECT_EQ(S(Rows.join('|')), "*|CODIGO|NOME");
+    EXPECT_TRUE(Joins->IsChanged);
+
+    const QString Ask = QStringLiteral("A tabela [%1] já existe no Modelo de Dados. \r\n\r\nAdicionar outra instância?")
+                            .arg(W->lstTables->Items()->Strings(W->lstTables->ItemIndex()));
+    testutil::ExpectMessage(Script, Ask, QStringLiteral("button1"));
+    Joins->DragDropEvent(Joins, Pick(QStringLiteral("CLIENTES")), 200, 60);
+    EXPECT_EQ(Model.TableCount(), 1);
+    testutil::ExpectMessage(Script, Ask, QStringLiteral("button0"));
+    Joins->DragDropEvent(Joins, Pick(QStringLiteral("CLIENTES")), 200, 60);
+    ASSERT_EQ(Model.TableCount(), 2);
+    EXPECT_NE(S(Model.Tables(1)->TableAlias()), S(T->TableAlias()));
+    ASSERT_NE(Joins->GetTableForm(Model.Tables(1)->TableAlias()), nullptr);
+    EXPECT_EQ(Joins->GetTableForm(Model.Tables(1)->TableAlias())->Left(), 200);
+}
+
+TEST_P(JoinsEditorServer, ANameTheConnectionDoesNotListAddsNothingAndReachesNoSql) {
+    Joins->SetAddTableStatus(npqDialogShow);
+    for (const char* Name : {"NAO_EXISTE", "PEDIDOS; drop table CLIENTES", "CLIENTES where 1 = 1 --"}) {
+        Joins->DragDropEvent(Joins, Pick(QString::fromLatin1(Name)), 40, 60);
+        EXPECT_EQ(Model.TableCount(), 0) << Name;
+    }
+    EXPECT_FALSE(Joins->IsChanged);
+    TFDQuery Q;
+    Q.SetConnection(Base);
+    Q.SQL()->SetText(QStringLiteral("select count(*) from CLIENTES"));
+    Q.Open();
+    EXPECT_EQ(Q.Fields()->Fields(0)->AsInteger(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, JoinsEditorServer, ::testing::Values(TBanco::Firebird, TBanco::PostgreSQL),
+                         tresbancos::NomeParametro);
+
+}  // namespace
