@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
+#include <iterator>
 
 #include "core/nUtil/Utilitarios.h"
 #include "core/nUtilArquivo/Arquivos.h"
@@ -165,7 +166,21 @@ TnSpeedButton* TnFraCtrlDBHtml::Botao(TAction* A, const char* Nome, Integer Posi
     B->SetShowHint(true);
     auto Link = std::make_unique<TControlActionLink>(B);
     Link->SetAction(A);
-    B->SetCaption(QString());
+    // Without the suite's picture list a short caption tells the buttons apart; Configurar
+    // takes it away when a picture shows.
+    struct TLegenda {
+        const char* Texto;
+        TFontStyles Estilo;
+    };
+    static const TLegenda Legendas[] = {{"Ver", {}},  {"Link", {}}, {"@", {}},          {"#", {}},
+                                        {"Tab", {}},  {"Cor", {}},  {"N", {fsBold}}, {"I", {fsItalic}},
+                                        {"S", {fsUnderline}}};
+    if (Posicao >= 0 && Posicao < static_cast<Integer>(std::size(Legendas))) {
+        B->SetCaption(QString::fromUtf8(Legendas[Posicao].Texto));
+        B->Font()->SetStyle(Legendas[Posicao].Estilo);
+    } else {
+        B->SetCaption(QString());
+    }
     FLinks.push_back(std::move(Link));
     FBotoes.push_back(B);
     return B;
@@ -202,6 +217,9 @@ void TnFraCtrlDBHtml::Configurar() {
         for (std::size_t I = 0; I < FBotoes.size(); ++I) {
             FBotoes[I]->SetImages(Imagens->ImageList());
             FBotoes[I]->SetImageIndexDefault(FLinks[I]->Action()->ImageIndex());
+            if (FLinks[I]->Action()->ImageIndex() < Imagens->ImageList()->Count()) {
+                FBotoes[I]->SetCaption(QString());
+            }
         }
     }
     FrameResize();

@@ -154,6 +154,11 @@ TEST_F(FraCtrlDBHtmlTest, TheNineButtonsShowTheirActionsHintsAndPictures) {
     };
     auto* Sem = Quadro();
     EXPECT_EQ(Sem->nActionListHtml->Images(), nullptr) << "no image module: no pictures";
+    // Flat buttons without pictures would not be seen: each keeps a short caption then.
+    for (const TBotao& B : Tabela) {
+        EXPECT_FALSE((Sem->*B.Botao)->Caption().isEmpty()) << B.Dica;
+    }
+    EXPECT_TRUE(Sem->btnHtmlNegrito->Font()->Style().Contains(fsBold));
     TImagensTeste Imagens;
     nDMImage_U::DefinirDMImage(&Imagens);
     auto* Fra = Quadro();
@@ -167,6 +172,7 @@ TEST_F(FraCtrlDBHtmlTest, TheNineButtonsShowTheirActionsHintsAndPictures) {
         EXPECT_EQ(Acao->ImageIndex(), B.Imagem) << B.Dica;
         EXPECT_EQ(Botao->ImageIndexDefault(), B.Imagem) << B.Dica;
         EXPECT_EQ(Botao->Images(), Imagens.ImageList());
+        EXPECT_EQ(Botao->Caption().isEmpty(), B.Imagem < Imagens.ImageList()->Count()) << B.Dica;
         EXPECT_EQ(S(Acao->Category()), "Html");
         EXPECT_EQ(Acao->ActionList(), Fra->nActionListHtml);
         EXPECT_EQ(Botao->Parent(), Fra->npActions);
