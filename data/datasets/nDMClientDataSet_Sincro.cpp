@@ -176,8 +176,9 @@ void TnDMClientDataSet::CopiarDadosFiltroCadastroParaConsulta(TnDMClientDataSet*
         }};
         Consulta->EmptyDataSet();
         for (nClientDataSet->First(); !nClientDataSet->Eof(); nClientDataSet->Next()) {
-            Consulta->ClearFields();
+            // Cleared once appended: a browsing dataset has no fields to clear.
             Consulta->Append();
+            Consulta->ClearFields();
             _ACdsConsulta->SincroCopiarDados(nClientDataSet);
             Consulta->Post();
         }
