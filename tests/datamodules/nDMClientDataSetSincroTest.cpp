@@ -122,6 +122,7 @@ public:
     void Configurar() override {}
     void SetHelpKeyword(const QString&) override {}
     TComponent* nActionList() const override { return nullptr; }
+    TDataSource* nDatasource() const override { return Fonte; }
     void SetOnChangeExpressions(const TNotifyEvent&) override {}
     Integer DetalheCount() const override { return static_cast<Integer>(Detalhes.size()); }
     TComponent* GetDetalhes(Integer Index) const override { return Detalhes[Index]; }
@@ -135,9 +136,17 @@ public:
     bool NaoApplyUpdateDelete() const override { return false; }
     bool PodePerguntar() const override { return false; }
     TnClientDataSet* CDS = nullptr;
+    TDataSource* Fonte = nullptr;
     std::vector<TComponent*> Detalhes;
 };
 TARNEX_IMPLEMENT_CLASS(TfrmSinc) {}
+
+// Counts the calls of a notify or dataset event.
+struct TContagem : TObject {
+    int N = 0;
+    void Notificar(TObject*) { ++N; }
+    void DataSet(TDataSet*) { ++N; }
+};
 
 // A clear text for an enciphered field.
 struct TDecifra : TObject {
@@ -440,6 +449,56 @@ TEST_F(nDMClientDataSetDetalheTest, TwoLookupFieldsSharingADatasetRefreshItOnceA
     EXPECT_FALSE(Busca->Filtered());
     EXPECT_TRUE(Busca->Filter().isEmpty());
     EXPECT_THROW(Pedido->PegarLookupDataSet(F(Pedido.get(), "DESCR")), Exception) << "no companion lookup field";
+}
+
+// ---- Fetching left-overs: the state notice, the empty reopen, a row by its index ----------------
+
+TEST_F(nDMClientDataSetSincroTest, AStatementsRowsAreAddedWithOneStateNoticeAndTheModuleReopensEmptyQuietly) {
+    Banco.DM->PerfCadNaoTrazNada = nmfDemanda;
+    auto DM = Modulo<TdmCliSinc>("dmCliFetch");
+    DM->SetPerfCadNaoTrazNadaManual(nmfDemanda);
+    TfrmSinc Form;
+    TDataSource Fonte;
+    TContagem Estados;
+    Fonte.OnStateChange = MakeEvent(&Estados, &TContagem::Notificar);
+    Form.Fonte = &Fonte;
+    DM->FForm = &Form;
+    DM->FetchRegistros2(QStringLiteral("select * from CLIENTE where CODIGO <= 3"));
+    EXPECT_EQ(DM->nClientDataSet->RecordCount(), 3) << "opened first, then the rows";
+    EXPECT_EQ(Estados.N, 1) << "the form hears of it once";
+    DM->FetchRegistros2(QStringLiteral("select * from CLIENTE where CODIGO = 8"));
+    EXPECT_EQ(DM->nClientDataSet->RecordCount(), 4);
+    EXPECT_EQ(Estados.N, 2);
+
+    TContagem Aberturas;
+    DM->nClientDataSet->AfterOpen = MakeEvent(&Aberturas, &TContagem::DataSet);
+    DM->EmptyDataSetCadastro();
+    EXPECT_TRUE(DM->nClientDataSet->Active());
+    EXPECT_EQ(DM->nClientDataSet->RecordCount(), 0) << "on demand the reopen brings nothing";
+    EXPECT_EQ(Aberturas.N, 0) << "the open handler stays silent";
+    EXPECT_TRUE(DM->nClientDataSet->AfterOpen) << "and is back";
+    EXPECT_FALSE(DM->nClientDataSet->ControlsDisabled());
+    DM->FForm = nullptr;
+}
+
+TEST_F(nDMClientDataSetSincroTest, ARowIsTakenByItsIndexOrAppendedFromTheQueryOpenedWithTheValues) {
+    auto DM = Modulo<TdmCliSinc>("dmCliReg");
+    DM->nClientDataSetOpen();
+    TnClientDataSet* CDS = DM->nClientDataSet;
+    const int Linhas = CDS->RecordCount();
+    EXPECT_TRUE(DM->PegarReg(3));
+    EXPECT_EQ(F(DM.get(), "CODIGO")->AsInteger(), 3);
+    EXPECT_EQ(CDS->RecordCount(), Linhas) << "loaded: located";
+    CDS->Delete();
+    CDS->MergeChangeLog();
+    DM->nSQLDataSet->Close();
+    DM->nSQLDataSet->SetCommandText(QStringLiteral("select * from CLIENTE where CODIGO = :CODIGO"));
+    EXPECT_TRUE(DM->PegarReg(3));
+    EXPECT_EQ(CDS->RecordCount(), Linhas) << "appended from the query";
+    ASSERT_TRUE(CDS->Locate(QStringLiteral("CODIGO"), 3, {}));
+    EXPECT_EQ(F(DM.get(), "NOME")->AsString(), QStringLiteral("N3"));
+    EXPECT_FALSE(DM->PegarReg(99));
+    EXPECT_EQ(CDS->RecordCount(), Linhas);
 }
 
 }  // namespace
