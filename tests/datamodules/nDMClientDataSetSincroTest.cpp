@@ -22,6 +22,7 @@
 #include "platform/db/Fields.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/data/ModuloConexaoTeste.h"
+#include "tests/datamodules/FormDadosTeste.h"
 #include "ui/nFrm_U.h"
 
 namespace {
@@ -113,33 +114,7 @@ public:
 TARNEX_IMPLEMENT_CLASS(TdmPedSinc) {}
 TARNEX_CLASS_OPERATIONS(TdmPedSinc)
 
-class TfrmSinc : public TnFrm, public InFrmVisDataSet, public InFrmCadastro {
-    TARNEX_CLASS(TfrmSinc, TnFrm)
-public:
-    using TnFrm::TnFrm;
-    TnClientDataSet* GetClientDataSet() const override { return CDS; }
-    void SetClientDataSet(TnClientDataSet* Value) override { CDS = Value; }
-    void Configurar() override {}
-    void SetHelpKeyword(const QString&) override {}
-    TComponent* nActionList() const override { return nullptr; }
-    TDataSource* nDatasource() const override { return Fonte; }
-    void SetOnChangeExpressions(const TNotifyEvent&) override {}
-    Integer DetalheCount() const override { return static_cast<Integer>(Detalhes.size()); }
-    TComponent* GetDetalhes(Integer Index) const override { return Detalhes[Index]; }
-    TComponent* ActConsultar() const override { return nullptr; }
-    TComponent* actDataSetPost() const override { return nullptr; }
-    TComponent* actDataSetDelete() const override { return nullptr; }
-    bool InsertProposital() const override { return false; }
-    bool EstaEmActionInsert() const override { return false; }
-    bool DMVirtual() const override { return false; }
-    bool NaoApplyUpdate() const override { return false; }
-    bool NaoApplyUpdateDelete() const override { return false; }
-    bool PodePerguntar() const override { return false; }
-    TnClientDataSet* CDS = nullptr;
-    TDataSource* Fonte = nullptr;
-    std::vector<TComponent*> Detalhes;
-};
-TARNEX_IMPLEMENT_CLASS(TfrmSinc) {}
+using TfrmSinc = formteste::TfrmDados;
 
 // Counts the calls of a notify or dataset event.
 struct TContagem : TObject {
@@ -502,3 +477,5 @@ TEST_F(nDMClientDataSetSincroTest, ARowIsTakenByItsIndexOrAppendedFromTheQueryOp
 }
 
 }  // namespace
+
+TARNEX_IMPLEMENT_CLASS(formteste::TfrmDados) {}

@@ -29,6 +29,7 @@
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/StdCtrls.h"
 #include "tests/data/ModuloConexaoTeste.h"
+#include "tests/datamodules/FormDadosTeste.h"
 #include "ui/nActionList_U.h"
 #include "ui/nButtonControl_U.h"
 #include "ui/nDBEdit_U.h"
@@ -98,50 +99,21 @@ public:
 TARNEX_IMPLEMENT_CLASS(TdmPedido) {}
 TARNEX_CLASS_OPERATIONS(TdmPedido)
 
-// A record form: the framework's data form as the table module sees it, real frames on it.
-class TfrmRegistro : public TnFrm, public InFrmVisDataSet, public InFrmCadastro {
-    TARNEX_CLASS(TfrmRegistro, TnFrm)
+// A record form with the actions the module enables by name; real frames go on it.
+class TfrmRegistro : public formteste::TfrmDados {
+    TARNEX_CLASS(TfrmRegistro, formteste::TfrmDados)
 public:
-    explicit TfrmRegistro(TComponent* AOwner = nullptr) : TnFrm(AOwner) {
-        Lista = new TnActionList(this);
-        Lista->SetName(QStringLiteral("nActionList"));
+    explicit TfrmRegistro(TComponent* AOwner = nullptr) : formteste::TfrmDados(AOwner) {
+        auto* L = new TnActionList(this);
+        L->SetName(QStringLiteral("nActionList"));
+        Lista = L;
         for (const char* N : {"actDataSetInsert", "actDataSetDelete", "actDataSetPost", "ActConsultar"}) {
-            auto* A = new TnAction(Lista);
+            auto* A = new TnAction(L);
             A->SetName(QLatin1String(N));
-            A->SetActionList(Lista);
+            A->SetActionList(L);
         }
     }
-    TnClientDataSet* GetClientDataSet() const override { return CDS; }
-    void SetClientDataSet(TnClientDataSet* Value) override { CDS = Value; }
-    void Configurar() override {}
-    void SetHelpKeyword(const QString&) override {}
-    TComponent* nActionList() const override { return Lista; }
-    void SetOnChangeExpressions(const TNotifyEvent&) override {}
-    Integer DetalheCount() const override { return static_cast<Integer>(Detalhes.size()); }
-    TComponent* GetDetalhes(Integer Index) const override { return Detalhes[Index]; }
-    TField* ActiveField() const override {
-        for (Integer I = 0; CDS != nullptr && I < CDS->FieldCount(); ++I) {
-            TnFieldDefinicao* D = nClientDataSet_U::DefinicaoDe(CDS->Fields()->Fields(I));
-            if (auto* Fra = dynamic_cast<InFraControle*>(D->Control()); Fra != nullptr && Fra->Focado()) {
-                return CDS->Fields()->Fields(I);
-            }
-        }
-        return nullptr;
-    }
-    TComponent* ActConsultar() const override { return Acao("ActConsultar"); }
-    TComponent* actDataSetPost() const override { return Acao("actDataSetPost"); }
-    TComponent* actDataSetDelete() const override { return Acao("actDataSetDelete"); }
-    bool InsertProposital() const override { return false; }
-    bool EstaEmActionInsert() const override { return false; }
-    bool DMVirtual() const override { return false; }
-    bool NaoApplyUpdate() const override { return false; }
-    bool NaoApplyUpdateDelete() const override { return false; }
-    bool PodePerguntar() const override { return false; }
-    TnAction* Acao(const char* N) const { return static_cast<TnAction*>(Lista->FindComponent(QLatin1String(N))); }
-
-    TnActionList* Lista = nullptr;
-    TnClientDataSet* CDS = nullptr;
-    std::vector<TComponent*> Detalhes;
+    TnAction* Acao(const char* N) const { return static_cast<TnAction*>(formteste::TfrmDados::Acao(N)); }
 };
 TARNEX_IMPLEMENT_CLASS(TfrmRegistro) {}
 
@@ -658,3 +630,5 @@ TEST_F(nDMClientDataSetLookupTest, TheLookupValueComesFromTheLinkedModuleOrTheDa
 }
 
 }  // namespace
+
+TARNEX_IMPLEMENT_CLASS(formteste::TfrmDados) {}
