@@ -13,6 +13,7 @@
 #include "core/nUtil/TiposCampo.h"
 #include "core/nUtilLogar.h"
 #include "data/connection/nDialogosDados.h"
+#include "data/connection/nSQLDataSet_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMClientDataSet_Interno.h"
 #include "data/datasets/nDMClientDataSet_U.h"
@@ -662,12 +663,18 @@ QVariant TnDMClientDataSet::EdFindValueDataSetLookup(const QString& _AFieldNameL
                 if (const TPropInfo* P = rtl::GetPropInfo(Lookup, QStringLiteral("CommandText"))) {
                     Texto = P->GetStr(Lookup);
                 }
+                // A table module's client dataset reads through its query's text.
+                if (auto* Dono = dynamic_cast<TnDMDataSet*>(Lookup->Owner());
+                    Texto.trimmed().isEmpty() && Dono != nullptr && Dono->nSQLDataSet != nullptr) {
+                    Texto = Dono->nSQLDataSet->CommandText();
+                }
                 const QString Tabela = nUtilSQLToken_U::PegarTabelaSQL(Texto);
                 if (nDMSQLDataSet_U::nDMSQLDataSet != nullptr && !Tabela.isEmpty()) {
                     Resultado = nDMSQLDataSet_U::nDMSQLDataSet->PegarValorCampo(
                         Tabela, QString(_AFieldNameValue).replace(u';', u','), Condicoes.join(QStringLiteral(" and ")));
                 }
-            } catch (const std::exception&) {
+            } catch (const std::exception& E) {
+                nUtil::Logar(this, QStringLiteral("EdFindValueDataSetLookup ") + rtl::ExceptionMessage(E));
                 Resultado = rtl::Null();
             }
         }

@@ -63,6 +63,8 @@ const QStringList Tabelas = {
                    "primary key (CODCLI, CODIGO))"),
     QStringLiteral("insert into PEDIDO values (1, 1, 'P1')"),
     QStringLiteral("insert into PEDIDO values (5, 2, 'P2')"),
+    QStringLiteral("insert into CLIENTE values (9, 'O''Br --x', 'irl', null, null)"),
+    QStringLiteral("insert into PEDIDO values (9, 3, 'O''Br --x')"),
 };
 
 // Fields PodeAlterarEnabled refuses.
@@ -613,19 +615,36 @@ TEST_F(nDMClientDataSetLookupTest, TheLookupValueComesFromTheLinkedModuleOrTheDa
     ASSERT_NE(Lookup, nullptr);
     EXPECT_TRUE(Lookup->Owner()->InheritsFrom(TdmCliente::StaticClass())) << "module T + name";
     // Not loaded in the lookup dataset: read from its table by key, the filter restored.
+    auto* Cliente = static_cast<TnDMClientDataSet*>(Lookup->Owner());
+    ASSERT_TRUE(Cliente->nClientDataSet->Locate(QStringLiteral("CODIGO"), 5, {}));
+    Cliente->nClientDataSet->Delete();
+    Cliente->nClientDataSet->MergeChangeLog();
+    ASSERT_FALSE(Lookup->Locate(QStringLiteral("CODIGO"), 5, {})) << "not loaded";
     Lookup->SetFilter(QStringLiteral("CODIGO = 1"));
     Lookup->SetFiltered(true);
     Pedido->nClientDataSet->Next();
-    auto* Cliente = static_cast<TnDMClientDataSet*>(Lookup->Owner());
-    Cliente->nClientDataSet->Locate(QStringLiteral("CODIGO"), 5, {});
-    Cliente->nClientDataSet->Delete();
-    Cliente->nClientDataSet->MergeChangeLog();
     EXPECT_EQ(Pedido->EdFindValueDataSetLookup(QStringLiteral("CODCLI"), QStringLiteral("NOME")).toString(),
               QStringLiteral("Caio"));
     EXPECT_EQ(Lookup->Filter(), QStringLiteral("CODIGO = 1"));
     EXPECT_TRUE(Lookup->Filtered());
     EXPECT_EQ(D->DataSetLookup(), Lookup) << "created once";
     EXPECT_TRUE(Caixas.isEmpty());
+
+    // A text key with a quote and "--" reaches the database only as a literal.
+    TnFieldDefinicao* DDescr = Def(Pedido->nClientDataSet->FieldByName(QStringLiteral("DESCR")));
+    DDescr->SetLinkKeyFields(QStringLiteral("DESCR"));
+    DDescr->SetLinkLookupKeyFields(QStringLiteral("NOME"));
+    DDescr->SetLinkLookupDataSetNome(QStringLiteral("dmCliente"));
+    ASSERT_TRUE(Pedido->nClientDataSet->Locate(QStringLiteral("CODCLI;CODIGO"), QVariantList{9, 3}, {}));
+    ASSERT_EQ(Pedido->nClientDataSet->FieldByName(QStringLiteral("DESCR"))->AsString(), QStringLiteral("O'Br --x"));
+    Cliente->nClientDataSet->SetFiltered(false);
+    ASSERT_TRUE(Cliente->nClientDataSet->Locate(QStringLiteral("CODIGO"), 9, {}));
+    Cliente->nClientDataSet->Delete();
+    Cliente->nClientDataSet->MergeChangeLog();
+    EXPECT_EQ(Pedido->EdFindValueDataSetLookup(QStringLiteral("DESCR"), QStringLiteral("OBS")).toString(),
+              QStringLiteral("irl"));
+    EXPECT_EQ(DDescr->DataSetLookup(), Lookup) << "the same module's dataset";
+    EXPECT_TRUE(Caixas.isEmpty()) << Caixas.join(u'|').toStdString();
     delete Cliente;
 }
 
