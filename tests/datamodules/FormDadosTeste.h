@@ -3,6 +3,7 @@
 // for tests that put real frames, grids and pages on it: its dataset, action list, data source
 // and detail forms are plain members. The one test file of a program that includes it adds
 // TARNEX_IMPLEMENT_CLASS(formteste::TfrmDados) {}.
+#include <QStringList>
 #include <vector>
 
 #include "data/datasets/nClientDataSet_U.h"
@@ -25,6 +26,8 @@ public:
     void SetOnChangeExpressions(const TNotifyEvent&) override {}
     Integer DetalheCount() const override { return static_cast<Integer>(Detalhes.size()); }
     TComponent* GetDetalhes(Integer Index) const override { return Detalhes[Index]; }
+    // Records the master filters it is asked to fetch the details with.
+    void DetalheFetchTodos(const QString& AFiltro) override { FiltrosDetalhes << AFiltro; }
     // The field whose frame has the focus.
     TField* ActiveField() const override {
         for (Integer I = 0; CDS != nullptr && I < CDS->FieldCount(); ++I) {
@@ -55,5 +58,6 @@ public:
     TnClientDataSet* CDS = nullptr;
     TDataSource* Fonte = nullptr;
     std::vector<TComponent*> Detalhes;
+    QStringList FiltrosDetalhes;
 };
 }  // namespace formteste

@@ -390,6 +390,26 @@ TEST_F(nDMClientDataSetDetalheTest, ScrollingTheClientsMakesTheOnDemandOrdersFol
     EXPECT_EQ(SelectsPedido(), 1) << "loaded once";
     EXPECT_EQ(Pedido->nClientDataSet->FieldByName(QStringLiteral("CODCLI"))->AsInteger(), 7);
 
+    // The detail's own on-demand detail follows too: the orders of the same client again.
+    auto Neto = Modulo<TdmPedSinc>("dmPedidoNeto");
+    TfrmSinc FormNeto;
+    FormNeto.CDS = Neto->nClientDataSet;
+    Neto->FForm = &FormNeto;
+    FormPedido->Detalhes = {&FormNeto};
+    TDataSource MestreNeto;
+    MestreNeto.SetDataSet(Pedido->nClientDataSet);
+    Neto->nClientDataSet->SetMasterFields(QStringLiteral("CODCLI"));
+    Neto->nClientDataSet->SetMasterSource(&MestreNeto);
+    Neto->nClientDataSetOpen();
+    ASSERT_EQ(Neto->PerfCadNaoTrazNada(), nmfDemanda);
+    Cliente->nClientDataSet->Locate(QStringLiteral("CODIGO"), 1, {});
+    Cliente->nClientDataSet->Locate(QStringLiteral("CODIGO"), 7, {});
+    EXPECT_EQ(Neto->nClientDataSet->RecordCount(), 3);
+    EXPECT_EQ(Neto->nClientDataSet->FieldByName(QStringLiteral("CODCLI"))->AsInteger(), 7);
+    FormPedido->Detalhes.clear();
+    Neto->nClientDataSet->SetMasterSource(nullptr);
+    Neto->FForm = nullptr;
+
     // A refresh of the details brings the database's change.
     Banco.DM->nSQLConnection->ExecSQL(QStringLiteral("update PEDIDO set DESCR = 'novo' where CODCLI = 7 and CODIGO = 2"));
     Cliente->RefreshDetalhes();
@@ -444,6 +464,13 @@ TEST_F(nDMClientDataSetSincroTest, AStatementsRowsAreAddedWithOneStateNoticeAndT
     DM->FetchRegistros2(QStringLiteral("select * from CLIENTE where CODIGO = 8"));
     EXPECT_EQ(DM->nClientDataSet->RecordCount(), 4);
     EXPECT_EQ(Estados.N, 2);
+    EXPECT_TRUE(Form.FiltrosDetalhes.isEmpty()) << "a statement of its own asks no detail";
+    // A filter fetch: the details with the same filter, then the one notice.
+    DM->FetchRegistros(QStringLiteral("CODIGO = 5"), QString(), QString(), QString(), QString(), QString(), QString(),
+                       -1, -1);
+    EXPECT_EQ(DM->nClientDataSet->RecordCount(), 5);
+    EXPECT_EQ(Form.FiltrosDetalhes, QStringList{QStringLiteral("CODIGO = 5")});
+    EXPECT_EQ(Estados.N, 3);
 
     TContagem Aberturas;
     DM->nClientDataSet->AfterOpen = MakeEvent(&Aberturas, &TContagem::DataSet);
