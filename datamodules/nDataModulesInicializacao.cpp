@@ -1,5 +1,7 @@
 #include "datamodules/nDataModulesInicializacao.h"
 
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <mutex>
 
 #include "core/nUtil/Ganchos.h"
@@ -7,7 +9,10 @@
 #include "data/util/nUtilDB/Exportar.h"
 #include "data/util/nUtilDB/Inclusao.h"
 #include "datamodules/nUtilInclusao.h"
+#include "data/datasets/nDMClientDataSet_U.h"
 #include "ui/nDBGrid_U.h"
+#include "platform/widgets/DBGrids.h"
+#include "ui/nUtilFoco.h"
 
 namespace nDataModules {
 
@@ -18,6 +23,20 @@ void Inicializar() {
         nUtilDB::GanchoFilterInterval.Definir(&nUtilInclusao::FilterInterval);
         nUtil::GanchoExportarDataSetTexto.Definir(&nUtilDB::ExportarDataSetTexto);
         nUtil::GanchoExportarDataSetDelimitado.Definir(&nUtilDB::ExportarDataSetDelimitado);
+        nDMClientDataSet_U::GanchoShiftOuBotaoEsquerdo.Definir([] {
+            return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier) ||
+                   QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
+        });
+        nDMClientDataSet_U::GanchoFocarControle.Definir(
+            [](TComponent* C) { nUtil::FocarControle(dynamic_cast<TWinControl*>(C)); });
+        nDMClientDataSet_U::GanchoSelecionarEditorGrade.Definir([](TComponent* C) {
+            auto* Grade = dynamic_cast<TDBGrid*>(C);
+            if (Grade != nullptr && Grade->EditorMode() && Grade->InplaceEditor() != nullptr) {
+                if (QLineEdit* E = Grade->InplaceEditor()->Widget()) {
+                    E->selectAll();
+                }
+            }
+        });
         nClientDataSet_U::DefinirGanchoColuna([](const TnFieldDefinicao* Definicao) {
             return nDBGrid_U::ColunaDoCampo(Definicao->Control(), Definicao->Field());
         });

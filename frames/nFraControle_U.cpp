@@ -37,6 +37,7 @@
 #include "ui/nMaskEdit_U.h"
 #include "ui/nMemo_U.h"
 #include "ui/nScrollBox_U.h"
+#include "ui/nUtilFoco.h"
 
 TARNEX_IMPLEMENT_CLASS(TnFraControle) {}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlND) {}
@@ -563,6 +564,59 @@ void TnFraControle::SetEnabled(bool Value) {
     for (int I = 0; I < ControlCount(); ++I) {
         Controls(I)->SetEnabled(Value);
     }
+}
+
+bool TnFraControle::TabStopInterno() const {
+    TWinControl* C = Control();
+    return C != nullptr && C->TabStop();
+}
+
+void TnFraControle::SetTabStopInterno(bool Value) {
+    if (TWinControl* C = Control()) {
+        C->SetTabStop(Value);
+    }
+}
+
+bool TnFraControle::Focado() const {
+    const TWinControl* Proprio = Control() != nullptr ? Control() : static_cast<const TWinControl*>(this);
+    TWinControl* Ativo = nUtil::ControleAtivoTela();
+    return Ativo != nullptr ? Ativo == Proprio : Proprio->Focused();
+}
+
+void TnFraControle::LiberarFoco() {
+    TWinControl* Pai = Parent();
+    if (Pai == nullptr) {
+        return;
+    }
+    TWinControl* Proximo = Pai->FindNextControl(this, true, true);
+    if (Proximo != nullptr && Proximo == Control()) {
+        Proximo = Pai->FindNextControl(Proximo, true, true);
+    }
+    if (Proximo != nullptr && Proximo != Control()) {
+        nUtil::FocarControle(Proximo);
+    }
+}
+
+void TnFraControle::FocarProximo(bool ARecuar) {
+    TCustomForm* Form = rtl::GetParentForm(this);
+    if (Form == nullptr) {
+        return;
+    }
+    TWinControl* Atual = Control() != nullptr ? Control() : this;
+    nUtil::FocarControle(Form->FindNextControl(Atual, !ARecuar, true));
+}
+
+void TnFraControle::SetLabelNegrito(bool Value) {
+    if (nLabel == nullptr) {
+        return;
+    }
+    TFontStyles Estilo = nLabel->Font()->Style();
+    if (Value) {
+        Estilo.Include(fsBold);
+    } else {
+        Estilo.Exclude(fsBold);
+    }
+    nLabel->Font()->SetStyle(Estilo);
 }
 
 void TnFraControle::Resize() {

@@ -147,6 +147,25 @@ public:
     // The frame and its children follow.
     void SetEnabled(bool Value) override;
 
+    // ---- The state the table module drives (InFraControle) ----
+    bool Habilitado() const override { return Enabled(); }
+    void SetHabilitado(bool Value) override { SetEnabled(Value); }
+    bool Visivel() const override { return Visible(); }
+    void SetVisivel(bool Value) override { SetVisible(Value); }
+    bool TabStopInterno() const override;
+    void SetTabStopInterno(bool Value) override;
+    // The input (the frame without one) is the screen's active control.
+    bool Focado() const override;
+    void Focar() override { CheckSetFocus(); }
+    // The next tab stop after the frame within its parent (after the input when that is the
+    // frame's own) takes the focus.
+    void LiberarFoco() override;
+    // The form's next tab stop after the input (ARecuar: the previous one).
+    void FocarProximo(bool ARecuar) override;
+    void SetLabelNegrito(bool Value) override;
+    // Through SetText.
+    void RestaurarTexto(const QString& ATexto) override { SetText(ATexto); }
+
     virtual void SetControlOnChange(const TNotifyEvent& Value) { (void)Value; }
     virtual TNotifyEvent ControlOnChange() const { return {}; }
     // The input's enter and exit events.

@@ -132,6 +132,17 @@ void TnFraCtrlDBEdit::SelectAll() {
     nDBEdit->SelectAll();
 }
 
+bool TnFraCtrlDBEdit::SetCorEdicao(bool AHabilitado) {
+    nDBEdit->SetColor(AHabilitado ? clWindow : clBtnFace);
+    return true;
+}
+
+void TnFraCtrlDBEdit::RestaurarTexto(const QString& ATexto) {
+    if (nDBEdit->Text() != ATexto) {
+        nDBEdit->SetText(ATexto);
+    }
+}
+
 void TnFraCtrlDBEdit::SetControlOnChange(const TNotifyEvent& Value) {
     nDBEdit->OnChange = Value;
 }

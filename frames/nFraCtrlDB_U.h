@@ -61,6 +61,11 @@ public:
     void Configurar() override;
     void Clear() override;
     void SelectAll();
+    void SelecionarTudo() override { SelectAll(); }
+    // The edit's colour: clWindow enabled, clBtnFace disabled.
+    bool SetCorEdicao(bool AHabilitado) override;
+    // Into the edit itself, as typed.
+    void RestaurarTexto(const QString& ATexto) override;
     void SetControlOnChange(const TNotifyEvent& Value) override;
     TNotifyEvent ControlOnChange() const override;
 

@@ -10,18 +10,6 @@
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDLink) {}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDLinkEdit) {}
 
-TDataSet* nUtilFrame::DataSetDoModulo(const QString& ANome) {
-    const qsizetype Ponto = ANome.indexOf(u'.');
-    const QString Modulo = Ponto < 0 ? ANome : ANome.left(Ponto);
-    const QString NomeDataSet = Ponto < 0 ? QStringLiteral("nClientDataSet") : ANome.mid(Ponto + 1);
-    TnDM* DM = nDM_U::CriarDMSufixo(QStringLiteral("T") + Modulo);
-    auto* DS = dynamic_cast<TDataSet*>(DM->FindComponent(NomeDataSet));
-    if (DS == nullptr) {
-        throw Exception(QStringLiteral("O DataSet %1 não existe em %2").arg(NomeDataSet, DM->Name()));
-    }
-    return DS;
-}
-
 TnFraCtrlNDLink::TnFraCtrlNDLink(TComponent* AOwner) : TnFraCtrlNDEdit(AOwner) {}
 
 TnFraCtrlNDLink::~TnFraCtrlNDLink() {
@@ -37,7 +25,7 @@ TDataSet* TnFraCtrlNDLink::ClientDataSet() {
     if (TnFieldDefinicao* Def = FieldDefinicao()) {
         Achado = Def->DataSetLookup();
         if (Achado == nullptr && !Def->LinkLookupDataSetNome().isEmpty()) {
-            Achado = nUtilFrame::DataSetDoModulo(Def->LinkLookupDataSetNome());
+            Achado = nUtilDB::DataSetDoModulo(Def->LinkLookupDataSetNome());
         }
     }
     if (Achado == nullptr) {

@@ -12,17 +12,12 @@
 #include <vector>
 
 #include "data/util/nFraControleIntf.h"
+#include "data/util/nUtilDB_Fields.h"
 #include "frames/nFraControle_U.h"
 #include "platform/classes/Events.h"
 
 class TDataSet;
 
-namespace nUtilFrame {
-// The dataset of a lookup name: "module" or "module.dataset" (nClientDataSet by default) of the
-// data module "T" + module, made or reused by name (nDM_U::CriarDMSufixo); a missing dataset
-// raises "O DataSet <name> não existe em <module>".
-TDataSet* DataSetDoModulo(const QString& ANome);
-}  // namespace nUtilFrame
 
 // After the frame built the filter of its lookup: the handler may change it.
 using TDepoisCriarFiltro = TEvent<void(TObject* Frame, QString& Filtro)>;

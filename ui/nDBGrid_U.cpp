@@ -59,6 +59,22 @@ TnDBGrid* TnDBGridColumns::Grid() const {
 TARNEX_IMPLEMENT_CLASS(TnColumn) {
     // Not streamed: the grid keeps it; the table modules set it by name.
     P.Boolean("TabStop", &TnColumn::TabStop, &TnColumn::SetTabStop).Stored(false);
+    P.Boolean("Enabled", &TnColumn::Enabled, &TnColumn::SetEnabled).Stored(false);
+    P.Boolean("TituloNegrito", &TnColumn::TituloNegrito, &TnColumn::SetTituloNegrito).Stored(false);
+}
+
+bool TnColumn::TituloNegrito() const {
+    return Title()->Font()->Style().Contains(fsBold);
+}
+
+void TnColumn::SetTituloNegrito(bool Value) {
+    TFontStyles Estilo = Title()->Font()->Style();
+    if (Value) {
+        Estilo.Include(fsBold);
+    } else {
+        Estilo.Exclude(fsBold);
+    }
+    Title()->Font()->SetStyle(Estilo);
 }
 
 TnColumn::TnColumn(TCollection* Collection) : TColumn(Collection) {}
@@ -206,6 +222,8 @@ TARNEX_IMPLEMENT_CLASS(TnDBGrid) {
     P.Enum("nDrawingStyle", &TnDBGrid::nDrawingStyle, &TnDBGrid::SetnDrawingStyle).Default(gdsClassic);
     P.Event("OnDrawColumnCell", &TnDBGrid::GetOnDrawColumnCell, &TnDBGrid::SetOnDrawColumnCell);
     P.Event("OnDrawDataCell", &TnDBGrid::GetOnDrawDataCell, &TnDBGrid::SetOnDrawDataCell);
+    // Not streamed: the table modules select a field's column by name.
+    P.Integer("SelectedIndex", &TnDBGrid::SelectedIndex, &TnDBGrid::SetSelectedIndex).Stored(false);
 }
 
 TnDBGrid::TnDBGrid(TComponent* AOwner)

@@ -37,6 +37,9 @@ public:
     // survives the next layout.
     bool TabStop() const;
     void SetTabStop(bool Value);
+    // The title's font bold (a required field); not streamed.
+    bool TituloNegrito() const;
+    void SetTituloNegrito(bool Value);
     TnDBGrid* Grid() const;
 
 private:

@@ -129,6 +129,8 @@ public:
     // (nmfDesconhecido: none).
     TnModoFetch PerfCadNaoTrazNada = nmfDesconhecido;
     TnModoFetch PerfCadNaoTrazNadaCon = nmfDesconhecido;
+    // The table modules leave their lookup datasets as they are (TnDMClientDataSet::AtualizarDCLookup).
+    bool PerfConNaoAtualizarDCLookup = false;
     // The document-portal token: PapiraAuth; in cloud mode USUARIO.PAPIRAAUTH of CodigoUsuario
     // (null as empty) deciphered with the field key (nUtilCripto::ChaveCampo).
     QString PegarPapiraAuth();

@@ -399,6 +399,7 @@ void TnDMClientDataSet::nClientDataSetAfterScroll(TDataSet*) {
     if (ChecarRegistroAtivo()) {
         ChecarConfigurarCampo(nClientDataSet);
     }
+    LocalizarDetalhesDemanda();
 }
 
 void TnDMClientDataSet::nClientDataSetBeforeRefresh(TDataSet*) {

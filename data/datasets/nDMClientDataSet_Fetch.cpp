@@ -16,6 +16,7 @@
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLDataSet_U.h"
 #include "data/datasets/nClientDataSet_U.h"
+#include "data/datasets/nDMClientDataSet_Interno.h"
 #include "data/datasets/nDMClientDataSet_U.h"
 #include "data/datasets/nDMSQLDataSet_U.h"
 #include "data/datasets/nDataSetProvider_U.h"
@@ -35,13 +36,9 @@
 #include "platform/rtl/Variant.h"
 
 namespace {
+using nDMClientDataSet_U::interno::TFinal;
 
 const QString SSemLinhas = QStringLiteral("19 = 91");
-
-struct TFinal {
-    std::function<void()> Fazer;
-    ~TFinal() { Fazer(); }
-};
 
 bool EhConsulta(TnTipoForm ATipo) {
     return ATipo == ntfConGrid || ATipo == ntfConPersonalizado;

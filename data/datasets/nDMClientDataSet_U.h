@@ -56,6 +56,11 @@ inline constinit nUtil::TGanchoRotina<void(TComponent* ADM, TComponent* AForm)> 
 inline constinit nUtil::TGanchoRotina<void(TComponent* AForm, TComponent* ADataSet)> GanchoFimConfigurar;
 // The form-type texts of the messages, by TnTipoForm ("Cadastro", "Grade", "Consulta", ...).
 QString TextoTipoForm(TnTipoForm ATipo);
+// Whether the Shift key or the left mouse button is down (the widgets fill it; tests inject it).
+inline constinit nUtil::TGanchoRotina<bool()> GanchoShiftOuBotaoEsquerdo;
+// Focuses a grid (nUtil::FocarControle) / selects the text of a grid's open in-place editor.
+inline constinit nUtil::TGanchoRotina<void(TComponent* AGrade)> GanchoFocarControle;
+inline constinit nUtil::TGanchoRotina<void(TComponent* AGrade)> GanchoSelecionarEditorGrade;
 }  // namespace nDMClientDataSet_U
 
 class TnDMClientDataSet : public TnDMDataSet, public IIgnoraFixaBloqueio {
@@ -280,8 +285,32 @@ public:
     virtual bool EdReadOnlyField(TField* _AField);
     virtual bool EdReadOnlyField(const QString& _AFieldName, bool _AValue);
     virtual bool EdReadOnlyField(TField* _AField, bool _AValue);
+    // Writing also makes the frame's label (a grid: the column title) bold or not.
     virtual bool EdRequiredField(TField* _AField);
     virtual bool EdRequiredField(TField* _AField, bool _AValue);
+    // The first field, in field order, whose control has the focus; nil when none.
+    virtual TField* FocusedField();
+    // In edit or insert, the field nil or null, neither Shift nor the left button down.
+    virtual bool IsSugerir(TField* _AField);
+    // The current field values registered, the expression evaluated as a Boolean.
+    virtual bool ResultExpression(const QString& _AExpression);
+    virtual bool ResultExpressionEnabled(TField* _AField);
+    virtual bool ResultExpressionRequired(TField* _AField);
+    virtual bool ResultExpressionVisible(TField* _AField);
+    // Recorded per action; for ntoCadastro also the form's actions of those names (Tag 0 / 1).
+    virtual void HabilitaDesabilitaActions(const QList<TDataSetAction>& _AActions, bool _AHabilitar);
+    virtual void HabilitaDesabilitaActions(const QStringList& _AActionsNames, bool _AHabilitar);
+    // The recorded value; true when none.
+    virtual bool EhActionEnable(TDataSetAction _AAction) const;
+    // Whether every field of _ACdsCadastro named in _AFiltro exists in _ACdsConsulta.
+    virtual bool VerificarFieldFiltroExisteNaConsulta(TDataSet* _ACdsCadastro, TDataSet* _ACdsConsulta,
+                                                      const QString& _AFiltro);
+    // Every row of this client dataset into the consultation's, through its SincroCopiarDados.
+    virtual void CopiarDadosFiltroCadastroParaConsulta(TnDMClientDataSet* _ACdsConsulta);
+    // The owner of the master source's dataset when it is a data module; nil otherwise.
+    TnDM* DmMaster() const;
+    // Refreshes the modules of the detail record forms.
+    virtual void RefreshDetalhes();
     virtual bool EdVisibleDetalhe(const QString& _AClassName);
     virtual bool EdVisibleDetalhe(const QString& _AClassName, bool _AValue);
     virtual void EdClearField(TField* _AField, bool _AValue);
@@ -399,14 +428,24 @@ protected:
                                  Integer _ASkip) const;
     // The clock of the not-found cache.
     virtual TDateTime Agora() const;
-    // The detail rows of the current row located again after a refresh; nothing yet.
-    virtual void LocalizarDetalhesDemanda() {}
+    // Each on-demand detail record module (and its own details) located, with fetching, on the
+    // master values of the current row; after every scroll and at the end of Refresh.
+    virtual void LocalizarDetalhesDemanda();
+    // The Shift key or the left mouse button is down.
+    static bool ShiftOuBotaoEsquerdo();
+    // A mask expression's result: a numeric field's display format; otherwise the edit mask and,
+    // in edit or insert, the digits fitted to its "9" positions.
+    void AplicarMascara(TField* _AField, const QString& _AMascara);
+    // The form's splitters and status bar placed at AReferencia's top (shown) or hidden.
+    void PosicionarSplitters(TComponent* AReferencia, bool AMostrar);
     // The expression executor (owned).
     TnFieldExpressionExecutor* FieldExpression() const { return FFieldExpression.get(); }
     QString FChaveConfig;
     TnModoFetch FModoFetch = nmfDesconhecido;
     // Requested enabling of the record actions.
     std::map<TDataSetAction, bool> FEnableDisableActions;
+    // Tool buttons of a search-grid form that took their action's enabled state (by action).
+    std::map<TComponent*, TComponent*> FBotoesSemAcao;
     // Keys searched for and not found, with when.
     QHash<QString, TDateTime> FRegistroNaoBuscarArray;
     // The client dataset's command text after the first preparation.

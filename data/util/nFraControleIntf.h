@@ -32,6 +32,35 @@ public:
     // Checks the value the frame shows (the table module's validation calls it); nothing here.
     virtual void ValidarDado() {}
 
+    // ---- The state the table module drives through the field's definition ----
+    // The frame's Enabled / Visible (true in the base; writing does nothing there).
+    virtual bool Habilitado() const { return true; }
+    virtual void SetHabilitado(bool Value) { (void)Value; }
+    virtual bool Visivel() const { return true; }
+    virtual void SetVisivel(bool Value) { (void)Value; }
+    // The inner control's TabStop; false (and nothing written) without one.
+    virtual bool TabStopInterno() const { return false; }
+    virtual void SetTabStopInterno(bool Value) { (void)Value; }
+    // The inner control (the frame without one) is the screen's active control.
+    virtual bool Focado() const { return false; }
+    // Takes the focus when it can.
+    virtual void Focar() {}
+    // Being disabled while focused: the focus goes to the next tab stop after the frame.
+    virtual void LiberarFoco() {}
+    // The focus to the next control of the form in tab order (ARecuar: the previous one).
+    virtual void FocarProximo(bool ARecuar) { (void)ARecuar; }
+    virtual void SelecionarTudo() {}
+    // The caption label's font bold or not.
+    virtual void SetLabelNegrito(bool Value) { (void)Value; }
+    // The inner edit's colour: clWindow for AHabilitado, else clBtnFace; false when the frame
+    // has no such edit (edit, link edit and combo frames have one).
+    virtual bool SetCorEdicao(bool AHabilitado) {
+        (void)AHabilitado;
+        return false;
+    }
+    // Puts back a text being typed (a combo frame keeps its own).
+    virtual void RestaurarTexto(const QString& ATexto) { (void)ATexto; }
+
     // The definition, raising when there is none.
     TnFieldDefinicao* FieldDefinicaoValido() const {
         TnFieldDefinicao* D = FieldDefinicao();

@@ -17,6 +17,12 @@ class TField;
 
 namespace nUtilDB {
 
+// The dataset named by a lookup's module name: the module of class "T" + the name before any "."
+// (created or reused by nDM_U::CriarDMSufixo), its component named after the "." or
+// "nClientDataSet"; "O DataSet ... não existe em ..." when it has none (a module made for the
+// call is freed then). ACriado: the module was made for this call.
+TDataSet* DataSetDoModulo(const QString& ANome, bool* ACriado = nullptr);
+
 // For every field without a Dicionario: the valid characters from its time kind or designed
 // type (partial times add "," "." ":"; dates ",./0-9"; times "/0-9:" plus a blank on Oracle;
 // decimals "()*+,-./0-9^", without "," and "." for no decimal places; integers "+-0-9"), every

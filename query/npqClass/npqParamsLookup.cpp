@@ -9,6 +9,7 @@
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMSQLDataSet_U.h"
 #include "data/util/nUtilDB/AbrirSQL.h"
+#include "data/util/nUtilDB_Fields.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nUtilFrame.h"
@@ -85,7 +86,7 @@ QVariant TnpqPowerParam::EdFindValueDataSetLookup(const QString& _AFieldNameLook
             }
             // The definition hears when the dataset goes: the next lookup makes the module again.
             if (Def->DataSetLookup() == nullptr) {
-                Def->SetDataSetLookup(nUtilFrame::DataSetDoModulo(Def->LinkLookupDataSetNome()));
+                Def->SetDataSetLookup(nUtilDB::DataSetDoModulo(Def->LinkLookupDataSetNome()));
             }
             DS = Def->DataSetLookup();
             if (!DS->Active()) {

@@ -7,6 +7,7 @@
 #include "core/nUtil/LiteraisSQL.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/util/nUtilDB/AbrirSQL.h"
+#include "data/util/nUtilDB_Fields.h"
 #include "data/util/nUtilDB/Catalogo.h"
 #include "data/util/nUtilDB/Registros.h"
 #include "datamodules/nUtilInclusao.h"
@@ -321,7 +322,7 @@ bool TnpqPowerParam::LerValoresSeparador(TnpqParamItem* Item, Integer Index) {
         Ler(DS.get(), DS->Fields()->Fields(0));
         return true;
     }
-    TDataSet* DS = nUtilFrame::DataSetDoModulo(N);
+    TDataSet* DS = nUtilDB::DataSetDoModulo(N);
     // The module's dataset is shared: its filter comes back afterwards.
     const QString Filtro = DS->Filter();
     const bool Filtrado = DS->Filtered();

@@ -46,16 +46,27 @@ void AbrirTodos(TDataSet* DataSet) {
     C->RestoreSavePoint();
 }
 
-TDataSet* DataSetDoModulo(TnDM* DM, const QString& NomeDataSet) {
-    const QString Nome = NomeDataSet.isEmpty() ? QStringLiteral("nClientDataSet") : NomeDataSet;
+}  // namespace
+
+TDataSet* DataSetDoModulo(const QString& ANome, bool* ACriado) {
+    const qsizetype Ponto = ANome.indexOf(u'.');
+    const QString Modulo = Ponto < 0 ? ANome : ANome.left(Ponto);
+    const QString Nome = Ponto < 0 || ANome.mid(Ponto + 1).isEmpty() ? QStringLiteral("nClientDataSet") : ANome.mid(Ponto + 1);
+    bool Criado = false;
+    TnDM* DM = nDM_U::CriarDMSufixo(QStringLiteral("T") + Modulo, nullptr, QString(), Criado);
     auto* DS = dynamic_cast<TDataSet*>(DM->FindComponent(Nome));
     if (DS == nullptr) {
-        throw Exception(QStringLiteral("O DataSet %1 não existe em %2").arg(Nome, DM->Name()));
+        const QString Msg = QStringLiteral("O DataSet %1 não existe em %2").arg(Nome, DM->Name());
+        if (Criado) {
+            delete DM;
+        }
+        throw Exception(Msg);
+    }
+    if (ACriado != nullptr) {
+        *ACriado = Criado;
     }
     return DS;
 }
-
-}  // namespace
 
 TnFieldArray AddFieldLookup(TDataSet* DataSet, const QString& LinkKeyFields, const QString& LinkLookupDataSetNome,
                             const QString& LinkLookupKeyFields, const QString& LinkLookupResultField,
@@ -92,12 +103,9 @@ TnFieldArray AddFieldLookup(TDataSet* DataSet, const QString& LinkKeyFields, con
                 }
             }
 
-            const qsizetype Ponto = LinkLookupDataSetNome.indexOf(u'.');
-            const QString Modulo = Ponto < 0 ? LinkLookupDataSetNome : LinkLookupDataSetNome.left(Ponto);
-            const QString NomeDataSet = Ponto < 0 ? QString() : LinkLookupDataSetNome.mid(Ponto + 1);
-            DM = nDM_U::CriarDMSufixo(QStringLiteral("T") + Modulo, nullptr, QString(), Criado);
+            TDataSet* const Busca = DataSetDoModulo(LinkLookupDataSetNome, &Criado);
+            DM = static_cast<TnDM*>(Busca->Owner());
             LiberarModulo = Criado;
-            TDataSet* const Busca = DataSetDoModulo(DM, NomeDataSet);
             if (Busca == DataSet) {
                 throw Exception(QStringLiteral("DataSet loockup e linklookup são iguais!"));
             }
