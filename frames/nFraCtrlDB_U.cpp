@@ -370,6 +370,11 @@ TnFraCtrlDBComboBox::TnFraCtrlDBComboBox(TComponent* AOwner)
     SetInicialWidth(nDBComboBox->Width());
 }
 
+bool TnFraCtrlDBComboBox::SetCorEdicao(bool AHabilitado) {
+    nDBComboBox->SetColor(AHabilitado ? clWindow : clBtnFace);
+    return true;
+}
+
 TnFraCtrlDBComboBox::~TnFraCtrlDBComboBox() = default;
 
 TWinControl* TnFraCtrlDBComboBox::GetControl() const {

@@ -164,6 +164,7 @@ public:
     void Clear() override;
     void SelectAll();
     void SetControlOnChange(const TNotifyEvent& Value) override { FComboboxOnChange = Value; }
+    bool SetCorEdicao(bool AHabilitado) override;
     TNotifyEvent ControlOnChange() const override { return FComboboxOnChange; }
     void AddValorNomes(const QString& AValor, const QString& ANome);
     void ClearItems();

@@ -341,6 +341,11 @@ TEST_F(FraCtrlDBTest, ACombosNamesShowTheStoredValuesAndAChoiceStoresTheValue) {
     EXPECT_EQ(S(Combo->nDBComboBox->Items()->Strings(1)), "Inativo");
     EXPECT_EQ(S(Combo->nDBComboBox->Text()), "Ativo") << "the stored A shows its name";
     EXPECT_EQ(S(Combo->Text()), "A");
+    // The table module greys a disabled combo as it greys an edit.
+    EXPECT_TRUE(Combo->SetCorEdicao(false));
+    EXPECT_EQ(Combo->nDBComboBox->Color(), clBtnFace);
+    EXPECT_TRUE(Combo->SetCorEdicao(true));
+    EXPECT_EQ(Combo->nDBComboBox->Color(), clWindow);
     Dados->Next();
     EXPECT_EQ(S(Combo->nDBComboBox->Text()), "Inativo");
     Dados->First();
