@@ -116,11 +116,11 @@ void Processar(TContexto& C, TnClassInfo* AInfo, const QString& APrefixo) {
         if (!Classe) {
             continue;
         }
-        TObject* Objeto = static_cast<TnClassPropInfo*>(Prop)->Value();
-        if (Objeto != nullptr && dynamic_cast<TnTIFraMemo*>(Fra) == nullptr) {
+        auto* PropClasse = static_cast<TnClassPropInfo*>(Prop);
+        if (PropClasse->Value() != nullptr && dynamic_cast<TnTIFraMemo*>(Fra) == nullptr) {
+            // The sub-object's class info lives with the property's, as long as the frames.
             C.Left += Recuo;
-            TnClassInfo Sub(Objeto);
-            Processar(C, &Sub, C.ListIsFull ? APrefixo + Prop->Name() + u'.' : QString());
+            Processar(C, PropClasse->nClassInfo(), C.ListIsFull ? APrefixo + Prop->Name() + u'.' : QString());
             C.Left -= Recuo;
         }
         if (auto* FraColecao = dynamic_cast<TnTIFraCollection*>(Fra)) {

@@ -13,6 +13,7 @@
 #include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
 #include "data/util/nUtilDicionario.h"
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlDBMultData_U.h"
 #include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraCtrlDBEditActBlob_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
@@ -66,6 +67,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcCheckBox].ND = TnFraCtrlNDCheckBox::StaticClass();
         R[ntcCheckBox].DB = TnFraCtrlDBCheckBox::StaticClass();
         R[ntcListBoxOrdem].DB = TnFraCtrlDBListBoxOrdem::StaticClass();
+        R[ntcMultData].DB = TnFraCtrlDBMultData::StaticClass();
         return R;
     }();
     return T;

@@ -18,6 +18,7 @@
 #include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
 #include "data/nDataInicializacao.h"
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlDBMultData_U.h"
 #include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraCtrlDBEditActBlob_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
@@ -107,7 +108,8 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                                                  {ntcComboBox, TnFraCtrlDBComboBox::StaticClass()},
                                                  {ntcMemo, TnFraCtrlDBMemo::StaticClass()},
                                                  {ntcCheckBox, TnFraCtrlDBCheckBox::StaticClass()},
-                                                 {ntcListBoxOrdem, TnFraCtrlDBListBoxOrdem::StaticClass()}};
+                                                 {ntcListBoxOrdem, TnFraCtrlDBListBoxOrdem::StaticClass()},
+                                                 {ntcMultData, TnFraCtrlDBMultData::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
         const auto It = DB.find(T);
         EXPECT_EQ(nUtilFrame::ClassesFraControle(static_cast<TnTipoControle>(T)).DB,

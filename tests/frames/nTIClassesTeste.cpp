@@ -1,5 +1,8 @@
 #include "tests/frames/nTIClassesTeste.h"
 
+#include "frames/nFraCtrlDBMultData_U.h"
+#include "platform/widgets/SynEdit.h"
+
 TARNEX_IMPLEMENT_CLASS(TnTesteFonte) {
     P.Integer("Cor", &TnTesteFonte::Cor);
 }
@@ -25,3 +28,12 @@ TARNEX_IMPLEMENT_CLASS(TnTesteA) {
 TARNEX_IMPLEMENT_CLASS(TnTesteOpcoesObj) {
     P.Set("Opcoes", &TnTesteOpcoesObj::Opcoes);
 }
+
+namespace nTesteMultData {
+QString TextoEditor(TnFraCtrlDBMultData* AFra) {
+    return AFra->DBSynEdit->Text();
+}
+bool RealceDfm(TnFraCtrlDBMultData* AFra) {
+    return AFra->DBSynEdit->Highlighter() == AFra->SynDfmSyn && AFra->SynDfmSyn != nullptr;
+}
+}  // namespace nTesteMultData

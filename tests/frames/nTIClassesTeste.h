@@ -57,3 +57,12 @@ private:
     std::unique_ptr<TOwnedCollection> FColunas =
         std::make_unique<TOwnedCollection>(this, TnTesteColuna::StaticClass());
 };
+
+class TnFraCtrlDBMultData;
+
+// The multi-data frame's code editor, seen apart from the data headers.
+namespace nTesteMultData {
+QString TextoEditor(TnFraCtrlDBMultData* AFra);
+// The editor shows the frame's component-text highlighter.
+bool RealceDfm(TnFraCtrlDBMultData* AFra);
+}  // namespace nTesteMultData

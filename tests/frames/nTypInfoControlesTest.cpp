@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/nTypInfo.h"
+#include "data/nDataInicializacao.h"
 #include "frames/nTypInfoControles.h"
 #include "platform/classes/StringList.h"
 #include "platform/rtl/FormatSettings.h"
@@ -48,6 +49,7 @@ void Digitar(QWidget* W, const QString& Texto, Qt::KeyboardModifiers Mods = Qt::
 
 class TypInfoControlesTest : public testutil::TScriptedFixture {
 protected:
+    static void SetUpTestSuite() { nData::Inicializar(); }
     void SetUp() override {
         rtl::ResetFormatSettings();
         Form = std::make_unique<TForm>(nullptr);
@@ -237,16 +239,20 @@ TEST_F(TypInfoControlesTest, EnterMovesOnAndNumberFramesFilterTheirKeys) {
     Digitar(Cor->nEdit->LineEdit(), QStringLiteral("\r"), Qt::ShiftModifier);
     EXPECT_EQ(Form->ActiveControl(), Fator->nEdit);
 
+    Fator->nEdit->SetName(QStringLiteral("edtFator"));
+    Cor->nEdit->SetName(QStringLiteral("edtCor"));
+    TLiveWindow Janela(*Form);
     for (const char* Separador : {",", "."}) {
-        Fator->nEdit->SetText(QString());
         Fator->nEdit->SetFocus();
-        Digitar(Fator->nEdit->LineEdit(), QStringLiteral("1%15").arg(QLatin1String(Separador)));
+        Fator->nEdit->SetText(QString());
+        Janela.Type(QStringLiteral("edtFator"), u'1' + QLatin1String(Separador) + u'5');
+        EXPECT_EQ(S(Fator->nEdit->Text()), "1,5") << Separador;
         Nome->nEdit->SetFocus();
         EXPECT_DOUBLE_EQ(Obj->Fator, 1.5) << Separador;
     }
     Cor->nEdit->SetFocus();
     Cor->nEdit->SetText(QString());
-    Digitar(Cor->nEdit->LineEdit(), QStringLiteral("4x2"));
+    Janela.Type(QStringLiteral("edtCor"), QStringLiteral("4x2"));
     EXPECT_EQ(S(Cor->nEdit->Text()), "42");
     Nome->nEdit->SetFocus();
     EXPECT_EQ(Obj->Fonte()->Cor, 42);
@@ -254,7 +260,7 @@ TEST_F(TypInfoControlesTest, EnterMovesOnAndNumberFramesFilterTheirKeys) {
     // "-" alone: the property refuses it, the focus stays.
     Cor->nEdit->SetFocus();
     Cor->nEdit->SetText(QString());
-    Digitar(Cor->nEdit->LineEdit(), QStringLiteral("-"));
+    Janela.Type(QStringLiteral("edtCor"), QStringLiteral("-"));
     EXPECT_THROW(Nome->nEdit->SetFocus(), EConvertError);
     EXPECT_EQ(Form->ActiveControl(), Cor->nEdit);
     EXPECT_EQ(Obj->Fonte()->Cor, 42);
