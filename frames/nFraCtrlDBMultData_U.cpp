@@ -13,6 +13,7 @@
 #include "core/nUtilObjectText.h"
 #include "frames/nDefBaseDll.h"
 #include "frames/nTypInfoControles.h"
+#include "frames/nUtilJvInspector.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/DataSet.h"
 #include "platform/os/Process.h"
@@ -25,6 +26,7 @@
 #include "ui/nUtilSynEdit.h"
 
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlDBMultData) {}
+TARNEX_IMPLEMENT_CLASS(TnFraCtrlDBMultDataJvInspector) {}
 
 namespace {
 constexpr Integer PassoRolagem = 20;
@@ -380,9 +382,7 @@ void TnFraCtrlDBMultData::LimparPropriedades() {
     }
 }
 
-void TnFraCtrlDBMultData::MontarPropriedades() {
-    ++FMontagens;
-    FClientClassInfo = std::make_unique<TnClassInfo>(FClientClass.get());
+void TnFraCtrlDBMultData::ListaDoCliente() {
     if (auto* Def = dynamic_cast<TnBaseDef*>(FClientClass.get())) {
         FList->Assign(*Def->List());
         FIsIgnore = Def->ListIsIgnore();
@@ -392,6 +392,12 @@ void TnFraCtrlDBMultData::MontarPropriedades() {
         FIsIgnore = true;
         FListIsFull = false;
     }
+}
+
+void TnFraCtrlDBMultData::MontarPropriedades() {
+    FMontagens++;
+    FClientClassInfo = std::make_unique<TnClassInfo>(FClientClass.get());
+    ListaDoCliente();
     if (FClientClass == nullptr) {
         return;
     }
@@ -483,4 +489,56 @@ void TnFraCtrlDBMultData::nDBScrollBoxMouseWheel(TObject*, Integer AWheelDelta) 
     const Integer Notches = FRestoRoda / 120;
     FRestoRoda -= Notches * 120;
     Barra->setValue(Barra->value() - Notches * PassoRolagem);
+}
+
+// ---- TnFraCtrlDBMultDataJvInspector ------------------------------------------------------------
+
+TnFraCtrlDBMultDataJvInspector::TnFraCtrlDBMultDataJvInspector(TComponent* AOwner) : TnFraCtrlDBMultData(AOwner) {
+    TnJvInspector::RegistrarItem(TStrings::StaticClass(), [](TnJvInspector* I, TnJvInspectorItem* P, TnPropInfo* Prop) {
+        return std::make_unique<TnJvInspectorTStringsItem>(I, P, Prop);
+    });
+    TnJvInspector::RegistrarItem(TCollection::StaticClass(), [](TnJvInspector* I, TnJvInspectorItem* P, TnPropInfo* Prop) {
+        return std::make_unique<TnJvInspectorCollectionItem>(I, P, Prop);
+    });
+    JvInspector = new TnJvInspector(this);
+    JvInspector->SetName(QStringLiteral("JvInspector"));
+    JvInspector->SetParent(nDBScrollBox);
+    JvInspector->SetAlign(alClient);
+    JvInspector->SetDivider(110);
+    JvInspector->AfterItemCreate = MakeEvent(this, &TnFraCtrlDBMultDataJvInspector::JvInspectorAfterItemCreate);
+}
+
+TnFraCtrlDBMultDataJvInspector::~TnFraCtrlDBMultDataJvInspector() {
+    JvInspector->Inspecionar(nullptr);
+}
+
+void TnFraCtrlDBMultDataJvInspector::LimparPropriedades() {
+    const bool Focado = JvInspector->Focused();
+    JvInspector->Inspecionar(nullptr);
+    if (Focado && JvInspector->CanFocus()) {
+        JvInspector->SetFocus();
+    }
+}
+
+void TnFraCtrlDBMultDataJvInspector::MontarPropriedades() {
+    const bool Focado = JvInspector->Focused();
+    FMontagens++;
+    FClientClassInfo = std::make_unique<TnClassInfo>(FClientClass.get());
+    ListaDoCliente();
+    JvInspector->Inspecionar(FClientClass.get());
+    JvInspector->ExpandirTudo();
+    if (Focado && JvInspector->CanFocus()) {
+        JvInspector->SetFocus();
+    }
+}
+
+void TnFraCtrlDBMultDataJvInspector::nDBScrollBoxMouseWheel(TObject*, Integer) {}
+
+void TnFraCtrlDBMultDataJvInspector::JvInspectorAfterItemCreate(TObject*, TnJvInspectorItem* AItem) {
+    AItem->OnValueChanged = MakeEvent(static_cast<TnDBScrollBox*>(nDBScrollBox), &TnDBScrollBox::DoChange);
+    AItem->SetHidden(FList->IndexOf(AItem->FullName()) >= 0);
+    if (dynamic_cast<TnJvInspectorTStringsItem*>(AItem) != nullptr) {
+        AItem->SetMultiLine(true);
+        AItem->SetRowSizing(90);
+    }
 }

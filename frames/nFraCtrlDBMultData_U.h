@@ -93,6 +93,9 @@ public:
     TnDBScrollBox* nDBScrollBox = nullptr;
 
 protected:
+    // FList and its sense from the edited object when it is a plug-in definition (else empty,
+    // ignoring, unqualified).
+    void ListaDoCliente();
     void DoGetIgnoreList(TStrings* AList, bool& AIsIgnore, bool& AListIsFull);
     void DoCreateClientClass(TClass& AClass, TComponent*& AComp);
     // Frees the edited component and its class info.
@@ -103,6 +106,7 @@ protected:
     bool FIsIgnore = true;
     std::unique_ptr<TnClassInfo> FClientClassInfo;
     std::unique_ptr<TComponent> FClientClass;
+    Integer FMontagens = 0;  // editors built, to tell whether a reload built them
 
 private:
     struct TTipo {
@@ -123,5 +127,26 @@ private:
     bool FConfig = false;
     Integer FEditCount = 0;
     bool FMostrandoTipo = false;
-    Integer FMontagens = 0;
+};
+
+class TnJvInspector;
+class TnJvInspectorItem;
+
+// The same, the properties in an inspector tree: a row per property, string lists multi-line,
+// collections one item at a time; FList names rows to hide (dotted paths).
+class TnFraCtrlDBMultDataJvInspector : public TnFraCtrlDBMultData {
+    TARNEX_CLASS(TnFraCtrlDBMultDataJvInspector, TnFraCtrlDBMultData)
+public:
+    // Registers the string-list and collection items with the inspector.
+    explicit TnFraCtrlDBMultDataJvInspector(TComponent* AOwner = nullptr);
+    ~TnFraCtrlDBMultDataJvInspector() override;
+    // The inspector writes values as they are edited.
+    void GravarPropriedades() override {}
+    void LimparPropriedades() override;
+    void MontarPropriedades() override;
+    // The inspector scrolls itself.
+    void nDBScrollBoxMouseWheel(TObject* Sender, Integer AWheelDelta) override;
+    void JvInspectorAfterItemCreate(TObject* Sender, TnJvInspectorItem* AItem);
+
+    TnJvInspector* JvInspector = nullptr;
 };

@@ -68,6 +68,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcCheckBox].DB = TnFraCtrlDBCheckBox::StaticClass();
         R[ntcListBoxOrdem].DB = TnFraCtrlDBListBoxOrdem::StaticClass();
         R[ntcMultData].DB = TnFraCtrlDBMultData::StaticClass();
+        R[ntcMultDataJvInspector].DB = TnFraCtrlDBMultDataJvInspector::StaticClass();
         return R;
     }();
     return T;

@@ -109,7 +109,8 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                                                  {ntcMemo, TnFraCtrlDBMemo::StaticClass()},
                                                  {ntcCheckBox, TnFraCtrlDBCheckBox::StaticClass()},
                                                  {ntcListBoxOrdem, TnFraCtrlDBListBoxOrdem::StaticClass()},
-                                                 {ntcMultData, TnFraCtrlDBMultData::StaticClass()}};
+                                                 {ntcMultData, TnFraCtrlDBMultData::StaticClass()},
+                                                 {ntcMultDataJvInspector, TnFraCtrlDBMultDataJvInspector::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
         const auto It = DB.find(T);
         EXPECT_EQ(nUtilFrame::ClassesFraControle(static_cast<TnTipoControle>(T)).DB,

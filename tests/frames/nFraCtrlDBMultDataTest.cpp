@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -19,9 +20,11 @@
 #include "frames/nFraCtrlDBMultData_U.h"
 #include "frames/nFramesInicializacao.h"
 #include "frames/nTypInfoControles.h"
+#include "frames/nUtilJvInspector.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/Forms.h"
 #include "tests/frames/nTIClassesTeste.h"
 #include "tests/support/MessageScript.h"
@@ -83,8 +86,9 @@ protected:
         Campo()->SetAsString(Texto);
         Dados->Post();
     }
-    TnFraCtrlDBMultData* Quadro() {
-        auto* Fra = new TnFraCtrlDBMultData(Form.get());
+    template <class T = TnFraCtrlDBMultData>
+    T* Quadro() {
+        auto* Fra = new T(Form.get());
         Fra->SetParent(Form.get());
         Fra->SetAlign(alClient);
         Fra->SetDataSource(Fonte);
@@ -300,6 +304,98 @@ TEST_F(FraCtrlDBMultDataTest, TheWheelScrollsTheBox20PixelsANotch) {
     EXPECT_EQ(Area->verticalScrollBar()->value(), 40);
     Fra->nDBScrollBoxMouseWheel(nullptr, 120);
     EXPECT_EQ(Area->verticalScrollBar()->value(), 20);
+}
+
+// ---- Inspector ---------------------------------------------------------------------------------
+
+const QString TEXTO_COLUNAS = QStringLiteral(
+    "object TnTesteA\r\n  Nome = 'abc'\r\n  Linhas.Strings = (\r\n    'um'\r\n    'dois')\r\n  Colunas = <\r\n"
+    "    item\r\n      Largura = 10\r\n    end\r\n    item\r\n      Largura = 20\r\n    end\r\n"
+    "    item\r\n      Largura = 30\r\n    end>\r\nend\r\n");
+
+TEST_F(FraCtrlDBMultDataTest, TheInspectorShowsARowPerPropertyAndAChangeMarksTheRecord) {
+    Registro(TEXTO_COLUNAS);
+    auto* Fra = Quadro<TnFraCtrlDBMultDataJvInspector>();
+    TnJvInspector* Insp = Fra->JvInspector;
+    EXPECT_EQ(Insp->Divider(), 110);
+    for (const char* Nome : {"Ativo", "Colunas", "Estilo", "Fator", "Fonte", "Fonte.Cor", "Linhas", "Nome"}) {
+        EXPECT_NE(Insp->ItemPorNome(QString::fromLatin1(Nome)), nullptr) << Nome;
+    }
+    EXPECT_EQ(Insp->ItemPorNome(QStringLiteral("OnMudar")), nullptr);
+    TnJvInspectorItem* Linhas = Insp->ItemPorNome(QStringLiteral("Linhas"));
+    EXPECT_NE(dynamic_cast<TnJvInspectorTStringsItem*>(Linhas), nullptr);
+    EXPECT_TRUE(Linhas->MultiLine());
+    EXPECT_GE(Linhas->RowHeight(), 90);
+    EXPECT_EQ(S(Linhas->DisplayValue()), "um\ndois");
+    EXPECT_EQ(Insp->ItemPorNome(QStringLiteral("Nome"))->RowHeight(), 16);
+
+    Insp->ItemPorNome(QStringLiteral("Nome"))->SetDisplayValue(QStringLiteral("novo"));
+    EXPECT_EQ(Dados->State(), dsEdit);
+    EXPECT_NE(Insp->ItemPorNome(QStringLiteral("Nome")), nullptr);  // not rebuilt by the reload
+    Dados->Post();
+    EXPECT_TRUE(Campo()->AsString().contains(QStringLiteral("Nome = 'novo'"))) << S(Campo()->AsString());
+}
+
+TEST_F(FraCtrlDBMultDataTest, TheInspectorsCollectionRowShowsOneItemAndTakesCommands) {
+    Registro(TEXTO_COLUNAS);
+    auto* Fra = Quadro<TnFraCtrlDBMultDataJvInspector>();
+    auto* Col = dynamic_cast<TnJvInspectorCollectionItem*>(Fra->JvInspector->ItemPorNome(QStringLiteral("Colunas")));
+    ASSERT_NE(Col, nullptr);
+    auto* Obj = static_cast<TnTesteA*>(Fra->ClientClass());
+    const auto Largura = [Col]() { return Col->Inspector()->ItemPorNome(QStringLiteral("Colunas.Largura"))->DisplayValue(); };
+    EXPECT_EQ(Col->ValueList(), (QStringList{"(ADD)", "(DEL)", "ix1", "ix2", "ix3"}));
+    EXPECT_TRUE(Col->DisplayValue().endsWith(QStringLiteral(" : 1/3"))) << S(Col->DisplayValue());
+    EXPECT_EQ(S(Largura()), "10");
+
+    Col->SetDisplayValue(QStringLiteral("ix2"));
+    EXPECT_EQ(Col->Index(), 1);
+    EXPECT_EQ(S(Largura()), "20");
+    Col->SetDisplayValue(QStringLiteral("IX3"));
+    EXPECT_EQ(S(Largura()), "30");
+    Col->SetDisplayValue(QStringLiteral("zz"));
+    EXPECT_EQ(Col->Index(), 2);
+    EXPECT_EQ(Obj->Colunas()->Count(), 3);
+
+    Col->SetDisplayValue(QStringLiteral("+0"));
+    ASSERT_EQ(Obj->Colunas()->Count(), 4);
+    EXPECT_EQ(Col->Index(), 0);
+    EXPECT_EQ(static_cast<TnTesteColuna*>(Obj->Colunas()->Items(1))->Largura, 10);
+    EXPECT_EQ(S(Largura()), "0");
+
+    // "-3" deletes the third item (Largura 20 now) without asking.
+    Col->SetDisplayValue(QStringLiteral("-3"));
+    ASSERT_EQ(Obj->Colunas()->Count(), 3);
+    EXPECT_EQ(static_cast<TnTesteColuna*>(Obj->Colunas()->Items(2))->Largura, 30);
+
+    // "(DEL)" asks: cancelled, nothing; answered, that item goes.
+    const QString Caption = Col->DisplayValue() + QStringLiteral(": Deletar item:");
+    Script.ExpectModal(Caption).Do([](TModalWindow& W) { TLiveWindow(W).Click(QStringLiteral("btnCancelar")); });
+    Col->SetDisplayValue(QStringLiteral("(DEL)"));
+    EXPECT_EQ(Obj->Colunas()->Count(), 3);
+    Script.ExpectModal(Caption).Do([](TModalWindow& W) {
+        TLiveWindow L(W);
+        auto* Edit = qobject_cast<QLineEdit*>(L.FindControl(QStringLiteral("edtValor")));
+        ASSERT_NE(Edit, nullptr);
+        EXPECT_EQ(S(Edit->text()), "(del)");
+        Edit->clear();
+        L.Type(QStringLiteral("edtValor"), QStringLiteral("1"));
+        L.Click(QStringLiteral("btnOK"));
+    });
+    Col->SetDisplayValue(QStringLiteral("(del)"));
+    ASSERT_EQ(Obj->Colunas()->Count(), 2);
+    EXPECT_EQ(static_cast<TnTesteColuna*>(Obj->Colunas()->Items(0))->Largura, 10);
+    EXPECT_EQ(Dados->State(), dsEdit);
+}
+
+TEST_F(FraCtrlDBMultDataTest, TheInspectorHidesTheRowsThePlugInsIgnoreFileNames) {
+    Ignorar("Senha\r\n");
+    Registro(QStringLiteral("object TnMinhaDef\r\n  Senha = 'x'\r\nend\r\n"));
+    auto* Fra = Quadro<TnFraCtrlDBMultDataJvInspector>();
+    ASSERT_NE(Fra->JvInspector->ItemPorNome(QStringLiteral("Senha")), nullptr);
+    EXPECT_TRUE(Fra->JvInspector->ItemPorNome(QStringLiteral("Senha"))->Hidden());
+    EXPECT_FALSE(Fra->JvInspector->ItemPorNome(QStringLiteral("Nome"))->Hidden());
+    delete Fra;
+    EXPECT_FALSE(nUtilDll::DllCarregada(QStringLiteral("nMinhaDef.dll")));
 }
 
 }  // namespace
