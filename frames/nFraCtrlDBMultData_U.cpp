@@ -401,7 +401,9 @@ void TnFraCtrlDBMultData::MontarPropriedades() {
     if (FClientClass == nullptr) {
         return;
     }
-    nTypInfoControles::CriarControles(FClientClassInfo.get(), nDBScrollBox, nDBScrollBox, FList.get(), FIsIgnore,
+    // No owner: the box frees them as their parent, and a large collection's frames are not
+    // each announced to all the others an owner holds.
+    nTypInfoControles::CriarControles(FClientClassInfo.get(), nullptr, nDBScrollBox, FList.get(), FIsIgnore,
                                       FListIsFull, QString(), 0, 2, QString(),
                                       MakeEvent(static_cast<TnDBScrollBox*>(nDBScrollBox), &TnDBScrollBox::DoChange));
 }

@@ -14,7 +14,7 @@
 #include "platform/classes/StringList.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/widgets/DesktopInteraction.h"
-#include "platform/widgets/ExtCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
 #include "tests/frames/nTIClassesTeste.h"
