@@ -113,7 +113,8 @@ void BM_FramesDe10000Itens(benchmark::State& State) {
     }
     Criar(State, &Tabela, State.range(0) != 0);
 }
-// Arg 0: no owner (as the multi-data frame makes them); 1: the panel owns the frames.
-BENCHMARK(BM_FramesDe10000Itens)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Arg 0: no owner, as the multi-data frame makes them (Arg 1, the panel owning them, takes about
+// a minute: every new component is announced to all the others).
+BENCHMARK(BM_FramesDe10000Itens)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
