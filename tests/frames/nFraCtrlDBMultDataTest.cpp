@@ -124,7 +124,9 @@ protected:
 
 TEST_F(FraCtrlDBMultDataTest, TheTypeListHoldsBuiltInAndPlugInClassesAndFreeingUnloadsTheLibraries) {
     Registro(TEXTO_A);
+    const QString Atual = QDir::currentPath();
     auto* Fra = Quadro();
+    EXPECT_EQ(S(QDir::currentPath()), S(Atual));  // the type list does not move the current folder
     EXPECT_EQ(Fra->Tipos(), (QStringList{"TnTesteA", "TnMinhaDef"}));
     EXPECT_EQ(Fra->TipoInfo(QStringLiteral("TnTesteA"))->Handle, 0u);
     const TDataDllInfo* Minha = Fra->TipoInfo(QStringLiteral("TnMinhaDef"));
