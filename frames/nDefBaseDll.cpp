@@ -1,6 +1,10 @@
 #include "frames/nDefBaseDll.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include "core/nUtilDll.h"
+#include "platform/os/Process.h"
 
 TARNEX_IMPLEMENT_CLASS(TnBaseDef) {}
 
@@ -22,8 +26,15 @@ void TnBaseDef::CarregarLista() {
 }
 
 void TnBaseDef::CarregarListaDe(const QString& ANomeClasse) {
+    // The program folder, then the plug-in folders: never the current folder.
     const QString FileName = ANomeClasse + QStringLiteral(".ign.txt");
-    if (QFileInfo(FileName).isFile()) {
-        FList->LoadFromFile(FileName);
+    QStringList Pastas{rtl::ProgramFolder()};
+    Pastas << nUtilDll::PastasPlugins();
+    for (const QString& Pasta : Pastas) {
+        const QString Caminho = QDir(Pasta).filePath(FileName);
+        if (QDir::isAbsolutePath(Pasta) && QFileInfo(Caminho).isFile()) {
+            FList->LoadFromFile(Caminho);
+            return;
+        }
     }
 }

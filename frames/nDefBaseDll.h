@@ -28,8 +28,8 @@ public:
     bool ListIsFull() const { return FListIsFull; }
     void SetListIsFull(bool Value) { FListIsFull = Value; }
 
-    // Loads List from "<ClassName>.ign.txt" in the current folder, one name a line, when that
-    // file exists.
+    // Loads List from "<ClassName>.ign.txt", one name a line: the first found in the program
+    // folder and then the plug-in folders (nUtilDll::PastasPlugins); never the current folder.
     virtual void CarregarLista();
     // Generates the plug-in's output into the folder ADirBase.
     virtual QString Gerar(const QString& ADirBase, bool AAlterarPacote) = 0;

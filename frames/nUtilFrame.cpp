@@ -13,6 +13,7 @@
 #include "data/datasets/nClientDataSet_U/ClientDataSetMem.h"
 #include "data/util/nUtilDicionario.h"
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlDBMultData_U.h"
 #include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraCtrlDBEditActBlob_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
@@ -76,6 +77,8 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcRichEdit] = {TnFraCtrlNDRichEdit::StaticClass(), TnFraCtrlRichEdit::StaticClass()};
         R[ntcDBRichEditJedi].ND = TnFraCtrlNDRichEdit::StaticClass();
         R[ntcHtml] = {TnFraCtrlNDHtml::StaticClass(), TnFraCtrlDBHtml::StaticClass()};
+        R[ntcMultData].DB = TnFraCtrlDBMultData::StaticClass();
+        R[ntcMultDataJvInspector].DB = TnFraCtrlDBMultDataJvInspector::StaticClass();
         return R;
     }();
     return T;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+#include "core/nUtilDll.h"
 #include "frames/nDefBaseDll.h"
 #include "platform/classes/StringList.h"
 
@@ -23,16 +24,26 @@ public:
 
 TARNEX_IMPLEMENT_CLASS(TnDefTeste) {}
 
-// Runs each test in a fresh current folder.
+// Runs each test with a fresh plug-in folder; the current folder is another one.
 class nDefBaseDll_TnBaseDef : public ::testing::Test {
 protected:
     void SetUp() override {
         FOld = QDir::currentPath();
         FFolder = QDir(qEnvironmentVariable("TMPDIR")).filePath(QStringLiteral("def-%1").arg(++Count));
         QDir().mkpath(FFolder);
-        QDir::setCurrent(FFolder);
+        QDir().mkpath(FFolder + QStringLiteral("-cwd"));
+        QDir::setCurrent(FFolder + QStringLiteral("-cwd"));
+        nUtilDll::DefinirPastasPlugins({FFolder});
     }
-    void TearDown() override { QDir::setCurrent(FOld); }
+    void TearDown() override {
+        nUtilDll::RestaurarPastasPlugins();
+        QDir::setCurrent(FOld);
+    }
+    void WriteCwdFile(const QString& Name, const QByteArray& Bytes) {
+        QFile File(QDir::current().filePath(Name));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Bytes);
+    }
     void WriteFile(const QString& Name, const QByteArray& Bytes) {
         QFile File(QDir(FFolder).filePath(Name));
         ASSERT_TRUE(File.open(QIODevice::WriteOnly));
@@ -62,6 +73,14 @@ TEST_F(nDefBaseDll_TnBaseDef, LoadsTheIgnoreFileOfItsOwnClass) {
     WriteFile(QStringLiteral("TnDefTeste.ign.txt"), "Caption\r\n");
     Def.CarregarLista();
     EXPECT_EQ(Def.List()->ToStringList(), QStringList{"Caption"});
+}
+
+TEST_F(nDefBaseDll_TnBaseDef, AnIgnoreFileInTheCurrentFolderIsNotRead) {
+    WriteCwdFile(QStringLiteral("TnDefTeste.ign.txt"), "Senha\r\n");
+    TnDefTeste Def;
+    EXPECT_EQ(Def.List()->Count(), 0);
+    Def.CarregarLista();
+    EXPECT_EQ(Def.List()->Count(), 0);
 }
 
 TEST_F(nDefBaseDll_TnBaseDef, ListSetterCopies) {

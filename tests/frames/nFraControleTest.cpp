@@ -22,6 +22,7 @@
 #include "frames/nFraCtrlNDRichEdit_U.h"
 #include "frames/nFraCtrlRichEdit_U.h"
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlDBMultData_U.h"
 #include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraCtrlDBEditActBlob_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
@@ -120,7 +121,9 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                                                  {ntcCheckListBoxScroll, TnFraCtrlDBCheckListBox::StaticClass()},
                                                  {ntcCheckListBoxHorizontal, TnFraCtrlDBCheckListBoxHorizontal::StaticClass()},
                                                  {ntcRichEdit, TnFraCtrlRichEdit::StaticClass()},
-                                                 {ntcHtml, TnFraCtrlDBHtml::StaticClass()}};
+                                                 {ntcHtml, TnFraCtrlDBHtml::StaticClass()},
+                                                 {ntcMultData, TnFraCtrlDBMultData::StaticClass()},
+                                                 {ntcMultDataJvInspector, TnFraCtrlDBMultDataJvInspector::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
         const auto It = DB.find(T);
         EXPECT_EQ(nUtilFrame::ClassesFraControle(static_cast<TnTipoControle>(T)).DB,
