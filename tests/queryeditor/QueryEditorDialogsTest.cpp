@@ -18,38 +18,18 @@
 #include "queryeditor/npqFrmSync.h"
 #include "queryeditor/npqQueryEditor.h"
 #include "tests/query/QueryFixture.h"
+#include "tests/queryeditor/HelpRecorder.h"
 #include "tests/support/MessageScript.h"
 
 namespace {
 
-// Help files opened while it lives, as "<file name>?<query>".
-class THelpRecorder {
-public:
-    THelpRecorder()
-        : FPrevious(nUtilHelp::DefinirAbridorUrl([this](const QUrl& Url) {
-              Opened.append(Url.fileName() + u'?' + Url.query());
-              return true;
-          })) {}
-    ~THelpRecorder() { nUtilHelp::DefinirAbridorUrl(FPrevious); }
-    THelpRecorder(const THelpRecorder&) = delete;
-    THelpRecorder& operator=(const THelpRecorder&) = delete;
-    QStringList Opened;
-
-private:
-    nUtilHelp::TAbridorUrl FPrevious;
-};
+using testutil::FormOf;
+using testutil::THelpRecorder;
 
 // The program's ini file, where windows keep their place.
 QString ProgramIni() {
     const QFileInfo Program(nUtil::ArquivoPrograma());
     return Program.path() + u'/' + Program.completeBaseName() + QStringLiteral(".ini");
-}
-
-template <class T>
-T& FormOf(TModalWindow& W) {
-    auto* Form = dynamic_cast<T*>(&W);
-    EXPECT_NE(Form, nullptr);
-    return *Form;
 }
 
 class QueryEditorDialogs : public testutil::TScriptedFixture {
