@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "TarnexPaths.h"
+#include "core/nUtilHelp.h"
 #include "platform/os/Keys.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/Format.h"
@@ -347,6 +348,23 @@ TEST_F(LabelSetup, SetupShowsItsPagesControlsAndLists) {
               "Seleção\nSeleção Distinta\nSub-Seleção\nSub-Seleção Distinta\n");
     EXPECT_DOUBLE_EQ(Form->txtMarginTop->Increment(), 0.1);
     EXPECT_DOUBLE_EQ(Form->txtPageHeight->Increment(), 1.0);
+
+    // Its own help topic, from the button and from F1.
+    THelpRecorder Help;
+    QTemporaryDir HelpDir;
+    const QString PreviousHelp = nUtilHelp::ArquivoAjuda();
+    nUtilHelp::DefinirArquivoAjuda(HelpDir.path());
+    Script.ExpectModal(QStringLiteral("frmnpqSetup")).Do([](TModalWindow& W) {
+        TLiveWindow Live(W);
+        Live.Click(QStringLiteral("cmdHelp"));
+        Live.PressKey(VK_F1);
+        Live.Click(QStringLiteral("cmdCancel"));
+    });
+    EXPECT_EQ(Form->ShowModal(), mrCancel);
+    nUtilHelp::DefinirArquivoAjuda(PreviousHelp);
+    ASSERT_EQ(Help.Opened.size(), 2);
+    EXPECT_TRUE(Help.Opened[0].startsWith(QStringLiteral("frmnpqSetup.htm"))) << S(Help.Opened[0]);
+    EXPECT_EQ(S(Help.Opened[0]), S(Help.Opened[1]));
 }
 
 TEST_F(LabelSetup, ShowSetupRaisesWithoutTheEditorAndFollowsTheProtocol) {
