@@ -210,10 +210,10 @@ void TfrmnrwLabel::FillLabels() {
         npqUtil::ShowMessageDlg(E.Message(), mtError, TMsgDlgButtons{mbOK});
         return;
     }
-    for (Integer R = 0; R < grdLabels->RowCount(); ++R) {
-        grdLabels->Rows(R)->Clear();
-    }
-    // The platform keeps at least one row: an empty category shows one blank row.
+    // Shrinking drops the cells of the other rows. A grid keeps at least one row: an empty
+    // category shows one blank row.
+    grdLabels->SetRowCount(1);
+    grdLabels->Rows(0)->Clear();
     grdLabels->SetRowCount(static_cast<Integer>(Formats.size()));
     for (std::size_t I = 0; I < Formats.size(); ++I) {
         const nrwLabel::TLabelFormat& F = Formats[I];
