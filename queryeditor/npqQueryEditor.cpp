@@ -9,6 +9,7 @@
 #include "queryeditor/npqFrmAbout.h"
 #include "queryeditor/npqFrmParams.h"
 #include "queryeditor/npqFrmSync.h"
+#include "queryeditor/npqSetup.h"
 
 namespace {
 
@@ -43,10 +44,35 @@ npqEditor::TParamsWindow CreateParamsWindow(TnpqPowerParam& Params) {
     return {Form, Form->panMain, [Form] { return Form->IsOK; }};
 }
 
+bool ShowSetup(TnpqPowerQuery& Definition, bool OnlyPage, const TNotifyEvent& OnTamanhoPadrao) {
+    std::unique_ptr<TfrmnpqSetup> Form(rtl::CreateForm<TfrmnpqSetup>(nullptr));
+    Form->PowerQuery = &Definition;
+    if (!Definition.IsReport) {
+        Form->RemovePage(Form->tabLabels);
+        Form->grpLayout->SetVisible(false);
+        Form->grpQuery->SetWidth(Form->grpLayout->Left() + Form->grpLayout->Width() - Form->grpQuery->Left());
+        Form->cbxSelectType->SetWidth(Form->grpQuery->Width() - 16);
+    }
+    if (OnlyPage) {
+        Form->RemovePage(Form->tabTitles);
+        Form->RemovePage(Form->tabLabels);
+        Form->RemovePage(Form->tabOptions);
+        Form->grpMargins->SetVisible(false);
+    }
+    Form->SetOnTamanhoPadrao(OnTamanhoPadrao);
+    Form->LoadValues();
+    if (Form->ShowModal() != mrOk) {
+        return false;
+    }
+    Form->SaveValues();
+    return true;
+}
+
 }  // namespace
 
 void npqQueryEditor::InstallQueryEditorDialogs() {
     npqEditor::Hooks().Sync = ShowSync;
     npqEditor::Hooks().About = ShowAbout;
     npqEditor::Hooks().ParamsWindow = CreateParamsWindow;
+    npqEditor::Hooks().Setup = ShowSetup;
 }

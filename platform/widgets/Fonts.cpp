@@ -124,6 +124,14 @@ QString FontFaceFor(const QString& Name, bool FixedPitch) {
     return FontFamiliesFor(Name, FixedPitch).constFirst();
 }
 
+QStringList MappedWindowsFaces() {
+    QStringList Faces;
+    for (const TFaceAlias& Alias : FaceAliases) {
+        Faces.append(QLatin1String(Alias.WindowsName));
+    }
+    return Faces;
+}
+
 void ApplyTextSettings(QFont& Font) {
     Font.setKerning(false);
     Font.setHintingPreference(QFont::PreferFullHinting);

@@ -26,6 +26,8 @@ Integer ScreenPixelsPerInch();
 QString FontFaceFor(const QString& Name, bool FixedPitch = false);
 // The mapped face followed by its DejaVu fallback, for QFont::setFamilies.
 QStringList FontFamiliesFor(const QString& Name, bool FixedPitch = false);
+// The Windows faces that map to a metric-compatible face ("Arial", "Times New Roman", ...).
+QStringList MappedWindowsFaces();
 // Fixed text settings that make widths machine-independent and close to the platform's: no
 // kerning (the platform's text output does not kern) and full hinting (whole-pixel advances).
 void ApplyTextSettings(QFont& Font);

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/classes/Events.h"
+
 class TCustomForm;
 class TWinControl;
 class TnpqModel;
@@ -48,6 +50,9 @@ struct THooks {
     std::function<bool(TSyncRequest& Request)> Sync;
     // Shows the model's about box.
     std::function<void(TnpqModel& Model)> About;
+    // Shows the page setup of the definition (only its paper with OnlyPage); True when confirmed
+    // (the definition then holds the new settings).
+    std::function<bool(TnpqPowerQuery& Definition, bool OnlyPage, const TNotifyEvent& OnTamanhoPadrao)> Setup;
 };
 
 THooks& Hooks();

@@ -10,8 +10,11 @@ void TnpqModel::ShowAbout() {
     npqEditor::Hooks().About(*this);
 }
 
-bool TnpqPowerQuery::ShowSetup(bool /*AOnlyPage*/, const TNotifyEvent& /*AOnTamanhoPadrao*/) {
-    npqEditor::RaiseNoEditor(QStringLiteral("A configuração de página"));
+bool TnpqPowerQuery::ShowSetup(bool AOnlyPage, const TNotifyEvent& AOnTamanhoPadrao) {
+    if (!npqEditor::Hooks().Setup) {
+        npqEditor::RaiseNoEditor(QStringLiteral("A configuração de página"));
+    }
+    return npqEditor::Hooks().Setup(*this, AOnlyPage, AOnTamanhoPadrao);
 }
 
 bool TnpqPowerQuery::CompileParamsConfig(bool /*AIgnoreOrderBy*/) {

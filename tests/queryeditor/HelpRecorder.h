@@ -1,10 +1,17 @@
 #pragma once
-// Help files opened while a THelpRecorder lives, as "<file name>?<query>".
+// Test helpers of the query editor's windows: the help files they open and the form behind a
+// scripted modal window.
+#include <gtest/gtest.h>
+
 #include <QStringList>
 #include <QUrl>
 
 #include "core/nUtilHelp.h"
+#include "platform/os/UserInteraction.h"
 
+namespace testutil {
+
+// Help files opened while it lives, as "<file name>?<query>".
 class THelpRecorder {
 public:
     THelpRecorder()
@@ -20,3 +27,12 @@ public:
 private:
     nUtilHelp::TAbridorUrl FPrevious;
 };
+
+template <class T>
+T& FormOf(TModalWindow& W) {
+    auto* Form = dynamic_cast<T*>(&W);
+    EXPECT_NE(Form, nullptr);
+    return *Form;
+}
+
+}  // namespace testutil

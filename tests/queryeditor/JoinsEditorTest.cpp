@@ -719,7 +719,7 @@ TEST_F(JoinsEditor, DataModelRenameChecksEveryTextBeforeWriting) {
 
 TEST_F(JoinsEditor, TheMenuRunsItsCommandsAndHelpOpensTopic1016) {
     TQueryCanvas C;
-    THelpRecorder Help;
+    testutil::THelpRecorder Help;
     C.Joins->popHelp->Click();
     EXPECT_EQ(S(Help.Opened.join(u'|')), "npqUSER.HLP?contexto=1016");
     C.Joins->popAddTable->Click();

@@ -23,17 +23,13 @@
 
 namespace {
 
+using testutil::FormOf;
+using testutil::THelpRecorder;
+
 // The program's ini file, where windows keep their place.
 QString ProgramIni() {
     const QFileInfo Program(nUtil::ArquivoPrograma());
     return Program.path() + u'/' + Program.completeBaseName() + QStringLiteral(".ini");
-}
-
-template <class T>
-T& FormOf(TModalWindow& W) {
-    auto* Form = dynamic_cast<T*>(&W);
-    EXPECT_NE(Form, nullptr);
-    return *Form;
 }
 
 class QueryEditorDialogs : public testutil::TScriptedFixture {
