@@ -220,10 +220,12 @@ TEST_F(SaveRenameDialogs, RenameLayoutAndCaptions) {
 }
 
 TEST_F(SaveRenameDialogs, RenameOkChecksAliasNameAndDatabaseInOrder) {
+    // Any length is taken here; the model's setters cut names to 128 when the canvas writes them.
+    const QString Long(300, u'A');
     const struct {
-        const char* Alias;
-        const char* Name;
-        const char* Database;
+        QString Alias;
+        QString Name;
+        QString Database;
         const char* Error;  // nullptr: closes with OK
     } Cases[] = {
         {"", "", "", "Erro: Apelido da Tabela não pode ser branco"},
@@ -233,18 +235,19 @@ TEST_F(SaveRenameDialogs, RenameOkChecksAliasNameAndDatabaseInOrder) {
         {"PED", "PEDIDO", "  ", "Erro: Banco de dados não pode ser branco"},
         {"PED", "PEDIDO", "BASE", nullptr},
         {" P ", "x", "y", nullptr},
+        {Long, Long, Long, nullptr},
     };
     for (const auto& C : Cases) {
         std::unique_ptr<TfrmnpqRename> D(new TfrmnpqRename(nullptr));
-        D->txtTableAlias->SetText(QString::fromUtf8(C.Alias));
-        D->txtTableName->SetText(QString::fromUtf8(C.Name));
-        D->txtDatabase->SetText(QString::fromUtf8(C.Database));
+        D->txtTableAlias->SetText(C.Alias);
+        D->txtTableName->SetText(C.Name);
+        D->txtDatabase->SetText(C.Database);
         QString Shown;
         Script.ExpectModal(QStringLiteral("frmnpqRename")).Do([&](TModalWindow& W) {
             TLiveWindow Live(W);
             Live.Click(QStringLiteral("cmdOk"));
             if (C.Error != nullptr) {
-                EXPECT_EQ(Live.ModalResult(), mrNone) << C.Alias;
+                EXPECT_EQ(Live.ModalResult(), mrNone) << S(C.Alias);
                 Live.Click(QStringLiteral("cmdCancel"));
             }
         });
@@ -263,7 +266,8 @@ TEST_F(SaveRenameDialogs, RenameOkChecksAliasNameAndDatabaseInOrder) {
             EXPECT_EQ(S(Shown), C.Error);
             EXPECT_EQ(Result, mrCancel);
         } else {
-            EXPECT_EQ(Result, mrOk) << C.Alias;
+            EXPECT_EQ(Result, mrOk) << S(C.Alias);
+            EXPECT_EQ(D->txtTableAlias->Text(), C.Alias);
         }
     }
 }
