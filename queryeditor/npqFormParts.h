@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the query editor's windows are built of.
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/Graphics.h"
 #include "platform/widgets/StdCtrls.h"
 
 namespace npqFormParts {
@@ -37,6 +38,31 @@ inline TEdit* NewEdit(TForm* Form, const char* Name, Integer Left, Integer Top, 
     Edit->SetBounds(Left, Top, Width, 21);
     Edit->SetText(QString());
     return Edit;
+}
+
+// A control of the form named Name (none for nullptr) on Parent at the given bounds.
+template <class T>
+T* NewControl(TForm* Form, TWinControl* Parent, const char* Name, Integer Left, Integer Top, Integer Width,
+              Integer Height) {
+    auto* Control = new T(Form);
+    if (Name != nullptr) {
+        Control->SetName(QString::fromLatin1(Name));
+    }
+    Control->SetParent(Parent);
+    Control->SetBounds(Left, Top, Width, Height);
+    return Control;
+}
+
+// A small modal dialog: dialog border without border icons, centred, "MS Sans Serif" 8 black.
+inline void SetUpDialog(TForm* Form, const char* Name, const QString& Caption) {
+    Form->SetName(QString::fromLatin1(Name));
+    Form->SetCaption(Caption);
+    Form->SetBorderStyle(bsDialog);
+    Form->SetBorderIcons({});
+    Form->SetPosition(poScreenCenter);
+    Form->Font()->SetName(QStringLiteral("MS Sans Serif"));
+    Form->Font()->SetHeight(-11);
+    Form->Font()->SetColor(clBlack);
 }
 
 }  // namespace npqFormParts

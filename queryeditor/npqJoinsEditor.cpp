@@ -9,6 +9,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Drag.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/StdCtrls.h"
 #include "query/npqClass.h"
@@ -18,7 +19,10 @@
 #include "queryeditor/npqFrmRename.h"
 #include "queryeditor/npqTableForm.h"
 
-TARNEX_IMPLEMENT_CLASS(TnpqJoinsEditor) {}
+TARNEX_IMPLEMENT_CLASS(TnpqJoinsEditor) {
+    // The table properties dialog finds the model for its help here.
+    P.Component("DataModel", &TnpqJoinsEditor::DataModel, &TnpqJoinsEditor::SetDataModel);
+}
 
 namespace {
 void Inform(const QString& Message) {

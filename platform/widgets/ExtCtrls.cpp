@@ -1,7 +1,10 @@
 #include "platform/widgets/ExtCtrls.h"
 
+#include <QFontMetrics>
 #include <algorithm>
 #include <utility>
+
+#include "platform/classes/StringList.h"
 
 TARNEX_IMPLEMENT_CLASS(TShape) {
     P.Object("Brush", &TShape::Brush);
@@ -163,8 +166,144 @@ void TPaintBox::Paint() {
     FPainting = false;
 }
 
+// --- TRadioGroup ---------------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TRadioGroup) {
+    P.Integer("Columns", &TRadioGroup::Columns, &TRadioGroup::SetColumns).Default(1);
+    P.Integer("ItemIndex", &TRadioGroup::ItemIndex, &TRadioGroup::SetItemIndex).Default(-1);
+    P.Strings("Items", &TRadioGroup::Items);
+}
+
+TRadioGroup::TRadioGroup(TComponent* AOwner) : TGroupBox(AOwner), FItems(std::make_unique<TStringList>()) {
+    FItems->SetOnChange(MakeEvent(this, &TRadioGroup::ItemsChanged));
+}
+
+TRadioGroup::~TRadioGroup() {
+    FItems->SetOnChange(TNotifyEvent());
+    for (TRadioButton* Button : FButtons) {
+        Button->OnClick.Clear();
+    }
+}
+
+TStrings* TRadioGroup::Items() const {
+    return FItems.get();
+}
+
+void TRadioGroup::SetItems(TStrings* Value) {
+    FItems->Assign(*Value);
+}
+
+void TRadioGroup::SetColumns(Integer Value) {
+    Value = Value >= 1 && Value <= 16 ? Value : 1;
+    if (Value != FColumns) {
+        FColumns = Value;
+        ArrangeButtons();
+    }
+}
+
+TRadioButton* TRadioGroup::Buttons(Integer Index) const {
+    if (Index < 0 || Index >= ButtonCount()) {
+        throw EListError(QStringLiteral("Índice da lista fora dos limites (%1)").arg(Index));
+    }
+    return FButtons[static_cast<std::size_t>(Index)];
+}
+
+void TRadioGroup::SetItemIndex(Integer Value) {
+    if (Value < -1 || Value >= ButtonCount()) {
+        Value = -1;
+    }
+    if (Value == FItemIndex) {
+        return;
+    }
+    if (FItemIndex >= 0) {
+        FUpdating = true;
+        FButtons[static_cast<std::size_t>(FItemIndex)]->SetChecked(false);
+        FUpdating = false;
+    }
+    FItemIndex = Value;
+    if (Value >= 0) {
+        // Its click is the group's OnClick.
+        FButtons[static_cast<std::size_t>(Value)]->SetChecked(true);
+    }
+}
+
+void TRadioGroup::SetEnabled(bool Value) {
+    inherited::SetEnabled(Value);
+    for (TRadioButton* Button : FButtons) {
+        Button->SetEnabled(Value);
+    }
+}
+
+void TRadioGroup::ItemsChanged(TObject*) {
+    FUpdating = true;
+    while (ButtonCount() > FItems->Count()) {
+        TRadioButton* Last = FButtons.back();
+        FButtons.pop_back();
+        Last->OnClick.Clear();
+        delete Last;
+    }
+    while (ButtonCount() < FItems->Count()) {
+        auto* Button = new TRadioButton(nullptr);
+        Button->SetParent(this);
+        Button->SetEnabled(Enabled());
+        Button->OnClick = MakeEvent(this, &TRadioGroup::ButtonClick);
+        FButtons.push_back(Button);
+    }
+    for (Integer I = 0; I < ButtonCount(); ++I) {
+        FButtons[static_cast<std::size_t>(I)]->SetCaption(FItems->Strings(I));
+        FButtons[static_cast<std::size_t>(I)]->SetChecked(I == FItemIndex);
+    }
+    FUpdating = false;
+    if (FItemIndex >= ButtonCount()) {
+        FItemIndex = -1;
+    }
+    ArrangeButtons();
+}
+
+void TRadioGroup::ButtonClick(TObject* Sender) {
+    if (FUpdating) {
+        return;
+    }
+    const auto At = std::find(FButtons.begin(), FButtons.end(), Sender);
+    if (At == FButtons.end()) {
+        return;
+    }
+    FItemIndex = static_cast<Integer>(At - FButtons.begin());
+    Click();
+}
+
+void TRadioGroup::Resize() {
+    inherited::Resize();
+    ArrangeButtons();
+}
+
+void TRadioGroup::FontChanged() {
+    inherited::FontChanged();
+    ArrangeButtons();
+}
+
+void TRadioGroup::ArrangeButtons() {
+    if (FButtons.empty()) {
+        return;
+    }
+    const Integer Count = ButtonCount();
+    const Integer FontHeight = QFontMetrics(Font()->ToQFont()).height();
+    const Integer PerColumn = (Count + FColumns - 1) / FColumns;
+    const Integer ButtonWidth = (Width() - 10) / FColumns;
+    const Integer Below = Height() - FontHeight - 5;
+    const Integer ButtonHeight = Below / PerColumn;
+    const Integer TopMargin = FontHeight + 1 + (Below % PerColumn) / 2;
+    for (Integer I = 0; I < Count; ++I) {
+        FButtons[static_cast<std::size_t>(I)]->SetBounds((I / PerColumn) * ButtonWidth + 8,
+                                                         (I % PerColumn) * ButtonHeight + TopMargin,
+                                                         ButtonWidth, ButtonHeight);
+    }
+}
+
 namespace {
 // The classes of this unit that component streams may name.
 [[maybe_unused]] const bool ExtCtrlsClassesRegistered =
-    (rtl::RegisterClasses({TShape::StaticClass(), TBevel::StaticClass(), TPaintBox::StaticClass()}), true);
+    (rtl::RegisterClasses({TShape::StaticClass(), TBevel::StaticClass(), TPaintBox::StaticClass(),
+                           TRadioGroup::StaticClass()}),
+     true);
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // TShape, TBevel and TPaintBox: graphic controls that draw a figure, a bevel or what their
-// OnPaint draws.
+// OnPaint draws; TRadioGroup, a group box of radio buttons.
 //
 // TShape: a rectangle, square, rounded rectangle or square, ellipse or circle filled with Brush
 // and outlined with Pen.
@@ -16,9 +16,15 @@
 // the figure the parent shows through.
 #include <memory>
 
+#include <vector>
+
 #include "platform/classes/TypeInfo.h"
 #include "platform/widgets/GraphicControl.h"
 #include "platform/widgets/Graphics.h"
+#include "platform/widgets/StdCtrls.h"
+
+class TStringList;
+class TStrings;
 
 TARNEX_ENUM(TShapeType, stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle)
 
@@ -83,4 +89,53 @@ protected:
 
 private:
     bool FPainting = false;
+};
+
+// A group box with one radio button per line of Items, laid out as on the platform: Columns
+// columns of (Width - 10) / Columns, filled top to bottom, the rows sharing the height below the
+// caption. ItemIndex is the checked button (-1: none). OnClick fires when the checked button
+// changes, by the user's click or by code setting ItemIndex, as on the platform. Enabled reaches
+// every button. The buttons are the group's own (no owner, not streamed).
+//
+//   auto* Tipo = new TRadioGroup(Form);
+//   Tipo->SetParent(Form);
+//   Tipo->SetColumns(2);
+//   Tipo->Items()->Add("Texto");
+//   Tipo->Items()->Add("Gráfico");
+//   Tipo->SetItemIndex(0);
+class TRadioGroup : public TGroupBox {
+    TARNEX_CLASS(TRadioGroup, TGroupBox)
+public:
+    explicit TRadioGroup(TComponent* AOwner = nullptr);
+    ~TRadioGroup() override;
+
+    // Changing the items rebuilds the buttons; the checked one stays when its index still exists.
+    TStrings* Items() const;
+    void SetItems(TStrings* Value);
+    // 1 to 16; other values count as 1.
+    Integer Columns() const { return FColumns; }
+    void SetColumns(Integer Value);
+    // Out of range (below -1 or past the last item): -1.
+    Integer ItemIndex() const { return FItemIndex; }
+    void SetItemIndex(Integer Value);
+    Integer ButtonCount() const { return static_cast<Integer>(FButtons.size()); }
+    // EListError out of range.
+    TRadioButton* Buttons(Integer Index) const;
+    void SetEnabled(bool Value) override;
+
+protected:
+    void Resize() override;
+    void FontChanged() override;
+
+private:
+    void ItemsChanged(TObject* Sender);
+    void ButtonClick(TObject* Sender);
+    void ArrangeButtons();
+
+    std::unique_ptr<TStringList> FItems;
+    std::vector<TRadioButton*> FButtons;
+    Integer FColumns = 1;
+    Integer FItemIndex = -1;
+    // Buttons being built or checked by the group: their clicks are not the user's.
+    bool FUpdating = false;
 };

@@ -86,6 +86,8 @@ TFrame::TFrame(TComponent* AOwner) : TWinControl(AOwner) {
 TARNEX_IMPLEMENT_CLASS(TCustomForm) {
     P.String("Caption", &TCustomForm::Caption, &TCustomForm::SetCaption);
     P.Enum("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
+    P.Set("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)
+        .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize});
     P.Boolean("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false);
     P.Integer("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch);
     P.Enum("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDefaultPosOnly);
@@ -164,6 +166,14 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
     ApplyWindowFlags();
 }
 
+void TCustomForm::SetBorderIcons(TBorderIcons Value) {
+    if (Value == FBorderIcons) {
+        return;
+    }
+    FBorderIcons = Value;
+    ApplyWindowFlags();
+}
+
 void TCustomForm::ApplyWindowFlags() {
     QWidget* W = Widget();
     if (W == nullptr || !W->isWindow()) {
@@ -183,6 +193,9 @@ void TCustomForm::ApplyWindowFlags() {
             break;
         default:
             break;
+    }
+    if (!FBorderIcons.Contains(biSystemMenu) && FBorderStyle != bsNone) {
+        Flags = (Flags & Qt::WindowType_Mask) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     }
     const bool WasVisible = W->isVisible();
     W->setWindowFlags(Flags);

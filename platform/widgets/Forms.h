@@ -24,6 +24,8 @@ TARNEX_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnl
             poDesktopCenter, poMainFormCenter, poOwnerFormCenter)
 TARNEX_ENUM(TCloseAction, caNone, caHide, caFree, caMinimize)
 TARNEX_ENUM(TWindowState, wsNormal, wsMinimized, wsMaximized)
+TARNEX_ENUM(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp)
+using TBorderIcons = TSet<TBorderIcon>;
 
 using TCloseEvent = TEvent<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
@@ -79,6 +81,10 @@ public:
     void SetPosition(TPosition Value) { FPosition = Value; }
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle Value);
+    // Without biSystemMenu the title bar has no buttons at all (no close box); the window
+    // manager may still close the window, which is Close as always.
+    TBorderIcons BorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons Value);
     TWindowState WindowState() const { return FWindowState; }
     void SetWindowState(TWindowState Value);
     // The pixels per inch the form was built for (96) and whether AfterConstruction scales it
@@ -181,6 +187,7 @@ private:
     TColor FTransparentColorValue = clBlack;
     TPosition FPosition = poDefaultPosOnly;
     TFormBorderStyle FBorderStyle = bsSizeable;
+    TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
     TWindowState FWindowState = wsNormal;
     bool FKeyPreview = false;
     Integer FPixelsPerInch = 96;

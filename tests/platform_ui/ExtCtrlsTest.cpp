@@ -1,11 +1,15 @@
 // TShape: the figure each Shape draws in its box, the pen inset, and repainting on changes;
-// TBevel's lines and TPaintBox's OnPaint.
+// TBevel's lines and TPaintBox's OnPaint; TRadioGroup's buttons, layout and clicks.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QWidget>
 #include <string>
+
+#include "platform/classes/StringList.h"
 
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Forms.h"
@@ -175,4 +179,111 @@ TEST(PaintBox, OnPaintDrawsOnTheCanvasWhilePainting) {
     EXPECT_FALSE(Box.Painting());
     EXPECT_EQ(Image.pixelColor(1, 3), QColor(255, 0, 0));
     EXPECT_NE(Image.pixelColor(6, 3), QColor(255, 0, 0));
+}
+
+namespace {
+std::string Layout(const TRadioGroup& Group) {
+    std::string Out;
+    for (Integer I = 0; I < Group.ButtonCount(); ++I) {
+        const TRadioButton* B = Group.Buttons(I);
+        Out += "(" + std::to_string(B->Left()) + "," + std::to_string(B->Top()) + " " + std::to_string(B->Width()) +
+               "x" + std::to_string(B->Height()) + ")";
+    }
+    return Out;
+}
+}  // namespace
+
+TEST(RadioGroup, ButtonsFillTheColumnsTopToBottom) {
+    TRadioGroup Group;
+    Group.SetBounds(0, 0, 257, 57);
+    for (const char* Text : {"Off-line", "On-line", "Temporário", "App Manager", "Quinto"}) {
+        Group.Items()->Add(QString::fromUtf8(Text));
+    }
+    EXPECT_EQ(Group.ButtonCount(), 5);
+    EXPECT_EQ(Group.Buttons(2)->Caption().toStdString(), "Temporário");
+    EXPECT_EQ(Group.Buttons(0)->Parent(), &Group);
+    EXPECT_EQ(Group.Buttons(0)->Owner(), nullptr);
+    // One column: the rows share the height below the caption.
+    const Integer Font = QFontMetrics(Group.Font()->ToQFont()).height();
+    const Integer Row = (57 - Font - 5) / 5;
+    EXPECT_EQ(Group.Buttons(0)->Left(), 8);
+    EXPECT_EQ(Group.Buttons(0)->Width(), 247);
+    EXPECT_EQ(Group.Buttons(0)->Height(), Row);
+    EXPECT_GT(Group.Buttons(0)->Top(), Font);
+    EXPECT_EQ(Group.Buttons(4)->Top() - Group.Buttons(0)->Top(), 4 * Row);
+    EXPECT_LE(Group.Buttons(4)->Top() + Row, 57);
+    // Two columns of (257 - 10) / 2: three rows, then two.
+    Group.Items()->Delete(4);
+    Group.SetColumns(2);
+    const TRadioButton* First = Group.Buttons(0);
+    const Integer Top0 = First->Top();
+    const Integer H = First->Height();
+    const std::string Expected = "(8," + std::to_string(Top0) + " 123x" + std::to_string(H) + ")(8," +
+                                 std::to_string(Top0 + H) + " 123x" + std::to_string(H) + ")(131," +
+                                 std::to_string(Top0) + " 123x" + std::to_string(H) + ")(131," +
+                                 std::to_string(Top0 + H) + " 123x" + std::to_string(H) + ")";
+    EXPECT_EQ(Layout(Group), Expected);
+    EXPECT_EQ(H, (57 - Font - 5) / 2);
+    // Resizing lays them out again; columns out of 1..16 count as 1.
+    Group.SetWidth(110);
+    EXPECT_EQ(Group.Buttons(2)->Left(), 58);
+    Group.SetColumns(0);
+    EXPECT_EQ(Group.Columns(), 1);
+    EXPECT_EQ(Group.Buttons(2)->Left(), 8);
+}
+
+TEST(RadioGroup, ItemIndexChecksOneButtonAndClicksOnEveryChange) {
+    TRadioGroup Group;
+    Group.SetBounds(0, 0, 200, 80);
+    int Clicks = 0;
+    Group.OnClick = [&](TObject*) { ++Clicks; };
+    for (const char* Text : {"A", "B", "C"}) {
+        Group.Items()->Add(QString::fromLatin1(Text));
+    }
+    EXPECT_EQ(Group.ItemIndex(), -1);
+    EXPECT_EQ(Clicks, 0);  // building the buttons is no click
+    Group.SetItemIndex(1);
+    EXPECT_EQ(Clicks, 1);  // code, as on the platform
+    EXPECT_TRUE(Group.Buttons(1)->Checked());
+    Group.SetItemIndex(1);
+    EXPECT_EQ(Clicks, 1);
+    // The user's click.
+    static_cast<QAbstractButton*>(Group.Buttons(2)->Widget())->click();
+    EXPECT_EQ(Group.ItemIndex(), 2);
+    EXPECT_FALSE(Group.Buttons(1)->Checked());
+    EXPECT_EQ(Clicks, 2);
+    // Out of range is none.
+    for (Integer Bad : {3, -2}) {
+        Group.SetItemIndex(2);
+        Group.SetItemIndex(Bad);
+        EXPECT_EQ(Group.ItemIndex(), -1) << Bad;
+        for (Integer I = 0; I < 3; ++I) {
+            EXPECT_FALSE(Group.Buttons(I)->Checked()) << Bad;
+        }
+    }
+    EXPECT_THROW(Group.Buttons(3), EListError);
+    // New items keep the checked one while it exists, without a click.
+    Group.SetItemIndex(1);
+    const int Before = Clicks;
+    Group.Items()->Add(QStringLiteral("D"));
+    EXPECT_EQ(Group.ItemIndex(), 1);
+    EXPECT_TRUE(Group.Buttons(1)->Checked());
+    EXPECT_FALSE(Group.Buttons(3)->Checked());
+    Group.Items()->Clear();
+    EXPECT_EQ(Group.ItemIndex(), -1);
+    EXPECT_EQ(Group.ButtonCount(), 0);
+    EXPECT_EQ(Clicks, Before);
+}
+
+TEST(RadioGroup, EnabledReachesEveryButtonAndNewOnes) {
+    TRadioGroup Group;
+    Group.Items()->Add(QStringLiteral("A"));
+    Group.SetEnabled(false);
+    Group.Items()->Add(QStringLiteral("B"));
+    for (Integer I = 0; I < 2; ++I) {
+        EXPECT_FALSE(Group.Buttons(I)->Enabled()) << I;
+    }
+    Group.SetEnabled(true);
+    EXPECT_TRUE(Group.Buttons(0)->Enabled());
+    EXPECT_TRUE(Group.Buttons(1)->Enabled());
 }

@@ -349,6 +349,38 @@ TEST(FormsLook, CaptionAndBorderStyleReachTheWindow) {
     EXPECT_FALSE(Form.Visible());
 }
 
+TEST(FormsLook, WithoutTheSystemMenuTheTitleBarHasNoButtons) {
+    for (TFormBorderStyle Style : {bsDialog, bsSizeable}) {
+        TForm Form;
+        Form.SetBorderStyle(Style);
+        EXPECT_EQ(Form.BorderIcons(), (TBorderIcons{biSystemMenu, biMinimize, biMaximize}));
+        EXPECT_FALSE(Form.Widget()->windowFlags().testFlag(Qt::CustomizeWindowHint));
+        const Qt::WindowType Type = Form.Widget()->windowType();
+        Form.SetBorderIcons({biMinimize});
+        const Qt::WindowFlags Flags = Form.Widget()->windowFlags();
+        EXPECT_EQ(Form.Widget()->windowType(), Type);
+        EXPECT_TRUE(Flags.testFlag(Qt::CustomizeWindowHint));
+        EXPECT_TRUE(Flags.testFlag(Qt::WindowTitleHint));
+        for (Qt::WindowType Button : {Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint,
+                                      Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint}) {
+            EXPECT_FALSE(Flags.testFlag(Button)) << Button;
+        }
+        // Changing the border style keeps the choice; the system menu brings the buttons back.
+        Form.SetBorderStyle(bsSingle);
+        EXPECT_TRUE(Form.Widget()->windowFlags().testFlag(Qt::CustomizeWindowHint));
+        Form.SetBorderIcons({biSystemMenu});
+        EXPECT_FALSE(Form.Widget()->windowFlags().testFlag(Qt::CustomizeWindowHint));
+    }
+    // The window manager can still close such a window: Close as always.
+    TTesteDialogo Form;
+    Form.SetBorderIcons({});
+    Form.Show();
+    QCloseEvent Event;
+    QApplication::sendEvent(Form.Widget(), &Event);
+    EXPECT_FALSE(Form.Visible());
+    EXPECT_EQ(Form.Log.join(",").toStdString(), "show,close,hide");
+}
+
 TEST(FormsScrollBox, ClientAreaLeavesOutTheBorderAndTheRangeGrowsWithTheChildren) {
     TForm Form;
     Form.SetBounds(0, 0, 300, 200);

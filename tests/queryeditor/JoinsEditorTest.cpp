@@ -12,6 +12,7 @@
 #include "platform/classes/StringList.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Canvas.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/StdCtrls.h"
@@ -654,7 +655,12 @@ TEST_F(JoinsEditor, DataModelRenameChecksEveryTextBeforeWriting) {
         Script.ExpectModal(QStringLiteral("frmnpqRename")).Do([Fill](TModalWindow& M) {
             auto& D = dynamic_cast<TfrmnpqRename&>(M);
             Fill(D);
-            TLiveWindow(M).Click(QStringLiteral("cmdOk"));
+            TLiveWindow Live(M);
+            Live.Click(QStringLiteral("cmdOk"));
+            // A blank required text keeps the dialog open after its own message.
+            if (Live.ModalResult() == mrNone) {
+                Live.Click(QStringLiteral("cmdCancel"));
+            }
         });
     };
     struct TCase {
@@ -664,7 +670,7 @@ TEST_F(JoinsEditor, DataModelRenameChecksEveryTextBeforeWriting) {
     };
     const TCase Refused[] = {
         {"blank name", [](TfrmnpqRename& D) { D.txtTableAlias->SetText("P2"); D.txtTableName->SetText(""); },
-         "Erro: Nome de tabela não pode ser em branco."},
+         "Erro: Nome da Tabela não pode ser branco"},
         {"key count", [](TfrmnpqRename& D) { D.txtTableAlias->SetText("P2"); D.txtNumFldPK->SetText("x"); },
          nullptr},
         {"alias in use", [](TfrmnpqRename& D) { D.txtTableAlias->SetText("cli"); }, nullptr},
