@@ -399,7 +399,7 @@ TEST_F(SaveRenameDialogs, RenameHelpOpensTopic4OfTheOwnersDataModel) {
         {"no owner", nullptr, false},
     };
     for (const auto& C : Cases) {
-        THelpRecorder Help;
+        testutil::THelpRecorder Help;
         std::unique_ptr<TfrmnpqRename> D(new TfrmnpqRename(C.Owner));
         Script.ExpectModal(QStringLiteral("frmnpqRename")).Do([&](TModalWindow& W) {
             TLiveWindow Live(W);
