@@ -1029,6 +1029,7 @@ std::vector<TParaAttributes::TStop> TParaAttributes::Stops() const {
     const QTextBlockFormat F = FormatoBloco(FEdit->FEdit);
     const QList<QTextOption::Tab> Tabs = F.tabPositions();
     const QList<int> Guias = F.property(rtl::RtfTabLeadersProperty).value<QList<int>>();
+    const QList<int> Barras = F.property(rtl::RtfTabBarsProperty).value<QList<int>>();
     std::vector<TStop> R;
     R.reserve(static_cast<size_t>(Tabs.size()));
     for (qsizetype I = 0; I < Tabs.size(); ++I) {
@@ -1040,6 +1041,8 @@ std::vector<TParaAttributes::TStop> TParaAttributes::Stops() const {
             A = taCenterTab;
         } else if (T.type == QTextOption::DelimiterTab) {
             A = taDecimalTab;
+        } else if (I < Barras.size() && Barras[I] != 0) {
+            A = taVerticalTab;
         }
         TTabLeader L = tlNone;
         switch (I < Guias.size() ? Guias[I] : rtl::RtfLeaderNone) {
@@ -1070,6 +1073,7 @@ std::vector<TParaAttributes::TStop> TParaAttributes::Stops() const {
 void TParaAttributes::SetStops(const std::vector<TStop>& Value) {
     QList<QTextOption::Tab> Tabs;
     QList<int> Guias;
+    QList<int> Barras;
     bool ComGuia = false;
     for (const TStop& S : Value) {
         QTextOption::Tab T;
@@ -1094,6 +1098,7 @@ void TParaAttributes::SetStops(const std::vector<TStop>& Value) {
                                        rtl::RtfLeaderUnderline, rtl::RtfLeaderThick, rtl::RtfLeaderEqual};
         Guias << Mapa[S.Leader];
         ComGuia = ComGuia || S.Leader != tlNone;
+        Barras << (S.Alignment == taVerticalTab ? 1 : 0);
     }
     MesclarBlocos(FEdit->FEdit, [&](QTextBlockFormat& F) {
         F.setTabPositions(Tabs);
@@ -1101,6 +1106,11 @@ void TParaAttributes::SetStops(const std::vector<TStop>& Value) {
             F.setProperty(rtl::RtfTabLeadersProperty, QVariant::fromValue(Guias));
         } else {
             F.clearProperty(rtl::RtfTabLeadersProperty);
+        }
+        if (Barras.contains(1)) {
+            F.setProperty(rtl::RtfTabBarsProperty, QVariant::fromValue(Barras));
+        } else {
+            F.clearProperty(rtl::RtfTabBarsProperty);
         }
     });
 }

@@ -201,28 +201,33 @@ TEST_F(RichEditRtfTest, IndentsAreInPointsAndFirstAndLeftIndentsKeepEachOther) {
 TEST_F(RichEditRtfTest, TabStopsKeepAlignmentAndLeaderThroughRtf) {
     Edit->SetText(QStringLiteral("a\tb\tc"));
     TParaAttributes* P = Edit->Paragraph();
-    P->SetTabCount(2);
+    P->SetTabCount(3);
     P->SetTab(0, 72);
     P->SetTab(1, 144);
     P->SetTabAlignment(1, taRightTab);
     P->SetTabLeader(1, tlDotted);
+    P->SetTab(2, 216);
+    P->SetTabAlignment(2, taVerticalTab);
     EXPECT_THROW(P->SetTabCount(TParaAttributes::MaxTabStops + 1), ERangeError);
-    EXPECT_THROW(P->Tab(2), ERangeError);
+    EXPECT_THROW(P->Tab(3), ERangeError);
 
     const QByteArray Rtf = Edit->RtfText();
     EXPECT_TRUE(Rtf.contains("\\tqr")) << Rtf.constData();
     EXPECT_TRUE(Rtf.contains("\\tldot")) << Rtf.constData();
+    EXPECT_TRUE(Rtf.contains("\\tb4320")) << "the bar stays a bar: " << Rtf.constData();
     TRichEdit Outro;
     Outro.SetPlainText(false);
     Outro.SetRtfText(Rtf);
     TParaAttributes* Q = Outro.Paragraph();
-    ASSERT_EQ(Q->TabCount(), 2);
+    ASSERT_EQ(Q->TabCount(), 3);
     EXPECT_EQ(Q->Tab(0), 72);
     EXPECT_EQ(Q->Tab(1), 144);
     EXPECT_EQ(Q->TabAlignment(0), taOrdinaryTab);
     EXPECT_EQ(Q->TabAlignment(1), taRightTab);
     EXPECT_EQ(Q->TabLeader(0), tlNone);
     EXPECT_EQ(Q->TabLeader(1), tlDotted);
+    EXPECT_EQ(Q->TabAlignment(2), taVerticalTab);
+    EXPECT_EQ(Q->Tab(2), 216);
     Q->SetTabCount(0);
     EXPECT_EQ(Q->TabCount(), 0);
 }
