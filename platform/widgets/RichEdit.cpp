@@ -2,6 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QTextImageFormat>
+#include <QUrl>
 #include <QMimeData>
 #include <QStringDecoder>
 #include <QTextDocumentFragment>
@@ -34,6 +38,10 @@ public:
     explicit TEditorTexto(std::function<Integer()> Espaco) : FEspaco(std::move(Espaco)) {}
     // Set before a paste or a drop: the kind the undo step gets.
     std::function<void(TUndoName)> OnKind;
+    // Rich text and pictures (RTF mode): true when taken.
+    std::function<bool(const QMimeData*)> OnRichInsert;
+    // The selection's RTF for the clipboard; empty in plain mode.
+    std::function<QByteArray()> SelectionRtf;
 
 protected:
     void dropEvent(QDropEvent* Event) override {
@@ -42,7 +50,23 @@ protected:
         }
         QTextEdit::dropEvent(Event);
     }
+    // The selection's text, and in RTF mode its RTF (the edit's own HTML form is not offered).
+    QMimeData* createMimeDataFromSelection() const override {
+        auto* Dados = new QMimeData;
+        QString Texto = textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+        Texto.remove(QChar::ObjectReplacementCharacter);  // pictures
+        Dados->setText(Texto);
+        if (SelectionRtf) {
+            if (const QByteArray Rtf = SelectionRtf(); !Rtf.isEmpty()) {
+                Dados->setData(QStringLiteral("text/rtf"), Rtf);
+            }
+        }
+        return Dados;
+    }
     void insertFromMimeData(const QMimeData* Source) override {
+        if (Source != nullptr && OnRichInsert && OnRichInsert(Source)) {
+            return;
+        }
         if (Source == nullptr || !Source->hasText()) {
             return;
         }
@@ -55,7 +79,11 @@ protected:
         }
     }
     bool canInsertFromMimeData(const QMimeData* Source) const override {
-        return Source != nullptr && Source->hasText();
+        if (Source == nullptr) {
+            return false;
+        }
+        const bool Rico = SelectionRtf && (Source->hasFormat(QStringLiteral("text/rtf")) || Source->hasImage());
+        return Source->hasText() || Rico;
     }
 
 private:
@@ -110,7 +138,16 @@ TRichEdit::TRichEdit(TComponent* AOwner) : TWinControl(AOwner) {
     FEdit->setAcceptRichText(false);
     FEdit->setUndoRedoEnabled(true);
     FLines = std::make_unique<TRichLines>(this);
-    static_cast<TEditorTexto*>(FEdit)->OnKind = [this](TUndoName Kind) { FNextKind = Kind; };
+    auto* Editor = static_cast<TEditorTexto*>(FEdit);
+    Editor->OnKind = [this](TUndoName Kind) { FNextKind = Kind; };
+    Editor->SelectionRtf = [this]() -> QByteArray {
+        if (FPlainText || SelLength() == 0) {
+            return {};
+        }
+        const QTextCursor C = FEdit->textCursor();
+        return rtl::DocumentToRtf(*FEdit->document(), C.selectionStart(), C.selectionEnd());
+    };
+    Editor->OnRichInsert = [this](const QMimeData* Dados) { return ColarRico(Dados); };
     // Each step of the document's undo stack gets the kind of what made it.
     QObject::connect(FEdit->document(), &QTextDocument::undoCommandAdded, FEdit, [this] {
         FUndoKinds.resize(FUndoPos);
@@ -266,6 +303,78 @@ void TRichEdit::SaveToFile(const QString& FileName) const {
     if (F.write(Bytes) != Bytes.size() || !F.flush()) {
         throw EFCreateError(QStringLiteral("Não é possível gravar o arquivo \"%1\". %2").arg(FileName, F.errorString()));
     }
+}
+
+bool TRichEdit::ColarRico(const QMimeData* Dados) {
+    if (FPlainText) {
+        return false;
+    }
+    if (Dados->hasFormat(QStringLiteral("text/rtf"))) {
+        QTextDocument Trecho;
+        try {
+            rtl::RtfToDocument(Dados->data(QStringLiteral("text/rtf")), Trecho);
+        } catch (const ERtfError&) {
+            return false;  // its text, if it has one
+        }
+        if (const Integer Livre = Espaco(); Livre >= 0 && Trecho.characterCount() - 1 > Livre) {
+            return false;  // cut as text
+        }
+        FEdit->textCursor().insertFragment(QTextDocumentFragment(&Trecho));
+        return true;
+    }
+    if (Dados->hasImage() && !Dados->hasText()) {
+        try {
+            InsertPicture(qvariant_cast<QImage>(Dados->imageData()));
+        } catch (const EInvalidGraphic&) {
+            rtl::MessageBeep();
+        }
+        return true;
+    }
+    return false;
+}
+
+void TRichEdit::InsertPicture(const QImage& Picture) {
+    if (Picture.isNull()) {
+        throw EInvalidGraphic(QStringLiteral("Figura vazia ou inválida."));
+    }
+    if (static_cast<qint64>(Picture.width()) * Picture.height() > rtl::RtfMaxPicturePixels) {
+        throw EInvalidGraphic(QStringLiteral("Figura com mais de %1 pixels.").arg(rtl::RtfMaxPicturePixels));
+    }
+    if (const Integer Livre = Espaco(); Livre == 0) {
+        return;
+    }
+    static int Numero = 0;
+    const QString Nome = QStringLiteral("figura-%1.png").arg(++Numero);
+    FEdit->document()->addResource(QTextDocument::ImageResource, QUrl(Nome), Picture);
+    QTextImageFormat F;
+    F.setName(Nome);
+    // Within 22 inches (96 per inch) each way, the proportions kept.
+    constexpr double Maximo = 22 * 96;
+    const double Escala = std::min({1.0, Maximo / Picture.width(), Maximo / Picture.height()});
+    F.setWidth(Picture.width() * Escala);
+    F.setHeight(Picture.height() * Escala);
+    FNextKind = unPaste;
+    QTextCursor C = FEdit->textCursor();
+    C.insertImage(F);
+    FEdit->setTextCursor(C);
+    FNextKind = unTyping;
+}
+
+void TRichEdit::InsertPictureFile(const QString& FileName) {
+    QImageReader Leitor(FileName);
+    if (!QFileInfo::exists(FileName)) {
+        throw EFOpenError(QStringLiteral("Não é possível abrir o arquivo \"%1\".").arg(FileName));
+    }
+    const QSize Tamanho = Leitor.size();
+    if (Tamanho.isValid() && static_cast<qint64>(Tamanho.width()) * Tamanho.height() > rtl::RtfMaxPicturePixels) {
+        throw EInvalidGraphic(QStringLiteral("Figura com mais de %1 pixels.").arg(rtl::RtfMaxPicturePixels));
+    }
+    Leitor.setAllocationLimit(256);  // MB: a picture within the pixel limit fits
+    const QImage Figura = Leitor.read();
+    if (Figura.isNull()) {
+        throw EInvalidGraphic(QStringLiteral("Figura inválida: %1").arg(Leitor.errorString()));
+    }
+    InsertPicture(Figura);
 }
 
 Integer TRichEdit::FindText(const QString& Texto, Integer StartPos, Integer Length, TSearchTypes Options) const {

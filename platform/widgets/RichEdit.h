@@ -20,6 +20,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/widgets/StdCtrls.h"
 
+class QImage;
+class QMimeData;
 class QTextEdit;
 class QTextCharFormat;
 class TFont;
@@ -202,6 +204,12 @@ public:
     void LoadFromFile(const QString& FileName);
     // A ".txt" name gets the plain text (UTF-8), any other RTF; EFCreateError.
     void SaveToFile(const QString& FileName) const;
+    // Puts a picture in at the caret (replacing the selection), shown at most 22 inches each way;
+    // EInvalidGraphic over rtl::RtfMaxPicturePixels.
+    void InsertPicture(const QImage& Picture);
+    // The picture of a file (any format Qt reads: BMP, JPEG, PNG, GIF...), its size checked before
+    // it is decoded; EFOpenError, EInvalidGraphic.
+    void InsertPictureFile(const QString& FileName);
     // Position of Text in [StartPos, StartPos + Length) of the plain text; -1 when absent.
     Integer FindText(const QString& Text, Integer StartPos, Integer Length, TSearchTypes Options) const;
     // Searches from the selection's end and selects the match; false (OnTextNotFound) when none.
@@ -253,6 +261,8 @@ private:
     bool ClicarLink(const QPoint& Ponto);
     void MostrarLinks();
     void Separar();
+    // A paste or drop of RTF or a picture in RTF mode; false: taken as text.
+    bool ColarRico(const QMimeData* Dados);
     friend class TTextAttributes;
     friend class TParaAttributes;
     QTextEdit* FEdit;

@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -356,6 +358,80 @@ TEST_F(RichEditRtfTest, FindHonoursCaseWholeWordsAndTheRangeAndFindNextGoesOn) {
     EXPECT_TRUE(NaoAchado.isEmpty()) << "find next does not report";
     EXPECT_FALSE(Edit->Find(QStringLiteral("xyz")));
     EXPECT_EQ(S(NaoAchado), "xyz");
+}
+
+TEST_F(RichEditRtfTest, CopyOffersRtfAndPasteKeepsItsRunsInRtfModeOnly) {
+    Edit->SetText(QString::fromLatin1(DoisParagrafos));
+    Selecionar(0, 7);  // "um dois"
+    Edit->CopyToClipboard();
+    const QMimeData* Dados = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(Dados->hasFormat(QStringLiteral("text/rtf")));
+    EXPECT_EQ(S(Dados->text()), "um dois");
+    EXPECT_FALSE(Dados->hasHtml());
+
+    TRichEdit Rico;
+    Rico.SetPlainText(false);
+    Rico.PasteFromClipboard();
+    EXPECT_EQ(S(Rico.Text()), "um dois");
+    EXPECT_EQ(FormatoEm(&Rico, 4).fontWeight(), QFont::Bold);
+    EXPECT_EQ(Rico.UndoName(), unPaste);
+
+    TRichEdit Plano;
+    Plano.PasteFromClipboard();
+    EXPECT_EQ(S(Plano.Text()), "um dois");
+    EXPECT_NE(FormatoEm(&Plano, 4).fontWeight(), QFont::Bold) << "plain mode takes the text";
+
+    // A limit the fragment does not fit in: the text, cut.
+    TRichEdit Curto;
+    Curto.SetPlainText(false);
+    Curto.SetMaxLength(4);
+    Curto.PasteFromClipboard();
+    EXPECT_EQ(S(Curto.Text()), "um d");
+}
+
+TEST_F(RichEditRtfTest, PicturesGoInFromFilesAndTheClipboardAndAreSavedInTheRtf) {
+    QTemporaryDir Dir;
+    QImage Figura(40, 30, QImage::Format_RGB32);
+    Figura.fill(Qt::red);
+    const QString Jpeg = Dir.filePath(QStringLiteral("f.jpg"));
+    const QString Bmp = Dir.filePath(QStringLiteral("f.bmp"));
+    ASSERT_TRUE(Figura.save(Jpeg, "JPEG"));
+    ASSERT_TRUE(Figura.save(Bmp, "BMP"));
+    QApplication::clipboard()->setText(QStringLiteral("do usuário"));
+    Edit->SetText(QStringLiteral("ab"));
+    Edit->SetSelStart(1);
+    Edit->InsertPictureFile(Jpeg);
+    Edit->InsertPictureFile(Bmp);
+    EXPECT_EQ(S(QApplication::clipboard()->text()), "do usuário") << "the clipboard is left alone";
+    EXPECT_EQ(Edit->Text().size(), 4);
+    const QByteArray Rtf = Edit->RtfText();
+    EXPECT_EQ(Rtf.count("{\\pict"), 2) << Rtf.left(400).constData();
+    TRichEdit Outro;
+    Outro.SetPlainText(false);
+    Outro.SetRtfText(Rtf);
+    QTextCursor C(Outro.TextEdit()->document());
+    C.setPosition(2);
+    EXPECT_TRUE(C.charFormat().isImageFormat());
+
+    auto* Dados = new QMimeData;
+    Dados->setImageData(Figura);
+    QApplication::clipboard()->setMimeData(Dados);
+    Edit->PasteFromClipboard();
+    EXPECT_EQ(Edit->RtfText().count("{\\pict"), 3);
+
+    // Refused before it is decoded: over 16 million pixels; not a picture; no file.
+    QImage Enorme(4001, 4001, QImage::Format_Mono);
+    Enorme.fill(0);
+    const QString Grande = Dir.filePath(QStringLiteral("g.bmp"));
+    ASSERT_TRUE(Enorme.save(Grande, "BMP"));
+    EXPECT_THROW(Edit->InsertPictureFile(Grande), EInvalidGraphic);
+    QFile Falsa(Dir.filePath(QStringLiteral("x.jpg")));
+    ASSERT_TRUE(Falsa.open(QIODevice::WriteOnly));
+    Falsa.write("nada");
+    Falsa.close();
+    EXPECT_THROW(Edit->InsertPictureFile(Falsa.fileName()), EInvalidGraphic);
+    EXPECT_THROW(Edit->InsertPictureFile(Dir.filePath(QStringLiteral("nenhuma.bmp"))), EFOpenError);
+    EXPECT_EQ(Edit->Text().size(), 5);
 }
 
 class DBRichEditRtfTest : public ::testing::Test {
