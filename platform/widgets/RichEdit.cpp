@@ -11,6 +11,7 @@
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -22,7 +23,9 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/os/Keys.h"
+#include "platform/printing/Printers.h"
 #include "platform/richtext/Rtf.h"
+#include "platform/widgets/Canvas.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/widgets/Application.h"
 #include "platform/classes/StringList.h"
@@ -375,6 +378,39 @@ void TRichEdit::InsertPictureFile(const QString& FileName) {
         throw EInvalidGraphic(QStringLiteral("Figura inválida: %1").arg(Leitor.errorString()));
     }
     InsertPicture(Figura);
+}
+
+void TRichEdit::Print(const QString& Caption) {
+    TPrinter& Impressora = rtl::Printer();
+    Impressora.SetTitle(Caption);
+    const double Dpi = Impressora.DeviceCaps(LOGPIXELSY);
+    const double Escala = Dpi / 96.0;
+    // The page in the layout's pixels (96 per inch), the margins inside it.
+    const QSizeF Pagina(Impressora.PageWidth() / Escala, Impressora.PageHeight() / Escala);
+    std::unique_ptr<QTextDocument> Doc(FEdit->document()->clone());
+    Doc->setDocumentMargin(48);
+    Doc->setPageSize(Pagina);
+    const int Paginas = std::max(1, Doc->pageCount());
+    Impressora.BeginDoc();
+    try {
+        for (int N = 0; N < Paginas; ++N) {
+            if (N > 0) {
+                Impressora.NewPage();
+            }
+            QPainter* P = Impressora.Canvas()->Handle();
+            P->save();
+            P->scale(Escala, Escala);
+            P->translate(0, -N * Pagina.height());
+            Doc->drawContents(P, QRectF(QPointF(0, N * Pagina.height()), Pagina));
+            P->restore();
+        }
+        Impressora.EndDoc();
+    } catch (...) {
+        if (Impressora.Printing()) {
+            Impressora.Abort();
+        }
+        throw;
+    }
 }
 
 Integer TRichEdit::FindText(const QString& Texto, Integer StartPos, Integer Length, TSearchTypes Options) const {

@@ -210,6 +210,10 @@ public:
     // The picture of a file (any format Qt reads: BMP, JPEG, PNG, GIF...), its size checked before
     // it is decoded; EFOpenError, EInvalidGraphic.
     void InsertPictureFile(const QString& FileName);
+    // Prints the text on the current printer (rtl::Printer()) as a job named Caption, on pages of
+    // the printer's sheet with half-inch margins; EPrinter when the printer refuses (the job is
+    // then abandoned).
+    void Print(const QString& Caption);
     // Position of Text in [StartPos, StartPos + Length) of the plain text; -1 when absent.
     Integer FindText(const QString& Text, Integer StartPos, Integer Length, TSearchTypes Options) const;
     // Searches from the selection's end and selects the match; false (OnTextNotFound) when none.

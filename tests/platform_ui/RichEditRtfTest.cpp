@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -19,6 +21,7 @@
 #include "platform/db/Fields.h"
 #include "platform/db/MemTable.h"
 #include "platform/os/Keys.h"
+#include "platform/printing/Printers.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/Forms.h"
@@ -432,6 +435,34 @@ TEST_F(RichEditRtfTest, PicturesGoInFromFilesAndTheClipboardAndAreSavedInTheRtf)
     EXPECT_THROW(Edit->InsertPictureFile(Falsa.fileName()), EInvalidGraphic);
     EXPECT_THROW(Edit->InsertPictureFile(Dir.filePath(QStringLiteral("nenhuma.bmp"))), EFOpenError);
     EXPECT_EQ(Edit->Text().size(), 5);
+}
+
+TEST_F(RichEditRtfTest, PrintingToAFilePrinterGivesAPdfNamedByTheCaptionWithTheText) {
+    QTemporaryDir Dir;
+    const QString Pdf = Dir.filePath(QStringLiteral("doc.pdf"));
+    rtl::SetPrinterSource([] { return QList<TPrinterInfo>{}; });
+    rtl::AddFilePrinter(QStringLiteral("PDF"), Pdf, pkGraphic, 150);
+    rtl::Printer().SetPrinterIndex(rtl::Printer().Printers().indexOf(QStringLiteral("PDF")));
+    QStringList Linhas;
+    for (int I = 1; I <= 120; ++I) {
+        Linhas << QStringLiteral("Linha %1 do contrato").arg(I);
+    }
+    Edit->SetText(Linhas.join(u'\n'));
+    Edit->Print(QStringLiteral("Contrato"));
+    rtl::ResetPrinters();
+    const auto Rodar = [](const QStringList& Args) {
+        QProcess Proc;
+        Proc.start(Args.first(), Args.mid(1));
+        Proc.waitForFinished(30000);
+        return QString::fromUtf8(Proc.readAllStandardOutput());
+    };
+    const QString Info = Rodar({QStringLiteral("pdfinfo"), Pdf});
+    EXPECT_TRUE(Info.contains(QRegularExpression(QStringLiteral("Title:\\s+Contrato\\n")))) << S(Info);
+    EXPECT_TRUE(Info.contains(QRegularExpression(QStringLiteral("Pages:\\s+[2-9]\\n")))) << "more than one page: " << S(Info);
+    const QString Texto = Rodar({QStringLiteral("pdftotext"), QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
+    EXPECT_TRUE(Texto.contains(QStringLiteral("Linha 1 do contrato"))) << S(Texto.left(200));
+    EXPECT_TRUE(Texto.contains(QStringLiteral("Linha 120 do contrato")));
+    EXPECT_EQ(Texto.count(QStringLiteral("Linha 60 do contrato")), 1) << "no line twice";
 }
 
 class DBRichEditRtfTest : public ::testing::Test {
