@@ -34,9 +34,12 @@ inline constexpr int RtfRowHeightProperty = QTextFormat::UserProperty + 1;
 // - borders: for side S (0 top, 1 left, 2 bottom, 3 right), RtfParagraphBorderProperty + 3 S is
 //   the width in pixels, + 3 S + 1 the QTextFrameFormat::BorderStyle, + 3 S + 2 the QColor;
 //   the paragraph's margins include the room they take (RtfBorderSpace);
-// - tab leaders: RtfTabLeadersProperty holds a QList<int> of the TRtfLeader of each tab stop.
+// - tab leaders: RtfTabLeadersProperty holds a QList<int> of the TRtfLeader of each tab stop;
+// - bar tabs: RtfTabBarsProperty holds a QList<int>, 1 for each stop that is a bar (\tb; a left
+//   stop to the layout), 0 for the others.
 inline constexpr int RtfParagraphBorderProperty = QTextFormat::UserProperty + 16;
 inline constexpr int RtfTabLeadersProperty = QTextFormat::UserProperty + 32;
+inline constexpr int RtfTabBarsProperty = QTextFormat::UserProperty + 33;
 // The room a paragraph border on Side takes outside the text: its width and one pixel. The
 // paragraph's margin on that side includes it.
 inline double RtfBorderSpace(const QTextFormat& F, int Side) {

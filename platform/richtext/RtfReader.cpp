@@ -78,6 +78,7 @@ struct TabStop {
     int Twips = 0;
     QTextOption::TabType Kind = QTextOption::LeftTab;
     int Leader = 0;  // rtl::TRtfLeader
+    bool Bar = false;  // \tb: a bar drawn at the stop
     bool operator==(const TabStop&) const = default;
 };
 
@@ -221,6 +222,7 @@ enum class Kw : unsigned char {
     Sb,
     Sa,
     Tx,
+    Tb,
     Tqr,
     Tqc,
     Tqdec,
@@ -336,7 +338,7 @@ const std::unordered_map<std::string_view, Kw>& Words() {
             {"sb", Kw::Sb},
             {"sa", Kw::Sa},
             {"tx", Kw::Tx},
-            {"tb", Kw::Tx},
+            {"tb", Kw::Tb},
             {"tqr", Kw::Tqr},
             {"tqc", Kw::Tqc},
             {"tqdec", Kw::Tqdec},
@@ -1326,8 +1328,12 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
             Pp.NextTab = QTextOption::DelimiterTab;
             return;
         case Kw::Tx:
+        case Kw::Tb:
             if (static_cast<int>(Pp.Tabs.size()) < MaxTabs) {
-                Pp.Tabs.push_back(TabStop{qBound(0, Param, MaxTwips), Pp.NextTab, Pp.NextLeader});
+                // A bar stop is a left stop to the layout.
+                const bool Bar = K == Kw::Tb;
+                Pp.Tabs.push_back(TabStop{qBound(0, Param, MaxTwips), Bar ? QTextOption::LeftTab : Pp.NextTab,
+                                          Bar ? 0 : Pp.NextLeader, Bar});
             }
             Pp.NextTab = QTextOption::LeftTab;
             Pp.NextLeader = 0;
@@ -1925,12 +1931,17 @@ public:
         if (!Pa.P.Tabs.empty()) {
             QList<QTextOption::Tab> Tabs;
             QList<int> Leaders;
+            QList<int> Bars;
             for (const TabStop& T : Pa.P.Tabs) {
                 Tabs.append(QTextOption::Tab(T.Twips / TwipsPerPixel, T.Kind,
                                              T.Kind == QTextOption::DelimiterTab ? QChar(u',') : QChar()));
                 Leaders.append(T.Leader);
+                Bars.append(T.Bar ? 1 : 0);
             }
             F.setTabPositions(Tabs);
+            if (Bars.contains(1)) {
+                F.setProperty(rtl::RtfTabBarsProperty, QVariant::fromValue(Bars));
+            }
             if (std::any_of(Leaders.begin(), Leaders.end(), [](int L) { return L != rtl::RtfLeaderNone; })) {
                 F.setProperty(rtl::RtfTabLeadersProperty, QVariant::fromValue(Leaders));
             }

@@ -198,9 +198,14 @@ private:
         const QList<int> Leaders = F.property(rtl::RtfTabLeadersProperty).value<QList<int>>();
         static const char* const LeaderWords[] = {"",       "\\tldot", "\\tlmdot", "\\tlhyph",
                                                   "\\tlul", "\\tlth",  "\\tleq"};
+        const QList<int> Bars = F.property(rtl::RtfTabBarsProperty).value<QList<int>>();
         const QList<QTextOption::Tab> Tabs = F.tabPositions();
         for (int I = 0; I < Tabs.size(); ++I) {
             const QTextOption::Tab& T = Tabs[I];
+            if (I < Bars.size() && Bars[I] != 0) {
+                AppendNumber(Out, "\\tb", Twips(T.position));
+                continue;
+            }
             const int Leader = I < Leaders.size() ? Leaders[I] : 0;
             if (Leader > 0 && Leader < 7)
                 Out.append(LeaderWords[Leader]);

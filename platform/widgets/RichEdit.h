@@ -1,6 +1,9 @@
 #pragma once
-// The rich edit over a QTextEdit, holding plain text (no formatting is kept or stored), and its
-// data-aware form bound to one field.
+// The rich edit over a QTextEdit and its data-aware form bound to one field. PlainText (the
+// default) keeps no formatting; with it off the control is a small word processor: a text given
+// with "{\rtf" is read through rtl::RtfToDocument (a text the reader refuses shows as plain
+// text), RtfText writes it through rtl::DocumentToRtf, and the character and paragraph
+// attributes below change the text.
 //
 //   auto* Nota = new TRichEdit(Form);
 //   Nota->SetParent(Form);
@@ -17,10 +20,118 @@
 #include "platform/db/DataSource.h"
 #include "platform/widgets/StdCtrls.h"
 
+class QImage;
+class QMimeData;
 class QTextEdit;
+class QTextCharFormat;
+class TFont;
 class TPopupMenu;
+class TRichEdit;
 
 TARNEX_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
+TARNEX_ENUM(TAttributeType, atSelected, atWord, atDefaultText)
+TARNEX_ENUM(TSubscriptStyle, sstNone, sstSubscript, sstSuperscript)
+TARNEX_ENUM(TParaAlignment, paLeftJustify, paRightJustify, paCenter, paJustify)
+TARNEX_ENUM(TNumberingStyle, nsNone, nsBullet)
+TARNEX_ENUM(TLineSpacingRule, lsSingle, lsOneAndHalf, lsDouble, lsSpecifiedOrMore, lsSpecified, lsMultiple)
+TARNEX_ENUM(TTabAlignment, taOrdinaryTab, taCenterTab, taRightTab, taDecimalTab, taVerticalTab)
+TARNEX_ENUM(TTabLeader, tlNone, tlDotted, tlDashed, tlUnderlined, tlThick, tlDouble)
+// The kind of an undo step, as the frames name them.
+TARNEX_ENUM(TUndoName, unUnknown, unTyping, unDelete, unDragDrop, unCut, unPaste)
+TARNEX_ENUM(TRichStreamMode, smSelection, smPlainRtf, smNoObjects, smUnicode)
+using TRichStreamModes = TSet<TRichStreamMode>;
+TARNEX_ENUM(TSearchType, stWholeWord, stMatchCase)
+using TSearchTypes = TSet<TSearchType>;
+
+namespace rtl {
+// The rich-edit library version the frames ask for (script buttons from 2, justify from 3).
+inline constexpr Integer RichEditVersion = 4;
+// File filters of the rich edit's open and save dialogs.
+inline constexpr const char* RichEditFilter = "Rich Text (*.rtf)|*.rtf|Texto (*.txt)|*.txt";
+}  // namespace rtl
+
+// Character attributes of the selection (atSelected), of the word at the caret when nothing is
+// selected (atWord; the selection otherwise), or of text typed without formatting of its own
+// (atDefaultText). Reading gives the attributes at the start of the range; an empty range reads
+// and sets what the caret types next.
+class TTextAttributes {
+public:
+    TTextAttributes(TRichEdit* Edit, TAttributeType Type) : FEdit(Edit), FType(Type) {}
+    TFontStyles Style() const;
+    void SetStyle(TFontStyles Value);
+    QString Name() const;
+    void SetName(const QString& Value);
+    // Points; 0 or less is ignored.
+    Integer Size() const;
+    void SetSize(Integer Value);
+    TColor Color() const;
+    void SetColor(TColor Value);
+    // clNone: no background.
+    TColor BackColor() const;
+    void SetBackColor(TColor Value);
+    TSubscriptStyle SubscriptStyle() const;
+    void SetSubscriptStyle(TSubscriptStyle Value);
+    // Name, size, style and colour of Font.
+    void Assign(const TFont& Font);
+
+private:
+    QTextCharFormat Format() const;
+    void Merge(const QTextCharFormat& Format);
+    TRichEdit* FEdit;
+    TAttributeType FType;
+};
+
+// Paragraph attributes of the paragraphs the selection touches (read from the first). Lengths
+// in points (4/3 pixel each): FirstIndent is where the first line starts, LeftIndent where the
+// other lines start, from the first line's start; indents are kept within 22 inches either
+// way, at most 64 tab stops. Line spacing: points for lsSpecifiedOrMore and lsSpecified,
+// percent for lsMultiple, nothing for the other rules.
+class TParaAttributes {
+public:
+    static constexpr Integer MaxTabStops = 64;
+    static constexpr Integer MaxIndent = 22 * 72;
+    explicit TParaAttributes(TRichEdit* Edit) : FEdit(Edit) {}
+    TParaAlignment Alignment() const;
+    void SetAlignment(TParaAlignment Value);
+    Integer FirstIndent() const;
+    void SetFirstIndent(Integer Value);
+    Integer LeftIndent() const;
+    void SetLeftIndent(Integer Value);
+    Integer RightIndent() const;
+    void SetRightIndent(Integer Value);
+    TNumberingStyle Numbering() const;
+    void SetNumbering(TNumberingStyle Value);
+    Integer SpaceBefore() const;
+    void SetSpaceBefore(Integer Value);
+    Integer SpaceAfter() const;
+    void SetSpaceAfter(Integer Value);
+    TLineSpacingRule LineSpacingRule() const;
+    Integer LineSpacing() const;
+    void SetLineSpacing(TLineSpacingRule Rule, Integer Value);
+    Integer TabCount() const;
+    // Cuts the stops or adds stops at 0; ERangeError past MaxTabStops.
+    void SetTabCount(Integer Value);
+    Integer Tab(Integer Index) const;
+    void SetTab(Integer Index, Integer Value);
+    TTabAlignment TabAlignment(Integer Index) const;
+    void SetTabAlignment(Integer Index, TTabAlignment Value);
+    TTabLeader TabLeader(Integer Index) const;
+    void SetTabLeader(Integer Index, TTabLeader Value);
+
+private:
+    struct TStop {
+        Integer Position;
+        TTabAlignment Alignment;
+        TTabLeader Leader;
+    };
+    std::vector<TStop> Stops() const;
+    template <typename T>
+    T Campo(Integer Index, T TStop::*Membro) const;
+    template <typename T>
+    void SetCampo(Integer Index, T TStop::*Membro, T Value);
+    void SetStops(const std::vector<TStop>& Value);
+    TRichEdit* FEdit;
+};
 
 class TRichEdit : public TWinControl {
     TARNEX_CLASS(TRichEdit, TWinControl)
@@ -66,6 +177,49 @@ public:
     void Undo();
     bool CanRedo() const;
     void Redo();
+    // The kind of the step Undo and Redo would take back or do again.
+    TUndoName UndoName() const;
+    TUndoName RedoName() const;
+    void CutToClipboard();
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    bool CanPaste() const;
+
+    // ---- Rich text ----
+    bool PlainText() const { return FPlainText; }
+    void SetPlainText(bool Value) { FPlainText = Value; }
+    TTextAttributes* SelAttributes() { return &FSelAttributes; }
+    TTextAttributes* WordAttributes() { return &FWordAttributes; }
+    TTextAttributes* DefAttributes() { return &FDefAttributes; }
+    TParaAttributes* Paragraph() { return &FParagraph; }
+    // smSelection: RtfText, SaveToFile and the stream write the selection alone.
+    TRichStreamModes StreamMode() const { return FStreamMode; }
+    void SetStreamMode(TRichStreamModes Value) { FStreamMode = Value; }
+    // The text (or with smSelection the selection) as RTF.
+    QByteArray RtfText() const;
+    // Replaces the text with an RTF text; ERtfError when the reader refuses it (text unchanged).
+    void SetRtfText(const QByteArray& Rtf);
+    // RTF when the file starts with "{\rtf", else its text (UTF-8, or Windows-1252 when not
+    // UTF-8); EFOpenError, ERtfError.
+    void LoadFromFile(const QString& FileName);
+    // A ".txt" name gets the plain text (UTF-8), any other RTF; EFCreateError.
+    void SaveToFile(const QString& FileName) const;
+    // Puts a picture in at the caret (replacing the selection), shown at most 22 inches each way;
+    // EInvalidGraphic over rtl::RtfMaxPicturePixels.
+    void InsertPicture(const QImage& Picture);
+    // The picture of a file (any format Qt reads: BMP, JPEG, PNG, GIF...), its size checked before
+    // it is decoded; EFOpenError, EInvalidGraphic.
+    void InsertPictureFile(const QString& FileName);
+    // Prints the text on the current printer (rtl::Printer()) as a job named Caption, on pages of
+    // the printer's sheet with half-inch margins; EPrinter when the printer refuses (the job is
+    // then abandoned).
+    void Print(const QString& Caption);
+    // Position of Text in [StartPos, StartPos + Length) of the plain text; -1 when absent.
+    Integer FindText(const QString& Text, Integer StartPos, Integer Length, TSearchTypes Options) const;
+    // Searches from the selection's end and selects the match; false (OnTextNotFound) when none.
+    bool Find(const QString& Text, TSearchTypes Options = {});
+    // The last Find again, from the selection's end.
+    bool FindNext();
 
     // ---- Links ----
     bool AutoUrlDetect() const { return FAutoUrlDetect; }
@@ -87,10 +241,12 @@ public:
 
     TNotifyEvent OnChange;
     TNotifyEvent OnSelectionChange;
+    TEvent<void(TObject* Sender, const QString& FindText)> OnTextNotFound;
     // A left click on a detected address, after it was selected.
     TEvent<void(TObject* Sender, const QString& Url)> OnLinkClick;
 
     void KeyPress(QChar& Key) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
 
 protected:
     QString GetText() const override;
@@ -108,7 +264,23 @@ private:
     void DetectarLinks();
     bool ClicarLink(const QPoint& Ponto);
     void MostrarLinks();
+    void Separar();
+    // A paste or drop of RTF or a picture in RTF mode; false: taken as text.
+    bool ColarRico(const QMimeData* Dados);
+    friend class TTextAttributes;
+    friend class TParaAttributes;
     QTextEdit* FEdit;
+    TTextAttributes FSelAttributes{this, atSelected};
+    TTextAttributes FWordAttributes{this, atWord};
+    TTextAttributes FDefAttributes{this, atDefaultText};
+    TParaAttributes FParagraph{this};
+    TRichStreamModes FStreamMode;
+    std::vector<TUndoName> FUndoKinds;
+    size_t FUndoPos = 0;
+    TUndoName FNextKind = unTyping;
+    QString FFindText;
+    TSearchTypes FFindOptions;
+    bool FPlainText = true;
     std::unique_ptr<TStrings> FLines;
     std::vector<TLink> FLinks;
     TPopupMenu* FPopupMenu = nullptr;
@@ -123,7 +295,9 @@ private:
     bool FSettingText = false;
 };
 
-// The rich edit bound to a (memo) field. It shows the field through LoadMemo when the record
+// The rich edit bound to a (memo) field. Without PlainText the field holds RTF: read through
+// the engine (a text that is not RTF, or one it refuses, shows as plain text and is written back
+// only when edited) and written as the whole document's RTF. It shows the field through LoadMemo when the record
 // changes; typing, pasting or SetSelText first put the dataset into edit (refused while the field
 // cannot be changed), and the data link's update writes the text back before posting.
 class TDBRichEdit : public TRichEdit {
@@ -166,6 +340,8 @@ protected:
 
 private:
     void DataChange();
+    QString FCarregado;
+    bool FAlterado = false;
     bool FMemoLoaded = false;
     bool FLoading = false;
 };

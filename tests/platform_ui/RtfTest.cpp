@@ -470,6 +470,18 @@ TEST(RtfReader, ParagraphBordersShadingAndTabLeaders) {
     EXPECT_FALSE(HasAnyProperty(Loose->begin().blockFormat(), rtl::RtfParagraphBorderProperty, 12));
 }
 
+// A bar stop (\tb) is a left stop to the layout and stays a bar through the writer.
+TEST(RtfReader, BarTabsAreKeptAndWrittenBack) {
+    const auto Doc = Load("{\\rtf1\\pard\\tldot\\tx720\\tb1440\\tqr\\tx2880 a\\tab b\\par}");
+    const QTextBlockFormat F = Doc->begin().blockFormat();
+    ASSERT_EQ(F.tabPositions().size(), 3);
+    EXPECT_EQ(F.tabPositions()[1].type, QTextOption::LeftTab);
+    EXPECT_EQ(F.property(rtl::RtfTabBarsProperty).value<QList<int>>(), (QList<int>{0, 1, 0}));
+    const QByteArray Out = rtl::DocumentToRtf(*Doc);
+    EXPECT_TRUE(Out.contains("\\tldot\\tx720\\tb1440\\tqr\\tx2880")) << Out.constData();
+    EXPECT_FALSE(Load("{\\rtf1\\pard\\tx720 a\\par}")->begin().blockFormat().hasProperty(rtl::RtfTabBarsProperty));
+}
+
 // \ansicpg and a font's \fcharset decide how 8-bit text and \'hh read; \uN stays Unicode.
 TEST(RtfReader, CodePagesOfTheDocumentAndOfFonts) {
     EXPECT_EQ(S(BlockTexts(*Load(Fixture("cp1250.rtf"))).join(u'|')),
