@@ -101,26 +101,27 @@ TnFrmVisual::TnFrmVisual(TComponent* AOwner, TnAction* _AAction) : TnFrm(AOwner,
     FActionList->SetName(QStringLiteral("nActionList"));
     FActionList->OnPegarDireito = MakeEvent(this, &TnFrmVisual::nActionListPegarDireito);
     FActAjudaControl = NovaAcao(QStringLiteral("ActAjudaControl"), QStringLiteral("ActAjudaControl"), QString(),
-                                "F1", 44, &TnFrmVisual::ActAjudaControlExecute);
+                                "F1", 44, MakeEvent(this, &TnFrmVisual::ActAjudaControlExecute));
     FActAjuda = NovaAcao(QStringLiteral("ActAjuda"), QStringLiteral("Ajuda"), QStringLiteral("Ajuda da janela"),
-                         "Ctrl+F1", 36, &TnFrmVisual::ActAjudaExecute);
+                         "Ctrl+F1", 36, MakeEvent(this, &TnFrmVisual::ActAjudaExecute));
     FActAjuda->SetCriarHTTP(true);
     FActPropriedades = NovaAcao(QStringLiteral("ActPropriedades"), QStringLiteral("Propriedades"),
                                 QStringLiteral("Informações adicionais"), "Alt+Enter", 164,
-                                &TnFrmVisual::ActPropriedadesExecute);
+                                MakeEvent(this, &TnFrmVisual::ActPropriedadesExecute));
     FActClose = NovaAcao(QStringLiteral("ActClose"), QStringLiteral("Close"), QStringLiteral("Fechar a janela"),
-                         "Ctrl+F4", 38, &TnFrmVisual::ActCloseExecute);
+                         "Ctrl+F4", 38, MakeEvent(this, &TnFrmVisual::ActCloseExecute));
     FActCfgControleTempo =
         NovaAcao(QStringLiteral("ActCfgControleTempo"), QStringLiteral("Configurar Controle Tempo"),
-                 QStringLiteral("Configurar Controle Tempo"), "Ctrl+T", 163, &TnFrmVisual::ActCfgControleTempoExecute);
+                 QStringLiteral("Configurar Controle Tempo"), "Ctrl+T", 163,
+                 MakeEvent(this, &TnFrmVisual::ActCfgControleTempoExecute));
     FActInformacaoCampo = NovaAcao(QStringLiteral("ActInformacaoCampo"), QStringLiteral("Informações Campo"),
                                    QStringLiteral("Exibe informações adicionais sobre o campo"), "Shift+Alt+I", 95,
-                                   nullptr);
+                                   TNotifyEvent());
     FActLinks = NovaAcao(QStringLiteral("ActLinks"), QStringLiteral("Favoritos"), QStringLiteral("Favoritos"),
-                         "Shift+Ctrl+Alt+I", 234, nullptr);
+                         "Shift+Ctrl+Alt+I", 234, TNotifyEvent());
     FActLinks->SetCriarHTTP(true);
     FActLinksExecutar = NovaAcao(QStringLiteral("ActLinksExecutar"), QStringLiteral("Links Executar"), QString(),
-                                 "Ctrl+Alt+I", -1, &TnFrmVisual::ActLinksExecutarExecute);
+                                 "Ctrl+Alt+I", -1, MakeEvent(this, &TnFrmVisual::ActLinksExecutarExecute));
     FActAbrirCadastroLocaliza = new TAction(this);
     FActAbrirCadastroLocaliza->SetName(QStringLiteral("ActAbrirCadastroLocaliza"));
     FActAbrirCadastroLocaliza->SetActionList(FActionList);
@@ -180,7 +181,7 @@ TnFrmVisual::~TnFrmVisual() {
 }
 
 TnAction* TnFrmVisual::NovaAcao(const QString& ANome, const QString& ACaption, const QString& AHint,
-                                const char* AAtalho, Integer AImagem, void (TnFrmVisual::*AHandler)(TObject*)) {
+                                const char* AAtalho, Integer AImagem, const TNotifyEvent& AHandler) {
     auto* A = new TnAction(this);
     A->SetName(ANome);
     A->SetActionList(FActionList);
@@ -189,9 +190,7 @@ TnAction* TnFrmVisual::NovaAcao(const QString& ANome, const QString& ACaption, c
     A->SetShortCut(rtl::TextToShortCut(QString::fromLatin1(AAtalho)));
     A->SetImageIndex(AImagem);
     A->SetLogarDB(false);
-    if (AHandler != nullptr) {
-        A->OnExecute = MakeEvent(this, AHandler);
-    }
+    A->OnExecute = AHandler;
     return A;
 }
 

@@ -121,11 +121,15 @@ public:
     // Field help topic of the screen's focused control (as F1 opens it, before ".htm").
     QString TopicoAjudaControle() const;
 
+protected:
+    // A TnAction of nActionList (DB log off) with these texts, shortcut, image and handler.
+    TnAction* NovaAcao(const QString& ANome, const QString& ACaption, const QString& AHint, const char* AAtalho,
+                       Integer AImagem, const TNotifyEvent& AHandler);
+    // A button of this form's tool bar after the last one (a separator when ASeparador).
+    TToolButton* NovoBotao(const QString& ANome, TCustomAction* AAction, bool ASeparador);
+
 private:
     class TAtalhoSecundario;
-    TnAction* NovaAcao(const QString& ANome, const QString& ACaption, const QString& AHint, const char* AAtalho,
-                       Integer AImagem, void (TnFrmVisual::*AHandler)(TObject*));
-    TToolButton* NovoBotao(const QString& ANome, TCustomAction* AAction, bool ASeparador);
     TContainedAction* AcharAcao(const QString& ANome) const;
     void AtualizarControleTempo();
     void CopiarCenario(TObject* Sender);
