@@ -4,6 +4,11 @@
 #include <algorithm>
 
 #include "core/nUtil.h"
+#include "core/nUtilArquivo/Ini.h"
+#include "platform/classes/IniFile.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/StdCtrls.h"
+#include "ui/nPageControl_U.h"
 #include "data/connection/nFDQuery_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMClientDataSet_U.h"
@@ -108,6 +113,7 @@ TnFrmVisDataSet::TnFrmVisDataSet(TComponent* AOwner, TnAction* _AAction) : TnFrm
     FDatasource->SetName(QStringLiteral("nDatasource"));
     FDatasource->OnStateChange = MakeEvent(this, &TnFrmVisDataSet::nDatasourceStateChange);
     FDatasource->OnDataChange = MakeEvent(this, &TnFrmVisDataSet::nDatasourceDataChange);
+    OnCloseQuery = MakeEvent(this, &TnFrmVisDataSet::FormCloseQuery);
 }
 
 TnFrmVisDataSet::~TnFrmVisDataSet() {
@@ -366,4 +372,122 @@ void TnFrmVisDataSet::actDataSetRefreshExecute(TObject* Sender) {
         FClientDataSet->Refresh();
     }
     DetalheRefreshTodos();
+}
+
+void TnFrmVisDataSet::FormShow(TObject* Sender) {
+    TnFrmVisual::FormShow(Sender);
+    if (FPodeCarregarArquivoIni) {
+        CarregarArquivoIni(this);
+    }
+}
+
+void TnFrmVisDataSet::FormCloseQuery(TObject* Sender, bool& CanClose) {
+    (void)Sender;
+    (void)CanClose;
+    if (FPodeSalvarArquivoIni) {
+        SalvarArquivoIni(this);
+    }
+}
+
+namespace {
+// The control holding the form: its parent, or the tab sheet's parent.
+TWinControl* ContainerDe(TnFrmVisDataSet* AForm) {
+    TWinControl* P = AForm->Parent();
+    if (dynamic_cast<TTabSheet*>(P) != nullptr) {
+        P = P->Parent();
+    }
+    return P;
+}
+}  // namespace
+
+void TnFrmVisDataSet::CarregarArquivoIni(TnFrmVisDataSet* AForm) {
+    try {
+        for (TnFrmVisDataSet* D : std::vector<TnFrmVisDataSet*>(AForm->FDetalhes)) {
+            CarregarArquivoIni(D);
+        }
+        if (dynamic_cast<TTabSheet*>(AForm->Parent()) != nullptr) {
+            CriarActionsPagina();
+        }
+        auto Ini = nUtilArquivo::AbrirIniPrograma();
+        CarregarPosicaoIni(*Ini, nUtilArquivo::PegarSecaoIni(AForm->GetSectionUsuarioIniName()), AForm);
+    } catch (const std::exception&) {
+        // A stored height is a comfort, never a reason to fail the show.
+    }
+}
+
+void TnFrmVisDataSet::SalvarArquivoIni(TnFrmVisDataSet* AForm) {
+    try {
+        for (TnFrmVisDataSet* D : std::vector<TnFrmVisDataSet*>(AForm->FDetalhes)) {
+            SalvarArquivoIni(D);
+        }
+        auto Ini = nUtilArquivo::AbrirIniPrograma();
+        SalvarPosicaoIni(*Ini, nUtilArquivo::PegarSecaoIni(AForm->GetSectionUsuarioIniName()), AForm);
+        nUtilArquivo::GravarIni(*Ini);
+    } catch (const std::exception&) {
+    }
+}
+
+void TnFrmVisDataSet::CarregarPosicaoIni(TCustomIniFile& AIni, const QString& ASecao, TnFrmVisDataSet* AForm) {
+    if (auto* Pagina = dynamic_cast<TnPageControl*>(ContainerDe(AForm))) {
+        const Double Percentual = AIni.ReadFloat(ASecao, QStringLiteral("PageControlHeight"), 0);
+        if (Percentual > 0) {
+            Pagina->SetHeight(static_cast<Integer>(Percentual / 100 * rtl::Screen().Height()));
+        }
+    }
+    AForm->SetHeight(AIni.ReadInteger(ASecao, QStringLiteral("Height"), AForm->Height()));
+}
+
+void TnFrmVisDataSet::SalvarPosicaoIni(TCustomIniFile& AIni, const QString& ASecao, TnFrmVisDataSet* AForm) {
+    if (auto* Pagina = dynamic_cast<TnPageControl*>(ContainerDe(AForm))) {
+        const int Tela = rtl::Screen().Height();
+        if (Tela > 0) {
+            AIni.WriteFloat(ASecao, QStringLiteral("PageControlHeight"), Pagina->Height() * 100.0 / Tela);
+        }
+    }
+    AIni.WriteInteger(ASecao, QStringLiteral("Height"), AForm->Height());
+}
+
+void TnFrmVisDataSet::CriarActionsPagina() {
+    const auto Criar = [this](const QString& ANome, const QString& ACaption, const char* AAtalho,
+                              void (TnFrmVisDataSet::*AHandler)(TObject*)) {
+        if (nActionList()->FindAction(ANome) != nullptr) {
+            return;
+        }
+        TnAction* A = NovaAcao(ANome, ACaption, QString(), AAtalho, 0, MakeEvent(this, AHandler));
+        A->SetMenuIndex(0);
+        A->SetMenuSeparador(false);
+        A->GetDireito();  // the list answers the full right
+    };
+    Criar(QStringLiteral("actNextPage"), QStringLiteral("Next Page"), "Ctrl+.", &TnFrmVisDataSet::NextPage);
+    Criar(QStringLiteral("actPrevPage"), QStringLiteral("Prev Page"), "Ctrl+,", &TnFrmVisDataSet::PrevPage);
+}
+
+void TnFrmVisDataSet::MudarPagina(Integer APasso) {
+    if (FDetalhes.empty()) {
+        return;
+    }
+    auto* Aba = dynamic_cast<TTabSheet*>(FDetalhes.front()->Parent());
+    auto* Paginas = Aba != nullptr ? dynamic_cast<TnPageControl*>(Aba->PageControl()) : nullptr;
+    if (Paginas == nullptr || Paginas->PageCount() == 0) {
+        return;
+    }
+    const Integer N = Paginas->PageCount();
+    Integer I = Paginas->ActivePageIndex();
+    for (Integer Passos = 0; Passos < N; ++Passos) {
+        I = ((I + APasso) % N + N) % N;
+        if (Paginas->Pages(I)->TabVisible()) {
+            Paginas->SetActivePageIndex(I);
+            return;
+        }
+    }
+}
+
+void TnFrmVisDataSet::NextPage(TObject* Sender) {
+    (void)Sender;
+    MudarPagina(1);
+}
+
+void TnFrmVisDataSet::PrevPage(TObject* Sender) {
+    (void)Sender;
+    MudarPagina(-1);
 }

@@ -15,7 +15,9 @@
 #include "platform/db/DataSet.h"
 #include "ui/nActionList_U.h"
 
+class TCustomIniFile;
 class TDataSource;
+class TWinControl;
 class TnClientDataSet;
 class TnCoolBar;
 class TnDatasource;
@@ -85,6 +87,26 @@ public:
     void nDatasourceDataChange(TObject* Sender, TField* Field);
     void FormCreate(TObject* Sender) override;
     void FormDestroy(TObject* Sender) override;
+    void FormShow(TObject* Sender) override;
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+
+    // Stored heights in the program ini, section PegarSecaoIni(GetSectionUsuarioIniName()):
+    // "Height", and "PageControlHeight" (percent of the screen) of a TnPageControl holding the
+    // form; the details first. Errors are ignored; the two gates switch loading and saving off.
+    void CarregarArquivoIni(TnFrmVisDataSet* AForm);
+    void SalvarArquivoIni(TnFrmVisDataSet* AForm);
+    virtual void CarregarPosicaoIni(TCustomIniFile& AIni, const QString& ASecao, TnFrmVisDataSet* AForm);
+    virtual void SalvarPosicaoIni(TCustomIniFile& AIni, const QString& ASecao, TnFrmVisDataSet* AForm);
+    virtual QString GetSectionUsuarioIniName() const { return Name(); }
+    bool PodeCarregarArquivoIni() const { return FPodeCarregarArquivoIni; }
+    void SetPodeCarregarArquivoIni(bool Value) { FPodeCarregarArquivoIni = Value; }
+    bool PodeSalvarArquivoIni() const { return FPodeSalvarArquivoIni; }
+    void SetPodeSalvarArquivoIni(bool Value) { FPodeSalvarArquivoIni = Value; }
+    // "actNextPage" (Ctrl+.) and "actPrevPage" (Ctrl+,) once: the page of the first detail's
+    // page control, next or previous visible, wrapping.
+    void CriarActionsPagina();
+    void NextPage(TObject* Sender);
+    void PrevPage(TObject* Sender);
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -99,6 +121,7 @@ private:
                               const char* AAtalho, Integer AImagem, void (TnFrmVisDataSet::*AHandler)(TObject*));
     void Navegar(void (TDataSet::*AMover)());
     bool ModuloPorDemanda() const;
+    void MudarPagina(Integer APasso);
 
     TnCoolBar* FCoolBarRecords = nullptr;
     TnLabel* FRecordCount = nullptr;
@@ -115,4 +138,6 @@ private:
     TDataSet* FClientDataSet = nullptr;
     TDataSetNotifyEvent FOnClientDataSetBeforeDelete;
     bool FBeforeDeleteInstalado = false;
+    bool FPodeCarregarArquivoIni = true;
+    bool FPodeSalvarArquivoIni = true;
 };

@@ -3,10 +3,17 @@
 // and the master filter, and the alias rewrite the details fetch with.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <memory>
 
+#include "core/nUtilArquivo/Ini.h"
 #include "data/datasets/nClientDataSet_U.h"
+#include "platform/classes/IniFile.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/StdCtrls.h"
+#include "ui/nPageControl_U.h"
 #include "forms/nFrmVisDataSet_U.h"
 #include "platform/db/DBClient.h"
 #include "platform/db/DataSource.h"
@@ -242,6 +249,99 @@ TEST_F(FrmVisDataSetTest, MasterFilterOfTheCurrentMasterRecord) {
     Mestre.Post();
     EXPECT_EQ(S(Form->PegarFiltroMaster()), "CODEMP = 1 and CODFIL = 2");
     Form->SetClientDataSet(nullptr);
+}
+
+class FrmVisDataSetIniTest : public FrmVisDataSetTest {
+protected:
+    void SetUp() override {
+        ApagarIni();
+        FrmVisDataSetTest::SetUp();
+        Form->SetName(QStringLiteral("frmClientes"));
+    }
+    void TearDown() override {
+        FrmVisDataSetTest::TearDown();
+        ApagarIni();
+    }
+    static void ApagarIni() { QFile::remove(nUtilArquivo::AbrirIniPrograma()->FileName()); }
+    static void Gravar(const QString& Secao, const QString& Chave, const QString& Valor) {
+        auto Ini = nUtilArquivo::AbrirIniPrograma();
+        Ini->WriteString(Secao, Chave, Valor);
+        nUtilArquivo::GravarIni(*Ini);
+    }
+    static QString Lido(const QString& Secao, const QString& Chave) {
+        return nUtilArquivo::AbrirIniPrograma()->ReadString(Secao, Chave, QStringLiteral("-"));
+    }
+};
+
+TEST_F(FrmVisDataSetIniTest, HeightRestoredOnShowAndSavedOnCloseQueryBehindItsGates) {
+    Form->SetHeight(200);
+    Gravar("frmClientes", "Height", "330");
+    Form->SetPodeCarregarArquivoIni(false);
+    Form->Show();
+    EXPECT_EQ(Form->Height(), 200);
+    Form->Hide();
+    Form->SetPodeCarregarArquivoIni(true);
+    Form->Show();
+    EXPECT_EQ(Form->Height(), 330);
+    Form->SetHeight(280);
+    Form->SetPodeSalvarArquivoIni(false);
+    Form->Close();
+    EXPECT_EQ(S(Lido("frmClientes", "Height")), "330");
+    Form->SetPodeSalvarArquivoIni(true);
+    Form->Show();
+    Form->SetHeight(280);
+    Form->Close();
+    EXPECT_EQ(S(Lido("frmClientes", "Height")), "280");
+
+    Gravar("frmClientes", "Height", "alto");  // not a number: the height stays
+    Form->Show();
+    EXPECT_EQ(Form->Height(), 280);
+    Form->Close();
+}
+
+TEST_F(FrmVisDataSetIniTest, DetailOnAPageKeepsThePageControlHeightAndPagesTurnWrapping) {
+    if (rtl::Screen().Height() <= 0) {
+        GTEST_SKIP() << "no screen";
+    }
+    auto* Paginas = new TnPageControl(Form.get());
+    Paginas->SetParent(Form.get());
+    Paginas->SetHeight(150);
+    auto* Aba0 = new TTabSheet(Form.get());
+    Aba0->SetPageControl(Paginas);
+    auto* Aba1 = new TTabSheet(Form.get());
+    Aba1->SetPageControl(Paginas);
+    auto* Aba2 = new TTabSheet(Form.get());
+    Aba2->SetPageControl(Paginas);
+    Aba2->SetTabVisible(false);
+    auto* Detalhe = rtl::CreateForm<TnFrmVisDataSet>(Form.get());
+    Detalhe->SetName(QStringLiteral("frmContatos"));
+    Detalhe->SetParent(Aba0);
+    Form->DetalheRegister(Detalhe);
+
+    Gravar("frmContatos", "PageControlHeight", "0");
+    Form->Show();
+    EXPECT_EQ(Paginas->Height(), 150) << "0 leaves the height";
+    Gravar("frmContatos", "PageControlHeight", "50");
+    Form->Hide();
+    Form->Show();
+    EXPECT_EQ(Paginas->Height(), rtl::Screen().Height() / 2);
+
+    // The page actions came with the detail on a tab sheet.
+    ASSERT_NE(Form->nActionList()->FindAction("actNextPage"), nullptr);
+    Paginas->SetActivePageIndex(0);
+    Form->NextPage(nullptr);
+    EXPECT_EQ(Paginas->ActivePageIndex(), 1);
+    Form->NextPage(nullptr);
+    EXPECT_EQ(Paginas->ActivePageIndex(), 0) << "the hidden page is passed over, wrapping";
+    Form->PrevPage(nullptr);
+    EXPECT_EQ(Paginas->ActivePageIndex(), 1);
+    auto* Proxima = dynamic_cast<TCustomAction*>(Form->nActionList()->FindAction("actNextPage"));
+    EXPECT_EQ(Proxima->ShortCut(), rtl::TextToShortCut(QStringLiteral("Ctrl+.")));
+
+    Paginas->SetHeight(rtl::Screen().Height() / 4);
+    Form->Close();
+    EXPECT_NEAR(Lido("frmContatos", "PageControlHeight").toDouble(), 25.0, 0.5);
+    EXPECT_NE(S(Lido("frmContatos", "Height")), "-");
 }
 
 TEST(FrmVisDataSetFiltroTest, OnlyTheDetailAliasIsRewritten) {
