@@ -9,6 +9,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/StdCtrls.h"
 #include "ui/nPageControl_U.h"
+#include "data/connection/nDMConexao_U.h"
 #include "data/connection/nFDQuery_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMClientDataSet_U.h"
@@ -16,6 +17,7 @@
 #include "platform/widgets/ComCtrls.h"
 #include "ui/nCoolBar_U.h"
 #include "ui/nLabel_U.h"
+#include "ui/nMessageDlg_U.h"
 #include "ui/nPanel_U.h"
 #include "ui/nStatusBar_U.h"
 #include "ui/nToolBar_U.h"
@@ -67,6 +69,17 @@ QString TextoContagem(TDataSet* ADataSet) {
         T += QStringLiteral("...");
     }
     return T;
+}
+
+bool PerguntarCancelarAlteracoes(const QString& AProblema) {
+    TnDMConexao* Conexao = nDMConexao_U::nDMConexao;
+    if (Conexao == nullptr || !Conexao->UsuarioNaoNivel2()) {
+        return false;
+    }
+    const QString Texto = QStringLiteral("O registro está incomplento e não é possível gravá-lo.\r\nProblema: ") +
+                          AProblema + QStringLiteral("\r\nDeseja cancelar as alterações?");
+    return nDialogs::nMessageDlgDefaultCancel(Texto, mtConfirmation, {QStringLiteral("Sim"), QStringLiteral("Não")},
+                                              0, 1, 0) == 0;
 }
 
 }  // namespace nFrmVisDataSet_U

@@ -30,6 +30,10 @@ QString FiltroParaMestre(const QString& AFiltro);
 // The counter text of a dataset: "0 de 0" (none, inactive or empty), "Novo", "N de M" and "..."
 // while its provider still holds rows.
 QString TextoContagem(TDataSet* ADataSet);
+// A record that cannot be saved (AProblema: the failure's message): asks whether to cancel the
+// changes ("Sim"/"Não", "Não" the default); False unasked without the connection module or for a
+// level-2 user.
+bool PerguntarCancelarAlteracoes(const QString& AProblema);
 }  // namespace nFrmVisDataSet_U
 
 class TnFrmVisDataSet : public TnFrmVisual, public InFrmVisDataSet {

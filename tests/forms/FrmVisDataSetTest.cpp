@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/nUtilArquivo/Ini.h"
+#include "data/connection/nDMConexao_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "platform/classes/IniFile.h"
 #include "platform/widgets/Application.h"
@@ -342,6 +343,28 @@ TEST_F(FrmVisDataSetIniTest, DetailOnAPageKeepsThePageControlHeightAndPagesTurnW
     Form->Close();
     EXPECT_NEAR(Lido("frmContatos", "PageControlHeight").toDouble(), 25.0, 0.5);
     EXPECT_NE(S(Lido("frmContatos", "Height")), "-");
+}
+
+class PerguntarCancelarTest : public testutil::TScriptedFixture {};
+
+TEST_F(PerguntarCancelarTest, AsksOnlyAUserBelowLevelTwoWithAConnection) {
+    EXPECT_FALSE(nFrmVisDataSet_U::PerguntarCancelarAlteracoes(QStringLiteral("x"))) << "no connection module";
+    TnDMConexao Conexao(nullptr);
+    nDMConexao_U::nDMConexao = &Conexao;
+    struct TRestaurar {
+        ~TRestaurar() { nDMConexao_U::nDMConexao = nullptr; }
+    } Restaurar;
+    Conexao.SetUsuarioNaoNivel2(false);
+    EXPECT_FALSE(nFrmVisDataSet_U::PerguntarCancelarAlteracoes(QStringLiteral("x"))) << "level 2";
+    Conexao.SetUsuarioNaoNivel2(true);
+    const QString Texto = QStringLiteral(
+        "O registro está incomplento e não é possível gravá-lo.\r\nProblema: Campo NOME obrigatório\r\n"
+        "Deseja cancelar as alterações?");
+    for (const auto& [Botao, Resposta] : {std::pair{"button0", true}, std::pair{"button1", false}}) {
+        testutil::ExpectMessage(Script, Texto, QString::fromLatin1(Botao));
+        EXPECT_EQ(nFrmVisDataSet_U::PerguntarCancelarAlteracoes(QStringLiteral("Campo NOME obrigatório")), Resposta)
+            << Botao;
+    }
 }
 
 TEST(FrmVisDataSetFiltroTest, OnlyTheDetailAliasIsRewritten) {
