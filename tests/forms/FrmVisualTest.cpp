@@ -19,7 +19,10 @@
 #include "platform/os/Process.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Application.h"
+#include "platform/db/DBClient.h"
+#include "platform/db/DataSource.h"
 #include "platform/widgets/ComCtrls.h"
+#include "platform/widgets/DBGrids.h"
 #include "platform/widgets/StdCtrls.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
@@ -45,6 +48,17 @@ private:
 };
 TARNEX_IMPLEMENT_CLASS(TPainelAjuda) {
     P.String("HelpKeyword", &TPainelAjuda::HelpKeyword, &TPainelAjuda::SetHelpKeyword);
+}
+
+// A grid with a help keyword.
+class TGradeAjuda : public TDBGrid {
+    TARNEX_CLASS(TGradeAjuda, TDBGrid)
+public:
+    explicit TGradeAjuda(TComponent* AOwner = nullptr) : TDBGrid(AOwner) {}
+    QString HelpKeyword() const { return QStringLiteral("cad.clientes"); }
+};
+TARNEX_IMPLEMENT_CLASS(TGradeAjuda) {
+    P.String("HelpKeyword", &TGradeAjuda::HelpKeyword);
 }
 
 // A link frame stand-in: counts the record forms it was asked to open.
@@ -342,6 +356,24 @@ TEST_F(FrmVisualTest, FieldHelpFollowsOwnersThenParentsElseIndex) {
     Pagina->SetHelpKeyword(QStringLiteral("cad"));
     Form->ActAjudaControl()->Execute();
     EXPECT_EQ(S(Abertos.join(u',')), "cad_codigo.html");
+}
+
+TEST_F(FrmVisualTest, FieldHelpOnAGridColumnNamesItsField) {
+    TClientDataSet Dados(nullptr);
+    Dados.FieldDefs()->Add(QStringLiteral("CODIGO"), ftInteger);
+    Dados.FieldDefs()->Add(QStringLiteral("NOME"), ftString, 20);
+    Dados.CreateDataSet();
+    Dados.AppendRecord({1, QStringLiteral("a")});
+    TDataSource Fonte(nullptr);
+    Fonte.SetDataSet(&Dados);
+    auto* Grade = new TGradeAjuda(Form.get());
+    Grade->SetParent(Form.get());
+    Grade->SetDataSource(&Fonte);
+    Focar(Grade);
+    Grade->SetSelectedIndex(1);
+    Form->ActAjudaControl()->Execute();
+    EXPECT_EQ(S(Abertos.join(u',')), "cad_clientes_NOME.html");
+    Grade->SetDataSource(nullptr);
 }
 
 TEST_F(FrmVisualTest, HelpUrlOfTheFocusedFrame) {
