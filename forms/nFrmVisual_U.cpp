@@ -1,0 +1,588 @@
+#include "forms/nFrmVisual_U.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+
+#include "core/nUtil.h"
+#include "core/nUtilHelp.h"
+#include "data/datasets/nDM_U.h"
+#include "data/util/nFraControleIntf.h"
+#include "forms/nUtilForm.h"
+#include "platform/classes/TypeInfo.h"
+#include "platform/widgets/ActnList.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/ComCtrls.h"
+#include "platform/widgets/DBGrids.h"
+#include "platform/widgets/Mdi.h"
+#include "platform/widgets/Menus.h"
+#include "ui/ILinkCadastro_U.h"
+#include "ui/nActionList_U.h"
+#include "ui/nCoolBar_U.h"
+#include "ui/nDMImage_U.h"
+#include "ui/nPanel_U.h"
+#include "ui/nPopupMenu_U.h"
+#include "ui/nStatusBar_U.h"
+#include "ui/nToolBar_U.h"
+
+namespace {
+constexpr Word DireitoTotal = 56;
+
+// The help keyword of a component: a form's own, else a published "HelpKeyword".
+QString KeywordDe(const TComponent* C) {
+    if (C == nullptr) {
+        return QString();
+    }
+    if (auto* F = dynamic_cast<const TnFrm*>(C)) {
+        return F->HelpKeyword();
+    }
+    if (rtl::IsPublishedProp(C, QStringLiteral("HelpKeyword"))) {
+        return rtl::VarToStr(rtl::GetPropValue(C, QStringLiteral("HelpKeyword")));
+    }
+    return QString();
+}
+
+TControl* ControleAtivo() {
+    QWidget* W = QApplication::focusWidget();
+    return W != nullptr ? rtl::FindControl(W) : nullptr;
+}
+}  // namespace
+
+TARNEX_IMPLEMENT_CLASS(TnFrmVisual) {
+    P.Method("FormResize", &TnFrmVisual::FormResize);
+}
+
+// Takes the form's secondary close shortcuts after its action lists.
+class TnFrmVisual::TAtalhoSecundario : public TComponent, public TShortCutSource {
+public:
+    explicit TAtalhoSecundario(TnFrmVisual* AForm) : TComponent(AForm), TShortCutSource(this, 2), FForm(AForm) {}
+    bool IsShortCut(TShortCut ShortCut) override {
+        const auto& L = FForm->FCloseSecundarios;
+        if (std::find(L.begin(), L.end(), ShortCut) == L.end() || !FForm->FActClose->Enabled()) {
+            return false;
+        }
+        FForm->FActClose->Execute();
+        return true;
+    }
+
+private:
+    TnFrmVisual* FForm;
+};
+
+TnFrmVisual::TnFrmVisual(TComponent* AOwner, TnAction* _AAction) : TnFrm(AOwner, _AAction) {
+    FStatusBar = new TnStatusBar(this);
+    FStatusBar->SetName(QStringLiteral("nStatusBar"));
+    FStatusBar->SetParent(this);
+    FStatusBar->SetAlign(alBottom);
+
+    const auto Painel = [this](const QString& ANome, TWinControl* APai, TAlign AAlign) {
+        auto* P = new TnPanel(this);
+        P->SetName(ANome);
+        P->SetParent(APai);
+        P->SetAlign(AAlign);
+        P->SetCaption(QString());
+        return P;
+    };
+    FPanelTop = Painel(QStringLiteral("nPanelTop"), this, alTop);
+    FPanelTop->SetHeight(26);
+    FPanelDireita = Painel(QStringLiteral("nPanelDireita"), FPanelTop, alRight);
+    FPanelDireita->SetWidth(5);
+    FPanelClient = Painel(QStringLiteral("nPanelClient"), FPanelTop, alClient);
+    FCoolBar = new TnCoolBar(this);
+    FCoolBar->SetName(QStringLiteral("nCoolBar"));
+    FCoolBar->SetParent(FPanelClient);
+    FCoolBar->SetAlign(alClient);
+    FToolBar = new TnToolBar(this);
+    FToolBar->SetName(QStringLiteral("nToolBar"));
+    FToolBar->SetParent(FCoolBar);
+    FToolBar->SetShowHint(true);
+
+    FActionList = new TnActionList(this);
+    FActionList->SetName(QStringLiteral("nActionList"));
+    FActionList->OnPegarDireito = MakeEvent(this, &TnFrmVisual::nActionListPegarDireito);
+    FActAjudaControl = NovaAcao(QStringLiteral("ActAjudaControl"), QStringLiteral("ActAjudaControl"), QString(),
+                                "F1", 44, MakeEvent(this, &TnFrmVisual::ActAjudaControlExecute));
+    FActAjuda = NovaAcao(QStringLiteral("ActAjuda"), QStringLiteral("Ajuda"), QStringLiteral("Ajuda da janela"),
+                         "Ctrl+F1", 36, MakeEvent(this, &TnFrmVisual::ActAjudaExecute));
+    FActAjuda->SetCriarHTTP(true);
+    FActPropriedades = NovaAcao(QStringLiteral("ActPropriedades"), QStringLiteral("Propriedades"),
+                                QStringLiteral("Informações adicionais"), "Alt+Enter", 164,
+                                MakeEvent(this, &TnFrmVisual::ActPropriedadesExecute));
+    FActClose = NovaAcao(QStringLiteral("ActClose"), QStringLiteral("Close"), QStringLiteral("Fechar a janela"),
+                         "Ctrl+F4", 38, MakeEvent(this, &TnFrmVisual::ActCloseExecute));
+    FActCfgControleTempo =
+        NovaAcao(QStringLiteral("ActCfgControleTempo"), QStringLiteral("Configurar Controle Tempo"),
+                 QStringLiteral("Configurar Controle Tempo"), "Ctrl+T", 163,
+                 MakeEvent(this, &TnFrmVisual::ActCfgControleTempoExecute));
+    FActInformacaoCampo = NovaAcao(QStringLiteral("ActInformacaoCampo"), QStringLiteral("Informações Campo"),
+                                   QStringLiteral("Exibe informações adicionais sobre o campo"), "Shift+Alt+I", 95,
+                                   TNotifyEvent());
+    FActLinks = NovaAcao(QStringLiteral("ActLinks"), QStringLiteral("Favoritos"), QStringLiteral("Favoritos"),
+                         "Shift+Ctrl+Alt+I", 234, TNotifyEvent());
+    FActLinks->SetCriarHTTP(true);
+    FActLinksExecutar = NovaAcao(QStringLiteral("ActLinksExecutar"), QStringLiteral("Links Executar"), QString(),
+                                 "Ctrl+Alt+I", -1, MakeEvent(this, &TnFrmVisual::ActLinksExecutarExecute));
+    FActAbrirCadastroLocaliza = new TAction(this);
+    FActAbrirCadastroLocaliza->SetName(QStringLiteral("ActAbrirCadastroLocaliza"));
+    FActAbrirCadastroLocaliza->SetActionList(FActionList);
+    FActAbrirCadastroLocaliza->SetHint(QStringLiteral("Abrir o cadastro ao qual o registro se refere"));
+    FActAbrirCadastroLocaliza->SetShortCut(rtl::TextToShortCut(QStringLiteral("Alt+Up")));
+    FActAbrirCadastroLocaliza->SetImageIndex(326);
+    FActAbrirCadastroLocaliza->OnExecute = MakeEvent(this, &TnFrmVisual::ActAbrirCadastroLocalizarExecute);
+
+    FActionListFavoritos = new TnActionList(this);
+    FActionListFavoritos->SetName(QStringLiteral("nActionListFavoritos"));
+    auto* ActAdicionar = new TnAction(this);
+    ActAdicionar->SetName(QStringLiteral("ActAdicionar"));
+    ActAdicionar->SetActionList(FActionListFavoritos);
+    ActAdicionar->SetCategory(QStringLiteral("Favoritos"));
+    ActAdicionar->SetCaption(QStringLiteral("Adicionar"));
+    ActAdicionar->SetShortCut(rtl::TextToShortCut(QStringLiteral("Ctrl+F")));
+    ActAdicionar->SetImageIndex(235);
+    ActAdicionar->SetControlaDireito(false);
+    auto* ActOrganizar = new TnAction(this);
+    ActOrganizar->SetName(QStringLiteral("ActOrganizar"));
+    ActOrganizar->SetActionList(FActionListFavoritos);
+    ActOrganizar->SetCategory(QStringLiteral("Favoritos"));
+    ActOrganizar->SetCaption(QStringLiteral("Organizar..."));
+    ActOrganizar->SetControlaDireito(false);
+    FPopupMenuFavoritos = new TnPopupMenu(this);
+    FPopupMenuFavoritos->SetName(QStringLiteral("nPopupMenuFavoritos"));
+    const auto Item = [this](const QString& ANome, TCustomAction* AAcao, const QString& ACaption) {
+        auto* I = new TMenuItem(this);
+        I->SetName(ANome);
+        if (AAcao != nullptr) {
+            I->SetAction(AAcao);
+        }
+        I->SetCaption(ACaption);
+        FPopupMenuFavoritos->Items()->Add(I);
+    };
+    Item(QStringLiteral("miAdicionar"), ActAdicionar, QStringLiteral("Adicionar"));
+    Item(QStringLiteral("miOrganizar"), ActOrganizar, QStringLiteral("Organizar..."));
+    Item(QStringLiteral("N1"), nullptr, QStringLiteral("-"));
+
+    // Buttons from the right: each new one goes after the last.
+    NovoBotao(QStringLiteral("ToolBtnAjuda"), FActAjuda, false);
+    NovoBotao(QStringLiteral("ToolBtnPropriedades"), FActPropriedades, false);
+    NovoBotao(QStringLiteral("ToolBtnInfCampo"), FActInformacaoCampo, false);
+    NovoBotao(QStringLiteral("ToolSepPropriedades"), nullptr, true);
+    NovoBotao(QStringLiteral("ToolBtnCfgControleTempo"), FActCfgControleTempo, false);
+    NovoBotao(QStringLiteral("ToolSepCfgControleTempo"), nullptr, true);
+    NovoBotao(QStringLiteral("ToolBtnClose"), FActClose, false);
+    NovoBotao(QStringLiteral("ToolSepClose"), nullptr, true);
+    NovoBotao(QStringLiteral("ToolBtnLinks"), FActLinks, false)->SetStyle(tbsDropDown);
+    NovoBotao(QStringLiteral("ToolButtonAbrirLocalizar"), FActAbrirCadastroLocaliza, false);
+
+    FAtalhoSecundario = new TAtalhoSecundario(this);
+}
+
+TnFrmVisual::~TnFrmVisual() {
+    FLinks.clear();
+}
+
+TnAction* TnFrmVisual::NovaAcao(const QString& ANome, const QString& ACaption, const QString& AHint,
+                                const char* AAtalho, Integer AImagem, const TNotifyEvent& AHandler) {
+    auto* A = new TnAction(this);
+    A->SetName(ANome);
+    A->SetActionList(FActionList);
+    A->SetCaption(ACaption);
+    A->SetHint(AHint);
+    A->SetShortCut(rtl::TextToShortCut(QString::fromLatin1(AAtalho)));
+    A->SetImageIndex(AImagem);
+    A->SetLogarDB(false);
+    A->OnExecute = AHandler;
+    return A;
+}
+
+TToolButton* TnFrmVisual::NovoBotao(const QString& ANome, TCustomAction* AAction, bool ASeparador) {
+    Integer X = 0;
+    if (FToolBar->ButtonCount() > 0) {
+        TToolButton* Ultimo = FToolBar->Buttons(FToolBar->ButtonCount() - 1);
+        X = Ultimo->Left() + Ultimo->Width() + 1;
+    }
+    auto* B = new TToolButton(FToolBar);
+    B->SetName(ANome);
+    if (ASeparador) {
+        B->SetStyle(tbsSeparator);
+        B->SetWidth(8);
+    }
+    B->SetLeft(X);
+    B->SetParent(FToolBar);
+    if (AAction != nullptr) {
+        auto L = std::make_unique<TControlActionLink>(B);
+        L->SetAction(AAction);
+        FLinks.emplace_back(B, std::move(L));
+    }
+    return B;
+}
+
+TCustomAction* TnFrmVisual::AcaoDoBotao(const TToolButton* ABotao) const {
+    for (const auto& [B, L] : FLinks) {
+        if (B == ABotao) {
+            return L->Action();
+        }
+    }
+    return nullptr;
+}
+
+QString TnFrmVisual::GetActiveHint() const {
+    if (FStatusBar->Panels()->Count() > 0) {
+        return FStatusBar->Panels()->Items(FStatusBar->Panels()->Count() - 1)->Text();
+    }
+    return FStatusBar->SimpleText();
+}
+
+void TnFrmVisual::SetActiveHint(const QString& Value) {
+    TnFrm::SetActiveHint(Value);
+    const int N = FStatusBar->Panels()->Count();
+    if (N > 0) {
+        FStatusBar->SetSimplePanel(false);
+        FStatusBar->Panels()->Items(N - 1)->SetText(Value);
+    } else {
+        FStatusBar->SetSimplePanel(true);
+        FStatusBar->SetSimpleText(Value);
+    }
+    if (AfterSetHintEvent) {
+        AfterSetHintEvent(Value);
+    }
+}
+
+QString TnFrmVisual::PegarChaveAjuda() {
+    return QString();
+}
+
+void TnFrmVisual::CopiarCenario(TObject* Sender) {
+    (void)Sender;
+    rtl::Clipboard().SetAsText(nUtil::PegarCenario(this));
+}
+
+void TnFrmVisual::MostrarLog(TObject* Sender) {
+    (void)Sender;
+    nUtil::MostrarLog(this);
+}
+
+void TnFrmVisual::Configurar() {
+    if (!nUtil::EhUsoInterno()) {
+        return;
+    }
+    if (FActionList->FindAction(QStringLiteral("actCopiar_cenario")) == nullptr) {
+        CriarToolButton(QStringLiteral("Copiar cenário"), QStringLiteral("Copiar cenário"), 53,
+                        MakeEvent(this, &TnFrmVisual::CopiarCenario),
+                        rtl::TextToShortCut(QStringLiteral("Alt+Shift+Ctrl+C")), 0, -1, true, true, true);
+    }
+    if (nUtil::GanchoMostrarLog.Atribuido() && !nUtil::EhCloud() &&
+        FActionList->FindAction(QStringLiteral("actMostrar_log")) == nullptr) {
+        CriarToolButton(QStringLiteral("Mostrar log"), QStringLiteral("Mostrar log"), 263,
+                        MakeEvent(this, &TnFrmVisual::MostrarLog),
+                        rtl::TextToShortCut(QStringLiteral("Alt+Shift+Ctrl+L")), 0, -1, true, true, true);
+    }
+}
+
+QString TnFrmVisual::GetUrlHelpFile() {
+    TControl* Ativo = ControleAtivo();
+    TComponent* Frame = Ativo != nullptr ? Ativo->Owner() : nullptr;
+    auto* Fra = dynamic_cast<InFraControle*>(Frame);
+    auto* FraControle = Fra != nullptr ? dynamic_cast<TControl*>(Frame) : nullptr;
+    QString Pagina;
+    TCustomForm* Pai = FraControle != nullptr ? nUtilForm::AcharFormPai(FraControle) : nullptr;
+    const QString KeyPai = KeywordDe(Pai);
+    if (!KeyPai.isEmpty()) {
+        Pagina = KeyPai;
+        const qsizetype P = Pagina.indexOf(QStringLiteral(".htm"));
+        if (P >= 0) {
+            Pagina.remove(P, 4);
+        }
+    } else {
+        Pagina = Name().mid(3);
+    }
+    const QString Base = QStringLiteral("mk:@MSITStore:") + nUtilHelp::ArquivoAjuda() + QStringLiteral("::") + Pagina;
+    const QString KeyFra = KeywordDe(Frame);
+    if (FraControle != nullptr && !KeyFra.isEmpty()) {
+        return Base + QLatin1Char('.') + KeyFra;
+    }
+    return Base + QStringLiteral(".htm");
+}
+
+void TnFrmVisual::PegarCampos(TnStringArray& ACampos) {
+    (void)ACampos;
+}
+
+void TnFrmVisual::PegarValores(TnStringArray& AValores, const TnStringArray& ACampos) {
+    (void)AValores;
+    (void)ACampos;
+}
+
+void TnFrmVisual::SetarValores(const TnStringArray& AValores, const TnStringArray& ACampos) {
+    (void)AValores;
+    (void)ACampos;
+}
+
+QString TnFrmVisual::SelfTest(const TnStringArray& AValores, const TnStringArray& ACampos) {
+    (void)AValores;
+    (void)ACampos;
+    return QStringLiteral("_");
+}
+
+TToolButton* TnFrmVisual::CriarToolButton(const QString& ACaption, const QString& AHint, Integer AImageIndex,
+                                          const TNotifyEvent& AOnExecute, TShortCut AShortCut, Integer AToolBar,
+                                          Integer AMenuIndex, bool AMenuSeparador, bool ALogarDB, bool ACriarHTTP,
+                                          TnActionClasse AClasse) {
+    TnAction* A = AClasse != nullptr ? AClasse(FActionList) : new TnAction(FActionList);
+    A->SetActionList(FActionList);
+    A->SetCaption(ACaption);
+    A->SetHint(AHint);
+    A->SetName(nUtil::TextoParaIdentificador(QStringLiteral("act") + ACaption));
+    A->OnExecute = AOnExecute;
+    A->SetShortCut(AShortCut);
+    A->SetMenuIndex(AMenuIndex);
+    A->SetMenuSeparador(AMenuSeparador);
+    A->SetImageIndex(AImageIndex);
+    A->GetDireito();  // the list answers the full right (nActionListPegarDireito)
+    A->SetLogarDB(ALogarDB);
+    A->SetCriarHTTP(ACriarHTTP);
+    A->SetDadoAdicional(QStringLiteral("custom"));
+    return CriarToolButton(A, AToolBar);
+}
+
+TToolButton* TnFrmVisual::CriarToolButton(TCustomAction* AAction, Integer AToolBar) {
+    auto* Replicada = TnActionReplicada::CreateNew(FActionList, AAction);
+    Replicada->SetName(nUtil::TextoParaIdentificador(AAction->Name() + QStringLiteral("Replicada")));
+
+    std::vector<TToolBar*> Barras;
+    for (int I = 0; I < FCoolBar->ControlCount(); ++I) {
+        if (auto* T = dynamic_cast<TToolBar*>(FCoolBar->Controls(I))) {
+            Barras.push_back(T);
+        }
+    }
+    TToolBar* Barra = Barras.empty() ? FToolBar : Barras[std::clamp<size_t>(std::max(AToolBar, 0), 0, Barras.size() - 1)];
+
+    // Before the button at MenuIndex (the bar orders its buttons by Left, ties keeping the older
+    // first, so one pixel to its left), else after the last one.
+    auto* N = dynamic_cast<TnAction*>(AAction);
+    const Integer Count = Barra->ButtonCount();
+    TToolButton* Alvo = nullptr;
+    if (N != nullptr && N->MenuIndex() != -1 && Count > 0) {
+        Alvo = Barra->Buttons(std::clamp(N->MenuIndex(), 0, Count - 1));
+    }
+    const auto Posicao = [Barra, Alvo]() -> Integer {
+        if (Alvo != nullptr) {
+            return Alvo->Left() - 1;
+        }
+        if (Barra->ButtonCount() == 0) {
+            return 0;
+        }
+        TToolButton* Ultimo = Barra->Buttons(Barra->ButtonCount() - 1);
+        return Ultimo->Left() + Ultimo->Width() + 1;
+    };
+    if (N != nullptr && N->MenuSeparador()) {
+        auto* Sep = new TToolButton(Barra);
+        Sep->SetStyle(tbsSeparator);
+        Sep->SetWidth(8);
+        Sep->SetName(QStringLiteral("Btn") + AAction->Name() + QStringLiteral("_Sep"));
+        Sep->SetLeft(Posicao());
+        Sep->SetParent(Barra);
+    }
+    auto* B = new TToolButton(Barra);
+    B->SetLeft(Posicao());
+    B->SetParent(Barra);
+    QString Nome = QStringLiteral("Btn") + AAction->Name();
+    if (Nome == QLatin1String("BtnnActCalcularRescisao")) {
+        Nome = QStringLiteral("botaoF9");
+    }
+    B->SetName(Nome);
+    auto L = std::make_unique<TControlActionLink>(B);
+    L->SetAction(AAction);
+    FLinks.emplace_back(B, std::move(L));
+    if (N != nullptr) {
+        N->SetDadoAdicional(QStringLiteral("custom"));
+    }
+    return B;
+}
+
+TContainedAction* TnFrmVisual::AcharAcao(const QString& ANome) const {
+    TContainedAction* A = FActionList->FindAction(ANome);
+    if (A == nullptr) {
+        A = FActionList->FindAction(QStringLiteral("act") + ANome);
+    }
+    return A;
+}
+
+bool TnFrmVisual::EdEnabledAction(const QString& ANome, bool AValor) {
+    auto* A = dynamic_cast<TCustomAction*>(AcharAcao(ANome));
+    if (A == nullptr) {
+        return AValor;
+    }
+    const bool Antes = A->Enabled();
+    A->SetEnabled(AValor);
+    return Antes;
+}
+
+bool TnFrmVisual::EdEnabledAction(TContainedAction* AAction, bool AValor) {
+    return AAction != nullptr ? EdEnabledAction(AAction->Name(), AValor) : AValor;
+}
+
+bool TnFrmVisual::EdVisibleAction(const QString& ANome, bool AValor) {
+    auto* A = dynamic_cast<TCustomAction*>(AcharAcao(ANome));
+    if (A == nullptr) {
+        return AValor;
+    }
+    EdEnabledAction(ANome, AValor);
+    const bool Antes = A->Visible();
+    A->SetVisible(AValor);
+    for (Integer I = 0; I < FToolBar->ButtonCount(); ++I) {
+        TToolButton* B = FToolBar->Buttons(I);
+        if (B->Name().contains(ANome, Qt::CaseInsensitive)) {
+            B->SetVisible(AValor);
+        }
+    }
+    return Antes;
+}
+
+bool TnFrmVisual::EdVisibleAction(TContainedAction* AAction, bool AValor) {
+    return AAction != nullptr ? EdVisibleAction(AAction->Name(), AValor) : AValor;
+}
+
+void TnFrmVisual::nActionListPegarDireito(TObject* Sender, TnAction* AAction, Word& ADireito) {
+    (void)Sender;
+    (void)AAction;
+    ADireito = DireitoTotal;
+}
+
+void TnFrmVisual::AtualizarControleTempo() {
+    if (auto* M = dynamic_cast<TnDM*>(DM())) {
+        FActCfgControleTempo->SetChecked(M->ControleTempoInvertido());
+    }
+}
+
+void TnFrmVisual::FormCreate(TObject* Sender) {
+    TnFrm::FormCreate(Sender);
+    if (TnDMImage* Img = nDMImage_U::nDMImage()) {
+        FActionList->SetImages(Img->ImageList());
+        FToolBar->SetImages(Img->ImageList());
+    }
+    // No usage-time manager in this program yet.
+    FActCfgControleTempo->SetEnabled(false);
+}
+
+void TnFrmVisual::FormShow(TObject* Sender) {
+    TnFrm::FormShow(Sender);
+    TCustomForm* Principal = rtl::Application().MainForm();
+    bool Filho = false;
+    if (Principal != nullptr && Principal != this) {
+        if (TMdiClient* C = rtl::FindMDIClient(Principal)) {
+            for (Integer I = 0; I < C->MDIChildCount(); ++I) {
+                Filho = Filho || C->MDIChildren(I) == this;
+            }
+        }
+    }
+    FCloseSecundarios.clear();
+    if (Filho) {
+        FActClose->SetShortCut(rtl::TextToShortCut(QStringLiteral("Ctrl+F4")));
+    } else {
+        FActClose->SetShortCut(rtl::TextToShortCut(QStringLiteral("Alt+F4")));
+        if (Principal != this) {
+            FCloseSecundarios.push_back(rtl::TextToShortCut(QStringLiteral("Esc")));
+        }
+    }
+    AtualizarControleTempo();
+}
+
+void TnFrmVisual::FormResize(TObject* Sender) {
+    (void)Sender;
+    FCoolBar->SetWidth(Width());
+    FToolBar->SetWidth(Width());
+}
+
+void TnFrmVisual::ActCloseExecute(TObject* Sender) {
+    (void)Sender;
+    Close();
+}
+
+void TnFrmVisual::ActAjudaExecute(TObject* Sender) {
+    (void)Sender;
+    QString Topico = HelpKeyword().isEmpty() ? Name() : HelpKeyword();
+    if (!Topico.contains(QStringLiteral(".htm"))) {
+        Topico += QStringLiteral(".htm");
+    }
+    nUtilHelp::AbrirAjuda(Topico);
+}
+
+QString TnFrmVisual::TopicoAjudaControle() const {
+    TControl* Ativo = ControleAtivo();
+    if (Ativo == nullptr) {
+        return QString();
+    }
+    if (auto* Grade = dynamic_cast<TDBGrid*>(Ativo)) {
+        auto* M = dynamic_cast<TnDM*>(DM());
+        if (M == nullptr || M->OperacoesClasse().PegarTipoObjeto() != ntoProcesso) {
+            if (TField* F = Grade->SelectedField()) {
+                QString Nome = F->FieldName();
+                if (F->FieldKind() == fkLookup) {
+                    Nome = F->KeyFields().section(QLatin1Char(';'), -1).trimmed();
+                }
+                return KeywordDe(Grade) + QLatin1Char('.') + Nome;
+            }
+        }
+    }
+    QString Topico = KeywordDe(Ativo);
+    if (Topico.isEmpty()) {
+        for (TComponent* O = Ativo->Owner(); dynamic_cast<TControl*>(O) != nullptr; O = O->Owner()) {
+            Topico = KeywordDe(O);
+            if (!Topico.isEmpty()) {
+                TComponent* Dono = O->Owner();
+                const QString KeyDono = dynamic_cast<TWinControl*>(Dono) != nullptr ? KeywordDe(Dono) : QString();
+                if (!KeyDono.isEmpty()) {
+                    Topico = KeyDono + QLatin1Char('.') + Topico;
+                }
+                break;
+            }
+        }
+    }
+    for (TControl* P = Ativo->Parent(); Topico.isEmpty() && P != nullptr; P = P->Parent()) {
+        Topico = KeywordDe(P);
+    }
+    return Topico;
+}
+
+void TnFrmVisual::ActAjudaControlExecute(TObject* Sender) {
+    (void)Sender;
+    QString Topico = TopicoAjudaControle();
+    if (Topico.isEmpty()) {
+        Topico = QStringLiteral("index.htm");
+    } else if (!Topico.contains(QStringLiteral(".htm"))) {
+        Topico += QStringLiteral(".htm");
+    }
+    nUtilHelp::AbrirAjuda(Topico);
+}
+
+void TnFrmVisual::ActPropriedadesExecute(TObject* Sender) {
+    (void)Sender;
+    nUtilForm::MostrarInformacoes(Action());
+}
+
+void TnFrmVisual::ActCfgControleTempoExecute(TObject* Sender) {
+    (void)Sender;
+    if (auto* M = dynamic_cast<TnDM*>(DM())) {
+        M->ShowCfgControleTempo();
+        AtualizarControleTempo();
+    }
+}
+
+void TnFrmVisual::ActAbrirCadastroLocalizarExecute(TObject* Sender) {
+    (void)Sender;
+    TControl* Ativo = ControleAtivo();
+    if (Ativo == nullptr || Ativo != ActiveControl()) {
+        return;
+    }
+    for (TControl* C = Ativo; C != nullptr; C = C->Parent()) {
+        if (auto* L = dynamic_cast<ILinkCadastro*>(C)) {
+            L->AbrirCadastroLocalizarRegistro();
+            return;
+        }
+    }
+}
+
+void TnFrmVisual::ActLinksExecutarExecute(TObject* Sender) {
+    (void)Sender;
+    FPopupMenuFavoritos->Popup(Left(), Top());
+}
