@@ -223,6 +223,9 @@ void TnpqJoinsEditor::AddTable(const QString& sTableName, bool bIsNew, Integer i
     List->OnTopChanged = MakeEvent(Form, &TnpqTableForm::lstTableTopChanged);
     List->OnMouseDown = MakeEvent(Form, &TnpqTableForm::lstTableMouseDown);
     List->OnDblClick = MakeEvent(Form, &TnpqTableForm::lstTableDblClick);
+    List->OnDragOver = MakeEvent(Form, &TnpqTableForm::lstTableDragOver);
+    List->OnDragDrop = MakeEvent(Form, &TnpqTableForm::lstTableDragDrop);
+    List->OnKeyDown = MakeEvent(Form, &TnpqTableForm::lstTableKeyDown);
     Form->lstTable = List;
     TStringList Fields;
     fSchema->ListFields(Alias, &Fields, false);
@@ -234,6 +237,7 @@ void TnpqJoinsEditor::AddTable(const QString& sTableName, bool bIsNew, Integer i
     List->Items()->EndUpdate();
 
     Form->Show();
+    Form->Ready = true;
     if (auto* Query = dynamic_cast<TnpqQuery*>(fSchema)) {
         Query->AutoJoinTables(Table->TableName(), Alias);
     }

@@ -102,6 +102,12 @@ void TOwnerDrawListBox::SetTopIndex(Integer Value) {
     }
 }
 
+void TOwnerDrawListBox::SetCanvas(std::unique_ptr<TCanvas> Value) {
+    if (Value != nullptr) {
+        FCanvas = std::move(Value);
+    }
+}
+
 void TOwnerDrawListBox::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState) {
     FCanvas->FillRect(Rect);
     FCanvas->TextOut(Rect.Left + 2, Rect.Top, Items()->Strings(Index));

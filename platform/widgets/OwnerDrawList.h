@@ -28,14 +28,16 @@ public:
     void SetTopIndex(Integer Value);
 
     TNotifyEvent OnTopIndexChange;
+    // The row canvas: painting on it works only while DrawItem runs.
+    TCanvas* Canvas() const { return FCanvas.get(); }
+    // Another row canvas (a TRecordingCanvas, say); nullptr keeps the one there is.
+    void SetCanvas(std::unique_ptr<TCanvas> Value);
 
 protected:
     // Draws row Index on Canvas inside Rect. The base fills Rect and writes the row's text.
     virtual void DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State);
     // The first visible row changed: OnTopIndexChange.
     virtual void TopIndexChanged();
-    // The row canvas, while DrawItem runs.
-    TCanvas* Canvas() const { return FCanvas.get(); }
     // Redraws the rows.
     void Invalidate();
 

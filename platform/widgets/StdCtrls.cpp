@@ -855,9 +855,19 @@ void TListBox::DragDrop(TObject* Source, Integer X, Integer Y) {
 }
 
 void TListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-    FPressed = Button == mbLeft && FDragMode == dmAutomatic;
+    FLeftDown = Button == mbLeft;
+    FPressed = FLeftDown && FDragMode == dmAutomatic;
     FPressPos = TPoint(X, Y);
     TWinControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TListBox::BeginDrag(bool Immediate) {
+    if (Immediate) {
+        FPressed = false;
+        rtl::BeginDrag(this);
+        return;
+    }
+    FPressed = FLeftDown;
 }
 
 void TListBox::MouseMove(TShiftState Shift, Integer X, Integer Y) {
@@ -871,6 +881,7 @@ void TListBox::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 
 void TListBox::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
     FPressed = false;
+    FLeftDown = false;
     TWinControl::MouseUp(Button, Shift, X, Y);
 }
 

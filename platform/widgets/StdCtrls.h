@@ -241,7 +241,8 @@ private:
 // A drop target: with OnDragOver it asks the handler (which starts with Accept true), without
 // one it takes nothing; OnDragDrop gets the drop. X and Y are client coordinates (the rows'
 // view, as the mouse events'), which ItemAtPos takes. With DragMode dmAutomatic a left press that moves past the platform's drag distance
-// starts dragging the list (rtl::BeginDrag); the press itself selects as usual.
+// starts dragging the list (rtl::BeginDrag); the press itself selects as usual. BeginDrag(false)
+// from a mouse-down handler does the same for that one press in dmManual.
 class TListBox : public TWinControl, public IDragTarget {
     TARNEX_CLASS(TListBox, TWinControl)
 public:
@@ -255,6 +256,9 @@ public:
     Integer ItemAtPos(const TPoint& Pos, bool Existing) const;
     TDragMode DragMode() const { return FDragMode; }
     void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    // Immediate: the drag starts now; else once the left press under way moves past the drag
+    // distance (nothing without one).
+    void BeginDrag(bool Immediate);
     void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
     void DragDrop(TObject* Source, Integer X, Integer Y) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
@@ -284,6 +288,7 @@ private:
     Integer FItemHeight = 0;
     TDragMode FDragMode = dmManual;
     bool FPressed = false;
+    bool FLeftDown = false;
     TPoint FPressPos;
 };
 

@@ -97,6 +97,51 @@ Integer TnpqJoin::AddField(const QString& sLeftFieldAlias, TnpqJoinOper eJoinOpe
     return FieldCount() - 1;
 }
 
+namespace {
+TnpqJoinOper MirrorOper(TnpqJoinOper Oper) {
+    switch (Oper) {
+        case npqJoinGT:
+            return npqJoinLT;
+        case npqJoinLT:
+            return npqJoinGT;
+        case npqJoinGE:
+            return npqJoinLE;
+        case npqJoinLE:
+            return npqJoinGE;
+        default:
+            return Oper;
+    }
+}
+
+TnpqJoinType MirrorType(TnpqJoinType Type) {
+    switch (Type) {
+        case npqJoinLeft:
+            return npqJoinRight;
+        case npqJoinRight:
+            return npqJoinLeft;
+        default:
+            return Type;
+    }
+}
+}  // namespace
+
+void TnpqJoin::TurnAround() {
+    if (FParent != nullptr) {
+        FParent->RemoveSearchKey(GetSearchKey());
+    }
+    std::swap(FLeftTableAlias, FRightTableAlias);
+    FJoinType = MirrorType(FJoinType);
+    for (TnpqJoinField* Pair : FFields) {
+        const QString Left = Pair->LeftFieldAlias();
+        Pair->SetLeftFieldAlias(Pair->RightFieldAlias());
+        Pair->SetRightFieldAlias(Left);
+        Pair->SetJoinOper(MirrorOper(Pair->JoinOper()));
+    }
+    if (FParent != nullptr) {
+        FParent->FileSearchKey(GetSearchKey(), this, false);
+    }
+}
+
 Integer TnpqJoin::GetFieldIndex(const QString& sLeftFieldAlias, const QString& sRightFieldAlias) const {
     for (std::size_t I = 0; I < FFields.size(); ++I) {
         const TnpqJoinField* F = FFields[I];

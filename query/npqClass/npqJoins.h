@@ -116,6 +116,10 @@ public:
     // The first live pair linking the two aliases either way; -1 ("Erro: Junção entre [%s] e [%s]
     // não existe" with ShowError).
     Integer GetFieldIndex(const QString& sLeftFieldAlias, const QString& sRightFieldAlias) const;
+    // Left and right change places: the table aliases, both aliases of every pair (removed ones
+    // too), each pair's operator mirrored (> and <, >= and <=) and a left outer join made a
+    // right one and back, so the join selects the same rows; the join is filed again.
+    void TurnAround();
     // Removes pair iField softly; the join itself goes when no live pair is left.
     void RemoveJoinField(Integer iField);
     // LeftTableAlias;RightTableAlias;then each pair's two aliases, removed pairs included.

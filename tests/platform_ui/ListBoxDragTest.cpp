@@ -117,4 +117,33 @@ TEST_F(ListBoxDragTest, AManualListStartsNoDragAndOneWithoutOnDragOverTakesNone)
     EXPECT_FALSE(Soltou);
 }
 
+TEST_F(ListBoxDragTest, AManualListDragsFromItsPressHandlerAtOnceOrPastTheDistance) {
+    bool Immediate = false;
+    Lista->OnMouseDown = [&](TObject*, TMouseButton Button, TShiftState, Integer, Integer) {
+        if (Button == mbLeft) {
+            Lista->BeginDrag(Immediate);
+        }
+    };
+    Mouse(QEvent::MouseButtonPress, Vista, Linha(1));
+    EXPECT_FALSE(rtl::Dragging());
+    Mouse(QEvent::MouseMove, Vista, Linha(1) + QPoint(1, 0));
+    EXPECT_FALSE(rtl::Dragging());
+    Mouse(QEvent::MouseMove, Vista, Linha(1) + QPoint(QApplication::startDragDistance() + 1, 0));
+    EXPECT_TRUE(rtl::Dragging());
+    Mouse(QEvent::MouseButtonRelease, Vista, Linha(1));
+    EXPECT_FALSE(rtl::Dragging());
+
+    // Released before the distance: the next move of a later hover starts nothing.
+    Mouse(QEvent::MouseButtonPress, Vista, Linha(1));
+    Mouse(QEvent::MouseButtonRelease, Vista, Linha(1));
+    Mouse(QEvent::MouseMove, Vista, Linha(2));
+    EXPECT_FALSE(rtl::Dragging());
+
+    Immediate = true;
+    Mouse(QEvent::MouseButtonPress, Vista, Linha(0));
+    EXPECT_TRUE(rtl::Dragging());
+    Mouse(QEvent::MouseButtonRelease, Vista, Linha(0));
+    EXPECT_FALSE(rtl::Dragging());
+}
+
 }  // namespace

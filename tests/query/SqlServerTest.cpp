@@ -222,6 +222,29 @@ TEST_P(SqlServer, BuiltStatementsReturnTheRowsOfHandWrittenQueries) {
     EXPECT_EQ(Run(QStringLiteral("select count(*) from CLIENTE"), true), QStringList{QStringLiteral("4")});
 }
 
+// Turned around, an outer join on ">" compares the other way and keeps the other side's rows.
+TEST_P(SqlServer, AJoinTurnedAroundSelectsTheSameRows) {
+    TSqlDefinition D;
+    D.Q->AddTable(QStringLiteral("A"), QStringLiteral("a"));
+    D.Q->AddTable(QStringLiteral("B"), QStringLiteral("b"));
+    TnpqJoin* J =
+        D.Q->Joins(D.Q->AddJoin(QStringLiteral("a"), npqJoinLeft, QStringLiteral("b"), 0, QString()));
+    J->AddField(QStringLiteral("ID"), npqJoinGT, QStringLiteral("ID"));
+    D.Column(D.Q, QStringLiteral("a"), QStringLiteral("NAME"), QStringLiteral("NAME"));
+    D.Column(D.Q, QStringLiteral("b"), QStringLiteral("PRICE"), QStringLiteral("PRICE"));
+    ASSERT_TRUE(D.Def.BuildQuery());
+    const QString Before = D.Q->SQL()->Text();
+    const QStringList Rows = Run(Before, false);
+    EXPECT_EQ(Rows,
+              Run(QStringLiteral("select A.NAME, B.PRICE from A left outer join B on A.ID > B.ID"), false));
+    J->TurnAround();
+    ASSERT_EQ(J->LeftTableAlias().toStdString(), "b");
+    ASSERT_TRUE(D.Def.BuildQuery());
+    const QString After = D.Q->SQL()->Text();
+    EXPECT_NE(After, Before);
+    EXPECT_EQ(Run(After, false), Rows) << After.toStdString();
+}
+
 TEST_P(SqlServer, HostileOrderByTextsFailAndLeaveTheTablesAlone) {
     TSqlDefinition D;
     D.Q->AddTable(QStringLiteral("A"), QStringLiteral("a"));
