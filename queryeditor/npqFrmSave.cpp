@@ -33,8 +33,10 @@ TImage* NewPicture(TForm* Form, const char* Name, const char* Resource) {
     return Image;
 }
 
+// The options start under the message, right of the picture, and reach the window's edge: at
+// the original's 104 and 153 pixels our sans-serif face cut their captions.
 TRadioButton* NewOption(TForm* Form, const char* Name, const QString& Caption, Integer Top) {
-    auto* Option = NewControl<TRadioButton>(Form, Form, Name, 104, Top, 153, 17);
+    auto* Option = NewControl<TRadioButton>(Form, Form, Name, 48, Top, 241, 17);
     Option->SetCaption(Caption);
     return Option;
 }

@@ -58,8 +58,12 @@ TEST_F(SaveRenameDialogs, SaveMethodLayoutCaptionsAndTabOrder) {
     EXPECT_EQ(D.labMsg->Left(), 48);
     EXPECT_EQ(D.labMsg->Top(), 8);
     EXPECT_TRUE(D.labMsg->WordWrap());
-    EXPECT_EQ(Bounds(D.optForm), "104,32 153x17");
-    EXPECT_EQ(Bounds(D.optFile), "104,56 153x17");
+    EXPECT_EQ(Bounds(D.optForm), "48,32 241x17");
+    EXPECT_EQ(Bounds(D.optFile), "48,56 241x17");
+    // Both captions fit their buttons.
+    for (TRadioButton* R : {D.optForm, D.optFile}) {
+        EXPECT_LT(R->Widget()->sizeHint().width(), R->Width()) << S(R->Caption());
+    }
     const struct {
         TButton* Button;
         const char* Caption;
