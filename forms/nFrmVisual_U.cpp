@@ -459,6 +459,9 @@ void TnFrmVisual::FormCreate(TObject* Sender) {
     if (TnDMImage* Img = nDMImage_U::nDMImage()) {
         FActionList->SetImages(Img->ImageList());
         FToolBar->SetImages(Img->ImageList());
+    } else {
+        // Without the suite's pictures the buttons would be blank: they show their captions.
+        FToolBar->SetShowCaptions(true);
     }
     // No usage-time manager in this program yet.
     FActCfgControleTempo->SetEnabled(false);

@@ -1125,7 +1125,12 @@ void TToolBar::Arrange() {
     Integer X = 0;
     for (TToolButton* Button : Ordered()) {
         const bool Separator = Button->Style() == tbsSeparator || Button->Style() == tbsDivider;
-        const Integer W = Separator ? Button->Width() : FButtonWidth;
+        Integer W = Separator ? Button->Width() : FButtonWidth;
+        // Showing captions, a button is at least as wide as its caption, as on the platform.
+        if (FShowCaptions && !Separator && Button->Widget() != nullptr && !Button->Caption().isEmpty()) {
+            const QString Texto = QString(Button->Caption()).remove(u'&');
+            W = std::max<Integer>(W, Button->Widget()->fontMetrics().horizontalAdvance(Texto) + 10);
+        }
         Button->SetBounds(X, 0, W, FButtonHeight);
         Button->UpdateLook();
         X += W;

@@ -181,6 +181,9 @@ TEST_F(FrmVisualTest, ToolBarButtonsAndActionsAsTheFormDefinesThem) {
 
     EXPECT_EQ(Form->nActionListFavoritos()->ActionCount(), 2);
     EXPECT_EQ(Form->nPopupMenuFavoritos()->Items()->Count(), 3);
+    // Without the suite's pictures the buttons show their captions, wide enough to read.
+    EXPECT_TRUE(Form->nToolBar()->ShowCaptions());
+    EXPECT_GT(Form->nToolBar()->Buttons(1)->Width(), 23);
 }
 
 TEST_F(FrmVisualTest, CriarToolButtonPlacesTheButtonAndMakesTheActionWorkHere) {

@@ -361,6 +361,20 @@ TEST(ComCtrlsToolBar, ButtonsSitInOrderOfLeft) {
     EXPECT_THROW(S.Bar.Buttons(4), EListError);
 }
 
+// Showing captions, each button is at least as wide as its caption; a short one keeps ButtonWidth.
+TEST(ComCtrlsToolBar, ShownCaptionsWidenTheirButtons) {
+    TSampleBar S;
+    S.Buttons[1]->SetCaption(QStringLiteral("Abrir o arquivo"));
+    S.Bar.SetShowCaptions(true);
+    QToolButton* Widget = qobject_cast<QToolButton*>(S.Buttons[1]->Widget());
+    ASSERT_NE(Widget, nullptr);
+    EXPECT_GE(S.Buttons[1]->Width(), Widget->fontMetrics().horizontalAdvance(QStringLiteral("Abrir o arquivo")));
+    EXPECT_EQ(S.Buttons[2]->Width(), 8) << "a separator keeps its width";
+    EXPECT_EQ(S.Buttons[3]->Left(), S.Buttons[1]->Left() + S.Buttons[1]->Width() + 8);
+    S.Bar.SetShowCaptions(false);
+    EXPECT_EQ(S.Buttons[1]->Width(), 23);
+}
+
 TEST(ComCtrlsToolBar, CheckButtonsToggleAndGroupedOnesExcludeEachOther) {
     TSampleBar S;
     TToolButton* Negrito = S.Buttons[3];
