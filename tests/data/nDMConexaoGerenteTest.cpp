@@ -344,15 +344,23 @@ TEST_F(nDMConexaoGerenteTest, FirebirdServerCountsAnotherProgramAndRetriesABacku
 }
 
 TEST_F(nDMConexaoGerenteTest, PostgreSqlVersionIsTheServersTextAndThisBackendIsAStation) {
+    // pg_dump reads, and locks, every table of its database: it gets one of its own, so the other
+    // tests' schemas on the shared server are neither dumped nor kept from being dropped.
+    const QString Base = QStringLiteral("tarnex_bk_%1").arg(getpid());
+    TFDConnection Pg;
+    bancoteste::Configurar(Pg, bancoteste::PgParams());
+    Pg.ExecSQL(QStringLiteral("drop database if exists %1").arg(Base));
+    Pg.ExecSQL(QStringLiteral("create database %1").arg(Base));
     moduloteste::TBancoModulo Banco(true, {});
     TnDMConexao& DM = *Banco.DM;
+    DM.nSQLConnection->Params()->SetValue(QStringLiteral("Database"), Base);
     DM.nSQLConnection->Open();
     EXPECT_TRUE(DM.Versao().startsWith(QStringLiteral("PostgreSQL "))) << DM.Versao().toStdString();
     const QStringList Usuarios = Linhas(DM.PegarUsuarios());
     EXPECT_GE(Usuarios.size(), 1);
 
     // pg_dump's custom format, which pg_restore reads; the connection stays open.
-    DM.ExecuteDirect(Banco.Texto(QStringLiteral("create table {s}COPIADA (N integer)")));
+    DM.ExecuteDirect(QStringLiteral("create table COPIADA (N integer)"));
     const QString Pasta = testutil::TempPath(QStringLiteral("bk_pg")) + u'/';
     QString Destino = Pasta;
     DM.FazerBackup(Destino, false, DM.nSQLConnection->Params()->Values(QStringLiteral("PASSWORD")), nullptr, false,
@@ -362,9 +370,9 @@ TEST_F(nDMConexaoGerenteTest, PostgreSqlVersionIsTheServersTextAndThisBackendIsA
     const auto Lista = testutil::ExecutarPrograma(QStringLiteral("pg_restore"), {QStringLiteral("-l"), Destino},
                                                   QProcessEnvironment::systemEnvironment());
     EXPECT_EQ(Lista.Codigo, 0) << Lista.Erros.toStdString() << " (pg_restore: postgresql-client)";
-    EXPECT_TRUE(Lista.Saida.contains(QStringLiteral("TABLE ") + Banco.Texto(QStringLiteral("{s}")).chopped(1) +
-                                     QStringLiteral(" copiada")))
-        << Lista.Saida.toStdString();
+    EXPECT_TRUE(Lista.Saida.contains(QStringLiteral("TABLE public copiada"))) << Lista.Saida.toStdString();
+    DM.nSQLConnection->Close();
+    Pg.ExecSQL(QStringLiteral("drop database if exists %1 with (force)").arg(Base));
 }
 
 }  // namespace
