@@ -13,7 +13,7 @@
 #include "core/nUtilObjectText.h"
 #include "frames/nDefBaseDll.h"
 #include "frames/nTypInfoControles.h"
-#include "frames/nUtilJvInspector.h"
+#include "frames/nUtilInspetor.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/DataSet.h"
 #include "platform/os/Process.h"
@@ -496,13 +496,13 @@ void TnFraCtrlDBMultData::nDBScrollBoxMouseWheel(TObject*, Integer AWheelDelta) 
 // ---- TnFraCtrlDBMultDataJvInspector ------------------------------------------------------------
 
 TnFraCtrlDBMultDataJvInspector::TnFraCtrlDBMultDataJvInspector(TComponent* AOwner) : TnFraCtrlDBMultData(AOwner) {
-    TnJvInspector::RegistrarItem(TStrings::StaticClass(), [](TnJvInspector* I, TnJvInspectorItem* P, TnPropInfo* Prop) {
-        return std::make_unique<TnJvInspectorTStringsItem>(I, P, Prop);
+    TnInspetor::RegistrarItem(TStrings::StaticClass(), [](TnInspetor* I, TnInspetorItem* P, TnPropInfo* Prop) {
+        return std::make_unique<TnInspetorTStringsItem>(I, P, Prop);
     });
-    TnJvInspector::RegistrarItem(TCollection::StaticClass(), [](TnJvInspector* I, TnJvInspectorItem* P, TnPropInfo* Prop) {
-        return std::make_unique<TnJvInspectorCollectionItem>(I, P, Prop);
+    TnInspetor::RegistrarItem(TCollection::StaticClass(), [](TnInspetor* I, TnInspetorItem* P, TnPropInfo* Prop) {
+        return std::make_unique<TnInspetorCollectionItem>(I, P, Prop);
     });
-    JvInspector = new TnJvInspector(this);
+    JvInspector = new TnInspetor(this);
     JvInspector->SetName(QStringLiteral("JvInspector"));
     JvInspector->SetParent(nDBScrollBox);
     JvInspector->SetAlign(alClient);
@@ -536,10 +536,10 @@ void TnFraCtrlDBMultDataJvInspector::MontarPropriedades() {
 
 void TnFraCtrlDBMultDataJvInspector::nDBScrollBoxMouseWheel(TObject*, Integer) {}
 
-void TnFraCtrlDBMultDataJvInspector::JvInspectorAfterItemCreate(TObject*, TnJvInspectorItem* AItem) {
+void TnFraCtrlDBMultDataJvInspector::JvInspectorAfterItemCreate(TObject*, TnInspetorItem* AItem) {
     AItem->OnValueChanged = MakeEvent(static_cast<TnDBScrollBox*>(nDBScrollBox), &TnDBScrollBox::DoChange);
     AItem->SetHidden(FList->IndexOf(AItem->FullName()) >= 0);
-    if (dynamic_cast<TnJvInspectorTStringsItem*>(AItem) != nullptr) {
+    if (dynamic_cast<TnInspetorTStringsItem*>(AItem) != nullptr) {
         AItem->SetMultiLine(true);
         AItem->SetRowSizing(90);
     }

@@ -129,8 +129,8 @@ private:
     bool FMostrandoTipo = false;
 };
 
-class TnJvInspector;
-class TnJvInspectorItem;
+class TnInspetor;
+class TnInspetorItem;
 
 // The same, the properties in an inspector tree: a row per property, string lists multi-line,
 // collections one item at a time; FList names rows to hide (dotted paths).
@@ -146,7 +146,7 @@ public:
     void MontarPropriedades() override;
     // The inspector scrolls itself.
     void nDBScrollBoxMouseWheel(TObject* Sender, Integer AWheelDelta) override;
-    void JvInspectorAfterItemCreate(TObject* Sender, TnJvInspectorItem* AItem);
+    void JvInspectorAfterItemCreate(TObject* Sender, TnInspetorItem* AItem);
 
-    TnJvInspector* JvInspector = nullptr;
+    TnInspetor* JvInspector = nullptr;
 };

@@ -20,7 +20,7 @@
 #include "frames/nFraCtrlDBMultData_U.h"
 #include "frames/nFramesInicializacao.h"
 #include "frames/nTypInfoControles.h"
-#include "frames/nUtilJvInspector.h"
+#include "frames/nUtilInspetor.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/FormatSettings.h"
@@ -318,14 +318,14 @@ const QString TEXTO_COLUNAS = QStringLiteral(
 TEST_F(FraCtrlDBMultDataTest, TheInspectorShowsARowPerPropertyAndAChangeMarksTheRecord) {
     Registro(TEXTO_COLUNAS);
     auto* Fra = Quadro<TnFraCtrlDBMultDataJvInspector>();
-    TnJvInspector* Insp = Fra->JvInspector;
+    TnInspetor* Insp = Fra->JvInspector;
     EXPECT_EQ(Insp->Divider(), 110);
     for (const char* Nome : {"Ativo", "Colunas", "Estilo", "Fator", "Fonte", "Fonte.Cor", "Linhas", "Nome"}) {
         EXPECT_NE(Insp->ItemPorNome(QString::fromLatin1(Nome)), nullptr) << Nome;
     }
     EXPECT_EQ(Insp->ItemPorNome(QStringLiteral("OnMudar")), nullptr);
-    TnJvInspectorItem* Linhas = Insp->ItemPorNome(QStringLiteral("Linhas"));
-    EXPECT_NE(dynamic_cast<TnJvInspectorTStringsItem*>(Linhas), nullptr);
+    TnInspetorItem* Linhas = Insp->ItemPorNome(QStringLiteral("Linhas"));
+    EXPECT_NE(dynamic_cast<TnInspetorTStringsItem*>(Linhas), nullptr);
     EXPECT_TRUE(Linhas->MultiLine());
     EXPECT_GE(Linhas->RowHeight(), 90);
     EXPECT_EQ(S(Linhas->DisplayValue()), "um\ndois");
@@ -341,7 +341,7 @@ TEST_F(FraCtrlDBMultDataTest, TheInspectorShowsARowPerPropertyAndAChangeMarksThe
 TEST_F(FraCtrlDBMultDataTest, TheInspectorsCollectionRowShowsOneItemAndTakesCommands) {
     Registro(TEXTO_COLUNAS);
     auto* Fra = Quadro<TnFraCtrlDBMultDataJvInspector>();
-    auto* Col = dynamic_cast<TnJvInspectorCollectionItem*>(Fra->JvInspector->ItemPorNome(QStringLiteral("Colunas")));
+    auto* Col = dynamic_cast<TnInspetorCollectionItem*>(Fra->JvInspector->ItemPorNome(QStringLiteral("Colunas")));
     ASSERT_NE(Col, nullptr);
     auto* Obj = static_cast<TnTesteA*>(Fra->ClientClass());
     const auto Largura = [Col]() { return Col->Inspector()->ItemPorNome(QStringLiteral("Colunas.Largura"))->DisplayValue(); };

@@ -1,4 +1,4 @@
-#include "frames/nUtilJvInspector.h"
+#include "frames/nUtilInspetor.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -12,7 +12,7 @@
 #include "platform/widgets/Application.h"
 #include "ui/nInputDlg_U.h"
 
-TARNEX_IMPLEMENT_CLASS(TnJvInspector) {}
+TARNEX_IMPLEMENT_CLASS(TnInspetor) {}
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr Integer AlturaLinha = 16;
 
 struct TRegistro {
     TClass Classe;
-    TnJvInspectorItemFactory Fabrica;
+    TnInspetorItemFactory Fabrica;
 };
 
 std::vector<TRegistro>& Registro() {
@@ -35,33 +35,33 @@ std::mutex& TravaRegistro() {
 
 }  // namespace
 
-// ---- TnJvInspectorItem -------------------------------------------------------------------------
+// ---- TnInspetorItem -------------------------------------------------------------------------
 
-TnJvInspectorItem::TnJvInspectorItem(TnJvInspector* AInspector, TnJvInspectorItem* AParent, TnPropInfo* AProp)
+TnInspetorItem::TnInspetorItem(TnInspetor* AInspector, TnInspetorItem* AParent, TnPropInfo* AProp)
     : FInspector(AInspector), FParent(AParent), FProp(AProp) {
     FRow = new QTreeWidgetItem;
     FRow->setFlags(FRow->flags() | Qt::ItemIsEditable);
     FRow->setSizeHint(0, QSize(0, AlturaLinha));
 }
 
-TnJvInspectorItem::~TnJvInspectorItem() {
+TnInspetorItem::~TnInspetorItem() {
     FChildren.clear();
     delete FRow;
 }
 
-QString TnJvInspectorItem::Name() const {
+QString TnInspetorItem::Name() const {
     return FProp != nullptr ? FProp->Name() : QString();
 }
 
-QString TnJvInspectorItem::FullName() const {
+QString TnInspetorItem::FullName() const {
     return FParent != nullptr ? FParent->FullName() + u'.' + Name() : Name();
 }
 
-QString TnJvInspectorItem::DisplayValue() const {
+QString TnInspetorItem::DisplayValue() const {
     return FProp != nullptr ? FProp->AsString() : QString();
 }
 
-void TnJvInspectorItem::SetDisplayValue(const QString& Value) {
+void TnInspetorItem::SetDisplayValue(const QString& Value) {
     if (FProp == nullptr || !FProp->HasSetProc() || FProp->Kind() == tkClass) {
         RefreshRow();
         return;
@@ -76,7 +76,7 @@ void TnJvInspectorItem::SetDisplayValue(const QString& Value) {
     ValueChanged();
 }
 
-QStringList TnJvInspectorItem::ValueList() const {
+QStringList TnInspetorItem::ValueList() const {
     QStringList L;
     if (auto* E = dynamic_cast<TnEnumerationPropInfo*>(FProp)) {
         for (const QString& N : E->RangeNames()) {
@@ -86,7 +86,7 @@ QStringList TnJvInspectorItem::ValueList() const {
     return L;
 }
 
-void TnJvInspectorItem::CreateMembers() {
+void TnInspetorItem::CreateMembers() {
     auto* Classe = dynamic_cast<TnClassPropInfo*>(FProp);
     if (Classe == nullptr || Classe->Value() == nullptr) {
         return;
@@ -94,24 +94,24 @@ void TnJvInspectorItem::CreateMembers() {
     FInspector->CriarItens(this, Classe->nClassInfo());
 }
 
-void TnJvInspectorItem::DeleteMembers() {
+void TnInspetorItem::DeleteMembers() {
     ClearChildren();
 }
 
-bool TnJvInspectorItem::Hidden() const {
+bool TnInspetorItem::Hidden() const {
     return FRow->isHidden();
 }
 
-void TnJvInspectorItem::SetHidden(bool Value) {
+void TnInspetorItem::SetHidden(bool Value) {
     FRow->setHidden(Value);
 }
 
-void TnJvInspectorItem::SetMultiLine(bool Value) {
+void TnInspetorItem::SetMultiLine(bool Value) {
     FMultiLine = Value;
     SetRowSizing(FMinHeight);
 }
 
-void TnJvInspectorItem::SetRowSizing(Integer AMinHeight) {
+void TnInspetorItem::SetRowSizing(Integer AMinHeight) {
     FMinHeight = std::max(AMinHeight, AlturaLinha);
     Integer H = FMinHeight;
     if (FMultiLine) {
@@ -122,31 +122,31 @@ void TnJvInspectorItem::SetRowSizing(Integer AMinHeight) {
     FRow->setSizeHint(1, QSize(0, H));
 }
 
-Integer TnJvInspectorItem::RowHeight() const {
+Integer TnInspetorItem::RowHeight() const {
     return FRow->sizeHint(0).height();
 }
 
-void TnJvInspectorItem::Expand() {
+void TnInspetorItem::Expand() {
     FRow->setExpanded(true);
 }
 
-void TnJvInspectorItem::AddChild(std::unique_ptr<TnJvInspectorItem> Item) {
+void TnInspetorItem::AddChild(std::unique_ptr<TnInspetorItem> Item) {
     FRow->addChild(Item->FRow);
     FChildren.push_back(std::move(Item));
 }
 
-void TnJvInspectorItem::ClearChildren() {
+void TnInspetorItem::ClearChildren() {
     FChildren.clear();
     FInfos.clear();
 }
 
-void TnJvInspectorItem::ValueChanged() {
+void TnInspetorItem::ValueChanged() {
     if (OnValueChanged) {
         OnValueChanged(FInspector);
     }
 }
 
-void TnJvInspectorItem::RefreshRow() {
+void TnInspetorItem::RefreshRow() {
     const bool Antes = FInspector->FAtualizando;
     FInspector->FAtualizando = true;
     FRow->setText(0, Name());
@@ -156,17 +156,17 @@ void TnJvInspectorItem::RefreshRow() {
 
 // ---- String lists ------------------------------------------------------------------------------
 
-TStrings* TnJvInspectorTStringsItem::Strings() const {
+TStrings* TnInspetorTStringsItem::Strings() const {
     auto* C = dynamic_cast<TnClassPropInfo*>(FProp);
     return C != nullptr ? dynamic_cast<TStrings*>(C->Value()) : nullptr;
 }
 
-QString TnJvInspectorTStringsItem::DisplayValue() const {
+QString TnInspetorTStringsItem::DisplayValue() const {
     TStrings* L = Strings();
     return L != nullptr ? L->ToStringList().join(u'\n') : QString();
 }
 
-void TnJvInspectorTStringsItem::SetDisplayValue(const QString& Value) {
+void TnInspetorTStringsItem::SetDisplayValue(const QString& Value) {
     if (TStrings* L = Strings()) {
         L->SetText(QString(Value).replace(u'\n', QStringLiteral("\r\n")));
     }
@@ -179,17 +179,17 @@ void TnJvInspectorTStringsItem::SetDisplayValue(const QString& Value) {
 
 // ---- Collections -------------------------------------------------------------------------------
 
-TnJvInspectorCollectionItem::TnJvInspectorCollectionItem(TnJvInspector* AInspector, TnJvInspectorItem* AParent,
+TnInspetorCollectionItem::TnInspetorCollectionItem(TnInspetor* AInspector, TnInspetorItem* AParent,
                                                          TnPropInfo* AProp)
-    : TnJvInspectorItem(AInspector, AParent, AProp) {}
+    : TnInspetorItem(AInspector, AParent, AProp) {}
 
-TCollection* TnJvInspectorCollectionItem::Collection() const {
+TCollection* TnInspetorCollectionItem::Collection() const {
     auto* C = dynamic_cast<TnClassPropInfo*>(FProp);
     return C != nullptr ? dynamic_cast<TCollection*>(C->Value()) : nullptr;
 }
 
-QStringList TnJvInspectorCollectionItem::ValueList() const {
-    QStringList L = TnJvInspectorItem::ValueList();
+QStringList TnInspetorCollectionItem::ValueList() const {
+    QStringList L = TnInspetorItem::ValueList();
     L << QStringLiteral("(ADD)") << QStringLiteral("(DEL)");
     const Integer N = Collection() != nullptr ? Collection()->Count() : 0;
     for (Integer I = 1; I <= N; ++I) {
@@ -198,16 +198,16 @@ QStringList TnJvInspectorCollectionItem::ValueList() const {
     return L;
 }
 
-QString TnJvInspectorCollectionItem::DisplayValue() const {
+QString TnInspetorCollectionItem::DisplayValue() const {
     TCollection* C = Collection();
     if (C == nullptr) {
         return QString();
     }
-    return TnJvInspectorItem::DisplayValue() + QStringLiteral(" : ") + QString::number(FIndex + 1) + u'/' +
+    return TnInspetorItem::DisplayValue() + QStringLiteral(" : ") + QString::number(FIndex + 1) + u'/' +
            QString::number(C->Count());
 }
 
-void TnJvInspectorCollectionItem::SetDisplayValue(const QString& Value) {
+void TnInspetorCollectionItem::SetDisplayValue(const QString& Value) {
     TCollection* C = Collection();
     const QString T = Value.trimmed();
     bool Mudou = false;
@@ -251,7 +251,7 @@ void TnJvInspectorCollectionItem::SetDisplayValue(const QString& Value) {
     RefreshRow();
 }
 
-void TnJvInspectorCollectionItem::Excluir(Integer ANumero) {
+void TnInspetorCollectionItem::Excluir(Integer ANumero) {
     TCollection* C = Collection();
     if (ANumero >= 1 && ANumero <= C->Count()) {
         DeleteMembers();
@@ -260,7 +260,7 @@ void TnJvInspectorCollectionItem::Excluir(Integer ANumero) {
     FIndex = std::clamp<Integer>(FIndex, 0, std::max(0, C->Count() - 1));
 }
 
-void TnJvInspectorCollectionItem::CreateMembers() {
+void TnInspetorCollectionItem::CreateMembers() {
     TCollection* C = Collection();
     if (C == nullptr || FIndex < 0 || FIndex >= C->Count()) {
         FLastMemberInstance = nullptr;
@@ -272,15 +272,15 @@ void TnJvInspectorCollectionItem::CreateMembers() {
     Expand();
 }
 
-void TnJvInspectorCollectionItem::DeleteMembers() {
+void TnInspetorCollectionItem::DeleteMembers() {
     ClearChildren();
     FLastMemberInstance = nullptr;
     FRow->setExpanded(false);
 }
 
-// ---- TnJvInspector -----------------------------------------------------------------------------
+// ---- TnInspetor -----------------------------------------------------------------------------
 
-TnJvInspector::TnJvInspector(TComponent* AOwner) : TWinControl(AOwner) {
+TnInspetor::TnInspetor(TComponent* AOwner) : TWinControl(AOwner) {
     FTree = new QTreeWidget;
     FTree->setColumnCount(2);
     FTree->setHeaderHidden(true);
@@ -295,31 +295,31 @@ TnJvInspector::TnJvInspector(TComponent* AOwner) : TWinControl(AOwner) {
     SetTabStop(true);
 }
 
-TnJvInspector::~TnJvInspector() {
+TnInspetor::~TnInspetor() {
     FAtualizando = true;
     FItems.clear();
 }
 
-void TnJvInspector::RegistrarItem(TClass AClasse, TnJvInspectorItemFactory AFabrica) {
+void TnInspetor::RegistrarItem(TClass AClasse, TnInspetorItemFactory AFabrica) {
     std::lock_guard<std::mutex> Trava(TravaRegistro());
     auto& R = Registro();
     std::erase_if(R, [AClasse](const TRegistro& X) { return X.Classe == AClasse; });
     R.push_back({AClasse, std::move(AFabrica)});
 }
 
-Integer TnJvInspector::Divider() const {
+Integer TnInspetor::Divider() const {
     return FTree->columnWidth(0);
 }
 
-void TnJvInspector::SetDivider(Integer Value) {
+void TnInspetor::SetDivider(Integer Value) {
     FTree->setColumnWidth(0, Value);
 }
 
-TObject* TnJvInspector::Inspecionado() const {
+TObject* TnInspetor::Inspecionado() const {
     return FInfo != nullptr ? FInfo->ClientInstance() : nullptr;
 }
 
-void TnJvInspector::Inspecionar(TObject* AObjeto) {
+void TnInspetor::Inspecionar(TObject* AObjeto) {
     BeginUpdate();
     FItems.clear();
     FInfo.reset();
@@ -330,7 +330,7 @@ void TnJvInspector::Inspecionar(TObject* AObjeto) {
     EndUpdate();
 }
 
-std::unique_ptr<TnJvInspectorItem> TnJvInspector::NovoItem(TnJvInspectorItem* AParent, TnPropInfo* AProp) {
+std::unique_ptr<TnInspetorItem> TnInspetor::NovoItem(TnInspetorItem* AParent, TnPropInfo* AProp) {
     if (auto* C = dynamic_cast<TnClassPropInfo*>(AProp); C != nullptr && C->Value() != nullptr) {
         const TClass Classe = C->Value()->ClassType();
         std::lock_guard<std::mutex> Trava(TravaRegistro());
@@ -341,10 +341,10 @@ std::unique_ptr<TnJvInspectorItem> TnJvInspector::NovoItem(TnJvInspectorItem* AP
             }
         }
     }
-    return std::make_unique<TnJvInspectorItem>(this, AParent, AProp);
+    return std::make_unique<TnInspetorItem>(this, AParent, AProp);
 }
 
-void TnJvInspector::CriarItens(TnJvInspectorItem* AParent, TnClassInfo* AInfo) {
+void TnInspetor::CriarItens(TnInspetorItem* AParent, TnClassInfo* AInfo) {
     AInfo->SortProperties();
     const bool Antes = FAtualizando;
     FAtualizando = true;
@@ -353,8 +353,8 @@ void TnJvInspector::CriarItens(TnJvInspectorItem* AParent, TnClassInfo* AInfo) {
         if (Prop->Kind() == tkUnknown || Prop->Kind() == tkMethod || !Prop->HasGetProc()) {
             continue;
         }
-        std::unique_ptr<TnJvInspectorItem> Item = NovoItem(AParent, Prop);
-        TnJvInspectorItem* P = Item.get();
+        std::unique_ptr<TnInspetorItem> Item = NovoItem(AParent, Prop);
+        TnInspetorItem* P = Item.get();
         if (AParent != nullptr) {
             AParent->AddChild(std::move(Item));
         } else {
@@ -370,28 +370,28 @@ void TnJvInspector::CriarItens(TnJvInspectorItem* AParent, TnClassInfo* AInfo) {
     FAtualizando = Antes;
 }
 
-TnJvInspectorItem* TnJvInspector::ItemPorNome(const QString& AFullName) const {
-    std::function<TnJvInspectorItem*(TnJvInspectorItem*)> Achar = [&](TnJvInspectorItem* I) -> TnJvInspectorItem* {
+TnInspetorItem* TnInspetor::ItemPorNome(const QString& AFullName) const {
+    std::function<TnInspetorItem*(TnInspetorItem*)> Achar = [&](TnInspetorItem* I) -> TnInspetorItem* {
         if (I->FullName().compare(AFullName, Qt::CaseInsensitive) == 0) {
             return I;
         }
         for (const auto& C : I->FChildren) {
-            if (TnJvInspectorItem* R = Achar(C.get())) {
+            if (TnInspetorItem* R = Achar(C.get())) {
                 return R;
             }
         }
         return nullptr;
     };
     for (const auto& I : FItems) {
-        if (TnJvInspectorItem* R = Achar(I.get())) {
+        if (TnInspetorItem* R = Achar(I.get())) {
             return R;
         }
     }
     return nullptr;
 }
 
-void TnJvInspector::ExpandirTudo() {
-    std::function<void(TnJvInspectorItem*)> Expandir = [&](TnJvInspectorItem* I) {
+void TnInspetor::ExpandirTudo() {
+    std::function<void(TnInspetorItem*)> Expandir = [&](TnInspetorItem* I) {
         if (I->ChildCount() > 0) {
             I->Expand();
         }
@@ -404,43 +404,43 @@ void TnJvInspector::ExpandirTudo() {
     }
 }
 
-void TnJvInspector::BeginUpdate() {
+void TnInspetor::BeginUpdate() {
     if (FUpdate++ == 0) {
         FTree->setUpdatesEnabled(false);
     }
 }
 
-void TnJvInspector::EndUpdate() {
+void TnInspetor::EndUpdate() {
     if (--FUpdate == 0) {
         FTree->setUpdatesEnabled(true);
     }
 }
 
-TnJvInspectorItem* TnJvInspector::ItemDaLinha(const QTreeWidgetItem* Row) const {
-    std::function<TnJvInspectorItem*(TnJvInspectorItem*)> Achar = [&](TnJvInspectorItem* I) -> TnJvInspectorItem* {
+TnInspetorItem* TnInspetor::ItemDaLinha(const QTreeWidgetItem* Row) const {
+    std::function<TnInspetorItem*(TnInspetorItem*)> Achar = [&](TnInspetorItem* I) -> TnInspetorItem* {
         if (I->FRow == Row) {
             return I;
         }
         for (const auto& C : I->FChildren) {
-            if (TnJvInspectorItem* R = Achar(C.get())) {
+            if (TnInspetorItem* R = Achar(C.get())) {
                 return R;
             }
         }
         return nullptr;
     };
     for (const auto& I : FItems) {
-        if (TnJvInspectorItem* R = Achar(I.get())) {
+        if (TnInspetorItem* R = Achar(I.get())) {
             return R;
         }
     }
     return nullptr;
 }
 
-void TnJvInspector::Editado(QTreeWidgetItem* Row, int Column) {
+void TnInspetor::Editado(QTreeWidgetItem* Row, int Column) {
     if (FAtualizando || Column != 1) {
         return;
     }
-    if (TnJvInspectorItem* I = ItemDaLinha(Row)) {
+    if (TnInspetorItem* I = ItemDaLinha(Row)) {
         I->SetDisplayValue(Row->text(1));
     }
 }

@@ -4,9 +4,9 @@
 // register keyed by the property's class (string lists, collections), and AfterItemCreate sees
 // each new item. Typing a value writes the property through its text form.
 //
-//   auto* Insp = new TnJvInspector(Form);
+//   auto* Insp = new TnInspetor(Form);
 //   Insp->SetParent(Form);
-//   Insp->AfterItemCreate = [](TObject*, TnJvInspectorItem* Item) { ... };
+//   Insp->AfterItemCreate = [](TObject*, TnInspetorItem* Item) { ... };
 //   Insp->Inspecionar(&Config);
 #include <QString>
 #include <QStringList>
@@ -24,25 +24,25 @@ class TnPropInfo;
 class TCollection;
 class TCollectionItem;
 class TStrings;
-class TnJvInspector;
+class TnInspetor;
 
 // One row: a property of an object, or a group of members.
-class TnJvInspectorItem {
+class TnInspetorItem {
 public:
-    TnJvInspectorItem(TnJvInspector* AInspector, TnJvInspectorItem* AParent, TnPropInfo* AProp);
-    virtual ~TnJvInspectorItem();
-    TnJvInspectorItem(const TnJvInspectorItem&) = delete;
-    TnJvInspectorItem& operator=(const TnJvInspectorItem&) = delete;
+    TnInspetorItem(TnInspetor* AInspector, TnInspetorItem* AParent, TnPropInfo* AProp);
+    virtual ~TnInspetorItem();
+    TnInspetorItem(const TnInspetorItem&) = delete;
+    TnInspetorItem& operator=(const TnInspetorItem&) = delete;
 
-    TnJvInspector* Inspector() const { return FInspector; }
-    TnJvInspectorItem* Parent() const { return FParent; }
+    TnInspetor* Inspector() const { return FInspector; }
+    TnInspetorItem* Parent() const { return FParent; }
     TnPropInfo* Prop() const { return FProp; }
     QString Name() const;
     // Dotted path from the root ("Fonte.Cor").
     QString FullName() const;
     QTreeWidgetItem* Row() const { return FRow; }
     Integer ChildCount() const { return static_cast<Integer>(FChildren.size()); }
-    TnJvInspectorItem* Child(Integer I) const { return FChildren[I].get(); }
+    TnInspetorItem* Child(Integer I) const { return FChildren[I].get(); }
 
     // The value as the row shows it / applying a typed or chosen value.
     virtual QString DisplayValue() const;
@@ -63,27 +63,27 @@ public:
     TNotifyEvent OnValueChanged;
 
 protected:
-    friend class TnJvInspector;
-    void AddChild(std::unique_ptr<TnJvInspectorItem> Item);
+    friend class TnInspetor;
+    void AddChild(std::unique_ptr<TnInspetorItem> Item);
     void ClearChildren();
     void ValueChanged();
     // The row shows DisplayValue again, without telling anyone.
     void RefreshRow();
 
-    TnJvInspector* FInspector;
-    TnJvInspectorItem* FParent;
+    TnInspetor* FInspector;
+    TnInspetorItem* FParent;
     TnPropInfo* FProp;
     QTreeWidgetItem* FRow = nullptr;
-    std::vector<std::unique_ptr<TnJvInspectorItem>> FChildren;
+    std::vector<std::unique_ptr<TnInspetorItem>> FChildren;
     std::vector<std::unique_ptr<TnClassInfo>> FInfos;  // of the objects the members show
     bool FMultiLine = false;
     Integer FMinHeight = 16;
 };
 
 // A string list: its lines, one a line.
-class TnJvInspectorTStringsItem : public TnJvInspectorItem {
+class TnInspetorTStringsItem : public TnInspetorItem {
 public:
-    using TnJvInspectorItem::TnJvInspectorItem;
+    using TnInspetorItem::TnInspetorItem;
     QString DisplayValue() const override;
     // Sets the lines, then re-lays the row when multi-line.
     void SetDisplayValue(const QString& Value) override;
@@ -93,9 +93,9 @@ public:
 
 // A collection shown one item at a time: "(ADD)"/"+" adds, "+k" inserts at k, "(DEL)"/"-"
 // asks for the item to delete (1-based), "-k" deletes it, "ixk" or k shows item k.
-class TnJvInspectorCollectionItem : public TnJvInspectorItem {
+class TnInspetorCollectionItem : public TnInspetorItem {
 public:
-    TnJvInspectorCollectionItem(TnJvInspector* AInspector, TnJvInspectorItem* AParent, TnPropInfo* AProp);
+    TnInspetorCollectionItem(TnInspetor* AInspector, TnInspetorItem* AParent, TnPropInfo* AProp);
     QString DisplayValue() const override;
     void SetDisplayValue(const QString& Value) override;
     QStringList ValueList() const override;
@@ -110,49 +110,49 @@ private:
     TCollectionItem* FLastMemberInstance = nullptr;
 };
 
-using TnJvInspectorItemEvent = TEvent<void(TObject* Sender, TnJvInspectorItem* Item)>;
-using TnJvInspectorItemFactory =
-    std::function<std::unique_ptr<TnJvInspectorItem>(TnJvInspector*, TnJvInspectorItem*, TnPropInfo*)>;
+using TnInspetorItemEvent = TEvent<void(TObject* Sender, TnInspetorItem* Item)>;
+using TnInspetorItemFactory =
+    std::function<std::unique_ptr<TnInspetorItem>(TnInspetor*, TnInspetorItem*, TnPropInfo*)>;
 
-class TnJvInspector : public TWinControl {
-    TARNEX_CLASS(TnJvInspector, TWinControl)
+class TnInspetor : public TWinControl {
+    TARNEX_CLASS(TnInspetor, TWinControl)
 public:
-    explicit TnJvInspector(TComponent* AOwner = nullptr);
-    ~TnJvInspector() override;
+    explicit TnInspetor(TComponent* AOwner = nullptr);
+    ~TnInspetor() override;
 
     // nullptr: nothing inspected.
     void Inspecionar(TObject* AObjeto);
     TObject* Inspecionado() const;
     Integer ItemCount() const { return static_cast<Integer>(FItems.size()); }
-    TnJvInspectorItem* Item(Integer I) const { return FItems[I].get(); }
+    TnInspetorItem* Item(Integer I) const { return FItems[I].get(); }
     // By dotted path; nullptr when absent.
-    TnJvInspectorItem* ItemPorNome(const QString& AFullName) const;
+    TnInspetorItem* ItemPorNome(const QString& AFullName) const;
     // Expands every item with children, depth first.
     void ExpandirTudo();
     Integer Divider() const;
     void SetDivider(Integer Value);
     QTreeWidget* Tree() const { return FTree; }
 
-    TnJvInspectorItemEvent AfterItemCreate;
+    TnInspetorItemEvent AfterItemCreate;
 
     // The item for properties holding an object of AClasse (or a descendant); the latest
     // registration of a class wins.
-    static void RegistrarItem(TClass AClasse, TnJvInspectorItemFactory AFabrica);
+    static void RegistrarItem(TClass AClasse, TnInspetorItemFactory AFabrica);
 
     // Builds the items for the properties of AInfo's object under AParent (nullptr: the root).
-    void CriarItens(TnJvInspectorItem* AParent, TnClassInfo* AInfo);
+    void CriarItens(TnInspetorItem* AParent, TnClassInfo* AInfo);
     void BeginUpdate();
     void EndUpdate();
 
 private:
-    friend class TnJvInspectorItem;
-    std::unique_ptr<TnJvInspectorItem> NovoItem(TnJvInspectorItem* AParent, TnPropInfo* AProp);
+    friend class TnInspetorItem;
+    std::unique_ptr<TnInspetorItem> NovoItem(TnInspetorItem* AParent, TnPropInfo* AProp);
     void Editado(QTreeWidgetItem* Row, int Column);
-    TnJvInspectorItem* ItemDaLinha(const QTreeWidgetItem* Row) const;
+    TnInspetorItem* ItemDaLinha(const QTreeWidgetItem* Row) const;
 
     QTreeWidget* FTree;
     std::unique_ptr<TnClassInfo> FInfo;
-    std::vector<std::unique_ptr<TnJvInspectorItem>> FItems;
+    std::vector<std::unique_ptr<TnInspetorItem>> FItems;
     bool FAtualizando = false;
     Integer FUpdate = 0;
 };
