@@ -232,6 +232,16 @@ TPrinterInfo TPrinter::Info() {
     return S.List[At];
 }
 
+TPrinterInfo TPrinter::Info(Integer Index) {
+    TPrinterState& S = State();
+    std::lock_guard<std::mutex> Lock(S.Mutex);
+    Load(S, false);
+    if (Index < 0 || Index >= S.List.size()) {
+        throw EPrinter(QStringLiteral("Índice de impressora fora dos limites"));
+    }
+    return S.List[Index];
+}
+
 TPrinterKind TPrinter::Kind() {
     return KindOf(Info());
 }

@@ -119,6 +119,9 @@ public:
     // The current printer's description; EPrinter "Não há impressora padrão selecionada"
     // when there is no printer (so for everything below that describes the current printer).
     TPrinterInfo Info();
+    // The description of the printer at Index of Printers(); EPrinter "Índice de impressora
+    // fora dos limites" outside the list.
+    TPrinterInfo Info(Integer Index);
     QString DeviceName() { return Info().Name; }
     QString Port() { return Info().Port; }
     QString DriverName() { return Info().Driver; }
