@@ -9,6 +9,7 @@
 #include "queryeditor/npqFrmAbout.h"
 #include "queryeditor/npqFrmParams.h"
 #include "queryeditor/npqFrmSync.h"
+#include "queryeditor/npqPrint.h"
 #include "queryeditor/npqSetup.h"
 
 namespace {
@@ -75,4 +76,7 @@ void npqQueryEditor::InstallQueryEditorDialogs() {
     npqEditor::Hooks().About = ShowAbout;
     npqEditor::Hooks().ParamsWindow = CreateParamsWindow;
     npqEditor::Hooks().Setup = ShowSetup;
+    npqEditor::Hooks().PrintRecords = [](TnpqPowerQuery& Definition, Integer First, Integer Last) {
+        return npqPrint::PrintQuery(&Definition, First, Last, nullptr, nullptr);
+    };
 }

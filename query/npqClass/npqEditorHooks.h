@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/classes/Events.h"
+#include "platform/rtl/Types.h"
 
 class TCustomForm;
 class TWinControl;
@@ -53,6 +54,8 @@ struct THooks {
     // Shows the page setup of the definition (only its paper with OnlyPage); True when confirmed
     // (the definition then holds the new settings).
     std::function<bool(TnpqPowerQuery& Definition, bool OnlyPage, const TNotifyEvent& OnTamanhoPadrao)> Setup;
+    // Prints the definition's open result set as a listing; True once the document was sent.
+    std::function<bool(TnpqPowerQuery& Definition, Integer First, Integer Last)> PrintRecords;
 };
 
 THooks& Hooks();

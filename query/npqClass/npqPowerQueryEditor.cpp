@@ -25,11 +25,14 @@ bool TnpqPowerQuery::OrderByConfig(TnpqPowerQuery* /*APowerQuery*/) {
     npqEditor::RaiseNoEditor(QStringLiteral("A configuração de ordenação"));
 }
 
-bool TnpqPowerQuery::PrintRecords(Integer /*iStart*/, Integer /*iFinish*/) {
+bool TnpqPowerQuery::PrintRecords(Integer iStart, Integer iFinish) {
     if (!ValidateComponents() || !FDataQuery->Active() || FDataQuery->IsEmpty()) {
         return false;
     }
-    npqEditor::RaiseNoEditor(QStringLiteral("A impressão de registros"));
+    if (!npqEditor::Hooks().PrintRecords) {
+        npqEditor::RaiseNoEditor(QStringLiteral("A impressão de registros"));
+    }
+    return npqEditor::Hooks().PrintRecords(*this, iStart, iFinish);
 }
 
 bool TnpqPowerQuery::ExportRecords(const QString& /*sFileName*/, TnpqExportType /*eFileType*/,
