@@ -153,7 +153,7 @@ protected:
         npqEditor::Hooks().PrintRecords = nullptr;
         Banco = std::make_unique<tresbancos::TBancoTeste>(GetParam(), QStringLiteral("lst"));
         nTipos::SetTipoConAtual(Banco->Tipo());
-        QStringList Sql{QStringLiteral("create table LISTA (ID integer, NOME %1, VALOR double precision, OBS %2)")
+        QStringList Sql{QStringLiteral("create table LISTA (ID integer, NOME %1, VALOR double precision, OBS %2, ATIVO boolean)")
                             .arg(Banco->Texto(40), Banco->Texto(300))};
         for (int I = 1; I <= Rows; ++I) {
             QString Nome = QStringLiteral("Nome%1").arg(I, 3, 10, QChar('0'));
@@ -161,7 +161,11 @@ protected:
             if (I == 2) Nome = "A&B";
             if (I == 3) Nome = "   ";
             if (I == 4) Obs = Digits300();
-            Sql << QStringLiteral("insert into LISTA values (%1, '%2', %3, '%4')").arg(I).arg(Nome).arg(I * 12.5).arg(Obs);
+            Sql << QStringLiteral("insert into LISTA values (%1, '%2', %3, '%4', %5)")
+                       .arg(I)
+                       .arg(Nome)
+                       .arg(I * 12.5)
+                       .arg(Obs, I % 2 == 0 ? QStringLiteral("true") : QStringLiteral("false"));
         }
         Banco->Executar(Sql);
         Con.SetName(QStringLiteral("BASE"));
@@ -173,6 +177,7 @@ protected:
         T->CreateField("NOME", "NOME", ftString, 40);
         T->CreateField("VALOR", "VALOR", ftFloat, 0);
         T->CreateField("OBS", "OBS", ftString, 300);
+        T->CreateField("ATIVO", "ATIVO", ftBoolean, 0);
         DataSet->SetName("Principal");
         DataSet->SetSQLConnection(&Con);
         D.Def.SetDataQuery(DataSet);
@@ -434,6 +439,32 @@ TEST_P(ListingPrint, WideThirdColumnLeavesItAndTheRestOutOnEveryPage) {
             EXPECT_LT(W.X0, Field(2)->Tag() * Pt) << S(W.Text);
         }
     }
+}
+
+TEST_P(ListingPrint, AColumnOfNoWidthPrintsNothingAndItsGutterStillFollows) {
+    // A flag column whose texts are empty has a display width of 0.
+    TnpqQueryValue* Flag = D.Column(D.Q, "L", "ATIVO", "Ativo");
+    Flag->SetCaption("Ativo");
+    Flag->SetPosition(1);
+    D.Q->Values(1)->SetPosition(2);
+    D.Q->Values(2)->SetPosition(3);
+    D.Q->Values(3)->SetPosition(4);
+    ASSERT_TRUE(Execute());
+    auto* Ativo = dynamic_cast<TBooleanField*>(DataSet->FieldByName("Ativo"));
+    ASSERT_NE(Ativo, nullptr) << S(DataSet->FieldByName("Ativo")->ClassName());
+    Ativo->SetDisplayValues(";");
+    ASSERT_EQ(Ativo->DisplayWidth(), 0);
+    Script.ExpectModal("PrintDialog").Answer(mrOk);
+    ASSERT_TRUE(npqPrint::PrintQuery(&D.Def, 1, 999, nullptr, nullptr));
+    const TFontMetrics Record = MetricsOf(D.Def.Page()->RecordFont());
+    ASSERT_EQ(DataSet->Fields()->Fields(1), Ativo);
+    EXPECT_EQ(Ativo->Tag(), 150 + ColumnWidth(6, Record.T) + 45);
+    EXPECT_EQ(Field(2)->Tag(), Ativo->Tag() + 45);
+    const std::vector<TPdfPage> Pdf = ReadPdf(Out);
+    ASSERT_FALSE(Pdf.empty());
+    EXPECT_EQ(Pdf[0].Find("Ativo"), nullptr);
+    EXPECT_NE(Pdf[0].Find("Nome001"), nullptr);
+    EXPECT_NE(Pdf[0].Find("Obs001"), nullptr);
 }
 
 TEST_P(ListingPrint, BlankTitleAndHeaderPutTheColumnTitlesAtTheTopMargin) {
