@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -540,6 +541,12 @@ TEST_P(ListingPrint, ResultsOfTheRunAndOfPrintRecords) {
     Script.ExpectModal("PrintDialog").Answer(mrOk);
     ASSERT_TRUE(D.Def.PrintRecords(5, 7));
     EXPECT_EQ(S(Tool("pdftotext", {"-layout", Out, "-"})), S(Direct));
+    // Nor do the range and the user pointer of the printer itself.
+    int Marker = 0;
+    Script.ExpectModal("PrintDialog").Answer(mrOk);
+    ASSERT_TRUE(npqPrint::PrintQuery(&D.Def, 50, 2, nullptr, &Marker));
+    EXPECT_EQ(S(Tool("pdftotext", {"-layout", Out, "-"})), S(Direct));
+    EXPECT_EQ(Marker, 0);
     EXPECT_TRUE(Direct.contains("Nome100"));
     EXPECT_EQ(S(Script.Verify()), "");
 
@@ -562,24 +569,46 @@ TEST_P(ListingPrint, ResultsOfTheRunAndOfPrintRecords) {
     EXPECT_EQ(S(Script.Verify()), "");
 }
 
-TEST_P(ListingPrint, AFaultMidRunAbortsTheJobAndRestoresTheDatasetAndCursor) {
+TEST_P(ListingPrint, AFaultMidRunAbortsTheJobAndRestoresTheDatasetAndCursorAndOrientation) {
     ASSERT_TRUE(Execute());
-    Field(1)->OnGetText = [](TField* Sender, QString& Text, bool) {
-        if (Sender->DataSet()->FieldByName("Codigo")->AsInteger() == 60) throw EnpqError("registro ilegível");
-        Text = Sender->AsString();
+    D.Def.Page()->SetPageOrientation(npqPageLandscape);
+    const struct {
+        const char* Name;
+        int Record;
+        // Run while the record's name is read.
+        std::function<void()> Fault;
+        const char* Message;
+    } Cases[] = {
+        // A display text that raises, on the second page.
+        {"texto", 60, [] { throw EnpqError("registro ilegível"); }, "registro ilegível"},
+        // The job gone under the run: the next page is refused.
+        {"página", 30, [] { rtl::Printer().Abort(); }, "A impressora não está imprimindo"},
     };
-    Script.ExpectModal("PrintDialog").Answer(mrOk);
-    try {
-        npqPrint::PrintQuery(&D.Def, 1, 999, nullptr, nullptr);
-        ADD_FAILURE() << "the fault did not reach the caller";
-    } catch (const EnpqError& E) {
-        EXPECT_EQ(S(E.Message()), "registro ilegível");
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        bool Done = false;
+        Field(1)->OnGetText = [&](TField* Sender, QString& Text, bool) {
+            if (!Done && Sender->DataSet()->FieldByName("Codigo")->AsInteger() == C.Record) {
+                Done = true;
+                C.Fault();
+            }
+            Text = Sender->AsString();
+        };
+        Script.ExpectModal("PrintDialog").Answer(mrOk);
+        try {
+            npqPrint::PrintQuery(&D.Def, 1, 999, nullptr, nullptr);
+            ADD_FAILURE() << "the fault did not reach the caller";
+        } catch (const Exception& E) {
+            EXPECT_EQ(S(E.Message()), C.Message);
+        }
+        EXPECT_TRUE(Done);
+        EXPECT_FALSE(rtl::Printer().Printing());
+        EXPECT_FALSE(QFile::exists(Out));
+        EXPECT_FALSE(DataSet->ControlsDisabled());
+        EXPECT_EQ(rtl::Screen().Cursor(), crDefault);
+        EXPECT_EQ(rtl::Printer().Orientation(), poPortrait);
+        EXPECT_EQ(S(Script.Verify()), "");
     }
-    EXPECT_FALSE(rtl::Printer().Printing());
-    EXPECT_FALSE(QFile::exists(Out));
-    EXPECT_FALSE(DataSet->ControlsDisabled());
-    EXPECT_EQ(rtl::Screen().Cursor(), crDefault);
-    EXPECT_EQ(S(Script.Verify()), "");
 }
 
 TEST_P(ListingPrint, ATinyPageWithAHugeFontPrintsOneRecordAPage) {
