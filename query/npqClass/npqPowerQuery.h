@@ -244,13 +244,15 @@ public:
     void DoParamsEstaNaListaDoSeparador(bool& AGerarFiltro);
 
     // ---- The query editor's forms ----
-    // These need the query editor's setup, parameter and sort-order forms, record printer and
-    // export writers, which do not exist yet: they raise EnpqError "Erro: <what> precisa do
-    // editor de consultas" (PrintRecords and ExportRecords after their own checks).
+    // These open the query editor's page setup and record printer through npqEditor::Hooks();
+    // with the hook empty, and always for the parameter and sort-order forms and the export
+    // writers, which do not exist yet, they raise EnpqError "Erro: <what> precisa do editor de
+    // consultas" (PrintRecords and ExportRecords after their own checks).
     bool ShowSetup(bool AOnlyPage, const TNotifyEvent& AOnTamanhoPadrao);
     bool CompileParamsConfig(bool AIgnoreOrderBy);
     bool OrderByConfig(TnpqPowerQuery* APowerQuery);
-    // False when ValidateComponents fails or DataQuery is closed or empty.
+    // False when ValidateComponents fails or DataQuery is closed or empty; otherwise the listing
+    // printer's answer (the range changes nothing).
     bool PrintRecords(Integer iStart, Integer iFinish);
     bool ExportRecords(const QString& sFileName, TnpqExportType eFileType, bool bFieldNames, bool bShowResult);
     virtual bool ShowExportDialog();
