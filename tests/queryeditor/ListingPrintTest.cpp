@@ -1,6 +1,7 @@
 // Direct printing of a definition's result set as a listing: a definition over a table of 100
-// rows runs on embedded Firebird and on PostgreSQL, prints to a 300 dpi Letter PDF file printer,
-// and the PDF is read back with pdftotext -bbox, pdfinfo and pdftoppm (poppler-utils).
+// rows runs on embedded Firebird and on PostgreSQL, prints to a 300 dpi Letter PDF file printer
+// (and once to a queue of the test environment's CUPS server), and the PDF is read back with
+// pdftotext -bbox, pdfinfo and pdftoppm (poppler-utils).
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -28,6 +29,7 @@
 #include "queryeditor/npqQueryEditor.h"
 #include "tests/query/SchemaFixture.h"
 #include "tests/query/SqlFixture.h"
+#include "tests/support/FilaCups.h"
 #include "tests/support/TresBancos.h"
 
 namespace {
@@ -638,6 +640,24 @@ TEST_P(ListingPrint, UnreadableResolutionIsShownAndNothingBegins) {
     EXPECT_FALSE(QFile::exists(Out));
     EXPECT_FALSE(DataSet->ControlsDisabled());
     EXPECT_EQ(S(Script.Verify()), "");
+}
+
+TEST_P(ListingPrint, AQueueOfTheCupsServerReceivesTheListing) {
+    const testutil::TFilaCups Queue(QStringLiteral("TarnexListagem") + QString::fromLatin1(tresbancos::NomeBanco(GetParam())),
+                                    QStringLiteral(".pdf"));
+    ASSERT_TRUE(Queue.Criada);
+    rtl::ResetPrinters();
+    const Integer Index = static_cast<Integer>(rtl::Printer().Printers().indexOf(Queue.Nome));
+    ASSERT_GE(Index, 0) << S(rtl::Printer().Printers().join(','));
+    rtl::Printer().SetPrinterIndex(Index);
+    ASSERT_TRUE(ExecuteAndPrint());
+    EXPECT_EQ(S(Script.Verify()), "");
+    ASSERT_TRUE(Queue.Recebeu()) << "nothing reached " << S(Queue.Saida);
+    const std::vector<TPdfPage> Pdf = ReadPdf(Queue.Saida);
+    ASSERT_FALSE(Pdf.empty()) << S(testutil::ReadAll(Queue.Saida).left(200));
+    EXPECT_NE(Pdf.front().Find("Listagem"), nullptr);
+    EXPECT_NE(Pdf.back().Find("Nome100"), nullptr);
+    EXPECT_FALSE(QFile::exists(Out));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, ListingPrint, ::testing::Values(TBanco::Firebird, TBanco::PostgreSQL),
