@@ -1,5 +1,7 @@
 #include "platform/printing/PrintDialog.h"
 
+#include <initializer_list>
+
 #include "platform/os/UserInteraction.h"
 #include "platform/printing/Printers.h"
 #include "platform/widgets/StdCtrls.h"
@@ -76,9 +78,11 @@ TPrintDialogForm::TPrintDialogForm(TComponent* AOwner) : TForm(AOwner) {
     radPages = Place(new TRadioButton(this), grpRange, "radPages", 8, 44, 72, 17);
     radPages->SetCaption(QStringLiteral("Pá&ginas"));
     txtFrom = Place(new TEdit(this), grpRange, "txtFrom", 106, 42, 44, 21);
-    NewLabel(this, grpRange, "lblFrom", QStringLiteral("&de:"), 84, 46, 20)->SetFocusControl(txtFrom);
+    lblFrom = NewLabel(this, grpRange, "lblFrom", QStringLiteral("&de:"), 84, 46, 20);
+    lblFrom->SetFocusControl(txtFrom);
     txtTo = Place(new TEdit(this), grpRange, "txtTo", 182, 42, 44, 21);
-    NewLabel(this, grpRange, "lblTo", QStringLiteral("&até:"), 156, 46, 24)->SetFocusControl(txtTo);
+    lblTo = NewLabel(this, grpRange, "lblTo", QStringLiteral("&até:"), 156, 46, 24);
+    lblTo->SetFocusControl(txtTo);
     radSelection = Place(new TRadioButton(this), grpRange, "radSelection", 8, 68, 120, 17);
     radSelection->SetCaption(QStringLiteral("&Seleção"));
 
@@ -118,9 +122,9 @@ void TPrintDialogForm::LoadDialog(const TPrintDialog& Dialog) {
     chkPrintToFile->SetVisible(Options.Contains(poPrintToFile));
     chkPrintToFile->SetEnabled(!Options.Contains(poDisablePrintToFile));
     chkPrintToFile->SetChecked(Dialog.PrintToFile());
-    radPages->SetEnabled(Options.Contains(poPageNums));
-    txtFrom->SetEnabled(Options.Contains(poPageNums));
-    txtTo->SetEnabled(Options.Contains(poPageNums));
+    for (TControl* Control : std::initializer_list<TControl*>{radPages, lblFrom, txtFrom, lblTo, txtTo}) {
+        Control->SetEnabled(Options.Contains(poPageNums));
+    }
     radSelection->SetEnabled(Options.Contains(poSelection));
     switch (Dialog.PrintRange()) {
         case prPageNums:

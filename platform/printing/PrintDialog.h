@@ -53,7 +53,9 @@ public:
     TRadioButton* radAll = nullptr;
     TRadioButton* radPages = nullptr;
     TRadioButton* radSelection = nullptr;
+    TLabel* lblFrom = nullptr;
     TEdit* txtFrom = nullptr;
+    TLabel* lblTo = nullptr;
     TEdit* txtTo = nullptr;
     TEdit* txtCopies = nullptr;
     TCheckBox* chkCollate = nullptr;

@@ -71,6 +71,7 @@ TEST_F(PrintDialog, OkMakesTheChosenPrinterCurrentAndKeepsCopiesAndCollation) {
         // Options not given: the page range, the selection, the file box and help are off.
         EXPECT_TRUE(Form.radAll->Checked());
         EXPECT_FALSE(Form.radPages->Enabled());
+        EXPECT_FALSE(Form.txtFrom->Enabled() || Form.lblFrom->Enabled() || Form.txtTo->Enabled());
         EXPECT_FALSE(Form.radSelection->Enabled());
         EXPECT_FALSE(Form.chkPrintToFile->Visible());
         EXPECT_FALSE(Form.cmdHelp->Visible());
@@ -149,6 +150,7 @@ TEST_F(PrintDialog, PagesAndCopiesAreCheckedBeforeTheWindowCloses) {
         TPrintDialogForm& Form = FormOf(W);
         TLiveWindow Live(W);
         EXPECT_TRUE(Form.radPages->Checked());
+        EXPECT_TRUE(Form.txtFrom->Enabled() && Form.lblTo->Enabled());
         EXPECT_TRUE(Form.radSelection->Enabled());
         EXPECT_TRUE(Form.chkPrintToFile->Visible());
         EXPECT_FALSE(Form.chkPrintToFile->Enabled());
