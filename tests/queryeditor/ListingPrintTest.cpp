@@ -613,6 +613,18 @@ TEST_P(ListingPrint, AFaultMidRunAbortsTheJobAndRestoresTheDatasetAndCursorAndOr
     }
 }
 
+TEST_P(ListingPrint, AFewRecordsMakeOnePageWithEverything) {
+    D.Condition(D.Q, "Codigo", npqFilterLE, "5");
+    ASSERT_TRUE(ExecuteAndPrint());
+    const std::vector<TPdfPage> Pdf = ReadPdf(Out);
+    ASSERT_EQ(Pdf.size(), 1u);
+    for (const char* Word : {"Listagem", "Cabeçalho", "Código", "Observação", "Nome005", "Rodapé"}) {
+        EXPECT_NE(Pdf[0].Find(QString::fromUtf8(Word)), nullptr) << Word;
+    }
+    EXPECT_EQ(Codes(Pdf[0]), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(D.Def.PageNo(), 1);
+}
+
 TEST_P(ListingPrint, ATinyPageWithAHugeFontPrintsOneRecordAPage) {
     TnpqPage* Page = D.Def.Page();
     Page->SetPageHeight(2);
