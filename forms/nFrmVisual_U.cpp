@@ -467,19 +467,26 @@ void TnFrmVisual::FormCreate(TObject* Sender) {
     FActCfgControleTempo->SetEnabled(false);
 }
 
-void TnFrmVisual::FormShow(TObject* Sender) {
-    TnFrm::FormShow(Sender);
+bool TnFrmVisual::EhFilhoMDI() const {
     TCustomForm* Principal = rtl::Application().MainForm();
-    bool Filho = false;
-    if (Principal != nullptr && Principal != this) {
-        if (TMdiClient* C = rtl::FindMDIClient(Principal)) {
-            for (Integer I = 0; I < C->MDIChildCount(); ++I) {
-                Filho = Filho || C->MDIChildren(I) == this;
+    if (Principal == nullptr || Principal == this) {
+        return false;
+    }
+    if (TMdiClient* C = rtl::FindMDIClient(Principal)) {
+        for (Integer I = 0; I < C->MDIChildCount(); ++I) {
+            if (C->MDIChildren(I) == this) {
+                return true;
             }
         }
     }
+    return false;
+}
+
+void TnFrmVisual::FormShow(TObject* Sender) {
+    TnFrm::FormShow(Sender);
+    TCustomForm* Principal = rtl::Application().MainForm();
     FCloseSecundarios.clear();
-    if (Filho) {
+    if (EhFilhoMDI()) {
         FActClose->SetShortCut(rtl::TextToShortCut(QStringLiteral("Ctrl+F4")));
     } else {
         FActClose->SetShortCut(rtl::TextToShortCut(QStringLiteral("Alt+F4")));
@@ -587,5 +594,19 @@ void TnFrmVisual::ActAbrirCadastroLocalizarExecute(TObject* Sender) {
 
 void TnFrmVisual::ActLinksExecutarExecute(TObject* Sender) {
     (void)Sender;
-    FPopupMenuFavoritos->Popup(Left(), Top());
+    // Under the drop-down button, as its arrow would.
+    TToolButton* Botao = nullptr;
+    for (Integer I = 0; I < FToolBar->ButtonCount() && Botao == nullptr; ++I) {
+        if (FToolBar->Buttons(I)->Name() == QLatin1String("ToolBtnLinks")) {
+            Botao = FToolBar->Buttons(I);
+        }
+    }
+    QWidget* W = Botao != nullptr ? Botao->Widget() : nullptr;
+    if (W == nullptr) {
+        FPopupMenuFavoritos->Popup(Left(), Top());
+        return;
+    }
+    FPopupMenuFavoritos->SetPopupComponent(Botao);
+    const QPoint P = W->mapToGlobal(QPoint(0, W->height()));
+    FPopupMenuFavoritos->Popup(P.x(), P.y());
 }

@@ -122,6 +122,8 @@ public:
     QString TopicoAjudaControle() const;
 
 protected:
+    // Whether the form is a child in the main form's MDI client.
+    bool EhFilhoMDI() const;
     // A TnAction of nActionList (DB log off) with these texts, shortcut, image and handler.
     TnAction* NovaAcao(const QString& ANome, const QString& ACaption, const QString& AHint, const char* AAtalho,
                        Integer AImagem, const TNotifyEvent& AHandler);
