@@ -1095,6 +1095,30 @@ void TnFraCtrlNDComboBox::SelectAll() {
     }
 }
 
+QStringList TnFraCtrlNDComboBox::Itens() const {
+    QStringList L;
+    for (Integer I = 0; I < nComboBox->Items()->Count(); ++I) {
+        L << nComboBox->Items()->Strings(I);
+    }
+    return L;
+}
+
+void TnFraCtrlNDComboBox::SetItens(const QStringList& Value) {
+    ClearItems();
+    for (const QString& S : Value) {
+        nComboBox->Items()->Add(S);
+    }
+    nComboBox->SetItemIndex(-1);
+}
+
+Integer TnFraCtrlNDComboBox::ItemIndex() const {
+    return nComboBox->ItemIndex();
+}
+
+void TnFraCtrlNDComboBox::SetItemIndex(Integer Value) {
+    nComboBox->SetItemIndex(Value);
+}
+
 void TnFraCtrlNDComboBox::ClearItems() {
     nComboBox->Items()->Clear();
     FValores->Clear();

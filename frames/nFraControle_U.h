@@ -166,11 +166,11 @@ public:
     // Through SetText.
     void RestaurarTexto(const QString& ATexto) override { SetText(ATexto); }
 
-    virtual void SetControlOnChange(const TNotifyEvent& Value) { (void)Value; }
-    virtual TNotifyEvent ControlOnChange() const { return {}; }
+    void SetControlOnChange(const TNotifyEvent& Value) override { (void)Value; }
+    TNotifyEvent ControlOnChange() const override { return {}; }
     // The input's enter and exit events.
-    virtual void SetControlOnEnter(const TNotifyEvent& Value);
-    virtual TNotifyEvent ControlOnEnter() const;
+    void SetControlOnEnter(const TNotifyEvent& Value) override;
+    TNotifyEvent ControlOnEnter() const override;
     virtual void SetControlOnExit(const TNotifyEvent& Value);
     virtual TNotifyEvent ControlOnExit() const;
     // A key-down handler called after the frame's own (Alt+Down clicks the "..." button).
@@ -344,7 +344,7 @@ private:
 };
 
 // A list of names; the text is the value of the chosen name ("Nome=0" shows Nome, reads "0").
-class TnFraCtrlNDComboBox : public TnFraCtrlND {
+class TnFraCtrlNDComboBox : public TnFraCtrlND, public InFraComboBox {
     TARNEX_CLASS(TnFraCtrlNDComboBox, TnFraCtrlND)
 public:
     explicit TnFraCtrlNDComboBox(TComponent* AOwner = nullptr);
@@ -363,6 +363,11 @@ public:
     // Selects the text of an editable combo.
     void SelectAll();
     TStringList* Valores() const { return FValores.get(); }
+    // InFraComboBox: the combo's own items (no values).
+    QStringList Itens() const override;
+    void SetItens(const QStringList& Value) override;
+    Integer ItemIndex() const override;
+    void SetItemIndex(Integer Value) override;
 
     TComboBox* nComboBox = nullptr;
 
