@@ -17,6 +17,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Params.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/widgets/ActnList.h"
+#include "ui/nActionList_U.h"
 #include "platform/widgets/ComCtrls.h"
 #include "ui/nInputDlg_U.h"
 #include "ui/nLabel_U.h"
@@ -215,6 +217,13 @@ TnFrmConsulta::TnFrmConsulta(TComponent* AOwner, TnAction* _AAction) : TnFrmVisD
     FPesquisarNext = Acao("actPesquisarNext", QStringLiteral("Pesquisar Próximo"),
                           QStringLiteral("Pesquisa novamente pelo texto informado"), "F3",
                           &TnFrmConsulta::actPesquisarNextExecute);
+    // Ctrl+F switches the filter here; the favourites' "Adicionar" gives it up.
+    for (Integer I = 0; I < nActionListFavoritos()->ActionCount(); ++I) {
+        auto* A = dynamic_cast<TCustomAction*>(nActionListFavoritos()->Actions(I));
+        if (A != nullptr && A->ShortCut() == FTrocaFiltro->ShortCut()) {
+            A->SetShortCut(scNone);
+        }
+    }
     NovoBotao(QStringLiteral("ToolSepConsulta"), nullptr, true);
     NovoBotao(QStringLiteral("ToolBtnLimparFiltroPadrao"), FLimparFiltroPadrao, false);
     NovoBotao(QStringLiteral("ToolBtnPesquisar"), FPesquisar, false);

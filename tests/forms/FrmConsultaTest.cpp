@@ -523,10 +523,10 @@ TEST_F(FrmConsultaTest, SelectorKeysStepTheirCombosAndEscClosesTheForm) {
     ASSERT_TRUE(Pressionar(*Form, "Ctrl+M"));
     EXPECT_EQ(Metodo()->ItemIndex(), 0);  // wrapped
     EXPECT_EQ(Filtrar()->ItemIndex(), 1);
-    // Ctrl+F is also the favourites' "Adicionar" of the visual form, which takes it first.
-    ASSERT_TRUE(Form->actTrocaFiltro()->Execute());
+    // Ctrl+F is the form's, not the favourites' "Adicionar".
+    ASSERT_TRUE(Pressionar(*Form, "Ctrl+F"));
     EXPECT_EQ(Filtrar()->ItemIndex(), 0);
-    ASSERT_TRUE(Form->actTrocaFiltro()->Execute());
+    ASSERT_TRUE(Pressionar(*Form, "Ctrl+F"));
     EXPECT_EQ(Filtrar()->ItemIndex(), 1);
     const Integer Itens = static_cast<Integer>(Indice()->Itens().size());
     for (Integer I = 0; I < Itens; ++I) {
