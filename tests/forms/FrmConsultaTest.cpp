@@ -312,6 +312,11 @@ TEST_F(FrmConsultaTest, PartialFilteringIgnoresAccentsAndCaseAndComparesLookupsB
     Escrever(1, QStringLiteral("paulo"));
     Disparar();
     EXPECT_EQ(Visiveis().size(), 0);
+    // Several result fields are joined with " | ".
+    Dados->FieldByName(QStringLiteral("CIDADENOME"))->SetLookupResultField(QStringLiteral("NOME;UF"));
+    Escrever(1, QStringLiteral("belem | pa"));
+    Disparar();
+    EXPECT_EQ(S(Visiveis().join(u',')), "JOÃO");
 
     // The owner's handler is asked last, with what the frames decided.
     Escrever(0, QStringLiteral("silv"));
@@ -535,10 +540,12 @@ TEST_F(FrmConsultaTest, SelectorKeysStepTheirCombosAndEscClosesTheForm) {
     EXPECT_EQ(Indice()->ItemIndex(), 1);  // once around
     EXPECT_EQ(S(Nomes()), "");  // the default order before it left no custom fields
 
-    Ordem(QStringLiteral("NOME;CIDADE"));
     Form->Show();
     Flush();
+    Ordem(QStringLiteral("NOME;CIDADE"));
+    Flush();
     ASSERT_EQ(Frames().size(), 2);
+    EXPECT_TRUE(Frame(0)->Focado());  // a new order focuses its first frame
     Frame(1)->Focar();
     ASSERT_TRUE(Pressionar(*Form, "Ctrl+D"));
     Flush();
