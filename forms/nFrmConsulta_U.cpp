@@ -2,6 +2,7 @@
 
 #include <QVariantList>
 
+#include "core/nOperacoesClasse.h"
 #include "core/nTimer_U.h"
 #include "core/nUtil/ClausulasSQL.h"
 #include "core/nUtil/Formatacao.h"
@@ -121,6 +122,8 @@ TARNEX_IMPLEMENT_CLASS(TnFrmConsulta) {
     P.Method("nScrollBoxParamDblClick", &TnFrmConsulta::nScrollBoxParamDblClick);
     P.Method("nTimerTimer", &TnFrmConsulta::nTimerTimer);
 }
+
+TARNEX_CLASS_OPERATIONS(TnFrmConsulta)
 
 TnFrmConsulta::TnFrmConsulta(TComponent* AOwner, TnAction* _AAction) : TnFrmVisDataSet(AOwner, _AAction) {
     FPanel = new TnPanel(this);

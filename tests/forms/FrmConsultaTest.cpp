@@ -20,6 +20,7 @@
 #include "forms/nFrmConsulta_U.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFramesInicializacao.h"
+#include "core/nOperacoesClasse.h"
 #include "core/nTimer_U.h"
 #include "platform/db/DBClient.h"
 #include "platform/db/DataSource.h"
@@ -589,6 +590,7 @@ TEST_F(FrmConsultaTest, TheFormOnlyBrowsesAndGivesTheDatasetsEventsBack) {
 
 TEST_F(FrmConsultaTest, IdentityMultipleSelectionAndTheSelfTest) {
     EXPECT_EQ(TnFrmConsulta::PegarTipoObjeto(), ntoConsulta);
+    EXPECT_EQ(nOperacoesClasse::De(TnFrmConsulta::StaticClass()).PegarTipoObjeto(), ntoConsulta);
     EXPECT_FALSE(Form->GetMultiSelecao());
     EXPECT_EQ(S(testutil::RaisedMessage([this] { Form->SetMultiSelecao(true); })),
               "TConsultaContada esta consulta nao comporta multiselecao.");
