@@ -531,9 +531,13 @@ void TnFrmConsulta::CriarCampos() {
     }
     for (TControl* Fra : FramesParametros()) {
         InFraControle* F = Ctrl(Fra);
-        if (Selecao != nullptr && !F->Visivel() && F->FieldDefinicao() != nullptr &&
-            !F->FieldDefinicao()->Dicionario().isEmpty()) {
-            if (TParam* P = Selecao->FindParam(F->FieldDefinicao()->Dicionario())) {
+        // The frame's own field copies no dictionary name: the dataset field's tells it.
+        TField* Original = Selecao != nullptr && !F->Visivel() && F->Field() != nullptr
+                               ? D->FindField(F->Field()->FieldName())
+                               : nullptr;
+        TnFieldDefinicao* Def = Original != nullptr ? nClientDataSet_U::DefinicaoDe(Original) : nullptr;
+        if (Def != nullptr && !Def->Dicionario().isEmpty()) {
+            if (TParam* P = Selecao->FindParam(Def->Dicionario())) {
                 nGanchosFrame::GanchoSetarTextoFrame(Fra, P->AsString());
             }
         }

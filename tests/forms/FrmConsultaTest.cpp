@@ -18,6 +18,9 @@
 #include "datamodules/nGanchosFrame.h"
 #include "forms/nFormsInicializacao.h"
 #include "forms/nFrmConsulta_U.h"
+#include "forms/nUtilForm.h"
+#include "data/connection/nDMConexao_U.h"
+#include "platform/db/Params.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFramesInicializacao.h"
 #include "core/nOperacoesClasse.h"
@@ -261,10 +264,20 @@ TEST_F(FrmConsultaTest, KeyTypedWithinTheDelayRunsOneSearchOnTheLeadingKeyField)
     Ordem(QStringLiteral("NOME;CIDADE"));
     ASSERT_EQ(Frames().size(), 2);
     Dados->Last();
-    for (const char* Parte : {"S", "Si", "Sil"}) {
-        Escrever(0, QString::fromLatin1(Parte));
+    // Typed key by key into the first frame's edit of the shown form; the timer is the test's
+    // (it never runs out on its own here).
+    Form->nTimer()->SetInterval(3600000);
+    Form->Show();
+    Flush();
+    auto* Edit = dynamic_cast<TnFraCtrlNDEdit*>(Frame(0))->nMaskEdit;
+    Edit->SetFocus();
+    Flush();
+    for (const QChar C : QStringLiteral("Sil")) {
+        testutil::Digitar(Edit->Widget(), QString(C));
         EXPECT_TRUE(Form->nTimer()->Enabled());
     }
+    Flush();
+    EXPECT_EQ(S(Frame(0)->Text()), "Sil");
     EXPECT_EQ(Form->Buscas, 0);
     Disparar();
     EXPECT_EQ(Form->Buscas, 1);
@@ -612,6 +625,40 @@ TEST_F(FrmConsultaTest, WithoutADatasetTheActionsDoNothing) {
     Pressionar(*Form, "Ctrl+S");
     Form->FindOnChangeAtivar(nullptr);
     EXPECT_EQ(Form->Buscas, 1);
+}
+
+// The selection's parameters the test hands out.
+TParams* ParametrosSelecao = nullptr;
+
+TEST_F(FrmConsultaTest, AHiddenFrameTakesTheSelectionsParameterOfItsDictionaryName) {
+    TParams Selecao;
+    Selecao.CreateParam(ftInteger, QStringLiteral("CodigoCidade"), ptInput)->SetValue(3);
+    ParametrosSelecao = &Selecao;
+    const auto Anterior = nUtilForm::GanchoParametrosSelecao.Atual();
+    nUtilForm::GanchoParametrosSelecao.Definir([](TnDM*) { return ParametrosSelecao; });
+    auto Conexao = std::make_unique<TnDMConexao>();
+    nDMConexao_U::nDMConexao = Conexao.get();
+    TnDM ModuloSelecao;
+    Conexao->SetDMSelecao(&ModuloSelecao);
+    for (const char* Nome : {"CODCID", "NOME"}) {
+        TnFieldDefinicao* D = nClientDataSet_U::DefinicaoDe(Dados->FieldByName(QString::fromLatin1(Nome)));
+        D->SetDicionario(Nome == std::string("CODCID") ? QStringLiteral("CodigoCidade") : QStringLiteral("Nome"));
+        // The field's setup hides its frame.
+        D->DepoisConfigurar = [](TnFieldDefinicao* Def, TComponent*, TComponent*, Integer&, Integer&) {
+            if (auto* C = dynamic_cast<TControl*>(Def->Control())) {
+                C->SetVisible(false);
+            }
+        };
+    }
+    Form->SetClientDataSet(Dados.get());
+    Ordem(QStringLiteral("CODCID;NOME"));
+    ASSERT_EQ(Frames().size(), 2);
+    EXPECT_FALSE(Frame(0)->Visivel());
+    EXPECT_EQ(S(Frame(0)->Text()), "3");
+    EXPECT_EQ(S(Frame(1)->Text()), "");  // no such parameter
+    Conexao->SetDMSelecao(nullptr);
+    nDMConexao_U::nDMConexao = nullptr;
+    nUtilForm::GanchoParametrosSelecao.Definir(Anterior);
 }
 
 }  // namespace
