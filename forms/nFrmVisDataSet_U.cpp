@@ -13,6 +13,7 @@
 #include "data/connection/nFDQuery_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMClientDataSet_U.h"
+#include "data/util/nFraControleIntf.h"
 #include "platform/db/DBClient.h"
 #include "platform/widgets/ComCtrls.h"
 #include "ui/nCoolBar_U.h"
@@ -225,6 +226,13 @@ void TnFrmVisDataSet::Notification(TComponent* AComponent, TOperation Operation)
             FDatasource->SetDataSet(nullptr);
         }
     }
+}
+
+QString TnFrmVisDataSet::PegarChaveAjuda() {
+    const QString Herdada = TnFrmVisual::PegarChaveAjuda();
+    InFraControle* Fra = FraControle();
+    const QString Valor = Fra != nullptr ? Fra->ValorItemSelecionado() : QString();
+    return Valor.isEmpty() ? Herdada : Valor;
 }
 
 TComponent* TnFrmVisDataSet::DM() const {

@@ -82,6 +82,8 @@ public:
     // The bound dataset (any dataset; GetClientDataSet answers it as a TnClientDataSet).
     TDataSet* ClientDataSet() const { return FClientDataSet; }
     void SetDataSet(TDataSet* Value);
+    // The selected item's value of a check-list or combo frame being helped, else the inherited.
+    QString PegarChaveAjuda() override;
     // The dataset's owner when it is a data module of the framework.
     TComponent* DM() const override;
 
