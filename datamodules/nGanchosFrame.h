@@ -10,6 +10,7 @@
 // Every hook does nothing (nil, False, empty) while the frames library has not filled it.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "core/nTipos.h"
 #include "core/nUtil/Ganchos.h"
@@ -52,6 +53,19 @@ inline constinit nUtil::TGanchoRotina<void(TDataSet* ADataSet, TComponent* ADial
 inline constinit nUtil::TGanchoRotina<void(TWinControl* AParent)> GanchoReconfigurarControlsFra;
 // Raises for the first required frame left empty (it takes the focus).
 inline constinit nUtil::TGanchoRotina<void(TWinControl* AParent)> GanchoValidarControlsFraObrigatorios;
+
+// A stand-alone combo frame (a drop-down list, InFraComboBox) named ANome and captioned ACaption,
+// with AItens and the hint of its list, at the top of AParent, owned by AOwner.
+inline constinit nUtil::TGanchoRotina<TControl*(TComponent* AOwner, TWinControl* AParent, const QString& ANome,
+                                                const QString& ACaption, const QStringList& AItens,
+                                                const QString& AHint)>
+    GanchoCriarFraComboBox;
+// Unbound frames, in list order, for the named visible fields of ADataSet (lookup fields too), in
+// AParent, owned by AOwner: each with a field of its own that takes the dataset field's name and
+// settings, so that the dataset's fields keep their own frames.
+inline constinit nUtil::TGanchoRotina<void(const QStringList& ACampos, TDataSet* ADataSet, TComponent* AOwner,
+                                           TWinControl* AParent)>
+    GanchoCriarControlsFraCamposBusca;
 
 inline void CriarControlsFraFieldsDlg(TDataSet* ADataSet, TComponent* ADialog, TWinControl* AScrollBox,
                                       TnTipoControleDados ATipo, bool ASoIndices, bool ACriarField, bool AModoFiltro) {

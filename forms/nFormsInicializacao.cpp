@@ -9,6 +9,7 @@
 #include "data/connection/nDMConexao_U.h"
 #include "datamodules/nDMSelecao_U.h"
 #include "datamodules/nSelecao_U.h"
+#include "forms/nFrmConsulta_U.h"
 #include "forms/nFrmDlgScrollBox_U.h"
 #include "forms/nUtilAction.h"
 #include "forms/nUtilForm.h"
@@ -35,6 +36,8 @@ void Inicializar() {
         // The selection module makes its dialog by this name.
         RegisterClass(TnFrmDlgScrollBox::StaticClass());
         nUtilForm::RegistrarClasse(TnFrmDlgScrollBox::StaticClass());
+        RegisterClass(TnFrmConsulta::StaticClass());
+        nUtilForm::RegistrarClasse(TnFrmConsulta::StaticClass());
         nUtilForm::InstalarGanchosFabrica();
     });
 }

@@ -2,8 +2,13 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 
+#include "core/nOperacoesClasse.h"
 #include "core/nUtil.h"
+#include "core/nUtilLogar.h"
+#include "core/nUtilSQLToken_U.h"
+#include "data/util/nUtilDB.h"
 #include "core/nUtilArquivo/Ini.h"
 #include "platform/classes/IniFile.h"
 #include "platform/widgets/Application.h"
@@ -13,6 +18,7 @@
 #include "data/connection/nFDQuery_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMClientDataSet_U.h"
+#include "data/util/nFraControleIntf.h"
 #include "platform/db/DBClient.h"
 #include "platform/widgets/ComCtrls.h"
 #include "ui/nCoolBar_U.h"
@@ -83,6 +89,15 @@ bool PerguntarCancelarAlteracoes(const QString& AProblema) {
 }
 
 }  // namespace nFrmVisDataSet_U
+
+namespace {
+// Runs its work when the scope ends, also on an exception.
+struct TFinal {
+    std::function<void()> Trabalho;
+    ~TFinal() { Trabalho(); }
+};
+
+}  // namespace
 
 TARNEX_IMPLEMENT_CLASS(TnFrmVisDataSet) {}
 
@@ -227,6 +242,13 @@ void TnFrmVisDataSet::Notification(TComponent* AComponent, TOperation Operation)
     }
 }
 
+QString TnFrmVisDataSet::PegarChaveAjuda() {
+    const QString Herdada = TnFrmVisual::PegarChaveAjuda();
+    InFraControle* Fra = FraControle();
+    const QString Valor = Fra != nullptr ? Fra->ValorItemSelecionado() : QString();
+    return Valor.isEmpty() ? Herdada : Valor;
+}
+
 TComponent* TnFrmVisDataSet::DM() const {
     return FClientDataSet != nullptr ? dynamic_cast<TnDM*>(FClientDataSet->Owner()) : nullptr;
 }
@@ -267,6 +289,93 @@ void TnFrmVisDataSet::DetalheRefreshTodos() {
     }
 }
 
+void TnFrmVisDataSet::DetalheFetchTodos(const QString& AFiltro) {
+    const QString Filtro = nFrmVisDataSet_U::FiltroParaMestre(AFiltro);
+    const QString TabMaster = nUtilSQLToken_U::PegarNomeTabelaSQL(nUtilDB::ComandoDoDataSet(FClientDataSet));
+    for (TnFrmVisDataSet* D : std::vector<TnFrmVisDataSet*>(FDetalhes)) {
+        auto* M = dynamic_cast<TnDMClientDataSet*>(D->DM());
+        auto* C = dynamic_cast<TClientDataSet*>(D->ClientDataSet());
+        if (M == nullptr || C == nullptr || M->PerfCadNaoTrazNada() != nmfDemanda) {
+            continue;
+        }
+        try {
+            M->FetchRegistros(Filtro, QString(), TabMaster, C->MasterFields(), M->ChavePrimaria(),
+                              QStringLiteral("t_m"), QStringLiteral("t_t"), -1, -1);
+        } catch (const std::exception& E) {
+            // The master's rows came; a detail that cannot follow stays as it was.
+            nUtil::Logar(this, QStringLiteral("DetalheFetchTodos ") + M->Name() + QStringLiteral(": ") +
+                                   rtl::ExceptionMessage(E));
+        }
+    }
+}
+
+void TnFrmVisDataSet::DetalheEmptyDataSetTodos() {
+    for (TnFrmVisDataSet* D : std::vector<TnFrmVisDataSet*>(FDetalhes)) {
+        auto* M = dynamic_cast<TnDMClientDataSet*>(D->DM());
+        if (M == nullptr || M->PerfCadNaoTrazNada() != nmfDemanda) {
+            continue;
+        }
+        try {
+            M->EmptyDataSetCadastro();
+        } catch (const std::exception& E) {
+            nUtil::Logar(this, QStringLiteral("DetalheEmptyDataSetTodos ") + M->Name() + QStringLiteral(": ") +
+                                   rtl::ExceptionMessage(E));
+        }
+    }
+}
+
+void TnFrmVisDataSet::DetalheDeletarTodos() {
+    for (TnFrmVisDataSet* D : std::vector<TnFrmVisDataSet*>(FDetalhes)) {
+        DeletarDetalhe(D);
+    }
+}
+
+void TnFrmVisDataSet::DeletarDetalhe(TnFrmVisDataSet* ADetalhe) {
+    auto* C = dynamic_cast<TClientDataSet*>(ADetalhe->ClientDataSet());
+    if (C == nullptr || !C->Active()) {
+        return;
+    }
+    // A record form deletes without asking and without applying each row; both come back.
+    auto* Cad = dynamic_cast<InFrmCadastro*>(ADetalhe);
+    const bool NaoAplicar = Cad != nullptr && Cad->NaoApplyUpdateDelete();
+    const bool Confirmar = Cad == nullptr || Cad->ConfirmaDelete();
+    if (Cad != nullptr) {
+        Cad->SetNaoApplyUpdateDelete(true);
+        Cad->SetConfirmaDelete(false);
+    }
+    TFinal VoltaForm{[&] {
+        if (Cad != nullptr) {
+            Cad->SetNaoApplyUpdateDelete(NaoAplicar);
+            Cad->SetConfirmaDelete(Confirmar);
+        }
+    }};
+    {
+        C->DisableControls();
+        TFinal VoltaControles{[C] { C->EnableControls(); }};
+        C->First();
+        while (!C->Eof()) {
+            const Integer Antes = C->RecordCount();
+            if (Cad != nullptr) {
+                Cad->ExecutarAcao(Cad->actDataSetDelete());
+            } else {
+                C->Delete();
+            }
+            if (C->RecordCount() == Antes) {
+                throw Exception(QStringLiteral("Não foi possível excluir o registro do detalhe (") + Caption() +
+                                QStringLiteral(")"));
+            }
+        }
+    }
+    const TReconcileErrorEvent Reconciliar = C->OnReconcileError;
+    C->OnReconcileError = {};
+    TFinal VoltaReconciliar{[&] { C->OnReconcileError = Reconciliar; }};
+    if (C->ApplyUpdates(0) > 0) {
+        auto* M = dynamic_cast<TnDMClientDataSet*>(ADetalhe->DM());
+        throw Exception(M != nullptr ? M->MsgReconcileError()
+                                     : QStringLiteral("Erro ao postar registros em ") + C->Name());
+    }
+}
+
 QString TnFrmVisDataSet::PegarFiltroMaster() const {
     auto* C = dynamic_cast<TClientDataSet*>(FClientDataSet);
     if (C == nullptr || C->MasterSource() == nullptr || C->MasterSource()->DataSet() == nullptr ||
@@ -294,9 +403,65 @@ void TnFrmVisDataSet::Configurar() {
     }
 }
 
-bool TnFrmVisDataSet::ModuloPorDemanda() const {
+TnModoFetch TnFrmVisDataSet::PegarPerfCadNaoTrazNada() const {
     auto* M = dynamic_cast<TnDMClientDataSet*>(DM());
-    return M != nullptr && M->PerfCadNaoTrazNada() == nmfDemanda;
+    return M != nullptr ? M->PerfCadNaoTrazNada() : nmfDesconhecido;
+}
+
+bool TnFrmVisDataSet::ModuloPorDemanda() const {
+    return PegarPerfCadNaoTrazNada() == nmfDemanda;
+}
+
+void TnFrmVisDataSet::ConfigurarPosicao() {
+    TCustomForm* Principal = rtl::Application().MainForm();
+    if (Parent() == nullptr && Principal != nullptr && Principal != this && !EhFilhoMDI()) {
+        SetBounds(Principal->Left(), Principal->Top(), Principal->Width(), Principal->Height());
+    }
+    if (DoAfterConfigurarPosicao) {
+        DoAfterConfigurarPosicao(this);
+    }
+}
+
+void TnFrmVisDataSet::AtualizarFiltro(bool AFiltered) {
+    (void)AFiltered;
+}
+
+bool TnFrmVisDataSet::ChecarRegistroPendente(TObject* Sender) {
+    (void)Sender;
+    return true;
+}
+
+TInfoDetalheCadastro* TnFrmVisDataSet::FillAndAddInfoDetalhe(std::unique_ptr<TInfoDetalheCadastro> AInfo,
+                                                             const QString& AClasseDetalhe, const QString& AAlias,
+                                                             const QString& ANomeDetalhe,
+                                                             const QString& AMasterFields,
+                                                             const QString& ADetailFields,
+                                                             const QString& AFiltroFixo) {
+    AInfo->ClasseDetalhe = AClasseDetalhe;
+    AInfo->Alias = AAlias;
+    AInfo->NomeDetalhe = ANomeDetalhe;
+    AInfo->MasterFields = AMasterFields;
+    AInfo->DetailFields = ADetailFields;
+    AInfo->FiltroFixo = AFiltroFixo;
+    FInfoDetalhes.push_back(std::move(AInfo));
+    return FInfoDetalhes.back().get();
+}
+
+void TnFrmVisDataSet::AddInfoDetalhe(const QString& AClasseDetalhe, const QString& AAlias,
+                                     const QString& ANomeDetalhe, const QString& AMasterFields,
+                                     const QString& ADetailFields, const QString& AFiltroFixo) {
+    FillAndAddInfoDetalhe(std::make_unique<TInfoDetalheCadastro>(), AClasseDetalhe, AAlias, ANomeDetalhe,
+                          AMasterFields, ADetailFields, AFiltroFixo);
+}
+
+TInfoDetalheCadastroTool* TnFrmVisDataSet::AddInfoDetalheTool(const QString& AClasseDetalhe, const QString& AAlias,
+                                                              const QString& ANomeDetalhe,
+                                                              const QString& AMasterFields,
+                                                              const QString& ADetailFields,
+                                                              const QString& AFiltroFixo) {
+    return static_cast<TInfoDetalheCadastroTool*>(
+        FillAndAddInfoDetalhe(std::make_unique<TInfoDetalheCadastroTool>(), AClasseDetalhe, AAlias, ANomeDetalhe,
+                              AMasterFields, ADetailFields, AFiltroFixo));
 }
 
 void TnFrmVisDataSet::SetarEnabledAction(TCustomAction* AAction, bool AValor) {
@@ -380,7 +545,12 @@ void TnFrmVisDataSet::actDataSetRefreshExecute(TObject* Sender) {
     (void)Sender;
     if (auto* M = dynamic_cast<TnDMClientDataSet*>(DM())) {
         M->AtualizarDCLookup();
-        M->Refresh();
+        if (M->PerfCadNaoTrazNada() == nmfDemanda && M->OperacoesClasse().PegarTipoObjeto() == ntoConsulta) {
+            LimparFiltroAnterior();
+            AtualizarFiltro(true);
+        } else {
+            M->Refresh();
+        }
     } else if (FClientDataSet != nullptr && FClientDataSet->Active()) {
         FClientDataSet->Refresh();
     }

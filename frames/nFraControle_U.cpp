@@ -39,7 +39,9 @@
 #include "ui/nScrollBox_U.h"
 #include "ui/nUtilFoco.h"
 
-TARNEX_IMPLEMENT_CLASS(TnFraControle) {}
+TARNEX_IMPLEMENT_CLASS(TnFraControle) {
+    P.String("HelpKeyword", &TnFraControle::HelpKeyword, &TnFraControle::SetHelpKeyword);
+}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlND) {}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDEdit) {}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDMemo) {}
@@ -1093,6 +1095,30 @@ void TnFraCtrlNDComboBox::SelectAll() {
     if (auto* Combo = qobject_cast<QComboBox*>(nComboBox->Widget()); Combo != nullptr && Combo->lineEdit() != nullptr) {
         Combo->lineEdit()->selectAll();
     }
+}
+
+QStringList TnFraCtrlNDComboBox::Itens() const {
+    QStringList L;
+    for (Integer I = 0; I < nComboBox->Items()->Count(); ++I) {
+        L << nComboBox->Items()->Strings(I);
+    }
+    return L;
+}
+
+void TnFraCtrlNDComboBox::SetItens(const QStringList& Value) {
+    ClearItems();
+    for (const QString& S : Value) {
+        nComboBox->Items()->Add(S);
+    }
+    nComboBox->SetItemIndex(-1);
+}
+
+Integer TnFraCtrlNDComboBox::ItemIndex() const {
+    return nComboBox->ItemIndex();
+}
+
+void TnFraCtrlNDComboBox::SetItemIndex(Integer Value) {
+    nComboBox->SetItemIndex(Value);
 }
 
 void TnFraCtrlNDComboBox::ClearItems() {

@@ -1,10 +1,15 @@
 #include "frames/nFramesInicializacao.h"
 
+#include <climits>
 #include <mutex>
+
+#include <QStringList>
 
 #include "datamodules/nGanchosFrame.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nUtilFrame.h"
+#include "platform/db/DataSet.h"
+#include "platform/widgets/StdCtrls.h"
 #include "ui/nLabel_U.h"
 
 namespace nFrames {
@@ -13,6 +18,40 @@ namespace {
 TnFraControle* Fra(TControl* AFrame) {
     return dynamic_cast<TnFraControle*>(AFrame);
 }
+TControl* CriarFraComboBox(TComponent* AOwner, TWinControl* AParent, const QString& ANome, const QString& ACaption,
+                           const QStringList& AItens, const QString& AHint) {
+    auto* Fra = new TnFraCtrlNDComboBox(AOwner);
+    Fra->SetName(ANome);
+    Fra->SetParent(AParent);
+    Fra->SetAlign(alTop);
+    Fra->CriarField(ftString)->SetDisplayLabel(ACaption);
+    Fra->Configurar();
+    Fra->nComboBox->SetStyle(csDropDownList);
+    Fra->nComboBox->SetHint(AHint);
+    Fra->SetItens(AItens);
+    Fra->Alinhar(Fra->nLabelMaxWidth());
+    return Fra;
+}
+
+void CriarControlsFraCamposBusca(const QStringList& ACampos, TDataSet* ADataSet, TComponent* AOwner,
+                                 TWinControl* AParent) {
+    if (ADataSet == nullptr) {
+        return;
+    }
+    Integer LabelWidth = INT_MIN;
+    Integer Top = 0;
+    for (const QString& Nome : ACampos) {
+        if (Nome.trimmed().isEmpty()) {
+            continue;
+        }
+        TField* F = ADataSet->FieldByName(Nome.trimmed());
+        if (F->Visible()) {
+            nUtilFrame::CriarFraControle(F, nullptr, AOwner, AParent, LabelWidth, Top, ntcdNao, true, alTop, false);
+        }
+    }
+    nUtilFrame::AlinharControlsFra(AParent, LabelWidth);
+}
+
 }  // namespace
 
 void Inicializar() {
@@ -50,6 +89,8 @@ void Inicializar() {
         nGanchosFrame::GanchoCriarControlsFraFieldsDlg.Definir(&nUtilFrame::CriarControlsFraFieldsDlg);
         nGanchosFrame::GanchoReconfigurarControlsFra.Definir(&nUtilFrame::ReconfigurarControlsFra);
         nGanchosFrame::GanchoValidarControlsFraObrigatorios.Definir(&nUtilFrame::ValidarControlsFraObrigatorios);
+        nGanchosFrame::GanchoCriarFraComboBox.Definir(&CriarFraComboBox);
+        nGanchosFrame::GanchoCriarControlsFraCamposBusca.Definir(&CriarControlsFraCamposBusca);
         nGanchosFrame::GanchoHintFrame.Definir([](TControl* AFrame) {
             TnFraControle* F = Fra(AFrame);
             return F != nullptr && F->Control() != nullptr ? F->Control()->Hint() : QString();

@@ -4,8 +4,10 @@
 // its label, the text as shown and its password character; of a link frame, its consultation. The filter builder takes a parent's frames in their order
 // (nUtilDB::MontarFiltro); the random filler drives link frames (nUtilDB::AutoRandom).
 #include <QString>
+#include <QStringList>
 
 #include "data/datasets/nClientDataSet_U/FieldDefinicao.h"
+#include "platform/classes/Events.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -31,6 +33,15 @@ public:
     virtual TComponent* ControleInterno() const { return nullptr; }
     // Checks the value the frame shows (the table module's validation calls it); nothing here.
     virtual void ValidarDado() {}
+
+    // ---- Help ----
+    // The frame's help keyword: its page is "<form page>.<keyword>"; empty in the base.
+    virtual QString HelpKeyword() const { return QString(); }
+    // Whether the form's balloon shows the frame's help.
+    virtual bool BalloonCtrlAtivo() const { return false; }
+    virtual void SetBalloonCtrlAtivo(bool Value) { (void)Value; }
+    // The value of a list frame's selected item, the key of its help; empty without one.
+    virtual QString ValorItemSelecionado() const { return QString(); }
 
     // ---- The state the table module drives through the field's definition ----
     // The frame's Enabled / Visible (true in the base; writing does nothing there).
@@ -60,6 +71,12 @@ public:
     }
     // Puts back a text being typed (a combo frame keeps its own).
     virtual void RestaurarTexto(const QString& ATexto) { (void)ATexto; }
+    // The inner control's change and enter events (their sender is the inner control); none in
+    // the base.
+    virtual TNotifyEvent ControlOnChange() const { return {}; }
+    virtual void SetControlOnChange(const TNotifyEvent& Value) { (void)Value; }
+    virtual TNotifyEvent ControlOnEnter() const { return {}; }
+    virtual void SetControlOnEnter(const TNotifyEvent& Value) { (void)Value; }
 
     // The definition, raising when there is none.
     TnFieldDefinicao* FieldDefinicaoValido() const {
@@ -91,6 +108,19 @@ public:
     virtual TnClientDataSet* ConsultaDataSet() const = 0;
     // With True, takes the consultation's current record into the frame's fields.
     virtual void OkConsulta(bool AOk) = 0;
+};
+
+// A stand-alone combo frame's list: its items (shown texts) and the chosen one.
+class InFraComboBox {
+public:
+    virtual ~InFraComboBox() = default;
+    virtual QStringList Itens() const = 0;
+    // Replaces the items; none chosen afterwards.
+    virtual void SetItens(const QStringList& Value) = 0;
+    // -1: none.
+    virtual Integer ItemIndex() const = 0;
+    // Chooses without firing the change event.
+    virtual void SetItemIndex(Integer Value) = 0;
 };
 
 // An unbound link frame whose code is checked against its table when a dialog is confirmed.

@@ -6,11 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <memory>
+
+#include "core/nOperacoesClasse.h"
 
 #include "core/nUtilArquivo/Ini.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/datasets/nClientDataSet_U.h"
+#include "data/datasets/nDMClientDataSet_U.h"
 #include "platform/classes/IniFile.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/StdCtrls.h"
@@ -27,6 +31,32 @@
 #include "ui/nPanel_U.h"
 #include "ui/nStatusBar_U.h"
 #include "ui/nToolBar_U.h"
+
+// A consultation module that counts its refreshes and lookup updates.
+class TdmConsultaContada : public TnDMClientDataSet {
+    TARNEX_CLASS(TdmConsultaContada, TnDMClientDataSet)
+public:
+    explicit TdmConsultaContada(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {}
+    static TnTipoObjeto PegarTipoObjeto() { return ntoConsulta; }
+    void Refresh() override { Passos << QStringLiteral("Refresh"); }
+    void AtualizarDCLookup() override { Passos << QStringLiteral("AtualizarDCLookup"); }
+    QStringList Passos;
+};
+TARNEX_IMPLEMENT_CLASS(TdmConsultaContada) {}
+TARNEX_CLASS_OPERATIONS(TdmConsultaContada)
+
+// A browse form stand-in: what its filter hooks were asked.
+class TFrmConsultaContada : public TnFrmVisDataSet {
+public:
+    explicit TFrmConsultaContada(QStringList& APassos) : TnFrmVisDataSet(nullptr), FPassos(APassos) {}
+    void AtualizarFiltro(bool AFiltered) override { FPassos << QStringLiteral("AtualizarFiltro(%1)").arg(AFiltered); }
+
+protected:
+    void LimparFiltroAnterior() override { FPassos << QStringLiteral("LimparFiltroAnterior"); }
+
+private:
+    QStringList& FPassos;
+};
 
 namespace {
 
@@ -250,6 +280,87 @@ TEST_F(FrmVisDataSetTest, MasterFilterOfTheCurrentMasterRecord) {
     Mestre.Post();
     EXPECT_EQ(S(Form->PegarFiltroMaster()), "CODEMP = 1 and CODFIL = 2");
     Form->SetClientDataSet(nullptr);
+}
+
+TEST_F(FrmVisDataSetTest, PositionFollowsTheMainFormOnlyForATopLevelForm) {
+    TnFrm Principal(nullptr);
+    Principal.SetBounds(40, 30, 900, 700);
+    Form->SetBounds(0, 0, 300, 200);
+    int Depois = 0;
+    Form->DoAfterConfigurarPosicao = TOnDoForm([&](TnFrmVisDataSet* F) {
+        EXPECT_EQ(F, Form.get());
+        ++Depois;
+    });
+    Form->ConfigurarPosicao();  // no main form
+    EXPECT_EQ(Form->Width(), 300);
+    rtl::Application().SetMainForm(&Principal);
+    struct TRestaurar {
+        ~TRestaurar() { rtl::Application().SetMainForm(nullptr); }
+    } Restaurar;
+    Form->ConfigurarPosicao();
+    EXPECT_EQ(std::tuple(Form->Left(), Form->Top(), Form->Width(), Form->Height()), std::tuple(40, 30, 900, 700));
+    TnPanel Recipiente(nullptr);
+    Form->SetBounds(0, 0, 300, 200);
+    Form->SetParent(&Recipiente);
+    Form->ConfigurarPosicao();
+    EXPECT_EQ(Form->Width(), 300) << "an embedded form keeps its bounds";
+    Form->SetParent(nullptr);
+    EXPECT_EQ(Depois, 3);
+}
+
+TEST_F(FrmVisDataSetTest, FetchModeOfTheTableModuleAndDeclaredDetails) {
+    EXPECT_EQ(Form->PegarPerfCadNaoTrazNada(), nmfDesconhecido) << "no dataset";
+    TnClientDataSet Solto(nullptr);
+    Form->SetClientDataSet(&Solto);
+    EXPECT_EQ(Form->PegarPerfCadNaoTrazNada(), nmfDesconhecido) << "no module";
+    {
+        TnDMClientDataSet Modulo(nullptr);
+        Modulo.SetPerfCadNaoTrazNada(nmfDemanda);
+        Form->SetClientDataSet(Modulo.nClientDataSet);
+        EXPECT_EQ(Form->DM(), &Modulo);
+        EXPECT_EQ(Form->PegarPerfCadNaoTrazNada(), nmfDemanda);
+        Form->SetClientDataSet(nullptr);
+    }
+    EXPECT_TRUE(Form->ChecarRegistroPendente(nullptr));
+
+    Form->AddInfoDetalhe("TnFrmItens", "i", "Itens", "CODEMP;CODIGO", "CODEMP;CODPED", "ATIVO = 1");
+    TInfoDetalheCadastroTool* Tool = Form->AddInfoDetalheTool("TnFrmParcelas", "p", "Parcelas", "CODIGO", "CODPED", "");
+    ASSERT_EQ(Form->InfoDetalhes().size(), 2u);
+    const TInfoDetalheCadastro& I = *Form->InfoDetalhes()[0];
+    EXPECT_EQ(S(QStringList{I.ClasseDetalhe, I.Alias, I.NomeDetalhe, I.MasterFields, I.DetailFields, I.FiltroFixo}
+                    .join(u'|')),
+              "TnFrmItens|i|Itens|CODEMP;CODIGO|CODEMP;CODPED|ATIVO = 1");
+    EXPECT_EQ(dynamic_cast<TInfoDetalheCadastroTool*>(Form->InfoDetalhes()[0].get()), nullptr);
+    EXPECT_EQ(Form->InfoDetalhes()[1].get(), Tool);
+    EXPECT_EQ(S(Tool->NomeDetalhe), "Parcelas");
+}
+
+TEST_F(FrmVisDataSetTest, RefreshOfAnOnDemandConsultationReadsItsFilterAgain) {
+    TdmConsultaContada Modulo(nullptr);
+    TFrmConsultaContada Consulta(Modulo.Passos);
+    Consulta.FormCreate(&Consulta);
+    Consulta.SetClientDataSet(Modulo.nClientDataSet);
+    auto* Detalhe = rtl::CreateForm<TnFrmVisDataSet>(nullptr);
+    std::unique_ptr<TnFrmVisDataSet> DonoDetalhe(Detalhe);
+    TnClientDataSet DadosDetalhe(nullptr);
+    Preencher(DadosDetalhe, 1);
+    Detalhe->SetClientDataSet(&DadosDetalhe);
+    Detalhe->actDataSetRefresh()->OnExecute = TNotifyEvent([&](TObject*) { Modulo.Passos << QStringLiteral("detalhe"); });
+    Consulta.DetalheRegister(Detalhe);
+    struct Caso {
+        TnModoFetch Modo;
+        const char* Passos;
+    };
+    for (const Caso& C : {Caso{nmfDemanda, "AtualizarDCLookup,LimparFiltroAnterior,AtualizarFiltro(1),detalhe"},
+                          Caso{nmfNormal, "AtualizarDCLookup,Refresh,detalhe"}}) {
+        Modulo.Passos.clear();
+        Modulo.SetPerfCadNaoTrazNada(C.Modo);
+        Consulta.actDataSetRefreshExecute(nullptr);
+        EXPECT_EQ(S(Modulo.Passos.join(u',')), C.Passos);
+    }
+    Consulta.DetalheUnRegister(Detalhe);
+    Detalhe->SetClientDataSet(nullptr);
+    Consulta.SetClientDataSet(nullptr);
 }
 
 class FrmVisDataSetIniTest : public FrmVisDataSetTest {
