@@ -48,14 +48,7 @@ const TPaper Papers[] = {
 // The paper size a chooser category prints on.
 constexpr TnpqPageSize CategoryPaper[] = {npqPageLetter, npqPageMini, npqPageA4, npqPageLetter, npqPageLetter};
 
-template <class T>
-T* Place(T* Control, TWinControl* Parent, const char* Name, Integer Left, Integer Top, Integer Width,
-         Integer Height) {
-    Control->SetName(QString::fromLatin1(Name));
-    Control->SetParent(Parent);
-    Control->SetBounds(Left, Top, Width, Height);
-    return Control;
-}
+using rtl::Place;
 
 TLabel* NewCaption(TForm* Form, TWinControl* Parent, const QString& Caption, TWinControl* Focus, Integer Left,
                    Integer Top) {

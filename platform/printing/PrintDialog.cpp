@@ -10,14 +10,7 @@ namespace {
 
 constexpr Integer MaxCopies = 9999;
 
-template <class T>
-T* Place(T* Control, TWinControl* Parent, const char* Name, Integer Left, Integer Top, Integer Width,
-         Integer Height) {
-    Control->SetName(QString::fromLatin1(Name));
-    Control->SetParent(Parent);
-    Control->SetBounds(Left, Top, Width, Height);
-    return Control;
-}
+using rtl::Place;
 
 TLabel* NewLabel(TForm* Form, TWinControl* Parent, const char* Name, const QString& Caption, Integer Left,
                  Integer Top, Integer Width) {

@@ -383,4 +383,13 @@ TCustomForm* GetParentForm(const TControl* Control);
 // The control holding Widget (or the nearest parent widget that a control holds); nullptr when
 // none.
 TControl* FindControl(const QWidget* Widget);
+// Names a control made in code, puts it on Parent at the given bounds and returns it.
+template <class T>
+T* Place(T* Control, TWinControl* Parent, const char* Name, Integer Left, Integer Top, Integer Width,
+         Integer Height) {
+    Control->SetName(QString::fromLatin1(Name));
+    Control->SetParent(Parent);
+    Control->SetBounds(Left, Top, Width, Height);
+    return Control;
+}
 }  // namespace rtl
