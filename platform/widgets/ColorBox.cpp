@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QPixmap>
 
-#include "platform/classes/StringList.h"
 
 namespace {
 struct TCorNomeada {

@@ -6,7 +6,8 @@
 //   Cor->SetSelected(clRed);
 //   Cor->OnChange = ...;                 // the user picked a colour
 //
-// A colour set with SetSelected that the list lacks is added as a custom item ("$00BBGGRR").
+// The first colour is chosen once listed; a colour set with SetSelected that the list lacks is
+// added as a custom item ("$00BBGGRR").
 #include <QString>
 #include <vector>
 
