@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QTextDocumentFragment>
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
@@ -248,6 +249,10 @@ TClipboardContent TDesktopInteraction::ClipboardContent() {
             return R;
         }
         R.Text = Dados->text();
+        if (R.Text.isEmpty() && Dados->hasHtml()) {
+            // A page copied as HTML alone: its text.
+            R.Text = QTextDocumentFragment::fromHtml(Dados->html()).toPlainText();
+        }
         for (const QString& Tipo : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
                                     QStringLiteral("text/richtext")}) {
             if (Dados->hasFormat(Tipo)) {

@@ -71,10 +71,11 @@ protected:
         if (Source != nullptr && OnRichInsert && OnRichInsert(Source)) {
             return;
         }
-        if (Source == nullptr || !Source->hasText()) {
+        if (Source == nullptr || (!Source->hasText() && !Source->hasHtml())) {
             return;
         }
-        QString Texto = Source->text();
+        // HTML alone goes in as its text.
+        QString Texto = Source->hasText() ? Source->text() : QTextDocumentFragment::fromHtml(Source->html()).toPlainText();
         if (const Integer Livre = FEspaco(); Livre >= 0 && Texto.size() > Livre) {
             Texto.truncate(Livre);
         }
@@ -93,7 +94,7 @@ protected:
             return false;
         }
         const bool Rico = SelectionRtf && (Source->hasFormat(QStringLiteral("text/rtf")) || Source->hasImage());
-        return Source->hasText() || Rico;
+        return Source->hasText() || Source->hasHtml() || Rico;
     }
 
 private:

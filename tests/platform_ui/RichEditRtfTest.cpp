@@ -253,6 +253,37 @@ TEST_F(RichEditRtfTest, BulletsMakeOneListOfTheSelectedParagraphs) {
     EXPECT_EQ(S(Edit->Text()), "um\ndois\ntres");
 }
 
+TEST_F(RichEditRtfTest, BulletsAreWrittenToRtfAndReadBackAsOneListPerRun) {
+    Edit->SetText(QStringLiteral("um\ndois\ntres\nquatro"));
+    Selecionar(0, 5);  // "um", "dois"
+    Edit->Paragraph()->SetNumbering(nsBullet);
+    Edit->SetSelStart(15);  // "quatro"
+    Edit->Paragraph()->SetNumbering(nsBullet);
+    const QByteArray Rtf = Edit->RtfText();
+    EXPECT_EQ(Rtf.count("\\pnlvlblt"), 3) << Rtf.constData();
+    TRichEdit Outro;
+    Outro.SetPlainText(false);
+    Outro.SetRtfText(Rtf);
+    EXPECT_EQ(S(Outro.Text()), "um\ndois\ntres\nquatro") << "the bullet is no text";
+    QTextDocument* Doc = Outro.TextEdit()->document();
+    ASSERT_NE(Doc->findBlockByNumber(0).textList(), nullptr);
+    EXPECT_EQ(Doc->findBlockByNumber(0).textList(), Doc->findBlockByNumber(1).textList());
+    EXPECT_EQ(Doc->findBlockByNumber(2).textList(), nullptr);
+    ASSERT_NE(Doc->findBlockByNumber(3).textList(), nullptr);
+    EXPECT_NE(Doc->findBlockByNumber(3).textList(), Doc->findBlockByNumber(0).textList()) << "a list per run";
+    EXPECT_EQ(Doc->findBlockByNumber(0).textList()->format().style(), QTextListFormat::ListDisc);
+    EXPECT_EQ(Outro.RtfText(), Rtf) << "written again the same";
+
+    // Another word processor's bullet paragraph; numbered levels stay plain paragraphs.
+    Outro.SetRtfText("{\\rtf1{\\pard{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'b7}}item\\par}"
+                     "{\\pard{\\*\\pn\\pnlvlbody\\pndec}outro\\par}}");
+    EXPECT_EQ(S(Outro.Text()), "item\noutro");
+    EXPECT_NE(Doc->findBlockByNumber(0).textList(), nullptr);
+    EXPECT_EQ(Doc->findBlockByNumber(1).textList(), nullptr);
+    Outro.SetSelStart(1);
+    EXPECT_EQ(Outro.Paragraph()->Numbering(), nsBullet);
+}
+
 TEST_F(RichEditRtfTest, EveryUndoStepKeepsTheKindOfWhatMadeIt) {
     Form.SetVisible(true);
     TLiveWindow Janela(Form);
@@ -445,6 +476,20 @@ TEST_F(RichEditRtfTest, WithTheServiceClipboardCutCopyAndPasteAndTheirKeysUseThe
     TRichEdit Plano;
     EXPECT_FALSE(Plano.CanPasteContent({QString(), {}, Png}));
     EXPECT_TRUE(Plano.CanPasteContent({QStringLiteral("x"), {}, {}}));
+}
+
+TEST_F(RichEditRtfTest, HtmlAloneIsPastedAsItsText) {
+    auto* Dados = new QMimeData;
+    Dados->setHtml(QStringLiteral("<p>um <b>dois</b></p><script>x()</script>"));
+    QApplication::clipboard()->setMimeData(Dados);
+    EXPECT_TRUE(Edit->CanPaste());
+    Edit->PasteFromClipboard();
+    EXPECT_EQ(S(Edit->Text()), "um dois");
+    EXPECT_NE(FormatoEm(Edit, 4).fontWeight(), QFont::Bold) << "as text";
+    auto* Outros = new QMimeData;
+    Outros->setHtml(QStringLiteral("<i>de fora</i>"));
+    QApplication::clipboard()->setMimeData(Outros);
+    EXPECT_EQ(S(rtl::DesktopInteraction().ClipboardContent().Text), "de fora");
 }
 
 TEST_F(RichEditRtfTest, MovingTheCaretIsASelectionChangeReportedOnce) {
