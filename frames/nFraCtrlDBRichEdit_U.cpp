@@ -135,6 +135,12 @@ TnAction* TnFraCtrlDBRichEdit::Acao(const char* Nome, TShortCut Atalho,
     A->SetShortCut(Atalho);
     // Editing commands of the frame: no user right of their own.
     A->SetControlaDireito(false);
+    // The keys are the frame's while the focus is in it; elsewhere on the form they pass on.
+    A->OnUpdate = [this, A](TObject*) {
+        // The window's focus (its active control), whether or not the window is active.
+        const QWidget* Foco = Widget() != nullptr ? Widget()->window()->focusWidget() : nullptr;
+        A->SetEnabled(Foco != nullptr && Widget()->isAncestorOf(Foco));
+    };
     A->OnExecute = MakeEvent(this, Executar);
     return A;
 }

@@ -341,6 +341,22 @@ TEST_F(FraCtrlDBRichEditTest, UndoCaptionsNameTheNextStepsAndTypingAloneDoesNotR
     EXPECT_FALSE(Fra->RedoBtn->Enabled());
 }
 
+TEST_F(FraCtrlDBRichEditTest, TheFramesKeysActOnlyWhileTheFocusIsInIt) {
+    Quadro();
+    auto* Outro = new TEdit(Form.get());
+    Outro->SetName(QStringLiteral("Outro"));
+    Outro->SetParent(Form.get());
+    Outro->SetBounds(10, 560, 100, 21);
+    Outro->SetText(QStringLiteral("abc"));
+    Edit()->SetSelStart(2);
+    Outro->SetFocus();
+    Tecla('A', {ssCtrl});
+    EXPECT_EQ(Edit()->SelLength(), 0) << "Ctrl+A in another control is that control's";
+    Edit()->SetFocus();
+    Tecla('A', {ssCtrl});
+    EXPECT_EQ(Edit()->SelLength(), static_cast<Integer>(Edit()->Text().size()));
+}
+
 // ---- Ruler ----------------------------------------------------------------------------------------
 
 TEST_F(FraCtrlDBRichEditTest, TheRulerShowsAndDragsTheIndents) {
