@@ -490,13 +490,19 @@ void TRichEdit::Change() {
     OnChange(this);
 }
 
+Integer TRichEdit::TextLength() const {
+    // The document's characters less its last paragraph mark: the length of Text, counted
+    // without making it.
+    return std::max<Integer>(0, FEdit->document()->characterCount() - 1);
+}
+
 Integer TRichEdit::SelStart() const {
     return FEdit->textCursor().selectionStart();
 }
 
 void TRichEdit::SetSelStart(Integer Value) {
     QTextCursor C = FEdit->textCursor();
-    C.setPosition(std::clamp<Integer>(Value, 0, static_cast<Integer>(Text().size())));
+    C.setPosition(std::clamp<Integer>(Value, 0, TextLength()));
     FEdit->setTextCursor(C);
 }
 
@@ -508,7 +514,7 @@ Integer TRichEdit::SelLength() const {
 void TRichEdit::SetSelLength(Integer Value) {
     QTextCursor C = FEdit->textCursor();
     const Integer Inicio = C.selectionStart();
-    const Integer Tamanho = static_cast<Integer>(Text().size());
+    const Integer Tamanho = TextLength();
     C.setPosition(Inicio);
     C.setPosition(std::clamp<Integer>(Inicio + Value, 0, Tamanho), QTextCursor::KeepAnchor);
     FEdit->setTextCursor(C);
@@ -523,7 +529,7 @@ Integer TRichEdit::Espaco() const {
     if (FMaxLength <= 0) {
         return -1;
     }
-    return std::max<Integer>(0, FMaxLength - static_cast<Integer>(Text().size()) + SelLength());
+    return std::max<Integer>(0, FMaxLength - TextLength() + SelLength());
 }
 
 void TRichEdit::SetSelText(const QString& Value) {

@@ -142,6 +142,8 @@ public:
 
     // The lines of the text ("\n" between lines; a final line break adds no line).
     TStrings* Lines() const { return FLines.get(); }
+    // The length of Text (a line break counts one), without making the text.
+    Integer TextLength() const;
     // Selection in characters of Text (line breaks count one).
     Integer SelStart() const;
     void SetSelStart(Integer Value);
