@@ -20,6 +20,7 @@
 #include "frames/nFraCtrlDBCheck_U.h"
 #include "frames/nFraCtrlDBCheckListBox_U.h"
 #include "frames/nFraCtrlDBHtml_U.h"
+#include "frames/nFraCtrlDBRichEdit_U.h"
 #include "frames/nFraCtrlDBListBoxOrdem_U.h"
 #include "frames/nFraCtrlNDHtml_U.h"
 #include "frames/nFraCtrlNDRichEdit_U.h"
@@ -75,7 +76,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcCheckBox].DB = TnFraCtrlDBCheckBox::StaticClass();
         R[ntcListBoxOrdem].DB = TnFraCtrlDBListBoxOrdem::StaticClass();
         R[ntcRichEdit] = {TnFraCtrlNDRichEdit::StaticClass(), TnFraCtrlRichEdit::StaticClass()};
-        R[ntcDBRichEditJedi].ND = TnFraCtrlNDRichEdit::StaticClass();
+        R[ntcDBRichEditJedi] = {TnFraCtrlNDRichEdit::StaticClass(), TnFraCtrlDBRichEdit::StaticClass()};
         R[ntcHtml] = {TnFraCtrlNDHtml::StaticClass(), TnFraCtrlDBHtml::StaticClass()};
         R[ntcMultData].DB = TnFraCtrlDBMultData::StaticClass();
         R[ntcMultDataJvInspector].DB = TnFraCtrlDBMultDataJvInspector::StaticClass();

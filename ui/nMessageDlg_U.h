@@ -204,6 +204,8 @@ public:
     explicit TnInteracaoDialogos(TUserInteraction& Base) : FBase(Base) {}
     QString ClipboardText() override { return FBase.ClipboardText(); }
     void SetClipboardText(const QString& Text) override { FBase.SetClipboardText(Text); }
+    TClipboardContent ClipboardContent() override { return FBase.ClipboardContent(); }
+    void SetClipboardContent(const TClipboardContent& Content) override { FBase.SetClipboardContent(Content); }
     QSize ScreenSize() override { return FBase.ScreenSize(); }
     QByteArray ScreenImageJpeg(int Quality) override { return FBase.ScreenImageJpeg(Quality); }
 

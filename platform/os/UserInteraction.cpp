@@ -1,6 +1,7 @@
 #include "platform/os/UserInteraction.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -164,16 +165,36 @@ std::optional<QString> TUserInteraction::SelectFolder(const TFolderRequest& Requ
     return DoSelectFolder(Request);
 }
 
+TClipboardContent TUserInteraction::ClipboardContent() {
+    return TClipboardContent{ClipboardText(), {}, {}};
+}
+
+void TUserInteraction::SetClipboardContent(const TClipboardContent& Content) {
+    SetClipboardText(Content.Text);
+}
+
 // ---- THeadlessInteraction -------------------------------------------------------------------
 
 QString THeadlessInteraction::ClipboardText() {
     const std::lock_guard Lock(FMutex);
-    return FClipboard;
+    return FClipboard.Text;
 }
 
 void THeadlessInteraction::SetClipboardText(const QString& Text) {
+    SetClipboardContent(TClipboardContent{Text, {}, {}});
+}
+
+TClipboardContent THeadlessInteraction::ClipboardContent() {
     const std::lock_guard Lock(FMutex);
-    FClipboard = Text;
+    return FClipboard;
+}
+
+void THeadlessInteraction::SetClipboardContent(const TClipboardContent& Content) {
+    {
+        const std::lock_guard Lock(FMutex);
+        FClipboard = Content;
+    }
+    rtl::NotifyClipboardChanged();
 }
 
 TModalResult THeadlessInteraction::DoMessage(const TMessageRequest& Request) {
@@ -334,12 +355,24 @@ QString TScriptedInteraction::Verify() const {
 
 QString TScriptedInteraction::ClipboardText() {
     const std::lock_guard Lock(FMutex);
-    return FClipboard;
+    return FClipboard.Text;
 }
 
 void TScriptedInteraction::SetClipboardText(const QString& Text) {
+    SetClipboardContent(TClipboardContent{Text, {}, {}});
+}
+
+TClipboardContent TScriptedInteraction::ClipboardContent() {
     const std::lock_guard Lock(FMutex);
-    FClipboard = Text;
+    return FClipboard;
+}
+
+void TScriptedInteraction::SetClipboardContent(const TClipboardContent& Content) {
+    {
+        const std::lock_guard Lock(FMutex);
+        FClipboard = Content;
+    }
+    rtl::NotifyClipboardChanged();
 }
 
 TScriptStep TScriptedInteraction::Take(TPromptRecord Record, std::size_t& Index,
@@ -593,6 +626,52 @@ TUserInteraction* SetInteraction(TUserInteraction* Service) {
 
 bool InteractionInstalled() {
     return CurrentService.load() != nullptr;
+}
+
+namespace {
+struct TClipboardListeners {
+    std::mutex Mutex;
+    std::vector<std::pair<int, std::function<void()>>> List;
+    int Next = 0;
+};
+
+TClipboardListeners& ClipboardListeners() {
+    static TClipboardListeners L;
+    return L;
+}
+}  // namespace
+
+int AddClipboardListener(std::function<void()> Listener) {
+    TClipboardListeners& L = ClipboardListeners();
+    const std::lock_guard Lock(L.Mutex);
+    L.List.emplace_back(++L.Next, std::move(Listener));
+    return L.Next;
+}
+
+void RemoveClipboardListener(int Id) {
+    TClipboardListeners& L = ClipboardListeners();
+    const std::lock_guard Lock(L.Mutex);
+    std::erase_if(L.List, [Id](const auto& E) { return E.first == Id; });
+}
+
+void NotifyClipboardChanged() {
+    TClipboardListeners& L = ClipboardListeners();
+    std::vector<std::pair<int, std::function<void()>>> Copia;
+    {
+        const std::lock_guard Lock(L.Mutex);
+        Copia = L.List;
+    }
+    // A listener may remove itself or another one: each is called only while still listed.
+    for (const auto& [Id, Listener] : Copia) {
+        bool Vivo = false;
+        {
+            const std::lock_guard Lock(L.Mutex);
+            Vivo = std::any_of(L.List.begin(), L.List.end(), [Id](const auto& E) { return E.first == Id; });
+        }
+        if (Vivo && Listener) {
+            Listener();
+        }
+    }
 }
 
 TInteractionLog SetInteractionLog(TInteractionLog Sink) {

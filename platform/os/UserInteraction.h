@@ -119,6 +119,15 @@ struct TFileFilter {
     QStringList Masks;
 };
 
+// The forms a clipboard holds: its text, RTF ("text/rtf") and a picture (PNG bytes); an empty
+// member is a form it does not hold.
+struct TClipboardContent {
+    QString Text;
+    QByteArray Rtf;
+    QByteArray Picture;
+    bool IsEmpty() const { return Text.isEmpty() && Rtf.isEmpty() && Picture.isEmpty(); }
+};
+
 // A window that runs modally through the service; forms implement it, and a QDialog gets it from
 // TModalDialog (platform/widgets/DesktopInteraction.h). The desktop runs ExecModal; a script
 // opens the window with BeginModal, lets its step act on it, and closes it with EndModal.
@@ -168,6 +177,10 @@ public:
 
     virtual QString ClipboardText() = 0;
     virtual void SetClipboardText(const QString& Text) = 0;
+    // Every form the clipboard holds; the base: the text alone.
+    virtual TClipboardContent ClipboardContent();
+    // Replaces the clipboard with the forms given; the base: the text alone.
+    virtual void SetClipboardContent(const TClipboardContent& Content);
 
     // The primary screen's size in pixels; 0 x 0 where there is no screen (as here).
     virtual QSize ScreenSize();
@@ -194,6 +207,8 @@ class THeadlessInteraction : public TUserInteraction {
 public:
     QString ClipboardText() override;
     void SetClipboardText(const QString& Text) override;
+    TClipboardContent ClipboardContent() override;
+    void SetClipboardContent(const TClipboardContent& Content) override;
 
 protected:
     TModalResult DoMessage(const TMessageRequest& Request) override;
@@ -205,7 +220,7 @@ protected:
 
 private:
     std::mutex FMutex;
-    QString FClipboard;
+    TClipboardContent FClipboard;
 };
 
 // One prompt as a script saw it. Passwords are recorded as "****".
@@ -288,6 +303,8 @@ public:
 
     QString ClipboardText() override;
     void SetClipboardText(const QString& Text) override;
+    TClipboardContent ClipboardContent() override;
+    void SetClipboardContent(const TClipboardContent& Content) override;
 
 protected:
     TModalResult DoMessage(const TMessageRequest& Request) override;
@@ -308,7 +325,7 @@ private:
     std::deque<TScriptStep> FSteps;
     std::vector<TPromptRecord> FRecords;
     QStringList FProblems;
-    QString FClipboard;
+    TClipboardContent FClipboard;
 };
 
 namespace rtl {
@@ -330,6 +347,13 @@ public:
 private:
     TUserInteraction* FPrevious;
 };
+
+// Watchers of the clipboard, whoever changes it (the services call NotifyClipboardChanged after
+// a change; the desktop one also for changes by other programs). Called on the thread that made
+// the change; a listener added returns its number for RemoveClipboardListener.
+int AddClipboardListener(std::function<void()> Listener);
+void RemoveClipboardListener(int Id);
+void NotifyClipboardChanged();
 
 // Where prompts answered without anybody are logged: standard error unless a sink is set.
 // Returns the previous sink (empty: standard error).

@@ -250,6 +250,30 @@ void DrawTabLeaders(QPainter& Painter, const QTextBlock& Block) {
     }
 }
 
+// Bar stops of a paragraph: a vertical line at each, from its first line's top to its last line's
+// bottom.
+void DrawTabBars(QPainter& Painter, const QTextBlock& Block) {
+    const QTextLayout* Lines = Block.layout();
+    if (Lines == nullptr || Lines->lineCount() == 0) {
+        return;
+    }
+    const QTextBlockFormat F = Block.blockFormat();
+    const QList<QTextOption::Tab> Tabs = F.tabPositions();
+    const QList<int> Bars = F.property(rtl::RtfTabBarsProperty).value<QList<int>>();
+    const QPointF Origin = Lines->position();
+    const QTextLine First = Lines->lineAt(0);
+    const QTextLine Last = Lines->lineAt(Lines->lineCount() - 1);
+    const double Top = Origin.y() + First.y();
+    const double Bottom = Origin.y() + Last.y() + Last.height();
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(Qt::black);
+    for (int I = 0; I < Tabs.size() && I < Bars.size(); ++I) {
+        if (Bars[I] != 0) {
+            Painter.drawRect(QRectF(Origin.x() + Tabs[I].position, Top, 1, Bottom - Top));
+        }
+    }
+}
+
 }  // namespace
 
 TRichTextDocument::TRichTextDocument(int Width, int Height)
@@ -571,12 +595,13 @@ void TRichTextDocument::PaintPageOnPainter(int Page, QPainter& Painter, double D
     Context.palette.setColor(QPalette::Text, Qt::black);
     const QAbstractTextDocumentLayout& Layout = *FDocument->documentLayout();
     FDocument->documentLayout()->draw(&Painter, Context);
-    // What the layout does not draw: paragraph borders and tab leaders.
+    // What the layout does not draw: paragraph borders, tab leaders and bar stops.
     for (QTextBlock Block = FDocument->begin(); Block.isValid(); Block = Block.next()) {
         const QTextBlockFormat F = Block.blockFormat();
         const bool Borders = HasBorders(F);
         const bool Leaders = F.hasProperty(rtl::RtfTabLeadersProperty);
-        if (!Borders && !Leaders) {
+        const bool Bars = F.hasProperty(rtl::RtfTabBarsProperty);
+        if (!Borders && !Leaders && !Bars) {
             continue;
         }
         if (!Layout.blockBoundingRect(Block).adjusted(-4, -4, 4, 4).intersects(PageRect)) {
@@ -587,6 +612,9 @@ void TRichTextDocument::PaintPageOnPainter(int Page, QPainter& Painter, double D
         }
         if (Leaders) {
             DrawTabLeaders(Painter, Block);
+        }
+        if (Bars) {
+            DrawTabBars(Painter, Block);
         }
     }
     Painter.restore();

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QStringDecoder>
 #include <QTextBlock>
+#include <QTextList>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -93,6 +94,7 @@ struct ParaProps {
     int NextLeader = 0;
     Border Lines[4];                      // \brdrt \brdrl \brdrb \brdrr, \box
     int Back = 0, Fore = 0, Shading = 0;  // \cbpat, \cfpat, \shading
+    bool Bullet = false;                  // \pnlvlblt in the paragraph's {\*\pn ...}
     bool operator==(const ParaProps&) const = default;
 };
 
@@ -228,6 +230,7 @@ enum class Kw : unsigned char {
     Tqdec,
     Intbl,
     PageBb,
+    PnLvlBlt,
     Par,
     Line,
     Tab,
@@ -344,6 +347,7 @@ const std::unordered_map<std::string_view, Kw>& Words() {
             {"tqdec", Kw::Tqdec},
             {"intbl", Kw::Intbl},
             {"pagebb", Kw::PageBb},
+            {"pnlvlblt", Kw::PnLvlBlt},
             {"par", Kw::Par},
             {"sect", Kw::Par},
             {"line", Kw::Line},
@@ -894,6 +898,11 @@ void Reader::ControlWord() {
     if (Top().D == Dest::Skip) {
         if (K == Kw::Bin && HasParam) {
             Bin(static_cast<int>(Value));
+        }
+        // A bullet level in a paragraph's numbering group (its text is skipped): the paragraph
+        // around the group is a bullet item.
+        if (K == Kw::PnLvlBlt && Stack.size() >= 2) {
+            Stack[Stack.size() - 2].P.Bullet = true;
         }
         return;
     }
@@ -2176,11 +2185,22 @@ void Reader::Build(QTextDocument& Doc) const {
     QTextCursor Cursor(&Doc);
     Cursor.beginEditBlock();
     bool Fresh = true;
+    QTextList* Lista = nullptr;  // the bullet list consecutive bullet paragraphs go into
     for (const Item& It : Items) {
         if (const Para* Pa = std::get_if<Para>(&It)) {
             B.InsertPara(Cursor, *Pa, Fresh, Pictures);
             Fresh = false;
+            if (!Pa->P.Bullet) {
+                Lista = nullptr;
+            } else if (Lista != nullptr) {
+                Lista->add(Cursor.block());
+            } else {
+                QTextListFormat F;
+                F.setStyle(QTextListFormat::ListDisc);
+                Lista = Cursor.createList(F);
+            }
         } else {
+            Lista = nullptr;
             // The blocks the document keeps around a table get the formats of a plain paragraph.
             if (Fresh) {
                 B.InsertPara(Cursor, Para(), true, Pictures);

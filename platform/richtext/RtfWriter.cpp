@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTextBlock>
+#include <QTextList>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -222,6 +223,13 @@ private:
         }
     }
 
+    // A paragraph of a list as a bullet item, in the numbering group other readers know.
+    static void ListProps(QByteArray& Out, const QTextBlock& B) {
+        if (B.textList() != nullptr) {
+            Out.append("{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'b7}}");
+        }
+    }
+
     // Borders, shading and vertical alignment of a cell; sides without a border of their own take
     // the table's.
     void CellProps(QByteArray& Out, const QTextTableCellFormat& F, const QTextTableFormat& Tf) {
@@ -373,6 +381,7 @@ private:
         QByteArray& Out = Body;
         Out.append("{\\plain");
         BlockProps(Out, B.blockFormat(), 0);
+        ListProps(Out, B);
         Runs(Out, B, false);
         if (EmptyLast || Pos + B.length() - 1 < End) {
             Out.append("\\par");

@@ -12,6 +12,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
+#include <QTextDocumentFragment>
+#include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -200,11 +203,27 @@ bool TDesktopInteraction::ShowsDialogs() const {
     return rtl::HasDisplay();
 }
 
+namespace {
+// The system clipboard's changes go to the clipboard listeners, once per process.
+void WatchClipboard() {
+    static bool Watching = false;
+    if (Watching) {
+        return;
+    }
+    Watching = true;
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, QGuiApplication::clipboard(),
+                     [] { rtl::NotifyClipboardChanged(); });
+}
+}  // namespace
+
 QString TDesktopInteraction::ClipboardText() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         return FHeadless.ClipboardText();
     }
-    return OnGuiThread([] { return QGuiApplication::clipboard()->text(); });
+    return OnGuiThread([] {
+        WatchClipboard();
+        return QGuiApplication::clipboard()->text();
+    });
 }
 
 void TDesktopInteraction::SetClipboardText(const QString& Text) {
@@ -212,7 +231,69 @@ void TDesktopInteraction::SetClipboardText(const QString& Text) {
         FHeadless.SetClipboardText(Text);
         return;
     }
-    OnGuiThread([&Text] { QGuiApplication::clipboard()->setText(Text); });
+    OnGuiThread([&Text] {
+        WatchClipboard();
+        QGuiApplication::clipboard()->setText(Text);
+    });
+}
+
+TClipboardContent TDesktopInteraction::ClipboardContent() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return FHeadless.ClipboardContent();
+    }
+    return OnGuiThread([] {
+        WatchClipboard();
+        TClipboardContent R;
+        const QMimeData* Dados = QGuiApplication::clipboard()->mimeData();
+        if (Dados == nullptr) {
+            return R;
+        }
+        R.Text = Dados->text();
+        if (R.Text.isEmpty() && Dados->hasHtml()) {
+            // A page copied as HTML alone: its text.
+            R.Text = QTextDocumentFragment::fromHtml(Dados->html()).toPlainText();
+        }
+        for (const QString& Tipo : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
+                                    QStringLiteral("text/richtext")}) {
+            if (Dados->hasFormat(Tipo)) {
+                R.Rtf = Dados->data(Tipo);
+                break;
+            }
+        }
+        if (Dados->hasImage()) {
+            const QImage Imagem = qvariant_cast<QImage>(Dados->imageData());
+            QBuffer Saida(&R.Picture);
+            Saida.open(QIODevice::WriteOnly);
+            if (!Imagem.isNull()) {
+                Imagem.save(&Saida, "PNG");
+            }
+        }
+        return R;
+    });
+}
+
+void TDesktopInteraction::SetClipboardContent(const TClipboardContent& Content) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        FHeadless.SetClipboardContent(Content);
+        return;
+    }
+    OnGuiThread([&Content] {
+        WatchClipboard();
+        auto* Dados = new QMimeData;
+        if (!Content.Text.isEmpty()) {
+            Dados->setText(Content.Text);
+        }
+        if (!Content.Rtf.isEmpty()) {
+            Dados->setData(QStringLiteral("text/rtf"), Content.Rtf);
+        }
+        if (!Content.Picture.isEmpty()) {
+            const QImage Imagem = QImage::fromData(Content.Picture, "PNG");
+            if (!Imagem.isNull()) {
+                Dados->setImageData(Imagem);
+            }
+        }
+        QGuiApplication::clipboard()->setMimeData(Dados);
+    });
 }
 
 QSize TDesktopInteraction::ScreenSize() {

@@ -41,6 +41,10 @@ public:
 
     QString ClipboardText() override;
     void SetClipboardText(const QString& Text) override;
+    // Text, "text/rtf" and an image of the system's clipboard; its changes, by anybody, reach
+    // rtl::NotifyClipboardChanged once a desktop service exists.
+    TClipboardContent ClipboardContent() override;
+    void SetClipboardContent(const TClipboardContent& Content) override;
     // The primary screen, whenever there is a QGuiApplication with one (whatever the display
     // mode); otherwise as the base.
     QSize ScreenSize() override;

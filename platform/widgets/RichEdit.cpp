@@ -1,5 +1,6 @@
 #include "platform/widgets/RichEdit.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -70,10 +71,11 @@ protected:
         if (Source != nullptr && OnRichInsert && OnRichInsert(Source)) {
             return;
         }
-        if (Source == nullptr || !Source->hasText()) {
+        if (Source == nullptr || (!Source->hasText() && !Source->hasHtml())) {
             return;
         }
-        QString Texto = Source->text();
+        // HTML alone goes in as its text.
+        QString Texto = Source->hasText() ? Source->text() : QTextDocumentFragment::fromHtml(Source->html()).toPlainText();
         if (const Integer Livre = FEspaco(); Livre >= 0 && Texto.size() > Livre) {
             Texto.truncate(Livre);
         }
@@ -81,12 +83,18 @@ protected:
             textCursor().insertText(Texto);
         }
     }
+public:
+    void Inserir(const QMimeData* Source) { insertFromMimeData(Source); }
+    bool PodeInserir(const QMimeData* Source) const { return canInsertFromMimeData(Source); }
+    QMimeData* DadosSelecao() const { return createMimeDataFromSelection(); }
+
+protected:
     bool canInsertFromMimeData(const QMimeData* Source) const override {
         if (Source == nullptr) {
             return false;
         }
         const bool Rico = SelectionRtf && (Source->hasFormat(QStringLiteral("text/rtf")) || Source->hasImage());
-        return Source->hasText() || Rico;
+        return Source->hasText() || Source->hasHtml() || Rico;
     }
 
 private:
@@ -162,8 +170,17 @@ TRichEdit::TRichEdit(TComponent* AOwner) : TWinControl(AOwner) {
         FNextKind = unTyping;
     });
     QObject::connect(FEdit, &QTextEdit::textChanged, FEdit, rtl::EventSlot(this, [this] { Change(); }));
-    QObject::connect(FEdit, &QTextEdit::selectionChanged, FEdit,
-                     rtl::EventSlot(this, [this] { OnSelectionChange(this); }));
+    // The caret moving is a selection change too, as on the platform; reported once per change.
+    const auto Selecao = [this] {
+        const QTextCursor C = FEdit->textCursor();
+        if (C.position() == FSelecaoAvisada.first && C.anchor() == FSelecaoAvisada.second) {
+            return;
+        }
+        FSelecaoAvisada = {C.position(), C.anchor()};
+        OnSelectionChange(this);
+    };
+    QObject::connect(FEdit, &QTextEdit::selectionChanged, FEdit, rtl::EventSlot(this, Selecao));
+    QObject::connect(FEdit, &QTextEdit::cursorPositionChanged, FEdit, rtl::EventSlot(this, Selecao));
     SetWidget(FEdit);
     SetMouseWidget(FEdit->viewport());
     SetTabStop(true);
@@ -473,13 +490,19 @@ void TRichEdit::Change() {
     OnChange(this);
 }
 
+Integer TRichEdit::TextLength() const {
+    // The document's characters less its last paragraph mark: the length of Text, counted
+    // without making it.
+    return std::max<Integer>(0, FEdit->document()->characterCount() - 1);
+}
+
 Integer TRichEdit::SelStart() const {
     return FEdit->textCursor().selectionStart();
 }
 
 void TRichEdit::SetSelStart(Integer Value) {
     QTextCursor C = FEdit->textCursor();
-    C.setPosition(std::clamp<Integer>(Value, 0, static_cast<Integer>(Text().size())));
+    C.setPosition(std::clamp<Integer>(Value, 0, TextLength()));
     FEdit->setTextCursor(C);
 }
 
@@ -491,7 +514,7 @@ Integer TRichEdit::SelLength() const {
 void TRichEdit::SetSelLength(Integer Value) {
     QTextCursor C = FEdit->textCursor();
     const Integer Inicio = C.selectionStart();
-    const Integer Tamanho = static_cast<Integer>(Text().size());
+    const Integer Tamanho = TextLength();
     C.setPosition(Inicio);
     C.setPosition(std::clamp<Integer>(Inicio + Value, 0, Tamanho), QTextCursor::KeepAnchor);
     FEdit->setTextCursor(C);
@@ -506,7 +529,7 @@ Integer TRichEdit::Espaco() const {
     if (FMaxLength <= 0) {
         return -1;
     }
-    return std::max<Integer>(0, FMaxLength - static_cast<Integer>(Text().size()) + SelLength());
+    return std::max<Integer>(0, FMaxLength - TextLength() + SelLength());
 }
 
 void TRichEdit::SetSelText(const QString& Value) {
@@ -608,16 +631,29 @@ void TRichEdit::CutToClipboard() {
         return;
     }
     FNextKind = unCut;
-    FEdit->cut();
+    if (FServiceClipboard) {
+        rtl::Interaction().SetClipboardContent(SelectionContent());
+        FEdit->textCursor().removeSelectedText();
+    } else {
+        FEdit->cut();
+    }
     FNextKind = unTyping;
 }
 
 void TRichEdit::CopyToClipboard() {
-    FEdit->copy();
+    if (!FServiceClipboard) {
+        FEdit->copy();
+    } else if (SelLength() > 0) {
+        rtl::Interaction().SetClipboardContent(SelectionContent());
+    }
 }
 
 void TRichEdit::PasteFromClipboard() {
     if (ReadOnly()) {
+        return;
+    }
+    if (FServiceClipboard) {
+        PasteContent(rtl::Interaction().ClipboardContent());
         return;
     }
     FNextKind = unPaste;
@@ -626,12 +662,95 @@ void TRichEdit::PasteFromClipboard() {
 }
 
 bool TRichEdit::CanPaste() const {
+    if (FServiceClipboard) {
+        return CanPasteContent(rtl::Interaction().ClipboardContent());
+    }
     return !ReadOnly() && FEdit->canPaste();
+}
+
+TClipboardContent TRichEdit::SelectionContent() const {
+    TClipboardContent R;
+    if (SelLength() == 0) {
+        return R;
+    }
+    const std::unique_ptr<QMimeData> Dados(static_cast<TEditorTexto*>(FEdit)->DadosSelecao());
+    R.Text = Dados->text();
+    R.Rtf = Dados->data(QStringLiteral("text/rtf"));
+    // A picture selected alone is offered as a picture too.
+    QTextCursor C = FEdit->textCursor();
+    if (!FPlainText && C.selectionEnd() - C.selectionStart() == 1) {
+        C.setPosition(C.selectionEnd());
+        if (const QTextCharFormat F = C.charFormat(); F.isImageFormat()) {
+            const QVariant Recurso =
+                FEdit->document()->resource(QTextDocument::ImageResource, QUrl(F.toImageFormat().name()));
+            const QImage Imagem = qvariant_cast<QImage>(Recurso);
+            if (!Imagem.isNull()) {
+                QBuffer Saida(&R.Picture);
+                Saida.open(QIODevice::WriteOnly);
+                Imagem.save(&Saida, "PNG");
+            }
+        }
+    }
+    return R;
+}
+
+bool TRichEdit::CanPasteContent(const TClipboardContent& Content) const {
+    if (ReadOnly()) {
+        return false;
+    }
+    return !Content.Text.isEmpty() || (!FPlainText && (!Content.Rtf.isEmpty() || !Content.Picture.isEmpty()));
+}
+
+void TRichEdit::PasteContent(const TClipboardContent& Content) {
+    if (!CanPasteContent(Content)) {
+        return;
+    }
+    QMimeData Dados;
+    if (!Content.Text.isEmpty()) {
+        Dados.setText(Content.Text);
+    }
+    if (!Content.Rtf.isEmpty()) {
+        Dados.setData(QStringLiteral("text/rtf"), Content.Rtf);
+    }
+    if (!Content.Picture.isEmpty() && !FPlainText) {
+        // Its declared size is checked before it is decoded.
+        QBuffer Entrada;
+        Entrada.setData(Content.Picture);
+        QImageReader Leitor(&Entrada);
+        const QSize Tamanho = Leitor.size();
+        if (Tamanho.isValid() && static_cast<qint64>(Tamanho.width()) * Tamanho.height() <= rtl::RtfMaxPicturePixels) {
+            const QImage Imagem = Leitor.read();
+            if (!Imagem.isNull()) {
+                Dados.setImageData(Imagem);
+            }
+        } else {
+            rtl::MessageBeep();
+        }
+    }
+    FNextKind = unPaste;
+    static_cast<TEditorTexto*>(FEdit)->Inserir(&Dados);
+    FNextKind = unTyping;
 }
 
 void TRichEdit::KeyDown(Word& Key, TShiftState Shift) {
     inherited::KeyDown(Key, Shift);
     const bool Ctrl = Shift.Contains(ssCtrl);
+    if (FServiceClipboard && Key != 0) {
+        const bool Shf = Shift.Contains(ssShift);
+        if ((Ctrl && !Shf && Key == 'C') || (Ctrl && !Shf && Key == VK_INSERT)) {
+            CopyToClipboard();
+            Key = 0;
+        } else if ((Ctrl && !Shf && Key == 'X') || (Shf && !Ctrl && Key == VK_DELETE)) {
+            CutToClipboard();
+            Key = 0;
+        } else if ((Ctrl && !Shf && Key == 'V') || (Shf && !Ctrl && Key == VK_INSERT)) {
+            PasteFromClipboard();
+            Key = 0;
+        }
+        if (Key == 0) {
+            return;
+        }
+    }
     FNextKind = unTyping;
     if (Key == VK_BACK || (Key == VK_DELETE && !Shift.Contains(ssShift))) {
         FNextKind = unDelete;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/db/DataSource.h"
+#include "platform/os/UserInteraction.h"
 #include "platform/widgets/StdCtrls.h"
 
 class QImage;
@@ -141,6 +142,8 @@ public:
 
     // The lines of the text ("\n" between lines; a final line break adds no line).
     TStrings* Lines() const { return FLines.get(); }
+    // The length of Text (a line break counts one), without making the text.
+    Integer TextLength() const;
     // Selection in characters of Text (line breaks count one).
     Integer SelStart() const;
     void SetSelStart(Integer Value);
@@ -184,6 +187,17 @@ public:
     void CopyToClipboard();
     void PasteFromClipboard();
     bool CanPaste() const;
+    // With it on, cut, copy, paste and their keys use the interaction service's clipboard
+    // (rtl::Interaction()) instead of Qt's own (default off).
+    bool ServiceClipboard() const { return FServiceClipboard; }
+    void SetServiceClipboard(bool Value) { FServiceClipboard = Value; }
+    // The selection's forms: its text, in RTF mode its RTF, and a picture selected alone.
+    TClipboardContent SelectionContent() const;
+    // Whether PasteContent would put something in.
+    bool CanPasteContent(const TClipboardContent& Content) const;
+    // Pastes as from the clipboard (an undo step of kind unPaste): in RTF mode the RTF, else a
+    // picture without text, else the text; plain mode the text only.
+    void PasteContent(const TClipboardContent& Content);
 
     // ---- Rich text ----
     bool PlainText() const { return FPlainText; }
@@ -293,6 +307,8 @@ private:
     bool FWantTabs = false;
     bool FAutoUrlDetect = false;
     bool FSettingText = false;
+    bool FServiceClipboard = false;
+    std::pair<int, int> FSelecaoAvisada{0, 0};
 };
 
 // The rich edit bound to a (memo) field. Without PlainText the field holds RTF: read through

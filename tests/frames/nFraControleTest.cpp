@@ -20,6 +20,7 @@
 #include "frames/nFraCtrlDBHtml_U.h"
 #include "frames/nFraCtrlNDHtml_U.h"
 #include "frames/nFraCtrlNDRichEdit_U.h"
+#include "frames/nFraCtrlDBRichEdit_U.h"
 #include "frames/nFraCtrlRichEdit_U.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFraCtrlDBMultData_U.h"
@@ -121,6 +122,7 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                                                  {ntcCheckListBoxScroll, TnFraCtrlDBCheckListBox::StaticClass()},
                                                  {ntcCheckListBoxHorizontal, TnFraCtrlDBCheckListBoxHorizontal::StaticClass()},
                                                  {ntcRichEdit, TnFraCtrlRichEdit::StaticClass()},
+                                                 {ntcDBRichEditJedi, TnFraCtrlDBRichEdit::StaticClass()},
                                                  {ntcHtml, TnFraCtrlDBHtml::StaticClass()},
                                                  {ntcMultData, TnFraCtrlDBMultData::StaticClass()},
                                                  {ntcMultDataJvInspector, TnFraCtrlDBMultDataJvInspector::StaticClass()}};

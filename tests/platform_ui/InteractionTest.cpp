@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -371,6 +374,55 @@ TEST(DesktopInteraction, ClipboardIsTheSystemOne) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "copiado ç");
     QGuiApplication::clipboard()->setText("de fora");
     EXPECT_EQ(Desktop.ClipboardText(), "de fora");
+}
+
+TEST(DesktopInteraction, ClipboardContentHoldsTextRtfAndPictureAndItsChangesAreHeard) {
+    TDesktopInteraction Desktop;
+    int Avisos = 0;
+    const int Id = rtl::AddClipboardListener([&] { ++Avisos; });
+    QImage Figura(8, 6, QImage::Format_RGB32);
+    Figura.fill(Qt::green);
+    QByteArray Png;
+    QBuffer Saida(&Png);
+    Saida.open(QIODevice::WriteOnly);
+    Figura.save(&Saida, "PNG");
+    Desktop.SetClipboardContent({"texto", "{\\rtf1 texto}", Png});
+    const QMimeData* Dados = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(Dados->text(), "texto");
+    EXPECT_EQ(Dados->data("text/rtf"), "{\\rtf1 texto}");
+    EXPECT_EQ(qvariant_cast<QImage>(Dados->imageData()).size(), QSize(8, 6));
+    EXPECT_GE(Avisos, 1);
+
+    // Changed by another program: heard, and read back form by form.
+    const int Antes = Avisos;
+    auto* Outro = new QMimeData;
+    Outro->setData("text/rtf", "{\\rtf1 de fora}");
+    QGuiApplication::clipboard()->setMimeData(Outro);
+    EXPECT_GT(Avisos, Antes);
+    const TClipboardContent Lido = Desktop.ClipboardContent();
+    EXPECT_EQ(Lido.Rtf, "{\\rtf1 de fora}");
+    EXPECT_TRUE(Lido.Text.isEmpty());
+    EXPECT_TRUE(Lido.Picture.isEmpty());
+    rtl::RemoveClipboardListener(Id);
+    QGuiApplication::clipboard()->setText("depois");
+    EXPECT_EQ(Avisos, Antes + 1) << "a removed listener hears nothing";
+}
+
+TEST(ScriptedInteraction, ClipboardKeepsEveryFormAndTellsItsListeners) {
+    TScriptedInteraction Script;
+    THeadlessInteraction Headless;
+    int Avisos = 0;
+    const int Id = rtl::AddClipboardListener([&] { ++Avisos; });
+    for (TUserInteraction* Servico : {static_cast<TUserInteraction*>(&Script), static_cast<TUserInteraction*>(&Headless)}) {
+        Servico->SetClipboardContent({"a", "{\\rtf1 a}", "png"});
+        EXPECT_EQ(Servico->ClipboardText(), "a");
+        EXPECT_EQ(Servico->ClipboardContent().Rtf, "{\\rtf1 a}");
+        EXPECT_EQ(Servico->ClipboardContent().Picture, "png");
+        Servico->SetClipboardText("b");
+        EXPECT_TRUE(Servico->ClipboardContent().Rtf.isEmpty()) << "text alone replaces every form";
+    }
+    EXPECT_EQ(Avisos, 4);
+    rtl::RemoveClipboardListener(Id);
 }
 
 TEST(ScreenCapture, CapturesTheScreenAndOneWindow) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -252,6 +253,37 @@ TEST_F(RichEditRtfTest, BulletsMakeOneListOfTheSelectedParagraphs) {
     EXPECT_EQ(S(Edit->Text()), "um\ndois\ntres");
 }
 
+TEST_F(RichEditRtfTest, BulletsAreWrittenToRtfAndReadBackAsOneListPerRun) {
+    Edit->SetText(QStringLiteral("um\ndois\ntres\nquatro"));
+    Selecionar(0, 5);  // "um", "dois"
+    Edit->Paragraph()->SetNumbering(nsBullet);
+    Edit->SetSelStart(15);  // "quatro"
+    Edit->Paragraph()->SetNumbering(nsBullet);
+    const QByteArray Rtf = Edit->RtfText();
+    EXPECT_EQ(Rtf.count("\\pnlvlblt"), 3) << Rtf.constData();
+    TRichEdit Outro;
+    Outro.SetPlainText(false);
+    Outro.SetRtfText(Rtf);
+    EXPECT_EQ(S(Outro.Text()), "um\ndois\ntres\nquatro") << "the bullet is no text";
+    QTextDocument* Doc = Outro.TextEdit()->document();
+    ASSERT_NE(Doc->findBlockByNumber(0).textList(), nullptr);
+    EXPECT_EQ(Doc->findBlockByNumber(0).textList(), Doc->findBlockByNumber(1).textList());
+    EXPECT_EQ(Doc->findBlockByNumber(2).textList(), nullptr);
+    ASSERT_NE(Doc->findBlockByNumber(3).textList(), nullptr);
+    EXPECT_NE(Doc->findBlockByNumber(3).textList(), Doc->findBlockByNumber(0).textList()) << "a list per run";
+    EXPECT_EQ(Doc->findBlockByNumber(0).textList()->format().style(), QTextListFormat::ListDisc);
+    EXPECT_EQ(Outro.RtfText(), Rtf) << "written again the same";
+
+    // Another word processor's bullet paragraph; numbered levels stay plain paragraphs.
+    Outro.SetRtfText("{\\rtf1{\\pard{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'b7}}item\\par}"
+                     "{\\pard{\\*\\pn\\pnlvlbody\\pndec}outro\\par}}");
+    EXPECT_EQ(S(Outro.Text()), "item\noutro");
+    EXPECT_NE(Doc->findBlockByNumber(0).textList(), nullptr);
+    EXPECT_EQ(Doc->findBlockByNumber(1).textList(), nullptr);
+    Outro.SetSelStart(1);
+    EXPECT_EQ(Outro.Paragraph()->Numbering(), nsBullet);
+}
+
 TEST_F(RichEditRtfTest, EveryUndoStepKeepsTheKindOfWhatMadeIt) {
     Form.SetVisible(true);
     TLiveWindow Janela(Form);
@@ -390,6 +422,89 @@ TEST_F(RichEditRtfTest, CopyOffersRtfAndPasteKeepsItsRunsInRtfModeOnly) {
     Curto.SetMaxLength(4);
     Curto.PasteFromClipboard();
     EXPECT_EQ(S(Curto.Text()), "um d");
+}
+
+TEST_F(RichEditRtfTest, WithTheServiceClipboardCutCopyAndPasteAndTheirKeysUseTheInteractionService) {
+    TScriptedInteraction Script;
+    rtl::TInteractionGuard Guarda(Script);
+    Edit->SetServiceClipboard(true);
+    Edit->SetText(QString::fromLatin1(DoisParagrafos));
+    QApplication::clipboard()->setText(QStringLiteral("do Qt"));
+    Form.SetVisible(true);
+    TLiveWindow Janela(Form);
+    Edit->SetFocus();
+    Selecionar(0, 7);  // "um dois"
+    Janela.PressKey('C', TShiftState{ssCtrl});
+    EXPECT_EQ(S(Script.ClipboardText()), "um dois");
+    EXPECT_TRUE(Script.ClipboardContent().Rtf.startsWith("{\\rtf"));
+    EXPECT_EQ(S(QApplication::clipboard()->text()), "do Qt") << "Qt's clipboard is left alone";
+    Janela.PressKey(VK_DELETE, TShiftState{ssShift});
+    EXPECT_EQ(Edit->UndoName(), unCut);
+    EXPECT_FALSE(Edit->Text().startsWith(QStringLiteral("um dois")));
+    Edit->SetSelStart(0);
+    Janela.PressKey('V', TShiftState{ssCtrl});
+    EXPECT_TRUE(Edit->Text().startsWith(QStringLiteral("um dois")));
+    EXPECT_EQ(FormatoEm(Edit, 4).fontWeight(), QFont::Bold) << "the RTF form went in";
+    EXPECT_EQ(Edit->UndoName(), unPaste);
+
+    // A picture alone: in as a picture, and out again as one.
+    QImage Figura(12, 10, QImage::Format_RGB32);
+    Figura.fill(Qt::red);
+    QByteArray Png;
+    QBuffer Saida(&Png);
+    Saida.open(QIODevice::WriteOnly);
+    Figura.save(&Saida, "PNG");
+    Script.SetClipboardContent({QString(), {}, Png});
+    EXPECT_TRUE(Edit->CanPaste());
+    Edit->SetSelStart(0);
+    Edit->PasteFromClipboard();
+    EXPECT_EQ(Edit->RtfText().count("{\\pict"), 1);
+    Selecionar(0, 1);
+    const TClipboardContent Selecao = Edit->SelectionContent();
+    EXPECT_EQ(QImage::fromData(Selecao.Picture, "PNG").size(), QSize(12, 10));
+    // A picture declaring more pixels than the engine takes is refused before it is decoded.
+    QImage Enorme(4001, 4001, QImage::Format_Mono);
+    Enorme.fill(0);
+    QByteArray Grande;
+    QBuffer SaidaGrande(&Grande);
+    SaidaGrande.open(QIODevice::WriteOnly);
+    Enorme.save(&SaidaGrande, "PNG");
+    Edit->SetSelStart(0);
+    Edit->PasteContent({QString(), {}, Grande});
+    EXPECT_EQ(Edit->RtfText().count("{\\pict"), 1);
+    // Plain mode takes the text only.
+    TRichEdit Plano;
+    EXPECT_FALSE(Plano.CanPasteContent({QString(), {}, Png}));
+    EXPECT_TRUE(Plano.CanPasteContent({QStringLiteral("x"), {}, {}}));
+}
+
+TEST_F(RichEditRtfTest, HtmlAloneIsPastedAsItsText) {
+    auto* Dados = new QMimeData;
+    Dados->setHtml(QStringLiteral("<p>um <b>dois</b></p><script>x()</script>"));
+    QApplication::clipboard()->setMimeData(Dados);
+    EXPECT_TRUE(Edit->CanPaste());
+    Edit->PasteFromClipboard();
+    EXPECT_EQ(S(Edit->Text()), "um dois");
+    EXPECT_NE(FormatoEm(Edit, 4).fontWeight(), QFont::Bold) << "as text";
+    auto* Outros = new QMimeData;
+    Outros->setHtml(QStringLiteral("<i>de fora</i>"));
+    QApplication::clipboard()->setMimeData(Outros);
+    EXPECT_EQ(S(rtl::DesktopInteraction().ClipboardContent().Text), "de fora");
+}
+
+TEST_F(RichEditRtfTest, MovingTheCaretIsASelectionChangeReportedOnce) {
+    Edit->SetText(QStringLiteral("abc def"));
+    int Avisos = 0;
+    Edit->OnSelectionChange = [&](TObject*) { ++Avisos; };
+    Edit->SetSelStart(3);
+    EXPECT_EQ(Avisos, 1);
+    Edit->SetSelStart(3);
+    EXPECT_EQ(Avisos, 1) << "the same place: no notice";
+    Selecionar(4, 3);
+    EXPECT_GE(Avisos, 2);
+    const int Depois = Avisos;
+    Edit->SetSelStart(0);
+    EXPECT_EQ(Avisos, Depois + 1);
 }
 
 TEST_F(RichEditRtfTest, PicturesGoInFromFilesAndTheClipboardAndAreSavedInTheRtf) {

@@ -711,6 +711,28 @@ TEST(RichTextDocumentPaint, ParagraphBordersShadingAndTabLeaders) {
     EXPECT_LT(Last.back(), Doc.ContentHeight());
 }
 
+TEST(RichTextDocumentPaint, BarStopsDrawALineDownTheirParagraphOnly) {
+    TRichTextDocument Doc(400, 200);
+    // A bar at 1 inch (96 px) in the second paragraph, which has two lines; a left stop at 2 inches.
+    Doc.LoadFromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 antes\\par"
+                    "\\pard\\tb1440\\tx2880 a\\tab b\\line c\\par\\pard depois\\par}");
+    const QImage Image = Doc.PaintPage(1, 1);
+    const QAbstractTextDocumentLayout& Layout = *Doc.Document().documentLayout();
+    const QRectF Barra = Layout.blockBoundingRect(Doc.Document().findBlockByNumber(1));
+    const QRectF Antes = Layout.blockBoundingRect(Doc.Document().findBlockByNumber(0));
+    const QRectF Depois = Layout.blockBoundingRect(Doc.Document().findBlockByNumber(2));
+    const int X = qRound(Barra.left()) + 96;
+    int Escuros = 0;
+    for (int Y = qCeil(Barra.top()); Y < qFloor(Barra.bottom()); ++Y) {
+        Escuros += IsDark(Image.pixel(X, Y)) ? 1 : 0;
+    }
+    EXPECT_GE(Escuros, qFloor(Barra.bottom()) - qCeil(Barra.top()) - 1) << "down both lines";
+    EXPECT_TRUE(AllWhite(Image, QRect(X, qRound(Antes.top()), 1, qFloor(Antes.height()) - 1)));
+    EXPECT_TRUE(AllWhite(Image, QRect(X, qCeil(Depois.top()) + 1, 1, qFloor(Depois.height()) - 1)));
+    EXPECT_TRUE(AllWhite(Image, QRect(qRound(Barra.left()) + 192, qCeil(Barra.top()), 1, 3)))
+        << "no line at the left stop";
+}
+
 // Header rows (\trhdr) repeat at the top of each page a table runs onto; the page ranges stay
 // cut between the table's own rows, so saving every page still gives the whole text once.
 TEST(RichTextDocumentPaint, HeaderRowsRepeatOnEveryPage) {
