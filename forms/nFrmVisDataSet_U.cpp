@@ -13,6 +13,7 @@
 #include "data/connection/nFDQuery_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMClientDataSet_U.h"
+#include "data/util/nFraControleIntf.h"
 #include "platform/db/DBClient.h"
 #include "platform/widgets/ComCtrls.h"
 #include "ui/nCoolBar_U.h"
@@ -227,6 +228,13 @@ void TnFrmVisDataSet::Notification(TComponent* AComponent, TOperation Operation)
     }
 }
 
+QString TnFrmVisDataSet::PegarChaveAjuda() {
+    const QString Herdada = TnFrmVisual::PegarChaveAjuda();
+    InFraControle* Fra = FraControle();
+    const QString Valor = Fra != nullptr ? Fra->ValorItemSelecionado() : QString();
+    return Valor.isEmpty() ? Herdada : Valor;
+}
+
 TComponent* TnFrmVisDataSet::DM() const {
     return FClientDataSet != nullptr ? dynamic_cast<TnDM*>(FClientDataSet->Owner()) : nullptr;
 }
@@ -294,9 +302,65 @@ void TnFrmVisDataSet::Configurar() {
     }
 }
 
-bool TnFrmVisDataSet::ModuloPorDemanda() const {
+TnModoFetch TnFrmVisDataSet::PegarPerfCadNaoTrazNada() const {
     auto* M = dynamic_cast<TnDMClientDataSet*>(DM());
-    return M != nullptr && M->PerfCadNaoTrazNada() == nmfDemanda;
+    return M != nullptr ? M->PerfCadNaoTrazNada() : nmfDesconhecido;
+}
+
+bool TnFrmVisDataSet::ModuloPorDemanda() const {
+    return PegarPerfCadNaoTrazNada() == nmfDemanda;
+}
+
+void TnFrmVisDataSet::ConfigurarPosicao() {
+    TCustomForm* Principal = rtl::Application().MainForm();
+    if (Parent() == nullptr && Principal != nullptr && Principal != this && !EhFilhoMDI()) {
+        SetBounds(Principal->Left(), Principal->Top(), Principal->Width(), Principal->Height());
+    }
+    if (DoAfterConfigurarPosicao) {
+        DoAfterConfigurarPosicao(this);
+    }
+}
+
+void TnFrmVisDataSet::AtualizarFiltro(bool AFiltered) {
+    (void)AFiltered;
+}
+
+bool TnFrmVisDataSet::ChecarRegistroPendente(TObject* Sender) {
+    (void)Sender;
+    return true;
+}
+
+TInfoDetalheCadastro* TnFrmVisDataSet::FillAndAddInfoDetalhe(std::unique_ptr<TInfoDetalheCadastro> AInfo,
+                                                             const QString& AClasseDetalhe, const QString& AAlias,
+                                                             const QString& ANomeDetalhe,
+                                                             const QString& AMasterFields,
+                                                             const QString& ADetailFields,
+                                                             const QString& AFiltroFixo) {
+    AInfo->ClasseDetalhe = AClasseDetalhe;
+    AInfo->Alias = AAlias;
+    AInfo->NomeDetalhe = ANomeDetalhe;
+    AInfo->MasterFields = AMasterFields;
+    AInfo->DetailFields = ADetailFields;
+    AInfo->FiltroFixo = AFiltroFixo;
+    FInfoDetalhes.push_back(std::move(AInfo));
+    return FInfoDetalhes.back().get();
+}
+
+void TnFrmVisDataSet::AddInfoDetalhe(const QString& AClasseDetalhe, const QString& AAlias,
+                                     const QString& ANomeDetalhe, const QString& AMasterFields,
+                                     const QString& ADetailFields, const QString& AFiltroFixo) {
+    FillAndAddInfoDetalhe(std::make_unique<TInfoDetalheCadastro>(), AClasseDetalhe, AAlias, ANomeDetalhe,
+                          AMasterFields, ADetailFields, AFiltroFixo);
+}
+
+TInfoDetalheCadastroTool* TnFrmVisDataSet::AddInfoDetalheTool(const QString& AClasseDetalhe, const QString& AAlias,
+                                                              const QString& ANomeDetalhe,
+                                                              const QString& AMasterFields,
+                                                              const QString& ADetailFields,
+                                                              const QString& AFiltroFixo) {
+    return static_cast<TInfoDetalheCadastroTool*>(
+        FillAndAddInfoDetalhe(std::make_unique<TInfoDetalheCadastroTool>(), AClasseDetalhe, AAlias, ANomeDetalhe,
+                              AMasterFields, ADetailFields, AFiltroFixo));
 }
 
 void TnFrmVisDataSet::SetarEnabledAction(TCustomAction* AAction, bool AValor) {

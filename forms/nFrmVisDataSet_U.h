@@ -8,6 +8,7 @@
 //   Form->SetClientDataSet(CDS);   // free notification, data source, BeforeDelete
 //   Form->Configurar();            // "Cadastro: Clientes"
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "data/datasets/nFrmDataSetIntf.h"
@@ -22,6 +23,28 @@ class TnClientDataSet;
 class TnCoolBar;
 class TnDatasource;
 class TnLabel;
+
+class TnFrmVisDataSet;
+
+// An event with the form (DoAfterConfigurarPosicao).
+using TOnDoForm = TEvent<void(TnFrmVisDataSet* AForm)>;
+
+// A detail a derived form declares: read back by those forms only.
+struct TInfoDetalheCadastro {
+    virtual ~TInfoDetalheCadastro() = default;
+    QString ClasseDetalhe;
+    QString Alias;
+    QString NomeDetalhe;
+    QString MasterFields;
+    QString DetailFields;
+    QString FiltroFixo;
+};
+
+// A detail whose form the declaring form makes and finishes itself.
+struct TInfoDetalheCadastroTool : TInfoDetalheCadastro {
+    TOnDoForm CriarFormTool;
+    TOnDoForm FinalizarFormTool;
+};
 
 namespace nFrmVisDataSet_U {
 // The master filter for the details: every alias "t_t." at a word start (case ignored) outside
@@ -59,6 +82,8 @@ public:
     // The bound dataset (any dataset; GetClientDataSet answers it as a TnClientDataSet).
     TDataSet* ClientDataSet() const { return FClientDataSet; }
     void SetDataSet(TDataSet* Value);
+    // The selected item's value of a check-list or combo frame being helped, else the inherited.
+    QString PegarChaveAjuda() override;
     // The dataset's owner when it is a data module of the framework.
     TComponent* DM() const override;
 
@@ -68,6 +93,25 @@ public:
     void DetalheRefreshTodos();
     // "CAMPO = valor and ..." of the master's current record by MasterFields; empty without master.
     QString PegarFiltroMaster() const;
+
+    // A top-level normal form takes the main form's bounds; then DoAfterConfigurarPosicao.
+    virtual void ConfigurarPosicao();
+    TOnDoForm DoAfterConfigurarPosicao;
+    // Re-applies the form's filter (the browse form); nothing here.
+    virtual void AtualizarFiltro(bool AFiltered);
+    // Whether the form may leave the current record; True here (the record form asks).
+    virtual bool ChecarRegistroPendente(TObject* Sender);
+    // The fetch mode of the form's table module; nmfDesconhecido for any other module.
+    TnModoFetch PegarPerfCadNaoTrazNada() const;
+
+    // Declared details, in order.
+    const std::vector<std::unique_ptr<TInfoDetalheCadastro>>& InfoDetalhes() const { return FInfoDetalhes; }
+    void AddInfoDetalhe(const QString& AClasseDetalhe, const QString& AAlias, const QString& ANomeDetalhe,
+                        const QString& AMasterFields, const QString& ADetailFields, const QString& AFiltroFixo);
+    // The caller sets the two events of the answer.
+    TInfoDetalheCadastroTool* AddInfoDetalheTool(const QString& AClasseDetalhe, const QString& AAlias,
+                                                 const QString& ANomeDetalhe, const QString& AMasterFields,
+                                                 const QString& ADetailFields, const QString& AFiltroFixo);
 
     bool ExibirRecordCountVisible() const { return FExibirRecordCountVisible; }
     void SetExibirRecordCountVisible(bool Value) { FExibirRecordCountVisible = Value; }
@@ -121,6 +165,10 @@ protected:
     void AtualizarContagemRegistros();
 
 private:
+    TInfoDetalheCadastro* FillAndAddInfoDetalhe(std::unique_ptr<TInfoDetalheCadastro> AInfo,
+                                                const QString& AClasseDetalhe, const QString& AAlias,
+                                                const QString& ANomeDetalhe, const QString& AMasterFields,
+                                                const QString& ADetailFields, const QString& AFiltroFixo);
     TnAction* NovaAcaoDataSet(const QString& ANome, const QString& ACaption, const QString& AHint,
                               const char* AAtalho, Integer AImagem, void (TnFrmVisDataSet::*AHandler)(TObject*));
     void Navegar(void (TDataSet::*AMover)());
@@ -139,6 +187,7 @@ private:
     bool FEstaInserindo = false;
     TNotifyEvent FOnChangeExpressions;
     std::vector<TnFrmVisDataSet*> FDetalhes;
+    std::vector<std::unique_ptr<TInfoDetalheCadastro>> FInfoDetalhes;
     TDataSet* FClientDataSet = nullptr;
     TDataSetNotifyEvent FOnClientDataSetBeforeDelete;
     bool FBeforeDeleteInstalado = false;

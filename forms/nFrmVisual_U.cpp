@@ -24,6 +24,8 @@
 #include "ui/nPopupMenu_U.h"
 #include "ui/nStatusBar_U.h"
 #include "ui/nToolBar_U.h"
+#include "ui/nUtilWEB.h"
+#include "ui/nWebBrowser_U.h"
 
 namespace {
 constexpr Word DireitoTotal = 56;
@@ -57,6 +59,12 @@ class TnFrmVisual::TAtalhoSecundario : public TComponent, public TShortCutSource
 public:
     explicit TAtalhoSecundario(TnFrmVisual* AForm) : TComponent(AForm), TShortCutSource(this, 2), FForm(AForm) {}
     bool IsShortCut(TShortCut ShortCut) override {
+        // Esc over the balloon only hides it.
+        if (ShortCut == rtl::ShortCut(VK_ESCAPE, TShiftState()) && FForm->FBalloonHint != nullptr &&
+            FForm->FBalloonHint->Active()) {
+            FForm->OcultarBalloonControle();
+            return true;
+        }
         const auto& L = FForm->FCloseSecundarios;
         if (std::find(L.begin(), L.end(), ShortCut) == L.end() || !FForm->FActClose->Enabled()) {
             return false;
@@ -116,7 +124,7 @@ TnFrmVisual::TnFrmVisual(TComponent* AOwner, TnAction* _AAction) : TnFrm(AOwner,
                  MakeEvent(this, &TnFrmVisual::ActCfgControleTempoExecute));
     FActInformacaoCampo = NovaAcao(QStringLiteral("ActInformacaoCampo"), QStringLiteral("Informações Campo"),
                                    QStringLiteral("Exibe informações adicionais sobre o campo"), "Shift+Alt+I", 95,
-                                   TNotifyEvent());
+                                   MakeEvent(this, &TnFrmVisual::ActInformacaoCampoExecute));
     FActLinks = NovaAcao(QStringLiteral("ActLinks"), QStringLiteral("Favoritos"), QStringLiteral("Favoritos"),
                          "Shift+Ctrl+Alt+I", 234, TNotifyEvent());
     FActLinks->SetCriarHTTP(true);
@@ -283,6 +291,7 @@ QString TnFrmVisual::GetUrlHelpFile() {
     TComponent* Frame = Ativo != nullptr ? Ativo->Owner() : nullptr;
     auto* Fra = dynamic_cast<InFraControle*>(Frame);
     auto* FraControle = Fra != nullptr ? dynamic_cast<TControl*>(Frame) : nullptr;
+    DefinirFraControle(FraControle);
     QString Pagina;
     TCustomForm* Pai = FraControle != nullptr ? nUtilForm::AcharFormPai(FraControle) : nullptr;
     const QString KeyPai = KeywordDe(Pai);
@@ -296,11 +305,182 @@ QString TnFrmVisual::GetUrlHelpFile() {
         Pagina = Name().mid(3);
     }
     const QString Base = QStringLiteral("mk:@MSITStore:") + nUtilHelp::ArquivoAjuda() + QStringLiteral("::") + Pagina;
-    const QString KeyFra = KeywordDe(Frame);
+    const QString KeyFra = Fra != nullptr ? Fra->HelpKeyword() : QString();
     if (FraControle != nullptr && !KeyFra.isEmpty()) {
         return Base + QLatin1Char('.') + KeyFra;
     }
     return Base + QStringLiteral(".htm");
+}
+
+void TnFrmVisual::DefinirFraControle(TComponent* AFrame) {
+    if (FFraControle == AFrame) {
+        return;
+    }
+    if (FFraControle != nullptr) {
+        FFraControle->RemoveFreeNotification(this);
+    }
+    FFraControle = AFrame;
+    if (AFrame != nullptr) {
+        AFrame->FreeNotification(this);
+    }
+}
+
+InFraControle* TnFrmVisual::FraControle() const {
+    return dynamic_cast<InFraControle*>(FFraControle);
+}
+
+void TnFrmVisual::Notification(TComponent* AComponent, TOperation Operation) {
+    TnFrm::Notification(AComponent, Operation);
+    if (Operation != opRemove) {
+        return;
+    }
+    if (AComponent == FFraControle) {
+        FFraControle = nullptr;
+    } else if (AComponent == FNav) {
+        FNav = nullptr;
+    } else if (AComponent == FBalloonHint) {
+        FBalloonHint = nullptr;
+    }
+}
+
+TnWebBrowser* TnFrmVisual::Nav() {
+    if (auto* Menu = dynamic_cast<InFrmMenu*>(nUtilForm::MainForm())) {
+        if (TnWebBrowser* N = Menu->Nav()) {
+            return N;
+        }
+    }
+    if (FNav == nullptr) {
+        FNav = new TnWebBrowser(this);
+        FNav->SetName(QStringLiteral("FNav"));
+        FNav->SetVisible(false);
+        FNav->FreeNotification(this);
+    }
+    return FNav;
+}
+
+TnBalloonHint* TnFrmVisual::BalloonHint() {
+    if (auto* Menu = dynamic_cast<InFrmMenu*>(nUtilForm::MainForm())) {
+        if (TnBalloonHint* B = Menu->BalloonHint()) {
+            return B;
+        }
+    }
+    if (FBalloonHint == nullptr) {
+        FBalloonHint = new TnBalloonHint(this);
+        FBalloonHint->FreeNotification(this);
+    }
+    return FBalloonHint;
+}
+
+void TnFrmVisual::ActInformacaoCampoExecute(TObject* Sender) {
+    (void)Sender;
+    ExibirBalloonControle();
+}
+
+void TnFrmVisual::ExibirBalloonControle() {
+    TnBalloonHint* Balao = BalloonHint();
+    if (Balao->Active()) {
+        OcultarBalloonControle();
+        return;
+    }
+    TControl* Ativo = ControleAtivo();
+    auto* Fra = Ativo != nullptr ? dynamic_cast<InFraControle*>(Ativo->Owner()) : nullptr;
+    if (Fra == nullptr || Fra->ControleInterno() == nullptr) {
+        return;
+    }
+    const QString Url = GetUrlHelpFile();
+    TnWebBrowser* N = Nav();
+    N->OnDocumentComplete = MakeEvent(this, &TnFrmVisual::NavDocumentComplete);
+    if (N->LocationURL() != Url) {
+        N->Navigate(Url);  // the balloon shows when the page completes
+    } else {
+        NavDocumentComplete(N, Url);
+    }
+}
+
+void TnFrmVisual::NavDocumentComplete(TObject* Sender, const QString& AUrl) {
+    (void)Sender;
+    (void)AUrl;
+    ExibirBalloonAjuda();
+    if (TnWebBrowser* N = Nav()) {
+        N->OnDocumentComplete = {};
+    }
+}
+
+void TnFrmVisual::ExibirBalloonAjuda() {
+    InFraControle* Fra = FraControle();
+    if (Fra == nullptr) {
+        return;
+    }
+    QString Chave = PegarChaveAjuda();
+    if (Chave.isEmpty()) {
+        Chave = QStringLiteral("CorpoAjuda");
+    }
+    THTMLDocument* Documento = Nav()->Document();
+    THTMLElement* Elemento = UtilHtml::getElementById(Chave, Documento);
+    if (Elemento == nullptr) {
+        const qsizetype Ponto = Chave.indexOf(u'.');
+        Chave = Ponto >= 0 ? Chave.left(Ponto) : QStringLiteral("CorpoAjuda");
+        Elemento = UtilHtml::getElementById(Chave, Documento);
+    }
+    QString Texto = Elemento != nullptr ? Elemento->innerText().trimmed() : QString();
+    if (Texto.isEmpty()) {
+        if (auto* C = dynamic_cast<TControl*>(Fra->ControleInterno())) {
+            Texto = C->Hint();
+        }
+    }
+    ExibirBalloonHint(Texto);
+}
+
+void TnFrmVisual::ExibirBalloonHint(const QString& AText) {
+    InFraControle* Fra = FraControle();
+    auto* Controle = Fra != nullptr ? dynamic_cast<TControl*>(Fra->ControleInterno()) : nullptr;
+    if (AText.isEmpty() || Controle == nullptr) {
+        return;
+    }
+    TnBalloonHint* Balao = BalloonHint();
+    Balao->ActivateHint(Controle, nUtil::QuebrarLinhasCRLF(AText, 75), Fra->LabelCaption(), nbiInfo, 0);
+    Fra->SetBalloonCtrlAtivo(Balao->Active());
+}
+
+void TnFrmVisual::OcultarBalloonControle() {
+    // Nothing made yet: nothing to hide.
+    TnBalloonHint* Balao = FBalloonHint;
+    if (auto* Menu = dynamic_cast<InFrmMenu*>(nUtilForm::MainForm())) {
+        if (TnBalloonHint* B = Menu->BalloonHint()) {
+            Balao = B;
+        }
+    }
+    if (Balao == nullptr) {
+        return;
+    }
+    Balao->CancelHint();
+    if (InFraControle* Fra = FraControle()) {
+        Fra->SetBalloonCtrlAtivo(Balao->Active());
+    }
+}
+
+void TnFrmVisual::FormActivate(TObject* Sender) {
+    TnFrm::FormActivate(Sender);
+    OcultarBalloonControle();
+}
+
+void TnFrmVisual::FormDeactivate(TObject* Sender) {
+    TnFrm::FormDeactivate(Sender);
+    OcultarBalloonControle();
+}
+
+void TnFrmVisual::FormDestroy(TObject* Sender) {
+    TnFrm::FormDestroy(Sender);
+    OcultarBalloonControle();
+    // The browser may be the main form's: no page load may reach this form later.
+    if (auto* Menu = dynamic_cast<InFrmMenu*>(nUtilForm::MainForm())) {
+        if (TnWebBrowser* N = Menu->Nav()) {
+            N->OnDocumentComplete = {};
+        }
+    }
+    if (FNav != nullptr) {
+        FNav->OnDocumentComplete = {};
+    }
 }
 
 void TnFrmVisual::PegarCampos(TnStringArray& ACampos) {
@@ -467,19 +647,26 @@ void TnFrmVisual::FormCreate(TObject* Sender) {
     FActCfgControleTempo->SetEnabled(false);
 }
 
-void TnFrmVisual::FormShow(TObject* Sender) {
-    TnFrm::FormShow(Sender);
+bool TnFrmVisual::EhFilhoMDI() const {
     TCustomForm* Principal = rtl::Application().MainForm();
-    bool Filho = false;
-    if (Principal != nullptr && Principal != this) {
-        if (TMdiClient* C = rtl::FindMDIClient(Principal)) {
-            for (Integer I = 0; I < C->MDIChildCount(); ++I) {
-                Filho = Filho || C->MDIChildren(I) == this;
+    if (Principal == nullptr || Principal == this) {
+        return false;
+    }
+    if (TMdiClient* C = rtl::FindMDIClient(Principal)) {
+        for (Integer I = 0; I < C->MDIChildCount(); ++I) {
+            if (C->MDIChildren(I) == this) {
+                return true;
             }
         }
     }
+    return false;
+}
+
+void TnFrmVisual::FormShow(TObject* Sender) {
+    TnFrm::FormShow(Sender);
+    TCustomForm* Principal = rtl::Application().MainForm();
     FCloseSecundarios.clear();
-    if (Filho) {
+    if (EhFilhoMDI()) {
         FActClose->SetShortCut(rtl::TextToShortCut(QStringLiteral("Ctrl+F4")));
     } else {
         FActClose->SetShortCut(rtl::TextToShortCut(QStringLiteral("Alt+F4")));
@@ -587,5 +774,19 @@ void TnFrmVisual::ActAbrirCadastroLocalizarExecute(TObject* Sender) {
 
 void TnFrmVisual::ActLinksExecutarExecute(TObject* Sender) {
     (void)Sender;
-    FPopupMenuFavoritos->Popup(Left(), Top());
+    // Under the drop-down button, as its arrow would.
+    TToolButton* Botao = nullptr;
+    for (Integer I = 0; I < FToolBar->ButtonCount() && Botao == nullptr; ++I) {
+        if (FToolBar->Buttons(I)->Name() == QLatin1String("ToolBtnLinks")) {
+            Botao = FToolBar->Buttons(I);
+        }
+    }
+    QWidget* W = Botao != nullptr ? Botao->Widget() : nullptr;
+    if (W == nullptr) {
+        FPopupMenuFavoritos->Popup(Left(), Top());
+        return;
+    }
+    FPopupMenuFavoritos->SetPopupComponent(Botao);
+    const QPoint P = W->mapToGlobal(QPoint(0, W->height()));
+    FPopupMenuFavoritos->Popup(P.x(), P.y());
 }

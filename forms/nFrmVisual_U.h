@@ -16,8 +16,10 @@
 #include "core/nTipos.h"
 #include "platform/classes/Events.h"
 #include "platform/os/Keys.h"
+#include "ui/nBalloonControle_U.h"
 #include "ui/nFrm_U.h"
 
+class InFraControle;
 class TCustomAction;
 class TControlActionLink;
 class TContainedAction;
@@ -28,6 +30,7 @@ class TnPanel;
 class TnPopupMenu;
 class TnStatusBar;
 class TnToolBar;
+class TnWebBrowser;
 class TToolBar;
 class TToolButton;
 class TWinControl;
@@ -36,7 +39,7 @@ using TOnAfterSetHintEvent = TEvent<void(const QString& AHint)>;
 // A TnAction class for CriarToolButton: makes the action owned by AOwner.
 using TnActionClasse = TnAction* (*)(TComponent* AOwner);
 
-class TnFrmVisual : public TnFrm {
+class TnFrmVisual : public TnFrm, public InBalloonControle {
     TARNEX_CLASS(TnFrmVisual, TnFrm)
 public:
     explicit TnFrmVisual(TComponent* AOwner = nullptr, TnAction* _AAction = nullptr);
@@ -113,6 +116,7 @@ public:
     void ActCfgControleTempoExecute(TObject* Sender);
     void ActAbrirCadastroLocalizarExecute(TObject* Sender);
     void ActLinksExecutarExecute(TObject* Sender);
+    void ActInformacaoCampoExecute(TObject* Sender);
     void nActionListPegarDireito(TObject* Sender, TnAction* AAction, Word& ADireito);
     void FormCreate(TObject* Sender) override;
     void FormShow(TObject* Sender) override;
@@ -121,7 +125,26 @@ public:
     // Field help topic of the screen's focused control (as F1 opens it, before ".htm").
     QString TopicoAjudaControle() const;
 
+    // Balloon help of the focused field frame (Shift+Alt+I; again: hidden). The text is the
+    // help page's element PegarChaveAjuda ("CorpoAjuda" when empty; "a.b" falls back to "a",
+    // "a" to "CorpoAjuda"), else the hint of the frame's control.
+    void ExibirBalloonControle() override;
+    void OcultarBalloonControle() override;
+    // AText wrapped at 75 under the frame's control, its label as header; nothing when empty.
+    void ExibirBalloonHint(const QString& AText);
+    // The browser and balloon: the main menu form's, else the form's own, made on first use.
+    TnWebBrowser* Nav();
+    TnBalloonHint* BalloonHint();
+    // The frame of the last help request (GetUrlHelpFile); nil when none or freed.
+    InFraControle* FraControle() const;
+    void FormActivate(TObject* Sender) override;
+    void FormDeactivate(TObject* Sender) override;
+    void FormDestroy(TObject* Sender) override;
+
 protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    // Whether the form is a child in the main form's MDI client.
+    bool EhFilhoMDI() const;
     // A TnAction of nActionList (DB log off) with these texts, shortcut, image and handler.
     TnAction* NovaAcao(const QString& ANome, const QString& ACaption, const QString& AHint, const char* AAtalho,
                        Integer AImagem, const TNotifyEvent& AHandler);
@@ -134,6 +157,9 @@ private:
     void AtualizarControleTempo();
     void CopiarCenario(TObject* Sender);
     void MostrarLog(TObject* Sender);
+    void NavDocumentComplete(TObject* Sender, const QString& AUrl);
+    void ExibirBalloonAjuda();
+    void DefinirFraControle(TComponent* AFrame);
 
     TnStatusBar* FStatusBar = nullptr;
     TnPanel* FPanelTop = nullptr;
@@ -155,6 +181,9 @@ private:
     TCustomAction* FActAbrirCadastroLocaliza = nullptr;
     TAtalhoSecundario* FAtalhoSecundario = nullptr;
     std::vector<TShortCut> FCloseSecundarios;
+    TnWebBrowser* FNav = nullptr;
+    TnBalloonHint* FBalloonHint = nullptr;
+    TComponent* FFraControle = nullptr;
     // One link per button bound to an action; they go before the buttons do.
     std::vector<std::pair<const TToolButton*, std::unique_ptr<TControlActionLink>>> FLinks;
 };

@@ -38,6 +38,8 @@ class TWinControl;
 class TnDM;
 class TCustomForm;
 class TMainMenu;
+class TnBalloonHint;
+class TnWebBrowser;
 class TPopupMenu;
 class TnAction;
 class TnActionList;
@@ -143,6 +145,9 @@ public:
 class InFrmMenu {
 public:
     virtual ~InFrmMenu() = default;
+    // The browser and balloon the other forms share for their help; nil: each form makes its own.
+    virtual TnWebBrowser* Nav() const { return nullptr; }
+    virtual TnBalloonHint* BalloonHint() const { return nullptr; }
 };
 
 // A work-area data module: opens the class asked inside its own form.

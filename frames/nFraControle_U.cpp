@@ -39,7 +39,9 @@
 #include "ui/nScrollBox_U.h"
 #include "ui/nUtilFoco.h"
 
-TARNEX_IMPLEMENT_CLASS(TnFraControle) {}
+TARNEX_IMPLEMENT_CLASS(TnFraControle) {
+    P.String("HelpKeyword", &TnFraControle::HelpKeyword, &TnFraControle::SetHelpKeyword);
+}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlND) {}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDEdit) {}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDMemo) {}

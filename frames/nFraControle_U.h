@@ -22,6 +22,7 @@
 #include "platform/db/Fields.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/widgets/Forms.h"
+#include "ui/nBalloonControle_U.h"
 #include "ui/nFormKeyTabObserverInterface_U.h"
 
 class TnLabel;
@@ -36,14 +37,6 @@ class TDataSource;
 class EnFraControle : public Exception {
 public:
     EnFraControle(const class TnFraControle* AFra, const QString& Msg);
-};
-
-// Offered by a form that shows balloon help for its field frames.
-class InBalloonControle {
-public:
-    virtual ~InBalloonControle() = default;
-    virtual void ExibirBalloonControle() = 0;
-    virtual void OcultarBalloonControle() = 0;
 };
 
 // The edit frames' shared reading of a typed text (unbound and data-bound).
@@ -180,8 +173,11 @@ public:
     void SetOnButtonClick(const TNotifyEvent& Value);
 
     // Balloon help of the frame's form, when it offers it.
-    bool BalloonCtrlAtivo() const { return FBalloonCtrlAtivo; }
-    void SetBalloonCtrlAtivo(bool Value) { FBalloonCtrlAtivo = Value; }
+    bool BalloonCtrlAtivo() const override { return FBalloonCtrlAtivo; }
+    void SetBalloonCtrlAtivo(bool Value) override { FBalloonCtrlAtivo = Value; }
+    // Published: the frame's help page is "<form page>.<keyword>".
+    QString HelpKeyword() const override { return FHelpKeyword; }
+    void SetHelpKeyword(const QString& Value) { FHelpKeyword = Value; }
     void ExibirBalloon();
     void OcultarBalloon();
     // The form handled Tab: the change expressions, when its focused control is this frame's.
@@ -240,6 +236,7 @@ private:
     std::vector<QString> FComponentsName;
     TNotifyEvent FOnButtonClick;
     bool FBalloonCtrlAtivo = false;
+    QString FHelpKeyword;
     bool FShiftNaTecla = false;
 };
 
@@ -300,6 +297,7 @@ public:
     bool ReadOnly() const override;
     void SetReadOnly(bool Value) override;
     void SelectAll();
+    void SelecionarTudo() override { SelectAll(); }
 
     TnMaskEdit* nMaskEdit = nullptr;
 
@@ -326,6 +324,7 @@ public:
     void Configurar() override;
     void Clear() override;
     void SelectAll();
+    void SelecionarTudo() override { SelectAll(); }
     void SetControlOnChange(const TNotifyEvent& Value) override;
     TNotifyEvent ControlOnChange() const override;
     bool ReadOnly() const override;
@@ -362,6 +361,7 @@ public:
     void ClearItems();
     // Selects the text of an editable combo.
     void SelectAll();
+    void SelecionarTudo() override { SelectAll(); }
     TStringList* Valores() const { return FValores.get(); }
 
     TComboBox* nComboBox = nullptr;
@@ -403,6 +403,7 @@ public:
     void InverterSelecao();
     // Selects the rows; the check marks stay.
     void SelectAll();
+    void SelecionarTudo() override { SelectAll(); }
     // False beyond the last item.
     bool IsChecked(Integer AIndexItem) const;
     // The unchecked values; writing leaves exactly the listed items unchecked (no notice).

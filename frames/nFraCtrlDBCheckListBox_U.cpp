@@ -142,6 +142,11 @@ void TnFraCtrlDBCheckListBox::SetValores(TStrings* Value) {
     FValores->Assign(Value);
 }
 
+QString TnFraCtrlDBCheckListBox::ValorItemSelecionado() const {
+    const Integer Indice = nCheckListBox->ItemIndex();
+    return Indice >= 0 && Indice < FValores->Count() ? FValores->Strings(Indice) : QString();
+}
+
 QString TnFraCtrlDBCheckListBox::GetFrameText() const {
     return nFraItens::JuntarValores(nCheckListBox, FValores.get(), true);
 }

@@ -40,11 +40,14 @@ public:
     void InverterSelecao();
     // Selects the rows; the check marks stay.
     void SelectAll();
+    void SelecionarTudo() override { SelectAll(); }
     // The unchecked values; writing leaves exactly the listed items unchecked (no notice).
     QString UnChecked() const;
     void SetUnChecked(const QString& Value);
     TStringList* Valores() const { return FValores.get(); }
     void SetValores(TStrings* Value);
+    // The value of the selected row.
+    QString ValorItemSelecionado() const override;
 
     TnCheckListBox* nCheckListBox = nullptr;
     TPopupMenu* PopupMenu = nullptr;

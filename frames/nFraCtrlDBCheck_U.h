@@ -22,6 +22,7 @@ public:
     void Alinhar(Integer ALabelWidth) override;
     void Clear() override;
     void SelectAll();
+    void SelecionarTudo() override { SelectAll(); }
     void SetControlOnChange(const TNotifyEvent& Value) override { FOnChange = Value; }
     TNotifyEvent ControlOnChange() const override { return FOnChange; }
 

@@ -477,6 +477,11 @@ QString TnFraCtrlDBComboBox::GetDisplayText() const {
     return Texto.isEmpty() ? TnFraControle::GetDisplayText() : Texto;
 }
 
+QString TnFraCtrlDBComboBox::ValorItemSelecionado() const {
+    const Integer Indice = nDBComboBox->ItemIndex();
+    return Indice >= 0 && Indice < FValores->Count() ? ParteValor(FValores->Strings(Indice)) : QString();
+}
+
 QString TnFraCtrlDBComboBox::GetFrameText() const {
     const Integer Indice = nDBComboBox->ItemIndex();
     if (Indice >= 0 && Indice < FValores->Count()) {

@@ -119,6 +119,7 @@ public:
     void Alinhar(Integer ALabelWidth) override;
     void Clear() override;
     void SelectAll();
+    void SelecionarTudo() override { SelectAll(); }
     // The definition's OnChange is on the memo itself.
     void SetControlOnChange(const TNotifyEvent& Value) override { (void)Value; }
     TNotifyEvent ControlOnChange() const override;
@@ -163,6 +164,7 @@ public:
     void Alinhar(Integer ALabelWidth) override;
     void Clear() override;
     void SelectAll();
+    void SelecionarTudo() override { SelectAll(); }
     void SetControlOnChange(const TNotifyEvent& Value) override { FComboboxOnChange = Value; }
     bool SetCorEdicao(bool AHabilitado) override;
     TNotifyEvent ControlOnChange() const override { return FComboboxOnChange; }
@@ -174,6 +176,8 @@ public:
     void SetarEventosField();
     TStringList* Valores() const { return FValores.get(); }
     void SetValores(TStringList* Value);
+    // The value part of the selected item's "name=value" line.
+    QString ValorItemSelecionado() const override;
 
     TnDBComboBox* nDBComboBox = nullptr;
 

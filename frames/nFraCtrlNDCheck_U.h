@@ -29,6 +29,7 @@ public:
     void Clear() override;
     // Every node checked.
     void SelectAll();
+    void SelecionarTudo() override { SelectAll(); }
     // The tree's OnCheckChange: after each check the user makes.
     void SetControlOnChange(const TNotifyEvent& Value) override;
     TNotifyEvent ControlOnChange() const override;

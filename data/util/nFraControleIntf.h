@@ -32,6 +32,15 @@ public:
     // Checks the value the frame shows (the table module's validation calls it); nothing here.
     virtual void ValidarDado() {}
 
+    // ---- Help ----
+    // The frame's help keyword: its page is "<form page>.<keyword>"; empty in the base.
+    virtual QString HelpKeyword() const { return QString(); }
+    // Whether the form's balloon shows the frame's help.
+    virtual bool BalloonCtrlAtivo() const { return false; }
+    virtual void SetBalloonCtrlAtivo(bool Value) { (void)Value; }
+    // The value of a list frame's selected item, the key of its help; empty without one.
+    virtual QString ValorItemSelecionado() const { return QString(); }
+
     // ---- The state the table module drives through the field's definition ----
     // The frame's Enabled / Visible (true in the base; writing does nothing there).
     virtual bool Habilitado() const { return true; }

@@ -11,6 +11,7 @@
 #include "core/nUtilArquivo/Ini.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/datasets/nClientDataSet_U.h"
+#include "data/datasets/nDMClientDataSet_U.h"
 #include "platform/classes/IniFile.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/StdCtrls.h"
@@ -250,6 +251,59 @@ TEST_F(FrmVisDataSetTest, MasterFilterOfTheCurrentMasterRecord) {
     Mestre.Post();
     EXPECT_EQ(S(Form->PegarFiltroMaster()), "CODEMP = 1 and CODFIL = 2");
     Form->SetClientDataSet(nullptr);
+}
+
+TEST_F(FrmVisDataSetTest, PositionFollowsTheMainFormOnlyForATopLevelForm) {
+    TnFrm Principal(nullptr);
+    Principal.SetBounds(40, 30, 900, 700);
+    Form->SetBounds(0, 0, 300, 200);
+    int Depois = 0;
+    Form->DoAfterConfigurarPosicao = TOnDoForm([&](TnFrmVisDataSet* F) {
+        EXPECT_EQ(F, Form.get());
+        ++Depois;
+    });
+    Form->ConfigurarPosicao();  // no main form
+    EXPECT_EQ(Form->Width(), 300);
+    rtl::Application().SetMainForm(&Principal);
+    struct TRestaurar {
+        ~TRestaurar() { rtl::Application().SetMainForm(nullptr); }
+    } Restaurar;
+    Form->ConfigurarPosicao();
+    EXPECT_EQ(std::tuple(Form->Left(), Form->Top(), Form->Width(), Form->Height()), std::tuple(40, 30, 900, 700));
+    TnPanel Recipiente(nullptr);
+    Form->SetBounds(0, 0, 300, 200);
+    Form->SetParent(&Recipiente);
+    Form->ConfigurarPosicao();
+    EXPECT_EQ(Form->Width(), 300) << "an embedded form keeps its bounds";
+    Form->SetParent(nullptr);
+    EXPECT_EQ(Depois, 3);
+}
+
+TEST_F(FrmVisDataSetTest, FetchModeOfTheTableModuleAndDeclaredDetails) {
+    EXPECT_EQ(Form->PegarPerfCadNaoTrazNada(), nmfDesconhecido) << "no dataset";
+    TnClientDataSet Solto(nullptr);
+    Form->SetClientDataSet(&Solto);
+    EXPECT_EQ(Form->PegarPerfCadNaoTrazNada(), nmfDesconhecido) << "no module";
+    {
+        TnDMClientDataSet Modulo(nullptr);
+        Modulo.SetPerfCadNaoTrazNada(nmfDemanda);
+        Form->SetClientDataSet(Modulo.nClientDataSet);
+        EXPECT_EQ(Form->DM(), &Modulo);
+        EXPECT_EQ(Form->PegarPerfCadNaoTrazNada(), nmfDemanda);
+        Form->SetClientDataSet(nullptr);
+    }
+    EXPECT_TRUE(Form->ChecarRegistroPendente(nullptr));
+
+    Form->AddInfoDetalhe("TnFrmItens", "i", "Itens", "CODEMP;CODIGO", "CODEMP;CODPED", "ATIVO = 1");
+    TInfoDetalheCadastroTool* Tool = Form->AddInfoDetalheTool("TnFrmParcelas", "p", "Parcelas", "CODIGO", "CODPED", "");
+    ASSERT_EQ(Form->InfoDetalhes().size(), 2u);
+    const TInfoDetalheCadastro& I = *Form->InfoDetalhes()[0];
+    EXPECT_EQ(S(QStringList{I.ClasseDetalhe, I.Alias, I.NomeDetalhe, I.MasterFields, I.DetailFields, I.FiltroFixo}
+                    .join(u'|')),
+              "TnFrmItens|i|Itens|CODEMP;CODIGO|CODEMP;CODPED|ATIVO = 1");
+    EXPECT_EQ(dynamic_cast<TInfoDetalheCadastroTool*>(Form->InfoDetalhes()[0].get()), nullptr);
+    EXPECT_EQ(Form->InfoDetalhes()[1].get(), Tool);
+    EXPECT_EQ(S(Tool->NomeDetalhe), "Parcelas");
 }
 
 class FrmVisDataSetIniTest : public FrmVisDataSetTest {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/StdCtrls.h"
+#include "tests/forms/TeclasForm.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
 #include "ui/ILinkCadastro_U.h"
@@ -75,44 +77,17 @@ std::string S(const QString& Texto) {
     return Texto.toStdString();
 }
 
-void Flush() {
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-}
+using testforms::Flush;
+using testforms::Pressionar;
 
-bool Pressionar(TCustomForm& Form, const QString& Atalho) {
-    Word Key = 0;
-    TShiftState Shift;
-    rtl::ShortCutToKey(rtl::TextToShortCut(Atalho), Key, Shift);
-    return rtl::DispatchShortCut(Form, Key, Shift);
-}
-
-class FrmVisualTest : public testutil::TScriptedFixture {
+class FrmVisualTest : public testforms::TFormAjudaFixture<TnFrmVisual> {
 protected:
     void SetUp() override {
         nUtilHelp::DefinirAbridorUrl([this](const QUrl& Url) {
             Abertos << QFileInfo(Url.toLocalFile()).fileName();
             return true;
         });
-        Pasta = std::make_unique<QTemporaryDir>();
-        nUtilHelp::DefinirArquivoAjuda(Pasta->path());
-        Form.reset(rtl::CreateForm<TnFrmVisual>(nullptr));
-        Form->SetName(QStringLiteral("frmClientes"));
-        Form->SetBounds(0, 0, 640, 400);
-    }
-    void TearDown() override {
-        Form.reset();
-        nUtilHelp::ReiniciarAjuda();
-        testutil::TScriptedFixture::TearDown();
-    }
-    // Shows the form with C focused.
-    void Focar(TWinControl* C) {
-        Form->Show();
-        QApplication::setActiveWindow(Form->Widget());
-        Flush();
-        C->SetFocus();
-        Flush();
-        ASSERT_EQ(QApplication::focusWidget(), C->Widget());
+        testforms::TFormAjudaFixture<TnFrmVisual>::SetUp();
     }
     QStringList Botoes(TToolBar* Barra) const {
         QStringList L;
@@ -122,8 +97,6 @@ protected:
         return L;
     }
 
-    std::unique_ptr<QTemporaryDir> Pasta;
-    std::unique_ptr<TnFrmVisual> Form;
     QStringList Abertos;
 };
 
@@ -427,6 +400,26 @@ TEST_F(FrmVisualTest, AltUpOpensTheRecordOfTheNearestLinkParent) {
     Focar(Fora);
     Form->ActAbrirCadastroLocaliza()->Execute();
     EXPECT_EQ(Link->Aberturas, 1);
+}
+
+TEST_F(FrmVisualTest, FavouritesMenuDropsUnderItsButton) {
+    Form->Show();
+    Flush();
+    TToolButton* Botao = nullptr;
+    for (Integer I = 0; I < Form->nToolBar()->ButtonCount(); ++I) {
+        if (Form->nToolBar()->Buttons(I)->Name() == QLatin1String("ToolBtnLinks")) {
+            Botao = Form->nToolBar()->Buttons(I);
+        }
+    }
+    ASSERT_NE(Botao, nullptr);
+    EXPECT_TRUE(Pressionar(*Form, QStringLiteral("Ctrl+Alt+I")));
+    Flush();
+    QMenu* Menu = Form->nPopupMenuFavoritos()->QtMenu();
+    ASSERT_TRUE(Menu->isVisible());
+    const QPoint Esperado = Botao->Widget()->mapToGlobal(QPoint(0, Botao->Widget()->height()));
+    EXPECT_EQ(Menu->pos(), Esperado);
+    EXPECT_EQ(Form->nPopupMenuFavoritos()->PopupComponent(), Botao);
+    Menu->hide();
 }
 
 TEST_F(FrmVisualTest, SelfTestHooksDoNothingHere) {
