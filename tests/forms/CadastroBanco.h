@@ -30,7 +30,7 @@ inline QStringList Tabelas(bool PostgreSQL) {
         QStringLiteral("create table {s}PEDIDO (NUMERO integer not null primary key, CLIENTE integer not null, "
                        "constraint FK_PEDIDO_CLIENTE foreign key (CLIENTE) references {s}CLIENTE (CODIGO))"),
         QStringLiteral("insert into {s}PEDIDO values (10, 1)"),
-        QStringLiteral("create sequence {s}SEQ_CLIENTE"),
+        QStringLiteral("create sequence {s}SEQ_CLIENTE start with 100"),
     };
 }
 
@@ -55,7 +55,8 @@ public:
         nData::Inicializar();
         nDataModules::Inicializar();
         SQLCliente = Banco.Texto(QStringLiteral("select * from {s}CLIENTE order by CODIGO"));
-        Banco.DM->nSQLConnection->Open();
+        // On PostgreSQL the sequences are looked for in the schema.
+        Banco.AbrirNoEsquema();
         SQL = std::make_unique<TnDMSQLDataSet>();
         nDMSQLDataSet_U::nDMSQLDataSet = SQL.get();
     }
