@@ -2,4 +2,5 @@
 
 namespace cadastroteste {
 TARNEX_IMPLEMENT_CLASS(TdmCadCliente) {}
+TARNEX_IMPLEMENT_CLASS(TdmCadPedido) {}
 }  // namespace cadastroteste

@@ -48,6 +48,19 @@ public:
     QString ChavePrimaria() const override { return QStringLiteral("CODIGO"); }
 };
 
+// The module over PEDIDO.
+class TdmCadPedido : public TnDMClientDataSet {
+    TARNEX_CLASS(TdmCadPedido, TnDMClientDataSet)
+public:
+    explicit TdmCadPedido(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
+        nSQLDataSet->SetCommandText(SQLPedido);
+        nClientDataSet->Caption = QStringLiteral("Pedidos");
+    }
+    static TnTipoObjeto PegarTipoObjeto() { return ntoCadastro; }
+    QString ChavePrimaria() const override { return QStringLiteral("NUMERO"); }
+    static inline QString SQLPedido;
+};
+
 // A connection module on the tables, the SQL helper module and its connection open.
 class TBanco {
 public:
@@ -55,6 +68,7 @@ public:
         nData::Inicializar();
         nDataModules::Inicializar();
         SQLCliente = Banco.Texto(QStringLiteral("select * from {s}CLIENTE order by CODIGO"));
+        TdmCadPedido::SQLPedido = Banco.Texto(QStringLiteral("select * from {s}PEDIDO order by NUMERO"));
         // On PostgreSQL the sequences are looked for in the schema.
         Banco.AbrirNoEsquema();
         SQL = std::make_unique<TnDMSQLDataSet>();

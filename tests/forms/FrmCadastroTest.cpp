@@ -485,6 +485,63 @@ TEST_P(FrmCadastroBancoTest, TheModulesHandlersRunOnceEachAndComeBackWhenTheForm
     EXPECT_EQ(CDS->ChangeCount(), 1);
 }
 
+TEST_P(FrmCadastroBancoTest, AModuleHandlerThatRaisesStillGetsItsHandlersBack) {
+    CDS->AutoInsert = false;
+    // The module's after-insert now fails.
+    Form.reset();
+    TDataSetNotifyEvent Contado = CDS->AfterInsert;
+    bool Falhar = true;
+    CDS->AfterInsert = [&Falhar, Contado](TDataSet* D) {
+        Contado(D);
+        if (Falhar) {
+            throw Exception(QStringLiteral("falhou no módulo"));
+        }
+    };
+    Form.reset(new TnFrmCadastro(nullptr, &Acao));
+    Form->AfterConstruction();
+    Form->SetClientDataSet(CDS);
+    // Refusing to cancel lets the error through.
+    testutil::ExpectMessage(Script,
+                            QStringLiteral("O registro está incomplento e não é possível gravá-lo.\r\nProblema: "
+                                           "falhou no módulo\r\nDeseja cancelar as alterações?"),
+                            QStringLiteral("button1"));
+    EXPECT_THROW(testforms::Pressionar(*Form, QStringLiteral("F3")), Exception);
+    EXPECT_FALSE(Form->EstaEmActionInsert());
+    CDS->Cancel();
+    Form.reset();
+    Falhar = false;
+    Contagem.Vezes.clear();
+    CDS->Append();
+    CDS->Cancel();
+    EXPECT_EQ(Contagem.Vezes["AfterInsert"], 1);
+    EXPECT_EQ(Contagem.Vezes["AfterCancel"], 1);
+    // No form any more: nothing discards the log for it.
+    EXPECT_EQ(CDS->State(), dsBrowse);
+}
+
+TEST_P(FrmCadastroBancoTest, AChangeToAMissingReferenceIsShownAndStaysInEdit) {
+    cadastroteste::TdmCadPedido Pedidos;
+    Pedidos.SetName(QStringLiteral("dmCadPedido"));
+    Pedidos.nClientDataSet->Open();
+    TnFrmCadastro F(nullptr, &Acao);
+    F.AfterConstruction();
+    F.SetClientDataSet(Pedidos.nClientDataSet);
+    F.Configurar();
+    TDataSet* P = Pedidos.nClientDataSet;
+    ASSERT_TRUE(P->Locate(QStringLiteral("NUMERO"), 10, {}));
+    ASSERT_TRUE(testforms::Pressionar(F, QStringLiteral("F2")));
+    P->FieldByName(QStringLiteral("CLIENTE"))->SetAsInteger(99);
+    EsperarMensagem();
+    ASSERT_TRUE(testforms::Pressionar(F, QStringLiteral("F4")));
+    ASSERT_EQ(Mensagens.size(), 1);
+    EXPECT_TRUE(Mensagens[0].contains(QStringLiteral("FK_PEDIDO_CLIENTE"), Qt::CaseInsensitive)) << S(Mensagens[0]);
+    EXPECT_EQ(P->State(), dsEdit);
+    EXPECT_EQ(P->FieldByName(QStringLiteral("CLIENTE"))->AsInteger(), 99);
+    ASSERT_TRUE(testforms::Pressionar(F, QStringLiteral("Shift+Esc")));
+    EXPECT_EQ(P->FieldByName(QStringLiteral("CLIENTE"))->AsInteger(), 1);
+    EXPECT_EQ(Pedidos.nClientDataSet->ChangeCount(), 0);
+}
+
 TEST_P(FrmCadastroBancoTest, ASaveAppliesOnceReachesTheBrowseModuleAndStartsTheNextRecord) {
     TdmCadCliente Consulta;
     Consulta.SetName(QStringLiteral("dmConsCliente"));
