@@ -4,6 +4,7 @@
 // rule of each database error, the edit lock, the delete question and the close query.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <functional>
 #include <map>
@@ -14,6 +15,8 @@
 #include "data/util/nFraControleIntf.h"
 #include "datamodules/nDMSelecao_U.h"
 #include "forms/nFrmCadastro_U.h"
+#include "frames/nFraCtrlDBCheck_U.h"
+#include "platform/widgets/DBCtrls.h"
 #include "platform/db/DBClient.h"
 #include "platform/os/Keys.h"
 #include "platform/widgets/Application.h"
@@ -540,6 +543,27 @@ TEST_P(FrmCadastroBancoTest, AChangeToAMissingReferenceIsShownAndStaysInEdit) {
     ASSERT_TRUE(testforms::Pressionar(F, QStringLiteral("Shift+Esc")));
     EXPECT_EQ(P->FieldByName(QStringLiteral("CLIENTE"))->AsInteger(), 1);
     EXPECT_EQ(Pedidos.nClientDataSet->ChangeCount(), 0);
+}
+
+TEST_P(FrmCadastroBancoTest, ScrollingWithAFocusedCheckBoxFrameEditsNothing) {
+    Form->SetBounds(0, 0, 640, 400);
+    auto* Fra = new TnFraCtrlDBCheckBox(Form.get());
+    Fra->SetParent(Form->nPanelClient());
+    Fra->SetDataSource(Form->nDatasource());
+    Fra->SetarField(Campo("ATIVO"));
+    Form->Show();
+    QApplication::setActiveWindow(Form->Widget());
+    testforms::Flush();
+    Fra->DBCheckBox->SetFocus();
+    testforms::Flush();
+    ASSERT_EQ(Form->FocusedControl(), Fra->DBCheckBox);
+    ASSERT_TRUE(CDS->Locate(QStringLiteral("CODIGO"), 1, {}));
+    ASSERT_TRUE(testforms::Pressionar(*Form, QStringLiteral("PgDn")));
+    EXPECT_EQ(Campo("CODIGO")->AsInteger(), 2);
+    EXPECT_EQ(CDS->State(), dsBrowse);
+    EXPECT_EQ(Campo("ATIVO")->AsInteger(), 0);
+    EXPECT_EQ(CDS->ChangeCount(), 0);
+    Form->Hide();
 }
 
 TEST_P(FrmCadastroBancoTest, ASaveAppliesOnceReachesTheBrowseModuleAndStartsTheNextRecord) {
