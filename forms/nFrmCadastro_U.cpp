@@ -24,6 +24,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/Graphics.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/StdCtrls.h"
@@ -227,6 +229,9 @@ TnFrmCadastro::TnFrmCadastro(TComponent* AOwner, TnAction* _AAction)
     FImageLock->SetHint(QStringLiteral("Pressione \"Scroll Lock\" para ativar/desativar o bloqueio de alteração."));
     FImageLock->SetShowHint(true);
     FImageLock->OnDblClick = MakeEvent(this, &TnFrmCadastro::nImageLockDblClick);
+
+    nStatusBar()->Panels()->Items(0)->SetStyle(psOwnerDraw);
+    nStatusBar()->OnDrawPanel = MakeEvent(this, &TnFrmCadastro::nStatusBarDrawPanel);
 
     FAtalhos = new TAtalhosSecundarios(this);
     SetKeyPreview(true);
@@ -1033,6 +1038,24 @@ void TnFrmCadastro::SetEditLock(bool Value) {
         QCoreApplication::processEvents();
         Pausar(200);
     }
+}
+
+void TnFrmCadastro::nStatusBarDrawPanel(TStatusBar* StatusBar, TStatusPanel* Panel, const TRect& Rect) {
+    TCanvas* C = StatusBar->Canvas();
+    if (C == nullptr) {
+        return;
+    }
+    C->Font()->SetStyle(TFontStyles{});
+    C->Font()->SetColor(clWindowText);
+    if (Panel->Index() == 0 && Panel->Text().startsWith(u'I')) {
+        C->Font()->SetStyle(TFontStyles{fsBold});
+        C->Font()->SetColor(clGreen);
+    } else if (Panel->Index() == 0 && Panel->Text().startsWith(u'E')) {
+        C->Font()->SetStyle(TFontStyles{fsBold});
+        C->Font()->SetColor(clRed);
+    }
+    C->FillRect(Rect);
+    C->TextOut(Rect.Left + 1, Rect.Top, Panel->Text());
 }
 
 void TnFrmCadastro::nImageLockDblClick(TObject*) {

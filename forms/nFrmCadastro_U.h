@@ -31,6 +31,8 @@ class TnImage;
 class TnPanel;
 class TnPopupMenu;
 class TnToolBar;
+class TStatusBar;
+class TStatusPanel;
 class TToolButton;
 
 namespace nFrmCadastro_U {
@@ -147,6 +149,8 @@ public:
     void FormKeyPress(TObject* Sender, QChar& Key);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void nImageLockDblClick(TObject* Sender);
+    // Panel 0 bold green for "Inserindo", bold red for "Editando", else plain.
+    void nStatusBarDrawPanel(TStatusBar* StatusBar, TStatusPanel* Panel, const TRect& Rect);
     void FormCreate(TObject* Sender) override;
     void FormDestroy(TObject* Sender) override;
     void FormShow(TObject* Sender) override;

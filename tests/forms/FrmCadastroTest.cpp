@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +30,7 @@
 #include "tests/support/MessageScript.h"
 #include "ui/nActionList_U.h"
 #include "ui/nPanel_U.h"
+#include "ui/nStatusBar_U.h"
 
 using cadastroteste::TdmCadCliente;
 
@@ -64,6 +67,8 @@ protected:
         Dados.AppendRecord({1, QStringLiteral("SP"), 1});
         Dados.AppendRecord({2, QStringLiteral("SP"), 0});
         Dados.AppendRecord({3, QStringLiteral("RJ"), 1});
+        // Stored rows: a cancel discards only what comes after.
+        Dados.MergeChangeLog();
         Dados.First();
     }
     void TearDown() override {
@@ -270,6 +275,43 @@ TEST_F(FrmCadastroMemoriaTest, TabAsADialogKeyTellsTheObserversInOrderAndEscClos
         F.FormKeyPress(&F, Esc);
     });
     EXPECT_EQ(Form->ShowModal(), mrCancel);
+}
+
+TEST_F(FrmCadastroMemoriaTest, TheStatePanelIsDrawnGreenWhileInsertingAndRedWhileEditing) {
+    nUtil::DefinirModoTeste(true);
+    Criar();
+    Form->SetBounds(0, 0, 640, 400);
+    Form->Show();
+    testforms::Flush();
+    // The pixels of panel 0 in each colour.
+    const auto Contar = [this](QRgb Cor) {
+        QWidget* W = Form->nStatusBar()->Widget();
+        const QImage Img = W->grab().toImage();
+        const TRect R = Form->nStatusBar()->PanelRect(0);
+        int N = 0;
+        for (int Y = R.Top; Y < R.Bottom && Y < Img.height(); ++Y) {
+            for (int X = R.Left; X < R.Right && X < Img.width(); ++X) {
+                N += (Img.pixel(X, Y) & 0xFFFFFF) == (Cor & 0xFFFFFF) ? 1 : 0;
+            }
+        }
+        return N;
+    };
+    const QRgb Verde = qRgb(0, 128, 0);
+    const QRgb Vermelho = qRgb(255, 0, 0);
+    EXPECT_EQ(Contar(Verde), 0);
+    EXPECT_EQ(Contar(Vermelho), 0);
+    Dados.Append();
+    EXPECT_EQ(S(Form->nStatusBar()->Panels()->Items(0)->Text()), "Inserindo");
+    EXPECT_GT(Contar(Verde), 10);
+    EXPECT_EQ(Contar(Vermelho), 0);
+    Dados.Cancel();
+    Dados.Edit();
+    EXPECT_EQ(S(Form->nStatusBar()->Panels()->Items(0)->Text()), "Editando");
+    EXPECT_GT(Contar(Vermelho), 10);
+    EXPECT_EQ(Contar(Verde), 0);
+    Dados.Cancel();
+    EXPECT_EQ(Contar(Vermelho), 0);
+    Form->Hide();
 }
 
 TEST(FrmCadastroIndiceTest, TheIndexOfAControlAmongItsParentsControls) {
