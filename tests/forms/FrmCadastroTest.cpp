@@ -338,7 +338,7 @@ struct TContagem {
     int Aplicacoes = 0;
 };
 
-class FrmCadastroBancoTest : public testutil::TScriptedFixture, public ::testing::WithParamInterface<bool> {
+class FrmCadastroBancoTest : public testutil::TScriptedFixture, public ::testing::WithParamInterface<cadastroteste::TTipoBanco> {
 protected:
     void SetUp() override {
         Lista.OnPegarDireito = [](TObject*, TnAction*, Word& ADireito) { ADireito = nActionList_U::DireitoTotal; };
@@ -660,7 +660,7 @@ TEST_P(FrmCadastroBancoTest, AKeyViolationWithAnAutomaticKeyTakesTheSequencesNex
     EXPECT_EQ(Contagem.Aplicacoes, 2);
     EXPECT_EQ(CDS->State(), dsBrowse);
     EXPECT_EQ(CDS->ChangeCount(), 0);
-    EXPECT_EQ(Banco.Banco.Contar(QStringLiteral("{s}CLIENTE")), 4);
+    EXPECT_EQ(Banco.Contar(QStringLiteral("{s}CLIENTE")), 4);
     ASSERT_TRUE(CDS->Locate(QStringLiteral("CPF"), QStringLiteral("777"), {}));
     EXPECT_GE(Campo("CODIGO")->AsInteger(), 100);
     EXPECT_EQ(S(Banco.Valor(QStringLiteral("CPF"), Campo("CODIGO")->AsInteger())), "777");
@@ -682,7 +682,7 @@ TEST_P(FrmCadastroBancoTest, ACorrectedKeyThatCollidesAgainIsShownAndTheRecordOf
     EXPECT_EQ(CDS->State(), dsInsert);
     EXPECT_EQ(S(Campo("NOME")->AsString()), "Nova");
     EXPECT_EQ(S(Campo("CPF")->AsString()), "777");
-    EXPECT_EQ(Banco.Banco.Contar(QStringLiteral("{s}CLIENTE")), 6);
+    EXPECT_EQ(Banco.Contar(QStringLiteral("{s}CLIENTE")), 6);
 }
 
 TEST_P(FrmCadastroBancoTest, RefusedChangesAreShownAndKeptForTheUser) {
@@ -858,6 +858,10 @@ TEST_P(FrmCadastroBancoTest, AFormThatMayFreeItsModuleRenamesItAndFreesItLater) 
     DM->CancelarLiberacao();
 }
 
-INSTANTIATE_TEST_SUITE_P(Bancos, FrmCadastroBancoTest, ::testing::Bool(), moduloteste::NomeBanco);
+INSTANTIATE_TEST_SUITE_P(Bancos, FrmCadastroBancoTest,
+                         ::testing::Values(cadastroteste::TTipoBanco::FirebirdEmbutido,
+                                           cadastroteste::TTipoBanco::FirebirdServidor,
+                                           cadastroteste::TTipoBanco::PostgreSQL),
+                         cadastroteste::NomeTipo);
 
 }  // namespace
