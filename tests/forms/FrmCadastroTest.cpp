@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "core/nTimer_U.h"
 #include "core/nUtil/Datas.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/util/nFraControleIntf.h"
@@ -275,6 +276,45 @@ TEST_F(FrmCadastroMemoriaTest, TabAsADialogKeyTellsTheObserversInOrderAndEscClos
         F.FormKeyPress(&F, Esc);
     });
     EXPECT_EQ(Form->ShowModal(), mrCancel);
+}
+
+TEST_F(FrmCadastroMemoriaTest, ClosingVisitsThePendingDetailsInOrder) {
+    Criar();
+    Form->SetConfirmarSalvarRegistroAoFechar(true);
+    struct TDetalhe {
+        TClientDataSet Dados;
+        std::unique_ptr<TnFrmCadastro> Form;
+    };
+    TDetalhe Detalhes[3];
+    const char* Captions[] = {"Detalhe 1", "Detalhe 2", "Detalhe 3"};
+    for (int I = 0; I < 3; ++I) {
+        TDetalhe& D = Detalhes[I];
+        D.Dados.FieldDefs()->Add(QStringLiteral("NUMERO"), ftInteger);
+        D.Dados.CreateDataSet();
+        D.Dados.AppendRecord({I});
+        D.Dados.MergeChangeLog();
+        D.Form.reset(new TnFrmCadastro(nullptr, &Acao));
+        D.Form->AfterConstruction();
+        D.Form->SetDataSet(&D.Dados);
+        D.Form->SetCaption(QString::fromLatin1(Captions[I]));
+        Form->DetalheRegister(D.Form.get());
+    }
+    // One modified in edit, one new and untouched, one new and typed into.
+    Detalhes[0].Dados.Edit();
+    Detalhes[0].Dados.FieldByName(QStringLiteral("NUMERO"))->SetAsInteger(10);
+    Detalhes[1].Dados.Append();
+    Detalhes[2].Dados.Append();
+    Detalhes[2].Dados.FieldByName(QStringLiteral("NUMERO"))->SetAsInteger(30);
+    testutil::ExpectMessage(Script, QStringLiteral("Detalhe 1") + Pergunta, QStringLiteral("button2"));
+    testutil::ExpectMessage(Script, QStringLiteral("Detalhe 3") + Pergunta, QStringLiteral("button1"));
+    EXPECT_FALSE(Form->CloseQuery());
+    EXPECT_EQ(Detalhes[0].Dados.State(), dsEdit);
+    EXPECT_EQ(Detalhes[1].Dados.State(), dsBrowse);
+    EXPECT_EQ(Detalhes[2].Dados.State(), dsBrowse);
+    EXPECT_EQ(Detalhes[2].Dados.RecordCount(), 1);
+    for (TDetalhe& D : Detalhes) {
+        Form->DetalheUnRegister(D.Form.get());
+    }
 }
 
 TEST_F(FrmCadastroMemoriaTest, TheStatePanelIsDrawnGreenWhileInsertingAndRedWhileEditing) {
@@ -855,7 +895,30 @@ TEST_P(FrmCadastroBancoTest, AFormThatMayFreeItsModuleRenamesItAndFreesItLater) 
     // A new module takes the name at once.
     TdmCadCliente Novo;
     Novo.SetName(QStringLiteral("dmCadCliente"));
-    DM->CancelarLiberacao();
+    // Its timer of 2000 ms, fired here: the module goes.
+    auto* Timer = dynamic_cast<TnTimer*>(DM->FindComponent(QStringLiteral("TimerLife")));
+    ASSERT_NE(Timer, nullptr);
+    EXPECT_EQ(Timer->Interval(), 2000u);
+    struct TVigia : TComponent {
+        void Notification(TComponent* A, TOperation Op) override {
+            TComponent::Notification(A, Op);
+            Foi = Foi || (Op == opRemove && A == Alvo);
+        }
+        TComponent* Alvo = nullptr;
+        bool Foi = false;
+    } Vigia;
+    Vigia.Alvo = DM.get();
+    DM->FreeNotification(&Vigia);
+    TnDM* Modulo = DM.release();
+    Timer->OnTimer()(Timer);
+    for (int I = 0; I < 10 && !Vigia.Foi; ++I) {
+        testforms::Flush();
+    }
+    EXPECT_TRUE(Vigia.Foi);
+    if (!Vigia.Foi) {
+        Modulo->CancelarLiberacao();
+        delete Modulo;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, FrmCadastroBancoTest,
