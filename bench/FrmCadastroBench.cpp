@@ -46,6 +46,7 @@ void BM_SalvarRegistroFirebird(benchmark::State& State) {
     TnAction Acao(&Lista);
     Acao.SetName(QStringLiteral("actCliente"));
     Acao.SetActionList(&Lista);
+    Acao.SetControlaDireito(false);
     auto DM = std::make_unique<TdmBenchCliente>();
     DM->nClientDataSet->Open();
     auto Form = std::make_unique<TnFrmCadastro>(nullptr, &Acao);
@@ -66,7 +67,12 @@ void BM_SalvarRegistroFirebird(benchmark::State& State) {
         Form->actDataSetPost()->Execute();
     }
     if (CDS->ChangeCount() != 0 || CDS->RecordCount() != N) {
-        State.SkipWithError("a record was not saved");
+        State.SkipWithError(QStringLiteral("a record was not saved: %1 pending, %2 of %3 rows")
+                                .arg(CDS->ChangeCount())
+                                .arg(CDS->RecordCount())
+                                .arg(N)
+                                .toStdString()
+                                .c_str());
     }
     State.SetItemsProcessed(State.iterations());
     Form.reset();
@@ -82,6 +88,7 @@ void BM_HabilitarAcoesNaMudancaDeEstado(benchmark::State& State) {
     TnAction Acao(&Lista);
     Acao.SetName(QStringLiteral("actCliente"));
     Acao.SetActionList(&Lista);
+    Acao.SetControlaDireito(false);
     TClientDataSet Dados;
     Dados.FieldDefs()->Add(QStringLiteral("CODIGO"), ftInteger);
     Dados.CreateDataSet();
