@@ -423,10 +423,15 @@ void TnFrmCadastro::ClientDataSetBeforeInsert(TDataSet* DataSet) {
     if (FOnClientDataSetBeforeInsert) {
         FOnClientDataSetBeforeInsert(DataSet);
     }
-    if (DataSet->IsEmpty()) {
-        Ult = rtl::Null();
-    } else {
-        nUtilDB::PegarValoresCampos(DataSet, Ult, QString());
+    Ult = rtl::Null();
+    if (!DataSet->IsEmpty()) {
+        try {
+            nUtilDB::PegarValoresCampos(DataSet, Ult, QString());
+        } catch (const std::exception&) {
+            // The values to copy are a help: a blob that cannot be read now (the connection
+            // gone) does not stop the new record, which may be a refused one offered again.
+            Ult = rtl::Null();
+        }
     }
     DataSet->SetModified(false);
 }

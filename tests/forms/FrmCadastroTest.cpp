@@ -21,6 +21,7 @@
 #include "frames/nFraCtrlDBCheck_U.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/db/DBClient.h"
+#include "platform/db/FDQuery.h"
 #include "platform/os/Keys.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ComCtrls.h"
@@ -767,6 +768,41 @@ TEST_P(FrmCadastroBancoTest, RefusedChangesAreShownAndKeptForTheUser) {
     for (const QString& M : Mensagens) {
         EXPECT_FALSE(M.contains(QStringLiteral("Operation aborted")));
     }
+}
+
+TEST_P(FrmCadastroBancoTest, AConnectionLostWhileSavingKeepsTheTypedRecord) {
+    if (GetParam() != cadastroteste::TTipoBanco::PostgreSQL) {
+        GTEST_SKIP() << "only a server connection can be cut from outside";
+    }
+    CDS->AutoInsert = false;
+    TFDQuery Q;
+    Q.SetConnection(Banco.Banco.DM->nSQLConnection);
+    Q.SQL()->SetText(QStringLiteral("select pg_backend_pid()"));
+    Q.Open();
+    const QString Pid = Q.Fields()->Fields(0)->AsString();
+    Q.Close();
+    Digitar(7, QStringLiteral("Gil"), QStringLiteral("777"));
+    Banco.Executar(QStringLiteral("select pg_terminate_backend(%1)").arg(Pid));
+    Script.ExpectModal().Do([this](TModalWindow& W) {
+        if (auto* M = dynamic_cast<TnMessageForm*>(&W)) {
+            Mensagens << M->GetMessage();
+        }
+        TLiveWindow(W).Click(QStringLiteral("button0"));
+    });
+    // When the form goes (at the end), cancelling its pending record reads the row it returns to
+    // on the dead connection: the application shows that once more.
+    Script.ExpectMessage(QStringLiteral("terminating connection"));
+    try {
+        Salvar();
+    } catch (const std::exception& E) {
+        // What the connection module does with a lost connection is its own business; the
+        // record is what this test is about.
+        (void)E;
+    }
+    ASSERT_GE(Mensagens.size(), 1);
+    EXPECT_EQ(CDS->State(), dsInsert);
+    EXPECT_EQ(Campo("CODIGO")->AsInteger(), 7);
+    EXPECT_EQ(S(Campo("NOME")->AsString()), "Gil");
 }
 
 TEST_P(FrmCadastroBancoTest, ARefusedDeleteKeepsTheRecordAndAVanishedOneRefreshes) {
