@@ -771,18 +771,21 @@ TEST_P(FrmCadastroBancoTest, RefusedChangesAreShownAndKeptForTheUser) {
 }
 
 TEST_P(FrmCadastroBancoTest, AConnectionLostWhileSavingKeepsTheTypedRecord) {
-    if (GetParam() != cadastroteste::TTipoBanco::PostgreSQL) {
+    if (GetParam() == cadastroteste::TTipoBanco::FirebirdEmbutido) {
         GTEST_SKIP() << "only a server connection can be cut from outside";
     }
+    const bool Pg = GetParam() == cadastroteste::TTipoBanco::PostgreSQL;
     CDS->AutoInsert = false;
     TFDQuery Q;
     Q.SetConnection(Banco.Banco.DM->nSQLConnection);
-    Q.SQL()->SetText(QStringLiteral("select pg_backend_pid()"));
+    Q.SQL()->SetText(Pg ? QStringLiteral("select pg_backend_pid()")
+                        : QStringLiteral("select current_connection from rdb$database"));
     Q.Open();
-    const QString Pid = Q.Fields()->Fields(0)->AsString();
+    const QString Id = Q.Fields()->Fields(0)->AsString();
     Q.Close();
     Digitar(7, QStringLiteral("Gil"), QStringLiteral("777"));
-    Banco.Executar(QStringLiteral("select pg_terminate_backend(%1)").arg(Pid));
+    Banco.Executar(Pg ? QStringLiteral("select pg_terminate_backend(%1)").arg(Id)
+                      : QStringLiteral("delete from mon$attachments where mon$attachment_id = %1").arg(Id));
     Script.ExpectModal().Do([this](TModalWindow& W) {
         if (auto* M = dynamic_cast<TnMessageForm*>(&W)) {
             Mensagens << M->GetMessage();
@@ -791,7 +794,7 @@ TEST_P(FrmCadastroBancoTest, AConnectionLostWhileSavingKeepsTheTypedRecord) {
     });
     // When the form goes (at the end), cancelling its pending record reads the row it returns to
     // on the dead connection: the application shows that once more.
-    Script.ExpectMessage(QStringLiteral("terminating connection"));
+    Script.ExpectMessage();
     try {
         Salvar();
     } catch (const std::exception& E) {
