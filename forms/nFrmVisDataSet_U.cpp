@@ -2,8 +2,13 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 
+#include "core/nOperacoesClasse.h"
 #include "core/nUtil.h"
+#include "core/nUtilLogar.h"
+#include "core/nUtilSQLToken_U.h"
+#include "data/util/nUtilDB.h"
 #include "core/nUtilArquivo/Ini.h"
 #include "platform/classes/IniFile.h"
 #include "platform/widgets/Application.h"
@@ -84,6 +89,15 @@ bool PerguntarCancelarAlteracoes(const QString& AProblema) {
 }
 
 }  // namespace nFrmVisDataSet_U
+
+namespace {
+// Runs its work when the scope ends, also on an exception.
+struct TFinal {
+    std::function<void()> Trabalho;
+    ~TFinal() { Trabalho(); }
+};
+
+}  // namespace
 
 TARNEX_IMPLEMENT_CLASS(TnFrmVisDataSet) {}
 
@@ -275,6 +289,93 @@ void TnFrmVisDataSet::DetalheRefreshTodos() {
     }
 }
 
+void TnFrmVisDataSet::DetalheFetchTodos(const QString& AFiltro) {
+    const QString Filtro = nFrmVisDataSet_U::FiltroParaMestre(AFiltro);
+    const QString TabMaster = nUtilSQLToken_U::PegarNomeTabelaSQL(nUtilDB::ComandoDoDataSet(FClientDataSet));
+    for (TnFrmVisDataSet* D : std::vector<TnFrmVisDataSet*>(FDetalhes)) {
+        auto* M = dynamic_cast<TnDMClientDataSet*>(D->DM());
+        auto* C = dynamic_cast<TClientDataSet*>(D->ClientDataSet());
+        if (M == nullptr || C == nullptr || M->PerfCadNaoTrazNada() != nmfDemanda) {
+            continue;
+        }
+        try {
+            M->FetchRegistros(Filtro, QString(), TabMaster, C->MasterFields(), M->ChavePrimaria(),
+                              QStringLiteral("t_m"), QStringLiteral("t_t"), -1, -1);
+        } catch (const std::exception& E) {
+            // The master's rows came; a detail that cannot follow stays as it was.
+            nUtil::Logar(this, QStringLiteral("DetalheFetchTodos ") + M->Name() + QStringLiteral(": ") +
+                                   rtl::ExceptionMessage(E));
+        }
+    }
+}
+
+void TnFrmVisDataSet::DetalheEmptyDataSetTodos() {
+    for (TnFrmVisDataSet* D : std::vector<TnFrmVisDataSet*>(FDetalhes)) {
+        auto* M = dynamic_cast<TnDMClientDataSet*>(D->DM());
+        if (M == nullptr || M->PerfCadNaoTrazNada() != nmfDemanda) {
+            continue;
+        }
+        try {
+            M->EmptyDataSetCadastro();
+        } catch (const std::exception& E) {
+            nUtil::Logar(this, QStringLiteral("DetalheEmptyDataSetTodos ") + M->Name() + QStringLiteral(": ") +
+                                   rtl::ExceptionMessage(E));
+        }
+    }
+}
+
+void TnFrmVisDataSet::DetalheDeletarTodos() {
+    for (TnFrmVisDataSet* D : std::vector<TnFrmVisDataSet*>(FDetalhes)) {
+        DeletarDetalhe(D);
+    }
+}
+
+void TnFrmVisDataSet::DeletarDetalhe(TnFrmVisDataSet* ADetalhe) {
+    auto* C = dynamic_cast<TClientDataSet*>(ADetalhe->ClientDataSet());
+    if (C == nullptr || !C->Active()) {
+        return;
+    }
+    // A record form deletes without asking and without applying each row; both come back.
+    auto* Cad = dynamic_cast<InFrmCadastro*>(ADetalhe);
+    const bool NaoAplicar = Cad != nullptr && Cad->NaoApplyUpdateDelete();
+    const bool Confirmar = Cad == nullptr || Cad->ConfirmaDelete();
+    if (Cad != nullptr) {
+        Cad->SetNaoApplyUpdateDelete(true);
+        Cad->SetConfirmaDelete(false);
+    }
+    TFinal VoltaForm{[&] {
+        if (Cad != nullptr) {
+            Cad->SetNaoApplyUpdateDelete(NaoAplicar);
+            Cad->SetConfirmaDelete(Confirmar);
+        }
+    }};
+    {
+        C->DisableControls();
+        TFinal VoltaControles{[C] { C->EnableControls(); }};
+        C->First();
+        while (!C->Eof()) {
+            const Integer Antes = C->RecordCount();
+            if (Cad != nullptr) {
+                Cad->ExecutarAcao(Cad->actDataSetDelete());
+            } else {
+                C->Delete();
+            }
+            if (C->RecordCount() == Antes) {
+                throw Exception(QStringLiteral("Não foi possível excluir o registro do detalhe (") + Caption() +
+                                QStringLiteral(")"));
+            }
+        }
+    }
+    const TReconcileErrorEvent Reconciliar = C->OnReconcileError;
+    C->OnReconcileError = {};
+    TFinal VoltaReconciliar{[&] { C->OnReconcileError = Reconciliar; }};
+    if (C->ApplyUpdates(0) > 0) {
+        auto* M = dynamic_cast<TnDMClientDataSet*>(ADetalhe->DM());
+        throw Exception(M != nullptr ? M->MsgReconcileError()
+                                     : QStringLiteral("Erro ao postar registros em ") + C->Name());
+    }
+}
+
 QString TnFrmVisDataSet::PegarFiltroMaster() const {
     auto* C = dynamic_cast<TClientDataSet*>(FClientDataSet);
     if (C == nullptr || C->MasterSource() == nullptr || C->MasterSource()->DataSet() == nullptr ||
@@ -444,7 +545,12 @@ void TnFrmVisDataSet::actDataSetRefreshExecute(TObject* Sender) {
     (void)Sender;
     if (auto* M = dynamic_cast<TnDMClientDataSet*>(DM())) {
         M->AtualizarDCLookup();
-        M->Refresh();
+        if (M->PerfCadNaoTrazNada() == nmfDemanda && M->OperacoesClasse().PegarTipoObjeto() == ntoConsulta) {
+            LimparFiltroAnterior();
+            AtualizarFiltro(true);
+        } else {
+            M->Refresh();
+        }
     } else if (FClientDataSet != nullptr && FClientDataSet->Active()) {
         FClientDataSet->Refresh();
     }

@@ -91,6 +91,15 @@ public:
     void DetalheRegister(TnFrmVisDataSet* ADetalhe);
     void DetalheUnRegister(TnFrmVisDataSet* ADetalhe);
     void DetalheRefreshTodos();
+    // Each detail whose table module fetches on demand fetches the rows of AFiltro's master rows
+    // (the alias rewritten by FiltroParaMestre, joined to this form's table by MasterFields and
+    // the detail's ChavePrimaria, "t_m" and "t_t"); a failing detail is passed over.
+    void DetalheFetchTodos(const QString& AFiltro) override;
+    // Each on-demand detail's module empties its dataset; a failing detail is passed over.
+    void DetalheEmptyDataSetTodos() override;
+    // Deletes and applies every row of every detail: "Não foi possível excluir o registro do
+    // detalhe (<caption>)" when a row stays; the module's reconcile text when the apply fails.
+    void DetalheDeletarTodos();
     // "CAMPO = valor and ..." of the master's current record by MasterFields; empty without master.
     QString PegarFiltroMaster() const;
 
@@ -158,6 +167,9 @@ public:
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // F5 on an on-demand browse module: the browse form forgets its previous filter before
+    // AtualizarFiltro(True) reads again; nothing here.
+    virtual void LimparFiltroAnterior() {}
     virtual void SetarEventosClientDataSet();
     virtual void ClientDataSetBeforeDelete(TDataSet* DataSet);
     // Enables or disables an action whose Tag is 0, keeping the shortcut registry in step.
@@ -176,6 +188,7 @@ private:
     void Navegar(void (TDataSet::*AMover)());
     bool ModuloPorDemanda() const;
     void MudarPagina(Integer APasso);
+    void DeletarDetalhe(TnFrmVisDataSet* ADetalhe);
 
     TnCoolBar* FCoolBarRecords = nullptr;
     TnLabel* FRecordCount = nullptr;

@@ -1,6 +1,8 @@
 // The form and data-module factory of nUtilForm: the class registry, creation by class name with
 // its checks, the kinds of routine actions, the main action list and the data-module services.
+#include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -252,6 +254,11 @@ void GanchoFecharForm(const QString& ANome) {
 }
 TDataSetState GanchoEstadoForm(const QString& ANome) {
     return nUtilForm::PegarEstadoForm(ANome);
+}
+void GanchoCursorNoFim() {
+    if (auto* Edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+        Edit->end(false);
+    }
 }
 
 }  // namespace
@@ -826,6 +833,7 @@ void InstalarGanchosFabrica() {
     nDM_U::GanchoChecarDireitoAcao.Definir(&GanchoChecarDireito);
     nDMConexao_U::GanchoFecharForm.Definir(&GanchoFecharForm);
     nFieldExpressions_U::PegarEstadoForm.Definir(&GanchoEstadoForm);
+    nFrmDataSetIntf::GanchoCursorNoFim.Definir(&GanchoCursorNoFim);
 }
 
 }  // namespace nUtilForm

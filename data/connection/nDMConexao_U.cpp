@@ -26,6 +26,7 @@
 #include "data/connection/nSQLDataSet_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMClientDataSet_U.h"
+#include "data/datasets/nFrmDataSetIntf.h"
 #include "data/datasets/nDMSQLDataSet_U.h"
 #include "data/datasets/nDataSetHelper_U.h"
 #include "data/util/nUtilDB/Registros.h"
@@ -513,6 +514,28 @@ void TnDMConexao::RestaurarEdicao(TDataSet* DataSet, const QVariant& Valores) {
     }
     DataSet->Edit();
     nUtilDB::SetarValoresCampos(DataSet, Valores, QString());
+    if (nFrmDataSetIntf::GanchoCursorNoFim.Atribuido()) {
+        nFrmDataSetIntf::GanchoCursorNoFim();
+    }
+}
+
+std::vector<std::pair<TDataSet*, QVariant>> TnDMConexao::GuardarEdicaoDetalhes(TComponent* AForm) {
+    std::vector<std::pair<TDataSet*, QVariant>> Edicoes;
+    auto* Form = dynamic_cast<InFrmVisDataSet*>(AForm);
+    for (Integer I = 0; Form != nullptr && I < Form->DetalheCount(); ++I) {
+        auto* Detalhe = dynamic_cast<InFrmVisDataSet*>(Form->GetDetalhes(I));
+        TDataSet* DS = Detalhe != nullptr ? Detalhe->GetClientDataSet() : nullptr;
+        if (DS != nullptr && DS->Active()) {
+            Edicoes.emplace_back(DS, GuardarEdicao(DS));
+        }
+    }
+    return Edicoes;
+}
+
+void TnDMConexao::RestaurarEdicaoDetalhes(const std::vector<std::pair<TDataSet*, QVariant>>& AEdicoes) {
+    for (const auto& [DS, Valores] : AEdicoes) {
+        RestaurarEdicao(DS, Valores);
+    }
 }
 
 void TnDMConexao::LastAll(bool MostrarProgresso) {
@@ -558,7 +581,10 @@ void TnDMConexao::LastAllDataSet(TFDDataSet* DS, nUtil::InProgressoSimples* Prog
             return;
         }
         QVariant Edicao;
+        std::vector<std::pair<TDataSet*, QVariant>> EdicoesDetalhes;
         try {
+            // The details first: the master's cancel would move them.
+            EdicoesDetalhes = GuardarEdicaoDetalhes(DM->FForm);
             Edicao = GuardarEdicao(CDS);
             if (Progresso != nullptr && !Mostrado) {
                 Mostrado = true;
@@ -577,6 +603,8 @@ void TnDMConexao::LastAllDataSet(TFDDataSet* DS, nUtil::InProgressoSimples* Prog
             nUtil::Logar(this, QStringLiteral("LastAll erro ") + CDS->Name() + QStringLiteral(": ") + MensagemDe(E));
         }
         try {
+            // The details first again: a detail going into edit posts its master's edit.
+            RestaurarEdicaoDetalhes(EdicoesDetalhes);
             RestaurarEdicao(CDS, Edicao);
         } catch (const std::exception& E) {
             nUtil::Logar(this, QStringLiteral("LastAll erro ao restaurar a edição ") + CDS->Name() +

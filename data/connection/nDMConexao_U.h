@@ -17,6 +17,8 @@
 // Threads: the module and its connection belong to the main thread (the worker connection,
 // nUtilConnectionThread_U.h, calls in while holding its own lock).
 #include <QString>
+#include <utility>
+#include <vector>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
@@ -455,7 +457,12 @@ private:
     static QVariant GuardarEdicao(TDataSet* DataSet);
     // LastAll's work on one dataset of the connection; Mostrado: the progress was shown.
     void LastAllDataSet(TFDDataSet* DS, nUtil::InProgressoSimples* Progresso, bool& Mostrado);
+    // Back in edit with the values, the focused edit box's caret at its end.
     static void RestaurarEdicao(TDataSet* DataSet, const QVariant& Valores);
+    // GuardarEdicao for the dataset of every detail form of AForm (the module's form); the
+    // details and their values, in order.
+    static std::vector<std::pair<TDataSet*, QVariant>> GuardarEdicaoDetalhes(TComponent* AForm);
+    static void RestaurarEdicaoDetalhes(const std::vector<std::pair<TDataSet*, QVariant>>& AEdicoes);
 
     // The outermost commit or rollback (Confirmar: commit).
     void EncerrarTransacao(Integer Id, bool Confirmar);

@@ -83,6 +83,9 @@ public:
     virtual void SetInsertProposital(bool Value) { (void)Value; }
     virtual void SetEstaEmActionInsert(bool Value) { (void)Value; }
     virtual void SetNaoApplyUpdateDelete(bool Value) { (void)Value; }
+    // Asks before a delete; the dataset form switches it off while it deletes a detail's rows.
+    virtual bool ConfirmaDelete() const { return true; }
+    virtual void SetConfirmaDelete(bool Value) { (void)Value; }
     virtual void SetPodePerguntar(bool Value) { (void)Value; }
     // Runs one of its actions (actDataSetPost, actDataSetDelete) as a click would; nothing here.
     virtual void ExecutarAcao(TComponent* AAcao) { (void)AAcao; }
@@ -93,6 +96,9 @@ namespace nFrmDataSetIntf {
 // name given the suffix; owned by the form framework. The dataset must have an owner.
 using TCriarFormDataSet = TComponent*(TnClientDataSet* ADataSet, TComponent* AAction, const QString& ASufixo);
 inline constinit nUtil::TGanchoRotina<TCriarFormDataSet> GanchoCriarFormDataSet;
+// Puts the caret of the screen's focused edit box at the end of its text (the form framework
+// fills it; nothing without it): a dataset put back into edit rewrites the box.
+inline constinit nUtil::TGanchoRotina<void()> GanchoCursorNoFim;
 // The screen's form of that component name; nil when absent.
 inline constinit nUtil::TGanchoRotina<TComponent*(const QString& ANome)> GanchoAcharForm;
 // The form framework's registry of form and module classes (case ignored); nil when absent.

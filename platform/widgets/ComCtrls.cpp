@@ -1,6 +1,7 @@
 #include "platform/widgets/ComCtrls.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QImage>
 #include <QKeySequence>
 #include <QPainter>
@@ -1117,6 +1118,38 @@ TToolButton* TToolBar::Buttons(Integer Index) const {
     return List[Index];
 }
 
+namespace {
+// Caption widths by font and text (Qt 6 measures in device-independent pixels): a bar arranges
+// all its buttons again for every button added, and shaping a text is what that costs. Main
+// thread only, as the widgets are.
+Integer LarguraCaption(const QWidget* W, const QString& Texto) {
+    struct TLarguras {
+        QFont Fonte;
+        QHash<QString, Integer> Larguras;
+    };
+    static std::vector<TLarguras> PorFonte;
+    const QFont& Fonte = W->font();
+    auto It = std::find_if(PorFonte.begin(), PorFonte.end(), [&](const TLarguras& L) { return L.Fonte == Fonte; });
+    if (It == PorFonte.end()) {
+        if (PorFonte.size() >= 16) {
+            PorFonte.clear();
+        }
+        PorFonte.push_back({Fonte, {}});
+        It = PorFonte.end() - 1;
+    }
+    const auto Achada = It->Larguras.constFind(Texto);
+    if (Achada != It->Larguras.cend()) {
+        return *Achada;
+    }
+    const Integer Largura = W->fontMetrics().horizontalAdvance(Texto);
+    if (It->Larguras.size() >= 4096) {
+        It->Larguras.clear();
+    }
+    It->Larguras.insert(Texto, Largura);
+    return Largura;
+}
+}  // namespace
+
 void TToolBar::Arrange() {
     if (FArranging) {
         return;
@@ -1129,7 +1162,7 @@ void TToolBar::Arrange() {
         // Showing captions, a button is at least as wide as its caption, as on the platform.
         if (FShowCaptions && !Separator && Button->Widget() != nullptr && !Button->Caption().isEmpty()) {
             const QString Texto = QString(Button->Caption()).remove(u'&');
-            W = std::max<Integer>(W, Button->Widget()->fontMetrics().horizontalAdvance(Texto) + 10);
+            W = std::max<Integer>(W, LarguraCaption(Button->Widget(), Texto) + 10);
         }
         Button->SetBounds(X, 0, W, FButtonHeight);
         Button->UpdateLook();

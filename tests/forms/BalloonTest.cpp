@@ -30,6 +30,8 @@
 #include "ui/nCheckListBox_U.h"
 #include "ui/nDBMemo_U.h"
 #include "ui/nLabel_U.h"
+#include "ui/nWebBrowser_U.h"
+#include "forms/nUtilForm.h"
 
 namespace {
 
@@ -144,6 +146,40 @@ TEST_F(BalloonTest, NothingOutsideAFieldFrame) {
     Form->ExibirBalloonControle();
     EXPECT_FALSE(Balao()->Active());
     EXPECT_EQ(Form->FraControle(), nullptr);
+}
+
+// The main menu form sharing its browser and balloon.
+class TFrmMenuAjuda : public TnFrm, public InFrmMenu {
+public:
+    TFrmMenuAjuda() : TnFrm(nullptr), FNav(new TnWebBrowser(this)), FBalao(new TnBalloonHint(this)) {}
+    TnWebBrowser* Nav() const override { return FNav; }
+    TnBalloonHint* BalloonHint() const override { return FBalao; }
+
+private:
+    TnWebBrowser* FNav;
+    TnBalloonHint* FBalao;
+};
+
+TEST_F(BalloonTest, TheMainMenuFormsBrowserAndBalloonAreShared) {
+    TFrmMenuAjuda Menu;
+    rtl::Application().SetMainForm(&Menu);
+    struct TRestaurar {
+        ~TRestaurar() { rtl::Application().SetMainForm(nullptr); }
+    } Restaurar;
+    EXPECT_EQ(Form->Nav(), Menu.Nav());
+    EXPECT_EQ(Form->BalloonHint(), Menu.BalloonHint());
+    Pagina(QStringLiteral("Clientes_NOME.html"), QStringLiteral("<div id=\"CorpoAjuda\">ajuda do nome</div>"));
+    TnFraCtrlNDEdit* Fra = Quadro(QStringLiteral("NOME.htm"), QStringLiteral("Nome"));
+    Focar(Fra->GetControl());
+    Form->ExibirBalloonControle();
+    ASSERT_TRUE(Menu.BalloonHint()->Active());
+    EXPECT_EQ(S(Menu.BalloonHint()->Text()), "ajuda do nome");
+    Form->OcultarBalloonControle();
+    EXPECT_FALSE(Menu.BalloonHint()->Active());
+    // A page loaded after the form is gone reaches no handler of it.
+    Form.reset();
+    EXPECT_FALSE(static_cast<bool>(Menu.Nav()->OnDocumentComplete));
+    Menu.Nav()->Navigate(QStringLiteral("about:blank"));
 }
 
 class BalloonDBTest : public BalloonTest {

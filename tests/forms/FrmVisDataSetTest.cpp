@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <memory>
+
+#include "core/nOperacoesClasse.h"
 
 #include "core/nUtilArquivo/Ini.h"
 #include "data/connection/nDMConexao_U.h"
@@ -28,6 +31,32 @@
 #include "ui/nPanel_U.h"
 #include "ui/nStatusBar_U.h"
 #include "ui/nToolBar_U.h"
+
+// A consultation module that counts its refreshes and lookup updates.
+class TdmConsultaContada : public TnDMClientDataSet {
+    TARNEX_CLASS(TdmConsultaContada, TnDMClientDataSet)
+public:
+    explicit TdmConsultaContada(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {}
+    static TnTipoObjeto PegarTipoObjeto() { return ntoConsulta; }
+    void Refresh() override { Passos << QStringLiteral("Refresh"); }
+    void AtualizarDCLookup() override { Passos << QStringLiteral("AtualizarDCLookup"); }
+    QStringList Passos;
+};
+TARNEX_IMPLEMENT_CLASS(TdmConsultaContada) {}
+TARNEX_CLASS_OPERATIONS(TdmConsultaContada)
+
+// A browse form stand-in: what its filter hooks were asked.
+class TFrmConsultaContada : public TnFrmVisDataSet {
+public:
+    explicit TFrmConsultaContada(QStringList& APassos) : TnFrmVisDataSet(nullptr), FPassos(APassos) {}
+    void AtualizarFiltro(bool AFiltered) override { FPassos << QStringLiteral("AtualizarFiltro(%1)").arg(AFiltered); }
+
+protected:
+    void LimparFiltroAnterior() override { FPassos << QStringLiteral("LimparFiltroAnterior"); }
+
+private:
+    QStringList& FPassos;
+};
 
 namespace {
 
@@ -304,6 +333,34 @@ TEST_F(FrmVisDataSetTest, FetchModeOfTheTableModuleAndDeclaredDetails) {
     EXPECT_EQ(dynamic_cast<TInfoDetalheCadastroTool*>(Form->InfoDetalhes()[0].get()), nullptr);
     EXPECT_EQ(Form->InfoDetalhes()[1].get(), Tool);
     EXPECT_EQ(S(Tool->NomeDetalhe), "Parcelas");
+}
+
+TEST_F(FrmVisDataSetTest, RefreshOfAnOnDemandConsultationReadsItsFilterAgain) {
+    TdmConsultaContada Modulo(nullptr);
+    TFrmConsultaContada Consulta(Modulo.Passos);
+    Consulta.FormCreate(&Consulta);
+    Consulta.SetClientDataSet(Modulo.nClientDataSet);
+    auto* Detalhe = rtl::CreateForm<TnFrmVisDataSet>(nullptr);
+    std::unique_ptr<TnFrmVisDataSet> DonoDetalhe(Detalhe);
+    TnClientDataSet DadosDetalhe(nullptr);
+    Preencher(DadosDetalhe, 1);
+    Detalhe->SetClientDataSet(&DadosDetalhe);
+    Detalhe->actDataSetRefresh()->OnExecute = TNotifyEvent([&](TObject*) { Modulo.Passos << QStringLiteral("detalhe"); });
+    Consulta.DetalheRegister(Detalhe);
+    struct Caso {
+        TnModoFetch Modo;
+        const char* Passos;
+    };
+    for (const Caso& C : {Caso{nmfDemanda, "AtualizarDCLookup,LimparFiltroAnterior,AtualizarFiltro(1),detalhe"},
+                          Caso{nmfNormal, "AtualizarDCLookup,Refresh,detalhe"}}) {
+        Modulo.Passos.clear();
+        Modulo.SetPerfCadNaoTrazNada(C.Modo);
+        Consulta.actDataSetRefreshExecute(nullptr);
+        EXPECT_EQ(S(Modulo.Passos.join(u',')), C.Passos);
+    }
+    Consulta.DetalheUnRegister(Detalhe);
+    Detalhe->SetClientDataSet(nullptr);
+    Consulta.SetClientDataSet(nullptr);
 }
 
 class FrmVisDataSetIniTest : public FrmVisDataSetTest {
