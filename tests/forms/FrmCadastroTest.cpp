@@ -313,6 +313,11 @@ TEST_F(FrmCadastroMemoriaTest, ClosingVisitsThePendingDetailsInOrder) {
     EXPECT_EQ(Detalhes[1].Dados.State(), dsBrowse);
     EXPECT_EQ(Detalhes[2].Dados.State(), dsBrowse);
     EXPECT_EQ(Detalhes[2].Dados.RecordCount(), 1);
+    // Freeing the modules goes down to the details.
+    Form->SetPodeDestruirDM(true);
+    for (TDetalhe& D : Detalhes) {
+        EXPECT_TRUE(D.Form->PodeDestruirDM());
+    }
     for (TDetalhe& D : Detalhes) {
         Form->DetalheUnRegister(D.Form.get());
     }
