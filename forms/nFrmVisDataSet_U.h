@@ -175,6 +175,8 @@ protected:
     // Enables or disables an action whose Tag is 0, keeping the shortcut registry in step.
     void SetarEnabledAction(TCustomAction* AAction, bool AValor);
     void AtualizarContagemRegistros();
+    // The record forms keep EstaInserindo.
+    void SetEstaInserindo(bool Value) { FEstaInserindo = Value; }
 
 private:
     TInfoDetalheCadastro* FillAndAddInfoDetalhe(std::unique_ptr<TInfoDetalheCadastro> AInfo,

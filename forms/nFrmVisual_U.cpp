@@ -202,20 +202,22 @@ TnAction* TnFrmVisual::NovaAcao(const QString& ANome, const QString& ACaption, c
     return A;
 }
 
-TToolButton* TnFrmVisual::NovoBotao(const QString& ANome, TCustomAction* AAction, bool ASeparador) {
+TToolButton* TnFrmVisual::NovoBotao(const QString& ANome, TCustomAction* AAction, bool ASeparador,
+                                    TToolBar* ABarra) {
+    TToolBar* Barra = ABarra != nullptr ? ABarra : FToolBar;
     Integer X = 0;
-    if (FToolBar->ButtonCount() > 0) {
-        TToolButton* Ultimo = FToolBar->Buttons(FToolBar->ButtonCount() - 1);
+    if (Barra->ButtonCount() > 0) {
+        TToolButton* Ultimo = Barra->Buttons(Barra->ButtonCount() - 1);
         X = Ultimo->Left() + Ultimo->Width() + 1;
     }
-    auto* B = new TToolButton(FToolBar);
+    auto* B = new TToolButton(Barra);
     B->SetName(ANome);
     if (ASeparador) {
         B->SetStyle(tbsSeparator);
         B->SetWidth(8);
     }
     B->SetLeft(X);
-    B->SetParent(FToolBar);
+    B->SetParent(Barra);
     if (AAction != nullptr) {
         auto L = std::make_unique<TControlActionLink>(B);
         L->SetAction(AAction);

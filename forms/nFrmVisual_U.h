@@ -148,8 +148,9 @@ protected:
     // A TnAction of nActionList (DB log off) with these texts, shortcut, image and handler.
     TnAction* NovaAcao(const QString& ANome, const QString& ACaption, const QString& AHint, const char* AAtalho,
                        Integer AImagem, const TNotifyEvent& AHandler);
-    // A button of this form's tool bar after the last one (a separator when ASeparador).
-    TToolButton* NovoBotao(const QString& ANome, TCustomAction* AAction, bool ASeparador);
+    // A button of this form's tool bar (or of ABarra) after the last one (a separator when
+    // ASeparador).
+    TToolButton* NovoBotao(const QString& ANome, TCustomAction* AAction, bool ASeparador, TToolBar* ABarra = nullptr);
 
 private:
     class TAtalhoSecundario;

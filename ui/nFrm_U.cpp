@@ -217,6 +217,10 @@ void DefinirAcaoEmCriacao(TnAction* AAction) {
     AcaoEmCriacao = AAction;
 }
 
+TnAction* TomarAcaoEmCriacao(TnAction* AAction) {
+    return AcaoDoForm(AAction);
+}
+
 void InstalarGanchoContarAcao() {
     nUtil::GanchoContarAcaoFormAtivo.Definir(&ContarAcaoFormAtivo);
     nUtil::GanchoNomeFormAtivo.Definir(&NomeFormAtivo);

@@ -162,4 +162,6 @@ void InstalarGanchoContarAcao();
 // The action the next TnFrm constructed without one takes (a form made through its class
 // reference, whose factory passes only the owner); taken by that form, on this thread only.
 void DefinirAcaoEmCriacao(TnAction* AAction);
+// The action a form being made takes: AAction, else the pending one (taken either way).
+TnAction* TomarAcaoEmCriacao(TnAction* AAction);
 }  // namespace nFrm_U

@@ -109,6 +109,10 @@ public:
     // The logged user's e-mail (USUARIO.EMAILUSUARIO), set by the rights module's login.
     QString UsuarioEmail;
     bool CarregarRelatorios = false;
+    // A database conversion is running (record forms then open without an action).
+    bool ConvertendoBanco = false;
+    // A record form that may free its data module does so when it goes (on by default).
+    bool DestruirDMComForm = true;
     // Field frames round their control widths to steps of doubling widths (off by default).
     bool ArredondarLarguraControles = false;
     // The launcher's report tools: data-model file and report DLL folder (set by its login form),

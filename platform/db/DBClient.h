@@ -193,7 +193,8 @@ public:
     // Sends the pending changes to the provider, which applies them in one transaction; answers
     // the errors it reported. Once committed the applied rows leave the change log; each
     // reported row goes to OnReconcileError (raSkip when unassigned) with a dataset holding that
-    // row: OldValue, NewValue and CurValue (the database's row, read by its key).
+    // row (named as this dataset): OldValue, NewValue and CurValue (the database's row, read by
+    // its key; unassigned for an insert or a row that is gone).
     virtual Integer ApplyUpdates(Integer MaxErrors);
     // Re-reads the current row by its key (SRecordChanged when it is gone). Refresh asks the
     // provider for the rows again and goes back to the row of the same key; both refuse while

@@ -280,11 +280,13 @@ void MergeRow(cds::TStore& Store, cds::TRow* Row) {
 class TReconcileDataSet : public TClientDataSet {
 public:
     TRecordValues Current;
+    // What is read without a database row (an insert, a row gone): every value unassigned.
+    TRecordValues Nenhum;
 
 protected:
     const TRecordValues* InternalGetCurRecord(Integer Index) const override {
         (void)Index;
-        return Current.empty() ? nullptr : &Current;
+        return Current.empty() ? &Nenhum : &Current;
     }
 };
 
@@ -295,6 +297,8 @@ TReconcileAction TClientDataSet::Reconcile(cds::TRow* Row, const TResolvedChange
     if (!AskHandler || !OnReconcileError)
         return Action;
     TReconcileDataSet Error;
+    // The handler's dataset answers to the client's name (its caption in a dialog).
+    Error.SetName(Name());
     auto Store = std::make_shared<cds::TStore>();
     Store->SlotCount = FStore->SlotCount;
     Store->Defs = FStore->Defs;
@@ -304,6 +308,7 @@ TReconcileAction TClientDataSet::Reconcile(cds::TRow* Row, const TResolvedChange
     if (Row->Original)
         Copy->Original = std::make_unique<TRecordValues>(*Row->Original);
     Error.Current = Change.Current;
+    Error.Nenhum.resize(static_cast<size_t>(FStore->SlotCount));
     Error.FieldDefs()->Assign(FieldDefs());
     Error.FieldDefs()->SetUpdated(true);
     Error.FLogChanges = false;

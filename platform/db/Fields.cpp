@@ -524,6 +524,14 @@ QVariant TField::CurValue() const {
     if (FDataSet == nullptr) {
         rtl::DatabaseErrorFmt(SNoDataSet, {DisplayName()}, this);
     }
+    // A current record that holds no value for the field (a reconcile error without a database
+    // row) reads unassigned, not null.
+    if (FFieldNo > 0 && FDataSet->FCurrent >= 0) {
+        const TRecordValues* Cur = FDataSet->InternalGetCurRecord(FDataSet->FCurrent);
+        if (Cur != nullptr && static_cast<size_t>(FSlot) < Cur->size() && !(*Cur)[static_cast<size_t>(FSlot)].isValid()) {
+            return rtl::Unassigned();
+        }
+    }
     TTempState Temp(FDataSet->FState, FDataSet->FDisableCount, dsCurValue);
     return GetAsVariant();
 }

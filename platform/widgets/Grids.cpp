@@ -37,6 +37,9 @@ public:
             return false;
         }
         FGrid->SetCells(Index.column(), Index.row(), Value.toString());
+        if (FGrid->OnSetEditText) {
+            rtl::GuardEvent(FGrid, [&] { FGrid->OnSetEditText(FGrid, Index.column(), Index.row(), Value.toString()); });
+        }
         return true;
     }
     Qt::ItemFlags flags(const QModelIndex& Index) const override {

@@ -34,6 +34,7 @@ struct TGridRect {
 };
 
 using TSelectCellEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, bool& CanSelect)>;
+using TSetEditEvent = TEvent<void(TObject* Sender, Integer ACol, Integer ARow, const QString& Value)>;
 // Rect is the cell in the grid's viewport; Canvas() paints there while the handler runs.
 using TDrawCellEvent =
     TEvent<void(TObject* Sender, Integer ACol, Integer ARow, const TRect& Rect, TGridDrawState State)>;
@@ -104,6 +105,8 @@ public:
 
     TSelectCellEvent OnSelectCell;
     TDrawCellEvent OnDrawCell;
+    // A text the user typed into a cell (goEditing), after the cell took it; not for code.
+    TSetEditEvent OnSetEditText;
 
 protected:
     virtual bool SelectCell(Integer ACol, Integer ARow);

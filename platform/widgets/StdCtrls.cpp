@@ -166,13 +166,13 @@ protected:
 // Paints a status bar's panels.
 class TStatusWidget : public QWidget {
 public:
-    explicit TStatusWidget(const TStatusBar& Bar) : FBar(Bar) {}
+    explicit TStatusWidget(TStatusBar& Bar) : FBar(Bar) {}
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    const TStatusBar& FBar;
+    TStatusBar& FBar;
 };
 
 // Paints a TImage's picture.
@@ -1104,6 +1104,7 @@ void TPageControl::SetActivePageIndex(Integer Value) {
 
 TARNEX_IMPLEMENT_CLASS(TStatusPanel) {
     P.Enum("Alignment", &TStatusPanel::Alignment, &TStatusPanel::SetAlignment).Default(taLeftJustify);
+    P.Enum("Style", &TStatusPanel::Style, &TStatusPanel::SetStyle).Default(psText);
     P.String("Text", &TStatusPanel::Text, &TStatusPanel::SetText);
     P.Integer("Width", &TStatusPanel::Width, &TStatusPanel::SetWidth).Default(50);
 }
@@ -1117,6 +1118,11 @@ void TStatusPanel::SetText(const QString& Value) {
 
 void TStatusPanel::SetWidth(Integer Value) {
     FWidth = std::max(0, Value);
+    Changed(false);
+}
+
+void TStatusPanel::SetStyle(TStatusPanelStyle Value) {
+    FStyle = Value;
     Changed(false);
 }
 
@@ -1190,7 +1196,21 @@ void TStatusWidget::paintEvent(QPaintEvent*) {
     for (int I = 0; I < FBar.Panels()->Count(); ++I) {
         const QRect R = FBar.PanelRect(I).ToQRect();
         Painter.drawRect(R.adjusted(0, 0, -1, -1));
-        const TStatusPanel* Panel = FBar.Panels()->Items(I);
+        TStatusPanel* Panel = FBar.Panels()->Items(I);
+        if (Panel->Style() == psOwnerDraw && FBar.OnDrawPanel) {
+            // Inside the border; the handler's canvas starts with the bar's font.
+            TCanvas Canvas(&Painter);
+            Canvas.Font()->Assign(FBar.Font());
+            FBar.SetPaintingCanvas(&Canvas);
+            rtl::GuardEvent(&FBar, [&] {
+                FBar.OnDrawPanel(&FBar, Panel, TRect(R.left() + 1, R.top() + 1, R.right() - 1, R.bottom() - 1));
+            });
+            FBar.SetPaintingCanvas(nullptr);
+            Painter.setFont(font());
+            Painter.setPen(QPen());
+            Painter.setBrush(QBrush());
+            continue;
+        }
         Painter.drawText(R.adjusted(2, 0, -2, 0), static_cast<int>(rtl::QtAlignment(Panel->Alignment())),
                          Panel->Text());
     }

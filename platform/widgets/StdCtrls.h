@@ -396,12 +396,20 @@ private:
 };
 
 class TStatusBar;
+class TStatusPanel;
+class TCanvas;
+
+// psOwnerDraw: the bar's OnDrawPanel paints the panel inside its border.
+TARNEX_ENUM(TStatusPanelStyle, psText, psOwnerDraw)
+using TDrawPanelEvent = TEvent<void(TStatusBar* StatusBar, TStatusPanel* Panel, const TRect& Rect)>;
 
 // One part of a status bar: its text, width in pixels and alignment.
 class TStatusPanel : public TCollectionItem {
     TARNEX_CLASS(TStatusPanel, TCollectionItem)
 public:
     explicit TStatusPanel(TCollection* Collection);
+    TStatusPanelStyle Style() const { return FStyle; }
+    void SetStyle(TStatusPanelStyle Value);
     const QString& Text() const { return FText; }
     void SetText(const QString& Value);
     Integer Width() const { return FWidth; }
@@ -414,6 +422,7 @@ private:
     QString FText;
     Integer FWidth = 50;
     TAlignment FAlignment = taLeftJustify;
+    TStatusPanelStyle FStyle = psText;
 };
 
 class TStatusPanels : public TOwnedCollection {
@@ -448,8 +457,15 @@ public:
     TRect PanelRect(int Index) const;
     // Repaints (the panels call it when they change).
     void Invalidate();
+    // Paints an owner-drawn panel; Canvas() draws on the bar meanwhile (its font the bar's).
+    TDrawPanelEvent OnDrawPanel;
+    // The canvas of the panel being drawn; nullptr outside OnDrawPanel.
+    TCanvas* Canvas() const { return FCanvas; }
+    // Set by the bar's widget around OnDrawPanel.
+    void SetPaintingCanvas(TCanvas* Value) { FCanvas = Value; }
 
 private:
+    TCanvas* FCanvas = nullptr;
     std::unique_ptr<TStatusPanels> FPanels;
     bool FSimplePanel = false;
     QString FSimpleText;

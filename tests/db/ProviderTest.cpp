@@ -15,6 +15,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/Params.h"
 #include "platform/db/Provider.h"
+#include "platform/rtl/Variant.h"
 #include "tests/db/DriverTestUtil.h"
 #include "tests/support/TestUtil.h"
 
@@ -472,6 +473,24 @@ TEST_P(ApplyTest, ChangedByAnotherUserIsReconciled) {
         EXPECT_EQ(NomeOf(3), QStringLiteral("deles"));
         Db.ExecSQL(QStringLiteral("update %1 set nome = 'n3' where a = 3").arg(Table));
     }
+}
+
+TEST_P(ApplyTest, AnErrorsDatasetHasTheClientsNameAndNoCurrentValueWithoutADatabaseRow) {
+    TClientDataSet& C = Opened();
+    C.SetName(QStringLiteral("cdsClientes"));
+    Edit(C, 3, QStringLiteral("minha"));
+    Db.ExecSQL(QStringLiteral("delete from %1 where a = 3").arg(Table));
+    int Calls = 0;
+    C.OnReconcileError = [&](TClientDataSet* DataSet, EReconcileError*, TUpdateKind, TReconcileAction& Action) {
+        ++Calls;
+        EXPECT_EQ(DataSet->Name(), QStringLiteral("cdsClientes"));
+        TField* Nome = DataSet->FieldByName(QStringLiteral("NOME"));
+        EXPECT_TRUE(rtl::VarIsEmpty(Nome->CurValue()));
+        EXPECT_EQ(Nome->OldValue().toString(), QStringLiteral("n3"));
+        Action = raCancel;
+    };
+    EXPECT_EQ(C.ApplyUpdates(-1), 1);
+    EXPECT_EQ(Calls, 1);
 }
 
 TEST_P(ApplyTest, MaxErrorsDecidesCommitOrRollback) {
@@ -1028,8 +1047,7 @@ TEST(DataSetResolverTest, ChangesGoThroughTheSourcesOwnEditing) {
     C.OnReconcileError = [&](TClientDataSet* DataSet, EReconcileError* E, TUpdateKind,
                              TReconcileAction& Action) {
         Message = E->Message();
-        EXPECT_EQ(DataSet->FieldByName(QStringLiteral("NOME"))->CurValue().toString(),
-                  QStringLiteral("três"));
+        EXPECT_TRUE(rtl::VarIsEmpty(DataSet->FieldByName(QStringLiteral("NOME"))->CurValue()));
         Action = raCancel;
     };
     EXPECT_EQ(C.ApplyUpdates(-1), 1);

@@ -194,3 +194,21 @@ TEST(GridsDraw, OnDrawCellSeesEveryVisibleCellWithItsState) {
         EXPECT_EQ(Image.pixel(Cell22.Right - 3, Cell22.Bottom - 3), C.Corner) << C.DefaultDrawing;
     }
 }
+
+TEST(GridsEdit, OnSetEditTextHearsTheUsersTextAndNotTheCodes) {
+    TStringGrid Grid;
+    Grid.SetOptions(Grid.Options().Include(goEditing));
+    std::vector<std::string> Heard;
+    Grid.OnSetEditText = [&](TObject*, Integer ACol, Integer ARow, const QString& Value) {
+        // The cell holds the text by then.
+        EXPECT_EQ(Grid.Cells(ACol, ARow), Value);
+        Heard.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + "=" + Value.toStdString());
+    };
+    Grid.SetCells(2, 2, QStringLiteral("código"));
+    QAbstractItemModel* Model = Grid.TableView()->model();
+    EXPECT_TRUE(Model->flags(Model->index(2, 2)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(Model->flags(Model->index(0, 2)) & Qt::ItemIsEditable);
+    Model->setData(Model->index(2, 3), QStringLiteral("usuário"), Qt::EditRole);
+    EXPECT_EQ(Heard, (std::vector<std::string>{"3,2=usuário"}));
+    EXPECT_EQ(Grid.Cells(3, 2), QStringLiteral("usuário"));
+}

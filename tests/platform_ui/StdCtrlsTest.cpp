@@ -21,6 +21,8 @@
 #include <memory>
 
 #include "platform/widgets/Bitmap.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/Graphics.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
 
@@ -372,6 +374,32 @@ TEST(StdCtrlsStatusBar, PanelsSitLeftToRightAndTheLastReachesTheEdge) {
     Bar->SetSimpleText("Imprimindo...");
     Bar->Widget()->render(&Image);
     EXPECT_EQ(Bar->SimpleText(), "Imprimindo...");
+}
+
+TEST(StdCtrlsStatusBar, AnOwnerDrawnPanelIsPaintedByOnDrawPanelInsideItsBorder) {
+    TForm Form;
+    Form.SetBounds(0, 0, 400, 300);
+    auto* Bar = new TStatusBar(&Form);
+    Bar->SetParent(&Form);
+    TStatusPanel* Proprio = Bar->Panels()->Add();
+    Proprio->SetWidth(100);
+    Proprio->SetStyle(psOwnerDraw);
+    Bar->Panels()->Add()->SetText("texto");
+    std::vector<std::string> Pintados;
+    Bar->OnDrawPanel = [&](TStatusBar* B, TStatusPanel* P, const TRect& R) {
+        ASSERT_NE(B->Canvas(), nullptr);
+        Pintados.push_back(std::to_string(P->Index()) + " " + Str(R));
+        B->Canvas()->Brush()->SetColor(clRed);
+        B->Canvas()->FillRect(R);
+    };
+    QImage Image(Bar->Width(), Bar->Height(), QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    Bar->Widget()->render(&Image);
+    EXPECT_EQ(Pintados, (std::vector<std::string>{"0 " + Str({1, 1, 98, 17})}));
+    EXPECT_EQ(Bar->Canvas(), nullptr);
+    EXPECT_EQ(QColor(Image.pixel(50, 9)), QColor(Qt::red));
+    EXPECT_NE(QColor(Image.pixel(0, 9)), QColor(Qt::red));
+    EXPECT_NE(QColor(Image.pixel(150, 9)), QColor(Qt::red));
 }
 
 namespace {
