@@ -31,6 +31,7 @@
 #include "platform/os/Process.h"
 #include "ui/nFrmLogin_U.h"
 #include "users/nFrmTermo_U.h"
+#include "users/nGerenteDadosTreeView_U.h"
 #include "users/nServidorCentral_U.h"
 #include "users/nUtilAviso.h"
 #include "users/nUtilBloqueioModulo_U.h"
@@ -143,6 +144,9 @@ TnDMDireitoUsuario::TnDMDireitoUsuario(TComponent* AOwner, bool ACarregarTodosMo
     nActionList->SetName(QStringLiteral("nActionList"));
     nActionList->OnGerarHash = TOnGerarHash(&TnDMDireitoUsuario::nActionListGerarHash);
     FPacotes = std::make_unique<TStringList>();
+    FnGerenteDadosTreeView = std::make_unique<TnGerenteDadosTreeView>();
+    FnGerenteDadosTreeView->UsarListView = true;
+    FnGerenteDadosTreeView->SetnActionList(nActionList);
     nDMDireitoUsuario_U::nDMDireitoUsuario = this;
     nUtilForm::DefinirDMDireitoUsuario(this);
     nUtilArquivo::GanchoAdministradorSuporte.Definir(&AdministradorSuporte);

@@ -24,6 +24,10 @@
 
 class TnAction;
 class TnActionList;
+class TnDMClientDataSet;
+class TnGerenteDadosTreeView;
+class TTreeView;
+class TWinControl;
 
 class TStringList;
 
@@ -117,6 +121,26 @@ public:
     // The packages loaded for the catalogue; they stay loaded in the process's package list.
     TStringList* Pacotes() const { return FPacotes.get(); }
 
+    // The editor's manager (its list on, its actions the catalogue).
+    TnGerenteDadosTreeView* nGerenteDadosTreeView() const { return FnGerenteDadosTreeView.get(); }
+    const TNotifyEvent& OnChangeDados() const;
+    void SetOnChangeDados(const TNotifyEvent& Value);
+    // The group edited.
+    SmallInt CodigoGrupoUsuario = 0;
+    // MontarCatalogo, then the editor's controls in AParent (owned by AOwner); the tree view.
+    TTreeView* CriarControles(TComponent* AOwner, TWinControl* AParent);
+    // Frees the nodes' data.
+    void LimparControles();
+    // The group's rows of GRUPOUSUARIODIREITO into the tree, module by module (a top node's
+    // title gives its module number); a right without entry is not specified.
+    void AbrirNodes();
+    // Per module the specified values sorted by key into the group's row (appended when
+    // missing, DIREITO null without rights), applied at once; a failed apply raises the
+    // reconcile message.
+    void GravarNodes();
+    // The table module over GRUPOUSUARIODIREITO, made on first use.
+    TnDMClientDataSet* TabelaDireitos();
+
     bool LoginOk = false;
     // The running module; ModuloNenhum: nUtilModulo::PegarModuloAtual at the login.
     TnPerModulo Modulo = TnPerModulo(255);
@@ -147,6 +171,8 @@ private:
     std::unique_ptr<TnListaDadosDireito> FListaPropria;
     std::unique_ptr<TnFrmLogin> FFrmLogin;
     std::unique_ptr<TStringList> FPacotes;
+    std::unique_ptr<TnGerenteDadosTreeView> FnGerenteDadosTreeView;
+    TnDMClientDataSet* FTabelaDireitos = nullptr;
     std::unique_ptr<std::map<Integer, std::unique_ptr<TCacheUsuarioList>>> FSectionListDireitos;
 };
 
