@@ -222,8 +222,8 @@ void TnGerenteDadosTreeView::LimparControles() {
     if (nTreeView == nullptr) {
         return;
     }
-    for (Integer I = 0; I < nTreeView->Items()->Count(); ++I) {
-        TTreeNode* N = nTreeView->Items()->Item(I);
+    // Depth first is the index order; Item(i) would walk the tree each time.
+    for (TTreeNode* N = nTreeView->Items()->GetFirstNode(); N != nullptr; N = N->GetNext()) {
         delete Dados(N);
         N->SetData(nullptr);
     }
@@ -369,8 +369,7 @@ void TnGerenteDadosTreeView::CriarProximos(TTreeNode* ANo) {
     }
     const Int64 Hash = static_cast<TnAction*>(D->Action)->GerarHash();
     TTreeNode* Anterior = nullptr;
-    for (Integer I = 0; I < nTreeView->Items()->Count(); ++I) {
-        TTreeNode* N = nTreeView->Items()->Item(I);
+    for (TTreeNode* N = nTreeView->Items()->GetFirstNode(); N != nullptr; N = N->GetNext()) {
         TnNoDadosDireito* ND = Dados(N);
         if (ND == nullptr || static_cast<TnAction*>(ND->Action)->GerarHash() != Hash) {
             continue;
@@ -586,8 +585,8 @@ void TnGerenteDadosTreeView::ExportarNos() {
     }
     QString Titulo;
     QByteArray Questoes;
-    for (Integer I = 0; nTreeView != nullptr && I < nTreeView->Items()->Count(); ++I) {
-        TTreeNode* N = nTreeView->Items()->Item(I);
+    for (TTreeNode* N = nTreeView != nullptr ? nTreeView->Items()->GetFirstNode() : nullptr; N != nullptr;
+         N = N->GetNext()) {
         if (N->Parent() == nullptr) {
             GravarModulo(Titulo, Questoes);
             Titulo = N->Text();

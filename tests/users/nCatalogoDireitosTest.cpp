@@ -194,6 +194,12 @@ TEST_P(nCatalogoDireitosTest, EveryModuleGetsItsRightsWithPrefixesAndTypes) {
     EXPECT_EQ(S->NomeArquivo(), QStringLiteral("7"));
     EXPECT_EQ(Quantas(QStringLiteral("SequenciaProcessos")), 1);
 
+    // The connection goes on serving the editor.
+    EXPECT_EQ(SQL->PegarValorCampo(QStringLiteral("SequenciaProcessos"), QStringLiteral("NomeSequencia"),
+                                   QStringLiteral("CodigoSequencia = 7"))
+                  .toString(),
+              QStringLiteral("Folha"));
+
     // A second build adds nothing.
     const int N = Lista.ActionCount();
     Consultas.clear();
