@@ -81,6 +81,8 @@ void TnDMDireitoUsuario::LimparControles() {
 TnDMClientDataSet* TnDMDireitoUsuario::TabelaDireitos() {
     if (FTabelaDireitos == nullptr) {
         FTabelaDireitos = new TnDMGrupoUsuarioDireito(this);
+        // Its name ends the reconcile message.
+        FTabelaDireitos->SetName(QStringLiteral("DMGrupoUsuarioDireito"));
         FTabelaDireitos->AfterConstruction();
     }
     return FTabelaDireitos;

@@ -543,7 +543,8 @@ TEST_P(nEditorDireitosBancoTest, AFailedApplyRaisesTheReconcileMessage) {
     Linha(3, 3, {});
     static_cast<TnDadosDirWord*>(Valor(QStringLiteral("Título 3\\Cadastros\\Clientes")))->Direito = 8;
     const QString Erro = testutil::RaisedMessage([this] { D->GravarNodes(); });
-    EXPECT_TRUE(Erro.startsWith(QStringLiteral("Erro ao postar registros em "))) << Erro.toStdString();
+    EXPECT_TRUE(Erro.startsWith(QStringLiteral("Erro ao postar registros em DMGrupoUsuarioDireito\r\n")))
+        << Erro.toStdString();
     EXPECT_EQ(Gravado(3), QStringLiteral("null"));
 }
 
