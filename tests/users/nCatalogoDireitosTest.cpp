@@ -28,6 +28,7 @@
 #include "tests/users/ModulosTeste.h"
 #include "ui/nActionList_U.h"
 #include "ui/nFrm_U.h"
+#include "ui/nTreeView_U.h"
 #include "users/nDMDireitoUsuario_U.h"
 #include "users/nDadosDireito_U.h"
 
@@ -118,6 +119,7 @@ protected:
         SQL.reset();
         Modulos.reset();
         QFile::remove(rtl::ProgramFolder() + QStringLiteral("/Tarnex.Conexao.ini"));
+        QFile::remove(rtl::ProgramFolder() + QStringLiteral("/Tarnex.ini"));
         nUtil::DefinirArquivoPrograma(QString());
         nUtil::ReiniciarProduto();
     }
@@ -237,15 +239,24 @@ TEST_P(nCatalogoDireitosTest, FolderFilesGetTheirCategoriesPerProductAndUserFold
     }
 }
 
-TEST_P(nCatalogoDireitosTest, UserFoldersComeFromTheConnectionFile) {
+TEST_P(nCatalogoDireitosTest, UserFoldersComeFromTheConnectionFileElsePowerCaminhos) {
     Arquivo(QStringLiteral("Usuario/Relatorio/") + Sub(2) + QStringLiteral("/REL Relatório.nrw"));
     Arquivo(QStringLiteral("Pessoal/") + Sub(2) + QStringLiteral("/PES Pessoal.nrw"));
+    Arquivo(QStringLiteral("DoIni/") + Sub(2) + QStringLiteral("/INI Do ini.nrw"));
+    testutil::WriteAll(rtl::ProgramFolder() + QStringLiteral("/Tarnex.ini"),
+                       "[PowerCaminhos]\r\nUsuRelatorio=" + Raiz.path().toUtf8() + "/DoIni\r\n");
+    Montar();
+    EXPECT_NE(Acao(QStringLiteral("mod002Z_actINI")), nullptr);
+    EXPECT_EQ(Acao(QStringLiteral("mod002Z_actREL")), nullptr);
+    for (int I = Lista.ActionCount() - 1; I >= 0; --I) {
+        delete Lista.Actions(I);
+    }
     testutil::WriteAll(rtl::ProgramFolder() + QStringLiteral("/Tarnex.Conexao.ini"),
                        "[" + Banco.DM->NomeConexao.toUtf8() + "]\r\nUsuRelatorio=" + Raiz.path().toUtf8() +
                            "/Pessoal\r\n");
     Montar();
     EXPECT_NE(Acao(QStringLiteral("mod002Z_actPES")), nullptr);
-    EXPECT_EQ(Acao(QStringLiteral("mod002Z_actREL")), nullptr);
+    EXPECT_EQ(Acao(QStringLiteral("mod002Z_actINI")), nullptr);
 }
 
 TEST_P(nCatalogoDireitosTest, AFailingClassEmptiesTheCatalogueAndTheErrorIsShown) {
@@ -255,10 +266,14 @@ TEST_P(nCatalogoDireitosTest, AFailingClassEmptiesTheCatalogueAndTheErrorIsShown
     TnDMDireitoUsuario D(nullptr, false, false);
     QString Mostrada;
     rtl::Application().OnException = [&](TObject*, Exception& E) { Mostrada = E.Message(); };
-    D.MontarCatalogo();
+    // The editor is built all the same, on an empty catalogue.
+    TForm Form(nullptr);
+    TTreeView* Arvore = D.CriarControles(&Form, &Form);
     rtl::Application().OnException = nullptr;
     EXPECT_EQ(D.nActionList->ActionCount(), 0);
     EXPECT_EQ(Mostrada, QStringLiteral("Favor contatar o suporte e não usar esta rotina.\r\nclasse quebrada"));
+    ASSERT_NE(Arvore, nullptr);
+    EXPECT_EQ(Arvore->Items()->Count(), 0);
     EXPECT_EQ(Script.Verify(), QString());
 }
 
