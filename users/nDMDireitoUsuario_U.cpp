@@ -24,12 +24,14 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 #include "ui/nActionList_U.h"
+#include "platform/widgets/Application.h"
 #include "core/nUtilArquivo/Arquivos.h"
 #include "core/nUtilArquivo/Caminhos.h"
 #include "core/nUtilArquivo/Ini.h"
 #include "platform/os/Process.h"
 #include "ui/nFrmLogin_U.h"
 #include "users/nFrmTermo_U.h"
+#include "users/nGerenteDadosTreeView_U.h"
 #include "users/nServidorCentral_U.h"
 #include "users/nUtilAviso.h"
 #include "users/nUtilBloqueioModulo_U.h"
@@ -138,6 +140,13 @@ const TnDadosDireito* BuscarDireito(const TnListaDadosDireito& ALista, Int64 AKe
 
 TnDMDireitoUsuario::TnDMDireitoUsuario(TComponent* AOwner, bool ACarregarTodosModulos, bool ALogar)
     : TnDM(AOwner), FCarregarTodosModulos(ACarregarTodosModulos) {
+    nActionList = new TnActionList(this);
+    nActionList->SetName(QStringLiteral("nActionList"));
+    nActionList->OnGerarHash = TOnGerarHash(&TnDMDireitoUsuario::nActionListGerarHash);
+    FPacotes = std::make_unique<TStringList>();
+    FnGerenteDadosTreeView = std::make_unique<TnGerenteDadosTreeView>();
+    FnGerenteDadosTreeView->UsarListView = true;
+    FnGerenteDadosTreeView->SetnActionList(nActionList);
     nDMDireitoUsuario_U::nDMDireitoUsuario = this;
     nUtilForm::DefinirDMDireitoUsuario(this);
     nUtilArquivo::GanchoAdministradorSuporte.Definir(&AdministradorSuporte);
@@ -218,6 +227,25 @@ void TnDMDireitoUsuario::GerarPrincAction(TnActionList* AActionList, const TNoti
     A->SetVerificaSelecao(PegarVerificaSelecao());
     A->SetCriarMenu(false);
     A->SetControlaDireito(false);
+}
+
+void TnDMDireitoUsuario::MontarCatalogo() {
+    try {
+        if (FPacotes->Count() == 0) {
+            nUtilForm::AbrirPacotes(FPacotes.get());
+        }
+        nDMDireitoUsuario_U::MontarCatalogoDireitos(nActionList, GanchosModulo);
+    } catch (std::exception& E) {
+        for (int I = nActionList->ActionCount() - 1; I >= 0; --I) {
+            delete nActionList->Actions(I);
+        }
+        if (dynamic_cast<const EAbort*>(&E) != nullptr) {
+            return;
+        }
+        Exception Erro(QStringLiteral("Favor contatar o suporte e não usar esta rotina.\r\n") +
+                       rtl::ExceptionMessage(E));
+        rtl::Application().HandleException(Erro, this);
+    }
 }
 
 TCustomForm* TnDMDireitoUsuario::CriarForm(TComponent*) {

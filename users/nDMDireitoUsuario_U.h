@@ -12,6 +12,7 @@
 // blanks and case ignored) have every right 56 and every text right "". Typed names reach the
 // database only as bound parameters. Main thread only.
 #include <QString>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,8 +24,31 @@
 
 class TnAction;
 class TnActionList;
+class TnDMClientDataSet;
+class TnGerenteDadosTreeView;
+class TTreeView;
+class TWinControl;
+
+class TStringList;
 
 TARNEX_DECLARE_EXCEPTION(EnDireitoUsuarioLogin, Exception)
+
+namespace nDMDireitoUsuario_U {
+// A module's hook adds further rights of its module to the catalogue; nothing here fills one.
+using TnGanchoDireitoModulo = void (*)(TnActionList* AActionList);
+using TnGanchosDireitoModulo = std::array<TnGanchoDireitoModulo, TnPerModuloCount>;
+
+// The rights catalogue, built into an empty list (a list with actions is left as it is). Per
+// module of the program's range but 10 and 14: the main actions of every registered form and
+// data-module class for that module alone (tag 1 for a record form's, else 0), the module's
+// hook, "dirInclusao" (tag 2), "dirLinks" and "dirLog10"/"dirLog11" (tag 3, captioned from
+// LOGOPERACAO, each code read once), in module 2 the process sequences; each category gets the
+// module's title and "\" in front, each name its identifier and "_". Then the central server's
+// access profiles under module 49 (its errors ignored) and the report, sequence, spreadsheet,
+// process and custom-query files of "PowerCaminhos" and the user folders, prefixed the same way
+// (the last three only in the base product). Errors pass, leaving what was built.
+void MontarCatalogoDireitos(TnActionList* AActionList, const TnGanchosDireitoModulo& AGanchos);
+}  // namespace nDMDireitoUsuario_U
 
 // One user of the user-switching cache.
 struct TCacheUsuarioList {
@@ -85,6 +109,38 @@ public:
     // The current-date column of the user query for the connection's database kind.
     static QString ColunaDataAtual();
 
+    // ---- Rights editor ---------------------------------------------------------------------------
+    // The catalogue, owned; its hash is nActionListGerarHash (the name past the module prefix).
+    TnActionList* nActionList = nullptr;
+    // The module hooks handed to the catalogue (192 slots, none filled here).
+    nDMDireitoUsuario_U::TnGanchosDireitoModulo GanchosModulo{};
+    // Loads the packages of the program's folder (once), then builds the catalogue; when that
+    // fails, every action of the list goes and the error is shown with "Favor contatar o suporte e
+    // não usar esta rotina.\r\n" in front.
+    void MontarCatalogo();
+    // The packages loaded for the catalogue; they stay loaded in the process's package list.
+    TStringList* Pacotes() const { return FPacotes.get(); }
+
+    // The editor's manager (its list on, its actions the catalogue).
+    TnGerenteDadosTreeView* nGerenteDadosTreeView() const { return FnGerenteDadosTreeView.get(); }
+    const TNotifyEvent& OnChangeDados() const;
+    void SetOnChangeDados(const TNotifyEvent& Value);
+    // The group edited.
+    SmallInt CodigoGrupoUsuario = 0;
+    // MontarCatalogo, then the editor's controls in AParent (owned by AOwner); the tree view.
+    TTreeView* CriarControles(TComponent* AOwner, TWinControl* AParent);
+    // Frees the nodes' data.
+    void LimparControles();
+    // The group's rows of GRUPOUSUARIODIREITO into the tree, module by module (a top node's
+    // title gives its module number); a right without entry is not specified.
+    void AbrirNodes();
+    // Per module the specified values sorted by key into the group's row (appended when
+    // missing, DIREITO null without rights), applied at once; a failed apply raises the
+    // reconcile message.
+    void GravarNodes();
+    // The table module over GRUPOUSUARIODIREITO, made on first use.
+    TnDMClientDataSet* TabelaDireitos();
+
     bool LoginOk = false;
     // The running module; ModuloNenhum: nUtilModulo::PegarModuloAtual at the login.
     TnPerModulo Modulo = TnPerModulo(255);
@@ -114,6 +170,9 @@ private:
     TnListaDadosDireito* FListDireitos = nullptr;
     std::unique_ptr<TnListaDadosDireito> FListaPropria;
     std::unique_ptr<TnFrmLogin> FFrmLogin;
+    std::unique_ptr<TStringList> FPacotes;
+    std::unique_ptr<TnGerenteDadosTreeView> FnGerenteDadosTreeView;
+    TnDMClientDataSet* FTabelaDireitos = nullptr;
     std::unique_ptr<std::map<Integer, std::unique_ptr<TCacheUsuarioList>>> FSectionListDireitos;
 };
 

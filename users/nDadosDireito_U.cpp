@@ -11,10 +11,7 @@
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/StrUtils.h"
 #include "ui/nActionList_U.h"
-
-TARNEX_IMPLEMENT_CLASS(TnFraDireitoUsuario) {}
-
-TnFraDireitoUsuario::TnFraDireitoUsuario(TComponent* AOwner) : TFrame(AOwner) {}
+#include "users/nFraDireitoUsuario_U.h"
 
 namespace {
 
@@ -294,14 +291,15 @@ const std::vector<TnEntradaTipoDireito>& TiposDireito() {
 void RegistrarTiposDireito() {
     // The real-estate edition has no activity rights.
     const bool Imobiliaria = nUtil::PegarProduto() == TnProduto(2);
-    SetDireitoUsuarioClass(0, nullptr, &TnDadosDirWord::ClasseDados);
-    SetDireitoUsuarioClass(1, nullptr, &TnDadosDirWord::ClasseDados);
-    SetDireitoUsuarioClass(2, nullptr, &TnDadosDirString::ClasseDados);
-    SetDireitoUsuarioClass(3, nullptr, &TnDadosDirWord::ClasseDados);
+    SetDireitoUsuarioClass(0, TnFraDirUsuLogico::StaticClass(), &TnDadosDirWord::ClasseDados);
+    SetDireitoUsuarioClass(1, TnFraDirUsuCadastro::StaticClass(), &TnDadosDirWord::ClasseDados);
+    SetDireitoUsuarioClass(2, TnFraDirUsuInclusao::StaticClass(), &TnDadosDirString::ClasseDados);
+    SetDireitoUsuarioClass(3, TnFraDirUsuSimNao::StaticClass(), &TnDadosDirWord::ClasseDados);
     if (!Imobiliaria) {
-        SetDireitoUsuarioClass(4, nullptr, &TnDadosDirWord2::ClasseDados);
-        SetDireitoUsuarioClass(5, nullptr, &TnDadosDirWordDuplo::ClasseDados);
+        SetDireitoUsuarioClass(4, TnFraTempoAtividade::StaticClass(), &TnDadosDirWord2::ClasseDados);
+        SetDireitoUsuarioClass(5, TnFraTempoAtividadeTipoForm::StaticClass(), &TnDadosDirWordDuplo::ClasseDados);
     }
+    // The document-portal category's frame comes with document sending.
     SetDireitoUsuarioClass(6, nullptr, &TnDadosDirString::ClasseDados);
 }
 

@@ -19,18 +19,12 @@
 
 #include "platform/classes/Object.h"
 #include "platform/rtl/Types.h"
-#include "platform/widgets/Forms.h"
 
 class TReader;
 class TWriter;
 class TnDadosDireito;
-
-// Base of the frames that edit a right type; its descendants come with the rights editor.
-class TnFraDireitoUsuario : public TFrame {
-    TARNEX_CLASS(TnFraDireitoUsuario, TFrame)
-public:
-    explicit TnFraDireitoUsuario(TComponent* AOwner = nullptr);
-};
+// The frames that edit each right type (users/nFraDireitoUsuario_U.h).
+class TnFraDireitoUsuario;
 
 // A value class: its name and its parameterless constructor.
 struct TnClasseDadosDireito {
@@ -199,8 +193,8 @@ void SetDireitoUsuarioClass(Integer AIndice, TClass AFrame, TnDadosDireitoClass 
 TnDadosDireitoClass GetDireitoUsuarioFraClass(Integer AIndice);
 // The registry, indexed by type.
 const std::vector<TnEntradaTipoDireito>& TiposDireito();
-// Types 0 to 6 with their value classes (frames nil); 4 and 5 stay empty in the real-estate
-// edition (product ordinal 2).
+// Types 0 to 6 with their frames and value classes (type 6 without a frame until document
+// sending brings it); 4 and 5 stay empty in the real-estate edition (product ordinal 2).
 void RegistrarTiposDireito();
 // Empties the registry (the end of the program, tests).
 void LimparTiposDireito();

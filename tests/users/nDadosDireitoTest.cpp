@@ -13,6 +13,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/TestUtil.h"
 #include "users/nDadosDireito_U.h"
+#include "users/nFraDireitoUsuario_U.h"
 
 namespace {
 

@@ -204,7 +204,9 @@ TEST_F(nUtilAvisoDialogoTest, ClosingGivesMinusOneAndNoNoticesGiveTheDefaultWith
     nUtil::RespostaDialogoModal.Definir([&](TCustomForm* F, bool& Mostrar) -> Integer {
         ++Dialogos;
         Mostrar = true;
-        QTimer::singleShot(0, [F] { F->Close(); });
+        // Bound to the form's window: without a desktop the dialog is answered unseen and freed,
+        // and the close must not reach a later test's event loop.
+        QTimer::singleShot(0, F->Widget(), [F] { F->Close(); });
         return 0;
     });
     EXPECT_EQ(Servico.ShowAvisos({{0, QStringLiteral("X"), u'2'}}, {QStringLiteral("Continuar")}, 0), -1);
