@@ -88,15 +88,23 @@ TnDMClientDataSet* TnDMDireitoUsuario::TabelaDireitos() {
     return FTabelaDireitos;
 }
 
+namespace {
+// A circular progress over the active form, with Texto as its caption.
+std::unique_ptr<TnFraProgresso> ProgressoCircular(TComponent* AOwner, const QString& Texto) {
+    std::unique_ptr<TnFraProgresso> Prog(nFraProgresso_U::CriarFraProgresso(AOwner));
+    Prog->MostrarSimples(static_cast<TComponent*>(nUtilForm::FormAtivoTela()));
+    Prog->SetEhCircular(true);
+    Prog->SetTextoTotal(Texto);
+    return Prog;
+}
+}  // namespace
+
 void TnDMDireitoUsuario::AbrirNodes() {
     TnGerenteDadosTreeView& G = *FnGerenteDadosTreeView;
     if (G.nTreeView == nullptr) {
         return;
     }
-    std::unique_ptr<TnFraProgresso> Prog(nFraProgresso_U::CriarFraProgresso(this));
-    Prog->MostrarSimples(static_cast<TComponent*>(nUtilForm::FormAtivoTela()));
-    Prog->SetEhCircular(true);
-    Prog->SetTextoTotal(QStringLiteral("Abrindo..."));
+    const std::unique_ptr<TnFraProgresso> Prog = ProgressoCircular(this, QStringLiteral("Abrindo..."));
     TDataSet* D = TabelaDireitos()->nClientDataSet;
     D->Close();
     D->Open();
@@ -141,10 +149,7 @@ void TnDMDireitoUsuario::GravarNodes() {
     if (G.nTreeView == nullptr) {
         return;
     }
-    std::unique_ptr<TnFraProgresso> Prog(nFraProgresso_U::CriarFraProgresso(this));
-    Prog->MostrarSimples(static_cast<TComponent*>(nUtilForm::FormAtivoTela()));
-    Prog->SetEhCircular(true);
-    Prog->SetTextoTotal(QStringLiteral("Gravando..."));
+    const std::unique_ptr<TnFraProgresso> Prog = ProgressoCircular(this, QStringLiteral("Gravando..."));
     TnDMClientDataSet* Tabela = TabelaDireitos();
     TClientDataSet* D = Tabela->nClientDataSet;
     if (!D->Active()) {
