@@ -193,7 +193,8 @@ TnFrmCadastro::TnFrmCadastro(TComponent* AOwner, TnAction* _AAction)
     FToolBarCad->SetName(QStringLiteral("nToolBarCad"));
     FToolBarCad->SetShowHint(true);
     FToolBarCad->SetParent(nCoolBar());
-    FToolBarCad->SetLeft(0);
+    nCoolBar()->SetBandIndex(FToolBarCad, 0);
+    nCoolBar()->SetBreak(nToolBar(), false);
     NovoBotao(QStringLiteral("ToolBtnDataSetInsert"), FInsert, false, FToolBarCad);
     NovoBotao(QStringLiteral("ToolBtnDataSetDelete"), FDelete, false, FToolBarCad);
     NovoBotao(QStringLiteral("ToolSepCad1"), nullptr, true, FToolBarCad);
@@ -202,6 +203,7 @@ TnFrmCadastro::TnFrmCadastro(TComponent* AOwner, TnAction* _AAction)
     NovoBotao(QStringLiteral("ToolSepCad2"), nullptr, true, FToolBarCad);
     NovoBotao(QStringLiteral("ToolBtnDataSetPost"), FPost, false, FToolBarCad);
     NovoBotao(QStringLiteral("ToolBtnDataSetCancel"), FCancel, false, FToolBarCad);
+    AjustarBarraCad();
 
     TToolButton* Filtrar = NovoBotao(QStringLiteral("ToolBtnFiltrarRegistrosCadastro"), FFiltrarRegistros, false);
     Filtrar->SetHint(QStringLiteral("Filtrar registros do cadastro"));
@@ -260,6 +262,18 @@ TnAction* TnFrmCadastro::NovaAcaoCad(const QString& ANome, const QString& ACapti
 
 // ---- Life cycle ---------------------------------------------------------------------------------
 
+void TnFrmCadastro::AjustarBarraCad() {
+    // The record band is as wide as its buttons; nToolBar takes the rest of the row.
+    Integer Largura = 0;
+    for (Integer I = 0; I < FToolBarCad->ButtonCount(); ++I) {
+        const TToolButton* B = FToolBarCad->Buttons(I);
+        if (B->Visible()) {
+            Largura = std::max<Integer>(Largura, B->Left() + B->Width());
+        }
+    }
+    FToolBarCad->SetWidth(Largura + 2);
+}
+
 void TnFrmCadastro::FormCreate(TObject* Sender) {
     TnFrmVisDataSet::FormCreate(Sender);
     FLocateDefault.clear();
@@ -269,6 +283,7 @@ void TnFrmCadastro::FormCreate(TObject* Sender) {
     } else {
         FToolBarCad->SetShowCaptions(true);
     }
+    AjustarBarraCad();
     FPodeSetarFocoPrimeiro = true;
     FConfirmaDelete = true;
     vI = rtl::Null();

@@ -204,6 +204,7 @@ private:
     TField* CampoAutoIncremento(TDataSet* DataSet) const;
 
     TnToolBar* FToolBarCad = nullptr;
+    void AjustarBarraCad();
     TnPanel* FPanelLock = nullptr;
     TnImage* FImageLock = nullptr;
     TnPopupMenu* FPopupMenuRelatorio = nullptr;

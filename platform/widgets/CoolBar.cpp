@@ -1,5 +1,7 @@
 #include "platform/widgets/CoolBar.h"
 
+#include <algorithm>
+
 #include <QWidget>
 
 TARNEX_IMPLEMENT_CLASS(TCoolBar) {
@@ -27,28 +29,72 @@ void TCoolBar::SetVertical(bool Value) {
     Arrange();
 }
 
+int TCoolBar::BandIndex(const TControl* Control) const {
+    const auto It = std::find(FBands.begin(), FBands.end(), Control);
+    return It == FBands.end() ? -1 : static_cast<int>(It - FBands.begin());
+}
+
+void TCoolBar::SetBandIndex(TControl* Control, int Index) {
+    const int Atual = BandIndex(Control);
+    if (Atual < 0) {
+        return;
+    }
+    FBands.erase(FBands.begin() + Atual);
+    Index = std::clamp(Index, 0, static_cast<int>(FBands.size()));
+    FBands.insert(FBands.begin() + Index, Control);
+    Arrange();
+}
+
+bool TCoolBar::Break(const TControl* Control) const {
+    return std::find(FSameRow.begin(), FSameRow.end(), Control) == FSameRow.end();
+}
+
+void TCoolBar::SetBreak(TControl* Control, bool Value) {
+    const auto It = std::find(FSameRow.begin(), FSameRow.end(), Control);
+    if (Value && It != FSameRow.end()) {
+        FSameRow.erase(It);
+    } else if (!Value && It == FSameRow.end()) {
+        FSameRow.push_back(Control);
+    }
+    Arrange();
+}
+
 void TCoolBar::Arrange() {
     if (FArranging) {
         return;
     }
     FArranging = true;
-    Integer Extent = 0;
-    int Bands = 0;
-    for (int I = 0; I < ControlCount(); ++I) {
-        TControl* Band = Controls(I);
-        if (Band == FRemoving || !Band->Visible()) {
-            continue;
+    std::vector<TControl*> Shown;
+    for (TControl* Band : FBands) {
+        if (Band != FRemoving && Band->Visible()) {
+            Shown.push_back(Band);
         }
-        if (FVertical) {
+    }
+    Integer Extent = 0;
+    if (FVertical) {
+        for (TControl* Band : Shown) {
             Band->SetBounds(Extent, 0, Band->Width(), ClientHeight());
             Extent += Band->Width();
-        } else {
-            Band->SetBounds(0, Extent, ClientWidth(), Band->Height());
-            Extent += Band->Height();
         }
-        ++Bands;
+    } else {
+        Integer X = 0;
+        Integer Top = 0;
+        for (std::size_t I = 0; I < Shown.size(); ++I) {
+            TControl* Band = Shown[I];
+            if (I == 0 || Break(Band)) {
+                Top = Extent;
+                X = 0;
+            }
+            const bool UltimoDaLinha = I + 1 == Shown.size() || Break(Shown[I + 1]);
+            const auto Propria = FWidths.find(Band);
+            const Integer Natural = Propria != FWidths.end() ? Propria->second : Band->Width();
+            const Integer Largura = UltimoDaLinha ? std::max<Integer>(ClientWidth() - X, 0) : Natural;
+            Band->SetBounds(X, Top, Largura, Band->Height());
+            X += Largura;
+            Extent = std::max<Integer>(Extent, Top + Band->Height());
+        }
     }
-    if (FAutoSize && Bands > 0) {
+    if (FAutoSize && !Shown.empty()) {
         if (FVertical) {
             SetClientWidth(Extent);
         } else {
@@ -65,11 +111,20 @@ void TCoolBar::Resize() {
 
 void TCoolBar::ControlBoundsChanged(TControl* AControl) {
     inherited::ControlBoundsChanged(AControl);
+    if (!FArranging && BandIndex(AControl) >= 0) {
+        FWidths[AControl] = AControl->Width();
+    }
     Arrange();
 }
 
 void TCoolBar::ControlInserted(TControl* AControl) {
     inherited::ControlInserted(AControl);
+    if (BandIndex(AControl) < 0) {
+        FBands.push_back(AControl);
+    }
+    // The bar places its bands itself.
+    AControl->SetAlign(alNone);
+    FWidths[AControl] = AControl->Width();
     Arrange();
 }
 
@@ -78,6 +133,13 @@ void TCoolBar::ControlRemoving(TControl* AControl) {
     FRemoving = AControl;
     Arrange();
     FRemoving = nullptr;
+    if (const int I = BandIndex(AControl); I >= 0) {
+        FBands.erase(FBands.begin() + I);
+    }
+    if (const auto It = std::find(FSameRow.begin(), FSameRow.end(), AControl); It != FSameRow.end()) {
+        FSameRow.erase(It);
+    }
+    FWidths.erase(AControl);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "data/util/nFraControleIntf.h"
 #include "datamodules/nDMSelecao_U.h"
 #include "forms/nFrmCadastro_U.h"
+#include "ui/nCoolBar_U.h"
 #include "frames/nFraCtrlDBCheck_U.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/db/DBClient.h"
@@ -172,6 +173,12 @@ TEST_F(FrmCadastroMemoriaTest, TheRecordActionsAndTheirBarComeFirst) {
               "actDataSetInsert actDataSetDelete - ActConsultar ActRelatorios - actDataSetPost actDataSetCancel");
     EXPECT_EQ(S(Form->nToolBar()->Buttons(0)->Name()), "ToolBtnFiltrarRegistrosCadastro");
     EXPECT_FALSE(Form->nPanelLock()->Visible());
+    // The record band is the first, on the row of nToolBar, as wide as its buttons.
+    EXPECT_EQ(Form->nCoolBar()->BandIndex(Form->nToolBarCad()), 0);
+    const TToolButton* Ultimo = Form->nToolBarCad()->Buttons(Form->nToolBarCad()->ButtonCount() - 1);
+    EXPECT_EQ(Form->nToolBarCad()->Top(), Form->nToolBar()->Top());
+    EXPECT_GE(Form->nToolBarCad()->Width(), Ultimo->Left() + Ultimo->Width());
+    EXPECT_EQ(Form->nToolBar()->Left(), Form->nToolBarCad()->Width());
 }
 
 TEST_F(FrmCadastroMemoriaTest, TheActionsFollowTheRightAndTheState) {

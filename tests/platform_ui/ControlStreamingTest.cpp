@@ -135,4 +135,34 @@ TEST(CoolBar, BandsFollowTheChildrenAndAutoSizeFitsThem) {
     EXPECT_EQ(Bar.Width(), 96);
 }
 
+TEST(CoolBar, BandsWithoutBreakShareTheRowAndTheLastTakesTheRest) {
+    TCoolBar Bar;
+    Bar.SetBounds(0, 0, 500, 26);
+    auto* Main = new TToolBar(&Bar);
+    Main->SetParent(&Bar);
+    Main->SetHeight(26);
+    auto* Record = new TToolBar(&Bar);
+    Record->SetParent(&Bar);
+    Record->SetBounds(0, 0, 120, 26);
+    // Moved ahead of the first band, and the first band joins its row.
+    Bar.SetBandIndex(Record, 0);
+    Bar.SetBreak(Main, false);
+    EXPECT_EQ(Bar.BandIndex(Record), 0);
+    EXPECT_FALSE(Bar.Break(Main));
+    EXPECT_TRUE(Bar.Break(Record));
+    EXPECT_EQ(Record->BoundsRect(), TRect(0, 0, 120, 26));
+    EXPECT_EQ(Main->BoundsRect(), TRect(120, 0, 500, 26));
+    Bar.SetWidth(300);
+    EXPECT_EQ(Main->BoundsRect(), TRect(120, 0, 300, 26));
+    // A hidden band leaves its row to the others (at the next arrangement); a removed one is
+    // forgotten.
+    Record->SetVisible(false);
+    Bar.SetWidth(310);
+    EXPECT_EQ(Main->BoundsRect(), TRect(0, 0, 310, 26));
+    Record->SetVisible(true);
+    delete Record;
+    EXPECT_EQ(Bar.BandIndex(Record), -1);
+    EXPECT_EQ(Main->BoundsRect(), TRect(0, 0, 310, 26));
+}
+
 }  // namespace
