@@ -168,6 +168,9 @@ TnGerenteDBGrid::TnGerenteDBGrid(TnDBGrid* _AnDBGrid) {
 }
 
 TnGerenteDBGrid::~TnGerenteDBGrid() {
+    if (FGrid != nullptr && FGrid->OnEditButtonClick == MakeEvent(this, &TnGerenteDBGrid::nDBGridEditButtonClick)) {
+        FGrid->OnEditButtonClick = TNotifyEvent();
+    }
     SetGrid(nullptr);
     Clear();
 }
@@ -210,8 +213,11 @@ void TnGerenteDBGrid::SetConsulta(TColumn* _AColuna, TnFrmConsulta* Value) {
 
 void TnGerenteDBGrid::SetGrid(TnDBGrid* Value) {
     if (FGrid != nullptr) {
-        FGrid->DepoisRecriarColunas = TNotifyEvent();
-        if (FForm != nullptr) {
+        // Only what is still this manager's: another manager may have hooked them since.
+        if (FGrid->DepoisRecriarColunas == MakeEvent(this, &TnGerenteDBGrid::RecriarColunas)) {
+            FGrid->DepoisRecriarColunas = TNotifyEvent();
+        }
+        if (FForm != nullptr && FForm->OnResize == MakeEvent(this, &TnGerenteDBGrid::FormResize)) {
             FForm->OnResize = FOnResize;
         }
         FForm = nullptr;
@@ -326,6 +332,7 @@ void TnGerenteDBGrid::DoAutoSize() {
     if (Lista.empty() || F == 0 || S == 0) {
         return;
     }
+    const bool Editando = FGrid->EditorMode();
     {
         const TBlocoGrade Bloco(FGrid);
         bool Saiu = false;
@@ -368,11 +375,11 @@ void TnGerenteDBGrid::DoAutoSize() {
             }
         } while (!Lista.empty() && Saiu);
     }
-    MostrarEditor();
+    MostrarEditor(Editando);
 }
 
-void TnGerenteDBGrid::MostrarEditor() {
-    if (FGrid != nullptr && FGrid->Options().Contains(dgAlwaysShowEditor) && FGrid->Focused()) {
+void TnGerenteDBGrid::MostrarEditor(bool _AEditando) {
+    if (FGrid != nullptr && (_AEditando || FGrid->Options().Contains(dgAlwaysShowEditor)) && !FGrid->EditorMode()) {
         FGrid->SetEditorMode(true);
     }
 }
@@ -436,9 +443,10 @@ void TnGerenteDBGrid::SetLookupVisible(bool Value) {
         return;
     }
     FLookupVisible = Value;
+    const bool Editando = FGrid != nullptr && FGrid->EditorMode();
     DoLookupVisible();
     DoAutoSize();
-    MostrarEditor();
+    MostrarEditor(Editando);
 }
 
 QString TnGerenteDBGrid::Secao() const {

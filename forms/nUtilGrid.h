@@ -104,6 +104,7 @@ private:
     TnFrmConsulta* FConsulta = nullptr;
 };
 
+// One manager per grid; free it before its grid.
 class TnGerenteDBGrid {
 public:
     explicit TnGerenteDBGrid(TnDBGrid* _AnDBGrid = nullptr);
@@ -154,7 +155,8 @@ private:
     void FormResize(TObject* Sender);
     void RecriarColunas(TObject* Sender);
     QString Secao() const;
-    void MostrarEditor();
+    // The layout hides the editor: shown again when it was open (or is always shown).
+    void MostrarEditor(bool _AEditando);
 
     TnDBGrid* FGrid = nullptr;
     TForm* FForm = nullptr;

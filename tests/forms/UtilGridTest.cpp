@@ -220,6 +220,28 @@ TEST_F(UtilGridTest, SizingWaitsForTheOuterEndUpdateAndFollowsTheFormResize) {
     EXPECT_EQ(Larguras(), (std::vector<Integer>{300, 300}));
 }
 
+TEST_F(UtilGridTest, AnOpenEditorIsShownAgainAfterSizing) {
+    Campo<TnStringField>(&CDS, "A", 10);
+    Campo<TnStringField>(&CDS, "B", 10);
+    Abrir(2);
+    LarguraLivre(400);
+    Grade->SetOptions(TDBGridOptions{dgTitles, dgEditing, dgTabs});
+    Form->Show();
+    Grade->SetFocus();
+    Gerente = std::make_unique<TnGerenteDBGrid>();
+    nUtilGrid::ConfigurarGrid(Grade, Gerente.get());
+    Grade->SetSelectedIndex(1);
+    Grade->SetEditorMode(true);
+    ASSERT_TRUE(Grade->EditorMode());
+    const Integer Antes = Coluna("B")->Width();
+    Grade->SetWidth(Grade->Width() + 100);
+    Gerente->DoAutoSize();
+    EXPECT_GT(Coluna("B")->Width(), Antes);
+    EXPECT_TRUE(Grade->EditorMode());
+    Gerente->SetLookupVisible(false);
+    EXPECT_TRUE(Grade->EditorMode());
+}
+
 TEST_F(UtilGridTest, ManyColumnsAndEmptyGridsNeverFail) {
     for (int I = 0; I < 500; ++I) {
         Campo<TnStringField>(&CDS, QStringLiteral("C%1").arg(I).toLatin1().constData(), 5);
