@@ -756,18 +756,17 @@ void ConfigurarColuna(TnColumn* Column, TField* Field, TnGerenteDBGridItem* Item
         Item->Configurar(Min, Max, Indice, !Minuscula);
     }
 
+    // Dates typed in part are completed on every date column; partial dates also show their text.
     if (D->TipoData() != ntdNenhum || EhDataHora(Tipo)) {
-        if (D->TipoData() != ntdNenhum) {
-            const auto Get = MakeEvent(D, &TnFieldDefinicao::FieldDateGetTextEvent);
-            const auto Set = MakeEvent(D, &TnFieldDefinicao::FieldDateSetTextEvent);
-            if (!(Field->OnGetText == Get)) {
-                D->FOnFieldDateGetTextEvent = Field->OnGetText;
-                Field->OnGetText = Get;
-            }
-            if (!(Field->OnSetText == Set)) {
-                D->FOnFieldDateSetTextEvent = Field->OnSetText;
-                Field->OnSetText = Set;
-            }
+        const auto Get = MakeEvent(D, &TnFieldDefinicao::FieldDateGetTextEvent);
+        const auto Set = MakeEvent(D, &TnFieldDefinicao::FieldDateSetTextEvent);
+        if (D->TipoData() != ntdNenhum && !(Field->OnGetText == Get)) {
+            D->FOnFieldDateGetTextEvent = Field->OnGetText;
+            Field->OnGetText = Get;
+        }
+        if (!(Field->OnSetText == Set)) {
+            D->FOnFieldDateSetTextEvent = Field->OnSetText;
+            Field->OnSetText = Set;
         }
     }
 

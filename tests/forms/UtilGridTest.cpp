@@ -308,6 +308,26 @@ TEST_F(UtilGridTest, ColumnWidthsAndDigitsByFieldType) {
     EXPECT_TRUE(bool(Mes->OnGetText));
     EXPECT_TRUE(bool(Mes->OnSetText));
     EXPECT_FALSE(bool(Dt->OnGetText));
+    // Every date column completes what is typed; configuring again chains nothing twice.
+    EXPECT_EQ(Dt->OnSetText, MakeEvent(Def(Dt), &TnFieldDefinicao::FieldDateSetTextEvent));
+    EXPECT_FALSE(bool(Def(Dt)->FOnFieldDateSetTextEvent));
+    Gerente->ReConfigurarColunas();
+    EXPECT_FALSE(bool(Def(Dt)->FOnFieldDateSetTextEvent));
+    Dt->SetEditText(QStringLiteral("05/03/2024"));
+    EXPECT_EQ(Dt->AsString(), QStringLiteral("05/03/2024"));
+
+    // A column added later gets its item through the recreated-columns event; a closed dataset
+    // drops them all.
+    const Integer Itens = Gerente->Count();
+    Grade->BeginLayout();
+    Grade->Columns()->Add()->SetFieldName(QStringLiteral("FL"));
+    Grade->EndLayout();
+    EXPECT_EQ(Gerente->Count(), Itens + 1);
+    EXPECT_EQ(Gerente->ItemDaColuna(Grade->Columns()->Items(Itens))->Width(), 84);
+    CDS.Cancel();
+    CDS.Close();
+    Gerente->ReConfigurarColunas();
+    EXPECT_EQ(Gerente->Count(), 0);
 }
 
 TEST_F(UtilGridTest, TitleTabStopButtonsAndValueListsFromTheDefinition) {
