@@ -16,6 +16,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
+#include "platform/widgets/DesktopInteraction.h"
 #include "tests/ui/CamposTeste.h"
 #include "ui/nActionList_U.h"
 #include "ui/nDBGrid_U.h"
@@ -139,6 +140,27 @@ TEST_F(FrmFullScreenGridTest, UpperCaseTypedFindsLowerCaseTextAndEscStillCloses)
     QTest::keyClick(F->DBGrid->Widget(), Qt::Key_Escape);
     EXPECT_FALSE(F->Visible());
     EXPECT_EQ(F->TextFind(), QStringLiteral("CARU"));  // Esc is no text
+}
+
+// As the main-menu form does it: owned by the menu form, shown modally; the fade runs on its own
+// timer, then the columns are sized; Esc ends the modal show.
+TEST_F(FrmFullScreenGridTest, ShownModallyItFadesSizesFindsAndClosesOnEsc) {
+    TForm Menu;
+    F.reset(rtl::CreateForm<TnFrmFullScreenGrid>(&Menu));
+    F->SetDataSource(&Fonte);
+    TScriptedInteraction Script;
+    rtl::TInteractionGuard Guarda(Script);
+    Script.ExpectModal().Do([this](TModalWindow& W) {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return F->AlphaBlendValue() == 240 && !F->Timer->Enabled(); }, 5000));
+        EXPECT_EQ(F->GerenteGrid()->Count(), 3);
+        Digitar(QStringLiteral("rla"));
+        EXPECT_EQ(Nome(), QStringLiteral("Carla"));
+        TLiveWindow(W).PressKey(VK_ESCAPE);
+    });
+    F->ShowModal();
+    EXPECT_EQ(Script.Verify().toStdString(), "");
+    EXPECT_FALSE(F->Visible());
+    F.reset();  // before its owner
 }
 
 TEST_F(FrmFullScreenGridTest, AnEmptyOrClosedDatasetIsNotSearched) {
