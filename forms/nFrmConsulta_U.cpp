@@ -1,6 +1,7 @@
 #include "forms/nFrmConsulta_U.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QVariantList>
 #include <functional>
 
@@ -1295,7 +1296,8 @@ void TnFrmConsulta::FetchRegistros(const TnMontarJoin& _AFiltro) {
         case 1:
         case 2:
             Prefixo = QStringLiteral("Todos:");
-            --FnSQLDataSetAfterScrollCount;
+            // No rows: the dataset opened empty scrolls no time.
+            FnSQLDataSetAfterScrollCount = std::max<Integer>(0, FnSQLDataSetAfterScrollCount - 1);
             break;
         case 3:
             Prefixo = QStringLiteral("Canc.:");
@@ -1419,14 +1421,18 @@ void TnFrmConsulta::PegarCfgFiltro() {
 
 void TnFrmConsulta::PegarCfgArquivoIni() {
     auto* M = dynamic_cast<TnDMClientDataSet*>(DM());
-    if ((M != nullptr && M->NaoGravarIni()) || FIniFile != nullptr) {
+    if (FIniFile != nullptr) {
         return;
     }
     try {
-        try {
-            FIniFile = nUtilArquivo::AbrirIniPrograma();
-        } catch (const std::exception&) {
-            // Unreadable: the initial settings.
+        // Not kept or unreadable: the initial settings, nothing read from disk.
+        if (M == nullptr || !M->NaoGravarIni()) {
+            try {
+                FIniFile = nUtilArquivo::AbrirIniPrograma();
+            } catch (const std::exception&) {
+            }
+        }
+        if (FIniFile == nullptr) {
             FIniFile = std::make_unique<TMemIniFile>(QString());
         }
         FSectionUsu = nUtilArquivo::PegarSecaoIni(Name());
@@ -1504,10 +1510,11 @@ void TnFrmConsulta::GravarCfgIndice() {
 void TnFrmConsulta::GravarCfgArquivoIni() {
     auto* M = dynamic_cast<TnDMClientDataSet*>(DM());
     if (M != nullptr && M->NaoGravarIni()) {
+        FIniFile.reset();
         return;
     }
     try {
-        if (FIniFile == nullptr) {
+        if (FIniFile == nullptr || FIniFile->FileName().isEmpty()) {
             FIniFile = nUtilArquivo::AbrirIniPrograma();
         }
         if (FSectionUsu.isEmpty()) {
