@@ -387,8 +387,10 @@ TEST_F(FrmConsultaTest, TypedQuotesWildcardsAndBracketsAreOnlyLiterals) {
         QString Texto;
         const char* Achados;
     };
-    // ("%" and "_" stay the wildcards of the filter's LIKE: the filter builder passes them on.)
+    // "%" and "_" typed match only themselves.
     for (const TCaso& C : {TCaso{QStringLiteral("o'n"), "50% O'Neil [x]*"}, TCaso{QStringLiteral("[x]*"), "50% O'Neil [x]*"},
+                           TCaso{QStringLiteral("0%"), "50% O'Neil [x]*"}, TCaso{QStringLiteral("%"), "50% O'Neil [x]*"},
+                           TCaso{QStringLiteral("_"), ""}, TCaso{QStringLiteral("0_"), ""},
                            TCaso{QStringLiteral("*"), "50% O'Neil [x]*"}, TCaso{QStringLiteral("'"), "50% O'Neil [x]*"},
                            TCaso{QStringLiteral("x' or 'a' = 'a"), ""}, TCaso{QString(1000, u'x'), ""}}) {
         Escrever(0, C.Texto);
