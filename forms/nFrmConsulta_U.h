@@ -4,7 +4,10 @@
 // is typed positions on the nearest key ("Aproximada") or on the first record that contains it
 // ("Parcial"), or filters the list ("Filtrar" "Sim"), 300 ms after the last keystroke. A default
 // filter set by the caller can be switched off and on (Ctrl+L); Ctrl+S / F3 search a text in
-// every field of every record. The form only browses: an edit started in it is cancelled.
+// every field of every record; Ctrl+Shift+C copies the record, Ctrl+E exports the list. The form
+// only browses: an edit started in it is cancelled. Over a module that fetches on demand every
+// search is one fetch (row limit of the quantity selector, progress and Esc in the status label).
+// Order, method, filter switch, quantity and texts are kept per user in the program's ini.
 //
 //   Form->SetClientDataSet(DM->nClientDataSet);
 //   Form->SetarFiltroPadrao("CODEMP = 1", false);

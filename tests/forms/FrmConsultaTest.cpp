@@ -717,6 +717,12 @@ TEST_F(FrmConsultaCfgTest, InitialSelectorsSaveOnlyTheFrameTextsAndTheFirstDefin
     EXPECT_EQ(S(Nomes()), "NOME");
     Flush();
     EXPECT_EQ(Form->Buscas, 0);
+    // The first frame has the focus after show and activation.
+    TControl* Foco = Form->ActiveControl();
+    while (Foco != nullptr && Foco->Parent() != Form->nScrollBoxParam()) {
+        Foco = Foco->Parent();
+    }
+    EXPECT_EQ(Foco, Frames().value(0));
     Form->Close();
     EXPECT_EQ(S(Secao()), "Filtro=;");
 
