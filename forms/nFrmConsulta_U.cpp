@@ -1,22 +1,31 @@
 #include "forms/nFrmConsulta_U.h"
 
+#include <QCoreApplication>
+#include <algorithm>
 #include <QVariantList>
+#include <functional>
 
 #include "core/nOperacoesClasse.h"
 #include "core/nTimer_U.h"
 #include "core/nUtil/ClausulasSQL.h"
 #include "core/nUtil/Formatacao.h"
+#include "core/nUtil/LiteraisSQL.h"
+#include "core/nUtilArquivo/Ini.h"
+#include "data/connection/nSQLDataSet_U.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMClientDataSet_U.h"
 #include "data/datasets/nDataSetHelper_U.h"
 #include "data/util/nFraControleIntf.h"
+#include "data/util/nUtilDB/Exportar.h"
 #include "data/util/nUtilDB/Filtros.h"
+#include "data/util/nUtilDB/Registros.h"
 #include "datamodules/nGanchosFrame.h"
 #include "forms/nUtilForm.h"
 #include "platform/db/DBClient.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Params.h"
+#include "platform/os/UserInteraction.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/widgets/ActnList.h"
 #include "ui/nActionList_U.h"
@@ -85,6 +94,29 @@ QStringList Campos(const QString& ALista) {
         }
     }
     return L;
+}
+
+struct Final {
+    std::function<void()> F;
+    ~Final() { F(); }
+};
+
+QString MensagemDe(const std::exception& E) {
+    const auto* X = dynamic_cast<const Exception*>(&E);
+    return X != nullptr ? X->Message() : QString::fromUtf8(E.what());
+}
+
+QString TextoDe(TControl* AFrame) {
+    return TextoItem(AFrame, ItemDe(AFrame));
+}
+
+bool SelecionarTexto(TControl* AFrame, const QString& ATexto) {
+    InFraComboBox* C = Combo(AFrame);
+    const Integer I = C != nullptr ? static_cast<Integer>(C->Itens().indexOf(ATexto)) : -1;
+    if (I >= 0) {
+        C->SetItemIndex(I);
+    }
+    return I >= 0;
 }
 
 bool MesmosCampos(const QString& A, const QString& B) {
@@ -227,6 +259,12 @@ TnFrmConsulta::TnFrmConsulta(TComponent* AOwner, TnAction* _AAction) : TnFrmVisD
             A->SetShortCut(scNone);
         }
     }
+    FExportarArquivo = Acao("ActExportarArquivo", QStringLiteral("Exportar"),
+                            QStringLiteral("Exporta os registros da consulta para um arquivo"), "Ctrl+E",
+                            &TnFrmConsulta::ActExportarArquivoExecute);
+    FCopiaRegistro = Acao("actCopiaRegistro", QStringLiteral("Copiar Registro"),
+                          QStringLiteral("Copia o registro atual para a área de transferência"), "Ctrl+Shift+C",
+                          &TnFrmConsulta::actCopiaRegistroExecute);
     NovoBotao(QStringLiteral("ToolSepConsulta"), nullptr, true);
     NovoBotao(QStringLiteral("ToolBtnLimparFiltroPadrao"), FLimparFiltroPadrao, false);
     NovoBotao(QStringLiteral("ToolBtnPesquisar"), FPesquisar, false);
@@ -295,9 +333,7 @@ void TnFrmConsulta::SetClientDataSet(TnClientDataSet* Value) {
         Indice->SetItens(Itens);
         FIndicePadrao = Itens.first();
     }
-    if (FFraQuant != nullptr) {
-        FFraQuant->SetVisible(PorDemanda());
-    }
+    MostrarModoDemanda();
     if (!C->IndexName().isEmpty()) {
         return;
     }
@@ -345,8 +381,13 @@ void TnFrmConsulta::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TnFrmConsulta::FormDestroy(TObject* Sender) {
     FTimer->SetEnabled(false);
-    RestaurarEventos();
     TnFrmVisDataSet::FormDestroy(Sender);
+    try {
+        RetornarAoPadrao();
+    } catch (const std::exception&) {
+    }
+    RestaurarEventos();
+    FIniFile.reset();
 }
 
 // ---- Order --------------------------------------------------------------------------------------
@@ -679,7 +720,11 @@ QString TnFrmConsulta::MontarFiltroParametros(bool ForSQL) {
 
 void TnFrmConsulta::AtualizarFiltro(bool AFiltered) {
     TClientDataSet* C = CDS();
-    if (C == nullptr || PorDemanda()) {
+    if (C == nullptr) {
+        return;
+    }
+    if (PorDemanda()) {
+        AtualizarFiltroDemanda();
         return;
     }
     QString F = FFiltroPadrao;
@@ -772,10 +817,17 @@ void TnFrmConsulta::ClientDataSetBeforeRefresh(TDataSet* DataSet) {
 // ---- Default filter -----------------------------------------------------------------------------
 
 void TnFrmConsulta::SetarFiltroPadrao(const QString& _AFiltro, bool _AFetch) {
-    (void)_AFetch;
     FFiltroPadrao = _AFiltro;
     TClientDataSet* C = CDS();
-    if (C != nullptr) {
+    if (PorDemanda()) {
+        // The server filters: the dataset keeps only what the last fetch brought.
+        FFiltroPadraoComAlias = _AFiltro;
+        if (_AFetch) {
+            TnMontarJoin J;
+            J.Filtro = _AFiltro;
+            FetchRegistros(J);
+        }
+    } else if (C != nullptr) {
         QString F = C->Filter();
         if (!F.isEmpty() && !FFiltroPadrao.isEmpty()) {
             if (F.compare(nUtil::RemoverAliasCampos(FFiltroPadrao), Qt::CaseInsensitive) == 0 ||
@@ -1037,14 +1089,45 @@ void TnFrmConsulta::actFocoParamExecute(TObject* Sender) {
 }
 
 void TnFrmConsulta::actCancelarFiltroExecute(TObject* Sender) {
-    ActClose()->Execute();
     (void)Sender;
+    // While a fetch reads, Esc only asks it to stop.
+    if (!FBuscando) {
+        ActClose()->Execute();
+    }
     FCancelar = true;
 }
 
 void TnFrmConsulta::FormShow(TObject* Sender) {
     TnFrmVisDataSet::FormShow(Sender);
+    if (PorDemanda()) {
+        RemoverEscFechar();
+    }
+    ConfigurarPosicao();
+    if (auto* M = dynamic_cast<TnDMClientDataSet*>(DM())) {
+        if (!M->PodeConfigurarVisual()) {
+            M->SetPodeConfigurarVisual(true);
+        }
+    }
+    // Texts loaded into the frames start no search.
+    const TNotifyEvent AoDisparar = FTimer->OnTimer();
+    FTimer->SetOnTimer(TNotifyEvent());
+    PegarCfgArquivoIni();
     FocarPrimeiroParametro();
+    FTimer->SetEnabled(false);
+    FTimer->SetOnTimer(AoDisparar);
+}
+
+void TnFrmConsulta::FormClose(TObject* Sender, TCloseAction& Action) {
+    TnFrmVisDataSet::FormClose(Sender, Action);
+    GravarCfgArquivoIni();
+    TDataSet* D = ClientDataSet();
+    if (ModalResult() == mrOk && (D == nullptr || !D->Active() || D->IsEmpty())) {
+        SetModalResult(mrCancel);
+    }
+    auto* M = dynamic_cast<TnDMClientDataSet*>(DM());
+    if (!GetMultiSelecao() && M != nullptr && M->ChavePrimaria() != QLatin1String("~")) {
+        RetornarAoPadrao();
+    }
 }
 
 void TnFrmConsulta::FormActivate(TObject* Sender) {
@@ -1073,4 +1156,407 @@ QString TnFrmConsulta::MultiSelecaoValor(const QString& _AFieldNames, TClientDat
     (void)_AFieldNames;
     (void)_AClientDataSetIgnore;
     return QString();
+}
+
+// ---- On demand ----------------------------------------------------------------------------------
+
+void TnFrmConsulta::MostrarModoDemanda() {
+    const bool Demanda = PorDemanda();
+    if (Demanda) {
+        if (InFraComboBox* F = Combo(FFraFiltrar)) {
+            F->SetItemIndex(0);
+        }
+    }
+    if (FFraFiltrar != nullptr) {
+        FFraFiltrar->SetEnabled(!Demanda);
+    }
+    if (FFraQuant != nullptr) {
+        FFraQuant->SetVisible(Demanda);
+    }
+    FLabelTem->SetVisible(Demanda);
+}
+
+void TnFrmConsulta::MostrarStatus(const QString& _ATexto) {
+    FLabelTem->SetCaption(_ATexto);
+    FLabelTem->SetHint(_ATexto);
+}
+
+QString TnFrmConsulta::PegarStatus() const {
+    return FLabelTem->Caption();
+}
+
+QString TnFrmConsulta::PegarOrdemDesc(const QString& _AField) const {
+    TClientDataSet* C = CDS();
+    if (C == nullptr) {
+        return QString();
+    }
+    const auto Contem = [&_AField](const QString& ALista) {
+        return Campos(ALista).contains(_AField, Qt::CaseInsensitive);
+    };
+    if (C->IndexName().compare(DescFieldIndex, Qt::CaseInsensitive) == 0 && Contem(FDescFields)) {
+        return QStringLiteral(" desc");
+    }
+    const Integer I = C->IndexName().isEmpty() ? -1 : C->IndexDefs()->IndexOf(C->IndexName());
+    if (I >= 0) {
+        const TIndexDef* D = C->IndexDefs()->Items(I);
+        if (D->Options() == TIndexOptions{ixDescending} || Contem(D->DescFields())) {
+            return QStringLiteral(" desc");
+        }
+    }
+    return QString();
+}
+
+QString TnFrmConsulta::PegarOrderBy() const {
+    TClientDataSet* C = CDS();
+    if (C == nullptr) {
+        return QString();
+    }
+    auto* M = dynamic_cast<TnDMClientDataSet*>(DM());
+    const QString Comando = M != nullptr ? M->nSQLDataSet->CommandText() : nUtilDB::ComandoDoDataSet(C);
+    QStringList L;
+    for (Integer I = 0; I < C->IndexFieldCount(); ++I) {
+        const QString Nome = C->IndexFields(I)->FieldName();
+        L << nUtil::PegarCampoComAlias(Nome, Comando) + PegarOrdemDesc(Nome);
+    }
+    return L.join(QStringLiteral(", "));
+}
+
+void TnFrmConsulta::nSQLDataSetAfterScroll(TDataSet* DataSet) {
+    FStatus = 2;
+    if (FnSQLDataSetAfterScroll) {
+        FnSQLDataSetAfterScroll(DataSet);
+    }
+    ++FnSQLDataSetAfterScrollCount;
+    if (FnSQLDataSetAfterScrollCount % 20 == 0) {
+        QCoreApplication::processEvents();
+        if (FCancelar) {
+            FStatus = 3;
+            if (auto* C = dynamic_cast<TnClientDataSet*>(ClientDataSet())) {
+                C->CancelarFetchRecords = true;
+            }
+            DataSet->Close();
+        } else {
+            MostrarStatus(QStringLiteral("Baix:") + QString::number(FnSQLDataSetAfterScrollCount));
+        }
+    }
+    if (DataSet->Active() && FnSQLDataSetAfterScrollQuant != -1 &&
+        FnSQLDataSetAfterScrollCount > FnSQLDataSetAfterScrollQuant) {
+        DataSet->Close();
+        FStatus = 4;
+        --FnSQLDataSetAfterScrollCount;
+    }
+}
+
+void TnFrmConsulta::FetchRegistros(const TnMontarJoin& _AFiltro) {
+    auto* M = dynamic_cast<TnDMClientDataSet*>(DM());
+    if (M == nullptr) {
+        return;
+    }
+    if (FBuscando) {
+        FCancelar = true;
+        return;
+    }
+    PegarCfgArquivoIni();
+    TnSQLDataSet* Q = M->nSQLDataSet;
+    FnSQLDataSetAfterScroll = Q->AfterScroll;
+    FCancelar = false;
+    FStatus = 1;
+    FBuscando = true;
+    Final Volta{[this, Q] {
+        Q->AfterScroll = FnSQLDataSetAfterScroll;
+        FnSQLDataSetAfterScroll = {};
+        FBuscando = false;
+        FStatus = 0;
+    }};
+    MostrarStatus(QStringLiteral("Preparando"));
+    FnSQLDataSetAfterScrollCount = 0;
+    bool Numero = false;
+    const Integer Limite = TextoDe(FFraQuant).toInt(&Numero);
+    FnSQLDataSetAfterScrollQuant = Numero ? Limite : -1;
+    Q->AfterScroll = MakeEvent(this, &TnFrmConsulta::nSQLDataSetAfterScroll);
+    if (M->nClientDataSet->Active()) {
+        M->nClientDataSet->EmptyDataSet();
+    }
+    const QString Filtro = _AFiltro.Filtro.trimmed().isEmpty() ? MontarFiltroParametros(true) : _AFiltro.Filtro;
+    const bool Mestre = !_AFiltro.MasterTables.trimmed().isEmpty() && !_AFiltro.MasterFields.trimmed().isEmpty() &&
+                        !_AFiltro.IndexFieldNames.trimmed().isEmpty();
+    const auto Parte = [Mestre](const QString& ATexto) { return Mestre ? ATexto : QString(); };
+    M->FetchRegistros(Filtro, PegarOrderBy(), Parte(_AFiltro.MasterTables), Parte(_AFiltro.MasterFields),
+                      Parte(_AFiltro.IndexFieldNames), Parte(_AFiltro.AliasMaster), Parte(_AFiltro.Alias),
+                      FnSQLDataSetAfterScrollQuant, -1);
+    if (FStatus == 5) {
+        return;
+    }
+    if (FCancelar) {
+        MostrarStatus(QStringLiteral("Cancelado"));
+        return;
+    }
+    QString Prefixo;
+    switch (FStatus) {
+        case 1:
+        case 2:
+            Prefixo = QStringLiteral("Todos:");
+            // No rows: the dataset opened empty scrolls no time.
+            FnSQLDataSetAfterScrollCount = std::max<Integer>(0, FnSQLDataSetAfterScrollCount - 1);
+            break;
+        case 3:
+            Prefixo = QStringLiteral("Canc.:");
+            break;
+        case 4:
+            Prefixo = QStringLiteral("Alguns:");
+            break;
+        default:
+            break;
+    }
+    const QString Quantos = QString::number(FnSQLDataSetAfterScrollCount);
+    MostrarStatus(FnSQLDataSetAfterScrollQuant == -1 ? Quantos : Prefixo + Quantos);
+}
+
+void TnFrmConsulta::AtualizarFiltroDemanda() {
+    if (FBuscando) {
+        // Runs once the reading fetch has stopped on this request.
+        FCancelar = true;
+        FFetchPendente = true;
+        return;
+    }
+    do {
+        FFetchPendente = false;
+        if (TClientDataSet* C = CDS()) {
+            C->SetFiltered(false);
+        }
+        TnMontarJoin J;
+        try {
+            J.Filtro = MontarFiltroParametros(true);
+        } catch (const std::exception& E) {
+            FStatus = 5;
+            MostrarStatus(QStringLiteral("Erro:") + MensagemDe(E));
+            continue;
+        }
+        if (J.Filtro.compare(FFiltroAnterior, Qt::CaseInsensitive) != 0) {
+            FFiltroAnterior = J.Filtro;
+            try {
+                FetchRegistros(J);
+            } catch (const std::exception& E) {
+                MostrarStatus(QStringLiteral("Erro:") + MensagemDe(E));
+                FFiltroAnterior = QStringLiteral("~");
+            }
+            // What was cancelled is not the list of this filter.
+            if (FCancelar) {
+                FFiltroAnterior = QStringLiteral("~");
+            }
+        } else {
+            MostrarStatus(QStringLiteral("Filtro igual"));
+        }
+        MostrarStatus(PegarStatus());
+    } while (FFetchPendente);
+}
+
+// ---- Settings -----------------------------------------------------------------------------------
+
+void TnFrmConsulta::PegarCfgIndice() {
+    FDescFields.clear();
+    InFraComboBox* Indice = Combo(FFraIndice);
+    TClientDataSet* C = CDS();
+    if (Indice == nullptr || C == nullptr) {
+        return;
+    }
+    const QStringList Itens = Indice->Itens();
+    const std::vector<const TIndexDef*> Proprias = DefinicoesProprias(C);
+    const Integer P = Proprias.empty() ? 2 : static_cast<Integer>(Itens.indexOf(Proprias.front()->Name()));
+    const QString Salvo = FIniFile->ReadString(FSectionUsu, QStringLiteral("Indice"), QString());
+    if (!Salvo.trimmed().isEmpty()) {
+        if (FIniFile->ValueExists(FSectionUsu, QStringLiteral("DescField"))) {
+            FDescFields = FIniFile->ReadString(FSectionUsu, QStringLiteral("DescField"), QString());
+        }
+        const Integer I = static_cast<Integer>(Itens.indexOf(Salvo));
+        if (I >= 0) {
+            Indice->SetItemIndex(I);
+            nFraCtrlNDComboBoxIndicenComboBoxClick(FFraIndice);
+        } else {
+            Indice->SetItemIndex(1);
+            SetarIndice(Salvo);
+        }
+        return;
+    }
+    if (P < 0 || P >= Itens.size()) {
+        return;
+    }
+    if (P - 2 >= 0 && P - 2 < static_cast<Integer>(Proprias.size())) {
+        const TIndexDef* D = Proprias[static_cast<size_t>(P - 2)];
+        FIndexFieldNames = Campos(D->Fields());
+        FDescFields = !D->DescFields().isEmpty() ? D->DescFields()
+                      : D->Options().Contains(ixDescending) ? D->Fields()
+                                                             : QString();
+    }
+    Indice->SetItemIndex(P);
+    nFraCtrlNDComboBoxIndicenComboBoxClick(FFraIndice);
+}
+
+void TnFrmConsulta::PegarCfgFiltrar() {
+    MostrarModoDemanda();
+    if (!PorDemanda() && FIniFile->ValueExists(FSectionUsu, QStringLiteral("Filtrar"))) {
+        SelecionarTexto(FFraFiltrar, FIniFile->ReadString(FSectionUsu, QStringLiteral("Filtrar"), QString()));
+    }
+}
+
+void TnFrmConsulta::PegarCfgFiltro() {
+    if (PorDemanda()) {
+        return;
+    }
+    const QString Salvo = FIniFile->ReadString(FSectionUsu, QStringLiteral("Filtro"), QString());
+    if (Salvo.isEmpty()) {
+        return;
+    }
+    const bool ComSelecao = nDMConexao_U::nDMConexao != nullptr && nDMConexao_U::nDMConexao->DMSelecao() != nullptr;
+    const QStringList Partes = Salvo.split(u';');
+    const QList<TControl*> Frames = FramesParametros();
+    for (qsizetype K = 0; K < Frames.size() && K < Partes.size(); ++K) {
+        // A hidden frame keeps the selection's parameter it took.
+        if (ComSelecao && !Ctrl(Frames[K])->Visivel()) {
+            continue;
+        }
+        nGanchosFrame::GanchoSetarTextoFrame(Frames[K], Partes[K]);
+    }
+}
+
+void TnFrmConsulta::PegarCfgArquivoIni() {
+    auto* M = dynamic_cast<TnDMClientDataSet*>(DM());
+    if (FIniFile != nullptr) {
+        return;
+    }
+    try {
+        // Not kept or unreadable: the initial settings, nothing read from disk.
+        if (M == nullptr || !M->NaoGravarIni()) {
+            try {
+                FIniFile = nUtilArquivo::AbrirIniPrograma();
+            } catch (const std::exception&) {
+            }
+        }
+        if (FIniFile == nullptr) {
+            FIniFile = std::make_unique<TMemIniFile>(QString());
+        }
+        FSectionUsu = nUtilArquivo::PegarSecaoIni(Name());
+        TClientDataSet* C = CDS();
+        QString CamposChave;
+        QVariant Valores;
+        if (C != nullptr && C->Active() && !C->IsEmpty()) {
+            const std::vector<const TIndexDef*> Proprias = DefinicoesProprias(C);
+            if (!Proprias.empty()) {
+                CamposChave = Proprias.front()->Fields();
+            } else if (M != nullptr && M->ChavePrimaria() != QLatin1String("~")) {
+                CamposChave = M->ChavePrimaria();
+            }
+            if (!CamposChave.isEmpty()) {
+                nUtilDB::PegarValoresCampos(C, Valores, CamposChave);
+            }
+        }
+        PegarCfgIndice();
+        if (FIniFile->ValueExists(FSectionUsu, QStringLiteral("Metodo"))) {
+            SelecionarTexto(FFraMetodo, FIniFile->ReadString(FSectionUsu, QStringLiteral("Metodo"), QString()));
+        }
+        if (FIniFile->ValueExists(FSectionUsu, QStringLiteral("Quant")) &&
+            !SelecionarTexto(FFraQuant, FIniFile->ReadString(FSectionUsu, QStringLiteral("Quant"), QString()))) {
+            SelecionarTexto(FFraQuant, FQuantPadrao);
+        }
+        PegarCfgFiltrar();
+        PegarCfgFiltro();
+        if (!CamposChave.isEmpty()) {
+            auto* N = dynamic_cast<TnClientDataSet*>(C);
+            TOnFetchLocate Antes;
+            if (N != nullptr) {
+                Antes = N->OnFetchLocate;
+                N->OnFetchLocate = {};
+            }
+            try {
+                C->Locate(CamposChave, Valores);
+            } catch (const std::exception&) {
+            }
+            if (N != nullptr) {
+                N->OnFetchLocate = Antes;
+            }
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void TnFrmConsulta::GravarChave(const QString& AChave, const QString& AValor, const QString& AInicial) {
+    if (AValor != AInicial) {
+        FIniFile->WriteString(FSectionUsu, AChave, AValor);
+    } else {
+        FIniFile->DeleteKey(FSectionUsu, AChave);
+    }
+}
+
+void TnFrmConsulta::GravarCfgIndice() {
+    TClientDataSet* C = CDS();
+    if (C == nullptr || Combo(FFraIndice) == nullptr) {
+        return;
+    }
+    const QString Texto = ItemDe(FFraIndice) == 1 ? FIndexFieldNames.join(u';') : TextoDe(FFraIndice);
+    const std::vector<const TIndexDef*> Proprias = DefinicoesProprias(C);
+    if (Proprias.empty() || TextoDe(FFraIndice) != Proprias.front()->Name()) {
+        FIniFile->WriteString(FSectionUsu, QStringLiteral("Indice"), Texto);
+    } else {
+        FIniFile->DeleteKey(FSectionUsu, QStringLiteral("Indice"));
+    }
+    if (C->IndexName().compare(DescFieldIndex, Qt::CaseInsensitive) == 0) {
+        FIniFile->WriteString(FSectionUsu, QStringLiteral("DescField"), FDescFields);
+    } else {
+        FIniFile->DeleteKey(FSectionUsu, QStringLiteral("DescField"));
+    }
+    FDescFields.clear();
+}
+
+void TnFrmConsulta::GravarCfgArquivoIni() {
+    auto* M = dynamic_cast<TnDMClientDataSet*>(DM());
+    if (M != nullptr && M->NaoGravarIni()) {
+        FIniFile.reset();
+        return;
+    }
+    try {
+        if (FIniFile == nullptr || FIniFile->FileName().isEmpty()) {
+            FIniFile = nUtilArquivo::AbrirIniPrograma();
+        }
+        if (FSectionUsu.isEmpty()) {
+            FSectionUsu = nUtilArquivo::PegarSecaoIni(Name());
+        }
+        GravarCfgIndice();
+        GravarChave(QStringLiteral("Metodo"), TextoDe(FFraMetodo), FMetodoPadrao);
+        GravarChave(QStringLiteral("Filtrar"), TextoDe(FFraFiltrar), FFiltrarPadrao);
+        GravarChave(QStringLiteral("Quant"), TextoDe(FFraQuant), FQuantPadrao);
+        const QList<TControl*> Frames = FramesParametros();
+        if (!Frames.isEmpty()) {
+            QString Filtro;
+            for (TControl* F : Frames) {
+                Filtro += Ctrl(F)->Text() + u';';
+            }
+            FIniFile->WriteString(FSectionUsu, QStringLiteral("Filtro"), Filtro);
+        } else {
+            FIniFile->DeleteKey(FSectionUsu, QStringLiteral("Filtro"));
+        }
+        nUtilArquivo::GravarIni(*FIniFile);
+    } catch (const std::exception&) {
+    }
+    // The next show reads them again.
+    FIniFile.reset();
+}
+
+// ---- Copy and export ----------------------------------------------------------------------------
+
+void TnFrmConsulta::actCopiaRegistroExecute(TObject* Sender) {
+    (void)Sender;
+    TDataSet* D = ClientDataSet();
+    if (D == nullptr || !D->Active()) {
+        return;
+    }
+    rtl::Interaction().SetClipboardText(nUtilDB::RegistroParaTexto(D));
+}
+
+void TnFrmConsulta::ActExportarArquivoExecute(TObject* Sender) {
+    (void)Sender;
+    TDataSet* D = nDatasource()->DataSet();
+    if (D == nullptr || !D->Active() || D->IsEmpty()) {
+        return;
+    }
+    nUtilDB::ExportarEmArquivo(D, Caption());
 }

@@ -4,7 +4,10 @@
 // is typed positions on the nearest key ("Aproximada") or on the first record that contains it
 // ("Parcial"), or filters the list ("Filtrar" "Sim"), 300 ms after the last keystroke. A default
 // filter set by the caller can be switched off and on (Ctrl+L); Ctrl+S / F3 search a text in
-// every field of every record. The form only browses: an edit started in it is cancelled.
+// every field of every record; Ctrl+Shift+C copies the record, Ctrl+E exports the list. The form
+// only browses: an edit started in it is cancelled. Over a module that fetches on demand every
+// search is one fetch (row limit of the quantity selector, progress and Esc in the status label).
+// Order, method, filter switch, quantity and texts are kept per user in the program's ini.
 //
 //   Form->SetClientDataSet(DM->nClientDataSet);
 //   Form->SetarFiltroPadrao("CODEMP = 1", false);
@@ -16,9 +19,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "core/nTipos.h"
 #include "forms/nFrmVisDataSet_U.h"
+#include "platform/classes/IniFile.h"
 #include "platform/db/DB.h"
 
 class InFraComboBox;
@@ -43,8 +48,29 @@ public:
     // Binds the dataset: the default filter taken from it, the order selector filled.
     void SetClientDataSet(TnClientDataSet* Value) override;
     // Normal mode: the dataset filter is the default filter, or with "Filtrar" "Sim" the typed
-    // conditions too (upper case); left as it was when they cannot be built.
+    // conditions too (upper case); left as it was when they cannot be built. On demand: one
+    // fetch of the typed conditions unless they equal the last ones ("Filtro igual"); asked
+    // while a fetch runs, the running one is cancelled and this one runs after it.
     void AtualizarFiltro(bool AFiltered) override;
+
+    // ---- On demand ----
+    // One fetch through the module: _AFiltro's filter (the typed conditions when blank), the
+    // order of the index fields, the quantity as the row limit; the master parts only when
+    // MasterTables, MasterFields and IndexFieldNames are all given. Progress in the status label.
+    virtual void FetchRegistros(const TnMontarJoin& _AFiltro);
+    // "t_t.NOME, t_t.CIDADE desc": the index fields qualified by the command text's aliases.
+    QString PegarOrderBy() const;
+    QString PegarOrdemDesc(const QString& _AField) const;
+    // Caption and hint of the status label.
+    virtual void MostrarStatus(const QString& _ATexto);
+    QString PegarStatus() const;
+    Integer Status() const { return FStatus; }
+    // Counts the rows the SQL dataset reads (its AfterScroll during a fetch).
+    void nSQLDataSetAfterScroll(TDataSet* DataSet);
+
+    // ---- Settings (the per-program ini, section of the form's name) ----
+    void PegarCfgArquivoIni();
+    void GravarCfgArquivoIni();
 
     // ---- Order ----
     // Applies the order chosen in the order selector (also its change handler).
@@ -132,6 +158,7 @@ public:
     void FormShow(TObject* Sender) override;
     void FormActivate(TObject* Sender) override;
     void FormDestroy(TObject* Sender) override;
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
     void actFocoParamExecute(TObject* Sender);
     void actTrocaFiltroExecute(TObject* Sender);
     void actTrocaMetodoExecute(TObject* Sender);
@@ -145,6 +172,7 @@ public:
 
 protected:
     void SetarEventosClientDataSet() override;
+    void LimparFiltroAnterior() override { FFiltroAnterior = QStringLiteral("~"); }
     void Notification(TComponent* AComponent, TOperation Operation) override;
     // The frame (among the search frames) holding the form's focused control; nil.
     TControl* FrameFocado() const;
@@ -153,6 +181,13 @@ protected:
     bool MetodoAproximada() const;
 
     bool FCancelar = false;
+    // 0 idle, 1 preparing, 2 rows arriving, 3 cancelled, 4 at the row limit, 5 an error shown.
+    Integer FStatus = 0;
+    Integer FnSQLDataSetAfterScrollCount = 0;
+    Integer FnSQLDataSetAfterScrollQuant = -1;
+    TDataSetNotifyEvent FnSQLDataSetAfterScroll;
+    std::unique_ptr<TMemIniFile> FIniFile;
+    QString FSectionUsu;
 
 private:
     TClientDataSet* CDS() const;
@@ -167,6 +202,13 @@ private:
     QString ValorFiltro(TDataSet* DataSet, const QString& ACampo) const;
     bool PesquisarDe(bool ADoInicio, bool ATodosCampos, const QString& AChave);
     void RestaurarEventos();
+    void AtualizarFiltroDemanda();
+    void PegarCfgIndice();
+    void PegarCfgFiltrar();
+    void PegarCfgFiltro();
+    void GravarCfgIndice();
+    void GravarChave(const QString& AChave, const QString& AValor, const QString& AInicial);
+    void MostrarModoDemanda();
 
     TnPanel* FPanel = nullptr;
     TnPanel* FPanelConfig = nullptr;
@@ -210,4 +252,8 @@ private:
     QString FDescFields;
     QStringList FIndexFieldNames;
     QString FFiltroAnterior = QStringLiteral("~");
+    // A fetch asked while one runs: it runs after the running one stops.
+    bool FFetchPendente = false;
+    // A fetch is reading (the row loop is never entered twice).
+    bool FBuscando = false;
 };

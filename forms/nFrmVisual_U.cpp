@@ -679,6 +679,12 @@ void TnFrmVisual::FormShow(TObject* Sender) {
     AtualizarControleTempo();
 }
 
+void TnFrmVisual::RemoverEscFechar() {
+    const TShortCut Esc = rtl::TextToShortCut(QStringLiteral("Esc"));
+    FCloseSecundarios.erase(std::remove(FCloseSecundarios.begin(), FCloseSecundarios.end(), Esc),
+                            FCloseSecundarios.end());
+}
+
 void TnFrmVisual::FormResize(TObject* Sender) {
     (void)Sender;
     FCoolBar->SetWidth(Width());

@@ -145,6 +145,8 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     // Whether the form is a child in the main form's MDI client.
     bool EhFilhoMDI() const;
+    // Esc no longer closes the form (the form's own Esc action takes it).
+    void RemoverEscFechar();
     // A TnAction of nActionList (DB log off) with these texts, shortcut, image and handler.
     TnAction* NovaAcao(const QString& ANome, const QString& ACaption, const QString& AHint, const char* AAtalho,
                        Integer AImagem, const TNotifyEvent& AHandler);

@@ -51,6 +51,8 @@ QStringList Esquema() {
         QStringLiteral("insert into CLIENTE values (1, 4, 'a\\b', 'Tupã', null)"),
         QStringLiteral("insert into CLIENTE values (1, 5, 'ZABCZ', 'Bauru', null)"),
         QStringLiteral("insert into CLIENTE values (2, 1, 'bia', 'Lins', null)"),
+        QStringLiteral("insert into CLIENTE values (3, 1, '50% off', 'Lins', null)"),
+        QStringLiteral("insert into CLIENTE values (3, 2, '5_0 x', 'Lins', null)"),
         QStringLiteral("create table EMPRESA (CODIGO integer not null primary key, RAZAO varchar(30))"),
         QStringLiteral("insert into EMPRESA values (1, 'Alfa')"),
         QStringLiteral("insert into EMPRESA values (2, 'Beta')"),
@@ -184,6 +186,14 @@ TEST_P(Filtros, EachFrameValueBecomesALiteralOnlyAndTheWhereReturnsItsRows) {
         {"NOME", "o'x", false, "upper(t_t.NOME) like upper('%o''x%')", 0},
         {"NOME", "-- '", false, "(t_t.NOME) like ('%-- ''%')", 0},
         {"NOME", Mil, false, "upper(t_t.NOME) like upper('%" + Mil + "%')", 0},
+        // Typed "%" and "_" match only themselves: a backslash escapes them (PostgreSQL's default
+        // LIKE escape), on Firebird with an ESCAPE clause.
+        {"NOME", "0%", false,
+         PG() ? "(t_t.NOME) like ('%0\\%%')" : "(t_t.NOME) like ('%0\\%%') escape '\\'", 1},
+        {"NOME", "_0", false,
+         PG() ? "(t_t.NOME) like ('%\\_0%')" : "(t_t.NOME) like ('%\\_0%') escape '\\'", 1},
+        {"NOME", "a\\b_", false,
+         PG() ? "upper(t_t.NOME) like upper('%a\\\\b\\_%')" : "upper(t_t.NOME) like upper('%a\\\\b\\_%') escape '\\'", 0},
         {"CODIGO", "5", false, "t_t.CODIGO = 5", 1},
         {"DATA", "05/03/2019", false, "t_t.DATA = " + Data, 1},
     };

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QString>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
 #include "data/nDataInicializacao.h"
+#include "data/util/nUtilDB/Registros.h"
 #include "data/util/nFraControleIntf.h"
 #include "datamodules/nDataModulesInicializacao.h"
 #include "datamodules/nGanchosFrame.h"
@@ -25,6 +28,8 @@
 #include "frames/nFramesInicializacao.h"
 #include "core/nOperacoesClasse.h"
 #include "core/nTimer_U.h"
+#include "core/nUtilArquivo/Ini.h"
+#include "platform/classes/StringList.h"
 #include "platform/db/DBClient.h"
 #include "platform/db/DataSource.h"
 #include "platform/os/Keys.h"
@@ -261,14 +266,15 @@ TEST_F(FrmConsultaTest, ApplyingOrdersSetsTheIndexTheFilterHandlerAndTheFrames) 
 
 TEST_F(FrmConsultaTest, KeyTypedWithinTheDelayRunsOneSearchOnTheLeadingKeyField) {
     Form->SetClientDataSet(Dados.get());
-    Ordem(QStringLiteral("NOME;CIDADE"));
-    ASSERT_EQ(Frames().size(), 2);
-    Dados->Last();
     // Typed key by key into the first frame's edit of the shown form; the timer is the test's
-    // (it never runs out on its own here).
+    // (it never runs out on its own here). The order after the show: the show applies the
+    // stored one.
     Form->nTimer()->SetInterval(3600000);
     Form->Show();
     Flush();
+    Ordem(QStringLiteral("NOME;CIDADE"));
+    ASSERT_EQ(Frames().size(), 2);
+    Dados->Last();
     auto* Edit = dynamic_cast<TnFraCtrlNDEdit*>(Frame(0))->nMaskEdit;
     Edit->SetFocus();
     Flush();
@@ -381,8 +387,10 @@ TEST_F(FrmConsultaTest, TypedQuotesWildcardsAndBracketsAreOnlyLiterals) {
         QString Texto;
         const char* Achados;
     };
-    // ("%" and "_" stay the wildcards of the filter's LIKE: the filter builder passes them on.)
+    // "%" and "_" typed match only themselves.
     for (const TCaso& C : {TCaso{QStringLiteral("o'n"), "50% O'Neil [x]*"}, TCaso{QStringLiteral("[x]*"), "50% O'Neil [x]*"},
+                           TCaso{QStringLiteral("0%"), "50% O'Neil [x]*"}, TCaso{QStringLiteral("%"), "50% O'Neil [x]*"},
+                           TCaso{QStringLiteral("_"), ""}, TCaso{QStringLiteral("0_"), ""},
                            TCaso{QStringLiteral("*"), "50% O'Neil [x]*"}, TCaso{QStringLiteral("'"), "50% O'Neil [x]*"},
                            TCaso{QStringLiteral("x' or 'a' = 'a"), ""}, TCaso{QString(1000, u'x'), ""}}) {
         Escrever(0, C.Texto);
@@ -659,6 +667,189 @@ TEST_F(FrmConsultaTest, AHiddenFrameTakesTheSelectionsParameterOfItsDictionaryNa
     Conexao->SetDMSelecao(nullptr);
     nDMConexao_U::nDMConexao = nullptr;
     nUtilForm::GanchoParametrosSelecao.Definir(Anterior);
+}
+
+// ---- Settings, lifecycle, copy and export ------------------------------------------------------
+
+class FrmConsultaCfgTest : public FrmConsultaTest {
+protected:
+    void SetUp() override {
+        FrmConsultaTest::SetUp();
+        FArquivo = nUtilArquivo::AbrirIniPrograma()->FileName();
+        QFile::remove(Arquivo());
+        Form->SetName(QStringLiteral("frmConCliente"));
+        Form->SetClientDataSet(Dados.get());
+    }
+    void TearDown() override {
+        FrmConsultaTest::TearDown();
+        QDir(Arquivo()).removeRecursively();
+        QFile::remove(Arquivo());
+    }
+    QString Arquivo() const { return FArquivo; }
+    QString FArquivo;
+    // The section's "Key=Value" lines, sorted.
+    static QString Secao() {
+        TStringList Linhas;
+        nUtilArquivo::AbrirIniPrograma()->ReadSectionValues(QStringLiteral("frmConCliente"), Linhas);
+        QStringList L;
+        for (Integer I = 0; I < Linhas.Count(); ++I) {
+            L << Linhas.Strings(I);
+        }
+        L.sort();
+        return L.join(u',');
+    }
+    // A second form of the same name, shown over the same rows.
+    void Reabrir() {
+        Form->Close();
+        Form.reset(rtl::CreateForm<TConsultaContada>(nullptr));
+        Form->SetName(QStringLiteral("frmConCliente"));
+        Form->SetClientDataSet(Dados.get());
+        Form->Show();
+    }
+    InFraComboBox* Quant() const { return Combo(Form->nFraCtrlNDComboBoxQuant()); }
+    static QString Texto(InFraComboBox* C) { return C->Itens().value(C->ItemIndex()); }
+};
+
+TEST_F(FrmConsultaCfgTest, InitialSelectorsSaveOnlyTheFrameTextsAndTheFirstDefinitionIsTheOrder) {
+    Form->Show();
+    // The first predefined index is the initial order.
+    EXPECT_EQ(S(Texto(Indice())), "ixNome");
+    EXPECT_EQ(S(Nomes()), "NOME");
+    Flush();
+    EXPECT_EQ(Form->Buscas, 0);
+    // The first frame has the focus after show and activation.
+    TControl* Foco = Form->ActiveControl();
+    while (Foco != nullptr && Foco->Parent() != Form->nScrollBoxParam()) {
+        Foco = Foco->Parent();
+    }
+    EXPECT_EQ(Foco, Frames().value(0));
+    Form->Close();
+    EXPECT_EQ(S(Secao()), "Filtro=;");
+
+    // Back on the first definition after other settings: the order and the others removed.
+    Form->Show();
+    Flush();
+    Metodo()->SetItemIndex(1);
+    Form->Close();
+    EXPECT_EQ(S(Secao()), "Filtro=;,Metodo=Parcial");
+    Form->Show();
+    Flush();
+    Metodo()->SetItemIndex(0);
+    Form->Close();
+    EXPECT_EQ(S(Secao()), "Filtro=;");
+}
+
+TEST_F(FrmConsultaCfgTest, SavedSettingsComeBackOnTheNextShowWithoutASearchOnTheSameRecord) {
+    Form->Show();
+    Flush();
+    Metodo()->SetItemIndex(1);
+    Filtrar()->SetItemIndex(0);
+    Quant()->SetItemIndex(1);
+    Ordem(QStringLiteral("CIDADE;CODIGO"));
+    ASSERT_EQ(Indice()->ItemIndex(), 1);
+    ASSERT_EQ(Frames().size(), 2);
+    Escrever(0, QStringLiteral("Par"));
+    Escrever(1, QStringLiteral("1"));
+    Form->nTimer()->SetEnabled(false);
+    ASSERT_TRUE(Dados->Locate(QStringLiteral("CODIGO"), 120));
+    Form->Close();
+    EXPECT_EQ(S(Secao()), "Filtrar=Sim,Filtro=Par;1;,Indice=CIDADE;CODIGO,Metodo=Parcial,Quant=100");
+
+    Reabrir();
+    EXPECT_EQ(S(Texto(Metodo())), "Parcial");
+    EXPECT_EQ(S(Texto(Filtrar())), "Sim");
+    EXPECT_EQ(S(Texto(Quant())), "100");
+    EXPECT_EQ(Indice()->ItemIndex(), 1);
+    EXPECT_EQ(S(Dados->IndexFieldNames()), "CIDADE;CODIGO");
+    EXPECT_EQ(S(Frame(0)->Text()), "Par");
+    EXPECT_EQ(S(Frame(1)->Text()), "1");
+    // Loading the texts started no search (entering the first frame arms the timer as any
+    // entry does), and the record is the one before.
+    EXPECT_EQ(Form->Buscas, 0);
+    EXPECT_EQ(Dados->FieldByName(QStringLiteral("CODIGO"))->AsInteger(), 120);
+}
+
+TEST_F(FrmConsultaCfgTest, DescendingOrderIsSavedWithItsFieldAndUnknownQuantitiesFallBack) {
+    Form->Show();
+    Flush();
+    Indice()->SetItemIndex(static_cast<Integer>(Indice()->Itens().indexOf(QStringLiteral("ixCodDesc"))));
+    Form->nFraCtrlNDComboBoxIndicenComboBoxClick(nullptr);
+    ASSERT_EQ(S(Dados->IndexName()), "ixDescField");
+    EXPECT_EQ(S(Form->PegarOrderBy()), "CODIGO desc");
+    Form->Close();
+    EXPECT_EQ(S(Secao()), "DescField=CODIGO,Filtro=;,Indice=ixCodDesc");
+
+    {
+        auto Ini = nUtilArquivo::AbrirIniPrograma();
+        Ini->WriteString(QStringLiteral("frmConCliente"), QStringLiteral("Quant"), QStringLiteral("9999"));
+        nUtilArquivo::GravarIni(*Ini);
+    }
+    Reabrir();
+    EXPECT_EQ(S(Texto(Indice())), "ixCodDesc");
+    EXPECT_EQ(S(Dados->IndexName()), "ixDescField");
+    Dados->First();
+    EXPECT_EQ(Dados->FieldByName(QStringLiteral("CODIGO"))->AsInteger(), 200);
+    EXPECT_EQ(S(Texto(Quant())), "500");
+}
+
+TEST_F(FrmConsultaCfgTest, AnUnwritableSettingsFileIsIgnored) {
+    ASSERT_TRUE(QDir().mkpath(Arquivo()));
+    Form->Show();
+    Flush();
+    Metodo()->SetItemIndex(1);
+    Form->Close();
+    Form->Show();
+    Flush();
+    EXPECT_EQ(S(Texto(Indice())), "ixNome");
+    Escrever(0, QStringLiteral("Silv"));
+    Disparar();
+    EXPECT_EQ(S(Atual()), "Silva");
+}
+
+TEST_F(FrmConsultaCfgTest, OkOnAnEmptyListReturnsCancel) {
+    Form->Show();
+    Flush();
+    Form->SetarFiltroPadrao(QStringLiteral("CODIGO < 0"), false);
+    ASSERT_TRUE(Dados->IsEmpty());
+    Form->SetModalResult(mrOk);
+    Form->Close();
+    EXPECT_EQ(Form->ModalResult(), mrCancel);
+
+    Form->RetornarAoPadrao();
+    Form->Show();
+    Flush();
+    ASSERT_FALSE(Dados->IsEmpty());
+    ASSERT_EQ(Form->ModalResult(), mrCancel);
+    Form->SetModalResult(mrOk);
+    ASSERT_EQ(Form->ModalResult(), mrOk);
+    Form->Close();
+    EXPECT_EQ(Form->ModalResult(), mrOk);
+}
+
+TEST_F(FrmConsultaCfgTest, CopyPutsTheRecordOnTheClipboardAndExportAsksForAFileOnlyWithRows) {
+    Form->Show();
+    Flush();
+    ASSERT_TRUE(Dados->Locate(QStringLiteral("CODIGO"), 121));
+    ASSERT_TRUE(Pressionar(*Form, "Ctrl+Shift+C"));
+    EXPECT_EQ(S(Script.ClipboardText()), S(nUtilDB::RegistroParaTexto(Dados.get())));
+    EXPECT_TRUE(Script.ClipboardText().contains(QStringLiteral("Silveira")));
+
+    const QString Destino = QDir::tempPath() + QStringLiteral("/consulta.xls");
+    Form->SetCaption(QStringLiteral("Clientes"));
+    Script.ExpectSaveFile(QStringLiteral("Exportar em Arquivo")).Answer(Destino);
+    ASSERT_TRUE(Pressionar(*Form, "Ctrl+E"));
+    QFile F(Destino);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QByteArray Html = F.readAll();
+    EXPECT_TRUE(Html.contains("Clientes"));
+    EXPECT_TRUE(Html.contains("Silveira"));
+    F.close();
+    QFile::remove(Destino);
+
+    // An empty list: no dialog (the script holds none).
+    Form->SetarFiltroPadrao(QStringLiteral("CODIGO < 0"), false);
+    ASSERT_TRUE(Dados->IsEmpty());
+    Pressionar(*Form, "Ctrl+E");
 }
 
 }  // namespace

@@ -176,15 +176,24 @@ QString Condicao(const TnFieldDefinicao* D, TField* F, const QString& Expressao,
         return Expressao + QStringLiteral(" = ") + Literal(LerDataHora(Texto, Tipo));
     }
     QString Valor = Texto;
-    // A backslash escapes in the LIKE of dataset filters and of PostgreSQL; other servers take it as it is.
-    if (!ModoSQL || nDMConexao_U::TipoCon() == TTipoCon::PostgreSQL) {
+    const bool Cadeia = nUtil::EhTipoString(F->DataType());
+    // A backslash escapes in the LIKE of dataset filters and of PostgreSQL; other servers take it
+    // as it is, unless an ESCAPE clause is needed for a typed "%" or "_".
+    const bool BarraEscapa = !ModoSQL || nDMConexao_U::TipoCon() == TTipoCon::PostgreSQL;
+    const bool ComEscape = Cadeia && !BarraEscapa && (Valor.contains(u'%') || Valor.contains(u'_'));
+    if (BarraEscapa || ComEscape) {
         Valor.replace(u'\\', QStringLiteral("\\\\"));
     }
+    // Typed "%" and "_" are literal; only the accents stand for any letter.
+    if (Cadeia && (BarraEscapa || ComEscape)) {
+        Valor.replace(u'%', QStringLiteral("\\%"));
+        Valor.replace(u'_', QStringLiteral("\\_"));
+    }
     Valor = TrocarAcentosPorCoringa(Valor);
-    if (nUtil::EhTipoString(F->DataType())) {
+    if (Cadeia) {
         const QString U = Valor.toUpper() != Valor || Valor.toLower() != Valor ? QStringLiteral("upper") : QString();
         return U + u'(' + Expressao + QStringLiteral(") like ") + U + u'(' +
-               Literal(Coringa + Valor + u'%') + u')';
+               Literal(Coringa + Valor + u'%') + u')' + (ComEscape ? QStringLiteral(" escape '\\'") : QString());
     }
     return Expressao + QStringLiteral(" = ") + Literal(Valor);
 }
