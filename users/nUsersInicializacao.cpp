@@ -3,6 +3,7 @@
 #include "forms/nUtilForm.h"
 #include "users/nDMDireitoUsuario_U.h"
 #include "users/nDadosDireito_U.h"
+#include "users/nFrmDlgCfgControleTempo_U.h"
 #include "users/nMemIniFile.h"
 #include "users/nUtilAviso.h"
 #include "users/nUtilBloqueioModulo_U.h"
@@ -20,6 +21,7 @@ void Inicializar() {
     nUtilForm::RegistrarClasse(TnDMDireitoUsuario::StaticClass());
     nMemIniFile::InstalarGanchos();
     nUtilAviso::PegarServicoAviso();
+    nFrmDlgCfgControleTempo_U::InstalarGancho();
 }
 
 }  // namespace nUsers
