@@ -645,6 +645,9 @@ void TnFrmVisual::FormCreate(TObject* Sender) {
     }
     // No usage-time manager in this program yet.
     FActCfgControleTempo->SetEnabled(false);
+    if (nFrmVisual_U::GanchoCriarGerenteFavorito.Atribuido()) {
+        nFrmVisual_U::GanchoCriarGerenteFavorito(this);
+    }
 }
 
 bool TnFrmVisual::EhFilhoMDI() const {

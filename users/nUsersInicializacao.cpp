@@ -6,6 +6,7 @@
 #include "users/nFrmDlgCfgControleTempo_U.h"
 #include "users/nMemIniFile.h"
 #include "users/nUtilAviso.h"
+#include "users/nUtilFavoritos.h"
 #include "users/nUtilBloqueioModulo_U.h"
 
 namespace nUsers {
@@ -22,6 +23,7 @@ void Inicializar() {
     nMemIniFile::InstalarGanchos();
     nUtilAviso::PegarServicoAviso();
     nFrmDlgCfgControleTempo_U::InstalarGancho();
+    nUtilFavoritos::InstalarGancho();
 }
 
 }  // namespace nUsers
