@@ -6,6 +6,7 @@
 #include "core/nUtilMini/Modos.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
+#include "data/datasets/nClientDataSet_U/ClientDataSet.h"
 #include "data/util/nUtilDB/AbrirSQL.h"
 #include "forms/nFrmConsulta_U.h"
 #include "forms/nFrmVisual_U.h"
@@ -20,6 +21,7 @@
 #include "ui/nMessageDlg_U.h"
 #include "ui/nPopupMenu_U.h"
 #include "ui/nToolBar_U.h"
+#include "users/nFrmFavoritos_U.h"
 
 namespace {
 const QString CategoriaFavoritos = QStringLiteral("Favoritos");
@@ -166,6 +168,38 @@ void TnUtilFavorito::Salvar(Int64 AHashForm, const std::vector<Int64>& AHashes) 
     });
 }
 
+void TnUtilFavorito::Salvar(Int64 AHashForm, TDataSet* ADataSet) {
+    std::vector<Int64> Hashes;
+    for (ADataSet->First(); !ADataSet->Eof(); ADataSet->Next()) {
+        Hashes.push_back(ADataSet->FieldByName(QStringLiteral("ACTION"))->AsString().toLongLong());
+    }
+    Salvar(AHashForm, Hashes);
+}
+
+TnClientDataSet* TnUtilFavorito::PegarCDS(Int64 AHashForm) {
+    TnClientDataSet* CDS = TnFrmFavoritos::CriarCDS(nullptr);
+    try {
+        for (TnAction* A : Pegar(AHashForm)) {
+            CDS->AppendRecord({QString::number(A->GerarHash()), Descricao(A)});
+        }
+    } catch (...) {
+        delete CDS;
+        throw;
+    }
+    return CDS;
+}
+
+void TnUtilFavorito::ActAdiconarExecute(TObject* Sender) {
+    auto* Acao = dynamic_cast<TComponent*>(Sender);
+    auto* Organizador = Acao == nullptr ? nullptr : dynamic_cast<TnFrmFavoritos*>(Acao->Owner());
+    if (Organizador == nullptr) {
+        return;
+    }
+    if (TnAction* A = Selecionar()) {
+        Organizador->nClientDataSet->AppendRecord({QString::number(A->GerarHash()), Descricao(A)});
+    }
+}
+
 TnAction* TnUtilFavorito::Selecionar() {
     if (FOrdenar) {
         FStrActions->Sort();
@@ -270,6 +304,9 @@ void TnGerenteFavorito::SetForm(TnFrmVisual* Value) {
     }
     if (TCustomAction* A = AcaoDoForm(FForm, "ActAdicionar")) {
         A->OnExecute = MakeEvent(this, &TnGerenteFavorito::AdicionarExecute);
+    }
+    if (TCustomAction* A = AcaoDoForm(FForm, "ActOrganizar")) {
+        A->OnExecute = MakeEvent(this, &TnGerenteFavorito::OrganizarExecute);
     }
     FForm->ActLinks()->OnExecute = MakeEvent(this, &TnGerenteFavorito::AdicionarExecute);
     Abrir();
@@ -384,6 +421,42 @@ void TnGerenteFavorito::VerificarDireito() {
 void TnGerenteFavorito::AdicionarExecute(TObject* /*Sender*/) {
     VerificarDireito();
     Adicionar();
+    Abrir();
+}
+
+void TnGerenteFavorito::OrganizarExecute(TObject* /*Sender*/) {
+    VerificarDireito();
+    Organizar();
+}
+
+void TnGerenteFavorito::Organizar() {
+    if (FForm == nullptr) {
+        return;
+    }
+    TnUtilFavorito* U = nUtilFavoritos::PegarUtilFavorito();
+    std::unique_ptr<TnFrmFavoritos> Organizador(new TnFrmFavoritos(FForm));
+    Organizador->AfterConstruction();
+    Organizador->actAdicionar->OnExecute = MakeEvent(U, &TnUtilFavorito::ActAdiconarExecute);
+    Organizador->actAdicionar->SetVisible(true);
+    {
+        std::unique_ptr<TnClientDataSet> Dados(U->PegarCDS(Hash()));
+        for (Dados->First(); !Dados->Eof(); Dados->Next()) {
+            Organizador->nClientDataSet->AppendRecord(
+                {Dados->FieldByName(QStringLiteral("ACTION"))->AsString(), Dados->FieldByName(QStringLiteral("DESCR"))->AsString()});
+        }
+    }
+    TnClientDataSet* CDS = Organizador->nClientDataSet;
+    CDS->FieldByName(QStringLiteral("ACTION"))->SetVisible(false);
+    CDS->FieldByName(QStringLiteral("DESCR"))->SetDisplayLabel(QStringLiteral("Descrição"));
+    CDS->First();
+    try {
+        Organizador->ShowModal();
+    } catch (...) {
+        U->Salvar(Hash(), CDS);
+        Abrir();
+        throw;
+    }
+    U->Salvar(Hash(), CDS);
     Abrir();
 }
 

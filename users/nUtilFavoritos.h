@@ -19,6 +19,8 @@
 #include "platform/widgets/Drag.h"
 
 class TCustomAction;
+class TDataSet;
+class TnClientDataSet;
 class TStringList;
 class TnAction;
 class TnActionList;
@@ -43,6 +45,12 @@ public:
     void Deletar(Int64 AHashForm);
     // Replaces the links of a form by AHashes, in order, in one transaction.
     void Salvar(Int64 AHashForm, const std::vector<Int64>& AHashes);
+    // The same for the "ACTION" values of an organiser dataset, from its first record.
+    void Salvar(Int64 AHashForm, TDataSet* ADataSet);
+    // A new organiser dataset (owned by the caller) with one record per link of the form.
+    TnClientDataSet* PegarCDS(Int64 AHashForm);
+    // The organiser's "Adicionar": appends the chosen object to the dataset of the sender's owner.
+    void ActAdiconarExecute(TObject* Sender);
     // The choice list "Selecione um objeto:" over the sorted descriptions; nullptr when cancelled.
     TnAction* Selecionar();
     // The handler of every link copy: runs the main action named like the sender.
@@ -97,9 +105,13 @@ public:
     // Raises EnDireitoUsuario "Você não tem direito de alterar/incluir os links." without it.
     static void VerificarDireito();
 
-    // Handlers: the "Adicionar" and "Favoritos" actions; dragged menu nodes over and onto the
+    // Runs the organiser over the form's links and stores what it holds when it closes.
+    void Organizar();
+
+    // Handlers: the "Adicionar", "Favoritos" and "Organizar..." actions; dragged menu nodes over and onto the
     // button (the tree view's selected node holding a TnAction not yet linked).
     void AdicionarExecute(TObject* Sender);
+    void OrganizarExecute(TObject* Sender);
     void LinksDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
     void LinksDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y);
     TnAction* ActionArrastada(TObject* Source) const;

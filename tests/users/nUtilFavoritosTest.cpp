@@ -9,6 +9,7 @@
 #include "core/nTipos.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
+#include "data/datasets/nClientDataSet_U/ClientDataSet.h"
 #include "data/nDataInicializacao.h"
 #include "datamodules/nDataModulesInicializacao.h"
 #include "forms/nFormsInicializacao.h"
@@ -27,6 +28,7 @@
 #include "ui/nToolBar_U.h"
 #include "platform/os/Keys.h"
 #include "users/nUsersInicializacao.h"
+#include "users/nFrmFavoritos_U.h"
 #include "users/nUtilFavoritos.h"
 
 namespace {
@@ -297,4 +299,52 @@ TEST_P(nUtilFavoritosTest, DuplicateHashesAreReportedOnceEachWhileLoading) {
     EXPECT_EQ(U->Descricoes().Count(), 12);
     EXPECT_EQ(U->ProcurarHash(Acoes[2]->GerarHash()), Acoes[2]);
     EXPECT_EQ(U->ProcurarHash(Acoes[13]->GerarHash()), Acoes[13]);
+}
+
+// The organiser: Page Up moves the current record up, Ctrl+Del deletes it, Esc closes; the rows
+// are stored with SEQ 1, 2, ... and the menu shows them at once.
+TEST_P(nUtilFavoritosTest, TheOrganiserReordersAndDeletesAndTheMenuFollows) {
+    TnFrmVisual* F = NovoForm(AcaoForm);
+    TnGerenteFavorito* G = Gerente(F);
+    for (int I = 0; I < 3; ++I) {
+        G->Adicionar(Acoes[std::size_t(I)]);
+    }
+    auto* Organizar = dynamic_cast<TCustomAction*>(F->FindComponent(QStringLiteral("ActOrganizar")));
+    Script.ExpectModal().Do([this](TModalWindow& W) {
+        auto* O = dynamic_cast<TnFrmFavoritos*>(&W);
+        ASSERT_NE(O, nullptr);
+        EXPECT_EQ(O->Caption(), QStringLiteral("Manutenção dos favoritos"));
+        EXPECT_TRUE(O->actAdicionar->Visible());
+        TnClientDataSet* D = O->nClientDataSet;
+        EXPECT_FALSE(D->FieldByName(QStringLiteral("ACTION"))->Visible());
+        EXPECT_EQ(D->FieldByName(QStringLiteral("DESCR"))->DisplayLabel(), QStringLiteral("Descrição"));
+        EXPECT_EQ(D->RecordCount(), 3);
+        D->Last();
+        TLiveWindow Janela(W);
+        Janela.PressKey(VK_PRIOR);
+        Janela.PressKey(VK_PRIOR);
+        D->First();
+        EXPECT_EQ(D->FieldByName(QStringLiteral("DESCR"))->AsString(), QStringLiteral("Cadastros\\Objeto 3"));
+        EXPECT_EQ(D->FieldByName(QStringLiteral("ACTION"))->AsString(), QString::number(Acoes[2]->GerarHash()));
+        Janela.PressKey(VK_ESCAPE);
+    });
+    Organizar->Execute();
+    EXPECT_EQ(Linhas(G->Hash()), (QList<QList<qint64>>{{1, Acoes[2]->GerarHash()}, {2, Acoes[0]->GerarHash()},
+                                                       {3, Acoes[1]->GerarHash()}}));
+    EXPECT_EQ(Itens(F), (QStringList{"Objeto 3|Shift+Alt+F1", "Objeto 1|Shift+Alt+F2", "Objeto 2|Shift+Alt+F3"}));
+
+    Script.ExpectModal().Do([](TModalWindow& W) {
+        TLiveWindow Janela(W);
+        Janela.PressKey(VK_DELETE, TShiftState{ssCtrl});
+        Janela.PressKey(VK_ESCAPE);
+    });
+    Organizar->Execute();
+    EXPECT_EQ(Itens(F), (QStringList{"Objeto 1|Shift+Alt+F1", "Objeto 2|Shift+Alt+F2"}));
+    EXPECT_EQ(Linhas(G->Hash()).size(), 2);
+
+    // Rows come only through "Adicionar".
+    TnFrmFavoritos Solto;
+    EXPECT_THROW(Solto.nClientDataSet->Append(), EAbort);
+    Direitos.Links = 1;
+    EXPECT_THROW(Organizar->Execute(), EnDireitoUsuario);
 }
