@@ -189,7 +189,8 @@ void TnGerenteTempo::Contar(bool AFim) {
         FTempoAtual = Agora;
         return;
     }
-    if (FTempoItem != nullptr && Ffrm != nullptr) {
+    // Only a window on screen needs its texts.
+    if (FTempoItem != nullptr && Ffrm != nullptr && Ffrm->Visible()) {
         Ffrm->SetarInfos(FTempoItem->Empresa, FTempoItem->Atividade,
                          FTempoItem->Tempo + Cardinal(FTempoAtual - FTempoAnterior));
     }

@@ -242,6 +242,8 @@ TEST_F(nGerenteTempoTest, TheRecorderRunsAtMostOncePerIntervalAndTheWindowsVisib
         Evento(62000);
         Evento(100000);
         EXPECT_EQ(Gravacoes, 1);
+        // The shown window has the pair's time with the open interval (61001 to 62000).
+        EXPECT_EQ(G->Frm()->nLabel3->Caption(), QStringLiteral("Tempo: 00:00:59,998"));
         G->Reiniciar(true);
         EXPECT_EQ(Gravacoes, 2);
         delete G;
