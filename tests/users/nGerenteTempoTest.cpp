@@ -416,4 +416,30 @@ TEST_F(nFrmDlgCfgControleTempoTest, AllWindowsOrOneModuleAreSetFromTheDialog) {
     EXPECT_FALSE(Dlg.Executar(&DM, nullptr));
 }
 
+// The configured continuous mode keeps the fixed activity, runs the settings of all windows for
+// the connection module's manager and shows the window when asked there.
+TEST_F(nFrmDlgCfgControleTempoTest, TheConfiguredContinuousModeAsksAndShowsTheWindow) {
+    nData::Inicializar();
+    nFrames::Inicializar();
+    auto Conexao = std::make_unique<TnDMConexao>();
+    nDMConexao_U::nDMConexao = Conexao.get();
+    TnGerenteTempo G;
+    Conexao->GerenteTempo = &G;
+    G.SetTempoOcioso(300000);
+    G.SetAtividadeFixa(4);
+    Responder(
+        [](TnFrmDlgCfgControleTempo& D) {
+            EXPECT_EQ(D.FFraFixa->AsInteger(), 4);
+            Clicar(D.nCheckBoxTela);
+        },
+        false);
+    G.ContaSempreConfigurado(nullptr);
+    EXPECT_EQ(G.TempoOcioso(), 0);
+    EXPECT_EQ(G.OldTempoOcioso(), 300000);
+    EXPECT_EQ(G.AtividadeFixa(), 4);
+    EXPECT_TRUE(G.Frm()->Visible());
+    Conexao->GerenteTempo = nullptr;
+    nDMConexao_U::nDMConexao = nullptr;
+}
+
 }  // namespace
