@@ -2,9 +2,10 @@
 
 #include <QCoreApplication>
 #include <QObject>
-#include <algorithm>
+#include <exception>
 
 #include "core/nUtil/Utilitarios.h"
+#include "platform/os/ExceptionHandler.h"
 
 class TnUtilMessageEvento::TFiltro : public QObject {
 public:
@@ -19,7 +20,9 @@ protected:
         // Once per input: where it reaches its window, or when sent to the application.
         const bool NoAplicativo = Receptor == QCoreApplication::instance();
         if (Tipo == nUtilMessageEvento_U::EventoAcaoExecutada ? NoAplicativo : (NoAplicativo || Receptor->isWindowType())) {
-            FDono.Despachar(Receptor, Evento);
+            bool Handled = false;
+            FDono.ExecutarMessageEventos(Receptor, Evento, Handled);
+            return Handled;
         }
         return false;
     }
@@ -55,6 +58,7 @@ bool EhEventoUsuario(QEvent::Type ATipo) {
         case QEvent::MouseButtonPress:
         case QEvent::NonClientAreaMouseButtonPress:
         case QEvent::Wheel:
+        case QEvent::ApplicationDeactivate:
             return true;
         default:
             return ATipo == EventoAcaoExecutada;
@@ -82,45 +86,68 @@ void TnUtilMessageEvento::InstalarFiltro() {
     App->installEventFilter(FFiltro);
 }
 
+qsizetype TnUtilMessageEvento::IndiceOrdem(const QString& ANome) const {
+    for (qsizetype I = 0; I < FOrdemExecEventos.size(); ++I) {
+        if (FOrdemExecEventos.at(I).compare(ANome, Qt::CaseInsensitive) == 0) {
+            return I;
+        }
+    }
+    return -1;
+}
+
 void TnUtilMessageEvento::AdicionarMessageEvento(const QString& ANome, const TnMessageEventoMetodo& AMetodo) {
     InstalarFiltro();
-    const auto It = std::find_if(FEntradas.begin(), FEntradas.end(), [&](const TEntrada& E) { return E.Nome == ANome; });
-    if (It == FEntradas.end()) {
-        FEntradas.push_back({ANome, AMetodo});
-    } else if (!It->Metodo.Assigned()) {
-        It->Metodo = AMetodo;
+    if (FLstMessageEventos.contains(ANome)) {
+        return;
     }
+    if (IndiceOrdem(ANome) < 0) {
+        FOrdemExecEventos.append(ANome);
+    }
+    FLstMessageEventos.insert(ANome, AMetodo);
 }
 
 void TnUtilMessageEvento::RemoverMessageEvento(const QString& ANome, bool ATambemDaOrdem) {
-    const auto It = std::find_if(FEntradas.begin(), FEntradas.end(), [&](const TEntrada& E) { return E.Nome == ANome; });
-    if (It == FEntradas.end()) {
-        return;
-    }
+    FLstMessageEventos.remove(ANome);
     if (ATambemDaOrdem) {
-        FEntradas.erase(It);
-    } else {
-        It->Metodo = {};
+        RemoverOrdemExecucaoEvento({ANome});
     }
 }
 
-bool TnUtilMessageEvento::TemMessageEvento(const QString& ANome) const {
-    return std::any_of(FEntradas.begin(), FEntradas.end(),
-                       [&](const TEntrada& E) { return E.Nome == ANome && E.Metodo.Assigned(); });
+void TnUtilMessageEvento::AdicionarOrdemExecucaoEvento(const QStringList& ALstNomeEvento) {
+    for (const QString& Nome : ALstNomeEvento) {
+        if (IndiceOrdem(Nome) < 0) {
+            FOrdemExecEventos.append(Nome);
+        }
+    }
 }
 
-void TnUtilMessageEvento::Despachar(QObject* AReceptor, const QEvent* AEvento) {
-    // By name, afresh each step: handlers may change the list.
-    std::vector<QString> Nomes;
-    Nomes.reserve(FEntradas.size());
-    for (const TEntrada& E : FEntradas) {
-        Nomes.push_back(E.Nome);
+void TnUtilMessageEvento::RemoverOrdemExecucaoEvento(const QStringList& ALstNomeEvento) {
+    for (const QString& Nome : ALstNomeEvento) {
+        const qsizetype I = IndiceOrdem(Nome);
+        if (I >= 0) {
+            FOrdemExecEventos.removeAt(I);
+        }
     }
-    for (const QString& Nome : Nomes) {
-        const auto It = std::find_if(FEntradas.begin(), FEntradas.end(), [&](const TEntrada& E) { return E.Nome == Nome; });
-        if (It != FEntradas.end() && It->Metodo.Assigned()) {
-            const TnMessageEventoMetodo Metodo = It->Metodo;
-            Metodo(AReceptor, AEvento);
+}
+
+bool TnUtilMessageEvento::TemMessageEvento(const QString& ANome) const { return FLstMessageEventos.contains(ANome); }
+
+void TnUtilMessageEvento::ExecutarMessageEventos(QObject* AReceptor, const QEvent* AEvento, bool& Handled) {
+    // The names of the pass are those at its start; a handler may still change the registrations.
+    const QStringList Ordem = FOrdemExecEventos;
+    for (const QString& Nome : Ordem) {
+        const auto It = FLstMessageEventos.constFind(Nome);
+        if (It == FLstMessageEventos.constEnd()) {
+            continue;
+        }
+        const TnMessageEventoMetodo Metodo = It.value();
+        try {
+            Metodo(AReceptor, AEvento, Handled);
+        } catch (std::exception& E) {
+            rtl::HandleApplicationException(E, this);
+        } catch (...) {
+            Exception Desconhecida(QStringLiteral("Exceção desconhecida"));
+            rtl::HandleApplicationException(Desconhecida, this);
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "core/nUtil.h"
 #include "core/nUtilHelp.h"
+#include "data/connection/nDMConexao_U.h"
 #include "data/datasets/nDM_U.h"
 #include "data/util/nFraControleIntf.h"
 #include "forms/nUtilForm.h"
@@ -645,8 +646,11 @@ void TnFrmVisual::FormCreate(TObject* Sender) {
         // Without the suite's pictures the buttons would be blank: they show their captions.
         FToolBar->SetShowCaptions(true);
     }
-    // No usage-time manager in this program yet.
-    FActCfgControleTempo->SetEnabled(false);
+    // The usage-time settings need the connection module's manager.
+    FActCfgControleTempo->SetEnabled(nDMConexao_U::nDMConexao != nullptr && nDMConexao_U::nDMConexao->GerenteTempo != nullptr);
+    if (nFrmVisual_U::GanchoCriarGerenteFavorito.Atribuido()) {
+        nFrmVisual_U::GanchoCriarGerenteFavorito(this);
+    }
 }
 
 bool TnFrmVisual::EhFilhoMDI() const {

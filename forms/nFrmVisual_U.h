@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/nTipos.h"
+#include "core/nUtil/Ganchos.h"
 #include "platform/classes/Events.h"
 #include "platform/os/Keys.h"
 #include "ui/nBalloonControle_U.h"
@@ -190,3 +191,8 @@ private:
     // One link per button bound to an action; they go before the buttons do.
     std::vector<std::pair<const TToolButton*, std::unique_ptr<TControlActionLink>>> FLinks;
 };
+
+namespace nFrmVisual_U {
+// Gives each visual form its favourites manager at creation (the users subsystem fills it).
+inline constinit nUtil::TGanchoRotina<void(TnFrmVisual* AForm)> GanchoCriarGerenteFavorito;
+}  // namespace nFrmVisual_U

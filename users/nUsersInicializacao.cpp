@@ -3,8 +3,10 @@
 #include "forms/nUtilForm.h"
 #include "users/nDMDireitoUsuario_U.h"
 #include "users/nDadosDireito_U.h"
+#include "users/nFrmDlgCfgControleTempo_U.h"
 #include "users/nMemIniFile.h"
 #include "users/nUtilAviso.h"
+#include "users/nUtilFavoritos.h"
 #include "users/nUtilBloqueioModulo_U.h"
 
 namespace nUsers {
@@ -20,6 +22,8 @@ void Inicializar() {
     nUtilForm::RegistrarClasse(TnDMDireitoUsuario::StaticClass());
     nMemIniFile::InstalarGanchos();
     nUtilAviso::PegarServicoAviso();
+    nFrmDlgCfgControleTempo_U::InstalarGancho();
+    nUtilFavoritos::InstalarGancho();
 }
 
 }  // namespace nUsers

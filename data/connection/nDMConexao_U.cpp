@@ -290,7 +290,11 @@ void TnDMConexao::DoTimerControleConexao(TObject* /*Sender*/) {
                            (Conectado ? QStringLiteral("conectado ") : QStringLiteral("desconectado")));
 }
 
-void TnDMConexao::DoMessageControleConexao(QObject* /*Receptor*/, const QEvent* Evento) {
+void TnDMConexao::DoMessageControleConexao(QObject* /*Receptor*/, const QEvent* Evento, bool& /*Handled*/) {
+    // Switching to another program is no input.
+    if (nUtilMessageEvento_U::EhDesativacao(Evento)) {
+        return;
+    }
     nUtil::GanchoContarAcaoFormAtivo(Evento);
     RenovarControleConexao();
 }

@@ -245,7 +245,7 @@ public:
     void DoTimerControleConexao(TObject* Sender);
     // The input handler: the input counted for the active form (nUtil::GanchoContarAcaoFormAtivo),
     // then RenovarControleConexao.
-    void DoMessageControleConexao(QObject* Receptor, const QEvent* Evento);
+    void DoMessageControleConexao(QObject* Receptor, const QEvent* Evento, bool& Handled);
     // At most every 10 s: the timer restarted from now (UltimoLastAll too); after 5 minutes
     // without an idle check the check runs at once ("Forcado LastAll inicio"/"... fim").
     void RenovarControleConexao();

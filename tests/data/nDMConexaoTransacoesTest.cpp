@@ -619,6 +619,9 @@ TEST_P(nDMConexaoTransacoesTest, UserInputReArmsAtMostEveryTenSecondsAndFiveMinu
     Agora += 1000;
     QCoreApplication::sendEvent(QCoreApplication::instance(), &Movimento);
     EXPECT_EQ(DM().InicioControleConexao, Armado);
+    QEvent Desativa(QEvent::ApplicationDeactivate);  // heard, but no input
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &Desativa);
+    EXPECT_EQ(DM().InicioControleConexao, Armado);
     Tecla();
     EXPECT_EQ(DM().InicioControleConexao, Cardinal(Agora));
     EXPECT_EQ(DM().UltimoLastAll, Cardinal(Agora));

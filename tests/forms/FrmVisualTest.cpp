@@ -16,6 +16,7 @@
 #include "core/nUtil.h"
 #include "core/nUtilConfig.h"
 #include "core/nUtilHelp.h"
+#include "data/connection/nDMConexao_U.h"
 #include "forms/nFrmVisual_U.h"
 #include "platform/os/Process.h"
 #include "platform/widgets/ActnList.h"
@@ -143,8 +144,21 @@ TEST_F(FrmVisualTest, ToolBarButtonsAndActionsAsTheFormDefinesThem) {
     EXPECT_EQ(dynamic_cast<TnAction*>(Form->ActAbrirCadastroLocaliza()), nullptr);
     EXPECT_TRUE(Form->ActAjuda()->CriarHTTP());
     EXPECT_TRUE(Form->ActLinks()->CriarHTTP());
-    // No usage-time manager: its settings stay off.
+    // No usage-time manager: its settings stay off; with the connection module's, they are on.
     EXPECT_FALSE(Form->ActCfgControleTempo()->Enabled());
+    {
+        struct TGerente : InGerenteTempo {
+            void SetTodos(bool) override {}
+            void SetAtividadeFixa(SmallInt) override {}
+            void Reiniciar(bool) override {}
+        } Gerente;
+        auto Conexao = std::make_unique<TnDMConexao>();
+        nDMConexao_U::nDMConexao = Conexao.get();
+        Conexao->GerenteTempo = &Gerente;
+        std::unique_ptr<TnFrmVisual> ComGerente(rtl::CreateForm<TnFrmVisual>(nullptr));
+        EXPECT_TRUE(ComGerente->ActCfgControleTempo()->Enabled());
+        nDMConexao_U::nDMConexao = nullptr;
+    }
 
     // Every right asked of the list is the full one.
     auto* Outra = new TnAction(Form.get());

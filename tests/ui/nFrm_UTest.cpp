@@ -707,7 +707,7 @@ TEST_F(nFrm_UTest, InputThroughTheWindowCountsOnceForTheActiveFormAndActionsAnno
     nFrm_U::InstalarGanchoContarAcao();
     QStringList Ouvido;
     TnUtilMessageEvento* Mensagens = nUtilMessageEvento_U::PegarUtilMessageEvento();
-    Mensagens->AdicionarMessageEvento(QStringLiteral("teste"), TnMessageEventoMetodo([&](QObject*, const QEvent* E) {
+    Mensagens->AdicionarMessageEvento(QStringLiteral("teste"), TnMessageEventoMetodo([&](QObject*, const QEvent* E, bool&) {
                                           Ouvido << QString::number(int(E->type()));
                                           nUtil::GanchoContarAcaoFormAtivo(E);
                                       }));

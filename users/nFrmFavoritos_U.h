@@ -1,0 +1,36 @@
+#pragma once
+// TnFrmFavoritos: "Manutenção dos favoritos", the organiser of one form's links over a client
+// dataset with "ACTION" (the linked hash in decimal) and "DESCR" (its description): delete
+// (Ctrl+Del), move up (Page Up) or down (Page Down), close (Esc), and add when opened for a form.
+#include "ui/nFrm_U.h"
+
+class TDataSource;
+class TnAction;
+class TnActionList;
+class TnClientDataSet;
+class TnDBGrid;
+
+class TnFrmFavoritos : public TnFrm {
+    TARNEX_CLASS(TnFrmFavoritos, TnFrm)
+public:
+    explicit TnFrmFavoritos(TComponent* AOwner = nullptr);
+
+    // The organiser dataset: "ACTION" (string 60), "DESCR" (string 50), no records.
+    static TnClientDataSet* CriarCDS(TComponent* AOwner);
+
+    TnActionList* nActionList = nullptr;
+    // "Adicionar": hidden until the organiser is opened for a form.
+    TnAction* actAdicionar = nullptr;
+    TnAction* ActDelete = nullptr;
+    TnAction* ActUp = nullptr;
+    TnAction* ActDown = nullptr;
+    TnAction* ActClose = nullptr;
+    TnClientDataSet* nClientDataSet = nullptr;
+    TDataSource* nDataSource = nullptr;
+    TnDBGrid* nDBGrid = nullptr;
+
+    void ActDeleteExecute(TObject* Sender);
+    void ActUpExecute(TObject* Sender);
+    void ActDownExecute(TObject* Sender);
+    void ActCloseExecute(TObject* Sender);
+};
