@@ -202,6 +202,9 @@ TEST(ClassificarErro, PostgreSQL) {
                       {"canceling statement due to lock timeout", neRegistroNaoEncontrado},
                       {"could not obtain lock on row in relation \"t\"", neRegistroNaoEncontrado},
                       {"could not serialize access due to concurrent update", neRegistroNaoEncontrado},
+                      // The provider's own, when an update or delete finds no row.
+                      {"Record not found or changed by another user", neRegistroNaoEncontrado},
+                      {"Prov: Record not found or changed by another user", neRegistroNaoEncontrado},
                   });
 }
 
@@ -280,6 +283,13 @@ TEST_F(ComTipoCon, ReconcileCodesByDatabaseKind) {
         Usar(Caso.Con);
         const EReconcileError E(EUpdateError(Caso.Mensagem, Caso.Codigo));
         EXPECT_EQ(nUtilException::PegarTipoErroExcecao(E), Caso.Tipo) << Caso.Codigo << ' ' << Txt(Caso.Mensagem);
+    }
+    // The provider's "record changed" is a vanished record on every database kind.
+    for (const TTipoCon Con : {TTipoCon::FireBird, TTipoCon::Oracle, TTipoCon::MSSQL, TTipoCon::PostgreSQL,
+                               TTipoCon::OpenOdbc}) {
+        Usar(Con);
+        const EReconcileError E(EUpdateError(rtl::provmsg::SRecordChanged));
+        EXPECT_EQ(nUtilException::PegarTipoErroExcecao(E), neRegistroNaoEncontrado) << static_cast<int>(Con);
     }
     // Any other exception: its message.
     Usar(TTipoCon::FireBird);
