@@ -709,7 +709,7 @@ void TnFrmCadastro::ClientDataSetReconcileError(TClientDataSet* DataSet, EReconc
     const TnDBErros Tipo = E == nullptr ? neDesconhecido : nUtilException::PegarTipoErroExcecao(*E);
     QString Texto = E != nullptr ? E->Message() : QString();
     if (Tipo != neDesconhecido) {
-        Texto = nUtilDB::MensagemErroBanco(Texto, Tipo);
+        Texto = nUtilDB::MensagemErroBanco(*E);
     }
     const auto Mostrar = [&Texto] { nDialogs::nShowException(Exception(Texto)); };
     const auto Reoferecer = [this, DataSet, &Action] {
