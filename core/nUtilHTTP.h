@@ -148,6 +148,12 @@ public:
     // configured ones. Raises EnHTTPErro when it holds none.
     void AdicionarAutoridade(const QString& ArquivoPem);
 
+    // ---- Timeout ----
+    // How long a request may go without receiving anything before it fails with EnHTTPErro, in
+    // ms; 0 (the default) waits for ever, a negative value is 0. PostFileMultipart sets 180000.
+    void SetTempoLimite(Integer AMilissegundos) { FTempoLeitura = qMax<Integer>(0, AMilissegundos); }
+    Integer TempoLimite() const { return FTempoLeitura; }
+
     // ---- Headers ----
     void AddToHeader(const QString& _AName, const QString& _AValue);
     void CloseConnectionRequest();

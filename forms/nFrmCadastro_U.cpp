@@ -721,13 +721,10 @@ void TnFrmCadastro::ClientDataSetReconcileError(TClientDataSet* DataSet, EReconc
     if (FOnClientDataSetReconcileError) {
         FOnClientDataSetReconcileError(DataSet, E, UpdateKind, Action);
     }
-    // The provider's own "record changed" is the same on every database kind.
-    const TnDBErros Tipo = E == nullptr                                            ? neDesconhecido
-                           : E->Message() == rtl::provmsg::SRecordChanged ? neRegistroNaoEncontrado
-                                                                           : nUtilException::PegarTipoErroExcecao(*E);
+    const TnDBErros Tipo = E == nullptr ? neDesconhecido : nUtilException::PegarTipoErroExcecao(*E);
     QString Texto = E != nullptr ? E->Message() : QString();
     if (Tipo != neDesconhecido) {
-        Texto = nUtilDB::MensagemErroBanco(Texto, Tipo);
+        Texto = nUtilDB::MensagemErroBanco(*E);
     }
     const auto Mostrar = [&Texto] { nDialogs::nShowException(Exception(Texto)); };
     const auto Reoferecer = [this, DataSet, &Action] {

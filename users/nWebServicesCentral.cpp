@@ -85,6 +85,13 @@ QString HostPadrao() {
     return qEnvironmentVariable("TARNEX_SERVIDOR_CENTRAL").trimmed();
 }
 
+Integer TempoLimitePadrao() {
+    constexpr Integer Padrao = 15;
+    bool Ok = false;
+    const Integer Segundos = qEnvironmentVariable("TARNEX_SERVIDOR_CENTRAL_TEMPO").trimmed().toInt(&Ok);
+    return (Ok && Segundos > 0 && Segundos <= 3600 ? Segundos : Padrao) * 1000;
+}
+
 QString EnderecoPadrao(bool AComDescricao) {
     const QString Padrao = HostPadrao();
     const QString Arquivo = PastaPrograma() + QStringLiteral("servidorcentral.txt");
@@ -192,6 +199,7 @@ TnChamadorSOAP::~TnChamadorSOAP() = default;
 
 QByteArray TnChamadorSOAP::Postar(const QString& AUrl, const QString& AOperacao, const QByteArray& ARequisicao) {
     TnHTTP Http(QStringLiteral("text/xml"), true);
+    Http.SetTempoLimite(TempoLimitePadrao());
     Http.AddToHeader(QStringLiteral("SOAPAction"), u'"' + SoapAction(AOperacao) + u'"');
     TBytesStream Corpo(ARequisicao);
     TRespostaLimitada Resposta;
@@ -209,6 +217,7 @@ QByteArray TnChamadorSOAP::Postar(const QString& AUrl, const QString& AOperacao,
 
 QString TnChamadorSOAP::EnderecoDaDescricao() {
     TnHTTP Http(QStringLiteral("text/xml"), true);
+    Http.SetTempoLimite(TempoLimitePadrao());
     const QByteArray Descricao = Http.Get(WSDLLocation, false, nullptr, QStringLiteral("text/xml")).toUtf8();
     if (Descricao.size() > MaxResposta) {
         throw EnWebServicesCentral(QStringLiteral("Descrição do serviço maior que %1 bytes.").arg(MaxResposta));

@@ -12,7 +12,7 @@
 // credentials. With the marker "testando_servidorcentral" in the program folder every request
 // and response is written to "temp/" below it. Replies over 1 MB, not well-formed, carrying a DTD
 // or an entity reference, or a SOAP fault raise EnWebServicesCentral; network errors raise the
-// HTTP client's. Main thread.
+// HTTP client's, also when nothing arrives for TempoLimitePadrao. Main thread.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Types.h"
 
 class TnHTTP;
 
@@ -35,6 +36,10 @@ inline constexpr qint64 MaxResposta = 1024 * 1024;
 
 // The central server's default host (TARNEX_SERVIDOR_CENTRAL); empty when not set.
 QString HostPadrao();
+// How long a call may wait for the central server without receiving anything, in ms: the
+// installation setting TARNEX_SERVIDOR_CENTRAL_TEMPO in seconds (1 to 3600); 15 s when not set
+// or out of range.
+Integer TempoLimitePadrao();
 // "http://" + host + "/?r=webservices/schema&ws=1" (AComDescricao: "/?r=webservices"), the
 // host replaced as the file "servidorcentral.txt" says; empty without a host.
 QString EnderecoPadrao(bool AComDescricao);

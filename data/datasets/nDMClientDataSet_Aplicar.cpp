@@ -92,7 +92,7 @@ void TnDMClientDataSet::DoReconcileError(TClientDataSet*, EReconcileError* E, TU
     if (E == nullptr) {
         return;
     }
-    const QString Texto = nUtilDB::TraduzirErroBanco(E->Message(), FMsgReconcileErrorErr, FMsgReconcileErrorObject);
+    const QString Texto = nUtilDB::TraduzirErroBanco(*E, FMsgReconcileErrorErr, FMsgReconcileErrorObject);
     FMsgReconcileError += QStringLiteral("\r\n") + Texto;
 }
 

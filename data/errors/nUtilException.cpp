@@ -212,6 +212,10 @@ TnDBErros PegarTipoErroMSSQL(const QString& AMensagem) {
 }
 
 TnDBErros PegarTipoErroPostgreSQL(const QString& AMensagem) {
+    // The provider's own "record changed" (an update or delete that found no row).
+    static const QStringMatcher RegistroAlterado(rtl::provmsg::SRecordChanged, Qt::CaseInsensitive);
+    if (RegistroAlterado.indexIn(AMensagem) >= 0)
+        return neRegistroNaoEncontrado;
     static const QStringMatcher ChaveEstrangeira(u"violates foreign key", Qt::CaseInsensitive);
     static const QStringMatcher Unica(u"unique constraint", Qt::CaseInsensitive);
     if (ChaveEstrangeira.indexIn(AMensagem) >= 0)
@@ -248,6 +252,9 @@ TnDBErros PegarTipoErroExcecao(const std::exception& E) {
         }
     }
     if (const auto* Update = dynamic_cast<const EUpdateError*>(&E)) {
+        // The provider's own "record changed" reads the same on every database kind.
+        if (Update->Kind() == ekOther && Mensagem.contains(rtl::provmsg::SRecordChanged, Qt::CaseInsensitive))
+            return neRegistroNaoEncontrado;
         const Word Codigo = static_cast<Word>(Update->ErrorCode());
         switch (nDMConexao_U::TipoCon()) {
             case TTipoCon::FireBird:

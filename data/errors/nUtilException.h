@@ -27,11 +27,13 @@ TnDBErros PegarTipoErroOracle(const QString& AMensagem);
 // SQL Server: by the constraint words of the message, else its error number.
 TnDBErros PegarTipoErroMSSQL(const QString& AMensagem);
 // PostgreSQL: "violates foreign key", "unique constraint" (a name beginning with pk: the key);
-// a lock timeout or refused lock (55P03) and a concurrent update (40001): neRegistroNaoEncontrado.
+// a lock timeout or refused lock (55P03), a concurrent update (40001) and the provider's "Record
+// not found or changed by another user": neRegistroNaoEncontrado.
 TnDBErros PegarTipoErroPostgreSQL(const QString& AMensagem);
 // The driver's error kind of a database exception first (duplicate, foreign key, lock
-// conflict), then the error code of an update or reconcile error, then PegarTipoErro of the
-// message.
+// conflict), then the error code of an update or reconcile error (the provider's "Record not
+// found or changed by another user" on every database kind, ODBC too), then PegarTipoErro of
+// the message.
 TnDBErros PegarTipoErroExcecao(const std::exception& E);
 
 // A Firebird message without the lock-conflict line a NO WAIT transaction puts in front.

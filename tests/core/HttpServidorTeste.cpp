@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <mutex>
+#include <stdexcept>
 
 namespace httpteste {
 
@@ -163,6 +164,17 @@ struct TServidor::TEstado {
         QObject::connect(Socket, &QTcpSocket::disconnected, Socket, &QObject::deleteLater);
     }
 };
+
+TServidorMudo::TServidorMudo() : FServidor(std::make_unique<QTcpServer>()) {
+    if (!FServidor->listen(QHostAddress::LocalHost, 0))
+        throw std::runtime_error("TServidorMudo: listen failed");
+}
+
+TServidorMudo::~TServidorMudo() = default;
+
+quint16 TServidorMudo::Porta() const {
+    return FServidor->serverPort();
+}
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <QString>
 #include <memory>
 
+class QTcpServer;
+
 namespace httpteste {
 
 using TCabecalhos = QList<QPair<QByteArray, QByteArray>>;
@@ -32,6 +34,20 @@ struct TResposta {
 };
 
 enum class TModo { Http, Https, InspecionarTls };
+
+// Listens on 127.0.0.1 on the calling thread and never answers: connections are taken and left
+// open, unread, until it goes.
+class TServidorMudo {
+public:
+    TServidorMudo();
+    ~TServidorMudo();
+    TServidorMudo(const TServidorMudo&) = delete;
+    TServidorMudo& operator=(const TServidorMudo&) = delete;
+    quint16 Porta() const;
+
+private:
+    std::unique_ptr<QTcpServer> FServidor;
+};
 
 class TServidor {
 public:

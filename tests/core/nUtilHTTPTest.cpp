@@ -919,6 +919,29 @@ TEST_F(TnHTTPTeste, RedirectFromHttpsToHttpIsRefused) {
 
 // ---- Helpers -------------------------------------------------------------------------------------
 
+// A server that takes the connection and never answers: without a limit the client waits for
+// ever; with one, each operation fails with the client's error, and the client works on.
+TEST_F(TnHTTPTeste, ASilentServerFailsTheRequestOnceTheTimeoutPasses) {
+    TnHTTP Http(QStringLiteral("application/json"), false);
+    EXPECT_EQ(Http.TempoLimite(), 0);
+    Http.SetTempoLimite(-5);
+    EXPECT_EQ(Http.TempoLimite(), 0);
+    Http.SetTempoLimite(200);
+    EXPECT_EQ(Http.TempoLimite(), 200);
+    httpteste::TServidorMudo Mudo;
+    const QString Url = QStringLiteral("http://127.0.0.1:%1/").arg(Mudo.Porta());
+    EXPECT_THROW(Http.Get(Url), EnHTTPErro);
+    EXPECT_THROW(Http.Post(Url, QStringLiteral("{}")), EnHTTPErro);
+    TBytesStream Corpo(QByteArray("<x/>"));
+    TMemoryStream Destino;
+    EXPECT_THROW(Http.Post(Url, Corpo, Destino, QStringLiteral("text/xml")), EnHTTPErro);
+    EXPECT_EQ(Http.ResponseCode(), 0);
+
+    httpteste::TServidor Servidor;
+    Servidor.Responder({200, "OK", {{"Content-Type", "application/json"}}, "{\"ok\":1}"});
+    EXPECT_EQ(Http.Get(Servidor.Url(QStringLiteral("/"))), QStringLiteral("{\"ok\":1}"));
+}
+
 TEST(nHTTPAjudas, DataEncodeKeepsPrintableAsciiAndEncodesTheRestAsUtf8) {
     struct Case {
         QString Entrada, Esperado;

@@ -11,6 +11,7 @@
 #include "data/util/nUtilDB.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/FDConnection.h"
+#include "platform/db/Provider.h"
 #include "tests/data/ModuloConexaoTeste.h"
 #include "tests/db/DriverTestUtil.h"
 #include "tests/support/TestUtil.h"
@@ -188,6 +189,90 @@ TEST_P(ErrosServidor, LockConflictsAreRecordsChangedByAnotherUser) {
     }
     // PostgreSQL's lock timeout (55P03) reads as Firebird's update conflict.
     Conferir(E, neRegistroNaoEncontrado, QString(), QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
+}
+
+// The exception itself, and an update error wrapping it, as the reconcile of a save hands it on:
+// Firebird's as its message reads, PostgreSQL's by the SQLSTATE (without the connection module
+// the tables come from the quoted names of the message).
+TEST_P(ErrosServidor, ExceptionsTranslateAsTheServerReportsThem) {
+    const QString Pk = QStringLiteral("Violação da chave primária. Ocorreu duplicação da chave primária na tabela: ");
+    const QString Unico = QStringLiteral("Violação da índice único. Ocorreu duplicação do campo ");
+    const struct {
+        const char* SQL;
+        TnDBErros Tipo;
+        QString Nome;
+        QString Texto;  // PostgreSQL's
+    } Casos[] = {
+        {"insert into t%1 (id) values (1)", neKeyViolation, Nome("pk_t"), Pk},
+        {"insert into t%1 (id, b) values (2, 1)", neIndexUnico, Nome("uq_t"), Unico + Nome("uq_t")},
+        {"insert into t%1 (id, c) values (2, 1)", neIndexUnico, Nome("ix_t"), Unico + Nome("ix_t")},
+        {"insert into f%1 (id, p_id) values (2, 99)", neFKViolation, Nome("fk_f_p"),
+         QStringLiteral("Violação da chave estrangeira (%1). Não foi possível encontrar um registro correspondente "
+                        "na tabela %2")
+             .arg(Nome("fk_f_p"), Nome("p"))},
+        {"delete from p%1", neFKViolation, Nome("fk_f_p"),
+         QStringLiteral("Não foi possível excluir/alterar o registro pois o mesmo está sendo utilizado na tabela %1 "
+                        "pela chave estrangeira %2")
+             .arg(Nome("f"), Nome("fk_f_p"))},
+    };
+    for (const auto& Caso : Casos) {
+        const EFDDBEngineException E = Erro(QString::fromLatin1(Caso.SQL));
+        SCOPED_TRACE(Txt(E.Message()));
+        TnDBErros TipoTexto = neDesconhecido;
+        QString NomeTexto;
+        const QString PeloTexto = nUtilDB::TraduzirErroBanco(E.Message(), TipoTexto, NomeTexto);
+        const EUpdateError Atualizacao(E.Message(), 0, std::make_exception_ptr(E), E.Kind());
+        for (const std::exception* X : {static_cast<const std::exception*>(&E),
+                                        static_cast<const std::exception*>(&Atualizacao)}) {
+            TnDBErros Tipo = neDesconhecido;
+            QString NomeObtido;
+            const QString Texto = nUtilDB::TraduzirErroBanco(*X, Tipo, NomeObtido);
+            EXPECT_EQ(Tipo, Caso.Tipo);
+            if (Firebird()) {
+                EXPECT_EQ(Texto, PeloTexto);
+                EXPECT_EQ(NomeObtido, NomeTexto);
+            } else {
+                EXPECT_EQ(Texto, Caso.Texto + QStringLiteral("\r\n\r\n") + E.Message());
+                EXPECT_EQ(NomeObtido, Caso.Nome);
+            }
+        }
+    }
+}
+
+// With the connection module the PostgreSQL catalog tells the primary key (also one declared
+// without a name, <table>_pkey) and the tables.
+TEST(ErrosServidorModulo, PostgreSQLTablesComeFromTheModulesCatalog) {
+    moduloteste::TBancoModulo Banco(true, {QStringLiteral("create table {s}pai (id integer primary key, u integer, "
+                                                          "constraint chave_u unique (u))"),
+                                           QStringLiteral("create table {s}filho (id integer primary key, pai integer "
+                                                          "constraint liga_pai references {s}pai (id))"),
+                                           QStringLiteral("insert into {s}pai values (1, 1)"),
+                                           QStringLiteral("insert into {s}filho values (1, 1)")});
+    Banco.AbrirNoEsquema();
+    TFDConnection Outra;
+    Banco.Configurar(Outra);
+    const auto Texto = [&](const char* SQL, TnDBErros& Tipo, QString& Nome) {
+        const EFDDBEngineException E = ErroDe([&] { Outra.ExecSQL(Banco.Texto(QString::fromLatin1(SQL))); });
+        const QString T = nUtilDB::TraduzirErroBanco(E, Tipo, Nome);
+        EXPECT_TRUE(T.endsWith(QStringLiteral("\r\n\r\n") + E.Message())) << Txt(T);
+        return T.left(T.indexOf(QStringLiteral("\r\n\r\n")));
+    };
+    TnDBErros Tipo = neDesconhecido;
+    QString Nome;
+    EXPECT_EQ(Texto("insert into {s}pai values (1, 2)", Tipo, Nome),
+              QStringLiteral("Violação da chave primária. Ocorreu duplicação da chave primária na tabela: pai"));
+    EXPECT_EQ(Tipo, neKeyViolation);
+    EXPECT_EQ(Nome, QStringLiteral("pai_pkey"));
+    EXPECT_EQ(Texto("insert into {s}pai values (2, 1)", Tipo, Nome),
+              QStringLiteral("Violação da índice único. Ocorreu duplicação do campo chave_u"));
+    EXPECT_EQ(Tipo, neIndexUnico);
+    EXPECT_EQ(Texto("insert into {s}filho values (2, 7)", Tipo, Nome),
+              QStringLiteral("Violação da chave estrangeira (liga_pai). Não foi possível encontrar um registro "
+                             "correspondente na tabela pai"));
+    EXPECT_EQ(Texto("delete from {s}pai", Tipo, Nome),
+              QStringLiteral("Não foi possível excluir/alterar o registro pois o mesmo está sendo utilizado na "
+                             "tabela filho pela chave estrangeira liga_pai"));
+    EXPECT_EQ(Tipo, neFKViolation);
 }
 
 // Firebird names a key declared without a name INTEG_n, a primary key as a unique constraint: the

@@ -202,6 +202,9 @@ TEST(ClassificarErro, PostgreSQL) {
                       {"canceling statement due to lock timeout", neRegistroNaoEncontrado},
                       {"could not obtain lock on row in relation \"t\"", neRegistroNaoEncontrado},
                       {"could not serialize access due to concurrent update", neRegistroNaoEncontrado},
+                      // The provider's own, when an update or delete finds no row.
+                      {"Record not found or changed by another user", neRegistroNaoEncontrado},
+                      {"Prov: Record not found or changed by another user", neRegistroNaoEncontrado},
                   });
 }
 
@@ -280,6 +283,13 @@ TEST_F(ComTipoCon, ReconcileCodesByDatabaseKind) {
         Usar(Caso.Con);
         const EReconcileError E(EUpdateError(Caso.Mensagem, Caso.Codigo));
         EXPECT_EQ(nUtilException::PegarTipoErroExcecao(E), Caso.Tipo) << Caso.Codigo << ' ' << Txt(Caso.Mensagem);
+    }
+    // The provider's "record changed" is a vanished record on every database kind.
+    for (const TTipoCon Con : {TTipoCon::FireBird, TTipoCon::Oracle, TTipoCon::MSSQL, TTipoCon::PostgreSQL,
+                               TTipoCon::OpenOdbc}) {
+        Usar(Con);
+        const EReconcileError E(EUpdateError(rtl::provmsg::SRecordChanged));
+        EXPECT_EQ(nUtilException::PegarTipoErroExcecao(E), neRegistroNaoEncontrado) << static_cast<int>(Con);
     }
     // Any other exception: its message.
     Usar(TTipoCon::FireBird);
@@ -403,6 +413,78 @@ TEST_F(ComTipoCon, PostgreSQLAndOdbcKeepTheMessage) {
     });
     Usar(TTipoCon::OpenOdbc);
     ConferirTraducoes({{Pk, neDesconhecido, "", ""}});
+}
+
+// A PostgreSQL server error as the driver reports it: SQLSTATE and constraint on the first item,
+// the DETAIL on the second.
+EFDDBEngineException ErroPostgreSQL(TFDCommandExceptionKind Kind, const char* Estado, const char* Primaria,
+                                    const char* Detalhe, const char* Objeto) {
+    const QString P = QString::fromUtf8(Primaria);
+    const QString D = QString::fromUtf8(Detalhe);
+    return EFDDBEngineException(Kind,
+                                {{0, QString::fromLatin1(Estado), P, QString::fromUtf8(Objeto)}, {0, QString(), D, QString()}},
+                                P + QStringLiteral("\r\n") + D);
+}
+
+// A server speaking Portuguese: the texts follow the SQLSTATE, and an update or reconcile error
+// is read through the statement's exception it wraps. Without the connection module the tables
+// come from the quoted names of the message.
+TEST_F(ComTipoCon, PostgreSQLExceptionsTranslateBySqlState) {
+    Usar(TTipoCon::PostgreSQL);
+    const struct {
+        EFDDBEngineException E;
+        TnDBErros Tipo;
+        const char* Nome;
+        const char* Texto;
+    } Casos[] = {
+        {ErroPostgreSQL(ekUKViolated, "23505", "duplicar valor da chave viola a restrição de unicidade \"pk_t\"",
+                        "Chave (id)=(1) já existe.", "pk_t"),
+         neKeyViolation, "pk_t", "Violação da chave primária. Ocorreu duplicação da chave primária na tabela: "},
+        {ErroPostgreSQL(ekUKViolated, "23505", "duplicar valor da chave viola a restrição de unicidade \"t_pkey\"",
+                        "Chave (id)=(1) já existe.", "t_pkey"),
+         neKeyViolation, "t_pkey", "Violação da chave primária. Ocorreu duplicação da chave primária na tabela: "},
+        {ErroPostgreSQL(ekUKViolated, "23505", "duplicar valor da chave viola a restrição de unicidade \"uq_t\"",
+                        "Chave (b)=(1) já existe.", "uq_t"),
+         neIndexUnico, "uq_t", "Violação da índice único. Ocorreu duplicação do campo uq_t"},
+        {ErroPostgreSQL(ekFKViolated, "23503",
+                        "inserção ou atualização em tabela \"f\" viola restrição de chave estrangeira \"fk_f_p\"",
+                        "Chave (p_id)=(9\"x) não está presente na tabela \"p\".", "fk_f_p"),
+         neFKViolation, "fk_f_p",
+         "Violação da chave estrangeira (fk_f_p). Não foi possível encontrar um registro correspondente na tabela p"},
+        {ErroPostgreSQL(ekFKViolated, "23503",
+                        "atualização ou exclusão em tabela \"p\" viola restrição de chave estrangeira \"fk_f_p\" em \"f\"",
+                        "Chave (id)=(1) ainda é referenciada pela tabela \"f\".", "fk_f_p"),
+         neFKViolation, "fk_f_p",
+         "Não foi possível excluir/alterar o registro pois o mesmo está sendo utilizado na tabela f pela chave "
+         "estrangeira fk_f_p"},
+        {ErroPostgreSQL(ekRecordLocked, "55P03", "não pôde obter bloqueio na linha da relação \"t\"", "", ""),
+         neRegistroNaoEncontrado, "", "Registro não encontrado ou alterado por outro usuário."},
+        // Not a constraint the translation knows: the message as the text knows it.
+        {ErroPostgreSQL(ekOther, "23502", "valor nulo na coluna \"a\" viola a restrição de não-nulo", "", "t"),
+         neDesconhecido, "", ""},
+    };
+    for (const auto& Caso : Casos) {
+        SCOPED_TRACE(Txt(Caso.E.Message()));
+        const QString Esperado = QString::fromUtf8(Caso.Texto) + QStringLiteral("\r\n\r\n") + Caso.E.Message();
+        const EReconcileError Conciliacao(
+            EUpdateError(Caso.E.Message(), 0, std::make_exception_ptr(Caso.E), Caso.E.Kind()));
+        for (const std::exception* E : {static_cast<const std::exception*>(&Caso.E),
+                                        static_cast<const std::exception*>(&Conciliacao)}) {
+            TnDBErros Tipo = neIndexUnico;
+            QString Nome = QStringLiteral("lixo");
+            EXPECT_EQ(nUtilDB::TraduzirErroBanco(*E, Tipo, Nome), Esperado);
+            EXPECT_EQ(Tipo, Caso.Tipo);
+            EXPECT_EQ(Nome, QString::fromUtf8(Caso.Nome));
+            EXPECT_EQ(nUtilDB::MensagemErroBanco(*E), Esperado);
+        }
+    }
+    // Another database kind, or no server error: the message decides.
+    const EFDDBEngineException Pk = ErroPostgreSQL(ekUKViolated, "23505", "viola \"pk_t\"", "", "pk_t");
+    Usar(TTipoCon::FireBird);
+    EXPECT_EQ(nUtilDB::MensagemErroBanco(Pk), nUtilDB::MensagemErroBanco(Pk.Message(), neDesconhecido));
+    Usar(TTipoCon::PostgreSQL);
+    const Exception Texto(QStringLiteral("canceling statement due to lock timeout"));
+    EXPECT_TRUE(nUtilDB::MensagemErroBanco(Texto).startsWith(QStringLiteral("Registro não encontrado")));
 }
 
 // ---- Any text ----------------------------------------------------------------------------------

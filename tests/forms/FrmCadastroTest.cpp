@@ -45,11 +45,9 @@ std::string S(const QString& T) {
 
 const QString Pergunta = QStringLiteral("\r\nRegistro não salvo. Deseja Salvar?");
 
-// The message of a duplicated primary key: Firebird's translated, PostgreSQL's as the server
-// wrote it (the translation has no text of its own for it).
+// The message of a duplicated primary key, translated on both servers.
 bool ChaveDuplicada(const QString& M) {
-    return M.startsWith(QStringLiteral("Violação da chave primária")) ||
-           M.contains(QStringLiteral("\"pk_cliente\""), Qt::CaseInsensitive);
+    return M.startsWith(QStringLiteral("Violação da chave primária"));
 }
 
 // A form over a dataset in memory (CODIGO, UF, ATIVO; three rows), with an action whose right

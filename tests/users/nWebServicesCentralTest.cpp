@@ -148,6 +148,27 @@ TEST_F(nWebServicesCentralTest, RepliesTheReaderRefuses) {
     }
 }
 
+// The wait for the central server is an installation setting in seconds, 15 by default.
+TEST_F(nWebServicesCentralTest, ACentralServerThatNeverAnswersFailsAfterTheSettingsTime) {
+    const struct {
+        const char* Valor;
+        Integer Ms;
+    } Casos[] = {{"", 15000}, {"2", 2000}, {" 1 ", 1000}, {"0", 15000}, {"-3", 15000}, {"abc", 15000},
+                 {"999999", 15000}};
+    for (const auto& C : Casos) {
+        testutil::TScopedEnv Tempo("TARNEX_SERVIDOR_CENTRAL_TEMPO", QString::fromLatin1(C.Valor));
+        EXPECT_EQ(nWebServicesCentral::TempoLimitePadrao(), C.Ms) << C.Valor;
+    }
+    testutil::TScopedEnv Tempo("TARNEX_SERVIDOR_CENTRAL_TEMPO", QStringLiteral("1"));
+    httpteste::TServidorMudo Mudo;
+    testutil::WriteAll(Arquivo(QStringLiteral("servidorcentral.txt")),
+                       QStringLiteral("127.0.0.1:%1").arg(Mudo.Porta()).toUtf8());
+    EXPECT_TRUE(testutil::RaisedMessage([] { GetWebServicesCentral(false, QString(), nullptr)->ListarPerfilAcesso(); })
+                    .startsWith(QStringLiteral("Falha na conexão com http://127.0.0.1:")));
+    EXPECT_TRUE(testutil::RaisedMessage([] { GetWebServicesCentral(true, QString(), nullptr)->ListarPerfilAcesso(); })
+                    .startsWith(QStringLiteral("Falha na conexão com http://127.0.0.1:")));
+}
+
 // The catalogue over module 49 alone: the profiles are its actions, keyed past the module prefix.
 class nCatalogoPerfisTest : public nWebServicesCentralTest {
 protected:

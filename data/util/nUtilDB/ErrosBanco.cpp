@@ -8,9 +8,12 @@
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "platform/classes/StringList.h"
+#include "platform/db/FDConnection.h"
 #include "platform/db/FDQuery.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Params.h"
+#include "platform/db/Provider.h"
+#include "platform/db/drivers/Driver.h"
 #include "data/errors/nUtilException.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -103,6 +106,125 @@ bool ChaveSemNomeFirebird(const TPalavras& W) {
            ChavePrimariaNoCatalogo(W.SemAspas(7));
 }
 
+// What the PostgreSQL catalog says of a constraint: its type ('p', 'u', 'f'...), its table and
+// the table a foreign key references. Read as ChavePrimariaNoCatalogo reads Firebird's.
+struct TRestricaoPostgreSQL {
+    QString Tipo;
+    QString Tabela;
+    QString Referencia;
+};
+
+bool RestricaoNoCatalogo(const QString& ARestricao, TRestricaoPostgreSQL& A) {
+    TnDMConexao* DM = nDMConexao_U::nDMConexao;
+    const QCoreApplication* App = QCoreApplication::instance();
+    if (ARestricao.isEmpty() || DM == nullptr || DM->nSQLConnection == nullptr ||
+        !DM->nSQLConnection->Connected() || (App != nullptr && QThread::currentThread() != App->thread())) {
+        return false;
+    }
+    try {
+        TFDQuery Q;
+        Q.SetConnection(DM->nSQLConnection);
+        Q.SQL()->SetText(QStringLiteral(
+            "select cast(c.contype as varchar(1)), cast(t.relname as varchar(128)), cast(r.relname as varchar(128)) "
+            "from pg_constraint c join pg_class t on t.oid = c.conrelid left join pg_class r on r.oid = c.confrelid "
+            "where c.conname = :N and pg_table_is_visible(t.oid) limit 1"));
+        Q.ParamByName(QStringLiteral("N"))->SetAsString(ARestricao);
+        Q.Open();
+        if (Q.Eof())
+            return false;
+        A.Tipo = Q.Fields()->Fields(0)->AsString();
+        A.Tabela = Q.Fields()->Fields(1)->AsString();
+        A.Referencia = Q.Fields()->Fields(2)->AsString();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The names between double quotes in Texto, in order.
+QStringList NomesEntreAspas(QStringView Texto) {
+    QStringList Nomes;
+    for (qsizetype Abre = Texto.indexOf(u'"'); Abre >= 0;) {
+        const qsizetype Fecha = Texto.indexOf(u'"', Abre + 1);
+        if (Fecha < 0)
+            break;
+        Nomes << Texto.mid(Abre + 1, Fecha - Abre - 1).toString();
+        Abre = Texto.indexOf(u'"', Fecha + 1);
+    }
+    return Nomes;
+}
+
+// The server error a database exception carries: its own items, or those of the statement's
+// exception an update error wraps.
+bool ErroDoServidor(const std::exception& E, TFDDBError& AErro, QString& ADetalhe) {
+    const std::vector<TFDDBError>* Itens = nullptr;
+    std::vector<TFDDBError> Copia;
+    if (const auto* FD = dynamic_cast<const EFDDBEngineException*>(&E)) {
+        for (Integer I = 0; I < FD->ErrorCount(); ++I)
+            Copia.push_back(FD->Errors(I));
+        Itens = &Copia;
+    } else if (const auto* Driver = dynamic_cast<const dbdriver::EDriverError*>(&E)) {
+        Itens = &Driver->Errors();
+    } else if (const auto* Update = dynamic_cast<const EUpdateError*>(&E); Update != nullptr && Update->OriginalError()) {
+        try {
+            std::rethrow_exception(Update->OriginalError());
+        } catch (const std::exception& Original) {
+            return ErroDoServidor(Original, AErro, ADetalhe);
+        } catch (...) {
+        }
+        return false;
+    }
+    if (Itens == nullptr || Itens->empty() || Itens->front().SQLState.isEmpty())
+        return false;
+    AErro = Itens->front();
+    ADetalhe = Itens->size() > 1 ? (*Itens)[1].Message : QString();
+    return true;
+}
+
+// A PostgreSQL server error by its SQLSTATE (the server's language does not matter): the kind,
+// the constraint or index it names and the user text; false for the other states.
+bool TraduzirPostgreSQL(const TFDDBError& AErro, const QString& ADetalhe, TnDBErros& ATipo, QString& ANome,
+                        QString& ATexto) {
+    const QString& Estado = AErro.SQLState;
+    if (Estado == u"40001" || Estado == u"40P01" || Estado == u"55P03") {
+        ATipo = neRegistroNaoEncontrado;
+        ANome.clear();
+        ATexto = TextoRegistroNaoEncontrado;
+        return true;
+    }
+    if (Estado != u"23505" && Estado != u"23503")
+        return false;
+    ANome = AErro.ObjName;
+    TRestricaoPostgreSQL Catalogo;
+    const bool NoCatalogo = RestricaoNoCatalogo(ANome, Catalogo);
+    if (Estado == u"23505") {
+        // A primary key: so declared, else named pk... or PostgreSQL's own <table>_pkey.
+        const bool Primaria = NoCatalogo ? Catalogo.Tipo == u"p"
+                                         : ANome.startsWith(u"pk", Qt::CaseInsensitive) ||
+                                               ANome.endsWith(u"_pkey", Qt::CaseInsensitive);
+        ATipo = Primaria ? neKeyViolation : neIndexUnico;
+        ATexto = Primaria ? TextoChavePrimaria.arg(Catalogo.Tabela) : TextoIndiceUnico.arg(ANome);
+        return true;
+    }
+    // A delete or key change of the referenced row quotes the table, the constraint and the
+    // referencing table; an insert or update of the referencing row the first two only, its
+    // detail the referenced table last.
+    ATipo = neFKViolation;
+    const QStringList Nomes = NomesEntreAspas(AErro.Message);
+    if (Nomes.size() >= 3) {
+        ATexto = TextoChaveEstrangeiraEmUso.arg(NoCatalogo ? Catalogo.Tabela : Nomes[2], ANome);
+    } else {
+        // Read from the end: the key's value before it may hold quotes.
+        const qsizetype Fecha = ADetalhe.lastIndexOf(u'"');
+        const qsizetype Abre = Fecha > 0 ? ADetalhe.lastIndexOf(u'"', Fecha - 1) : -1;
+        const QString Referencia = NoCatalogo ? Catalogo.Referencia
+                                   : Abre >= 0 ? ADetalhe.mid(Abre + 1, Fecha - Abre - 1)
+                                               : QString();
+        ATexto = TextoChaveEstrangeira.arg(ANome, Referencia);
+    }
+    return true;
+}
+
 QString TraduzirFirebird(const QString& AMensagem, TnDBErros ATipo, QString& ANome) {
     if (ATipo == neRegistroNaoEncontrado)
         return TextoRegistroNaoEncontrado;
@@ -193,6 +315,24 @@ QString TraduzirErroBanco(const QString& AMensagem, TnDBErros& ATipo, QString& A
         }
     }
     return Texto + QStringLiteral("\r\n\r\n") + AMensagem;
+}
+
+QString TraduzirErroBanco(const std::exception& E, TnDBErros& ATipo, QString& ANome) {
+    const QString Mensagem = rtl::ExceptionMessage(E);
+    TFDDBError Erro;
+    QString Detalhe;
+    QString Texto;
+    if (nDMConexao_U::TipoCon() == TTipoCon::PostgreSQL && ErroDoServidor(E, Erro, Detalhe) &&
+        TraduzirPostgreSQL(Erro, Detalhe, ATipo, ANome, Texto)) {
+        return Texto + QStringLiteral("\r\n\r\n") + Mensagem;
+    }
+    return TraduzirErroBanco(Mensagem, ATipo, ANome);
+}
+
+QString MensagemErroBanco(const std::exception& E) {
+    TnDBErros Tipo = neDesconhecido;
+    QString Nome;
+    return TraduzirErroBanco(E, Tipo, Nome);
 }
 
 QString MensagemErroBanco(const QString& AMensagem, TnDBErros ATipo) {

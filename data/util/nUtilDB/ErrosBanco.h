@@ -13,6 +13,7 @@
 // have no text of their own but for a lock timeout or concurrent update, which reads as
 // Firebird's update conflict.
 #include <QString>
+#include <exception>
 
 #include "core/nTipos.h"
 
@@ -20,6 +21,14 @@ namespace nUtilDB {
 
 // The user text of AMensagem; ATipo receives its kind, ANome the object it names (empty when none).
 QString TraduzirErroBanco(const QString& AMensagem, TnDBErros& ATipo, QString& ANome);
+// The same for a database exception (an update or reconcile error: the statement's exception
+// it wraps). On PostgreSQL the server error's SQLSTATE decides, whatever language the server
+// speaks: 23505 the primary-key text (a constraint the catalog declares the primary key; without
+// the connection module one named pk... or ..._pkey) or the unique-index text, 23503 the
+// foreign-key texts, 40001, 40P01 and 55P03 the record changed by another user; tables come from
+// the module's catalog. Anything else: TraduzirErroBanco of the message.
+QString TraduzirErroBanco(const std::exception& E, TnDBErros& ATipo, QString& ANome);
+QString MensagemErroBanco(const std::exception& E);
 // TraduzirErroBanco without kind and name; ATipo is not read (the kind comes from the message).
 QString MensagemErroBanco(const QString& AMensagem, TnDBErros ATipo);
 
