@@ -36,6 +36,8 @@ inline constinit nUtil::TGanchoRotina<TControl*(TWinControl* AParent, const QStr
 inline constinit nUtil::TGanchoRotina<void(TControl* AFrame, const QString& ATexto)> GanchoSetarTextoFrame;
 // Bold caption and the field's Required flag together.
 inline constinit nUtil::TGanchoRotina<void(TControl* AFrame, bool AObrigatorio)> GanchoSetarObrigatorioFrame;
+// Empties the frame (TnFraControle::Clear).
+inline constinit nUtil::TGanchoRotina<void(TControl* AFrame)> GanchoLimparFrame;
 // Focuses the frame's input.
 inline constinit nUtil::TGanchoRotina<void(TControl* AFrame)> GanchoFocarFrame;
 // Aligns every frame of the container to the label width (nUtilFrame::AlinharControlsFra).

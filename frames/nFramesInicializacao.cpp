@@ -80,6 +80,11 @@ void Inicializar() {
                 F->Field()->SetRequired(AObrigatorio);
             }
         });
+        nGanchosFrame::GanchoLimparFrame.Definir([](TControl* AFrame) {
+            if (TnFraControle* F = Fra(AFrame)) {
+                F->Clear();
+            }
+        });
         nGanchosFrame::GanchoFocarFrame.Definir([](TControl* AFrame) {
             if (TnFraControle* F = Fra(AFrame)) {
                 F->CheckSetFocus();
