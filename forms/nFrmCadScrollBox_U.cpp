@@ -1,0 +1,61 @@
+#include "forms/nFrmCadScrollBox_U.h"
+
+#include "datamodules/nGanchosFrame.h"
+#include "platform/rtl/Exceptions.h"
+#include "ui/nScrollBox_U.h"
+
+TARNEX_IMPLEMENT_CLASS(TnFrmCadScrollBox) {
+    P.Method("nScrollBoxResize", &TnFrmCadScrollBox::nScrollBoxResize);
+}
+
+TnFrmCadScrollBox::TnFrmCadScrollBox(TComponent* AOwner, TnAction* _AAction) : TnFrmCadastro(AOwner, _AAction) {
+    nScrollBox = new TnScrollBox(this);
+    nScrollBox->SetName(QStringLiteral("nScrollBox"));
+    nScrollBox->SetParent(this);
+    nScrollBox->SetAlign(alClient);
+    nScrollBox->SetVisible(false);
+    nScrollBox->Constraints()->SetMinHeight(80);
+    nScrollBox->OnResize = MakeEvent(this, &TnFrmCadScrollBox::nScrollBoxResize);
+}
+
+void TnFrmCadScrollBox::Configurar() {
+    CriarControles();
+    TnFrmCadastro::Configurar();
+}
+
+void TnFrmCadScrollBox::CriarControles() {
+    if (!nGanchosFrame::GanchoCriarControlsFraFields.Atribuido()) {
+        throw Exception(QStringLiteral("TnFrmCadScrollBox.CriarControles: quadros de campo não disponíveis."));
+    }
+    if (nScrollBox->ControlCount() == 0) {
+        nGanchosFrame::GanchoCriarControlsFraFields(nDatasource(), this, nScrollBox, ntcdSim, false);
+    } else {
+        nGanchosFrame::ReconfigurarControlsFra(nScrollBox);
+    }
+    if (FCompAltura == 0) {
+        CalcularAlturas();
+    }
+    nScrollBox->SetVisible(true);
+}
+
+void TnFrmCadScrollBox::CalcularAlturas() {
+    FCompAltura = 0;
+    FCompAutoAlt = 0;
+    for (Integer I = 0; I < nScrollBox->ControlCount(); ++I) {
+        TControl* C = nScrollBox->Controls(I);
+        if (nGanchosFrame::GanchoFrameAlturaAutomatica(C)) {
+            ++FCompAutoAlt;
+        } else {
+            FCompAltura += C->Height();
+        }
+    }
+}
+
+void TnFrmCadScrollBox::nScrollBoxResize(TObject*) {
+    if (FCompAutoAlt == 0) {
+        return;
+    }
+    for (TControl* Frame : nGanchosFrame::FramesDe(nScrollBox)) {
+        nGanchosFrame::GanchoConfigurarAlturaFrame(Frame, FCompAltura, FCompAutoAlt, nScrollBox->Height() - 5);
+    }
+}
