@@ -63,6 +63,14 @@ inline constinit nUtil::TGanchoRotina<bool(TControl* AFrame)> GanchoFrameAlturaA
 inline constinit nUtil::TGanchoRotina<void(TControl* AFrame, Integer AAlturaFixos, Integer AQuantidade,
                                            Integer ADisponivel)>
     GanchoConfigurarAlturaFrame;
+// The container's name and value lists ("C" / "V" first; nUtilFrame::PegarCamposControles,
+// PegarValoresControles, SetarValoresControles).
+inline constinit nUtil::TGanchoRotina<void(TWinControl* AParent, QStringList& ACampos)> GanchoPegarCamposControles;
+inline constinit nUtil::TGanchoRotina<void(TWinControl* AParent, QStringList& AValores, const QStringList& ACampos)>
+    GanchoPegarValoresControles;
+inline constinit nUtil::TGanchoRotina<void(TWinControl* AParent, const QStringList& AValores,
+                                           const QStringList& ACampos)>
+    GanchoSetarValoresControles;
 // Configures every frame of the container again, stacked and aligned.
 inline constinit nUtil::TGanchoRotina<void(TWinControl* AParent)> GanchoReconfigurarControlsFra;
 // Raises for the first required frame left empty (it takes the focus).

@@ -1,6 +1,9 @@
 #include "forms/nFrmCadScrollBox_U.h"
 
 #include "datamodules/nGanchosFrame.h"
+#include "platform/widgets/ActnList.h"
+#include "ui/nActionList_U.h"
+#include "ui/nCoolBar_U.h"
 #include "platform/rtl/Exceptions.h"
 #include "ui/nScrollBox_U.h"
 
@@ -59,3 +62,43 @@ void TnFrmCadScrollBox::nScrollBoxResize(TObject*) {
         nGanchosFrame::GanchoConfigurarAlturaFrame(Frame, FCompAltura, FCompAutoAlt, nScrollBox->Height() - 5);
     }
 }
+
+void TnFrmCadScrollBox::PegarCampos(TnStringArray& ACampos) {
+    TnFrmCadastro::PegarCampos(ACampos);
+    nGanchosFrame::GanchoPegarCamposControles(nScrollBox, ACampos);
+}
+
+void TnFrmCadScrollBox::PegarValores(TnStringArray& AValores, const TnStringArray& ACampos) {
+    TnFrmCadastro::PegarValores(AValores, ACampos);
+    nGanchosFrame::GanchoPegarValoresControles(nScrollBox, AValores, ACampos);
+}
+
+void TnFrmCadScrollBox::SetarValores(const TnStringArray& AValores, const TnStringArray& ACampos) {
+    TnFrmCadastro::SetarValores(AValores, ACampos);
+    nGanchosFrame::GanchoSetarValoresControles(nScrollBox, AValores, ACampos);
+}
+
+void TnFrmCadScrollBox::SetFormPai(TnFrmCadScrollBox* Value) {
+    FFormPai = Value;
+    if (Value == nullptr) {
+        return;
+    }
+    if (TnActionList* Lista = nActionList()) {
+        for (int I = 0; I < Lista->ActionCount(); ++I) {
+            if (auto* A = dynamic_cast<TCustomAction*>(Lista->Actions(I))) {
+                A->SetShortCut(0);
+            }
+        }
+    }
+    if (nCoolBar() != nullptr) {
+        nCoolBar()->SetVisible(false);
+    }
+}
+
+void TnFrmCadScrollBox::FormShow(TObject* Sender) {
+    TnFrmCadastro::FormShow(Sender);
+    if (FFormPai != nullptr && ActClose() != nullptr) {
+        ActClose()->SetShortCut(0);
+    }
+}
+

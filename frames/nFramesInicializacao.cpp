@@ -96,6 +96,9 @@ void Inicializar() {
                     F->ConfigurarAltura(AAlturaFixos, AQuantidade, ADisponivel);
                 }
             });
+        nGanchosFrame::GanchoPegarCamposControles.Definir(&nUtilFrame::PegarCamposControles);
+        nGanchosFrame::GanchoPegarValoresControles.Definir(&nUtilFrame::PegarValoresControles);
+        nGanchosFrame::GanchoSetarValoresControles.Definir(&nUtilFrame::SetarValoresControles);
         nGanchosFrame::GanchoLimparFrame.Definir([](TControl* AFrame) {
             if (TnFraControle* F = Fra(AFrame)) {
                 F->Clear();

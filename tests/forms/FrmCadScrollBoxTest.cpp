@@ -1,6 +1,6 @@
 // The scroll-box record form over CLIENTE on embedded Firebird: one frame per visible field,
 // top to bottom; a memo frame taking the box's free height on resize; a second Configurar
-// keeping the frames it made.
+// keeping the frames it made; the box's name and value lists; an embedded form's shortcuts.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +14,9 @@
 #include "frames/nFramesInicializacao.h"
 #include "tests/forms/CadastroBanco.h"
 #include "tests/support/MessageScript.h"
+#include "tests/support/TestUtil.h"
+#include "platform/widgets/ActnList.h"
+#include "ui/nCoolBar_U.h"
 #include "ui/nActionList_U.h"
 #include "ui/nScrollBox_U.h"
 
@@ -98,6 +101,44 @@ TEST_F(FrmCadScrollBoxTest, AMemoFrameTakesTheFreeHeightOnResize) {
     // Never below the memo's own minimum.
     Form->nScrollBox->SetHeight(Fixos + 50);
     EXPECT_EQ(Memo->Height(), 122);
+}
+
+TEST_F(FrmCadScrollBoxTest, TheNameAndValueListsAreTheScrollBoxs) {
+    Form->Configurar();
+    CDS->First();
+    TnStringArray Campos;
+    Form->PegarCampos(Campos);
+    ASSERT_GE(Campos.size(), 3);
+    EXPECT_EQ(Campos[0].toStdString(), "C");
+    EXPECT_EQ(Campos[1].toUpper().toStdString(), "CODIGO");
+    EXPECT_EQ(Campos[2].toUpper().toStdString(), "NOME");
+    TnStringArray Valores;
+    Form->PegarValores(Valores, {});
+    ASSERT_GE(Valores.size(), 3);
+    EXPECT_EQ(Valores[0].toStdString(), "V");
+    EXPECT_EQ(Valores[1].toStdString(), "1");
+    EXPECT_EQ(Valores[2].toStdString(), "Ana");
+    // Written back into the frames: a list that is no value list is refused.
+    EXPECT_FALSE(testutil::RaisedMessage([&] { Form->SetarValores(Campos, {}); }).isEmpty());
+}
+
+TEST_F(FrmCadScrollBoxTest, AnEmbeddedFormKeepsNoShortcutAndHidesItsCoolBar) {
+    Form->Configurar();
+    ASSERT_NE(Form->actDataSetInsert()->ShortCut(), 0);
+    Form->SetFormPai(nullptr);
+    EXPECT_NE(Form->actDataSetInsert()->ShortCut(), 0);
+    TnFrmCadScrollBox Host(nullptr, &Acao);
+    Host.AfterConstruction();
+    Form->SetFormPai(&Host);
+    EXPECT_EQ(Form->FormPai(), &Host);
+    for (int I = 0; I < Form->nActionList()->ActionCount(); ++I) {
+        auto* A = dynamic_cast<TCustomAction*>(Form->nActionList()->Actions(I));
+        ASSERT_NE(A, nullptr);
+        EXPECT_EQ(A->ShortCut(), 0) << A->Name().toStdString();
+    }
+    EXPECT_FALSE(Form->nCoolBar()->Visible());
+    // The host keeps its own.
+    EXPECT_NE(Host.actDataSetInsert()->ShortCut(), 0);
 }
 
 }  // namespace
