@@ -18,6 +18,7 @@
 class TComponent;
 class TControl;
 class TDataSet;
+class TDataSource;
 class TParams;
 class TWinControl;
 
@@ -36,6 +37,8 @@ inline constinit nUtil::TGanchoRotina<TControl*(TWinControl* AParent, const QStr
 inline constinit nUtil::TGanchoRotina<void(TControl* AFrame, const QString& ATexto)> GanchoSetarTextoFrame;
 // Bold caption and the field's Required flag together.
 inline constinit nUtil::TGanchoRotina<void(TControl* AFrame, bool AObrigatorio)> GanchoSetarObrigatorioFrame;
+// Empties the frame (TnFraControle::Clear).
+inline constinit nUtil::TGanchoRotina<void(TControl* AFrame)> GanchoLimparFrame;
 // Focuses the frame's input.
 inline constinit nUtil::TGanchoRotina<void(TControl* AFrame)> GanchoFocarFrame;
 // Aligns every frame of the container to the label width (nUtilFrame::AlinharControlsFra).
@@ -49,6 +52,25 @@ inline constinit nUtil::TGanchoRotina<void(TDataSet* ADataSet, TComponent* ADial
                                            TnTipoControleDados ATipo, bool ASoIndices, bool ACriarField,
                                            bool AModoFiltro)>
     GanchoCriarControlsFraFieldsDlg;
+// Data-bound frames (ATipo ntcdSim) for the visible fields (ASoIndices: the index fields) of the
+// data source's dataset in AParent, owned by AOwner (nUtilFrame::CriarControlsFraFields).
+inline constinit nUtil::TGanchoRotina<void(TDataSource* ADataSource, TComponent* AOwner, TWinControl* AParent,
+                                           TnTipoControleDados ATipo, bool ASoIndices)>
+    GanchoCriarControlsFraFields;
+// Whether the frame grows with the record form (memo, rich text, HTML, multi-data frames).
+inline constinit nUtil::TGanchoRotina<bool(TControl* AFrame)> GanchoFrameAlturaAutomatica;
+// The frame's share of the free height (TnFraControle::ConfigurarAltura).
+inline constinit nUtil::TGanchoRotina<void(TControl* AFrame, Integer AAlturaFixos, Integer AQuantidade,
+                                           Integer ADisponivel)>
+    GanchoConfigurarAlturaFrame;
+// The container's name and value lists ("C" / "V" first; nUtilFrame::PegarCamposControles,
+// PegarValoresControles, SetarValoresControles).
+inline constinit nUtil::TGanchoRotina<void(TWinControl* AParent, QStringList& ACampos)> GanchoPegarCamposControles;
+inline constinit nUtil::TGanchoRotina<void(TWinControl* AParent, QStringList& AValores, const QStringList& ACampos)>
+    GanchoPegarValoresControles;
+inline constinit nUtil::TGanchoRotina<void(TWinControl* AParent, const QStringList& AValores,
+                                           const QStringList& ACampos)>
+    GanchoSetarValoresControles;
 // Configures every frame of the container again, stacked and aligned.
 inline constinit nUtil::TGanchoRotina<void(TWinControl* AParent)> GanchoReconfigurarControlsFra;
 // Raises for the first required frame left empty (it takes the focus).

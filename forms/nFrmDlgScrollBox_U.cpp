@@ -1,5 +1,6 @@
 #include "forms/nFrmDlgScrollBox_U.h"
 
+#include "core/nUtil/Ganchos.h"
 #include "datamodules/nGanchosFrame.h"
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/StdCtrls.h"
@@ -50,6 +51,17 @@ void TnFrmDlgScrollBox::DoCloseQuery(TObject* Sender, bool& CanClose) {
     if (Dlg != nullptr && Dlg->ModalResult() == mrOk) {
         CanClose = Dlg->CheckValores();
     }
+}
+
+TModalResult TnFrmDlgScrollBox::ShowModal() {
+    if (nUtil::RespostaDialogoModal.Atribuido()) {
+        bool Mostrar = true;
+        const Integer Resposta = nUtil::RespostaDialogoModal(this, Mostrar);
+        if (!Mostrar) {
+            return Resposta;
+        }
+    }
+    return TnFrmDlg::ShowModal();
 }
 
 void TnFrmDlgScrollBox::FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {

@@ -7,6 +7,9 @@
 
 #include "datamodules/nGanchosFrame.h"
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlDBHtml_U.h"
+#include "frames/nFraCtrlDBMultData_U.h"
+#include "frames/nFraCtrlDB_U.h"
 #include "frames/nUtilFrame.h"
 #include "platform/db/DataSet.h"
 #include "platform/widgets/StdCtrls.h"
@@ -78,6 +81,27 @@ void Inicializar() {
             }
             if (F->Field() != nullptr) {
                 F->Field()->SetRequired(AObrigatorio);
+            }
+        });
+        nGanchosFrame::GanchoCriarControlsFraFields.Definir(
+            [](TDataSource* ADataSource, TComponent* AOwner, TWinControl* AParent, TnTipoControleDados ATipo,
+               bool ASoIndices) { nUtilFrame::CriarControlsFraFields(ADataSource, AOwner, AParent, ATipo, ASoIndices); });
+        nGanchosFrame::GanchoFrameAlturaAutomatica.Definir([](TControl* AFrame) {
+            return dynamic_cast<TnFraCtrlDBMemo*>(AFrame) != nullptr ||
+                   dynamic_cast<TnFraCtrlDBHtml*>(AFrame) != nullptr || dynamic_cast<TnFraCtrlDBMultData*>(AFrame) != nullptr;
+        });
+        nGanchosFrame::GanchoConfigurarAlturaFrame.Definir(
+            [](TControl* AFrame, Integer AAlturaFixos, Integer AQuantidade, Integer ADisponivel) {
+                if (TnFraControle* F = Fra(AFrame)) {
+                    F->ConfigurarAltura(AAlturaFixos, AQuantidade, ADisponivel);
+                }
+            });
+        nGanchosFrame::GanchoPegarCamposControles.Definir(&nUtilFrame::PegarCamposControles);
+        nGanchosFrame::GanchoPegarValoresControles.Definir(&nUtilFrame::PegarValoresControles);
+        nGanchosFrame::GanchoSetarValoresControles.Definir(&nUtilFrame::SetarValoresControles);
+        nGanchosFrame::GanchoLimparFrame.Definir([](TControl* AFrame) {
+            if (TnFraControle* F = Fra(AFrame)) {
+                F->Clear();
             }
         });
         nGanchosFrame::GanchoFocarFrame.Definir([](TControl* AFrame) {

@@ -118,8 +118,9 @@ public:
     // Frees the form once the event being handled is over (nothing more runs on it now).
     void Release();
     // Runs the form modally through the user-interaction service; its ModalResult.
-    // EInvalidControlOperation when the form is already showing.
-    TModalResult ShowModal();
+    // EInvalidControlOperation when the form is already showing. A dialog may answer without
+    // showing.
+    virtual TModalResult ShowModal();
     bool Modal() const { return FModal; }
 
     // The control with the focus when the form is active (kept while another window is active).

@@ -18,6 +18,7 @@
 #include "platform/db/FDQuery.h"
 #include "datamodules/nDataModulesInicializacao.h"
 #include "tests/data/ModuloConexaoTeste.h"
+#include "ui/nActionList_U.h"
 
 namespace cadastroteste {
 
@@ -64,6 +65,14 @@ public:
     QString ChavePrimaria() const override { return QStringLiteral("NUMERO"); }
     static inline QString SQLPedido;
 };
+
+// The action "actCliente" of the list, with the full right: what opens the record forms.
+inline void PrepararAcao(TnActionList& Lista, TnAction& Acao) {
+    Lista.OnPegarDireito = [](TObject*, TnAction*, Word& ADireito) { ADireito = nActionList_U::DireitoTotal; };
+    Acao.SetName(QStringLiteral("actCliente"));
+    Acao.SetActionList(&Lista);
+    Acao.SetControlaDireito(true);
+}
 
 enum class TTipoBanco { FirebirdEmbutido, FirebirdServidor, PostgreSQL };
 

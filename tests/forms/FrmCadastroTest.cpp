@@ -392,10 +392,7 @@ struct TContagem {
 class FrmCadastroBancoTest : public testutil::TScriptedFixture, public ::testing::WithParamInterface<cadastroteste::TTipoBanco> {
 protected:
     void SetUp() override {
-        Lista.OnPegarDireito = [](TObject*, TnAction*, Word& ADireito) { ADireito = nActionList_U::DireitoTotal; };
-        Acao.SetName(QStringLiteral("actCliente"));
-        Acao.SetActionList(&Lista);
-        Acao.SetControlaDireito(true);
+        cadastroteste::PrepararAcao(Lista, Acao);
         Banco.Banco.DM->SetUsuarioNaoNivel2(true);
         DM = std::make_unique<TdmCadCliente>();
         DM->SetName(QStringLiteral("dmCadCliente"));

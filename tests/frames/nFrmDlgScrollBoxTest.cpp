@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+#include "core/nUtil/Ganchos.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
 #include "data/nDataInicializacao.h"
 #include "data/util/nUtilDicionario.h"
@@ -136,6 +137,25 @@ TEST_F(FrmDlgScrollBoxTest, CtrlEnterAndF9AcceptWhileEnterAloneDoesNot) {
         });
         EXPECT_EQ(Dlg->ShowModal(), mrOk);
     }
+}
+
+TEST_F(FrmDlgScrollBoxTest, TheModalHookAnswersWithoutShowingWhenItClearsItsFlag) {
+    nUtilFrame::CriarControlsFraParams(&Params, Dlg.get(), Dlg->nScrollBox, ntcdNao, false);
+    TCustomForm* Visto = nullptr;
+    nUtil::RespostaDialogoModal.Definir([&Visto](TCustomForm* Form, bool& Mostrar) -> Integer {
+        Visto = Form;
+        Mostrar = false;
+        return mrYes;
+    });
+    // Through the base class too: the selection module holds the dialog as a TnFrmDlg.
+    TnFrmDlg* Base = Dlg.get();
+    EXPECT_EQ(Base->ShowModal(), mrYes);
+    EXPECT_EQ(Visto, Dlg.get());
+    // Leaving the flag set shows the dialog as usual.
+    nUtil::RespostaDialogoModal.Definir([](TCustomForm*, bool&) -> Integer { return mrYes; });
+    Script.ExpectModal(QStringLiteral("dlgTeste")).Answer(mrCancel);
+    EXPECT_EQ(Dlg->ShowModal(), mrCancel);
+    nUtil::RespostaDialogoModal.Limpar();
 }
 
 TEST_F(FrmDlgScrollBoxTest, TheHintLabelShowsTheEnteredFramesHint) {
