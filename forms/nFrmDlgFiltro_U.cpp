@@ -115,7 +115,11 @@ QString SecaoFiltro(TDataSet* ADataSet) {
 bool ShowFiltro(TDataSet* ADataSet, QString& AFiltro, bool AModoSQL, const TnMontarFiltroEvento& AEvento) {
     const QString Secao = SecaoFiltro(ADataSet);
     std::unique_ptr<TnFrmDlgFiltro> Dlg(rtl::CreateForm<TnFrmDlgFiltro>(nullptr));
-    Dlg->SetCaption(Dlg->Caption() + TnDataSetHelper::GetCaption(ADataSet));
+    // "Filtro Clientes": a space between the two, which would otherwise run together.
+    const QString Titulo = TnDataSetHelper::GetCaption(ADataSet);
+    if (!Titulo.isEmpty()) {
+        Dlg->SetCaption(Dlg->Caption() + u' ' + Titulo);
+    }
     nGanchosFrame::CriarControlsFraFieldsDlg(ADataSet, Dlg.get(), Dlg->nScrollBox, ntcdNao, false, true, true);
 
     TParams* Selecao = nullptr;

@@ -108,7 +108,7 @@ protected:
 TEST_P(FrmDlgFiltroTest, AnAcceptedFilterRunsOnTheServerAndItsTextsComeBackNextTime) {
     Esperar(
         [](TnFrmDlgFiltro* Dlg) {
-            EXPECT_EQ(S(Dlg->Caption()), "FiltroClientes");
+            EXPECT_EQ(S(Dlg->Caption()), "Filtro Clientes");
             EXPECT_EQ(S(Dlg->nBtnClear->Caption()), "Limpar");
             Quadro(Dlg, "NOME")->SetText(QStringLiteral("i"));
             Quadro(Dlg, "UF")->SetText(QStringLiteral("SP"));
