@@ -1,0 +1,398 @@
+#include "forms/nFrmMenu_U.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStringList>
+
+#include "core/nOperacoesClasse.h"
+#include "core/nUtil/Produto.h"
+#include "core/nUtilHelp.h"
+#include "core/nUtilMini/Modos.h"
+#include "core/nUtilModulo.h"
+#include "data/connection/nDMConexao_U.h"
+#include "data/util/nUtilDB/Servidor.h"
+#include "datamodules/nDMSelecao_U.h"
+#include "forms/nUtilAction.h"
+#include "platform/classes/TypeInfo.h"
+#include "platform/os/Keys.h"
+#include "platform/rtl/Variant.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/ActnList.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Menus.h"
+#include "ui/nActionList_U.h"
+#include "ui/nBalloonControle_U.h"
+#include "ui/nMainMenu_U.h"
+#include "ui/nMessageDlg_U.h"
+#include "ui/nWebBrowser_U.h"
+
+namespace nFrmMenu_U {
+namespace {
+QHash<int, TClass>& Classes() {
+    static QHash<int, TClass> T;
+    return T;
+}
+}  // namespace
+
+void RegistrarClassePrincipal(TnPerModulo AModulo, TClass AClasse) {
+    if (AClasse == nullptr) {
+        Classes().remove(static_cast<int>(AModulo));
+    } else {
+        Classes().insert(static_cast<int>(AModulo), AClasse);
+    }
+}
+
+TClass ClassePrincipal(TnPerModulo AModulo) {
+    return Classes().value(static_cast<int>(AModulo), nullptr);
+}
+
+TIniciarProgramaProc IniciarPrograma = [](const QString& APrograma, const QString& AParametros) {
+    QProcess::startDetached(APrograma, QStringList{AParametros});
+};
+}  // namespace nFrmMenu_U
+
+TARNEX_IMPLEMENT_CLASS(TnFrmMenu) {}
+
+namespace {
+
+// The help keyword of a component: a form's own, else a published "HelpKeyword".
+QString KeywordDe(const TComponent* C) {
+    if (C == nullptr) {
+        return {};
+    }
+    if (const auto* F = dynamic_cast<const TnFrm*>(C)) {
+        return F->HelpKeyword();
+    }
+    if (rtl::IsPublishedProp(C, QStringLiteral("HelpKeyword"))) {
+        return rtl::VarToStr(rtl::GetPropValue(C, QStringLiteral("HelpKeyword")));
+    }
+    return {};
+}
+
+TMenuItem* NovoItem(TComponent* Dono, TMenuItem* Pai, const QString& ANome, const QString& ACaption) {
+    auto* I = new TMenuItem(Dono);
+    I->SetName(ANome);
+    I->SetCaption(ACaption);
+    Pai->Add(I);
+    return I;
+}
+
+TnAction* NovaAcao(TnActionList* Lista, const QString& ANome, const QString& ACategoria, const QString& ACaption,
+                   Integer AImagem) {
+    auto* A = new TnAction(Lista->Owner());
+    A->SetName(ANome);
+    A->SetCategory(ACategoria);
+    A->SetCaption(ACaption);
+    A->SetImageIndex(AImagem);
+    A->SetActionList(Lista);
+    return A;
+}
+
+}  // namespace
+
+TnFrmMenu::TnFrmMenu(TComponent* AOwner) : TnFrm(AOwner) {
+    SetName(QStringLiteral("nFrmMenu"));
+    SetCaption(QStringLiteral("nFrmMenu"));
+    SetClientWidth(740);
+    SetClientHeight(434);
+    SetWindowState(wsMaximized);
+    OnCloseQuery = MakeEvent(this, &TnFrmMenu::FormCloseQuery);
+    CriarComponentes();
+}
+
+TnFrmMenu::~TnFrmMenu() {
+    BeforeDestruction();
+}
+
+void TnFrmMenu::CriarComponentes() {
+    FNav = new TnWebBrowser(this);
+    FNav->SetName(QStringLiteral("Nav"));
+    FNav->SetParent(this);
+    FNav->SetBounds(0, 0, 37, 33);
+
+    FnMainMenu = new TnMainMenu(this);
+    FnMainMenu->SetName(QStringLiteral("nMainMenu"));
+
+    // Window actions: the platform's standard ones are plain actions here; "Fec&har Todas" and
+    // the full-screen shortcut have handlers.
+    FnActionListJanela = new TnActionList(this);
+    FnActionListJanela->SetName(QStringLiteral("nActionListJanela"));
+    struct TJanela {
+        const char* Nome;
+        const char* Caption;
+        Integer Imagem;
+    };
+    static const TJanela Janelas[] = {
+        {"WindowClose", "&Fechar", -1},
+        {"WindowCascade", "&Cascata", 119},
+        {"WindowTileHorizontal", "Lado a Lado &Horizontal", 120},
+        {"WindowTileVertical", "Lado a Lado &Vertical", 118},
+        {"WindowMinimizeAll", "&Minimize Todas", 117},
+        {"WindowCloseAll", "Fec&har Todas", 116},
+    };
+    for (const TJanela& J : Janelas) {
+        TnAction* A = NovaAcao(FnActionListJanela, QString::fromLatin1(J.Nome), QStringLiteral("actJanela"),
+                               QString::fromUtf8(J.Caption), J.Imagem);
+        A->SetEnabled(false);
+        A->SetControlaDireito(false);
+    }
+    Acao(QStringLiteral("WindowClose"))->SetHint(QStringLiteral("Fechar a janela atual"));
+    Acao(QStringLiteral("WindowCloseAll"))
+        ->SetHint(QStringLiteral("Fechar todas as janelas (solicita confirmação dos dados se necessário)"));
+    TnAction* Full = NovaAcao(FnActionListJanela, QStringLiteral("actFullScreen"), QStringLiteral("actJanela"),
+                              QStringLiteral("actFullScreen"), -1);
+    Full->SetShortCut(rtl::TextToShortCut(QStringLiteral("Ctrl+F12")));
+    Full->SetVisible(false);
+    Full->SetControlaDireito(false);
+
+    TMenuItem* Raiz = FnMainMenu->Items();
+    FWindow = NovoItem(this, Raiz, QStringLiteral("Window"), QStringLiteral("&Janelas"));
+    FWindow->OnClick = MakeEvent(this, &TnFrmMenu::WindowClick);
+    NovoItem(this, FWindow, QStringLiteral("mFecharJanela"), QString())->SetAction(Acao(QStringLiteral("WindowClose")));
+    NovoItem(this, FWindow, QStringLiteral("FecharTodas1"), QString())->SetAction(Acao(QStringLiteral("WindowCloseAll")));
+    NovoItem(this, FWindow, QStringLiteral("nSeparadorJanelas"), QStringLiteral("-"));
+    NovoItem(this, FWindow, QStringLiteral("Cascata1"), QString())->SetAction(Acao(QStringLiteral("WindowCascade")));
+    NovoItem(this, FWindow, QStringLiteral("LadoaLadoHorizontally1"), QString())
+        ->SetAction(Acao(QStringLiteral("WindowTileHorizontal")));
+    NovoItem(this, FWindow, QStringLiteral("LadoaLadoVertically1"), QString())
+        ->SetAction(Acao(QStringLiteral("WindowTileVertical")));
+    NovoItem(this, FWindow, QStringLiteral("MinimizeTodas1"), QString())
+        ->SetAction(Acao(QStringLiteral("WindowMinimizeAll")));
+
+    FAjuda = NovoItem(this, Raiz, QStringLiteral("Ajuda"), QStringLiteral("&Ajuda"));
+    TMenuItem* Indice = NovoItem(this, FAjuda, QStringLiteral("AjudaIndex"), QStringLiteral("Ajuda"));
+    Indice->SetShortCut(rtl::TextToShortCut(QStringLiteral("F1")));
+    Indice->OnClick = MakeEvent(this, &TnFrmMenu::AjudaIndexClick);
+    NovoItem(this, FAjuda, QStringLiteral("Enviarimagemdatelaporemail1"), QStringLiteral("Enviar imagem da tela por e-mail"));
+    NovoItem(this, FAjuda, QStringLiteral("VNCSuporteremoto1"), QStringLiteral("VNC (Suporte Remoto)"));
+    NovoItem(this, FAjuda, QStringLiteral("nSeparadorAjuda"), QStringLiteral("-"));
+    NovoItem(this, FAjuda, QStringLiteral("Arrumarbasededados1"), QStringLiteral("Arrumar base de dados"));
+    NovoItem(this, FAjuda, QStringLiteral("miGerarConversao"), QStringLiteral("Gerar Conversão"));
+    NovoItem(this, FAjuda, QStringLiteral("miConverternovaiCliente"), QStringLiteral("Converter não vai Cliente"));
+    NovoItem(this, FAjuda, QStringLiteral("N2"), QStringLiteral("-"));
+    NovoItem(this, FAjuda, QStringLiteral("ReportMemoryLeaksOnShutdownAction"), QStringLiteral("ReportMemoryLeaksOnShutdown"))
+        ->SetChecked(true);
+    NovoItem(this, FAjuda, QStringLiteral("AlterarMemoryLeaks"), QStringLiteral("MemoryLeaks"));
+
+    FnActionList = new TnActionList(this);
+    FnActionList->SetName(QStringLiteral("nActionList"));
+    FnActionList->OnPegarDireito = MakeEvent(this, &TnFrmMenu::nActionListPegarDireito);
+    FnActionList->OnExecuteSemDireito = MakeEvent(this, &TnFrmMenu::nActionListExecuteSemDireito);
+    struct TPrincipal {
+        const char* Nome;
+        const char* Categoria;
+        const char* Caption;
+        Integer Imagem;
+        const char* Atalho;
+        Integer MenuIndex;
+        bool Separador;
+        void (TnFrmMenu::*Handler)(TObject*);
+    };
+    static const TPrincipal Principais[] = {
+        {"actSair", "Cadastros", "Sair", 38, "Alt+F4", 9999, false, &TnFrmMenu::actSairExecute},
+        {"actFazerLogoff", "Cadastros", "Fazer logoff", 243, "", 9998, true, &TnFrmMenu::actFazerLogoffExecute},
+        {"actTentarReconectar", "05 Utilitários\\02 Banco de Dados", "Verificar conexão com banco de dados", -1, "", 5,
+         true, nullptr},
+        {"actInfoConexao", "05 Utilitários\\02 Banco de Dados", "Informações de Conexão", -1, "", 5, false,
+         &TnFrmMenu::actInfoConexaoExecute},
+    };
+    for (const TPrincipal& P : Principais) {
+        TnAction* A = NovaAcao(FnActionList, QString::fromLatin1(P.Nome), QString::fromUtf8(P.Categoria),
+                               QString::fromUtf8(P.Caption), P.Imagem);
+        if (*P.Atalho != '\0') {
+            A->SetShortCut(rtl::TextToShortCut(QString::fromLatin1(P.Atalho)));
+        }
+        A->SetMenuIndex(P.MenuIndex);
+        A->SetMenuSeparador(P.Separador);
+        A->SetControlaDireito(false);
+        A->SetLogarDB(false);
+        if (P.Handler != nullptr) {
+            A->OnExecute = MakeEvent(this, P.Handler);
+        }
+    }
+
+    FBalloonHint = new TnBalloonHint(this);
+    FBalloonHint->SetName(QStringLiteral("BalloonHint"));
+}
+
+TMenuItem* TnFrmMenu::Item(const QString& ANome) const {
+    return dynamic_cast<TMenuItem*>(FindComponent(ANome));
+}
+
+TnAction* TnFrmMenu::Acao(const QString& ANome) const {
+    return dynamic_cast<TnAction*>(FindComponent(ANome));
+}
+
+void TnFrmMenu::SetMenu(TnMainMenu* Value) {
+    if (FMenu == Value) {
+        return;
+    }
+    if (FMenu != nullptr) {
+        FMenu->MenuBar()->hide();
+        FMenu->MenuBar()->setParent(nullptr);
+    }
+    FMenu = Value;
+    if (FMenu != nullptr && Widget() != nullptr) {
+        FMenu->MenuBar()->setParent(Widget());
+        FMenu->MenuBar()->show();
+    }
+}
+
+void TnFrmMenu::FormCreate(TObject* Sender) {
+    FNav->SetLeft(-100);
+    FNav->SetTop(-100);
+    FNav->SetVisible(false);
+    for (const char* Nome : {"Arrumarbasededados1", "miGerarConversao", "miConverternovaiCliente",
+                             "ReportMemoryLeaksOnShutdownAction", "VNCSuporteremoto1"}) {
+        Item(QString::fromLatin1(Nome))->SetVisible(false);
+    }
+    nActionList_U::DefinirListaAcoesPrincipal(FnActionList);
+    TnFrm::FormCreate(Sender);
+    Item(QStringLiteral("AlterarMemoryLeaks"))->SetVisible(false);
+}
+
+void TnFrmMenu::FormActivate(TObject* Sender) {
+    OnActivate = TNotifyEvent();
+    TnFrm::FormActivate(Sender);
+    CriarActions();
+    SetMenu(nullptr);
+    GerarMenu();
+    if (!nUtilMini::EhJob()) {
+        SetMenu(FnMainMenu);
+    }
+    if (nDMConexao_U::nDMConexao != nullptr) {
+        nDMConexao_U::nDMConexao->ControleConexao(!nDMConexao_U::nDMConexao->SemControleConexao);
+    }
+}
+
+void TnFrmMenu::CriarActions() {
+    if (TClass Classe = nFrmMenu_U::ClassePrincipal(nUtilModulo::PegarModuloAtual())) {
+        FObjetoPrincipal = rtl::CreateFormByClassName(Classe->ClassName(), &rtl::Application());
+    }
+    nUtilAction::CriarActionsPrincipais(FnActionList, MakeEvent(this, &TnFrmMenu::actShowForm));
+}
+
+void TnFrmMenu::GerarMenu() {
+    nUtilForm::GerarMenuAcoes(FnActionList, FnMainMenu);
+    TMenuItem* Raiz = FnMainMenu->Items();
+    Raiz->Remove(FWindow);
+    Raiz->Add(FWindow);
+    Raiz->Remove(FAjuda);
+    Raiz->Add(FAjuda);
+}
+
+void TnFrmMenu::actShowForm(TObject* Sender) {
+    auto* Acao = dynamic_cast<TnAction*>(Sender);
+    if (nDMConexao_U::nDMConexao != nullptr) {
+        if (auto* Sel = dynamic_cast<TnDMSelecao*>(nDMConexao_U::nDMConexao->DMSelecao())) {
+            if (!Sel->ChecarSelecao(Sender)) {
+                return;
+            }
+        }
+    }
+    nUtilForm::ShowForm(Acao);
+}
+
+void TnFrmMenu::nActionListPegarDireito(TObject* /*Sender*/, TnAction* AAction, Word& ADireito) {
+    InDMDireitoUsuario* Direitos = nUtilForm::nDMDireitoUsuario();
+    if (Direitos == nullptr || Direitos->Administrador()) {
+        ADireito = 56;
+        return;
+    }
+    ADireito = Direitos->PegarDireitoChave(AAction->GerarHash());
+    if (auto* Power = dynamic_cast<TnActionPower*>(AAction); Power != nullptr && Power->Tipo() != 255) {
+        if (TClass Classe = nUtilForm::GetActionPowerInfoClass(Power->Tipo())) {
+            ADireito = std::max<Word>(ADireito, nOperacoesClasse::De(Classe).PegarDireitoAdicional());
+        }
+    }
+}
+
+void TnFrmMenu::nActionListExecuteSemDireito(TObject* /*Sender*/, TnAction* AAction) {
+    const QString Quebra = QStringLiteral("\r\n\r\n");
+    nDialogs::nMessageDlg(QStringLiteral("Você não possui direito da ação.") + Quebra + (nUtilMini::EhUsoInterno() ? nUtilForm::PegarInfoAcao(AAction) : QString()) +
+                              Quebra + QStringLiteral("Contate o administrador do sistema."),
+                          mtWarning, QStringList{QStringLiteral("Ok")}, 0);
+}
+
+void TnFrmMenu::FormCloseQuery(TObject* /*Sender*/, bool& CanClose) {
+    CanClose = TnControleSair::PodeSair();
+    if (!CanClose) {
+        return;
+    }
+    if (nDMConexao_U::nDMConexao == nullptr || !nDMConexao_U::nDMConexao->UsuarioNaoNivel2()) {
+        CanClose = nDialogs::nMessageDlgDefaultCancel(QStringLiteral("Deseja realmente sair?"), mtConfirmation,
+                                                      QStringList{QStringLiteral("Sim"), QStringLiteral("Não")}, 0, 0,
+                                                      1) == 0;
+    }
+}
+
+void TnFrmMenu::actSairExecute(TObject* /*Sender*/) {
+    Close();
+}
+
+void TnFrmMenu::actFazerLogoffExecute(TObject* /*Sender*/) {
+    if (nDMConexao_U::nDMConexao == nullptr || !nDMConexao_U::nDMConexao->UsuarioNaoNivel2()) {
+        if (nDialogs::nMessageDlgDefaultCancel(QStringLiteral("Tem certeza de que deseja fazer logoff?"),
+                                               mtConfirmation,
+                                               QStringList{QStringLiteral("Sim"), QStringLiteral("Não")}, 0, 0,
+                                               1) != 0) {
+            return;
+        }
+    }
+    OnCloseQuery = TCloseQueryEvent();
+    Close();
+    if (nFrmMenu_U::IniciarPrograma) {
+        nFrmMenu_U::IniciarPrograma(nUtil::ArquivoPrograma(), QStringLiteral("/logoff"));
+    }
+}
+
+void TnFrmMenu::actInfoConexaoExecute(TObject* /*Sender*/) {
+    nDialogs::nMessageDlg(nUtilDB::InfoConexao(), mtInformation, QStringList{QStringLiteral("Ok")}, 0);
+}
+
+void TnFrmMenu::WindowClick(TObject* /*Sender*/) {
+    Acao(QStringLiteral("WindowCloseAll"))->SetEnabled(Acao(QStringLiteral("WindowClose"))->Enabled());
+}
+
+QString TnFrmMenu::TopicoAjuda(const TComponent* AControle) {
+    QString Topico = KeywordDe(AControle);
+    if (Topico.isEmpty() && AControle != nullptr) {
+        const TComponent* Atual = AControle;
+        bool Tomado = false;
+        while (true) {
+            const QString Chave = KeywordDe(Atual);
+            if (!Chave.isEmpty() && !Tomado) {
+                Topico = Chave;
+                Tomado = true;
+            }
+            const TComponent* Dono = Atual->Owner();
+            if (dynamic_cast<const TControl*>(Dono) == nullptr) {
+                break;
+            }
+            Atual = Dono;
+            if (Tomado) {
+                const QString ChaveDono = KeywordDe(Atual);
+                if (!ChaveDono.isEmpty()) {
+                    Topico = ChaveDono + QLatin1Char('.') + Topico;
+                }
+                break;
+            }
+        }
+    }
+    if (Topico.isEmpty()) {
+        return QStringLiteral("index.htm");
+    }
+    // A joined chain ("frm.edt") is a topic, not a file name with an extension: only a written
+    // ".htm" is replaced.
+    if (Topico.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive)) {
+        Topico.chop(4);
+    }
+    return Topico + QStringLiteral(".htm");
+}
+
+void TnFrmMenu::AjudaIndexClick(TObject* /*Sender*/) {
+    QWidget* W = QApplication::focusWidget();
+    nUtilHelp::AbrirAjuda(TopicoAjuda(W != nullptr ? rtl::FindControl(W) : nullptr));
+}

@@ -1,0 +1,96 @@
+#pragma once
+// TnFrmMenu: the main window of the module programs. Its menu bar is built from the main action
+// list at the first activation (the window and help menus last), its action list answers the
+// rights of every action, it opens the form or routine module an action names, and it asks
+// before closing or logging off. Other forms share its browser and balloon (InFrmMenu).
+//
+//   nFrmMenu_U::RegistrarClassePrincipal(nmContabil, TdmContabil::StaticClass());  // optional
+//   auto* Menu = rtl::CreateForm<TnFrmMenu>(nullptr);
+//   rtl::Application().SetMainForm(Menu);
+//   Menu->Show();                                      // first activation: actions and menu bar
+#include <QString>
+#include <functional>
+
+#include "core/nTipos.h"
+#include "forms/nUtilForm.h"
+#include "platform/classes/Events.h"
+#include "platform/classes/TypeInfo.h"
+#include "ui/nFrm_U.h"
+
+class TMenuItem;
+class TnAction;
+class TnActionList;
+class TnBalloonHint;
+class TnMainMenu;
+class TnWebBrowser;
+
+class TnFrmMenu : public TnFrm, public InFrmMenu {
+    TARNEX_CLASS(TnFrmMenu, TnFrm)
+public:
+    explicit TnFrmMenu(TComponent* AOwner = nullptr);
+    ~TnFrmMenu() override;
+
+    // InFrmMenu
+    TnWebBrowser* Nav() const override { return FNav; }
+    TnBalloonHint* BalloonHint() const override { return FBalloonHint; }
+
+    TnMainMenu* nMainMenu() const { return FnMainMenu; }
+    TnActionList* nActionList() const { return FnActionList; }
+    TnActionList* nActionListJanela() const { return FnActionListJanela; }
+    // The menu the form shows: nil before the first activation and in a job run.
+    TnMainMenu* Menu() const { return FMenu; }
+    void SetMenu(TnMainMenu* Value);
+    // The main object of the current module, made at the first activation; nil without one.
+    TComponent* ObjetoPrincipal() const { return FObjetoPrincipal; }
+
+    // Design-time items and actions, found by name.
+    TMenuItem* Window() const { return FWindow; }
+    TMenuItem* Ajuda() const { return FAjuda; }
+    TMenuItem* Item(const QString& ANome) const;
+    TnAction* Acao(const QString& ANome) const;
+
+    // The execute handler of every menu action: selection check, then the form or module it names.
+    virtual void actShowForm(TObject* Sender);
+    // The module's main object, then the main action list.
+    virtual void CriarActions();
+
+    // Handlers.
+    void FormCreate(TObject* Sender) override;
+    void FormActivate(TObject* Sender) override;
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void nActionListPegarDireito(TObject* Sender, TnAction* AAction, Word& ADireito);
+    void nActionListExecuteSemDireito(TObject* Sender, TnAction* AAction);
+    void actSairExecute(TObject* Sender);
+    void actFazerLogoffExecute(TObject* Sender);
+    void actInfoConexaoExecute(TObject* Sender);
+    void WindowClick(TObject* Sender);
+    void AjudaIndexClick(TObject* Sender);
+
+    // The help topic of a control: its keyword, else the owner chain's (an owner's keyword before
+    // its control's, joined by "."), with ".htm" in place of any extension; "index.htm".
+    static QString TopicoAjuda(const TComponent* AControle);
+
+private:
+    void CriarComponentes();
+    void GerarMenu();
+
+    TnWebBrowser* FNav = nullptr;
+    TnMainMenu* FnMainMenu = nullptr;
+    TnActionList* FnActionList = nullptr;
+    TnActionList* FnActionListJanela = nullptr;
+    TnBalloonHint* FBalloonHint = nullptr;
+    TMenuItem* FWindow = nullptr;
+    TMenuItem* FAjuda = nullptr;
+    TnMainMenu* FMenu = nullptr;
+    TComponent* FObjetoPrincipal = nullptr;
+};
+
+namespace nFrmMenu_U {
+// The main class of a module program (the main form class table); nil clears it.
+void RegistrarClassePrincipal(TnPerModulo AModulo, TClass AClasse);
+TClass ClassePrincipal(TnPerModulo AModulo);
+
+// Starts the own program again with "/logoff" after a logoff; the default runs the program file.
+using TIniciarProgramaProc = std::function<void(const QString& APrograma, const QString& AParametros)>;
+extern TIniciarProgramaProc IniciarPrograma;
+}  // namespace nFrmMenu_U

@@ -1,0 +1,292 @@
+// The main-menu form: its components, the menu bar of the first activation, rights, closing and
+// logoff, the window entries and the help topic.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/nOperacoesClasse.h"
+#include "core/nUtil/Produto.h"
+#include "core/nUtilModulo.h"
+#include "data/datasets/nDM_U.h"
+#include "data/nDataInicializacao.h"
+#include "forms/nFormsInicializacao.h"
+#include "forms/nFrmMenu_U.h"
+#include "forms/nUtilForm.h"
+#include "platform/os/Process.h"
+#include "platform/widgets/ActnList.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Menus.h"
+#include "tests/support/MessageScript.h"
+#include "tests/support/TestUtil.h"
+#include "ui/nActionList_U.h"
+#include "ui/nBalloonControle_U.h"
+#include "ui/nEdit_U.h"
+#include "ui/nMainMenu_U.h"
+#include "ui/nWebBrowser_U.h"
+
+namespace {
+
+std::string S(const QString& Texto) {
+    return Texto.toStdString();
+}
+
+// The captions of the items under Pai, "|"-joined.
+QString Itens(TMenuItem* Pai) {
+    QStringList Partes;
+    for (int I = 0; I < Pai->Count(); ++I) {
+        Partes << Pai->Items(I)->Caption();
+    }
+    return Partes.join(u'|');
+}
+
+class TUsuario : public InDMDireitoUsuario {
+public:
+    bool Admin = false;
+    std::map<Int64, Word> Direitos;
+    bool Administrador() const override { return Admin; }
+    Word PegarDireito(const QString&) override { return 1; }
+    Word PegarDireitoChave(Int64 AChave) override {
+        auto It = Direitos.find(AChave);
+        return It != Direitos.end() ? It->second : 1;
+    }
+};
+
+// A routine class that grants right 3 on its own.
+class TdmRotinaDireito : public TnDM {
+    TARNEX_CLASS(TdmRotinaDireito, TnDM)
+public:
+    using TnDM::TnDM;
+    static Word PegarDireitoAdicional() { return 3; }
+};
+TARNEX_IMPLEMENT_CLASS(TdmRotinaDireito) {}
+TARNEX_CLASS_OPERATIONS(TdmRotinaDireito)
+
+// The module's main object the first activation makes.
+class TfrmPrincipalTeste : public TnFrm {
+    TARNEX_CLASS(TfrmPrincipalTeste, TnFrm)
+public:
+    using TnFrm::TnFrm;
+};
+TARNEX_IMPLEMENT_CLASS(TfrmPrincipalTeste) {}
+
+class FrmMenuTest : public testutil::TScriptedFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FRaiz.isValid());
+        // A program of module 3 in a folder of its own (the action list writes its ini there).
+        testutil::WriteAll(FRaiz.path() + QStringLiteral("/Programa.versioninfo"),
+                           "[041604E4]\r\nProductName=TarnexMenuTeste\r\nModulo=" +
+                               EnumInfoOf(TnPerModulo{}).NameOf(3).toUtf8() + "\r\n");
+        nUtil::DefinirArquivoPrograma(FRaiz.path() + QStringLiteral("/Programa"));
+        nUtil::ReiniciarProduto();
+        nUtil::DefinirArquivoPrograma(FRaiz.path() + QStringLiteral("/Programa"));
+        nData::Inicializar();
+        nForms::Inicializar();
+        rtl::RegisterClass(TfrmPrincipalTeste::StaticClass());
+        Menu = rtl::CreateForm<TnFrmMenu>(nullptr);
+        rtl::Application().SetMainForm(Menu);
+        nFrmMenu_U::IniciarPrograma = [this](const QString& P, const QString& A) { Iniciados << P + u' ' + A; };
+    }
+    void TearDown() override {
+        rtl::Application().SetMainForm(nullptr);
+        nUtilForm::DefinirDMDireitoUsuario(nullptr);
+        nFrmMenu_U::RegistrarClassePrincipal(TnPerModulo(3), nullptr);
+        while (!TnControleSair::PodeSair()) {
+            TnControleSair::PermitirSairSim();
+        }
+        rtl::ResetParams();
+        delete Menu;
+        QFile::remove(rtl::ProgramFolder() + QStringLiteral("/TarnexMenuTeste.ini"));
+        QFile::remove(rtl::ProgramFolder() + QStringLiteral("/TarnexMenuTeste.Conexao.ini"));
+        nUtil::ReiniciarProduto();
+        testutil::TScriptedFixture::TearDown();
+    }
+    void Ativar() { Menu->OnActivate(Menu); }
+
+    QTemporaryDir FRaiz;
+    TnFrmMenu* Menu = nullptr;
+    QStringList Iniciados;
+};
+
+TEST_F(FrmMenuTest, CreationHidesTheDeveloperItemsAndOffersTheSharedBrowser) {
+    EXPECT_EQ(Menu->Nav()->Left(), -100);
+    EXPECT_EQ(Menu->Nav()->Top(), -100);
+    EXPECT_FALSE(Menu->Nav()->Visible());
+    for (const char* Nome : {"Arrumarbasededados1", "miGerarConversao", "miConverternovaiCliente",
+                             "ReportMemoryLeaksOnShutdownAction", "VNCSuporteremoto1", "AlterarMemoryLeaks"}) {
+        EXPECT_FALSE(Menu->Item(QString::fromLatin1(Nome))->Visible()) << Nome;
+    }
+    EXPECT_TRUE(Menu->Item(QStringLiteral("AjudaIndex"))->Visible());
+    EXPECT_EQ(nActionList_U::ListaAcoesPrincipal(), Menu->nActionList());
+    // The visual forms reach the browser and balloon through the main form.
+    auto* Principal = dynamic_cast<InFrmMenu*>(nUtilForm::MainForm());
+    ASSERT_NE(Principal, nullptr);
+    EXPECT_EQ(Principal->Nav(), Menu->Nav());
+    EXPECT_EQ(Principal->BalloonHint(), Menu->BalloonHint());
+    // The window actions start disabled; the menu is not shown before the first activation.
+    EXPECT_FALSE(Menu->Acao(QStringLiteral("WindowClose"))->Enabled());
+    EXPECT_EQ(Menu->Menu(), nullptr);
+}
+
+TEST_F(FrmMenuTest, FirstActivationBuildsTheBarOnceWithWindowsAndHelpLast) {
+    nFrmMenu_U::RegistrarClassePrincipal(TnPerModulo(3), TfrmPrincipalTeste::StaticClass());
+    Ativar();
+    ASSERT_NE(Menu->ObjetoPrincipal(), nullptr);
+    EXPECT_STREQ(Menu->ObjetoPrincipal()->ClassName(), "TfrmPrincipalTeste");
+    EXPECT_EQ(Menu->Menu(), Menu->nMainMenu());
+    TMenuItem* Raiz = Menu->nMainMenu()->Items();
+    const QString Barra = Itens(Raiz);
+    EXPECT_TRUE(Barra.endsWith(QStringLiteral("|&Janelas|&Ajuda"))) << S(Barra);
+    // The design-time actions in their categories, by menu index; a separator before logoff.
+    TMenuItem* Cadastros = Raiz->Find(QStringLiteral("Cadastros"));
+    ASSERT_NE(Cadastros, nullptr);
+    EXPECT_EQ(S(Itens(Cadastros)), "-|Fazer logoff|Sair");
+    TMenuItem* Banco = Raiz->Find(QStringLiteral("Utilitários"));
+    ASSERT_NE(Banco, nullptr);
+    ASSERT_EQ(Banco->Count(), 1);
+    EXPECT_EQ(S(Itens(Banco->Items(0))), "-|Verificar conexão com banco de dados|Informações de Conexão");
+    EXPECT_EQ(Cadastros->Items(2)->Action(), Menu->Acao(QStringLiteral("actSair")));
+
+    // Later activations rebuild nothing.
+    const int Itens0 = Raiz->Count();
+    TComponent* Principal = Menu->ObjetoPrincipal();
+    Menu->OnActivate(Menu);
+    EXPECT_EQ(Raiz->Count(), Itens0);
+    EXPECT_EQ(Menu->ObjetoPrincipal(), Principal);
+    delete Principal;
+}
+
+TEST_F(FrmMenuTest, AJobRunShowsNoMenu) {
+    rtl::SetParams({QStringLiteral("prog"), QStringLiteral("/Jobs:true")});
+    Ativar();
+    EXPECT_EQ(Menu->Menu(), nullptr);
+    EXPECT_TRUE(S(Itens(Menu->nMainMenu()->Items())).ends_with("|&Janelas|&Ajuda"));
+}
+
+TEST_F(FrmMenuTest, RightsComeFromTheRightsModuleAndTheRoutineClass) {
+    auto* Comum = new TnAction(Menu);
+    Comum->SetName(QStringLiteral("actComum"));
+    Comum->SetActionList(Menu->nActionList());
+    auto* Rotina = new TnActionPower(Menu);
+    Rotina->SetName(QStringLiteral("actRotina"));
+    Rotina->SetTipo(2);
+    Rotina->SetActionList(Menu->nActionList());
+    nUtilForm::SetActionPowerInfoClass(2, TdmRotinaDireito::StaticClass());
+
+    TUsuario Usuario;
+    const auto Direito = [&](TnAction* A) {
+        Word D = 0;
+        Menu->nActionListPegarDireito(Menu->nActionList(), A, D);
+        return D;
+    };
+    EXPECT_EQ(Direito(Comum), 56) << "no rights module";
+    nUtilForm::DefinirDMDireitoUsuario(&Usuario);
+    Usuario.Admin = true;
+    EXPECT_EQ(Direito(Comum), 56) << "administrator";
+    Usuario.Admin = false;
+    Usuario.Direitos[Comum->GerarHash()] = 7;
+    EXPECT_EQ(Direito(Comum), 7);
+    EXPECT_EQ(Direito(Rotina), 3) << "the routine class's right wins over the user's 1";
+    Usuario.Direitos[Rotina->GerarHash()] = 9;
+    EXPECT_EQ(Direito(Rotina), 9);
+    Rotina->SetTipo(255);
+    Usuario.Direitos.erase(Rotina->GerarHash());
+    EXPECT_EQ(Direito(Rotina), 1) << "kind 255 asks no class";
+    nUtilForm::SetActionPowerInfoClass(2, nullptr);
+}
+
+TEST_F(FrmMenuTest, AnActionWithoutTheRightWarns) {
+    testutil::ExpectMessage(Script,
+                            QStringLiteral("Você não possui direito da ação.\r\n\r\n\r\n\r\nContate o administrador do "
+                                           "sistema."),
+                            QStringLiteral("button0"));
+    auto* A = new TnAction(Menu);
+    A->SetName(QStringLiteral("actSemDireito"));
+    Menu->nActionListExecuteSemDireito(Menu->nActionList(), A);
+}
+
+TEST_F(FrmMenuTest, ClosingAsksUnlessTheExitIsBlocked) {
+    struct TCaso {
+        const char* Nome;
+        bool Bloqueado;
+        const char* Botao;  // nullptr: no question
+        bool Fecha;
+    };
+    const TCaso Casos[] = {
+        {"Sim", false, "button0", true},
+        {"Não", false, "button1", false},
+        {"blocked exit: no question", true, nullptr, false},
+    };
+    for (const TCaso& C : Casos) {
+        if (C.Bloqueado) {
+            TnControleSair::PermitirSairNao();
+        }
+        if (C.Botao != nullptr) {
+            testutil::ExpectMessage(Script, QStringLiteral("Deseja realmente sair?"), QString::fromLatin1(C.Botao));
+        }
+        bool Pode = true;
+        Menu->FormCloseQuery(Menu, Pode);
+        EXPECT_EQ(Pode, C.Fecha) << C.Nome;
+        if (C.Bloqueado) {
+            TnControleSair::PermitirSairSim();
+        }
+    }
+}
+
+TEST_F(FrmMenuTest, LogoffAsksOnceAndStartsTheProgramAgain) {
+    Menu->Show();
+    // "Não" keeps the close question in force.
+    testutil::ExpectMessage(Script, QStringLiteral("Tem certeza de que deseja fazer logoff?"), QStringLiteral("button1"));
+    Menu->actFazerLogoffExecute(Menu);
+    EXPECT_TRUE(Menu->Visible());
+    EXPECT_TRUE(Iniciados.isEmpty());
+    testutil::ExpectMessage(Script, QStringLiteral("Deseja realmente sair?"), QStringLiteral("button1"));
+    bool Pode = true;
+    Menu->OnCloseQuery(Menu, Pode);
+    EXPECT_FALSE(Pode);
+
+    // "Sim" closes without the second question.
+    testutil::ExpectMessage(Script, QStringLiteral("Tem certeza de que deseja fazer logoff?"), QStringLiteral("button0"));
+    Menu->actFazerLogoffExecute(Menu);
+    EXPECT_FALSE(Menu->Visible());
+    ASSERT_EQ(Iniciados.size(), 1);
+    EXPECT_TRUE(Iniciados[0].endsWith(QStringLiteral(" /logoff"))) << S(Iniciados[0]);
+}
+
+TEST_F(FrmMenuTest, CloseAllFollowsClose) {
+    TnAction* Fechar = Menu->Acao(QStringLiteral("WindowClose"));
+    TnAction* Todas = Menu->Acao(QStringLiteral("WindowCloseAll"));
+    for (bool Habilitado : {true, false}) {
+        Fechar->SetEnabled(Habilitado);
+        Menu->Window()->Click();
+        EXPECT_EQ(Todas->Enabled(), Habilitado);
+    }
+}
+
+TEST_F(FrmMenuTest, HelpTopicClimbsTheOwnerChain) {
+    // Owner chain: a form "frmCli" > an inner form > an edit without keyword.
+    auto* Form = new TnFrm(nullptr);
+    Form->SetHelpKeyword(QStringLiteral("frmCli"));
+    auto* Interno = new TnFrm(Form);
+    auto* Editor = new TnEdit(Interno);
+    Editor->SetParent(Interno);
+    EXPECT_EQ(S(TnFrmMenu::TopicoAjuda(Editor)), "frmCli.htm") << "the first keyword up the chain, none above it";
+    Interno->SetHelpKeyword(QStringLiteral("painel"));
+    EXPECT_EQ(S(TnFrmMenu::TopicoAjuda(Editor)), "frmCli.painel.htm") << "the owner's keyword in front";
+    EXPECT_EQ(S(TnFrmMenu::TopicoAjuda(Interno)), "painel.htm") << "a control's own keyword is the topic";
+    Form->SetHelpKeyword(QStringLiteral("cli.htm"));
+    EXPECT_EQ(S(TnFrmMenu::TopicoAjuda(Form)), "cli.htm") << "a written .htm is not doubled";
+    Form->SetHelpKeyword(QString());
+    Interno->SetHelpKeyword(QString());
+    EXPECT_EQ(S(TnFrmMenu::TopicoAjuda(Editor)), "index.htm");
+    EXPECT_EQ(S(TnFrmMenu::TopicoAjuda(nullptr)), "index.htm");
+    delete Form;
+}
+
+}  // namespace
