@@ -10,7 +10,12 @@
 #include "core/nUtil/Produto.h"
 #include "core/nUtilHelp.h"
 #include "core/nUtilMini/Modos.h"
+#include "core/nUtilMini/Textos.h"
+#include "core/nUtilLogar.h"
+#include "core/nUtilMemoria.h"
 #include "core/nUtilModulo.h"
+#include "core/nUtilVersao.h"
+#include "core/nUtil/Utilitarios.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/util/nUtilDB/Servidor.h"
 #include "datamodules/nDMSelecao_U.h"
@@ -51,6 +56,32 @@ TClass ClassePrincipal(TnPerModulo AModulo) {
 TIniciarProgramaProc IniciarPrograma = [](const QString& APrograma, const QString& AParametros) {
     QProcess::startDetached(APrograma, QStringList{AParametros});
 };
+TDescreverVersaoProc DescreverVersao = [](const QString& AVersao) {
+    return nUtilDB::DescreverVersaoServidor(AVersao);
+};
+
+QStringList AvisosVersaoFirebird(const QString& AVersao) {
+    const QString Quebra = QStringLiteral("\r\n\r\n");
+    QStringList Avisos;
+    const QString Ods = DescreverVersao ? DescreverVersao(AVersao) : QString();
+    if (!Ods.isEmpty()) {
+        Avisos << QStringLiteral("Versão Banco: ") + AVersao + Quebra + QStringLiteral("ODS esperada: ") + Ods + Quebra +
+                      QStringLiteral("É NECESSÁRIO FAZER BACKUP/RESTORE DA BASE, FAVOR AVISAR O ADMINISTRADOR.");
+    }
+    const QStringList Palavras = AVersao.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype I = 0; I + 1 < Palavras.size(); ++I) {
+        if (Palavras[I].compare(QLatin1String("FIREBIRD"), Qt::CaseInsensitive) == 0) {
+            if (nUtilVersao::ConverterVersao(Palavras[I + 1]) < nUtilVersao::ConverterVersao(QStringLiteral("2.5.0.0"))) {
+                Avisos << QStringLiteral("Versão Banco: ") + AVersao + Quebra + QStringLiteral("Esperada: 2.5.0.0") +
+                              Quebra +
+                              QStringLiteral("Solicitamos a migração para a versão 2.5.1. Favor entrar em contato "
+                                             "com o suporte do Tarnex para as devidas orientações na migração.");
+            }
+            break;
+        }
+    }
+    return Avisos;
+}
 }  // namespace nFrmMenu_U
 
 TARNEX_IMPLEMENT_CLASS(TnFrmMenu) {}
@@ -262,9 +293,44 @@ void TnFrmMenu::FormActivate(TObject* Sender) {
     if (!nUtilMini::EhJob()) {
         SetMenu(FnMainMenu);
     }
-    if (nDMConexao_U::nDMConexao != nullptr) {
-        nDMConexao_U::nDMConexao->ControleConexao(!nDMConexao_U::nDMConexao->SemControleConexao);
+    nUtilMemoria::LiberarMemoriaSeAtivo();
+    if (TnDMConexao* Conexao = nDMConexao_U::nDMConexao) {
+        Conexao->ControleConexao(!Conexao->SemControleConexao);
+        if (nDMConexao_U::TipoCon() == TTipoCon::FireBird) {
+            for (const QString& Aviso : nFrmMenu_U::AvisosVersaoFirebird(Conexao->VersaoServidor)) {
+                nUtilMini::MostrarMensagem(Aviso);
+            }
+        }
     }
+}
+
+void TnFrmMenu::FormClose(TObject* Sender, TCloseAction& Action) {
+    TnFrm::FormClose(Sender, Action);
+    TnDMConexao* Conexao = nDMConexao_U::nDMConexao;
+    if (Conexao == nullptr) {
+        return;
+    }
+    if (Conexao->TransactionCount() > 0) {
+        nUtil::Logar(this, QStringLiteral("TnFrmMenu.FormClose: transação aberta no nível ") +
+                          QString::number(Conexao->TransactionCount()) + QStringLiteral(" desfeita"));
+        while (Conexao->TransactionCount() > 0) {
+            Conexao->RollBack(0);
+        }
+        return;
+    }
+    Conexao->CommitAll(0);
+}
+
+void TnFrmMenu::FormDestroy(TObject* Sender) {
+    TnFrm::FormDestroy(Sender);
+    nUtil::DestruirUtilitarios();
+    TScreen& Tela = rtl::Screen();
+    for (int I = Tela.DataModuleCount() - 1; I >= 0; --I) {
+        if (I < Tela.DataModuleCount()) {
+            delete Tela.DataModules(I);
+        }
+    }
+    nDMConexao_U::FecharPacotes();
 }
 
 void TnFrmMenu::CriarActions() {

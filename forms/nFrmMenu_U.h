@@ -9,6 +9,7 @@
 //   rtl::Application().SetMainForm(Menu);
 //   Menu->Show();                                      // first activation: actions and menu bar
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "core/nTipos.h"
@@ -57,6 +58,12 @@ public:
     // Handlers.
     void FormCreate(TObject* Sender) override;
     void FormActivate(TObject* Sender) override;
+    // Commits the open transaction only at counter level 0; one held at a higher level is rolled
+    // back and logged (committing it would persist another unit's half-done work).
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+    // The registered helpers released, the screen's data modules freed newest first, the
+    // packages unloaded.
+    void FormDestroy(TObject* Sender) override;
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void nActionListPegarDireito(TObject* Sender, TnAction* AAction, Word& ADireito);
     void nActionListExecuteSemDireito(TObject* Sender, TnAction* AAction);
@@ -93,4 +100,11 @@ TClass ClassePrincipal(TnPerModulo AModulo);
 // Starts the own program again with "/logoff" after a logoff; the default runs the program file.
 using TIniciarProgramaProc = std::function<void(const QString& APrograma, const QString& AParametros)>;
 extern TIniciarProgramaProc IniciarPrograma;
+
+// The ODS a Firebird server version text expects (nUtilDB::DescreverVersaoServidor); a seam.
+using TDescreverVersaoProc = std::function<QString(const QString& AVersao)>;
+extern TDescreverVersaoProc DescreverVersao;
+// The notices of a Firebird server version text V: the backup/restore one when DescreverVersao
+// gives an ODS, the migration one when the version after "FIREBIRD" is below 2.5.0.0.
+QStringList AvisosVersaoFirebird(const QString& AVersao);
 }  // namespace nFrmMenu_U

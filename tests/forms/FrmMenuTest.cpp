@@ -2,6 +2,7 @@
 // logoff, the window entries and the help topic.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -11,7 +12,9 @@
 #include <string>
 
 #include "core/nOperacoesClasse.h"
+#include "core/nUtil/MemoriaCheck.h"
 #include "core/nUtil/Produto.h"
+#include "data/connection/nDMConexao_U.h"
 #include "core/nUtilModulo.h"
 #include "data/datasets/nDM_U.h"
 #include "data/nDataInicializacao.h"
@@ -286,6 +289,50 @@ TEST_F(FrmMenuTest, HelpTopicClimbsTheOwnerChain) {
     Interno->SetHelpKeyword(QString());
     EXPECT_EQ(S(TnFrmMenu::TopicoAjuda(Editor)), "index.htm");
     EXPECT_EQ(S(TnFrmMenu::TopicoAjuda(nullptr)), "index.htm");
+    delete Form;
+}
+
+TEST_F(FrmMenuTest, FirebirdVersionNotices) {
+    const auto Padrao = nFrmMenu_U::DescreverVersao;
+    const QString Antiga = QStringLiteral("WI-V2.1.7 Firebird 2.1");
+    const QString Quebra = QStringLiteral("\r\n\r\n");
+    nFrmMenu_U::DescreverVersao = [](const QString&) { return QStringLiteral("11.2"); };
+    QStringList Avisos = nFrmMenu_U::AvisosVersaoFirebird(Antiga);
+    ASSERT_EQ(Avisos.size(), 2);
+    EXPECT_EQ(S(Avisos[0]), S(QStringLiteral("Versão Banco: ") + Antiga + Quebra + QStringLiteral("ODS esperada: 11.2") +
+                              Quebra +
+                              QStringLiteral("É NECESSÁRIO FAZER BACKUP/RESTORE DA BASE, FAVOR AVISAR O ADMINISTRADOR.")));
+    EXPECT_TRUE(Avisos[1].startsWith(QStringLiteral("Versão Banco: ") + Antiga + Quebra +
+                                     QStringLiteral("Esperada: 2.5.0.0") + Quebra + QStringLiteral("Solicitamos")))
+        << S(Avisos[1]);
+    nFrmMenu_U::DescreverVersao = Padrao;
+    // A current server whose ODS agrees: nothing; 2.5.0 itself is not below the floor.
+    struct TCaso {
+        const char* Versao;
+        int Avisos;
+    };
+    const TCaso Casos[] = {
+        {"LI-V3.0.10.33601 Firebird 3.0", 0},
+        {"LI-V2.5.9.27139 Firebird 2.5", 0},
+        {"WI-V2.0.7 Firebird 2.0", 1},
+        {"FIREBIRD", 0},
+        {"", 0},
+    };
+    for (const TCaso& C : Casos) {
+        nFrmMenu_U::DescreverVersao = [](const QString&) { return QString(); };
+        EXPECT_EQ(nFrmMenu_U::AvisosVersaoFirebird(QString::fromLatin1(C.Versao)).size(), C.Avisos) << C.Versao;
+    }
+    nFrmMenu_U::DescreverVersao = Padrao;
+}
+
+TEST_F(FrmMenuTest, TheExceptionHooksNameTheActiveForm) {
+    auto* Form = new TnFrm(nullptr);
+    Form->SetCaption(QStringLiteral("Clientes"));
+    Form->Show();
+    QApplication::setActiveWindow(Form->Widget());
+    ASSERT_EQ(nUtilForm::FormAtivoTela(), Form);
+    EXPECT_EQ(nDMConexao_U::GanchoRemetenteExcecao(), Form) << "a form without data module names itself";
+    EXPECT_EQ(S(nUtil::GanchoLegendaFormularioAtivo()), "Clientes");
     delete Form;
 }
 
