@@ -1,7 +1,10 @@
 #include "forms/nFrmMenu_U.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QMenuBar>
 #include <QProcess>
 #include <QStringList>
@@ -16,8 +19,13 @@
 #include "core/nUtilModulo.h"
 #include "core/nUtilVersao.h"
 #include "core/nUtil/Utilitarios.h"
+#include "data/connection/nSQLConnection_U.h"
+#include "core/nTimer_U.h"
+#include "platform/rtl/StrUtils.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/util/nUtilDB/Servidor.h"
+#include "data/datasets/nDMDataSet_U.h"
+#include "data/datasets/nDM_U.h"
 #include "datamodules/nDMSelecao_U.h"
 #include "forms/nUtilAction.h"
 #include "platform/classes/TypeInfo.h"
@@ -281,6 +289,13 @@ void TnFrmMenu::FormCreate(TObject* Sender) {
     }
     nActionList_U::DefinirListaAcoesPrincipal(FnActionList);
     TnFrm::FormCreate(Sender);
+    if (nUtilMini::EhUsoInterno()) {
+        FTimerMem = new TnTimer(this);
+        FTimerMem->SetName(QStringLiteral("TimerMem"));
+        FTimerMem->SetInterval(500);
+        FTimerMem->SetOnTimer(MakeEvent(this, &TnFrmMenu::DoTimerMem));
+        FTimerMem->SetEnabled(true);
+    }
     Item(QStringLiteral("AlterarMemoryLeaks"))->SetVisible(false);
 }
 
@@ -323,6 +338,9 @@ void TnFrmMenu::FormClose(TObject* Sender, TCloseAction& Action) {
 
 void TnFrmMenu::FormDestroy(TObject* Sender) {
     TnFrm::FormDestroy(Sender);
+    if (FTimerMem != nullptr) {
+        FTimerMem->SetOnTimer(TNotifyEvent());
+    }
     nUtil::DestruirUtilitarios();
     TScreen& Tela = rtl::Screen();
     for (int I = Tela.DataModuleCount() - 1; I >= 0; --I) {
@@ -461,4 +479,213 @@ QString TnFrmMenu::TopicoAjuda(const TComponent* AControle) {
 void TnFrmMenu::AjudaIndexClick(TObject* /*Sender*/) {
     QWidget* W = QApplication::focusWidget();
     nUtilHelp::AbrirAjuda(TopicoAjuda(W != nullptr ? rtl::FindControl(W) : nullptr));
+}
+
+// ---- Services for module programs -----------------------------------------------------------
+
+bool TnFrmMenu::EdEnabledAction(const QString& AClassName, bool AEnabled) {
+    auto* Acao = dynamic_cast<TnAction*>(FnActionList->FindAction(QStringLiteral("act") + AClassName));
+    if (Acao == nullptr) {
+        return AEnabled;
+    }
+    const bool Anterior = Acao->Enabled();
+    Acao->SetEnabled(AEnabled);
+    if (!Acao->Enabled()) {
+        TScreen& Tela = rtl::Screen();
+        for (int I = 0; I < Tela.DataModuleCount(); ++I) {
+            auto* DM = dynamic_cast<TnDM*>(Tela.DataModules(I));
+            if (DM != nullptr && DM->Action() == Acao &&
+                (dynamic_cast<TnDMDataSet*>(DM) != nullptr || dynamic_cast<InDMPower*>(DM) != nullptr)) {
+                if (auto* Form = dynamic_cast<TCustomForm*>(DM->FForm)) {
+                    Form->Close();
+                }
+                break;
+            }
+        }
+    }
+    return Anterior;
+}
+
+bool TnFrmMenu::EdVisibleAction(const QString& AClassName, bool AVisible) {
+    auto* Acao = dynamic_cast<TnAction*>(FnActionList->FindAction(QStringLiteral("act") + AClassName));
+    if (Acao == nullptr) {
+        return AVisible;
+    }
+    const bool Anterior = Acao->Visible();
+    Acao->SetVisible(AVisible);
+    return Anterior;
+}
+
+namespace {
+bool MesmoCaption(const TMenuItem* AItem, const QString& ACaption) {
+    return QString(AItem->Caption()).remove(QLatin1Char('&')).compare(QString(ACaption).remove(QLatin1Char('&')),
+                                                                     Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
+TMenuItem* TnFrmMenu::ProcurarMenuItem(TMenuItem* AItem, const QString& AMenuCaption, bool AEnabled,
+                                       Integer AItemRaizInicial) {
+    if (AItem == nullptr) {
+        return nullptr;
+    }
+    const Integer Inicio = std::max<Integer>(AItemRaizInicial, 0);
+    for (Integer I = Inicio; I < AItem->Count(); ++I) {
+        if (MesmoCaption(AItem->Items(I), AMenuCaption)) {
+            return AItem->Items(I);
+        }
+    }
+    for (Integer I = Inicio; I < AItem->Count(); ++I) {
+        if (TMenuItem* Achado = ProcurarMenuItem(AItem->Items(I), AMenuCaption, AEnabled, 0)) {
+            return Achado;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+// The item EdEnabledMenu / EdVisibleMenu change: under the last top-level item captioned
+// AMenuCaption from the root's position on, else anywhere in the bar from there.
+TMenuItem* ItemMenu(TnFrmMenu* AForm, const QString& AMenuCaption, const QString& ACaptionRaiz, bool AProcurarTopo) {
+    TMenuItem* Barra = AForm->nMainMenu()->Items();
+    Integer Inicio = 0;
+    TMenuItem* Raiz = nullptr;
+    if (!ACaptionRaiz.isEmpty() || AProcurarTopo) {
+        if (!ACaptionRaiz.isEmpty()) {
+            if (TMenuItem* Topo = Barra->Find(ACaptionRaiz)) {
+                Inicio = Topo->MenuIndex();
+            }
+        }
+        for (Integer I = Inicio; I < Barra->Count(); ++I) {
+            if (MesmoCaption(Barra->Items(I), AMenuCaption)) {
+                Raiz = Barra->Items(I);
+            }
+        }
+    }
+    return AForm->ProcurarMenuItem(Raiz != nullptr ? Raiz : Barra, AMenuCaption, true, Inicio);
+}
+}  // namespace
+
+bool TnFrmMenu::EdEnabledMenu(const QString& AMenuCaption, bool AEnabled, const QString& ACaptionRaiz) {
+    TMenuItem* Item = ItemMenu(this, AMenuCaption, ACaptionRaiz, false);
+    if (Item == nullptr) {
+        return AEnabled;
+    }
+    const bool Anterior = Item->Enabled();
+    Item->SetEnabled(AEnabled);
+    return Anterior;
+}
+
+bool TnFrmMenu::EdVisibleMenu(const QString& AMenuCaption, bool AVisible, const QString& ACaptionRaiz) {
+    TMenuItem* Item = ItemMenu(this, AMenuCaption, ACaptionRaiz, true);
+    if (Item == nullptr) {
+        return AVisible;
+    }
+    const bool Anterior = Item->Visible();
+    Item->SetVisible(AVisible);
+    return Anterior;
+}
+
+TnMenuItem* TnFrmMenu::CriarMenuItem(const QString& /*ARaizCaption*/, TnAction* AAction) {
+    TMenuItem* Pai = ProcurarMenuItem(FnMainMenu->Items(), QStringLiteral("Processos"), true, 0);
+    if (Pai == nullptr || AAction == nullptr) {
+        return nullptr;
+    }
+    auto* Item = new TnMenuItem(Pai);
+    Item->SetAction(AAction);
+    Item->SetCaption(AAction->Caption());
+    Item->SetEnabled(true);
+    Pai->Add(Item);
+    EdEnabledMenu(AAction->Caption(), true, QStringLiteral("Processos"));
+    return Item;
+}
+
+bool TnFrmMenu::DeleteMenuItem(const QString& /*ARaizCaption*/, const QString& AActionName) {
+    TMenuItem* Pai = ProcurarMenuItem(FnMainMenu->Items(), QStringLiteral("Processos"), true, 0);
+    if (Pai == nullptr) {
+        return false;
+    }
+    auto* Acao = dynamic_cast<TnAction*>(FnActionList->FindAction(AActionName));
+    if (Acao == nullptr) {
+        return false;
+    }
+    for (int I = 0; I < Pai->Count(); ++I) {
+        if (MesmoCaption(Pai->Items(I), Acao->Caption())) {
+            delete Pai->Items(I);
+            break;
+        }
+    }
+    delete Acao;
+    return true;
+}
+
+Integer TnFrmMenu::MostrarMessage(TObject* /*AForm*/, bool& APodeMostrar) {
+    APodeMostrar = false;
+    const qsizetype Pos = FnDialogMsgResult.indexOf(QLatin1Char(';'));
+    QString Item;
+    if (Pos < 0) {
+        Item = FnDialogMsgResult;
+        FnDialogMsgResult.clear();
+    } else {
+        Item = FnDialogMsgResult.left(Pos);
+        FnDialogMsgResult.remove(0, Pos + 1);
+    }
+    return Item.trimmed().isEmpty() ? 0 : rtl::StrToInt(Item.trimmed());
+}
+
+QString TnFrmMenu::TextoStatus() {
+    TnDMConexao* Conexao = nDMConexao_U::nDMConexao;
+    if (Conexao == nullptr) {
+        return QStringLiteral("nDMConexao = nil");
+    }
+    QString S = QStringLiteral("RAM: ") + QString::number(nUtil::PegarMemoriaAlocada() >> 20) + QStringLiteral(" MB ");
+    TnSQLConnection* C = Conexao->nSQLConnection;
+    S += C != nullptr && C->Connected() ? QStringLiteral("Conectado") : QStringLiteral("Desconectado");
+    if (C != nullptr && C->InTransaction()) {
+        S += QStringLiteral(" Em Transação");
+    }
+    if (C != nullptr && C->KeepConnection) {
+        S += QStringLiteral(" KConn");
+    }
+    S += QStringLiteral("CCC: ") + QString::number(Conexao->ContadorControleConexao);
+    if (Conexao->TimerControleConexao == nullptr) {
+        S += QStringLiteral(" TimerCC = nil");
+    } else {
+        S += Conexao->TimerControleConexao->Enabled() ? QStringLiteral(" CC Ativo") : QStringLiteral(" CC Desativo");
+    }
+    if (!FBuildInfoLido) {
+        FBuildInfoLido = true;
+        FBuildInfo = QStringLiteral("~");
+        QFile Arquivo(QFileInfo(nUtil::ArquivoPrograma()).absolutePath() + QStringLiteral("/Build.data"));
+        if (Arquivo.open(QIODevice::ReadOnly)) {
+            for (const QString& Linha : QString::fromUtf8(Arquivo.readAll()).split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")))) {
+                if (!Linha.isEmpty()) {
+                    FBuildInfo += QLatin1Char(' ') + Linha;
+                }
+            }
+        }
+    }
+    return S + FBuildInfo;
+}
+
+void TnFrmMenu::DoTimerMem(TObject* /*Sender*/) {
+    if (FTimerMem != nullptr) {
+        FTimerMem->SetEnabled(false);
+    }
+    const QString Bloco = QStringLiteral(" {") + TextoStatus() + QLatin1Char('}');
+    const auto ComBloco = [&Bloco](TCustomForm* F) {
+        QString Caption = F->Caption();
+        const qsizetype Pos = Caption.indexOf(QStringLiteral(" {"));
+        if (Pos >= 0) {
+            Caption.truncate(Pos);
+        }
+        F->SetCaption(Caption + Bloco);
+    };
+    ComBloco(this);
+    TCustomForm* Ativo = nUtilForm::FormAtivoTela();
+    if (Ativo != nullptr && Ativo != this) {
+        ComBloco(Ativo);
+    }
+    if (FTimerMem != nullptr) {
+        FTimerMem->SetEnabled(true);
+    }
 }

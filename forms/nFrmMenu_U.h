@@ -23,6 +23,8 @@ class TnAction;
 class TnActionList;
 class TnBalloonHint;
 class TnMainMenu;
+class TnMenuItem;
+class TnTimer;
 class TnWebBrowser;
 
 class TnFrmMenu : public TnFrm, public InFrmMenu {
@@ -43,6 +45,8 @@ public:
     void SetMenu(TnMainMenu* Value);
     // The main object of the current module, made at the first activation; nil without one.
     TComponent* ObjetoPrincipal() const { return FObjetoPrincipal; }
+    // The status timer (internal-use mode only); nil otherwise.
+    TnTimer* TimerMem() const { return FTimerMem; }
 
     // Design-time items and actions, found by name.
     TMenuItem* Window() const { return FWindow; }
@@ -54,6 +58,35 @@ public:
     virtual void actShowForm(TObject* Sender);
     // The module's main object, then the main action list.
     virtual void CriarActions();
+
+    // ---- Services for module programs ----
+    // "act" + AClassName: sets Enabled (disabling closes the form of the first screen data module
+    // the action opened) or Visible; the previous state, the given one without such an action.
+    bool EdEnabledAction(const QString& AClassName, bool AEnabled);
+    bool EdVisibleAction(const QString& AClassName, bool AVisible);
+    // Among AItem's sub-items from AItemRaizInicial on, the first captioned AMenuCaption ("&"
+    // and case ignored), else the first hit in each of them, from 0; nil.
+    TMenuItem* ProcurarMenuItem(TMenuItem* AItem, const QString& AMenuCaption, bool AEnabled,
+                                Integer AItemRaizInicial);
+    // A menu item by caption: Enabled / Visible set, the previous state; the given one when none.
+    bool EdEnabledMenu(const QString& AMenuCaption, bool AEnabled, const QString& ACaptionRaiz = QString());
+    bool EdVisibleMenu(const QString& AMenuCaption, bool AVisible, const QString& ACaptionRaiz = QString());
+    // An item of the "Processos" menu bound to AAction, appended and enabled; nil without that menu.
+    TnMenuItem* CriarMenuItem(const QString& ARaizCaption, TnAction* AAction);
+    // Removes the "Processos" item captioned like the action and frees the action; False without
+    // the menu or the action.
+    bool DeleteMenuItem(const QString& ARaizCaption, const QString& AActionName);
+    // The pre-set dialog answers, ";"-separated (MostrarMessage takes them one by one).
+    const QString& DialogMsgResult() const { return FnDialogMsgResult; }
+    void SetDialogMsgResult(const QString& Value) { FnDialogMsgResult = Value; }
+    // The next pre-set answer (0 when blank or none); APodeMostrar False. A non-number raises
+    // EConvertError.
+    Integer MostrarMessage(TObject* AForm, bool& APodeMostrar);
+    // The status block " {...}" of the caption, kept once at its end.
+    void DoTimerMem(TObject* Sender);
+    // The status text: "nDMConexao = nil" without a connection module, else memory, connection
+    // state and the build lines.
+    QString TextoStatus();
 
     // Handlers.
     void FormCreate(TObject* Sender) override;
@@ -90,6 +123,10 @@ private:
     TMenuItem* FAjuda = nullptr;
     TnMainMenu* FMenu = nullptr;
     TComponent* FObjetoPrincipal = nullptr;
+    TnTimer* FTimerMem = nullptr;  // internal use only
+    QString FBuildInfo;
+    bool FBuildInfoLido = false;
+    QString FnDialogMsgResult;
 };
 
 namespace nFrmMenu_U {

@@ -16,6 +16,7 @@
 #include "core/nUtil/Produto.h"
 #include "data/connection/nDMConexao_U.h"
 #include "core/nUtilModulo.h"
+#include "data/datasets/nDMDataSet_U.h"
 #include "data/datasets/nDM_U.h"
 #include "data/nDataInicializacao.h"
 #include "forms/nFormsInicializacao.h"
@@ -334,6 +335,92 @@ TEST_F(FrmMenuTest, TheExceptionHooksNameTheActiveForm) {
     EXPECT_EQ(nDMConexao_U::GanchoRemetenteExcecao(), Form) << "a form without data module names itself";
     EXPECT_EQ(S(nUtil::GanchoLegendaFormularioAtivo()), "Clientes");
     delete Form;
+}
+
+TEST_F(FrmMenuTest, ActionServicesReturnThePreviousStateAndDisablingClosesTheModulesForm) {
+    EXPECT_TRUE(Menu->EdEnabledAction(QStringLiteral("Inexistente"), true)) << "no action: the given state";
+    EXPECT_FALSE(Menu->EdEnabledAction(QStringLiteral("Inexistente"), false));
+    auto* Acao = new TnAction(Menu);
+    Acao->SetName(QStringLiteral("actTdmClientes"));
+    Acao->SetActionList(Menu->nActionList());
+    EXPECT_TRUE(Menu->EdVisibleAction(QStringLiteral("TdmClientes"), false));
+    EXPECT_FALSE(Acao->Visible());
+    EXPECT_FALSE(Menu->EdVisibleAction(QStringLiteral("TdmClientes"), true));
+
+    // A table module opened by the action, its form showing.
+    auto DM = std::make_unique<TnDMDataSet>(nullptr);
+    rtl::Screen().AddDataModule(DM.get());
+    auto Form = std::make_unique<TnFrm>(nullptr);
+    DM->FAction = Acao;
+    DM->FForm = Form.get();
+    Form->Show();
+    EXPECT_TRUE(Menu->EdEnabledAction(QStringLiteral("TdmClientes"), true));
+    EXPECT_TRUE(Form->Visible()) << "enabling closes nothing";
+    EXPECT_TRUE(Menu->EdEnabledAction(QStringLiteral("tdmclientes"), false));
+    EXPECT_FALSE(Acao->Enabled());
+    EXPECT_FALSE(Form->Visible()) << "disabling closes the module's form";
+    rtl::Screen().RemoveDataModule(DM.get());
+}
+
+TEST_F(FrmMenuTest, MenuServicesIgnoreAmpersandsAndCaseAndNeedTheProcessMenu) {
+    Ativar();
+    EXPECT_TRUE(Menu->EdEnabledMenu(QStringLiteral("SAIR"), false));
+    EXPECT_FALSE(Menu->Acao(QStringLiteral("actSair")) == nullptr);
+    EXPECT_FALSE(Menu->EdEnabledMenu(QStringLiteral("s&air"), true)) << "the previous state";
+    EXPECT_TRUE(Menu->EdVisibleMenu(QStringLiteral("fec&har todas"), false, QStringLiteral("&Janelas")));
+    EXPECT_FALSE(Menu->Item(QStringLiteral("FecharTodas1"))->Visible());
+    EXPECT_TRUE(Menu->EdEnabledMenu(QStringLiteral("Nada disso"), true)) << "none: the given state";
+    EXPECT_FALSE(Menu->EdVisibleMenu(QStringLiteral("Nada disso"), false));
+
+    auto* Rotina = new TnAction(Menu);
+    Rotina->SetName(QStringLiteral("actRotinaExtra"));
+    Rotina->SetCaption(QStringLiteral("Rotina Extra"));
+    Rotina->SetActionList(Menu->nActionList());
+    EXPECT_EQ(Menu->CriarMenuItem(QString(), Rotina), nullptr) << "no \"Processos\" menu";
+    EXPECT_FALSE(Menu->DeleteMenuItem(QString(), QStringLiteral("actRotinaExtra")));
+
+    auto* Processos = new TnMenuItem(Menu->nMainMenu());
+    Processos->SetCaption(QStringLiteral("&Processos"));
+    Menu->nMainMenu()->Items()->Insert(0, Processos);
+    TnMenuItem* Item = Menu->CriarMenuItem(QString(), Rotina);
+    ASSERT_NE(Item, nullptr);
+    EXPECT_EQ(Item->Parent(), Processos);
+    EXPECT_EQ(Item->Action(), Rotina);
+    EXPECT_TRUE(Item->Enabled());
+    EXPECT_FALSE(Menu->DeleteMenuItem(QString(), QStringLiteral("actOutra"))) << "no such action";
+    EXPECT_TRUE(Menu->DeleteMenuItem(QString(), QStringLiteral("actRotinaExtra")));
+    EXPECT_EQ(Processos->Count(), 0);
+    EXPECT_EQ(Menu->nActionList()->FindAction(QStringLiteral("actRotinaExtra")), nullptr);
+}
+
+TEST_F(FrmMenuTest, PresetAnswersAreTakenOneByOne) {
+    Menu->SetDialogMsgResult(QStringLiteral("1;2"));
+    for (Integer Esperado : {1, 2, 0}) {
+        bool Mostrar = true;
+        EXPECT_EQ(Menu->MostrarMessage(nullptr, Mostrar), Esperado);
+        EXPECT_FALSE(Mostrar);
+    }
+    Menu->SetDialogMsgResult(QStringLiteral("a;3"));
+    bool Mostrar = true;
+    EXPECT_THROW(Menu->MostrarMessage(nullptr, Mostrar), EConvertError);
+}
+
+TEST_F(FrmMenuTest, TheStatusBlockIsKeptOnce) {
+    Menu->SetCaption(QStringLiteral("Tarnex"));
+    Menu->DoTimerMem(nullptr);
+    Menu->DoTimerMem(nullptr);
+    EXPECT_EQ(S(Menu->Caption()), "Tarnex {nDMConexao = nil}");
+
+    // With a connection module: its state, then the build lines (read once).
+    testutil::WriteAll(FRaiz.path() + QStringLiteral("/Build.data"), "a\r\nb\r\n");
+    TnDMConexao Conexao;
+    nDMConexao_U::nDMConexao = &Conexao;
+    const QString Texto = Menu->TextoStatus();
+    EXPECT_TRUE(Texto.startsWith(QStringLiteral("RAM: "))) << S(Texto);
+    EXPECT_TRUE(Texto.endsWith(QStringLiteral(" MB Desconectado KConnCCC: 0 TimerCC = nil~ a b"))) << S(Texto);
+    testutil::WriteAll(FRaiz.path() + QStringLiteral("/Build.data"), "c\r\n");
+    EXPECT_TRUE(Menu->TextoStatus().endsWith(QStringLiteral("~ a b")));
+    nDMConexao_U::nDMConexao = nullptr;
 }
 
 }  // namespace
