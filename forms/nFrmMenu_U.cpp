@@ -27,6 +27,7 @@
 #include "data/datasets/nDMDataSet_U.h"
 #include "data/datasets/nDM_U.h"
 #include "datamodules/nDMSelecao_U.h"
+#include "forms/nFrmFullScreenGrid_U.h"
 #include "forms/nUtilAction.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/os/Keys.h"
@@ -37,6 +38,7 @@
 #include "platform/widgets/Menus.h"
 #include "ui/nActionList_U.h"
 #include "ui/nBalloonControle_U.h"
+#include "ui/nDBGrid_U.h"
 #include "ui/nMainMenu_U.h"
 #include "ui/nMessageDlg_U.h"
 #include "ui/nWebBrowser_U.h"
@@ -185,6 +187,7 @@ void TnFrmMenu::CriarComponentes() {
     Full->SetShortCut(rtl::TextToShortCut(QStringLiteral("Ctrl+F12")));
     Full->SetVisible(false);
     Full->SetControlaDireito(false);
+    Full->OnExecute = MakeEvent(this, &TnFrmMenu::actFullScreenExecute);
 
     TMenuItem* Raiz = FnMainMenu->Items();
     FWindow = NovoItem(this, Raiz, QStringLiteral("Window"), QStringLiteral("&Janelas"));
@@ -688,4 +691,17 @@ void TnFrmMenu::DoTimerMem(TObject* /*Sender*/) {
     if (FTimerMem != nullptr) {
         FTimerMem->SetEnabled(true);
     }
+}
+
+void TnFrmMenu::actFullScreenExecute(TObject* /*Sender*/) {
+    QWidget* W = QApplication::focusWidget();
+    auto* Grade = dynamic_cast<TnDBGrid*>(W != nullptr ? rtl::FindControl(W) : nullptr);
+    if (Grade == nullptr) {
+        return;
+    }
+    const std::unique_ptr<TnFrmFullScreenGrid> Tela(rtl::CreateForm<TnFrmFullScreenGrid>(this));
+    Tela->SetDataSource(Grade->DataSource());
+    Tela->DBGrid->SetOnDrawColumnCell(Grade->GetOnDrawColumnCell());
+    Tela->DBGrid->SetOnDrawDataCell(Grade->GetOnDrawDataCell());
+    Tela->ShowModal();
 }

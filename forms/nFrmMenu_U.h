@@ -104,6 +104,8 @@ public:
     void actFazerLogoffExecute(TObject* Sender);
     void actInfoConexaoExecute(TObject* Sender);
     void WindowClick(TObject* Sender);
+    // Ctrl+F12: the focused data grid's data full screen, modally; nothing for another control.
+    void actFullScreenExecute(TObject* Sender);
     void AjudaIndexClick(TObject* Sender);
 
     // The help topic of a control: its keyword, else the owner chain's (an owner's keyword before

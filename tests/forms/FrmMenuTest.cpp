@@ -20,7 +20,9 @@
 #include "data/datasets/nDM_U.h"
 #include "data/nDataInicializacao.h"
 #include "forms/nFormsInicializacao.h"
+#include "forms/nFrmFullScreenGrid_U.h"
 #include "forms/nFrmMenu_U.h"
+#include "platform/db/DataSource.h"
 #include "forms/nUtilForm.h"
 #include "platform/os/Process.h"
 #include "platform/widgets/ActnList.h"
@@ -30,6 +32,7 @@
 #include "tests/support/TestUtil.h"
 #include "ui/nActionList_U.h"
 #include "ui/nBalloonControle_U.h"
+#include "ui/nDBGrid_U.h"
 #include "ui/nEdit_U.h"
 #include "ui/nMainMenu_U.h"
 #include "ui/nWebBrowser_U.h"
@@ -421,6 +424,30 @@ TEST_F(FrmMenuTest, TheStatusBlockIsKeptOnce) {
     testutil::WriteAll(FRaiz.path() + QStringLiteral("/Build.data"), "c\r\n");
     EXPECT_TRUE(Menu->TextoStatus().endsWith(QStringLiteral("~ a b")));
     nDMConexao_U::nDMConexao = nullptr;
+}
+
+TEST_F(FrmMenuTest, CtrlF12ShowsTheFocusedGridFullScreen) {
+    auto Form = std::make_unique<TnFrm>(nullptr);
+    auto* Grade = new TnDBGrid(Form.get());
+    Grade->SetParent(Form.get());
+    auto* Editor = new TnEdit(Form.get());
+    Editor->SetParent(Form.get());
+    TDataSource Fonte;
+    Grade->SetDataSource(&Fonte);
+    Form->Show();
+    QApplication::setActiveWindow(Form->Widget());
+    Editor->SetFocus();
+    Menu->Acao(QStringLiteral("actFullScreen"))->Execute();  // another control: nothing shown
+
+    Grade->SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), Grade->Widget());
+    Script.ExpectModal().Do([&Fonte](TModalWindow& W) {
+        auto* Tela = dynamic_cast<TnFrmFullScreenGrid*>(&W);
+        ASSERT_NE(Tela, nullptr);
+        EXPECT_EQ(Tela->DataSource(), &Fonte);
+        TLiveWindow(W).PressKey(VK_ESCAPE);
+    });
+    Menu->Acao(QStringLiteral("actFullScreen"))->Execute();
 }
 
 }  // namespace
