@@ -25,6 +25,7 @@
 #include "data/connection/nDMConexao_U.h"
 #include "data/util/nUtilDB/Servidor.h"
 #include "data/datasets/nDMDataSet_U.h"
+#include "data/datasets/nDMSQLDataSet_U.h"
 #include "data/datasets/nDM_U.h"
 #include "datamodules/nDMSelecao_U.h"
 #include "forms/nFrmFullScreenGrid_U.h"
@@ -66,6 +67,8 @@ TClass ClassePrincipal(TnPerModulo AModulo) {
 TIniciarProgramaProc IniciarPrograma = [](const QString& APrograma, const QString& AParametros) {
     QProcess::startDetached(APrograma, QStringList{AParametros});
 };
+std::function<void()> ChecarVersaoAplicativo;
+
 TDescreverVersaoProc DescreverVersao = [](const QString& AVersao) {
     return nUtilDB::DescreverVersaoServidor(AVersao);
 };
@@ -236,7 +239,7 @@ void TnFrmMenu::CriarComponentes() {
         {"actSair", "Cadastros", "Sair", 38, "Alt+F4", 9999, false, &TnFrmMenu::actSairExecute},
         {"actFazerLogoff", "Cadastros", "Fazer logoff", 243, "", 9998, true, &TnFrmMenu::actFazerLogoffExecute},
         {"actTentarReconectar", "05 Utilitários\\02 Banco de Dados", "Verificar conexão com banco de dados", -1, "", 5,
-         true, nullptr},
+         true, &TnFrmMenu::actTentarReconectarExecute},
         {"actInfoConexao", "05 Utilitários\\02 Banco de Dados", "Informações de Conexão", -1, "", 5, false,
          &TnFrmMenu::actInfoConexaoExecute},
     };
@@ -704,4 +707,29 @@ void TnFrmMenu::actFullScreenExecute(TObject* /*Sender*/) {
     Tela->DBGrid->SetOnDrawColumnCell(Grade->GetOnDrawColumnCell());
     Tela->DBGrid->SetOnDrawDataCell(Grade->GetOnDrawDataCell());
     Tela->ShowModal();
+}
+
+void TnFrmMenu::actTentarReconectarExecute(TObject* /*Sender*/) {
+    bool Normal = false;
+    try {
+        if (nDMSQLDataSet_U::nDMSQLDataSet != nullptr) {
+            nDMSQLDataSet_U::nDMSQLDataSet->PegarValorCampo(QStringLiteral("VERSAO"), QStringLiteral("*"), QString());
+            Normal = true;
+        }
+    } catch (const std::exception&) {
+        Normal = false;
+    }
+    if (Normal) {
+        nUtilMini::MostrarMensagem(QStringLiteral("A conexão com banco de dados esta normal"));
+        return;
+    }
+    TnSQLConnection* C = nDMConexao_U::nDMConexao != nullptr ? nDMConexao_U::nDMConexao->nSQLConnection : nullptr;
+    if (C != nullptr) {
+        C->Close();
+        C->Open();
+    }
+    if (nUtil::PegarProduto() != TnProduto(3) && nFrmMenu_U::ChecarVersaoAplicativo) {
+        nFrmMenu_U::ChecarVersaoAplicativo();
+    }
+    nUtilMini::MostrarMensagem(QStringLiteral("O banco de dados foi reconectado"));
 }

@@ -103,6 +103,8 @@ public:
     void actSairExecute(TObject* Sender);
     void actFazerLogoffExecute(TObject* Sender);
     void actInfoConexaoExecute(TObject* Sender);
+    // Reads table VERSAO; on failure reopens the connection and runs the program-version check.
+    void actTentarReconectarExecute(TObject* Sender);
     void WindowClick(TObject* Sender);
     // Ctrl+F12: the focused data grid's data full screen, modally; nothing for another control.
     void actFullScreenExecute(TObject* Sender);
@@ -139,6 +141,10 @@ TClass ClassePrincipal(TnPerModulo AModulo);
 // Starts the own program again with "/logoff" after a logoff; the default runs the program file.
 using TIniciarProgramaProc = std::function<void(const QString& APrograma, const QString& AParametros)>;
 extern TIniciarProgramaProc IniciarPrograma;
+
+// The conversion module's program-version check run after a reconnect; empty until the
+// migration layer fills it.
+extern std::function<void()> ChecarVersaoAplicativo;
 
 // The ODS a Firebird server version text expects (nUtilDB::DescreverVersaoServidor); a seam.
 using TDescreverVersaoProc = std::function<QString(const QString& AVersao)>;
