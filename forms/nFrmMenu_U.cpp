@@ -36,6 +36,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Controls.h"
+#include "platform/widgets/Mdi.h"
 #include "platform/widgets/Menus.h"
 #include "ui/nActionList_U.h"
 #include "ui/nBalloonControle_U.h"
@@ -185,6 +186,7 @@ void TnFrmMenu::CriarComponentes() {
     Acao(QStringLiteral("WindowClose"))->SetHint(QStringLiteral("Fechar a janela atual"));
     Acao(QStringLiteral("WindowCloseAll"))
         ->SetHint(QStringLiteral("Fechar todas as janelas (solicita confirmação dos dados se necessário)"));
+    Acao(QStringLiteral("WindowCloseAll"))->OnExecute = MakeEvent(this, &TnFrmMenu::WindowCloseAllExecute);
     TnAction* Full = NovaAcao(FnActionListJanela, QStringLiteral("actFullScreen"), QStringLiteral("actJanela"),
                               QStringLiteral("actFullScreen"), -1);
     Full->SetShortCut(rtl::TextToShortCut(QStringLiteral("Ctrl+F12")));
@@ -382,7 +384,38 @@ void TnFrmMenu::actShowForm(TObject* Sender) {
             }
         }
     }
-    nUtilForm::ShowForm(Acao);
+    ColocarComoFilho(nUtilForm::ShowForm(Acao));
+}
+
+void TnFrmMenu::ColocarComoFilho(TCustomForm* AForm) {
+    if (AForm == nullptr) {
+        return;
+    }
+    TMdiClient* Cliente = rtl::FindMDIClient(this);
+    bool Filho = false;
+    for (Integer I = 0; Cliente != nullptr && I < Cliente->MDIChildCount(); ++I) {
+        Filho = Filho || Cliente->MDIChildren(I) == AForm;
+    }
+    if (!AForm->Visible() && !Filho) {
+        rtl::AttachMDIChild(this, AForm);
+        Cliente = rtl::FindMDIClient(this);
+    }
+    if (Cliente != nullptr && Cliente->MDIChildCount() == 1) {
+        TCustomForm* Unico = Cliente->MDIChildren(0);
+        if (Unico->WindowState() != wsMaximized) {
+            Unico->SetTop(-2);
+            Unico->SetWindowState(wsMaximized);
+        }
+    }
+}
+
+void TnFrmMenu::WindowCloseAllExecute(TObject* /*Sender*/) {
+    TMdiClient* Cliente = rtl::FindMDIClient(this);
+    for (Integer I = Cliente != nullptr ? Cliente->MDIChildCount() - 1 : -1; I >= 0; --I) {
+        if (I < Cliente->MDIChildCount()) {
+            Cliente->MDIChildren(I)->Close();
+        }
+    }
 }
 
 void TnFrmMenu::nActionListPegarDireito(TObject* /*Sender*/, TnAction* AAction, Word& ADireito) {

@@ -56,6 +56,9 @@ public:
 
     // The execute handler of every menu action: selection check, then the form or module it names.
     virtual void actShowForm(TObject* Sender);
+    // A form an action opened: made an MDI child unless it shows already; a sole child is
+    // maximised at top -2.
+    void ColocarComoFilho(TCustomForm* AForm);
     // The module's main object, then the main action list.
     virtual void CriarActions();
 
@@ -106,6 +109,8 @@ public:
     // Reads table VERSAO; on failure reopens the connection and runs the program-version check.
     void actTentarReconectarExecute(TObject* Sender);
     void WindowClick(TObject* Sender);
+    // Closes the MDI children, the last first.
+    void WindowCloseAllExecute(TObject* Sender);
     // Ctrl+F12: the focused data grid's data full screen, modally; nothing for another control.
     void actFullScreenExecute(TObject* Sender);
     void AjudaIndexClick(TObject* Sender);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/nOperacoesClasse.h"
 #include "core/nUtil/MemoriaCheck.h"
@@ -27,6 +28,7 @@
 #include "platform/os/Process.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Mdi.h"
 #include "platform/widgets/Menus.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
@@ -448,6 +450,33 @@ TEST_F(FrmMenuTest, CtrlF12ShowsTheFocusedGridFullScreen) {
         TLiveWindow(W).PressKey(VK_ESCAPE);
     });
     Menu->Acao(QStringLiteral("actFullScreen"))->Execute();
+}
+
+TEST_F(FrmMenuTest, OpenedFormsBecomeChildrenAndCloseAllClosesThemLastFirst) {
+    Menu->Show();
+    QStringList Fechados;
+    std::vector<std::unique_ptr<TnFrm>> Filhos;
+    for (const char* Nome : {"frmA", "frmB"}) {
+        auto F = std::make_unique<TnFrm>(nullptr);
+        F->SetName(QString::fromLatin1(Nome));
+        F->OnClose = [&Fechados, P = F.get()](TObject*, TCloseAction&) { Fechados << P->Name(); };
+        Menu->ColocarComoFilho(F.get());
+        Filhos.push_back(std::move(F));
+    }
+    TMdiClient* Cliente = rtl::FindMDIClient(Menu);
+    ASSERT_NE(Cliente, nullptr);
+    ASSERT_EQ(Cliente->MDIChildCount(), 2);
+    EXPECT_EQ(Filhos[0]->WindowState(), wsMaximized) << "the sole child at the time";
+    EXPECT_EQ(Filhos[1]->WindowState(), wsNormal);
+    Menu->ColocarComoFilho(Filhos[1].get());
+    EXPECT_EQ(Cliente->MDIChildCount(), 2) << "a showing child is not attached again";
+
+    Menu->Acao(QStringLiteral("WindowCloseAll"))->SetEnabled(true);
+    Menu->Acao(QStringLiteral("WindowCloseAll"))->Execute();
+    ASSERT_EQ(Fechados.size(), 2);
+    // MDIChildren(0) is the one in front (the last opened): the last index goes first.
+    EXPECT_EQ(S(Fechados.join(u',')), "frmA,frmB");
+    Filhos.clear();
 }
 
 }  // namespace
