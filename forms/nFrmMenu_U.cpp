@@ -318,7 +318,9 @@ void TnFrmMenu::FormActivate(TObject* Sender) {
     }
     nUtilMemoria::LiberarMemoriaSeAtivo();
     if (TnDMConexao* Conexao = nDMConexao_U::nDMConexao) {
-        Conexao->ControleConexao(!Conexao->SemControleConexao);
+        if (!Conexao->SemControleConexao) {
+            Conexao->ControleConexao(true);
+        }
         if (nDMConexao_U::TipoCon() == TTipoCon::FireBird) {
             for (const QString& Aviso : nFrmMenu_U::AvisosVersaoFirebird(Conexao->VersaoServidor)) {
                 nUtilMini::MostrarMensagem(Aviso);
