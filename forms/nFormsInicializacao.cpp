@@ -4,6 +4,7 @@
 
 #include "core/nUtilArquivo/Arquivos.h"
 #include "core/nUtilArquivo/Suporte.h"
+#include "core/nUtil/MemoriaCheck.h"
 #include "core/nUtilModulo.h"
 #include "core/nUtilVersao.h"
 #include "data/connection/nDMConexao_U.h"
@@ -14,6 +15,7 @@
 #include "forms/nUtilAction.h"
 #include "forms/nUtilForm.h"
 #include "platform/classes/Component.h"
+#include "ui/nFrm_U.h"
 
 namespace nForms {
 
@@ -33,6 +35,19 @@ void Inicializar() {
         });
         nUtilArquivo::PegarCaptionArquivoProc.Definir(
             [](const QString& AArquivo) { return nUtilAction::PegarCaptionArquivo(AArquivo); });
+        // The activity event of an exception names the active framework form's data module,
+        // else the active form; objects without an owner chain take that form's caption.
+        nDMConexao_U::GanchoRemetenteExcecao.Definir([]() -> TObject* {
+            TCustomForm* Ativo = nUtilForm::FormAtivoTela();
+            if (auto* F = dynamic_cast<TnFrm*>(Ativo); F != nullptr && F->DM() != nullptr) {
+                return F->DM();
+            }
+            return Ativo;
+        });
+        nUtil::GanchoLegendaFormularioAtivo.Definir([] {
+            TCustomForm* Ativo = nUtilForm::FormAtivoTela();
+            return Ativo != nullptr ? Ativo->Caption() : QString();
+        });
         // The selection module makes its dialog by this name.
         RegisterClass(TnFrmDlgScrollBox::StaticClass());
         nUtilForm::RegistrarClasse(TnFrmDlgScrollBox::StaticClass());

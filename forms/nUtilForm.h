@@ -139,6 +139,8 @@ public:
     virtual bool Administrador() const = 0;
     // The user's right of that name (56 full; 1 when it has no entry).
     virtual Word PegarDireito(const QString& ANome) = 0;
+    // The user's right of the action with that hash (1 when it has no entry).
+    virtual Word PegarDireitoChave(Int64 /*AChave*/) { return 1; }
 };
 
 // The application's main-menu form (TnFrmMenu).
