@@ -102,20 +102,6 @@ TARNEX_IMPLEMENT_CLASS(TnFrmMenu) {}
 
 namespace {
 
-// The help keyword of a component: a form's own, else a published "HelpKeyword".
-QString KeywordDe(const TComponent* C) {
-    if (C == nullptr) {
-        return {};
-    }
-    if (const auto* F = dynamic_cast<const TnFrm*>(C)) {
-        return F->HelpKeyword();
-    }
-    if (rtl::IsPublishedProp(C, QStringLiteral("HelpKeyword"))) {
-        return rtl::VarToStr(rtl::GetPropValue(C, QStringLiteral("HelpKeyword")));
-    }
-    return {};
-}
-
 TMenuItem* NovoItem(TComponent* Dono, TMenuItem* Pai, const QString& ANome, const QString& ACaption) {
     auto* I = new TMenuItem(Dono);
     I->SetName(ANome);
@@ -482,12 +468,12 @@ void TnFrmMenu::WindowClick(TObject* /*Sender*/) {
 }
 
 QString TnFrmMenu::TopicoAjuda(const TComponent* AControle) {
-    QString Topico = KeywordDe(AControle);
+    QString Topico = nUtilForm::ChaveAjudaComponente(AControle);
     if (Topico.isEmpty() && AControle != nullptr) {
         const TComponent* Atual = AControle;
         bool Tomado = false;
         while (true) {
-            const QString Chave = KeywordDe(Atual);
+            const QString Chave = nUtilForm::ChaveAjudaComponente(Atual);
             if (!Chave.isEmpty() && !Tomado) {
                 Topico = Chave;
                 Tomado = true;
@@ -498,7 +484,7 @@ QString TnFrmMenu::TopicoAjuda(const TComponent* AControle) {
             }
             Atual = Dono;
             if (Tomado) {
-                const QString ChaveDono = KeywordDe(Atual);
+                const QString ChaveDono = nUtilForm::ChaveAjudaComponente(Atual);
                 if (!ChaveDono.isEmpty()) {
                     Topico = ChaveDono + QLatin1Char('.') + Topico;
                 }

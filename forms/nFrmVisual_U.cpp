@@ -31,20 +31,6 @@
 namespace {
 constexpr Word DireitoTotal = 56;
 
-// The help keyword of a component: a form's own, else a published "HelpKeyword".
-QString KeywordDe(const TComponent* C) {
-    if (C == nullptr) {
-        return QString();
-    }
-    if (auto* F = dynamic_cast<const TnFrm*>(C)) {
-        return F->HelpKeyword();
-    }
-    if (rtl::IsPublishedProp(C, QStringLiteral("HelpKeyword"))) {
-        return rtl::VarToStr(rtl::GetPropValue(C, QStringLiteral("HelpKeyword")));
-    }
-    return QString();
-}
-
 TControl* ControleAtivo() {
     QWidget* W = QApplication::focusWidget();
     return W != nullptr ? rtl::FindControl(W) : nullptr;
@@ -297,7 +283,7 @@ QString TnFrmVisual::GetUrlHelpFile() {
     DefinirFraControle(FraControle);
     QString Pagina;
     TCustomForm* Pai = FraControle != nullptr ? nUtilForm::AcharFormPai(FraControle) : nullptr;
-    const QString KeyPai = KeywordDe(Pai);
+    const QString KeyPai = nUtilForm::ChaveAjudaComponente(Pai);
     if (!KeyPai.isEmpty()) {
         Pagina = KeyPai;
         const qsizetype P = Pagina.indexOf(QStringLiteral(".htm"));
@@ -722,17 +708,18 @@ QString TnFrmVisual::TopicoAjudaControle() const {
                 if (F->FieldKind() == fkLookup) {
                     Nome = F->KeyFields().section(QLatin1Char(';'), -1).trimmed();
                 }
-                return KeywordDe(Grade) + QLatin1Char('.') + Nome;
+                return nUtilForm::ChaveAjudaComponente(Grade) + QLatin1Char('.') + Nome;
             }
         }
     }
-    QString Topico = KeywordDe(Ativo);
+    QString Topico = nUtilForm::ChaveAjudaComponente(Ativo);
     if (Topico.isEmpty()) {
         for (TComponent* O = Ativo->Owner(); dynamic_cast<TControl*>(O) != nullptr; O = O->Owner()) {
-            Topico = KeywordDe(O);
+            Topico = nUtilForm::ChaveAjudaComponente(O);
             if (!Topico.isEmpty()) {
                 TComponent* Dono = O->Owner();
-                const QString KeyDono = dynamic_cast<TWinControl*>(Dono) != nullptr ? KeywordDe(Dono) : QString();
+                const QString KeyDono =
+                    dynamic_cast<TWinControl*>(Dono) != nullptr ? nUtilForm::ChaveAjudaComponente(Dono) : QString();
                 if (!KeyDono.isEmpty()) {
                     Topico = KeyDono + QLatin1Char('.') + Topico;
                 }
@@ -741,7 +728,7 @@ QString TnFrmVisual::TopicoAjudaControle() const {
         }
     }
     for (TControl* P = Ativo->Parent(); Topico.isEmpty() && P != nullptr; P = P->Parent()) {
-        Topico = KeywordDe(P);
+        Topico = nUtilForm::ChaveAjudaComponente(P);
     }
     return Topico;
 }

@@ -29,6 +29,7 @@
 #include "platform/classes/Component.h"
 #include "platform/classes/IniFile.h"
 #include "platform/classes/StringList.h"
+#include "platform/classes/TypeInfo.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Params.h"
 #include "platform/os/Keys.h"
@@ -635,6 +636,23 @@ Integer AjustarLarguraControle(const TWinControl* AControl, Integer AWidth) {
         W *= 2;
     }
     return std::min(W, LarguraPorCaracteres(AControl, 120));
+}
+
+}  // namespace nUtilForm
+
+namespace nUtilForm {
+
+QString ChaveAjudaComponente(const TComponent* C) {
+    if (C == nullptr) {
+        return QString();
+    }
+    if (const auto* F = dynamic_cast<const TnFrm*>(C)) {
+        return F->HelpKeyword();
+    }
+    if (rtl::IsPublishedProp(C, QStringLiteral("HelpKeyword"))) {
+        return rtl::VarToStr(rtl::GetPropValue(C, QStringLiteral("HelpKeyword")));
+    }
+    return QString();
 }
 
 }  // namespace nUtilForm

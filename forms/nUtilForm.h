@@ -195,6 +195,8 @@ TClass PegarClasse(const QString& ANome);
 // The first form of the screen / data module (the screen's, then every TnDM) of that name; nil.
 TCustomForm* AcharForm(const QString& ANome);
 TComponent* AcharDM(const QString& ANome);
+// The help keyword of a component: a form's own, else its published "HelpKeyword"; empty.
+QString ChaveAjudaComponente(const TComponent* C);
 
 // ---- Creation ----
 // The form of class AClasse named "frm" + class without its first letter + suffix, reused when
