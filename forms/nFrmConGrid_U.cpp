@@ -75,6 +75,8 @@ TnFrmConGrid::TnFrmConGrid(TComponent* AOwner, TnAction* _AAction) : TnFrmConsul
     FGrid->SetAlign(alClient);
     FGrid->SetDataSource(nDatasource());
     FGrid->SetReadOnly(true);
+    FGrid->SetOptions(TDBGridOptions{dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+                                     dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit});
     FGrid->OnTitleClick = [this](TColumn* C) { nDBGridTitleClick(C); };
     FGrid->OnKeyPress = MakeEvent(this, &TnFrmConGrid::nDBGridKeyPress);
     FGrid->OnDblClick = MakeEvent(this, &TnFrmConGrid::nDBGridDblClick);
@@ -142,10 +144,6 @@ void TnFrmConGrid::Configurar() {
         }
     }
     nUtilGrid::ConfigurarGrid(FGrid, FGerenteGrid.get());
-}
-
-void TnFrmConGrid::FormCreate(TObject* Sender) {
-    TnFrmConsulta::FormCreate(Sender);
 }
 
 void TnFrmConGrid::FormShow(TObject* Sender) {

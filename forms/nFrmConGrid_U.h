@@ -74,7 +74,6 @@ public:
     void nDBGridDrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumn* Column,
                                TGridDrawState State);
     void nDatasourceDataChangeConGrid(TObject* Sender, TField* Field);
-    void FormCreate(TObject* Sender) override;
     void FormShow(TObject* Sender) override;
     void FormDestroy(TObject* Sender) override;
     void actColuna1Execute(TObject* Sender);

@@ -35,10 +35,10 @@ QStringList Tabelas() {
     return L;
 }
 
-class TdmClienteGrade : public TnDMClientDataSet {
-    TARNEX_CLASS(TdmClienteGrade, TnDMClientDataSet)
+class TdmClienteConGrid : public TnDMClientDataSet {
+    TARNEX_CLASS(TdmClienteConGrid, TnDMClientDataSet)
 public:
-    explicit TdmClienteGrade(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
+    explicit TdmClienteConGrid(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
         nSQLDataSet->SetCommandText(QStringLiteral("select * from ") + Tabela);
         nClientDataSet->Caption = QStringLiteral("Clientes");
         nClientDataSet->SetTipoForm(ntfConGrid);
@@ -48,8 +48,8 @@ public:
     QString ChavePrimaria() const override { return QStringLiteral("CODIGO"); }
     static inline QString Tabela;
 };
-TARNEX_IMPLEMENT_CLASS(TdmClienteGrade) {}
-TARNEX_CLASS_OPERATIONS(TdmClienteGrade)
+TARNEX_IMPLEMENT_CLASS(TdmClienteConGrid) {}
+TARNEX_CLASS_OPERATIONS(TdmClienteConGrid)
 
 class FrmConGridBancoTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -60,13 +60,13 @@ protected:
         nFrames::Inicializar();
     }
     void SetUp() override {
-        rtl::RegisterClasses({TdmClienteGrade::StaticClass()});
+        rtl::RegisterClasses({TdmClienteConGrid::StaticClass()});
         Banco = std::make_unique<moduloteste::TBancoModulo>(GetParam(), Tabelas());
         Banco->DM->nSQLConnection->Open();
-        TdmClienteGrade::Tabela = Banco->Texto(QStringLiteral("{s}CLIENTE"));
+        TdmClienteConGrid::Tabela = Banco->Texto(QStringLiteral("{s}CLIENTE"));
         SQL = std::make_unique<TnDMSQLDataSet>();
         nDMSQLDataSet_U::nDMSQLDataSet = SQL.get();
-        DM = std::make_unique<TdmClienteGrade>();
+        DM = std::make_unique<TdmClienteConGrid>();
         DM->SetName(QStringLiteral("dmClienteGrade"));
         Form.reset(dynamic_cast<TnFrmConGrid*>(DM->CriarForm()));
     }
@@ -90,7 +90,7 @@ protected:
 
     std::unique_ptr<moduloteste::TBancoModulo> Banco;
     std::unique_ptr<TnDMSQLDataSet> SQL;
-    std::unique_ptr<TdmClienteGrade> DM;
+    std::unique_ptr<TdmClienteConGrid> DM;
     std::unique_ptr<TnFrmConGrid> Form;
 };
 
