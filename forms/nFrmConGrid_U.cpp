@@ -1,6 +1,9 @@
 #include "forms/nFrmConGrid_U.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QTableView>
+#include <QWheelEvent>
 #include <QStringList>
 
 #include "core/nTimer_U.h"
@@ -301,6 +304,18 @@ void TnFrmConGrid::nDBGridExit(TObject*) {
     FIncluirInclusionNext->SetShortCut(0);
     actDataSetPrior()->SetShortCut(FactDataSetPriorShortCut);
     actDataSetNext()->SetShortCut(FactDataSetNextShortCut);
+}
+
+bool TnFrmConGrid::WidgetEvent(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::Wheel && Watched == Widget() && FGrid->TableView() != nullptr) {
+        auto* W = static_cast<QWheelEvent*>(Event);
+        QWidget* Alvo = FGrid->TableView()->viewport();
+        QWheelEvent Copia(Alvo->mapFromGlobal(W->globalPosition()), W->globalPosition(), W->pixelDelta(),
+                          W->angleDelta(), W->buttons(), W->modifiers(), W->phase(), W->inverted());
+        QApplication::sendEvent(Alvo, &Copia);
+        return true;
+    }
+    return TnFrmConsulta::WidgetEvent(Watched, Event);
 }
 
 void TnFrmConGrid::nDBGridColEnter(TObject*) {

@@ -92,6 +92,8 @@ public:
     void actPageUpExecute(TObject* Sender);
 
 protected:
+    // The wheel over the form turns the grid.
+    bool WidgetEvent(QObject* Watched, QEvent* Event) override;
     // Moves a page (the grid's visible rows) back for PgUp, forward for PgDn.
     void MoverPagina(TShortCut _AKey);
     // Index columns' titles in PegarCorTituloIndice, the others clBtnFace.

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 
 #include "data/datasets/nClientDataSet_U.h"
@@ -295,6 +296,22 @@ TEST_F(FrmConGridTest, TheGridsFocusSwapsTheNavigationShortcutsAndPagesByItsVisi
     EXPECT_EQ(Form->actDataSetNext()->ShortCut(), Proximo);
     EXPECT_EQ(Form->actPageDown()->ShortCut(), TShortCut(0));
     EXPECT_FALSE(Form->ShortCutEhRegistrado(Anterior));
+}
+
+TEST_F(FrmConGridTest, TheWheelOverTheFormTurnsTheGrid) {
+    Mostrar();
+    Dados->First();
+    QWidget* Painel = Form->Widget();
+    const QPointF P(5, 5);
+    QWheelEvent Abaixo(P, Painel->mapToGlobal(P), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Painel, &Abaixo);
+    const Integer Descida = Dados->RecNo();
+    EXPECT_GT(Descida, 1);
+    QWheelEvent Acima(P, Painel->mapToGlobal(P), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Painel, &Acima);
+    EXPECT_EQ(Dados->RecNo(), 1);
 }
 
 TEST_F(FrmConGridTest, ConfirmingRunsAPendingSearchFirstAndClosesWithOk) {
