@@ -10,6 +10,7 @@
 #include "data/connection/nDMConexao_U.h"
 #include "datamodules/nDMSelecao_U.h"
 #include "datamodules/nSelecao_U.h"
+#include "forms/nFrmConGrid_U.h"
 #include "forms/nFrmConsulta_U.h"
 #include "forms/nFrmDlgScrollBox_U.h"
 #include "forms/nUtilAction.h"
@@ -53,6 +54,9 @@ void Inicializar() {
         nUtilForm::RegistrarClasse(TnFrmDlgScrollBox::StaticClass());
         RegisterClass(TnFrmConsulta::StaticClass());
         nUtilForm::RegistrarClasse(TnFrmConsulta::StaticClass());
+        // Table modules of kind ntfConGrid make this one.
+        RegisterClass(TnFrmConGrid::StaticClass());
+        nUtilForm::RegistrarClasse(TnFrmConGrid::StaticClass());
         nUtilForm::InstalarGanchosFabrica();
     });
 }

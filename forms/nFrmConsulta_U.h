@@ -144,6 +144,8 @@ public:
     const QString& FiltrarPadrao() const { return FFiltrarPadrao; }
     const QString& QuantPadrao() const { return FQuantPadrao; }
     const QString& DescFields() const { return FDescFields; }
+    // The fields the next order applies descending (see SetarIndice).
+    void SetDescFields(const QString& Value) { FDescFields = Value; }
     QString IndexFieldNamesForm() const { return FIndexFieldNames.join(u';'); }
     void SetIndexFieldNamesForm(const QString& Value);
     const QString& UltPesquisa() const { return FUltPesquisa; }

@@ -1522,14 +1522,16 @@ bool TDataSet::BookmarkValid(const TBookmark& Bookmark) const {
     return FState != dsInactive && DecodeBookmark(this, Bookmark, Id) && InternalIndexOfId(Id) >= 0;
 }
 
+Integer TDataSet::BookmarkIndex(const TBookmark& Bookmark) const {
+    Int64 Id = -1;
+    if (FState == dsInactive || !DecodeBookmark(this, Bookmark, Id)) {
+        return -1;
+    }
+    return InternalIndexOfId(Id);
+}
+
 Integer TDataSet::CompareBookmarks(const TBookmark& A, const TBookmark& B) const {
-    auto Position = [this](const TBookmark& Bookmark) -> Integer {
-        Int64 Id = -1;
-        if (FState == dsInactive || !DecodeBookmark(this, Bookmark, Id)) {
-            return -1;
-        }
-        return InternalIndexOfId(Id);
-    };
+    const auto Position = [this](const TBookmark& Bookmark) { return BookmarkIndex(Bookmark); };
     if (A.isEmpty() || B.isEmpty()) {
         return A.isEmpty() ? (B.isEmpty() ? 0 : -1) : 1;
     }

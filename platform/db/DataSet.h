@@ -186,6 +186,8 @@ public:
     bool BookmarkValid(const TBookmark& Bookmark) const;
     // -1, 0, 1 by position; an empty bookmark sorts first.
     Integer CompareBookmarks(const TBookmark& A, const TBookmark& B) const;
+    // Visible position of the bookmarked record (RecNo - 1); -1 when it is not visible.
+    Integer BookmarkIndex(const TBookmark& Bookmark) const;
     void FreeBookmark(TBookmark& Bookmark) const { Bookmark.clear(); }
     TBookmark Bookmark() const { return GetBookmark(); }
     void SetBookmark(const TBookmark& Value) { GotoBookmark(Value); }

@@ -682,6 +682,13 @@ void TDBGrid::Init() {
     FHeader = new TDBGridHeader(this);
     FView->setHorizontalHeader(FHeader);
     FHeader->setMinimumSectionSize(0);
+    FHeader->setSectionsClickable(true);
+    QObject::connect(FHeader, &QHeaderView::sectionClicked, FView, rtl::EventSlot(this, [this](int Section) {
+                         if (Section >= 0 && Section < FColumns->Count()) {
+                             TitleClick(FColumns->Items(Section));
+                         }
+                     }));
+    FSelectedRows = std::make_unique<TBookmarkList>(this);
     FView->verticalHeader()->setMinimumSectionSize(0);
     FView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     FView->verticalHeader()->setDefaultSectionSize(FDefaultRowHeight);
@@ -1173,6 +1180,70 @@ bool TDBGrid::WidgetEvent(QObject* Watched, QEvent* Event) {
     return TWinControl::WidgetEvent(Watched, Event);
 }
 
+void TDBGrid::SetMultiSelect(bool Value) {
+    if (Value == FMultiSelect) {
+        return;
+    }
+    FMultiSelect = Value;
+    if (!Value) {
+        FSelectedRows->Clear();
+    }
+}
+
+void TDBGrid::TitleClick(TColumn* Column) {
+    if (OnTitleClick) {
+        OnTitleClick(Column);
+    }
+}
+
+// --- TBookmarkList --------------------------------------------------------------------------------
+
+bool TBookmarkList::CurrentRowSelected() const {
+    TDataSet* D = FGrid->DataLink()->DataSet();
+    if (D == nullptr || !D->Active()) {
+        return false;
+    }
+    const TBookmark B = D->GetBookmark();
+    return !B.isEmpty() && FItems.contains(B);
+}
+
+void TBookmarkList::SetCurrentRowSelected(bool Value) {
+    TDataSet* D = FGrid->DataLink()->DataSet();
+    if (D == nullptr || !D->Active()) {
+        return;
+    }
+    const TBookmark B = D->GetBookmark();
+    if (B.isEmpty() || FItems.contains(B) == Value) {
+        return;
+    }
+    if (Value) {
+        FItems.append(B);
+    } else {
+        FItems.removeAll(B);
+    }
+    FGrid->Invalidate();
+}
+
+bool TBookmarkList::RowSelected(Integer Index) const {
+    TDataSet* D = FGrid->DataLink()->DataSet();
+    if (D == nullptr || !D->Active() || Index < 0) {
+        return false;
+    }
+    for (const TBookmark& B : FItems) {
+        if (D->BookmarkIndex(B) == Index) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TBookmarkList::Clear() {
+    if (!FItems.isEmpty()) {
+        FItems.clear();
+        FGrid->Invalidate();
+    }
+}
+
 void TDBGrid::Invalidate() {
     if (FView != nullptr && FPainting == 0) {
         FView->viewport()->update();
@@ -1248,8 +1319,16 @@ void TDBGrid::DrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column
 
 void TDBGrid::DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State) {
     const bool Highlight = State.Contains(gdSelected) && !State.Contains(gdFocused);
+    DrawDataCell(Rect, DataCol, Column, Highlight ? clHighlight : Column->Color(), Highlight);
+}
+
+void TDBGrid::DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TColor Color) {
+    DrawDataCell(Rect, DataCol, Column, Color, false);
+}
+
+void TDBGrid::DrawDataCell(const TRect& Rect, Integer DataCol, TColumn* Column, TColor Color, bool Highlight) {
     FCanvas->Font()->Assign(Column->Font());
-    FCanvas->Brush()->SetColor(Highlight ? clHighlight : Column->Color());
+    FCanvas->Brush()->SetColor(Color);
     if (Highlight) {
         FCanvas->Font()->SetColor(clHighlightText);
     }

@@ -48,6 +48,7 @@ TARNEX_ENUM(TDBGridColumnsState, csDefault, csCustomized)
 using TDrawColumnCellEvent = TEvent<void(TObject* Sender, const TRect& Rect, Integer DataCol, class TColumn* Column,
                                          TGridDrawState State)>;
 using TDrawDataCellEvent = TEvent<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State)>;
+using TDBGridClickEvent = TEvent<void(class TColumn* Column)>;
 
 // A column's title: caption (the field's display label until set), colour and font.
 class TColumnTitle : public TPersistent {
@@ -287,6 +288,24 @@ private:
     int FSetting = 0;
 };
 
+// The grid's multi-selected records, as bookmarks in the order they were selected.
+class TBookmarkList {
+public:
+    explicit TBookmarkList(TDBGrid* Grid) : FGrid(Grid) {}
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    const QList<TBookmark>& Items() const { return FItems; }
+    bool CurrentRowSelected() const;
+    // Selects or deselects the current record (nothing without one).
+    void SetCurrentRowSelected(bool Value);
+    // The record at visible position Index (RecNo - 1) is selected.
+    bool RowSelected(Integer Index) const;
+    void Clear();
+
+private:
+    TDBGrid* FGrid;
+    QList<TBookmark> FItems;
+};
+
 class TDBGrid : public TWinControl {
     TARNEX_CLASS(TDBGrid, TWinControl)
 public:
@@ -344,14 +363,27 @@ public:
 
     // The data cell as the grid paints it (fill, then the field's display text), for handlers.
     void DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State);
+    // The same over the background Color (the column's font).
+    void DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TColor Color);
     // The canvas of the cell being painted.
     TCanvas* Canvas() const { return FCanvas.get(); }
     QTableView* TableView() const { return FView; }
     // Repaints the cells and titles.
     void Invalidate();
 
+    // Row multi-selection: the selected records are kept in SelectedRows (switching it off clears
+    // them); the grid itself selects nothing, its owner's keys do.
+    bool MultiSelect() const { return FMultiSelect; }
+    void SetMultiSelect(bool Value);
+    TBookmarkList* SelectedRows() const { return FSelectedRows.get(); }
+    // The record number of the row being painted (0 outside painting), for draw handlers.
+    Integer PaintRecNo() const { return FPainting > 0 ? FPaintRow + 1 : 0; }
+    // A title was clicked: OnTitleClick with its column.
+    virtual void TitleClick(TColumn* Column);
+
     TDrawColumnCellEvent OnDrawColumnCell;
     TDrawDataCellEvent OnDrawDataCell;
+    TDBGridClickEvent OnTitleClick;
     TNotifyEvent OnColEnter;
     TNotifyEvent OnColExit;
     TNotifyEvent OnEditButtonClick;
@@ -405,6 +437,7 @@ private:
     void SyncView();
     void MoveCol(Integer DataCol);
     void MoveToCell(const QModelIndex& Index);
+    void DrawDataCell(const TRect& Rect, Integer DataCol, TColumn* Column, TColor Color, bool Highlight);
     void PaintCell(QPainter* Painter, Integer ACol, Integer ARow, const TRect& Rect, bool Focused);
     void PlaceEditor();
     void HideEditor();
@@ -434,5 +467,7 @@ private:
     int FSyncing = 0;
     int FPaintRow = -1;
     int FPainting = 0;
+    bool FMultiSelect = false;
+    std::unique_ptr<TBookmarkList> FSelectedRows;
     bool FCtrlHeld = false;  // the last key went down with Ctrl  // no repaint is asked for while a cell paints  // the record row of the cell being painted
 };
