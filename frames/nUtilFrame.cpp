@@ -16,6 +16,7 @@
 #include "frames/nFraCtrlDBMultData_U.h"
 #include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraCtrlDBEditActBlob_U.h"
+#include "frames/nFraCtrlDBGrid_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFraCtrlDBCheck_U.h"
 #include "frames/nFraCtrlDBCheckListBox_U.h"
@@ -78,6 +79,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcRichEdit] = {TnFraCtrlNDRichEdit::StaticClass(), TnFraCtrlRichEdit::StaticClass()};
         R[ntcDBRichEditJedi] = {TnFraCtrlNDRichEdit::StaticClass(), TnFraCtrlDBRichEdit::StaticClass()};
         R[ntcHtml] = {TnFraCtrlNDHtml::StaticClass(), TnFraCtrlDBHtml::StaticClass()};
+        R[ntcGrid] = {TnFraCtrlNDGrid::StaticClass(), TnFraCtrlDBGrid::StaticClass()};
         R[ntcMultData].DB = TnFraCtrlDBMultData::StaticClass();
         R[ntcMultDataJvInspector].DB = TnFraCtrlDBMultDataJvInspector::StaticClass();
         return R;
