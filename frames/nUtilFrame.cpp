@@ -17,6 +17,7 @@
 #include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraCtrlDBEditActBlob_U.h"
 #include "frames/nFraCtrlDBGrid_U.h"
+#include "frames/nFraCtrlDBImage_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFraCtrlDBCheck_U.h"
 #include "frames/nFraCtrlDBCheckListBox_U.h"
@@ -79,6 +80,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcRichEdit] = {TnFraCtrlNDRichEdit::StaticClass(), TnFraCtrlRichEdit::StaticClass()};
         R[ntcDBRichEditJedi] = {TnFraCtrlNDRichEdit::StaticClass(), TnFraCtrlDBRichEdit::StaticClass()};
         R[ntcHtml] = {TnFraCtrlNDHtml::StaticClass(), TnFraCtrlDBHtml::StaticClass()};
+        R[ntcImage].DB = TnFraCtrlDBImage::StaticClass();
         R[ntcGrid] = {TnFraCtrlNDGrid::StaticClass(), TnFraCtrlDBGrid::StaticClass()};
         R[ntcMultData].DB = TnFraCtrlDBMultData::StaticClass();
         R[ntcMultDataJvInspector].DB = TnFraCtrlDBMultDataJvInspector::StaticClass();

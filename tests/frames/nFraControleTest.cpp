@@ -27,6 +27,7 @@
 #include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraCtrlDBEditActBlob_U.h"
 #include "frames/nFraCtrlDBGrid_U.h"
+#include "frames/nFraCtrlDBImage_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFraCtrlDBCheck_U.h"
 #include "frames/nFraCtrlDBCheckListBox_U.h"
@@ -128,6 +129,7 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                                                  {ntcHtml, TnFraCtrlDBHtml::StaticClass()},
                                                  {ntcMultData, TnFraCtrlDBMultData::StaticClass()},
                                                  {ntcGrid, TnFraCtrlDBGrid::StaticClass()},
+                                                 {ntcImage, TnFraCtrlDBImage::StaticClass()},
                                                  {ntcMultDataJvInspector, TnFraCtrlDBMultDataJvInspector::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
         const auto It = DB.find(T);
