@@ -28,6 +28,7 @@
 #include "frames/nFraCtrlDBEditActBlob_U.h"
 #include "frames/nFraCtrlDBGrid_U.h"
 #include "frames/nFraCtrlDBImage_U.h"
+#include "frames/nFraCtrlNDScrollbox_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFraCtrlDBCheck_U.h"
 #include "frames/nFraCtrlDBCheckListBox_U.h"
@@ -107,6 +108,7 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                            TCaso{ntcDBRichEditJedi, TnFraCtrlNDRichEdit::StaticClass()},
                            TCaso{ntcHtml, TnFraCtrlNDHtml::StaticClass()},
                            TCaso{ntcGrid, TnFraCtrlNDGrid::StaticClass()},
+                           TCaso{ntcScrollBox, TnFraCtrlNDScrollbox::StaticClass()},
                            TCaso{ntcActcxData, nullptr}, TCaso{ntcPowerParam, nullptr}, TCaso{ntcMultData, nullptr}}) {
         EXPECT_EQ(nUtilFrame::ClassesFraControle(C.Tipo).ND, C.ND) << static_cast<int>(C.Tipo);
     }
