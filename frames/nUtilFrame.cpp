@@ -26,6 +26,7 @@
 #include "frames/nFraCtrlDBListBoxOrdem_U.h"
 #include "frames/nFraCtrlNDHtml_U.h"
 #include "frames/nFraCtrlNDRichEdit_U.h"
+#include "frames/nFraCtrlNDHistorio_U.h"
 #include "frames/nFraCtrlNDScrollbox_U.h"
 #include "frames/nFraCtrlRichEdit_U.h"
 #include "frames/nFraCtrlNDCheck_U.h"
@@ -81,6 +82,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcRichEdit] = {TnFraCtrlNDRichEdit::StaticClass(), TnFraCtrlRichEdit::StaticClass()};
         R[ntcDBRichEditJedi] = {TnFraCtrlNDRichEdit::StaticClass(), TnFraCtrlDBRichEdit::StaticClass()};
         R[ntcHtml] = {TnFraCtrlNDHtml::StaticClass(), TnFraCtrlDBHtml::StaticClass()};
+        R[ntcHistorio].ND = TnFraCtrlNDHistorio::StaticClass();
         R[ntcScrollBox].ND = TnFraCtrlNDScrollbox::StaticClass();
         R[ntcImage].DB = TnFraCtrlDBImage::StaticClass();
         R[ntcGrid] = {TnFraCtrlNDGrid::StaticClass(), TnFraCtrlDBGrid::StaticClass()};

@@ -28,6 +28,7 @@
 #include "frames/nFraCtrlDBEditActBlob_U.h"
 #include "frames/nFraCtrlDBGrid_U.h"
 #include "frames/nFraCtrlDBImage_U.h"
+#include "frames/nFraCtrlNDHistorio_U.h"
 #include "frames/nFraCtrlNDScrollbox_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFraCtrlDBCheck_U.h"
@@ -109,6 +110,7 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                            TCaso{ntcHtml, TnFraCtrlNDHtml::StaticClass()},
                            TCaso{ntcGrid, TnFraCtrlNDGrid::StaticClass()},
                            TCaso{ntcScrollBox, TnFraCtrlNDScrollbox::StaticClass()},
+                           TCaso{ntcHistorio, TnFraCtrlNDHistorio::StaticClass()},
                            TCaso{ntcActcxData, nullptr}, TCaso{ntcPowerParam, nullptr}, TCaso{ntcMultData, nullptr}}) {
         EXPECT_EQ(nUtilFrame::ClassesFraControle(C.Tipo).ND, C.ND) << static_cast<int>(C.Tipo);
     }
