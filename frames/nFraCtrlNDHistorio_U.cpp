@@ -3,6 +3,14 @@
 #include "core/nUtil/Formatacao.h"
 #include "frames/nFraCtrlNDScrollbox_U.h"
 #include "frames/nUtilFrame.h"
+#include "core/nUtil/TiposCampo.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Fields.h"
+#include "platform/widgets/Spin.h"
+#include "platform/widgets/StdCtrls.h"
+#include "ui/nDBScrollBox_U.h"
+#include "ui/nMaskEdit_U.h"
+#include "ui/nMemo_U.h"
 #include "ui/nScrollBox_U.h"
 
 namespace nFraHistorio {
@@ -137,4 +145,136 @@ void TnFraCtrlNDHistorio::SetFrameText(const QString& Value) {
 void TnFraCtrlNDHistorio::nScrollBoxResize(TObject*) {
     nScrollBox->SetWidth(Width() - nScrollBox->Left() - 1);
     nFraScrollBoxFrase::Fluir(nScrollBox);
+}
+
+TARNEX_IMPLEMENT_CLASS(TnFraCtrlDBHistorio) {}
+
+TnFraCtrlDBHistorio::TnFraCtrlDBHistorio(TComponent* AOwner) : TnFraCtrlDBScrollBox(AOwner) {
+    nDBScrollBox->OnLoadData = MakeEvent(this, &TnFraCtrlDBHistorio::nDBScrollBoxLoadData);
+}
+
+void TnFraCtrlDBHistorio::Clear() {
+    TnFraCtrlDBScrollBox::Clear();
+    nFraHistorio::LimparFrames(nDBScrollBox);
+}
+
+void TnFraCtrlDBHistorio::SetHistorio(const QString& Value) {
+    if (Value == FHistorio) {
+        return;
+    }
+    FEmSetHistorio = true;
+    struct TRestaurar {
+        bool& Flag;
+        ~TRestaurar() { Flag = false; }
+    } Restaurar{FEmSetHistorio};
+    FHistorio = Value;
+    nDBScrollBox->LoadMemo();
+}
+
+Integer TnFraCtrlDBHistorio::ContarCampos() const {
+    return static_cast<Integer>(FHistorio.count(u'['));
+}
+
+void TnFraCtrlDBHistorio::ValidarDado() {
+    TnFraCtrlDBScrollBox::ValidarDado();
+    TField* F = Field();
+    if (F == nullptr || F->AsString().isEmpty() || FHistorio.isEmpty()) {
+        return;
+    }
+    const QString Texto = F->AsString();
+    const Integer N = ContarCampos();
+    if (Texto.count(u'|') <= N) {
+        return;
+    }
+    const QStringList Partes = Texto.split(u'|');
+    QString R;
+    for (Integer I = 0; I < N && I < Partes.size(); ++I) {
+        R += Partes[I] + u'|';
+    }
+    nFraCtrlDB::EditarDataSet(F);
+    F->SetAsString(R);
+}
+
+QString TnFraCtrlDBHistorio::GetFrameText() const {
+    return nFraHistorio::Juntar(nDBScrollBox);
+}
+
+void TnFraCtrlDBHistorio::SetFrameText(const QString& Value) {
+    nFraHistorio::Distribuir(nDBScrollBox, Value);
+}
+
+void TnFraCtrlDBHistorio::FrameResize() {
+    TnFraCtrlDBScrollBox::FrameResize();
+    nFraScrollBoxFrase::Fluir(nDBScrollBox);
+}
+
+void TnFraCtrlDBHistorio::nDBScrollBoxLoadData(TObject*, const QString& AText, bool& ALoaded) {
+    TField* F = Field();
+    TDataSet* DS = F != nullptr ? F->DataSet() : nullptr;
+    if (DS != nullptr && DS->State() == dsEdit) {
+        if (FEditCount++ == 0) {
+            ALoaded = true;
+            return;
+        }
+    } else {
+        FEditCount = 0;
+    }
+    QString Modelo = FHistorio;
+    if (!FEmSetHistorio) {
+        Modelo.clear();
+        if (OnGetHistorico) {
+            OnGetHistorico(this, Modelo);
+        }
+    }
+    if (FEmSetHistorio || Modelo != FHistorio) {
+        FHistorio = Modelo;
+        Montar();
+    }
+    SetText(AText);
+}
+
+void TnFraCtrlDBHistorio::Montar() {
+    nFraScrollBoxFrase::LiberarControles(nDBScrollBox);
+    nUtilFrame::CriarControlsFraFrase(nUtil::QuebrarTextoColchetes(FHistorio), nDBScrollBox, nDBScrollBox, ntcdNao);
+    for (int I = 0; I < nDBScrollBox->ControlCount(); ++I) {
+        auto* Fra = dynamic_cast<TnFraControle*>(nDBScrollBox->Controls(I));
+        if (Fra == nullptr) {
+            continue;
+        }
+        Fra->SetControlOnChange(MakeEvent(this, &TnFraCtrlDBHistorio::DoChange));
+        const auto Filtrar = [this](auto* Controle) {
+            const TKeyPressEvent Anterior = Controle->OnKeyPress;
+            Controle->OnKeyPress = [this, Controle, Anterior](TObject* Sender, QChar& Key) {
+                FiltrarTecla(Controle, Key);
+                if (!Key.isNull() && Anterior) {
+                    Anterior(Sender, Key);
+                }
+            };
+        };
+        if (auto* Edit = dynamic_cast<TnFraCtrlNDEdit*>(Fra)) {
+            Filtrar(Edit->nMaskEdit);
+        } else if (auto* Memo = dynamic_cast<TnFraCtrlNDMemo*>(Fra)) {
+            Filtrar(Memo->nMemo);
+        }
+    }
+    nFraScrollBoxFrase::Fluir(nDBScrollBox);
+}
+
+void TnFraCtrlDBHistorio::FiltrarTecla(TWinControl* AControle, QChar& Key) {
+    if (Key == u'|') {
+        Key = QChar();
+        rtl::MessageBeep();
+        return;
+    }
+    TField* F = Field();
+    if (F == nullptr || !nUtil::EhTipoString(F->DataType()) || Key == QChar(8) || Key == QChar(13)) {
+        return;
+    }
+    if (auto* Edit = dynamic_cast<TEdit*>(AControle); Edit != nullptr && Edit->SelLength() > 0) {
+        return;
+    }
+    if (Text().size() >= F->Size()) {
+        Key = QChar();
+        rtl::MessageBeep();
+    }
 }

@@ -5,6 +5,7 @@
 // ("123|01/02/2020|"). The template comes from Historio or, on every text write, OnGetHistorico;
 // the line is rebuilt only when it changes.
 #include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlDB_U.h"
 
 class TnScrollBox;
 
@@ -47,5 +48,38 @@ private:
     void nScrollBoxResize(TObject* Sender);
     bool FEmSetHistorio = false;
     TNotifyEvent FControlOnChange;
+    QString FHistorio;
+};
+
+// The data-bound twin over the scroll-box base: the template of the current record is asked of
+// OnGetHistorico whenever the box loads (the first reload after the record went into edit keeps
+// the line and the values typed). Typing into the inner edits and memos of a string field stops
+// once the whole text has the field's size (a replaced selection still goes in), and "|" is
+// refused, both with a beep. Validation trims a stored text to the template's values.
+class TnFraCtrlDBHistorio : public TnFraCtrlDBScrollBox {
+    TARNEX_CLASS(TnFraCtrlDBHistorio, TnFraCtrlDBScrollBox)
+public:
+    explicit TnFraCtrlDBHistorio(TComponent* AOwner = nullptr);
+    void Clear() override;
+    const QString& Historio() const { return FHistorio; }
+    // A different template is laid out at once (the box loads again).
+    void SetHistorio(const QString& Value);
+    // The number of "[" in the template.
+    virtual Integer ContarCampos() const;
+    void ValidarDado() override;
+
+    TOnGetHistorico OnGetHistorico;
+
+protected:
+    QString GetFrameText() const override;
+    void SetFrameText(const QString& Value) override;
+    void FrameResize() override;
+
+private:
+    void nDBScrollBoxLoadData(TObject* Sender, const QString& AText, bool& ALoaded);
+    void Montar();
+    void FiltrarTecla(TWinControl* AControle, QChar& Key);
+    bool FEmSetHistorio = false;
+    Integer FEditCount = 0;
     QString FHistorio;
 };

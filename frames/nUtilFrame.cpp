@@ -82,7 +82,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcRichEdit] = {TnFraCtrlNDRichEdit::StaticClass(), TnFraCtrlRichEdit::StaticClass()};
         R[ntcDBRichEditJedi] = {TnFraCtrlNDRichEdit::StaticClass(), TnFraCtrlDBRichEdit::StaticClass()};
         R[ntcHtml] = {TnFraCtrlNDHtml::StaticClass(), TnFraCtrlDBHtml::StaticClass()};
-        R[ntcHistorio].ND = TnFraCtrlNDHistorio::StaticClass();
+        R[ntcHistorio] = {TnFraCtrlNDHistorio::StaticClass(), TnFraCtrlDBHistorio::StaticClass()};
         R[ntcScrollBox].ND = TnFraCtrlNDScrollbox::StaticClass();
         R[ntcImage].DB = TnFraCtrlDBImage::StaticClass();
         R[ntcGrid] = {TnFraCtrlNDGrid::StaticClass(), TnFraCtrlDBGrid::StaticClass()};

@@ -134,6 +134,7 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                                                  {ntcMultData, TnFraCtrlDBMultData::StaticClass()},
                                                  {ntcGrid, TnFraCtrlDBGrid::StaticClass()},
                                                  {ntcImage, TnFraCtrlDBImage::StaticClass()},
+                                                 {ntcHistorio, TnFraCtrlDBHistorio::StaticClass()},
                                                  {ntcMultDataJvInspector, TnFraCtrlDBMultDataJvInspector::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
         const auto It = DB.find(T);

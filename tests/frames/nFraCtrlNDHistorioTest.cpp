@@ -2,6 +2,8 @@
 // "|", refused values, the template from its event and its property, and the height rule.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <memory>
 
 #include "data/datasets/nClientDataSet_U/Campos.h"
@@ -10,7 +12,10 @@
 #include "data/util/nUtilDicionario.h"
 #include "frames/nFraCtrlNDHistorio_U.h"
 #include "frames/nFramesInicializacao.h"
+#include "platform/db/DataSource.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/Spin.h"
+#include "ui/nDBScrollBox_U.h"
 #include "ui/nLabel_U.h"
 #include "ui/nMaskEdit_U.h"
 #include "ui/nScrollBox_U.h"
@@ -118,6 +123,101 @@ TEST_F(FraNDHistorioTest, HeightsOfOneLineBecome195) {
         Fra->ConfigurarAltura(C.Fixos, C.N, C.Disponivel);
         EXPECT_EQ(Fra->Height(), C.Esperado) << C.Fixos << " " << C.N << " " << C.Disponivel;
     }
+}
+
+class FraDBHistorioTest : public FraNDHistorioTest {
+protected:
+    void SetUp() override {
+        FraNDHistorioTest::SetUp();
+        rtl::SetBeepHandler([this] { ++Beeps; });
+        Dono = std::make_unique<TComponent>(nullptr);
+        Tabela = new TnClientDataSetMem(Dono.get());
+        Tabela->FieldDefs()->Add(QStringLiteral("HIST"), ftString, 20);
+        Tabela->CreateDataSet();
+        Hist = Tabela->FieldByName(QStringLiteral("HIST"));
+        Fonte = new TDataSource(Dono.get());
+        Fonte->SetDataSet(Tabela);
+        Tabela->Append();
+        Hist->SetAsString(QStringLiteral("123|01/02/2020|"));
+        Tabela->Post();
+        DB = new TnFraCtrlDBHistorio(Form.get());
+        DB->SetParent(Form.get());
+        DB->SetWidth(600);
+        DB->OnGetHistorico = [this](TObject*, QString& H) { H = Modelo; };
+        DB->SetDataSource(Fonte);
+        DB->SetarField(QStringLiteral("HIST"));
+        Form->Show();
+    }
+    void TearDown() override {
+        Form.reset();
+        Dono.reset();
+        rtl::SetBeepHandler(nullptr);
+    }
+    std::vector<TnFraCtrlNDEdit*> Edits() const {
+        std::vector<TnFraCtrlNDEdit*> R;
+        for (int I = 0; I < DB->nDBScrollBox->ControlCount(); ++I) {
+            if (auto* E = dynamic_cast<TnFraCtrlNDEdit*>(DB->nDBScrollBox->Controls(I))) {
+                R.push_back(E);
+            }
+        }
+        return R;
+    }
+    void Digitar(TnFraCtrlNDEdit* E, QChar C) {
+        QWidget* W = E->nMaskEdit->Widget();
+        QKeyEvent Press(QEvent::KeyPress, 0, Qt::NoModifier, QString(C));
+        QApplication::sendEvent(W, &Press);
+    }
+    int Beeps = 0;
+    std::unique_ptr<TComponent> Dono;
+    TnClientDataSetMem* Tabela = nullptr;
+    TField* Hist = nullptr;
+    TDataSource* Fonte = nullptr;
+    TnFraCtrlDBHistorio* DB = nullptr;
+};
+
+TEST_F(FraDBHistorioTest, TheRecordsTextFillsTheLineAndValidationTrimsExtraValues) {
+    const auto E = Edits();
+    ASSERT_EQ(E.size(), 2u);
+    EXPECT_EQ(S(E[0]->LabelCaption()), "NF");
+    EXPECT_EQ(S(DB->Text()), "123|01/02/2020|");
+    EXPECT_EQ(DB->ContarCampos(), 2);
+    Tabela->Edit();
+    Hist->SetAsString(QStringLiteral("1|2|3|"));
+    DB->ValidarDado();
+    EXPECT_EQ(S(Hist->AsString()), "1|2|");
+}
+
+TEST_F(FraDBHistorioTest, TypingIntoEditNeitherRebuildsNorResets) {
+    TnFraCtrlNDEdit* NF = Edits()[0];
+    NF->nMaskEdit->SetText(QStringLiteral("999"));
+    Tabela->Edit();
+    EXPECT_EQ(Edits()[0], NF);
+    EXPECT_EQ(S(NF->nMaskEdit->Text()), "999");
+}
+
+TEST_F(FraDBHistorioTest, TheKeyFilterStopsAtTheFieldsSizeAndRefusesTheBar) {
+    TnFraCtrlNDEdit* NF = Edits()[0];
+    Tabela->Edit();
+    NF->nMaskEdit->SetText(QStringLiteral("1234"));  // "1234|01/02/2020|": 16
+    NF->nMaskEdit->SetSelStart(4);
+    Digitar(NF, u'5');
+    Digitar(NF, u'6');
+    Digitar(NF, u'7');
+    Digitar(NF, u'8');
+    EXPECT_EQ(S(NF->nMaskEdit->Text()), "12345678") << "with 19 characters one more is taken";
+    EXPECT_EQ(Beeps, 0);
+    Digitar(NF, u'0');
+    EXPECT_EQ(S(NF->nMaskEdit->Text()), "12345678") << "at 20 the key is dropped";
+    EXPECT_EQ(Beeps, 1);
+    NF->nMaskEdit->SetSelStart(0);
+    NF->nMaskEdit->SetSelLength(1);
+    Digitar(NF, u'9');
+    EXPECT_EQ(S(NF->nMaskEdit->Text()), "92345678") << "a replaced selection is taken";
+    NF->nMaskEdit->SetText(QStringLiteral("1"));
+    NF->nMaskEdit->SetSelStart(1);
+    Digitar(NF, u'|');
+    EXPECT_EQ(S(NF->nMaskEdit->Text()), "1") << "a bar would shift the values after it";
+    EXPECT_EQ(Beeps, 2);
 }
 
 }  // namespace
