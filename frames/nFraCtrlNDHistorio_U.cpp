@@ -56,6 +56,19 @@ void Distribuir(TWinControl* ABox, const QString& AValor) {
     });
 }
 
+void TrocarHistorio(QString& AHistorio, bool& AEmSet, const QString& AValor, const std::function<void()>& AMontar) {
+    if (AValor == AHistorio) {
+        return;
+    }
+    AEmSet = true;
+    struct TRestaurar {
+        bool& Flag;
+        ~TRestaurar() { Flag = false; }
+    } Restaurar{AEmSet};
+    AHistorio = AValor;
+    AMontar();
+}
+
 }  // namespace nFraHistorio
 
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDHistorio) {}
@@ -98,16 +111,7 @@ void TnFraCtrlNDHistorio::SetControlOnChange(const TNotifyEvent& Value) {
 }
 
 void TnFraCtrlNDHistorio::SetHistorio(const QString& Value) {
-    if (Value == FHistorio) {
-        return;
-    }
-    FEmSetHistorio = true;
-    struct TRestaurar {
-        bool& Flag;
-        ~TRestaurar() { Flag = false; }
-    } Restaurar{FEmSetHistorio};
-    FHistorio = Value;
-    MontarControles();
+    nFraHistorio::TrocarHistorio(FHistorio, FEmSetHistorio, Value, [this] { MontarControles(); });
 }
 
 void TnFraCtrlNDHistorio::MontarControles() {
@@ -159,16 +163,7 @@ void TnFraCtrlDBHistorio::Clear() {
 }
 
 void TnFraCtrlDBHistorio::SetHistorio(const QString& Value) {
-    if (Value == FHistorio) {
-        return;
-    }
-    FEmSetHistorio = true;
-    struct TRestaurar {
-        bool& Flag;
-        ~TRestaurar() { Flag = false; }
-    } Restaurar{FEmSetHistorio};
-    FHistorio = Value;
-    nDBScrollBox->LoadMemo();
+    nFraHistorio::TrocarHistorio(FHistorio, FEmSetHistorio, Value, [this] { nDBScrollBox->LoadMemo(); });
 }
 
 Integer TnFraCtrlDBHistorio::ContarCampos() const {

@@ -19,6 +19,8 @@ QString Juntar(TWinControl* ABox);
 // cleared. Every inner frame is cleared first.
 void Distribuir(TWinControl* ABox, const QString& AValor);
 void LimparFrames(TWinControl* ABox);
+// A different AValor becomes AHistorio and AMontar runs with AEmSet raised.
+void TrocarHistorio(QString& AHistorio, bool& AEmSet, const QString& AValor, const std::function<void()>& AMontar);
 }  // namespace nFraHistorio
 
 class TnFraCtrlNDHistorio : public TnFraCtrlND {
