@@ -10,7 +10,12 @@
 #include "platform/widgets/StdCtrls.h"
 #include "ui/nDBScrollBox_U.h"
 #include "ui/nMaskEdit_U.h"
+#include "ui/nButton_U.h"
+#include "ui/nLabel_U.h"
 #include "ui/nMemo_U.h"
+#include "ui/nPopupMenu_U.h"
+#include "platform/widgets/Menus.h"
+#include "platform/os/Keys.h"
 #include "ui/nScrollBox_U.h"
 
 namespace nFraHistorio {
@@ -155,6 +160,92 @@ TARNEX_IMPLEMENT_CLASS(TnFraCtrlDBHistorio) {}
 
 TnFraCtrlDBHistorio::TnFraCtrlDBHistorio(TComponent* AOwner) : TnFraCtrlDBScrollBox(AOwner) {
     nDBScrollBox->OnLoadData = MakeEvent(this, &TnFraCtrlDBHistorio::nDBScrollBoxLoadData);
+    nDBScrollBox->OnEnterControle = [this](TObject*, TObject* C) { FActiveControl = dynamic_cast<TWinControl*>(C); };
+    nDBScrollBox->OnExit = [this](TObject*) { FActiveControl = nullptr; };
+    nBtnClique->SetCaption(QStringLiteral("[ ]"));
+    nBtnClique->SetBounds(8, 21, nBtnClique->Width(), nBtnClique->Height());
+    nBtnClique->SetHint(QStringLiteral("Lista de variáveis disponíveis para o complemento do histótico"));
+    nBtnClique->OnClick = MakeEvent(this, &TnFraCtrlDBHistorio::nBtnCliqueClick);
+    nPopupMenu = new TnPopupMenu(this);
+    nPopupMenu->SetName(QStringLiteral("nPopupMenu"));
+    miExibirListaVar = new TMenuItem(this);
+    miExibirListaVar->SetName(QStringLiteral("miExibirListaVar"));
+    miExibirListaVar->SetCaption(QStringLiteral("Exibir Lista Var"));
+    miExibirListaVar->SetShortCut(rtl::TextToShortCut(QStringLiteral("Alt+Down")));
+    miExibirListaVar->SetVisible(false);
+    miExibirListaVar->OnClick = [this](TObject* Sender) {
+        if (nBtnClique->Visible()) {
+            nBtnCliqueClick(Sender);
+        }
+    };
+    nPopupMenu->Items()->Add(miExibirListaVar);
+}
+
+void TnFraCtrlDBHistorio::Configurar() {
+    TnFraCtrlDBScrollBox::Configurar();
+    TnFieldDefinicao* Def = FieldDefinicao();
+    const bool Tem = Def != nullptr && Def->NomesValores()->Count() > 0;
+    FPopupAtivo = Tem;
+    nBtnClique->SetVisible(Tem);
+    if (Tem && nPopupMenu->Items()->Count() == 1) {
+        nFraCtrlDB::CriarMenuVariaveis(Def, nPopupMenu, this, MakeEvent(this, &TnFraCtrlDBHistorio::PopupMenuClick));
+    }
+}
+
+void TnFraCtrlDBHistorio::Alinhar(Integer ALabelWidth) {
+    TnFraCtrlDBScrollBox::Alinhar(ALabelWidth);
+    if (nBtnClique->Visible()) {
+        nBtnClique->SetLeft(nLabel->Left() + nLabel->Width() - nBtnClique->Width());
+    }
+}
+
+TnFraCtrlNDEdit* TnFraCtrlDBHistorio::GetActiveControl() const {
+    if (auto* E = dynamic_cast<TnFraCtrlNDEdit*>(FActiveControl)) {
+        return E;
+    }
+    TnFraCtrlNDEdit* Ultimo = nullptr;
+    for (int I = 0; I < nDBScrollBox->ControlCount(); ++I) {
+        if (auto* E = dynamic_cast<TnFraCtrlNDEdit*>(nDBScrollBox->Controls(I))) {
+            Ultimo = E;
+        }
+    }
+    return Ultimo;
+}
+
+void TnFraCtrlDBHistorio::nBtnCliqueClick(TObject* Sender) {
+    TnFieldDefinicao* Def = FieldDefinicao();
+    QString Escolhido;
+    if (Def == nullptr || !nFraCtrlDB::EscolherVariavel(Def, Escolhido, QStringLiteral("Variáveis"))) {
+        return;
+    }
+    nFraCtrlDB::EditarDataSet(Field());
+    TnFraCtrlNDEdit* Edit = GetActiveControl();
+    if (Edit == nullptr) {
+        return;
+    }
+    Edit->nMaskEdit->SetText(Edit->nMaskEdit->Text() + nFraCtrlDB::ParteVariavel(Escolhido));
+    if (Sender == nBtnClique) {
+        if (Field() != nullptr) {
+            Field()->SetAsString(Text());
+        }
+        Edit->SetFocus();
+    }
+}
+
+void TnFraCtrlDBHistorio::PopupMenuClick(TObject* Sender) {
+    auto* Item = dynamic_cast<TMenuItem*>(Sender);
+    if (Item == nullptr) {
+        return;
+    }
+    nFraCtrlDB::EditarDataSet(Field());
+    if (TnFraCtrlNDEdit* Edit = GetActiveControl()) {
+        TnMaskEdit* M = Edit->nMaskEdit;
+        const QString Parte = nFraCtrlDB::ParteVariavel(rtl::StripHotkey(Item->Caption()));
+        const Integer Inicio = M->SelStart();
+        const QString T = M->Text();
+        M->SetText(T.left(Inicio) + Parte + T.mid(Inicio + M->SelLength()));
+        M->SetSelStart(Inicio + Parte.size());
+    }
 }
 
 void TnFraCtrlDBHistorio::Clear() {
@@ -200,6 +291,9 @@ void TnFraCtrlDBHistorio::SetFrameText(const QString& Value) {
 
 void TnFraCtrlDBHistorio::FrameResize() {
     TnFraCtrlDBScrollBox::FrameResize();
+    if (nBtnClique != nullptr && nBtnClique->Visible()) {
+        nFraCtrlDB::AjustarComBotaoAEsquerda(this, nDBScrollBox);
+    }
     nFraScrollBoxFrase::Fluir(nDBScrollBox);
 }
 

@@ -69,8 +69,22 @@ public:
     // The number of "[" in the template.
     virtual Integer ContarCampos() const;
     void ValidarDado() override;
+    // With variables in NomesValores: the "[ ]" button and the popup menu of the lines.
+    void Configurar() override;
+    void Alinhar(Integer ALabelWidth) override;
+    // "Variáveis": the chosen line from its first "[" on goes to the end of the active edit; from
+    // the button also into the field, and the edit takes the focus.
+    void nBtnCliqueClick(TObject* Sender);
+    // A line of the popup replaces the active edit's selection.
+    void PopupMenuClick(TObject* Sender);
+    // The unbound edit last entered, else the last one of the line.
+    TnFraCtrlNDEdit* GetActiveControl() const;
+    // nPopupMenu while the definition has variables.
+    TnPopupMenu* PopupMenu() const { return FPopupAtivo ? nPopupMenu : nullptr; }
 
     TOnGetHistorico OnGetHistorico;
+    TnPopupMenu* nPopupMenu = nullptr;
+    TMenuItem* miExibirListaVar = nullptr;
 
 protected:
     QString GetFrameText() const override;
@@ -82,6 +96,8 @@ private:
     void Montar();
     void FiltrarTecla(TWinControl* AControle, QChar& Key);
     bool FEmSetHistorio = false;
+    TWinControl* FActiveControl = nullptr;
+    bool FPopupAtivo = false;
     Integer FEditCount = 0;
     QString FHistorio;
 };

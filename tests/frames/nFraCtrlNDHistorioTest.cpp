@@ -15,7 +15,13 @@
 #include "platform/db/DataSource.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Spin.h"
+#include "ui/nButton_U.h"
 #include "ui/nDBScrollBox_U.h"
+#include "ui/nInputDlg_U.h"
+#include "ui/nListBox_U.h"
+#include "platform/widgets/Menus.h"
+#include "platform/widgets/DesktopInteraction.h"
+#include "ui/nPopupMenu_U.h"
 #include "ui/nLabel_U.h"
 #include "ui/nMaskEdit_U.h"
 #include "ui/nScrollBox_U.h"
@@ -37,6 +43,10 @@ void RegistrarDicionario() {
             auto* D = new TnDateField(M);
             D->SetFieldName(QStringLiteral("HISTDATA"));
             D->SetDataSet(M);
+            auto* T = new TnStringField(M);
+            T->SetFieldName(QStringLiteral("HISTTEXTO"));
+            T->SetSize(30);
+            T->SetDataSet(M);
             nUtilDicionario::FieldsClassInfo()->RegistrarFields(M);
         }
         return M;
@@ -126,6 +136,10 @@ TEST_F(FraNDHistorioTest, HeightsOfOneLineBecome195) {
 }
 
 class FraDBHistorioTest : public FraNDHistorioTest {
+public:
+    TScriptedInteraction Script;
+    std::unique_ptr<rtl::TInteractionGuard> Guarda = std::make_unique<rtl::TInteractionGuard>(Script);
+protected:
 protected:
     void SetUp() override {
         FraNDHistorioTest::SetUp();
@@ -218,6 +232,44 @@ TEST_F(FraDBHistorioTest, TheKeyFilterStopsAtTheFieldsSizeAndRefusesTheBar) {
     Digitar(NF, u'|');
     EXPECT_EQ(S(NF->nMaskEdit->Text()), "1") << "a bar would shift the values after it";
     EXPECT_EQ(Beeps, 2);
+}
+
+TEST_F(FraDBHistorioTest, VariablesGoIntoTheActiveEdit) {
+    EXPECT_FALSE(DB->nBtnClique->Visible()) << "no variables, no button";
+    EXPECT_EQ(DB->PopupMenu(), nullptr);
+    dynamic_cast<ICampoDefinido*>(Hist)->Definicao()->NomesValores()->SetText(
+        QStringLiteral("Um [A]\nDois [B]"));
+    DB->Configurar();
+    ASSERT_TRUE(DB->nBtnClique->Visible());
+    EXPECT_EQ(S(DB->nBtnClique->Hint()), "Lista de variáveis disponíveis para o complemento do histótico");
+    ASSERT_NE(DB->PopupMenu(), nullptr);
+    ASSERT_EQ(DB->nPopupMenu->Items()->Count(), 3) << "the hidden item and the sorted lines";
+    EXPECT_EQ(S(rtl::StripHotkey(DB->nPopupMenu->Items()->Items(1)->Caption())), "Dois [B]");
+
+    Tabela->Edit();
+    Hist->SetAsString(QStringLiteral("123|7|"));
+    Tabela->Post();
+    Modelo = QStringLiteral("Obs [HISTTEXTO] NF [HISTNUMERONF]");
+    DB->SetHistorio(Modelo);
+    TnFraCtrlNDEdit* NF = Edits()[0];
+    EXPECT_EQ(S(NF->nMaskEdit->Text()), "123");
+    DB->nDBScrollBox->OnEnterControle(DB->nDBScrollBox, NF);
+    Script.ExpectModal("Variáveis").Do([](TModalWindow& W) {
+        auto& Lista = dynamic_cast<TnListBoxForm&>(W);
+        Lista.nListBox()->SetItemIndex(Lista.nListBox()->Items()->IndexOf(QStringLiteral("Um [A]")));
+        TLiveWindow(W).Click("ButtonOK");
+    });
+    DB->nBtnClique->Click();
+    EXPECT_EQ(S(NF->nMaskEdit->Text()), "123[A]");
+    EXPECT_EQ(Tabela->State(), dsEdit);
+    EXPECT_EQ(S(Hist->AsString()), "123[A]|7|") << "the button writes the field";
+
+    NF->nMaskEdit->SetText(QStringLiteral("abc"));
+    NF->nMaskEdit->SetSelStart(1);
+    NF->nMaskEdit->SetSelLength(1);
+    DB->nPopupMenu->Items()->Items(1)->Click();
+    EXPECT_EQ(S(NF->nMaskEdit->Text()), "a[B]c") << "a popup line replaces the selection";
+    EXPECT_EQ(S(Script.Verify()), "");
 }
 
 }  // namespace
