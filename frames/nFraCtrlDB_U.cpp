@@ -29,11 +29,11 @@ void EditarDataSet(TField* F) {
     }
 }
 
-bool EscolherVariavel(TnFieldDefinicao* Def, QString& Escolhido) {
+bool EscolherVariavel(TnFieldDefinicao* Def, QString& Escolhido, const QString& ACaption) {
     TStringList Linhas;
     Linhas.Assign(Def->NomesValores());
     Linhas.Sort();
-    return nDialogs::nListBoxDlgStrings(QStringLiteral("Parâmetros"), Linhas, Escolhido);
+    return nDialogs::nListBoxDlgStrings(ACaption, Linhas, Escolhido);
 }
 
 QString ParteVariavel(const QString& Linha) {

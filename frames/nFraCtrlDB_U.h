@@ -34,8 +34,8 @@ void EscreverPeloLink(Control* C, const QString& Value) {
         C->DataLink()->UpdateRecord();
     }
 }
-// The definition's NomesValores, sorted, in the list dialog "Parâmetros"; true when one was chosen.
-bool EscolherVariavel(TnFieldDefinicao* Def, QString& Escolhido);
+// The definition's NomesValores, sorted, in the list dialog ACaption; true when one was chosen.
+bool EscolherVariavel(TnFieldDefinicao* Def, QString& Escolhido, const QString& ACaption = QStringLiteral("Parâmetros"));
 // What a variable line inserts: from its first "[" on, the whole line without one.
 QString ParteVariavel(const QString& Linha);
 // Appends to Menu an item per line of the definition's NomesValores, sorted, clicking AoClicar.

@@ -16,6 +16,8 @@
 #include "frames/nFraCtrlDBMultData_U.h"
 #include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraCtrlDBEditActBlob_U.h"
+#include "frames/nFraCtrlDBGrid_U.h"
+#include "frames/nFraCtrlDBImage_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFraCtrlDBCheck_U.h"
 #include "frames/nFraCtrlDBCheckListBox_U.h"
@@ -24,6 +26,8 @@
 #include "frames/nFraCtrlDBListBoxOrdem_U.h"
 #include "frames/nFraCtrlNDHtml_U.h"
 #include "frames/nFraCtrlNDRichEdit_U.h"
+#include "frames/nFraCtrlNDHistorio_U.h"
+#include "frames/nFraCtrlNDScrollbox_U.h"
 #include "frames/nFraCtrlRichEdit_U.h"
 #include "frames/nFraCtrlNDCheck_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
@@ -78,6 +82,10 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcRichEdit] = {TnFraCtrlNDRichEdit::StaticClass(), TnFraCtrlRichEdit::StaticClass()};
         R[ntcDBRichEditJedi] = {TnFraCtrlNDRichEdit::StaticClass(), TnFraCtrlDBRichEdit::StaticClass()};
         R[ntcHtml] = {TnFraCtrlNDHtml::StaticClass(), TnFraCtrlDBHtml::StaticClass()};
+        R[ntcHistorio] = {TnFraCtrlNDHistorio::StaticClass(), TnFraCtrlDBHistorio::StaticClass()};
+        R[ntcScrollBox].ND = TnFraCtrlNDScrollbox::StaticClass();
+        R[ntcImage].DB = TnFraCtrlDBImage::StaticClass();
+        R[ntcGrid] = {TnFraCtrlNDGrid::StaticClass(), TnFraCtrlDBGrid::StaticClass()};
         R[ntcMultData].DB = TnFraCtrlDBMultData::StaticClass();
         R[ntcMultDataJvInspector].DB = TnFraCtrlDBMultDataJvInspector::StaticClass();
         return R;

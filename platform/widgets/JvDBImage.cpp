@@ -1,10 +1,13 @@
 #include "platform/widgets/JvDBImage.h"
 
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 
 #include "platform/db/Fields.h"
 #include "platform/os/Keys.h"
+#include "platform/widgets/Graphics.h"
 
 TARNEX_IMPLEMENT_CLASS(TJvDBImage) {
     P.Component("DataSource", &TJvDBImage::DataSource, &TJvDBImage::SetDataSource);
@@ -18,6 +21,11 @@ TJvDBImage::TJvDBImage(TComponent* AOwner)
     FLabel->setFocusPolicy(Qt::StrongFocus);
     FDataLink->OnDataChange = [this](TObject*) { LoadPicture(); };
     FDataLink->OnActiveChange = [this](TObject*) { LoadPicture(); };
+    FDataLink->OnUpdateData = [this](TObject*) {
+        if (TField* F = Field()) {
+            F->SetAsBytes(FPicture);
+        }
+    };
     SetWidget(FLabel);
     SetTabStop(true);
     SetColor(clWindow);
@@ -46,11 +54,38 @@ bool TJvDBImage::HasPicture() const {
 }
 
 void TJvDBImage::LoadPicture() {
-    QPixmap Imagem;
+    FPicture.clear();
     if (TField* F = Field(); F != nullptr && F->IsBlob() && !F->IsNull()) {
-        Imagem.loadFromData(F->AsBytes());
+        FPicture = F->AsBytes();
+    }
+    ShowPicture();
+}
+
+void TJvDBImage::ShowPicture() {
+    QPixmap Imagem;
+    if (!FPicture.isEmpty()) {
+        Imagem.loadFromData(FPicture);
     }
     FLabel->setPixmap(Imagem);
+}
+
+void TJvDBImage::LoadFromFile(const QString& FileName) {
+    QFile Arquivo(FileName);
+    if (!Arquivo.open(QIODevice::ReadOnly)) {
+        throw EFOpenError(QStringLiteral("Não é possível abrir o arquivo \"%1\". %2").arg(FileName, Arquivo.errorString()));
+    }
+    const QByteArray Bytes = Arquivo.readAll();
+    if (QImage::fromData(Bytes).isNull()) {
+        throw EInvalidGraphic(QStringLiteral("Imagem inválida"));
+    }
+    FPicture = Bytes;
+    ShowPicture();
+    FDataLink->Modified();
+}
+
+void TJvDBImage::ClearPicture() {
+    FPicture.clear();
+    FLabel->setPixmap(QPixmap());
 }
 
 void TJvDBImage::KeyDown(Word& Key, TShiftState Shift) {

@@ -1,7 +1,8 @@
 #pragma once
 // TJvDBImage: a picture bound to a blob field (any format Qt reads), through a field data link;
 // it shows the field's picture after every record or field change. Delete clears the field when
-// the link can edit it.
+// the link can edit it. A picture loaded from a file is held and written to the field when the
+// record is saved; ClearPicture empties what is shown, not the field.
 #include <QString>
 #include <memory>
 
@@ -27,6 +28,12 @@ public:
     TFieldDataLink* DataLink() const { return FDataLink.get(); }
     // The picture shows something.
     bool HasPicture() const;
+    // The bytes of the picture held (the field's, or the file loaded).
+    const QByteArray& Picture() const { return FPicture; }
+    // Reads the file (EInvalidGraphic "Imagem inválida" when Qt cannot decode it, the file error
+    // when it cannot be read), shows it and marks the link modified; the link must be editing.
+    void LoadFromFile(const QString& FileName);
+    void ClearPicture();
 
     void KeyDown(Word& Key, TShiftState Shift) override;
 
@@ -35,6 +42,8 @@ protected:
 
 private:
     void LoadPicture();
+    void ShowPicture();
     QLabel* FLabel;
+    QByteArray FPicture;
     std::unique_ptr<TFieldDataLink> FDataLink;
 };

@@ -26,6 +26,10 @@
 #include "frames/nFraCtrlDBMultData_U.h"
 #include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraCtrlDBEditActBlob_U.h"
+#include "frames/nFraCtrlDBGrid_U.h"
+#include "frames/nFraCtrlDBImage_U.h"
+#include "frames/nFraCtrlNDHistorio_U.h"
+#include "frames/nFraCtrlNDScrollbox_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
 #include "frames/nFraCtrlDBCheck_U.h"
 #include "frames/nFraCtrlDBCheckListBox_U.h"
@@ -104,6 +108,9 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                            TCaso{ntcRichEdit, TnFraCtrlNDRichEdit::StaticClass()},
                            TCaso{ntcDBRichEditJedi, TnFraCtrlNDRichEdit::StaticClass()},
                            TCaso{ntcHtml, TnFraCtrlNDHtml::StaticClass()},
+                           TCaso{ntcGrid, TnFraCtrlNDGrid::StaticClass()},
+                           TCaso{ntcScrollBox, TnFraCtrlNDScrollbox::StaticClass()},
+                           TCaso{ntcHistorio, TnFraCtrlNDHistorio::StaticClass()},
                            TCaso{ntcActcxData, nullptr}, TCaso{ntcPowerParam, nullptr}, TCaso{ntcMultData, nullptr}}) {
         EXPECT_EQ(nUtilFrame::ClassesFraControle(C.Tipo).ND, C.ND) << static_cast<int>(C.Tipo);
     }
@@ -125,6 +132,9 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                                                  {ntcDBRichEditJedi, TnFraCtrlDBRichEdit::StaticClass()},
                                                  {ntcHtml, TnFraCtrlDBHtml::StaticClass()},
                                                  {ntcMultData, TnFraCtrlDBMultData::StaticClass()},
+                                                 {ntcGrid, TnFraCtrlDBGrid::StaticClass()},
+                                                 {ntcImage, TnFraCtrlDBImage::StaticClass()},
+                                                 {ntcHistorio, TnFraCtrlDBHistorio::StaticClass()},
                                                  {ntcMultDataJvInspector, TnFraCtrlDBMultDataJvInspector::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
         const auto It = DB.find(T);
