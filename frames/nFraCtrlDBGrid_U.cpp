@@ -15,9 +15,13 @@ TnFraCtrlDBGrid::TnFraCtrlDBGrid(TComponent* AOwner)
     FGrade->nDBGrid->SetDefaultRowHeight(0);
     FGrade->TeclaDoFrame = [this](TObject* Sender, QChar& Key) { ControlKeyPress(Sender, Key); };
     FGrade->AoAlterar = [this] { GravarNoCampo(); };
+    FLink = std::make_unique<TFieldDataLink>();
+    FLink->OnDataChange = [this](TObject*) { CarregarDoCampo(); };
 }
 
 TnFraCtrlDBGrid::~TnFraCtrlDBGrid() {
+    FLink->OnDataChange = nullptr;
+    FLink->SetDataSource(nullptr);
     FGrade->AoAlterar = nullptr;
 }
 
@@ -33,15 +37,29 @@ void TnFraCtrlDBGrid::SetDataSource(TDataSource* Value) {
 void TnFraCtrlDBGrid::SetarField(TField* AField) {
     FField = AField;
     TnFraControle::SetarField(AField);
+    FLink->SetDataSource(FDataSource);
+    FLink->SetFieldName(FField != nullptr ? FField->FieldName() : QString());
     if (FField != nullptr && !FField->IsNull()) {
-        FGravando = true;
-        try {
-            FGrade->Carregar(FField->AsString());
-        } catch (const std::exception&) {
-            FGrade->Reconstruir(FieldDefinicao());
-        }
-        FGravando = false;
+        CarregarDoCampo();
     }
+}
+
+void TnFraCtrlDBGrid::CarregarDoCampo() {
+    if (FGravando || FField == nullptr || FGrade == nullptr || !FGrade->nCds->Active()) {
+        return;
+    }
+    FGravando = true;
+    try {
+        if (FField->DataSet() == nullptr || !FField->DataSet()->Active() || FField->IsNull()) {
+            FGrade->Limpar();
+        } else {
+            FGrade->Limpar();
+            FGrade->Carregar(FField->AsString());
+        }
+    } catch (const std::exception&) {
+        FGrade->Reconstruir(FieldDefinicao());
+    }
+    FGravando = false;
 }
 
 void TnFraCtrlDBGrid::Configurar() {

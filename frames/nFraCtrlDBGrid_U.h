@@ -1,4 +1,8 @@
 #pragma once
+
+#include <memory>
+
+#include "platform/db/DataSource.h"
 // The grid frame of a dataset field: the field holds the table's text. Every post, delete and
 // "Excluir Todos" in the grid writes the text into the field (its record into edit).
 #include "frames/nFraCtrlNDGrid_U.h"
@@ -31,6 +35,10 @@ protected:
 
 private:
     void GravarNoCampo();
+    // The rows of the field's current value (none when null), without writing back.
+    void CarregarDoCampo();
+    // Follows the record: another record, a cancel or a value written elsewhere reloads the rows.
+    std::unique_ptr<TFieldDataLink> FLink;
     std::unique_ptr<TnGradeFrame> FGrade;
     TField* FField = nullptr;
     TDataSource* FDataSource = nullptr;

@@ -298,6 +298,36 @@ TEST_F(FraDBGridTest, EnterWalksTheColumnsAndPostsPastTheLast) {
     EXPECT_TRUE(Item->AsString().contains(u'Z')) << S(Item->AsString());
 }
 
+TEST_F(FraDBGridTest, TheRowsFollowTheRecordSoAnEditNeverWritesAnotherRecordsRows) {
+    TnClientDataSet* Cds = Fra->Grade().nCds;
+    Tabela->Append();
+    Item->SetAsString(QStringLiteral(R"([{"CODIGO":"7","NOME":"G"},{"CODIGO":"8","NOME":"H"}])"));
+    Tabela->Post();
+    EXPECT_EQ(Linhas(Cds), "7:G;8:H") << "the new record's rows";
+    Tabela->Append();
+    Tabela->Post();
+    EXPECT_EQ(Cds->RecordCount(), 0) << "a record without rows shows none";
+    Tabela->First();
+    EXPECT_EQ(Linhas(Cds), "1:A");
+    // An edit in the grid writes this record's rows, not the last shown ones.
+    Cds->First();
+    Cds->Edit();
+    Cds->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Z"));
+    Cds->Post();
+    EXPECT_EQ(Tabela->RecNo(), 1);
+    {
+        TClientDataSet Leitor;
+        Leitor.SetXMLData(Item->AsString());
+        EXPECT_EQ(Leitor.RecordCount(), 1);
+        EXPECT_EQ(S(Leitor.FieldByName(QStringLiteral("NOME"))->AsString()), "Z");
+    }
+    // A cancel brings the stored rows back.
+    Tabela->Cancel();
+    EXPECT_EQ(Linhas(Cds), "1:A");
+    Tabela->Next();
+    EXPECT_EQ(Linhas(Cds), "7:G;8:H");
+}
+
 TEST(JSONDatasetLoaderTest, RowsBecomeFlatObjectsOfText) {
     nData::Inicializar();
     TnClientDataSetMem T;
