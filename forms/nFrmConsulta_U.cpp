@@ -817,6 +817,7 @@ void TnFrmConsulta::ClientDataSetBeforeRefresh(TDataSet* DataSet) {
 // ---- Default filter -----------------------------------------------------------------------------
 
 void TnFrmConsulta::SetarFiltroPadrao(const QString& _AFiltro, bool _AFetch) {
+    const QString Anterior = FFiltroPadrao;
     FFiltroPadrao = _AFiltro;
     TClientDataSet* C = CDS();
     if (PorDemanda()) {
@@ -829,18 +830,32 @@ void TnFrmConsulta::SetarFiltroPadrao(const QString& _AFiltro, bool _AFetch) {
         }
     } else if (C != nullptr) {
         QString F = C->Filter();
-        if (!F.isEmpty() && !FFiltroPadrao.isEmpty()) {
-            if (F.compare(nUtil::RemoverAliasCampos(FFiltroPadrao), Qt::CaseInsensitive) == 0 ||
-                F.compare(FFiltroPadrao, Qt::CaseInsensitive) == 0) {
+        // Takes the default D out of F: all of F when F is D (with or without its alias), else
+        // its first " and " + D (again with or without).
+        const auto Retirar = [&F](const QString& D) {
+            if (F.isEmpty() || D.isEmpty()) {
+                return;
+            }
+            if (F.compare(nUtil::RemoverAliasCampos(D), Qt::CaseInsensitive) == 0 ||
+                F.compare(D, Qt::CaseInsensitive) == 0) {
                 F.clear();
             } else {
-                const QString Parte = QStringLiteral(" and ") + FFiltroPadrao;
-                const qsizetype P = F.indexOf(Parte, 0, Qt::CaseInsensitive);
-                if (P >= 0) {
-                    F.remove(P, Parte.size());
+                // The dataset may hold it without its alias qualifiers.
+                for (const QString& Forma : {D, nUtil::RemoverAliasCampos(D)}) {
+                    const QString Parte = QStringLiteral(" and ") + Forma;
+                    const qsizetype P = F.indexOf(Parte, 0, Qt::CaseInsensitive);
+                    if (P >= 0) {
+                        F.remove(P, Parte.size());
+                        break;
+                    }
                 }
             }
+        };
+        // The previous default goes too: a new default replaces it instead of narrowing it.
+        if (Anterior.compare(FFiltroPadrao, Qt::CaseInsensitive) != 0) {
+            Retirar(Anterior);
         }
+        Retirar(FFiltroPadrao);
         if (!_AFiltro.isEmpty()) {
             F = F.isEmpty() ? _AFiltro : F + QStringLiteral(" and ") + _AFiltro;
         }

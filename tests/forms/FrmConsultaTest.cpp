@@ -449,8 +449,17 @@ TEST_F(FrmConsultaTest, TheDefaultFilterIsSetOnceJoinedToTheDatasetsAndSwitchedO
     Form->SetarFiltroPadrao(QStringLiteral("t_t.CODIGO > 10"), false);
     EXPECT_EQ(S(Dados->Filter()), "CODIGO > 10");  // the dataset drops the alias itself
 
+    // A new default replaces the previous one (kept apart from the dataset's own condition), and
+    // an empty one takes it away.
+    Dados->SetFilter(QStringLiteral("CIDADE = 'X' and CODIGO > 10"));
+    Form->SetarFiltroPadrao(QStringLiteral("CODIGO > 20"), false);
+    EXPECT_EQ(S(Dados->Filter()), "CIDADE = 'X' and CODIGO > 20");
+    Form->SetarFiltroPadrao(QString(), false);
+    EXPECT_EQ(S(Dados->Filter()), "CIDADE = 'X'");
+    Dados->SetFilter(QString());
+    Form->SetarFiltroPadrao(QStringLiteral("CODIGO > 10"), false);
     Form->SetarFiltroPadrao(QStringLiteral("CODIGO > 190"), false);
-    Dados->SetFilter(QStringLiteral("CODIGO > 190"));
+    EXPECT_EQ(S(Dados->Filter()), "CODIGO > 190");
     ASSERT_TRUE(Pressionar(*Form, "Ctrl+L"));
     EXPECT_FALSE(Form->ActLimparFiltroPadrao()->Checked());
     EXPECT_EQ(S(Dados->Filter()), "");
