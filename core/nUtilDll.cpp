@@ -444,14 +444,19 @@ QString LocalizarDllEm(const QString& Dll, const QStringList& Pastas) {
     return QString();
 }
 
-THandleDll CarregarDll(const QString& Dll) {
-    return CarregarDllEm(Dll, PastasPlugins());
+THandleDll CarregarDll(const QString& Dll, QString* Erro) {
+    return CarregarDllEm(Dll, PastasPlugins(), Erro);
 }
 
-THandleDll CarregarDllEm(const QString& Dll, const QStringList& Pastas) {
+THandleDll CarregarDllEm(const QString& Dll, const QStringList& Pastas, QString* Erro) {
+    if (Erro != nullptr)
+        Erro->clear();
     const QString Arquivo = LocalizarDllEm(Dll, Pastas);
-    if (Arquivo.isEmpty())
+    if (Arquivo.isEmpty()) {
+        if (Erro != nullptr)
+            *Erro = QStringLiteral("Arquivo não encontrado: ") + Dll;
         return 0;
+    }
     std::lock_guard Guard(CarregadasLock);
     TBiblioteca& B = Bibliotecas[Arquivo];
     if (B.Handles == 0) {
@@ -459,6 +464,8 @@ THandleDll CarregarDllEm(const QString& Dll, const QStringList& Pastas) {
         // Every symbol bound now: a library the program cannot serve fails here, not when called.
         B.Biblioteca->setLoadHints(QLibrary::ResolveAllSymbolsHint);
         if (!B.Biblioteca->load()) {
+            if (Erro != nullptr)
+                *Erro = B.Biblioteca->errorString();
             Bibliotecas.erase(Arquivo);
             return 0;
         }

@@ -38,10 +38,11 @@ TClass CarregarClasseDll(const QString& Dll, THandleDll& Handle);
 void LiberarDll(THandleDll& Handle);
 
 // Loads a library by bare name the same way, without asking for a class: its handle, or 0 when
-// it could not be found or loaded. Never raises.
-THandleDll CarregarDll(const QString& Dll);
+// it could not be found or loaded (Erro, when given, then gets the loader's message; it is
+// emptied otherwise). Never raises.
+THandleDll CarregarDll(const QString& Dll, QString* Erro = nullptr);
 // The same from the given folders (absolute ones, in order) in place of the plug-in folders.
-THandleDll CarregarDllEm(const QString& Dll, const QStringList& Pastas);
+THandleDll CarregarDllEm(const QString& Dll, const QStringList& Pastas, QString* Erro = nullptr);
 // The address of an export of a loaded library; nullptr when absent or Handle is unknown.
 void* ProcurarFuncaoDll(THandleDll Handle, const char* Nome);
 // Whether the plug-in file that Dll names is loaded now (by any handle).

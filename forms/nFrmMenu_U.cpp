@@ -10,6 +10,9 @@
 #include <QStringList>
 
 #include "core/nOperacoesClasse.h"
+#include "core/nUtilArquivo/Ini.h"
+#include "core/nUtilArquivo/Suporte.h"
+#include "core/nUtilDll.h"
 #include "core/nUtil/Produto.h"
 #include "core/nUtilHelp.h"
 #include "core/nUtilMini/Modos.h"
@@ -28,10 +31,14 @@
 #include "data/datasets/nDMSQLDataSet_U.h"
 #include "data/datasets/nDM_U.h"
 #include "datamodules/nDMSelecao_U.h"
+#include "forms/nAutoExecuteLinhaComando_U.h"
+#include "forms/nFrmCadastro_U.h"
 #include "forms/nFrmFullScreenGrid_U.h"
 #include "forms/nUtilAction.h"
+#include "platform/classes/Registry.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/os/Keys.h"
+#include "platform/os/Process.h"
 #include "platform/rtl/Variant.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ActnList.h"
@@ -95,6 +102,35 @@ QStringList AvisosVersaoFirebird(const QString& AVersao) {
         }
     }
     return Avisos;
+}
+
+bool ConversaoAutomatica() {
+    return nUtilArquivo::GetCmdLineArg(QStringLiteral("Converter"), QStringLiteral("-/\\"), u':')
+               .trimmed()
+               .compare(QLatin1String("conv"), Qt::CaseInsensitive) == 0;
+}
+
+bool FecharConversaoAutomatica() {
+    return ConversaoAutomatica() && nUtilArquivo::FindCmdLineSwitch(QStringLiteral("x"), QStringLiteral("-/"), true);
+}
+
+bool GravarEmulacaoNavegador() {
+    const QString Nome = QFileInfo(nUtil::ArquivoPrograma()).fileName();
+    if (Nome.isEmpty()) {
+        return false;
+    }
+    TRegistry Registro;
+    Registro.SetRootKey(HKEY_CURRENT_USER);
+    if (!Registro.OpenKey(QStringLiteral("Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\"
+                                         "FEATURE_BROWSER_EMULATION"),
+                          true)) {
+        return false;
+    }
+    if (Registro.ValueExists(Nome)) {
+        return false;
+    }
+    Registro.WriteInteger(Nome, 11000);
+    return true;
 }
 }  // namespace nFrmMenu_U
 
@@ -198,7 +234,8 @@ void TnFrmMenu::CriarComponentes() {
     TMenuItem* Indice = NovoItem(this, FAjuda, QStringLiteral("AjudaIndex"), QStringLiteral("Ajuda"));
     Indice->SetShortCut(rtl::TextToShortCut(QStringLiteral("F1")));
     Indice->OnClick = MakeEvent(this, &TnFrmMenu::AjudaIndexClick);
-    NovoItem(this, FAjuda, QStringLiteral("Enviarimagemdatelaporemail1"), QStringLiteral("Enviar imagem da tela por e-mail"));
+    NovoItem(this, FAjuda, QStringLiteral("Enviarimagemdatelaporemail1"), QStringLiteral("Enviar imagem da tela por e-mail"))
+        ->OnClick = MakeEvent(this, &TnFrmMenu::Enviarimagemdatelaporemail1Click);
     NovoItem(this, FAjuda, QStringLiteral("VNCSuporteremoto1"), QStringLiteral("VNC (Suporte Remoto)"));
     NovoItem(this, FAjuda, QStringLiteral("nSeparadorAjuda"), QStringLiteral("-"));
     NovoItem(this, FAjuda, QStringLiteral("Arrumarbasededados1"), QStringLiteral("Arrumar base de dados"));
@@ -313,6 +350,28 @@ void TnFrmMenu::FormActivate(TObject* Sender) {
             }
         }
     }
+    if (nUtilModulo::FnPerModuloLow != 18) {
+        CarregarZorvadex();
+    }
+    try {
+        nFrmMenu_U::GravarEmulacaoNavegador();
+    } catch (const std::exception& E) {
+        nUtil::Logar(this, QStringLiteral("FEATURE_BROWSER_EMULATION: ") + QString::fromUtf8(E.what()));
+    }
+}
+
+void TnFrmMenu::CarregarZorvadex() {
+    // Through the plug-in loader only (bare name, plug-in folders); a missing library is ignored.
+    if (FZorvadex == 0) {
+        FZorvadex = nUtilDll::CarregarDll(nFrmMenu_U::NomeBibliotecaRelatorios);
+    }
+}
+
+void TnFrmMenu::FormShow(TObject* Sender) {
+    TnFrm::FormShow(Sender);
+    if (nFrmMenu_U::FecharConversaoAutomatica()) {
+        Close();
+    }
 }
 
 void TnFrmMenu::FormClose(TObject* Sender, TCloseAction& Action) {
@@ -345,6 +404,7 @@ void TnFrmMenu::FormDestroy(TObject* Sender) {
         }
     }
     nDMConexao_U::FecharPacotes();
+    nUtilDll::LiberarDll(FZorvadex);
 }
 
 void TnFrmMenu::CriarActions() {
@@ -372,7 +432,11 @@ void TnFrmMenu::actShowForm(TObject* Sender) {
             }
         }
     }
-    ColocarComoFilho(nUtilForm::ShowForm(Acao));
+    TCustomForm* Form = nUtilForm::ShowForm(Acao);
+    ColocarComoFilho(Form);
+    if (auto* Cadastro = dynamic_cast<TnFrmCadastro*>(Form)) {
+        Cadastro->SetPodeDestruirDM(true);
+    }
 }
 
 void TnFrmMenu::ColocarComoFilho(TCustomForm* AForm) {
@@ -428,6 +492,10 @@ void TnFrmMenu::nActionListExecuteSemDireito(TObject* /*Sender*/, TnAction* AAct
 }
 
 void TnFrmMenu::FormCloseQuery(TObject* /*Sender*/, bool& CanClose) {
+    if (nFrmMenu_U::FecharConversaoAutomatica()) {
+        CanClose = true;
+        return;
+    }
     CanClose = TnControleSair::PodeSair();
     if (!CanClose) {
         return;
@@ -501,6 +569,15 @@ QString TnFrmMenu::TopicoAjuda(const TComponent* AControle) {
         Topico.chop(4);
     }
     return Topico + QStringLiteral(".htm");
+}
+
+void TnFrmMenu::Enviarimagemdatelaporemail1Click(TObject* Sender) {
+    const QString Imagem = nUtilArquivo::GerarImagemTela();
+    auto* Item = dynamic_cast<TMenuItem*>(Sender);
+    TCustomForm* Ativo = nUtilForm::FormAtivoTela();
+    QWidget* W = QApplication::focusWidget();
+    nUtilArquivo::EnviarEmailSuporte(Ativo, W != nullptr ? rtl::FindControl(W) : nullptr, QString(), Imagem,
+                                     Item != nullptr ? Item->Caption() : QString(), QString());
 }
 
 void TnFrmMenu::AjudaIndexClick(TObject* /*Sender*/) {
@@ -753,4 +830,59 @@ void TnFrmMenu::actTentarReconectarExecute(TObject* /*Sender*/) {
         nFrmMenu_U::ChecarVersaoAplicativo();
     }
     nUtilMini::MostrarMensagem(QStringLiteral("O banco de dados foi reconectado"));
+}
+
+// ---- Packages and the command-line automation ----------------------------------------------
+
+void TnFrmMenu::AbrirPacote(const QString& AFileName) {
+    nUtil::Logar(this, QStringLiteral("AbrirPacote(") + AFileName + u')');
+    // Bare names only: a folder in the name would reach past the plug-in folders.
+    if (AFileName.isEmpty() || AFileName.contains(u'/') || AFileName.contains(u'\\')) {
+        return;
+    }
+    if (nDMConexao_U::ListaPacotes()->IndexOf(AFileName) >= 0) {
+        return;
+    }
+    const bool EhPacote = AFileName.endsWith(nDMConexao_U::ExtensaoPacote, Qt::CaseInsensitive);
+    // A run-time package is the plug-in library of its stem on this platform.
+    const QString Biblioteca =
+        EhPacote ? AFileName.left(AFileName.size() - nDMConexao_U::ExtensaoPacote.size()) + QStringLiteral(".dll")
+                 : AFileName;
+    const QString Caminho = nUtilDll::LocalizarDll(Biblioteca);
+    if (Caminho.isEmpty()) {
+        return;
+    }
+    QString Erro;
+    nUtil::Logar(this, QStringLiteral("LoadLibrary(") + Caminho + u')');
+    const nUtilDll::THandleDll Handle = nUtilDll::CarregarDll(Biblioteca, &Erro);
+    if (Handle == 0) {
+        if (EhPacote) {
+            throw Exception(QStringLiteral("Não foi possível carregar o pacote %1.\r\n%2").arg(AFileName, Erro));
+        }
+        nUtil::Logar(this, QStringLiteral("LoadLibrary(") + Erro + u')');
+        nDialogs::nShowException(Exception(Erro + QStringLiteral("\r\nTentando abrir ") + Caminho));
+    }
+    nDMConexao_U::AdicionarPacote(AFileName, Handle);
+}
+
+void TnFrmMenu::AutoExec() {
+    struct TFlag {
+        TFlag() { nActionList_U::EmAutoExecucao = true; }
+        ~TFlag() { nActionList_U::EmAutoExecucao = false; }
+    } Flag;
+    if (!nUtilArquivo::GetCmdLineArg(QStringLiteral("exe"), QStringLiteral("-/\\"), u':').isEmpty()) {
+        TnAutoExecuteLinhaComando Auto([this] { Close(); });
+        Auto.Iniciar();
+    } else if (nUtilArquivo::FindCmdLineSwitch(QStringLiteral("autoteste"), QStringLiteral("-/\\"), true)) {
+        TCustomForm* Admin = nUtilForm::CriarFormPorNome(QStringLiteral("TnFrmAdministrador"));
+        for (const char* Nome : {"ActListarActions", "ActAbrirFechar"}) {
+            if (auto* Acao = dynamic_cast<TBasicAction*>(Admin != nullptr ? Admin->FindComponent(QString::fromLatin1(Nome)) : nullptr)) {
+                Acao->Execute();
+            }
+        }
+        if (Admin != nullptr) {
+            Admin->Close();
+        }
+        Close();
+    }
 }

@@ -90,6 +90,16 @@ public:
     // The status text: "nDMConexao = nil" without a connection module, else memory, connection
     // state and the build lines.
     QString TextoStatus();
+    // Loads a plug-in library (or a run-time package, ".bpl", the library of its stem) by bare
+    // name from the plug-in folders (the program folder) and lists it in
+    // nDMConexao_U::ListaPacotes. A name with a folder is refused, a missing file ignored; a
+    // library that does not load shows its error + "\r\nTentando abrir <path>" and is listed
+    // without handle; a package that does not load raises.
+    void AbrirPacote(const QString& AFileName);
+    // The command-line automation: with "exe", TnAutoExecuteLinhaComando (its close procedure
+    // closes this form); else with "autoteste" the administrator form's self test. The
+    // automatic-run flag (nActionList_U::EmAutoExecucao) is on meanwhile.
+    void AutoExec();
 
     // Handlers.
     void FormCreate(TObject* Sender) override;
@@ -100,6 +110,8 @@ public:
     // The registered helpers released, the screen's data modules freed newest first, the
     // packages unloaded.
     void FormDestroy(TObject* Sender) override;
+    // An unattended conversion with "/x" closes at once.
+    void FormShow(TObject* Sender) override;
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void nActionListPegarDireito(TObject* Sender, TnAction* AAction, Word& ADireito);
     void nActionListExecuteSemDireito(TObject* Sender, TnAction* AAction);
@@ -114,6 +126,9 @@ public:
     // Ctrl+F12: the focused data grid's data full screen, modally; nothing for another control.
     void actFullScreenExecute(TObject* Sender);
     void AjudaIndexClick(TObject* Sender);
+    // The support e-mail with a screenshot of the screen, the active form and focused control;
+    // the item's caption as subject.
+    void Enviarimagemdatelaporemail1Click(TObject* Sender);
 
     // The help topic of a control: its keyword, else the owner chain's (an owner's keyword before
     // its control's, joined by "."), with ".htm" in place of any extension; "index.htm".
@@ -122,6 +137,7 @@ public:
 private:
     void CriarComponentes();
     void GerarMenu();
+    void CarregarZorvadex();
 
     TnWebBrowser* FNav = nullptr;
     TnMainMenu* FnMainMenu = nullptr;
@@ -136,6 +152,7 @@ private:
     QString FBuildInfo;
     bool FBuildInfoLido = false;
     QString FnDialogMsgResult;
+    nUtilDll::THandleDll FZorvadex = 0;
 };
 
 namespace nFrmMenu_U {
@@ -157,4 +174,18 @@ extern TDescreverVersaoProc DescreverVersao;
 // The notices of a Firebird server version text V: the backup/restore one when DescreverVersao
 // gives an ODS, the migration one when the version after "FIREBIRD" is below 2.5.0.0.
 QStringList AvisosVersaoFirebird(const QString& AVersao);
+
+// The unattended database conversion: the command-line value "Converter" is "conv" (case
+// ignored).
+bool ConversaoAutomatica();
+// The conversion flag with the switch "x": the main form closes without asking.
+bool FecharConversaoAutomatica();
+
+// The browser-emulation value of the program: under the current user's
+// "Software\Microsoft\Internet Explorer\Main\FeatureControl\FEATURE_BROWSER_EMULATION", a value
+// named like the program's file written as 11000 unless one exists. True when written.
+bool GravarEmulacaoNavegador();
+
+// The library of report functions loaded at the first activation (bare name, plug-in folders).
+inline const QString NomeBibliotecaRelatorios = QStringLiteral("Zorvadex.dll");
 }  // namespace nFrmMenu_U

@@ -29,6 +29,7 @@
 #include "platform/db/DB.h"
 #include "platform/rtl/Exceptions.h"
 
+class TBasicAction;
 class TComponent;
 class TCustomForm;
 class TObject;
@@ -48,10 +49,14 @@ class TnFrm;
 class TDataSet;
 
 // The form of a parameterised routine (the runners' TnFrmVisPower): its field frames are listed
-// by PegarInfoComponente.
+// by PegarInfoComponente; the command-line automation runs its actions.
 class InFrmVisPower {
 public:
     virtual ~InFrmVisPower() = default;
+    // The action that runs the routine (ActionExecutar); nil without one.
+    virtual TBasicAction* ActionExecutar() const = 0;
+    // The form's action list (export, e-mail, document portal ... are found in it by name).
+    virtual TnActionList* ListaAcoes() const = 0;
 };
 
 namespace nUtilForm {
@@ -159,12 +164,20 @@ public:
     virtual void AbrirClasse(const QString& AClasse, const QString& AClassWizard) = 0;
 };
 
-// A routine data module (the runners' TnDMPower): the library its class came from.
+// A routine data module (the runners' TnDMPower): the library its class came from, its form,
+// its parameter file and its output log.
 class InDMPower {
 public:
     virtual ~InDMPower() = default;
     virtual nUtilDll::THandleDll DllHandle() const = 0;
     virtual void SetDllHandle(nUtilDll::THandleDll Value) = 0;
+    // The routine's form (an InFrmVisPower), made and configured; the same as TnDM::CriarForm,
+    // which a module deriving from both overrides once.
+    virtual TComponent* CriarForm() = 0;
+    // Loads the parameter values of a parameter file (".npr") into the form; the file's text.
+    virtual QString AbrirParam(const QString& AFileName) = 0;
+    // The log of the last run.
+    virtual QString GetLogSaida() = 0;
 };
 
 TARNEX_ENUM(TnEstiloForm, nefNormal, nefMDIChild, nefStayOnTop)

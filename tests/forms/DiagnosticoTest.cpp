@@ -64,6 +64,8 @@ protected:
 class TFrmRotina : public TForm, public InFrmVisPower {
 public:
     TFrmRotina() : TForm(nullptr) {}
+    TBasicAction* ActionExecutar() const override { return nullptr; }
+    TnActionList* ListaAcoes() const override { return nullptr; }
 };
 
 // A data module whose class name, read by the walk, frees another module.

@@ -11,6 +11,9 @@ public:
     explicit TDMRotinaDll(TComponent* AOwner = nullptr) : TnDM(AOwner) {}
     nUtilDll::THandleDll DllHandle() const override { return FHandle; }
     void SetDllHandle(nUtilDll::THandleDll Value) override { FHandle = Value; }
+    TComponent* CriarForm() override { return nullptr; }
+    QString AbrirParam(const QString&) override { return QString(); }
+    QString GetLogSaida() override { return QString(); }
 
 private:
     nUtilDll::THandleDll FHandle = 0;
