@@ -370,7 +370,12 @@ void TnFrmMenu::CarregarZorvadex() {
 void TnFrmMenu::FormShow(TObject* Sender) {
     TnFrm::FormShow(Sender);
     if (nFrmMenu_U::FecharConversaoAutomatica()) {
-        Close();
+        // The form is not shown yet while its show handler runs: closed right after.
+        if (QWidget* W = Widget()) {
+            QMetaObject::invokeMethod(W, [this] { Close(); }, Qt::QueuedConnection);
+        } else {
+            Close();
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -12,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "TarnexPaths.h"
 #include "core/nOperacoesClasse.h"
+#include "core/nUtilDll.h"
 #include "core/nUtil/MemoriaCheck.h"
 #include "core/nUtil/Produto.h"
 #include "data/connection/nDMConexao_U.h"
@@ -21,8 +25,13 @@
 #include "data/datasets/nDM_U.h"
 #include "data/nDataInicializacao.h"
 #include "forms/nFormsInicializacao.h"
+#include "datamodules/nDMSelecao_U.h"
+#include "forms/nFrmCadastro_U.h"
 #include "forms/nFrmFullScreenGrid_U.h"
 #include "forms/nFrmMenu_U.h"
+#include "platform/classes/Registry.h"
+#include "platform/classes/StringList.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/db/DataSource.h"
 #include "forms/nUtilForm.h"
 #include "platform/os/Process.h"
@@ -477,6 +486,206 @@ TEST_F(FrmMenuTest, OpenedFormsBecomeChildrenAndCloseAllClosesThemLastFirst) {
     // MDIChildren(0) is the one in front (the last opened): the last index goes first.
     EXPECT_EQ(S(Fechados.join(u',')), "frmA,frmB");
     Filhos.clear();
+}
+
+
+// ---- Packages, the conversion close, the first activation's library and registry value ----
+
+// A file of the program folder (the plug-in loader's folder).
+QString NoPrograma(const QString& ANome) {
+    return rtl::ProgramFolder() + u'/' + ANome;
+}
+
+TEST_F(FrmMenuTest, AbrirPacoteLoadsBareNamesFromTheProgramFolderOnly) {
+    const QString Biblioteca = QStringLiteral(TARNEX_TEST_HELPERS_DIR "/libdll_classe.so");
+    ASSERT_TRUE(QFile::copy(Biblioteca, NoPrograma(QStringLiteral("pacx.so"))));
+    TStringList* Lista = nDMConexao_U::ListaPacotes();
+    const int Antes = Lista->Count();
+
+    Menu->AbrirPacote(QStringLiteral("pacx.so"));
+    ASSERT_EQ(Lista->Count(), Antes + 1);
+    EXPECT_EQ(S(Lista->Strings(Antes)), "pacx.so");
+    EXPECT_NE(nDMConexao_U::HandlePacote(Antes), 0u);
+    Menu->AbrirPacote(QStringLiteral("pacx.so"));
+    EXPECT_EQ(Lista->Count(), Antes + 1) << "listed once";
+
+    // A missing file, and a name with a folder (even one holding the library), change nothing.
+    QTemporaryDir Outra;
+    ASSERT_TRUE(QFile::copy(Biblioteca, Outra.path() + QStringLiteral("/pacy.so")));
+    for (const QString& Nome : {QStringLiteral("falta.so"), Outra.path() + QStringLiteral("/pacy.so"),
+                                QStringLiteral("../pacx.so"), QString()}) {
+        Menu->AbrirPacote(Nome);
+        EXPECT_EQ(Lista->Count(), Antes + 1) << S(Nome);
+    }
+
+    // A library that does not load: its error and the path shown, listed without handle.
+    testutil::WriteAll(NoPrograma(QStringLiteral("ruim.so")), "nada disso é uma biblioteca");
+    const QString Caminho = QFileInfo(NoPrograma(QStringLiteral("ruim.so"))).canonicalFilePath();
+    Script.ExpectModal().Do([Caminho](TModalWindow& W) {
+        auto* Form = dynamic_cast<TnMessageForm*>(&W);
+        ASSERT_NE(Form, nullptr);
+        const QString Texto = Form->GetMessage();
+        EXPECT_TRUE(Texto.contains(QStringLiteral("\r\nTentando abrir ") + Caminho)) << S(Texto);
+        EXPECT_GT(Texto.indexOf(QStringLiteral("\r\nTentando")), 0) << "the loader's error first";
+        TLiveWindow(W).Click(QStringLiteral("button0"));
+    });
+    Menu->AbrirPacote(QStringLiteral("ruim.so"));
+    ASSERT_EQ(Lista->Count(), Antes + 2);
+    EXPECT_EQ(nDMConexao_U::HandlePacote(Antes + 1), 0u);
+
+    // A run-time package that does not load raises.
+    testutil::WriteAll(NoPrograma(QStringLiteral("pacote.so")), "nada");
+    EXPECT_THROW(Menu->AbrirPacote(QStringLiteral("pacote.bpl")), Exception);
+    EXPECT_EQ(Lista->Count(), Antes + 2);
+}
+
+TEST_F(FrmMenuTest, AnUnattendedConversionWithXClosesAtOnce) {
+    struct TCaso {
+        const char* Nome;
+        QStringList Params;
+        bool Fecha;
+    };
+    const TCaso Casos[] = {
+        {"conversion with /x", {QStringLiteral("/Converter:conv"), QStringLiteral("/x")}, true},
+        {"conversion with -X", {QStringLiteral("-X"), QStringLiteral("-converter:CONV")}, true},
+        {"conversion without x", {QStringLiteral("/Converter:conv")}, false},
+        {"x without conversion", {QStringLiteral("/x")}, false},
+        {"another value", {QStringLiteral("/Converter:convx"), QStringLiteral("/x")}, false},
+    };
+    for (const TCaso& C : Casos) {
+        rtl::SetParams(C.Params);
+        // A blocked exit asks nothing and keeps the form, unless the conversion closes it.
+        TnControleSair::PermitirSairNao();
+        bool Pode = false;
+        Menu->FormCloseQuery(Menu, Pode);
+        EXPECT_EQ(Pode, C.Fecha) << C.Nome;
+        TnControleSair::PermitirSairSim();
+    }
+    // On show, too.
+    rtl::SetParams({QStringLiteral("/Converter:conv"), QStringLiteral("/x")});
+    Menu->Show();
+    rtl::Application().ProcessMessages();
+    EXPECT_FALSE(Menu->Visible());
+}
+
+TEST_F(FrmMenuTest, FirstActivationLoadsTheReportLibraryAndWritesTheBrowserValueOnce) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARNEX_TEST_HELPERS_DIR "/libdll_classe.so"),
+                            NoPrograma(QStringLiteral("libZorvadex.so"))));
+    const QString Chave =
+        QStringLiteral("Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION");
+    Ativar();
+    EXPECT_TRUE(nUtilDll::DllCarregada(QStringLiteral("Zorvadex.dll")));
+    {
+        TRegistry R;
+        R.SetRootKey(HKEY_CURRENT_USER);
+        ASSERT_TRUE(R.OpenKey(Chave, false));
+        EXPECT_EQ(R.ReadInteger(QStringLiteral("Programa")), 11000);
+        R.WriteInteger(QStringLiteral("Programa"), 7);
+    }
+    EXPECT_FALSE(nFrmMenu_U::GravarEmulacaoNavegador()) << "a value there is kept";
+    {
+        TRegistry R;
+        R.SetRootKey(HKEY_CURRENT_USER);
+        ASSERT_TRUE(R.OpenKey(Chave, false));
+        EXPECT_EQ(R.ReadInteger(QStringLiteral("Programa")), 7);
+        R.DeleteValue(QStringLiteral("Programa"));
+    }
+    delete Menu;
+    EXPECT_FALSE(nUtilDll::DllCarregada(QStringLiteral("Zorvadex.dll"))) << "unloaded with the form";
+
+    // A program of module 18 does not load it.
+    const Byte Baixo = nUtilModulo::FnPerModuloLow;
+    nUtilModulo::FnPerModuloLow = 18;
+    Menu = rtl::CreateForm<TnFrmMenu>(nullptr);
+    rtl::Application().SetMainForm(Menu);
+    Ativar();
+    nUtilModulo::FnPerModuloLow = Baixo;
+    EXPECT_FALSE(nUtilDll::DllCarregada(QStringLiteral("Zorvadex.dll")));
+    QFile::remove(NoPrograma(QStringLiteral("libZorvadex.so")));
+}
+
+// ---- actShowForm: the selection check and record forms -------------------------------------
+
+// A selection module whose dialog is cancelled.
+class TSelecaoRecusada : public TnDMSelecao {
+public:
+    int Perguntas = 0;
+    bool ShowSelecionar(const QStringList&) override {
+        ++Perguntas;
+        return false;
+    }
+};
+
+class TfrmAbrirTeste : public TnFrm {
+    TARNEX_CLASS(TfrmAbrirTeste, TnFrm)
+public:
+    using TnFrm::TnFrm;
+};
+TARNEX_IMPLEMENT_CLASS(TfrmAbrirTeste) {}
+
+class TfrmCadMenuTeste : public TnFrmCadastro {
+    TARNEX_CLASS(TfrmCadMenuTeste, TnFrmCadastro)
+public:
+    explicit TfrmCadMenuTeste(TComponent* AOwner = nullptr) : TnFrmCadastro(AOwner) {}
+};
+TARNEX_IMPLEMENT_CLASS(TfrmCadMenuTeste) {}
+
+TEST_F(FrmMenuTest, ARefusedSelectionOpensNothing) {
+    nUtilForm::RegistrarClasse(TfrmAbrirTeste::StaticClass());
+    TnDMConexao Conexao(nullptr);
+    nDMConexao_U::nDMConexao = &Conexao;
+    auto* Sel = new TSelecaoRecusada;
+    Conexao.SetDMSelecao(Sel);
+    struct TRestaurar {
+        TnDMConexao& C;
+        TSelecaoRecusada* S;
+        ~TRestaurar() {
+            nDMConexao_U::nDMConexao = nullptr;
+            C.SetDMSelecao(nullptr);
+            delete S;
+            nUtilForm::DesregistrarClasse(TfrmAbrirTeste::StaticClass());
+        }
+    } Restaurar{Conexao, Sel};
+    Sel->CriarParam(QStringLiteral("CodigoEmpresa"), QVariant());
+    Menu->Show();
+    auto* Acao = new TnAction(Menu);
+    Acao->SetName(QStringLiteral("actTfrmAbrirTeste"));
+    Acao->SetVerificaSelecao(QStringLiteral("CodigoEmpresa"));
+    Acao->SetActionList(Menu->nActionList());
+    const int Forms = rtl::Screen().FormCount();
+
+    Menu->actShowForm(Acao);
+    EXPECT_EQ(Sel->Perguntas, 1) << "asked once, by the menu";
+    EXPECT_EQ(nUtilForm::AcharForm(QStringLiteral("frmfrmAbrirTeste")), nullptr);
+    EXPECT_EQ(rtl::Screen().FormCount(), Forms);
+    TMdiClient* Cliente = rtl::FindMDIClient(Menu);
+    EXPECT_TRUE(Cliente == nullptr || Cliente->MDIChildCount() == 0);
+
+    // With the selection made the same action opens its form.
+    Sel->CriarParam(QStringLiteral("CodigoEmpresa"), 7);
+    Menu->actShowForm(Acao);
+    TCustomForm* Form = nUtilForm::AcharForm(QStringLiteral("frmfrmAbrirTeste"));
+    ASSERT_NE(Form, nullptr);
+    EXPECT_TRUE(Form->Visible());
+    EXPECT_EQ(Sel->Perguntas, 1);
+    delete Form;
+}
+
+TEST_F(FrmMenuTest, ARecordFormOpenedFromTheMenuFreesItsModule) {
+    nUtilForm::RegistrarClasse(TfrmCadMenuTeste::StaticClass());
+    Menu->Show();
+    auto* Acao = new TnAction(Menu);
+    Acao->SetName(QStringLiteral("actTfrmCadMenuTeste"));
+    Acao->SetActionList(Menu->nActionList());
+    Menu->actShowForm(Acao);
+    auto* Form = dynamic_cast<TnFrmCadastro*>(nUtilForm::AcharForm(QStringLiteral("frmfrmCadMenuTeste")));
+    ASSERT_NE(Form, nullptr);
+    EXPECT_TRUE(Form->PodeDestruirDM());
+    // A record form made elsewhere keeps its module.
+    auto Outro = std::make_unique<TnFrmCadastro>(nullptr, Acao);
+    EXPECT_FALSE(Outro->PodeDestruirDM());
+    delete Form;
+    nUtilForm::DesregistrarClasse(TfrmCadMenuTeste::StaticClass());
 }
 
 }  // namespace
