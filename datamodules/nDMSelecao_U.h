@@ -135,6 +135,9 @@ public:
     static TWinControl* ScrollBoxDe(TComponent* AFrm);
     static QList<TControl*> FramesDe(TComponent* AFrm);
 
+protected:
+    void SetEncerrarAplicacao(bool Value) { FEncerrarAplicacao = Value; }
+
 private:
     TParam* ParametroDoFrame(TControl* AFrame) const;
 

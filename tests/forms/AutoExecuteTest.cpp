@@ -14,7 +14,14 @@
 #include <string>
 
 #include "TarnexPaths.h"
+#include "data/connection/nDMConexao_U.h"
+#include "data/datasets/nDM_U.h"
+#include "data/nDataInicializacao.h"
+#include "datamodules/nDMSelecao_U.h"
 #include "forms/nAutoExecuteLinhaComando_U.h"
+#include "forms/nFormsInicializacao.h"
+#include "forms/nUtilForm.h"
+#include "platform/os/Process.h"
 #include "tests/support/TestUtil.h"
 
 namespace {
@@ -218,6 +225,68 @@ TEST_F(AutoExecuteTest, AnswersAreTakenOneByOne) {
         EXPECT_EQ(TnAutoExecuteLinhaComando::ResponderDialogo(Respostas, Mostrar), Esperado);
         EXPECT_FALSE(Mostrar);
     }
+}
+
+// ---- In the test program itself (the command line set through the process service) ------
+
+// A routine module that counts what is asked of it.
+class TdmRotinaLocal : public TnDM, public InDMPower {
+    TARNEX_CLASS(TdmRotinaLocal, TnDM)
+public:
+    using TnDM::TnDM;
+    static inline int Formularios = 0;
+    nUtilDll::THandleDll DllHandle() const override { return 0; }
+    void SetDllHandle(nUtilDll::THandleDll) override {}
+    TComponent* CriarForm() override {
+        ++Formularios;
+        return nullptr;
+    }
+    QString AbrirParam(const QString&) override { return QString(); }
+    QString GetLogSaida() override { return QStringLiteral("feito"); }
+};
+TARNEX_IMPLEMENT_CLASS(TdmRotinaLocal) {}
+
+// A selection module whose unattended selection failed.
+class TSelecaoEncerrada : public TnDMSelecao {
+public:
+    TSelecaoEncerrada() { SetEncerrarAplicacao(true); }
+};
+
+TEST_F(AutoExecuteTest, ASelectionThatEndedTheApplicationStopsEveryRoutine) {
+    nData::Inicializar();
+    nForms::Inicializar();
+    nUtilForm::RegistrarClasse(TdmRotinaLocal::StaticClass());
+    Arquivo(QStringLiteral("npr/001.npr"), "[TdmRotinaLocal]\r\n");
+    Arquivo(QStringLiteral("npr/002.npr"), "[actTdmRotinaLocal]\r\n");
+    rtl::SetParams({Exe(), PathLog()});
+    TnDMConexao Conexao;
+    nDMConexao_U::nDMConexao = &Conexao;
+    auto* Selecao = new TSelecaoEncerrada;
+    struct TRestaurar {
+        TnDMConexao& C;
+        TnDMSelecao* S;
+        ~TRestaurar() {
+            C.SetDMSelecao(nullptr);
+            delete S;
+            nDMConexao_U::nDMConexao = nullptr;
+            rtl::ResetParams();
+            nUtilForm::DesregistrarClasse(TdmRotinaLocal::StaticClass());
+            nUtil::RespostaDialogoModal.Limpar();
+            nUtilForm::DestruirDM(QStringLiteral("TdmRotinaLocal"));
+        }
+    } Restaurar{Conexao, Selecao};
+
+    int Fechamentos = 0;
+    TdmRotinaLocal::Formularios = 0;
+    {
+        TnAutoExecuteLinhaComando Auto([&Fechamentos] { ++Fechamentos; });
+        Auto.Iniciar();
+        EXPECT_NE(Auto.DMExec(), nullptr);
+    }
+    EXPECT_EQ(TdmRotinaLocal::Formularios, 0) << "no routine ran";
+    EXPECT_EQ(Fechamentos, 1) << "closed once, at the end";
+    EXPECT_EQ(Log().count(QStringLiteral("Aplicacao encerrada\r\nTratarExceptionJobs")), 2) << S(Log());
+    EXPECT_FALSE(nUtil::RespostaDialogoModal.Atribuido());
 }
 
 }  // namespace
