@@ -28,6 +28,7 @@
 #include "forms/nUtilForm.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Forms.h"
+#include "tests/forms/SelecaoRecusada.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
 #include "ui/nActionList_U.h"
@@ -87,16 +88,6 @@ public:
     void SetOnChangeExpressions(const TNotifyEvent&) override {}
 };
 TARNEX_IMPLEMENT_CLASS(TFrmVisPersonalizado) {}
-
-// A selection module whose dialog is cancelled.
-class TDMSelecaoTeste : public TnDMSelecao {
-public:
-    int Perguntas = 0;
-    bool ShowSelecionar(const QStringList&) override {
-        ++Perguntas;
-        return false;
-    }
-};
 
 // A work-area module: its form asks it to open the class of the action.
 class TFrmArea : public TnFrm {
@@ -672,19 +663,8 @@ TEST_F(FabricaTest, AModuleBlockRefusesAUserAndWarnsAnAdministrator) {
 }
 
 TEST_F(FabricaTest, ARefusedSelectionEndsTheOpeningSilently) {
-    TnDMConexao Conexao(nullptr);
-    nDMConexao_U::nDMConexao = &Conexao;
-    auto* Sel = new TDMSelecaoTeste;
-    Conexao.SetDMSelecao(Sel);
-    struct TRestaurar {
-        TnDMConexao& C;
-        TDMSelecaoTeste* S;
-        ~TRestaurar() {
-            nDMConexao_U::nDMConexao = nullptr;
-            C.SetDMSelecao(nullptr);
-            delete S;
-        }
-    } Restaurar{Conexao, Sel};
+    TConexaoSelecaoRecusada Ambiente;
+    TDMSelecaoRecusada* Sel = Ambiente.Selecao;
     Sel->CriarParam(QStringLiteral("CodigoEmpresa"), QVariant());
     const int Modulos = NovosModulos();
 

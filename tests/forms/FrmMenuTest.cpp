@@ -25,7 +25,6 @@
 #include "data/datasets/nDM_U.h"
 #include "data/nDataInicializacao.h"
 #include "forms/nFormsInicializacao.h"
-#include "datamodules/nDMSelecao_U.h"
 #include "forms/nFrmCadastro_U.h"
 #include "forms/nFrmFullScreenGrid_U.h"
 #include "forms/nFrmMenu_U.h"
@@ -39,6 +38,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Mdi.h"
 #include "platform/widgets/Menus.h"
+#include "tests/forms/SelecaoRecusada.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
 #include "ui/nActionList_U.h"
@@ -606,16 +606,6 @@ TEST_F(FrmMenuTest, FirstActivationLoadsTheReportLibraryAndWritesTheBrowserValue
 
 // ---- actShowForm: the selection check and record forms -------------------------------------
 
-// A selection module whose dialog is cancelled.
-class TSelecaoRecusada : public TnDMSelecao {
-public:
-    int Perguntas = 0;
-    bool ShowSelecionar(const QStringList&) override {
-        ++Perguntas;
-        return false;
-    }
-};
-
 class TfrmAbrirTeste : public TnFrm {
     TARNEX_CLASS(TfrmAbrirTeste, TnFrm)
 public:
@@ -632,20 +622,11 @@ TARNEX_IMPLEMENT_CLASS(TfrmCadMenuTeste) {}
 
 TEST_F(FrmMenuTest, ARefusedSelectionOpensNothing) {
     nUtilForm::RegistrarClasse(TfrmAbrirTeste::StaticClass());
-    TnDMConexao Conexao(nullptr);
-    nDMConexao_U::nDMConexao = &Conexao;
-    auto* Sel = new TSelecaoRecusada;
-    Conexao.SetDMSelecao(Sel);
-    struct TRestaurar {
-        TnDMConexao& C;
-        TSelecaoRecusada* S;
-        ~TRestaurar() {
-            nDMConexao_U::nDMConexao = nullptr;
-            C.SetDMSelecao(nullptr);
-            delete S;
-            nUtilForm::DesregistrarClasse(TfrmAbrirTeste::StaticClass());
-        }
-    } Restaurar{Conexao, Sel};
+    struct TDesregistrar {
+        ~TDesregistrar() { nUtilForm::DesregistrarClasse(TfrmAbrirTeste::StaticClass()); }
+    } Desregistrar;
+    TConexaoSelecaoRecusada Ambiente;
+    TDMSelecaoRecusada* Sel = Ambiente.Selecao;
     Sel->CriarParam(QStringLiteral("CodigoEmpresa"), QVariant());
     Menu->Show();
     auto* Acao = new TnAction(Menu);
