@@ -183,6 +183,28 @@ TEST_F(CarregarClasseDll, OnlyThePluginFoldersAreSearched) {
     EXPECT_EQ(nUtilDll::PastasPlugins(), QStringList{rtl::ProgramFolder()});
 }
 
+TEST_F(CarregarClasseDll, AFailedLoadSaysWhy) {
+    nUtilDll::DefinirPastasPlugins({Ajudantes, FDir});
+    QString Erro = QStringLiteral("antes");
+    nUtilDll::THandleDll Handle = nUtilDll::CarregarDll(QStringLiteral("dll_classe.dll"), &Erro);
+    EXPECT_NE(Handle, 0u);
+    EXPECT_TRUE(Erro.isEmpty()) << "emptied on success";
+    nUtilDll::LiberarDll(Handle);
+
+    EXPECT_EQ(nUtilDll::CarregarDll(QStringLiteral("falta.dll"), &Erro), 0u);
+    EXPECT_EQ(Erro.toStdString(), "Arquivo não encontrado: falta.dll");
+
+    // The loader's own text for a file that is no library, and for one whose symbols this program lacks.
+    QFile Ruim(Nome("libruim.so"));
+    ASSERT_TRUE(Ruim.open(QIODevice::WriteOnly));
+    Ruim.write("texto");
+    Ruim.close();
+    EXPECT_EQ(nUtilDll::CarregarDll(QStringLiteral("ruim.dll"), &Erro), 0u);
+    EXPECT_TRUE(Erro.contains(QStringLiteral("libruim.so"))) << Erro.toStdString();
+    EXPECT_EQ(nUtilDll::CarregarDll(QStringLiteral("dll_simbolo_ausente.dll"), &Erro), 0u);
+    EXPECT_FALSE(Erro.isEmpty());
+}
+
 using ListarExportacoesDll = nUtilDllFixture;
 
 TEST_F(ListarExportacoesDll, DefinedFunctionsOfTheDynamicTableSorted) {
