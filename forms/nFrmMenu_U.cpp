@@ -171,6 +171,9 @@ TnFrmMenu::TnFrmMenu(TComponent* AOwner) : TnFrm(AOwner) {
 
 TnFrmMenu::~TnFrmMenu() {
     BeforeDestruction();
+    // The bar goes with its menu, not with the window: the design-time items the form owns still
+    // take their actions out of it when they are freed.
+    SetMenu(nullptr);
 }
 
 void TnFrmMenu::CriarComponentes() {
