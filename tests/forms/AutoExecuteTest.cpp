@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -125,6 +126,22 @@ TEST_F(AutoExecuteTest, AJobErrorIsLoggedAsJsonAndEndsTheProcessWithCode2) {
     EXPECT_FALSE(R.Saida.contains(QStringLiteral("002.npr"))) << "the process ends at the error";
     EXPECT_EQ(S(Log()), "-----------TdmTeste-----------\r\n"
                         "{\"ErroProcessamentoExterno\":\"Falhou \\\"aqui\\\"\\r\\nTratarExceptionJobs\"}");
+}
+
+TEST_F(AutoExecuteTest, AForcedJobCloseLogsTheProcessAndEndsIt) {
+    Arquivo(QStringLiteral("npr/001.npr"), "[TdmTeste]\r\n");
+    const TResultado R = Rodar({Exe(), QStringLiteral("/Jobs:true"), PathLog(), QStringLiteral("/x"),
+                                QStringLiteral("/ForcarFecharJob")});
+    EXPECT_EQ(R.Codigo, 0) << S(R.Saida);
+    EXPECT_FALSE(R.Saida.contains(QStringLiteral("aberto="))) << "ended by the automation";
+    const QString L = Log();
+    static const QRegularExpression Fim(QStringLiteral("\r\nFechamento Forçado Thread \\d+ PID \\d+$"));
+    EXPECT_TRUE(L.startsWith(QStringLiteral("-----------TdmTeste-----------\r\nlog 001.npr"))) << S(L);
+    EXPECT_TRUE(Fim.match(L).hasMatch()) << S(L);
+    // Without "ForcarFecharJob" the job ends as the program does.
+    const TResultado Normal = Rodar({Exe(), QStringLiteral("/Jobs:true"), QStringLiteral("/x")});
+    EXPECT_EQ(Normal.Codigo, 0);
+    EXPECT_TRUE(Normal.Saida.endsWith(QStringLiteral("aberto=0\ngancho=1\n"))) << S(Normal.Saida);
 }
 
 TEST_F(AutoExecuteTest, AnUnattendedErrorIsLoggedTheOtherFilesStillRunAndTheProgramCloses) {
