@@ -24,6 +24,9 @@
 #include "frames/nFraCtrlDBHtml_U.h"
 #include "frames/nFraCtrlDBRichEdit_U.h"
 #include "frames/nFraCtrlDBListBoxOrdem_U.h"
+#include "frames/nFraCtrlDBMemoAnnotation_U.h"
+#include "frames/nFraCtrlNDMemoAnnotation_U.h"
+#include "frames/nFraFieldDet_U.h"
 #include "frames/nFraCtrlNDHtml_U.h"
 #include "frames/nFraCtrlNDRichEdit_U.h"
 #include "frames/nFraCtrlNDHistorio_U.h"
@@ -88,6 +91,8 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcGrid] = {TnFraCtrlNDGrid::StaticClass(), TnFraCtrlDBGrid::StaticClass()};
         R[ntcMultData].DB = TnFraCtrlDBMultData::StaticClass();
         R[ntcMultDataJvInspector].DB = TnFraCtrlDBMultDataJvInspector::StaticClass();
+        R[ntcFieldDet].DB = TnFraFieldDet::StaticClass();
+        R[ntcMemoAnnotation] = {TnFraCtrlNDMemoAnnotation::StaticClass(), TnFraCtrlDBMemoAnnotation::StaticClass()};
         return R;
     }();
     return T;
