@@ -17,6 +17,7 @@
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMClientDataSet_U.h"
 #include "data/nDataInicializacao.h"
+#include "datamodules/nDMSelecao_U.h"
 #include "datamodules/nDataModulesInicializacao.h"
 #include "datamodules/nUtilInclusao.h"
 #include "forms/nFormsInicializacao.h"
@@ -29,7 +30,10 @@
 #include "platform/db/Fields.h"
 #include "platform/db/Params.h"
 #include "platform/os/Keys.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Forms.h"
+#include "ui/nActionList_U.h"
+#include "ui/nFrm_U.h"
 #include "tests/data/BancoCatalogoTeste.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
@@ -504,5 +508,103 @@ std::string NomeBanco(const ::testing::TestParamInfo<bool>& Info) {
 }
 INSTANTIATE_TEST_SUITE_P(Bancos, MemoAnnotationDB, ::testing::Bool(), NomeBanco);
 INSTANTIATE_TEST_SUITE_P(Bancos, MemoAnnotationND, ::testing::Bool(), NomeBanco);
+
+}  // namespace
+
+namespace {
+
+class MemoAnnotationNDNormal : public MemoAnnotationND {};
+
+TEST_P(MemoAnnotationNDNormal, AModuleThatFetchesAllFiltersTheRowsItHas) {
+    Montar(false);
+    Empresa->SetText(QStringLiteral("2"));
+    Escolher(2, 1);
+    Fra->nSpeedButton->Click();
+    EXPECT_EQ(Visto.Empresas, (QList<int>{2, 2, 2})) << S(Visto.Filtro);
+    EXPECT_EQ(S(CodFrase->Text()), "1");
+    EXPECT_EQ(S(Texto()), "Bom dia");
+}
+
+// A module of the parameter screen whose class checks the company among the selection items.
+class TdmPedidoSel : public TnDM {
+    TARNEX_CLASS(TdmPedidoSel, TnDM)
+public:
+    explicit TdmPedidoSel(TComponent* AOwner = nullptr) : TnDM(AOwner) {
+        Dados = new TnClientDataSet(this);
+        Campo<TnStringField>(Dados, "OBS", 200);
+        Dados->CreateDataSet();
+    }
+    static QString PegarVerificaSelecao() { return QStringLiteral("CodigoEstab;codempresa"); }
+    TnClientDataSet* Dados = nullptr;
+};
+TARNEX_IMPLEMENT_CLASS(TdmPedidoSel) {}
+TARNEX_CLASS_OPERATIONS(TdmPedidoSel)
+
+TEST_P(MemoAnnotationNDNormal, WithoutSiblingsTheCheckedSelectionItemsFilterAndAnErrorThereFiltersNothing) {
+    Montar(false);
+    delete Empresa;
+    TdmPedidoSel Modulo;
+    TnDMSelecao Sel;
+    TParam* P = Sel.CriarParam(QStringLiteral("CODEMPRESA"), 2);
+    Fra->SetarField(Modulo.Dados->FieldByName(QStringLiteral("OBS")));
+    TnFieldDefinicao* D = Fra->FieldDefinicao();
+    D->SetLinkLookupDataSetNome(QStringLiteral("dmFrase"));
+    D->SetLinkLookupKeyFields(QStringLiteral("CODEMPRESA;CODIGO;TEXTO"));
+    D->SetLinkKeyFields(QStringLiteral("CODEMPRESA;CODFRASE;OBS"));
+    Escolher(2, 2);
+    Fra->nSpeedButton->Click();
+    EXPECT_EQ(S(Visto.Filtro.toUpper()), "(T_T.CODEMPRESA = 2)");
+    EXPECT_EQ(Visto.Empresas, (QList<int>{2, 2, 2}));
+    EXPECT_EQ(S(Texto()), "Boa tarde");
+
+    // A value that has no literal: an unfiltered browse.
+    P->SetDataType(ftUnknown);
+    Escolher(1, 1, mrCancel);
+    Fra->nSpeedButton->Click();
+    EXPECT_EQ(S(Visto.Filtro), "");
+    EXPECT_EQ(Visto.Empresas.size(), 5);
+}
+
+// The main-menu form of a program: the lookup's main action lives in its list.
+class TFrmMenuAnotacao : public TnFrm, public InFrmMenu {
+public:
+    TFrmMenuAnotacao() : TnFrm(nullptr) {
+        SetName(QStringLiteral("frmMenuAnotacao"));
+        Lista = new TnActionList(this);
+        Lista->SetName(QStringLiteral("nActionList"));
+        Lista->OnPegarDireito = [](TObject*, TnAction*, Word& ADireito) { ADireito = nActionList_U::DireitoTotal; };
+        Acao = new TnAction(this);
+        Acao->SetName(QStringLiteral("actTdmFrase"));
+        Acao->SetActionList(Lista);
+        Acao->SetVerificaSelecao(QStringLiteral("CODEMPRESA"));
+        Acao->SetControlaDireito(true);
+    }
+    TnActionList* Lista;
+    TnAction* Acao;
+};
+
+TEST_P(MemoAnnotationNDNormal, UnderAMainMenuTheActionsSelectionMustPassOrNothingOpens) {
+    Montar(false);
+    TFrmMenuAnotacao Menu;
+    rtl::Application().SetMainForm(&Menu);
+    struct TFim {
+        ~TFim() { rtl::Application().SetMainForm(nullptr); }
+    } Fim;
+    TnDMSelecao Sel;
+    Sel.SetIgnoreSeSemDicionario(true);
+    TParam* P = Sel.CriarParam(QStringLiteral("CODEMPRESA"), rtl::Null());
+    // The selection asked for is cancelled: the command stops, silently.
+    Script.ExpectModal().Answer(mrCancel);
+    EXPECT_THROW(Fra->nSpeedButtonClick(nullptr), EAbort);
+    EXPECT_FALSE(Visto.Mostrado);
+    EXPECT_EQ(ConsultaDoModulo(), nullptr);
+    P->SetValue(2);
+    Escolher(2, 1);
+    Fra->nSpeedButtonClick(nullptr);
+    EXPECT_TRUE(Visto.Mostrado);
+    EXPECT_EQ(S(Texto()), "Bom dia");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, MemoAnnotationNDNormal, ::testing::Bool(), NomeBanco);
 
 }  // namespace
