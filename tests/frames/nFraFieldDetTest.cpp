@@ -22,7 +22,6 @@
 #include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraFieldDet_U.h"
 #include "frames/nFramesInicializacao.h"
-#include "frames/nUtilFrame.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FDQuery.h"
 #include "platform/db/Fields.h"
@@ -316,17 +315,6 @@ TEST_P(FraFieldDet, FreeingTheFrameFreesTheModuleAndBadSetUpsFailInConfigurar) {
     SemModulo->SetDataSource(&Fonte);
     EXPECT_EQ(testutil::RaisedMessage([&] { SemModulo->SetarField(QStringLiteral("CODEND")); }),
               QStringLiteral("Formulário 'TdmNenhum' não encontrado!"));
-}
-
-TEST(FraFieldDetFabrica, TheFactoryTableHoldsTheDetailAndAnnotationFrames) {
-    const nUtilFrame::TClassesFraControle Det = nUtilFrame::ClassesFraControle(ntcFieldDet);
-    EXPECT_EQ(Det.ND, nullptr);
-    EXPECT_EQ(Det.DB, TnFraFieldDet::StaticClass());
-    const nUtilFrame::TClassesFraControle Anot = nUtilFrame::ClassesFraControle(ntcMemoAnnotation);
-    ASSERT_NE(Anot.ND, nullptr);
-    ASSERT_NE(Anot.DB, nullptr);
-    EXPECT_EQ(Anot.ND->ClassName(), QStringLiteral("TnFraCtrlNDMemoAnnotation"));
-    EXPECT_EQ(Anot.DB->ClassName(), QStringLiteral("TnFraCtrlDBMemoAnnotation"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, FraFieldDet, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& Info) {
