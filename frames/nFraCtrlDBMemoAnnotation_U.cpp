@@ -64,9 +64,6 @@ void InserirNoCursor(TMemo* AMemo, const QString& ATexto) {
     E->setTextCursor(C);
 }
 
-}  // namespace nFraMemoAnnotation
-
-namespace {
 QStringList Nomes(const QString& ALista) {
     QStringList R;
     for (const QString& N : ALista.split(u';', Qt::SkipEmptyParts)) {
@@ -74,6 +71,52 @@ QStringList Nomes(const QString& ALista) {
     }
     return R;
 }
+
+TnFrmConsulta* CriarConsulta(TnFraControle* AFrame, TClass AClasse, TDataSet* ADataSet, bool AAbrir) {
+    if (AClasse != nullptr) {
+        std::unique_ptr<TObject> Objeto(AClasse->CreateInstance(AFrame));
+        auto* C = dynamic_cast<TnFrmConsulta*>(Objeto.get());
+        if (C == nullptr) {
+            throw EnFraControle(AFrame, QStringLiteral("falta a FConsultaClass"));
+        }
+        Objeto.release();
+        C->AfterConstruction();
+        if (auto* CDS = dynamic_cast<TnClientDataSet*>(ADataSet)) {
+            C->SetClientDataSet(CDS);
+        } else {
+            C->SetDataSet(ADataSet);
+        }
+        if (AAbrir) {
+            nUtilDB::AbrirDataSet(ADataSet);
+        }
+        C->Configurar();
+        return C;
+    }
+    auto* Modulo = dynamic_cast<TnDMClientDataSet*>(ADataSet->Owner());
+    auto* C = Modulo != nullptr ? dynamic_cast<TnFrmConsulta*>(Modulo->CriarForm()) : nullptr;
+    if (C == nullptr) {
+        throw EnFraControle(AFrame, QStringLiteral("falta a FConsultaClass"));
+    }
+    return C;
+}
+
+void TrocarConsulta(TnFraControle* AFrame, TnFrmConsulta*& AConsulta, TnFrmConsulta* AValue) {
+    if (AConsulta == AValue) {
+        return;
+    }
+    if (AConsulta != nullptr && AConsulta->Owner() != AFrame) {
+        AConsulta->RemoveFreeNotification(AFrame);
+    }
+    AConsulta = AValue;
+    if (AValue != nullptr && AValue->Owner() != AFrame) {
+        AValue->FreeNotification(AFrame);
+    }
+}
+
+}  // namespace nFraMemoAnnotation
+
+namespace {
+using nFraMemoAnnotation::Nomes;
 
 // The frame's form runs its activation handling again.
 void ReativarForm(TControl* AFrame) {
@@ -96,9 +139,7 @@ TnFraCtrlDBMemoAnnotation::TnFraCtrlDBMemoAnnotation(TComponent* AOwner) : TnFra
 TnFraCtrlDBMemoAnnotation::~TnFraCtrlDBMemoAnnotation() {
     SetReference(FClientDataSet, static_cast<TnClientDataSet*>(nullptr));
     SetReference(FFieldLookup, static_cast<TField*>(nullptr));
-    if (FConsulta != nullptr && FConsulta->Owner() != this) {
-        FConsulta->RemoveFreeNotification(this);
-    }
+    SetConsulta(nullptr);
 }
 
 TnClientDataSet* TnFraCtrlDBMemoAnnotation::ClientDataSet() {
@@ -135,39 +176,12 @@ TnFrmConsulta* TnFraCtrlDBMemoAnnotation::Consulta() {
     if (DS == nullptr) {
         throw EnFraControle(this, QStringLiteral("falta a clientdataset"));
     }
-    if (FConsultaClass != nullptr) {
-        std::unique_ptr<TObject> Objeto(FConsultaClass->CreateInstance(this));
-        auto* C = dynamic_cast<TnFrmConsulta*>(Objeto.get());
-        if (C == nullptr) {
-            throw EnFraControle(this, QStringLiteral("falta a FConsultaClass"));
-        }
-        Objeto.release();
-        C->AfterConstruction();
-        C->SetClientDataSet(DS);
-        C->Configurar();
-        FConsulta = C;
-        return FConsulta;
-    }
-    auto* Modulo = dynamic_cast<TnDMClientDataSet*>(DS->Owner());
-    auto* C = Modulo != nullptr ? dynamic_cast<TnFrmConsulta*>(Modulo->CriarForm()) : nullptr;
-    if (C == nullptr) {
-        throw EnFraControle(this, QStringLiteral("falta a FConsultaClass"));
-    }
-    SetConsulta(C);
+    SetConsulta(nFraMemoAnnotation::CriarConsulta(this, FConsultaClass, DS, false));
     return FConsulta;
 }
 
 void TnFraCtrlDBMemoAnnotation::SetConsulta(TnFrmConsulta* Value) {
-    if (FConsulta == Value) {
-        return;
-    }
-    if (FConsulta != nullptr && FConsulta->Owner() != this) {
-        FConsulta->RemoveFreeNotification(this);
-    }
-    FConsulta = Value;
-    if (Value != nullptr && Value->Owner() != this) {
-        Value->FreeNotification(this);
-    }
+    nFraMemoAnnotation::TrocarConsulta(this, FConsulta, Value);
 }
 
 void TnFraCtrlDBMemoAnnotation::SetFieldLookup(TField* Value) {

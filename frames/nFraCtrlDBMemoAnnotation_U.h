@@ -12,10 +12,12 @@
 //   Def->SetLinkKeyFields("CODEMPRESA;CODFRASE;OBS");
 //   Fra->nSpeedButton->Click();     // the browse form, modally
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "frames/nFraCtrlDB_U.h"
 
+class TDataSet;
 class TMemo;
 class TnClientDataSet;
 class TnFrmConsulta;
@@ -33,6 +35,14 @@ bool MostrarConsulta(TnFrmConsulta* AConsulta, bool AMultiSelecao);
 bool PorDemanda(TnFrmConsulta* AConsulta);
 // Inserts ATexto at the memo's caret, replacing the selection.
 void InserirNoCursor(TMemo* AMemo, const QString& ATexto);
+// The names of a ";" list, trimmed.
+QStringList Nomes(const QString& ALista);
+// The browse form of a frame over its lookup dataset ADataSet: a new one of AClasse owned by
+// the frame (bound, AAbrir: the dataset opened, configured), else the form of the dataset's table
+// module; EnFraControle "falta a FConsultaClass" without either.
+TnFrmConsulta* CriarConsulta(TnFraControle* AFrame, TClass AClasse, TDataSet* ADataSet, bool AAbrir);
+// AConsulta := AValue, a form the frame does not own held with a free notification.
+void TrocarConsulta(TnFraControle* AFrame, TnFrmConsulta*& AConsulta, TnFrmConsulta* AValue);
 }  // namespace nFraMemoAnnotation
 
 class TnFraCtrlDBMemoAnnotation : public TnFraCtrlDBMemo {

@@ -29,13 +29,7 @@
 
 namespace {
 
-QStringList Nomes(const QString& ALista) {
-    QStringList R;
-    for (const QString& N : ALista.split(u';', Qt::SkipEmptyParts)) {
-        R << N.trimmed();
-    }
-    return R;
-}
+using nFraMemoAnnotation::Nomes;
 
 // The typed text as a value of the type, so that only a value reaches a literal; a text that is
 // no value of it raises the conversion error.
@@ -88,9 +82,7 @@ TnFraCtrlNDMemoAnnotation::TnFraCtrlNDMemoAnnotation(TComponent* AOwner)
 TnFraCtrlNDMemoAnnotation::~TnFraCtrlNDMemoAnnotation() {
     FChaves.reset();
     SetReference(FClientDataSet, static_cast<TDataSet*>(nullptr));
-    if (FConsulta != nullptr && FConsulta->Owner() != this) {
-        FConsulta->RemoveFreeNotification(this);
-    }
+    SetConsulta(nullptr);
     SetFieldLookup(nullptr);
 }
 
@@ -140,40 +132,12 @@ TnFrmConsulta* TnFraCtrlNDMemoAnnotation::Consulta() {
         ClientDataSet();
         return FConsulta;
     }
-    if (FConsultaClass != nullptr) {
-        std::unique_ptr<TObject> Objeto(FConsultaClass->CreateInstance(this));
-        auto* C = dynamic_cast<TnFrmConsulta*>(Objeto.get());
-        if (C == nullptr) {
-            throw EnFraControle(this, QStringLiteral("falta a FConsultaClass"));
-        }
-        Objeto.release();
-        C->AfterConstruction();
-        C->SetDataSet(FClientDataSet);
-        nUtilDB::AbrirDataSet(FClientDataSet);
-        C->Configurar();
-        FConsulta = C;
-        return FConsulta;
-    }
-    auto* Modulo = dynamic_cast<TnDMClientDataSet*>(FClientDataSet->Owner());
-    auto* C = Modulo != nullptr ? dynamic_cast<TnFrmConsulta*>(Modulo->CriarForm()) : nullptr;
-    if (C == nullptr) {
-        throw EnFraControle(this, QStringLiteral("falta a FConsultaClass"));
-    }
-    SetConsulta(C);
+    SetConsulta(nFraMemoAnnotation::CriarConsulta(this, FConsultaClass, FClientDataSet, true));
     return FConsulta;
 }
 
 void TnFraCtrlNDMemoAnnotation::SetConsulta(TnFrmConsulta* Value) {
-    if (FConsulta == Value) {
-        return;
-    }
-    if (FConsulta != nullptr && FConsulta->Owner() != this) {
-        FConsulta->RemoveFreeNotification(this);
-    }
-    FConsulta = Value;
-    if (Value != nullptr && Value->Owner() != this) {
-        Value->FreeNotification(this);
-    }
+    nFraMemoAnnotation::TrocarConsulta(this, FConsulta, Value);
 }
 
 void TnFraCtrlNDMemoAnnotation::SetFieldLookup(TField* Value) {
