@@ -165,7 +165,7 @@ protected:
         PrepararBanco(ADemanda);
         Empresa = Campo<TnIntegerField>(&Pedido, "CODEMPRESA");
         CodFrase = Campo<TnIntegerField>(&Pedido, "CODFRASE");
-        Obs = Campo<TnStringField>(&Pedido, "OBS", 200);
+        Obs = Campo<TnStringField>(&Pedido, "OBS", 1000);
         Pedido.CreateDataSet();
         Pedido.AppendRecord({2, QVariant(), QStringLiteral("Nota: xx")});
         Fonte.SetDataSet(&Pedido);
@@ -238,6 +238,36 @@ TEST_P(MemoAnnotationDB, OnDemandTheFilterIsAliasQualifiedAndTheServerSendsOnlyT
     EXPECT_EQ(Visto.Empresas, (QList<int>{2, 2, 2}));
     EXPECT_EQ(CodFrase->AsInteger(), 3);
     EXPECT_TRUE(Fra->nDBMemo->Text().contains(QStringLiteral("Obrigado")));
+}
+
+TEST_P(MemoAnnotationDB, AKeyTextReachesTheServerOnlyInsideItsLiteral) {
+    Montar(true);
+    // A text key of 1,000 characters made of quotes and conditions.
+    QString Chave;
+    while (Chave.size() < 1000) {
+        Chave += QStringLiteral("x' or '1'='1 ");
+    }
+    Chave.truncate(1000);
+    Pedido.Edit();
+    Obs->SetAsString(Chave);
+    Pedido.Post();
+    Definir("dmFrase", "TEXTO;CODIGO", "OBS;CODFRASE");
+    ASSERT_EQ(Obs->AsString(), Chave);
+    QString Dobrada = Chave;
+    Dobrada.replace(u'\'', QStringLiteral("''"));
+    Script.ExpectModal().Do([this](TModalWindow& W) {
+        auto* C = dynamic_cast<TnFrmConsulta*>(&W);
+        ASSERT_NE(C, nullptr);
+        Visto.Filtro = C->FiltroPadrao();
+        Visto.Empresas.clear();
+        TDataSet* D = C->ClientDataSet();
+        for (D->First(); !D->Eof(); D->Next()) {
+            Visto.Empresas << D->FieldByName(QStringLiteral("CODEMPRESA"))->AsInteger();
+        }
+    }).Answer(mrCancel);
+    Fra->nSpeedButton->Click();
+    EXPECT_EQ(S(Visto.Filtro.toUpper()), S((QStringLiteral("(t_t.TEXTO = '") + Dobrada + QStringLiteral("')")).toUpper()));
+    EXPECT_TRUE(Visto.Empresas.isEmpty()) << "no phrase has that text";
 }
 
 TEST_P(MemoAnnotationDB, EdgeCasesOfTheKeys) {
