@@ -16,6 +16,7 @@
 #include "forms/nUtilForm.h"
 #include "frames/nFraCtrlDBMemoAnnotation_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
+#include "frames/nUtilFrame.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Params.h"
@@ -30,38 +31,6 @@
 namespace {
 
 using nFraMemoAnnotation::Nomes;
-
-// The typed text as a value of the type, so that only a value reaches a literal; a text that is
-// no value of it raises the conversion error.
-QVariant ValorDoTexto(const QString& ATexto, TFieldType ATipo) {
-    switch (ATipo) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-        case ftLargeint:
-        case ftShortint:
-        case ftByte:
-        case ftLongWord:
-            return QVariant::fromValue<qlonglong>(rtl::StrToInt64(ATexto.trimmed()));
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftFMTBcd:
-        case ftExtended:
-        case ftSingle:
-            return rtl::StrToFloat(ATexto.trimmed());
-        case ftDate:
-            return rtl::VarFromDateTime(rtl::StrToDate(ATexto.trimmed()));
-        case ftTime:
-            return rtl::VarFromDateTime(rtl::StrToTime(ATexto.trimmed()));
-        case ftDateTime:
-        case ftTimeStamp:
-            return rtl::VarFromDateTime(rtl::StrToDateTime(ATexto.trimmed()));
-        default:
-            return ATexto;
-    }
-}
 
 bool EhIntervalo(const QString& ATexto) {
     return ATexto.contains(u'.') || ATexto.contains(u';') || ATexto.contains(u'(') || ATexto.contains(u')');
@@ -235,7 +204,7 @@ QString TnFraCtrlNDMemoAnnotation::MontarFiltro(TParams* ASalvar, bool& ASalvou)
         const TFieldType Tipo = DefIrmao != nullptr ? DefIrmao->TipoDadoOriginal() : ftString;
         QString Condicao;
         if (!EhIntervalo(Texto)) {
-            const QVariant Valor = ValorDoTexto(Texto, Tipo);
+            const QVariant Valor = nUtilFrame::ValorDoTexto(Texto, Tipo);
             if (TParam* P = Params != nullptr ? Params->FindParam(Nome) : nullptr) {
                 if (!ASalvou && ASalvar != nullptr) {
                     ASalvar->Assign(Params);

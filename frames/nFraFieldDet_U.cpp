@@ -5,6 +5,7 @@
 #include "data/datasets/nDMClientDataSet_U.h"
 #include "forms/nFrmCadScrollBox_U.h"
 #include "forms/nUtilForm.h"
+#include "frames/nUtilFrame.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Variant.h"
@@ -107,10 +108,19 @@ void TnFraFieldDet::SetFrameText(const QString& Value) {
     }
     const Integer N = D->IndexFieldCount();
     TField* Ultimo = N > 0 ? D->IndexFields(N - 1) : nullptr;
-    if (!Value.isEmpty() ? Ultimo != nullptr && rtl::VarSameValue(Ultimo->Value(), Value) : D->State() == dsInsert) {
+    const auto MesmaChave = [&] {
+        try {
+            return Ultimo != nullptr && rtl::VarSameValue(Ultimo->Value(), Value);
+        } catch (const std::exception&) {
+            // A text that is no value of the key's type is no key held (the search raises).
+            return false;
+        }
+    };
+    if (!Value.isEmpty() ? MesmaChave() : D->State() == dsInsert) {
         return;
     }
-    if (!Value.isEmpty() && N > 0 && D->FindKey({Value})) {
+    // Converted first: a text that is no key raises before the dataset edits a search key.
+    if (!Value.isEmpty() && N > 0 && D->FindKey({nUtilFrame::ValorDoTexto(Value, D->IndexFields(0)->DataType())})) {
         return;
     }
     D->Append();

@@ -40,6 +40,10 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/MemTable.h"
 #include "platform/widgets/StdCtrls.h"
+#include "platform/rtl/Variant.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/DateTime.h"
 #include "ui/nLabel_U.h"
 #include "ui/nMessageDlg_U.h"
 #include "ui/nStaticText_U.h"
@@ -545,6 +549,36 @@ void ReconfigurarControlsFra(TWinControl* AParent) {
         Top = Fra->Top() + Fra->Height();
     }
     AlinharControlsFra(AParent, LabelWidth);
+}
+
+QVariant ValorDoTexto(const QString& ATexto, TFieldType ATipo) {
+    switch (ATipo) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+        case ftLargeint:
+        case ftShortint:
+        case ftByte:
+        case ftLongWord:
+            return QVariant::fromValue<qlonglong>(rtl::StrToInt64(ATexto.trimmed()));
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+        case ftExtended:
+        case ftSingle:
+            return rtl::StrToFloat(ATexto.trimmed());
+        case ftDate:
+            return rtl::VarFromDateTime(rtl::StrToDate(ATexto.trimmed()));
+        case ftTime:
+            return rtl::VarFromDateTime(rtl::StrToTime(ATexto.trimmed()));
+        case ftDateTime:
+        case ftTimeStamp:
+            return rtl::VarFromDateTime(rtl::StrToDateTime(ATexto.trimmed()));
+        default:
+            return ATexto;
+    }
 }
 
 }  // namespace nUtilFrame

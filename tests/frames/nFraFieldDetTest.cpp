@@ -221,8 +221,13 @@ TEST_P(FraFieldDet, SetTextLocatesAppendsOrStays) {
     D->Cancel();
     EXPECT_EQ(D->RecordCount(), Linhas);
 
-    // "" on a record that is not new: one blank record, and no other while it is inserted.
+    // A text that is no key of the index's type is refused; the detail stays.
     Fra->SetText(QStringLiteral("7"));
+    EXPECT_FALSE(testutil::RaisedMessage([&] { Fra->SetText(QStringLiteral("7 or 1=1")); }).isEmpty());
+    EXPECT_EQ(D->State(), dsBrowse);
+    EXPECT_EQ(CodEnd->AsInteger(), 7);
+
+    // "" on a record that is not new: one blank record, and no other while it is inserted.
     ASSERT_EQ(D->State(), dsBrowse);
     Fra->SetText(QString());
     ASSERT_EQ(D->State(), dsInsert);
