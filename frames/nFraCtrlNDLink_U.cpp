@@ -9,8 +9,10 @@
 
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDLink) {}
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDLinkEdit) {}
+TARNEX_IMPLEMENT_CLASS(TnChavesLink) {}
 
-TnFraCtrlNDLink::TnFraCtrlNDLink(TComponent* AOwner) : TnFraCtrlNDEdit(AOwner) {}
+TnFraCtrlNDLink::TnFraCtrlNDLink(TComponent* AOwner)
+    : TnFraCtrlNDEdit(AOwner), FChaves(std::make_unique<TnChavesLink>(this)) {}
 
 TnFraCtrlNDLink::~TnFraCtrlNDLink() {
     LimparListasChaves();
@@ -41,49 +43,18 @@ void TnFraCtrlNDLink::SetClientDataSet(TDataSet* Value) {
     }
 }
 
-void TnFraCtrlNDLink::ConstruirListasChaves() {
-    // A search that missed a key frame is made again next time.
-    if (FListasConstruidas && FTemKeyFieldControls) {
-        return;
-    }
-    LimparListasChaves();
-    TnFieldDefinicao* Def = FieldDefinicaoValido();
-    FTemKeyFieldControls = nUtilFrame::AcharControlesCampos(FKeyFieldControls, Parent(), Def->LinkKeyFields(), this);
-    for (TnFraControle* Fra : FKeyFieldControls) {
-        if (Fra != this) {
-            Fra->FreeNotification(this);
-        }
-    }
-    FLookupKeyFields.clear();
-    if (!Def->LinkLookupKeyFields().isEmpty()) {
-        TDataSet* DS = ClientDataSet();
-        for (const QString& Nome : Def->LinkLookupKeyFields().split(u';', Qt::SkipEmptyParts)) {
-            FLookupKeyFields.push_back(DS->FieldByName(Nome.trimmed()));
-        }
-    }
-    FListasConstruidas = true;
-}
-
 const std::vector<TnFraControle*>* TnFraCtrlNDLink::KeyFieldControls() {
-    ConstruirListasChaves();
-    return FTemKeyFieldControls ? &FKeyFieldControls : nullptr;
+    FChaves->Construir([this] { return ClientDataSet(); });
+    return FChaves->KeyFieldControls();
 }
 
 const std::vector<TField*>& TnFraCtrlNDLink::LookupKeyFields() {
-    ConstruirListasChaves();
-    return FLookupKeyFields;
+    FChaves->Construir([this] { return ClientDataSet(); });
+    return FChaves->LookupKeyFields();
 }
 
 void TnFraCtrlNDLink::LimparListasChaves() {
-    for (TnFraControle* Fra : FKeyFieldControls) {
-        if (Fra != this) {
-            Fra->RemoveFreeNotification(this);
-        }
-    }
-    FKeyFieldControls.clear();
-    FLookupKeyFields.clear();
-    FTemKeyFieldControls = false;
-    FListasConstruidas = false;
+    FChaves->Limpar();
 }
 
 void TnFraCtrlNDLink::PrepararConsulta() {
@@ -101,24 +72,10 @@ void TnFraCtrlNDLink::OkConsulta(bool AOk) {
     if (!AOk) {
         return;
     }
-    const std::vector<TnFraControle*>* Chaves = KeyFieldControls();
-    const std::vector<TField*>& Campos = LookupKeyFields();
-    if (Campos.empty()) {
-        throw EnFraControle(this, QStringLiteral("LinkLookupKeyFields esta nulo"));
-    }
-    if (Chaves != nullptr) {
-        for (std::size_t I = 0; I + 1 < Chaves->size() && I < Campos.size(); ++I) {
-            auto* Chave = dynamic_cast<TnFraCtrlND*>((*Chaves)[I]);
-            TnFieldDefinicao* Def = Chave != nullptr ? Chave->FieldDefinicao() : nullptr;
-            if (Chave != nullptr && Chave != this && (Def == nullptr || !Def->LinkLookupMultiSelecao())) {
-                Chave->SetText(Campos[I]->Text());
-            }
-        }
-    }
-    TDataSet* DS = ClientDataSet();
-    const QString KeyFields = FieldValido()->KeyFields();
-    TField* Proprio = !KeyFields.isEmpty() ? DS->FindField(KeyFields) : nullptr;
-    SetText((Proprio != nullptr ? Proprio : Campos.back())->Text());
+    FChaves->Construir([this] { return ClientDataSet(); });
+    const QString Texto = FChaves->TextoEscolhido(ClientDataSet());
+    FChaves->PreencherChaves();
+    SetText(Texto);
     if (nMaskEdit->OnChange) {
         nMaskEdit->OnChange(nMaskEdit);
     }
@@ -132,13 +89,85 @@ void TnFraCtrlNDLink::Notification(TComponent* AComponent, TOperation Operation)
     if (AComponent == FClientDataSet) {
         FClientDataSet = nullptr;
         LimparListasChaves();
-    } else {
-        for (TnFraControle* Fra : FKeyFieldControls) {
-            if (Fra == AComponent) {
-                std::erase(FKeyFieldControls, Fra);
-                LimparListasChaves();
-                break;
-            }
+    }
+}
+
+// ---- TnChavesLink -------------------------------------------------------------------------------
+
+TnChavesLink::TnChavesLink(TnFraControle* AFrame) : TComponent(nullptr), FFrame(AFrame) {}
+
+TnChavesLink::~TnChavesLink() {
+    Limpar();
+}
+
+void TnChavesLink::Construir(const std::function<TDataSet*()>& ADataSet) {
+    // A search that missed a key frame is made again next time.
+    if (FConstruidas && FTemKeyFieldControls) {
+        return;
+    }
+    Limpar();
+    TnFieldDefinicao* Def = FFrame->FieldDefinicaoValido();
+    FTemKeyFieldControls =
+        nUtilFrame::AcharControlesCampos(FKeyFieldControls, FFrame->Parent(), Def->LinkKeyFields(), FFrame);
+    for (TnFraControle* Fra : FKeyFieldControls) {
+        if (Fra != FFrame) {
+            Fra->FreeNotification(this);
+        }
+    }
+    if (!Def->LinkLookupKeyFields().isEmpty()) {
+        TDataSet* DS = ADataSet();
+        for (const QString& Nome : Def->LinkLookupKeyFields().split(u';', Qt::SkipEmptyParts)) {
+            FLookupKeyFields.push_back(DS->FieldByName(Nome.trimmed()));
+        }
+    }
+    FConstruidas = true;
+}
+
+void TnChavesLink::Limpar() {
+    for (TnFraControle* Fra : FKeyFieldControls) {
+        if (Fra != FFrame) {
+            Fra->RemoveFreeNotification(this);
+        }
+    }
+    FKeyFieldControls.clear();
+    FLookupKeyFields.clear();
+    FTemKeyFieldControls = false;
+    FConstruidas = false;
+}
+
+void TnChavesLink::PreencherChaves() const {
+    const std::vector<TnFraControle*>* Chaves = KeyFieldControls();
+    if (Chaves == nullptr) {
+        return;
+    }
+    for (std::size_t I = 0; I + 1 < Chaves->size() && I + 1 < FLookupKeyFields.size(); ++I) {
+        auto* Chave = dynamic_cast<TnFraCtrlND*>((*Chaves)[I]);
+        TnFieldDefinicao* Def = Chave != nullptr ? Chave->FieldDefinicao() : nullptr;
+        if (Chave != nullptr && Chave != FFrame && (Def == nullptr || !Def->LinkLookupMultiSelecao())) {
+            Chave->SetText(FLookupKeyFields[I]->Text());
+        }
+    }
+}
+
+QString TnChavesLink::TextoEscolhido(TDataSet* ADataSet) const {
+    if (FLookupKeyFields.empty()) {
+        throw EnFraControle(FFrame, QStringLiteral("LinkLookupKeyFields esta nulo"));
+    }
+    const QString KeyFields = FFrame->FieldValido()->KeyFields();
+    TField* Proprio = !KeyFields.isEmpty() && ADataSet != nullptr ? ADataSet->FindField(KeyFields) : nullptr;
+    return (Proprio != nullptr ? Proprio : FLookupKeyFields.back())->Text();
+}
+
+void TnChavesLink::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove) {
+        return;
+    }
+    for (TnFraControle* Fra : FKeyFieldControls) {
+        if (Fra == AComponent) {
+            std::erase(FKeyFieldControls, Fra);
+            Limpar();
+            break;
         }
     }
 }

@@ -9,6 +9,8 @@
 //   Fra->DepoisCriarFiltro = [](TObject*, QString& F) { F += " and ATIVO = 'S'"; };
 //   TDataSet* Clientes = Fra->ClientDataSet();              // dmCliente's nClientDataSet
 #include <QString>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "data/util/nFraControleIntf.h"
@@ -18,6 +20,43 @@
 
 class TDataSet;
 
+
+// The frames of the key fields a frame's definition names (LinkKeyFields) among the frame's
+// siblings, and the lookup dataset's fields they match (LinkLookupKeyFields): what the link and
+// the memo annotation frames share. The frames are held with free notifications; when one goes
+// the lists are dropped, and a search that missed a frame is made again on the next build.
+class TnChavesLink : public TComponent {
+    TARNEX_CLASS(TnChavesLink, TComponent)
+public:
+    explicit TnChavesLink(TnFraControle* AFrame = nullptr);
+    ~TnChavesLink() override;
+    // Builds the lists unless built; ADataSet is asked only when the definition names lookup
+    // keys (an unknown name raises the dataset's error).
+    void Construir(const std::function<TDataSet*()>& ADataSet);
+    // Nil when a key field has no frame.
+    const std::vector<TnFraControle*>* KeyFieldControls() const {
+        return FTemKeyFieldControls ? &FKeyFieldControls : nullptr;
+    }
+    const std::vector<TField*>& LookupKeyFields() const { return FLookupKeyFields; }
+    void Limpar();
+    // The key frames before the last lookup key (not the frame itself nor a multiple-selection
+    // frame) take the texts of the lookup record's leading keys.
+    void PreencherChaves() const;
+    // The text the lookup record gives the frame: ADataSet's field named by the frame field's
+    // KeyFields when it has one, else the last lookup key. "LinkLookupKeyFields esta nulo"
+    // without lookup keys.
+    QString TextoEscolhido(TDataSet* ADataSet) const;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TnFraControle* FFrame = nullptr;
+    bool FConstruidas = false;
+    bool FTemKeyFieldControls = false;
+    std::vector<TnFraControle*> FKeyFieldControls;
+    std::vector<TField*> FLookupKeyFields;
+};
 
 // After the frame built the filter of its lookup: the handler may change it.
 using TDepoisCriarFiltro = TEvent<void(TObject* Frame, QString& Filtro)>;
@@ -59,13 +98,8 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    void ConstruirListasChaves();
-
     TDataSet* FClientDataSet = nullptr;
-    bool FListasConstruidas = false;
-    bool FTemKeyFieldControls = false;
-    std::vector<TnFraControle*> FKeyFieldControls;
-    std::vector<TField*> FLookupKeyFields;
+    std::unique_ptr<TnChavesLink> FChaves;
 };
 
 // The link frame with a description of the code (ntcLinkEdit); the description comes with the

@@ -24,6 +24,9 @@
 #include "frames/nFraCtrlDBHtml_U.h"
 #include "frames/nFraCtrlDBRichEdit_U.h"
 #include "frames/nFraCtrlDBListBoxOrdem_U.h"
+#include "frames/nFraCtrlDBMemoAnnotation_U.h"
+#include "frames/nFraCtrlNDMemoAnnotation_U.h"
+#include "frames/nFraFieldDet_U.h"
 #include "frames/nFraCtrlNDHtml_U.h"
 #include "frames/nFraCtrlNDRichEdit_U.h"
 #include "frames/nFraCtrlNDHistorio_U.h"
@@ -37,6 +40,10 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/MemTable.h"
 #include "platform/widgets/StdCtrls.h"
+#include "platform/rtl/Variant.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/DateTime.h"
 #include "ui/nLabel_U.h"
 #include "ui/nMessageDlg_U.h"
 #include "ui/nStaticText_U.h"
@@ -88,6 +95,8 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcGrid] = {TnFraCtrlNDGrid::StaticClass(), TnFraCtrlDBGrid::StaticClass()};
         R[ntcMultData].DB = TnFraCtrlDBMultData::StaticClass();
         R[ntcMultDataJvInspector].DB = TnFraCtrlDBMultDataJvInspector::StaticClass();
+        R[ntcFieldDet].DB = TnFraFieldDet::StaticClass();
+        R[ntcMemoAnnotation] = {TnFraCtrlNDMemoAnnotation::StaticClass(), TnFraCtrlDBMemoAnnotation::StaticClass()};
         return R;
     }();
     return T;
@@ -540,6 +549,36 @@ void ReconfigurarControlsFra(TWinControl* AParent) {
         Top = Fra->Top() + Fra->Height();
     }
     AlinharControlsFra(AParent, LabelWidth);
+}
+
+QVariant ValorDoTexto(const QString& ATexto, TFieldType ATipo) {
+    switch (ATipo) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+        case ftLargeint:
+        case ftShortint:
+        case ftByte:
+        case ftLongWord:
+            return QVariant::fromValue<qlonglong>(rtl::StrToInt64(ATexto.trimmed()));
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+        case ftExtended:
+        case ftSingle:
+            return rtl::StrToFloat(ATexto.trimmed());
+        case ftDate:
+            return rtl::VarFromDateTime(rtl::StrToDate(ATexto.trimmed()));
+        case ftTime:
+            return rtl::VarFromDateTime(rtl::StrToTime(ATexto.trimmed()));
+        case ftDateTime:
+        case ftTimeStamp:
+            return rtl::VarFromDateTime(rtl::StrToDateTime(ATexto.trimmed()));
+        default:
+            return ATexto;
+    }
 }
 
 }  // namespace nUtilFrame

@@ -157,4 +157,9 @@ void FiltrarTeclasHoras(TWinControl* AControl, TField* AField, QChar& Key);
 void FiltrarTeclasData(InEditTexto* AControl, TField* AField, QChar& Key, QString& S);
 void FiltrarTeclasData(TWinControl* AControl, TField* AField, QChar& Key, QString& S);
 
+// A typed text as a value of the type (integers, decimals, dates, times; any other type keeps
+// the text), so that only a value reaches a literal or a key search; a text that is no value of
+// it raises the conversion error.
+QVariant ValorDoTexto(const QString& ATexto, TFieldType ATipo);
+
 }  // namespace nUtilFrame

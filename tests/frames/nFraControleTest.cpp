@@ -25,6 +25,9 @@
 #include "frames/nFraControle_U.h"
 #include "frames/nFraCtrlDBMultData_U.h"
 #include "frames/nFraCtrlDB_U.h"
+#include "frames/nFraCtrlDBMemoAnnotation_U.h"
+#include "frames/nFraCtrlNDMemoAnnotation_U.h"
+#include "frames/nFraFieldDet_U.h"
 #include "frames/nFraCtrlDBEditActBlob_U.h"
 #include "frames/nFraCtrlDBGrid_U.h"
 #include "frames/nFraCtrlDBImage_U.h"
@@ -111,6 +114,8 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                            TCaso{ntcGrid, TnFraCtrlNDGrid::StaticClass()},
                            TCaso{ntcScrollBox, TnFraCtrlNDScrollbox::StaticClass()},
                            TCaso{ntcHistorio, TnFraCtrlNDHistorio::StaticClass()},
+                           TCaso{ntcMemoAnnotation, TnFraCtrlNDMemoAnnotation::StaticClass()},
+                           TCaso{ntcFieldDet, nullptr},
                            TCaso{ntcActcxData, nullptr}, TCaso{ntcPowerParam, nullptr}, TCaso{ntcMultData, nullptr}}) {
         EXPECT_EQ(nUtilFrame::ClassesFraControle(C.Tipo).ND, C.ND) << static_cast<int>(C.Tipo);
     }
@@ -135,7 +140,9 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                                                  {ntcGrid, TnFraCtrlDBGrid::StaticClass()},
                                                  {ntcImage, TnFraCtrlDBImage::StaticClass()},
                                                  {ntcHistorio, TnFraCtrlDBHistorio::StaticClass()},
-                                                 {ntcMultDataJvInspector, TnFraCtrlDBMultDataJvInspector::StaticClass()}};
+                                                 {ntcMultDataJvInspector, TnFraCtrlDBMultDataJvInspector::StaticClass()},
+                                                 {ntcFieldDet, TnFraFieldDet::StaticClass()},
+                                                 {ntcMemoAnnotation, TnFraCtrlDBMemoAnnotation::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
         const auto It = DB.find(T);
         EXPECT_EQ(nUtilFrame::ClassesFraControle(static_cast<TnTipoControle>(T)).DB,
