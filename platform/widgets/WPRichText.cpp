@@ -202,6 +202,8 @@ TDBWPRichText::TDBWPRichText(TComponent* AOwner) : TDBRichEdit(AOwner) {
         Faixa->setObjectName(QStringLiteral("FaixaPagina"));
         Faixa->setAttribute(Qt::WA_TransparentForMouseEvents);
         Faixa->setAutoFillBackground(true);
+        // Its own role: a child takes its parent's (the viewport's Base, the paper) otherwise.
+        Faixa->setBackgroundRole(QPalette::Window);
         QPalette P = Faixa->palette();
         P.setColor(QPalette::Window, QColor(0xA0, 0xA0, 0xA0));
         Faixa->setPalette(P);
@@ -550,12 +552,7 @@ bool TDBWPRichText::WidgetEvent(QObject* Watched, QEvent* Event) {
         const QPoint Ponto = M->position().toPoint();
         // A column edge being dragged.
         if (FDragColumn >= 0 && (M->buttons() & Qt::LeftButton)) {
-            QTextTable* T = CurrentTable();
-            if (T != nullptr) {
-                const QTextCursor Celula = T->cellAt(0, FDragColumn).firstCursorPosition();
-                const QRect R = E->cursorRect(Celula);
-                SetColumnWidth(FDragColumn, std::max(8, Ponto.x() - R.left()));
-            }
+            SetColumnWidth(FDragColumn, std::max(8.0, FDragWidth + Ponto.x() - FDragX));
             return true;
         }
         const int Pos = E->cursorForPosition(Ponto).position();
@@ -584,17 +581,13 @@ bool TDBWPRichText::WidgetEvent(QObject* Watched, QEvent* Event) {
             // A press on a column's right edge starts dragging it.
             const QTextCursor C = E->cursorForPosition(M->position().toPoint());
             if (QTextTable* T = C.currentTable()) {
-                for (int Col = 0; Col < T->columns(); ++Col) {
-                    const QRect R = E->cursorRect(T->cellAt(0, Col).lastCursorPosition());
-                    const QTextLength W = T->format().columnWidthConstraints().value(Col);
-                    const QRect Ini = E->cursorRect(T->cellAt(0, Col).firstCursorPosition());
-                    const int Borda = Ini.left() + qRound(W.rawValue());
-                    if (W.type() == QTextLength::FixedLength && std::abs(M->position().x() - Borda) <= 2) {
-                        E->setTextCursor(C);
-                        FDragColumn = Col;
-                        (void)R;
-                        return true;
-                    }
+                const int Coluna = ColumnEdgeAt(T, qRound(M->position().x()));
+                if (Coluna >= 0) {
+                    E->setTextCursor(C);
+                    FDragColumn = Coluna;
+                    FDragX = qRound(M->position().x());
+                    FDragWidth = T->format().columnWidthConstraints().value(Coluna).rawValue();
+                    return true;
                 }
             }
             // Pictures are selected by a click.
@@ -1057,6 +1050,28 @@ bool TDBWPRichText::BorderCommand(TWPCommand Command) {
     }
     Edicao.endEditBlock();
     return true;
+}
+
+int TDBWPRichText::ColumnEdge(QTextTable* T, int Column) const {
+    QTextEdit* E = TextEdit();
+    if (Column + 1 < T->columns()) {
+        // Left of the next column's text, less its padding and the border between.
+        const QTextTableCell Proxima = T->cellAt(0, Column + 1);
+        const QTextTableCellFormat F = Proxima.format().toTableCellFormat();
+        return E->cursorRect(Proxima.firstCursorPosition()).left() - qRound(F.leftPadding()) - 1;
+    }
+    const QRectF R = E->document()->documentLayout()->frameBoundingRect(T);
+    return qRound(R.right()) - E->horizontalScrollBar()->value();
+}
+
+int TDBWPRichText::ColumnEdgeAt(QTextTable* T, int X) const {
+    const QList<QTextLength> Larguras = T->format().columnWidthConstraints();
+    for (int Col = 0; Col < T->columns(); ++Col) {
+        if (Larguras.value(Col).type() == QTextLength::FixedLength && std::abs(X - ColumnEdge(T, Col)) <= 3) {
+            return Col;
+        }
+    }
+    return -1;
 }
 
 bool TDBWPRichText::SetColumnWidth(int Column, double Pixels) {

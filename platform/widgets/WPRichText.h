@@ -135,6 +135,10 @@ public:
     // Column and row sizes of the table at the caret, in pixels.
     bool SetColumnWidth(int Column, double Pixels);
     bool SetRowHeight(int Row, double Pixels);
+    // The x of the right edge of a column of T in the viewport, and the column whose edge is at X
+    // (within 3 pixels; -1: none). A press there drags the edge.
+    int ColumnEdge(QTextTable* T, int Column) const;
+    int ColumnEdgeAt(QTextTable* T, int X) const;
     // Sets the left indent of the paragraphs at the caret, in pixels.
     void SetLeftIndentPixels(double Pixels);
     void AddTabStop(double Pixels, QTextOption::TabType Kind = QTextOption::LeftTab);
@@ -209,7 +213,9 @@ private:
     };
     std::vector<TLinkRange> FLinkRanges;
     Integer FHotLink = -1;
-    int FDragColumn = -1;  // a column edge being dragged
+    int FDragColumn = -1;  // a column edge being dragged, from FDragX at FDragWidth
+    int FDragX = 0;
+    double FDragWidth = 0;
 };
 
 // The tool bar: lists (font, size from 10, font, background and paragraph colours), the state

@@ -495,12 +495,26 @@ TEST_F(FraCtrlDBRichEditEditorTest, TableCommandsShapeTheTableAndTheSavedRtfKeep
     Caret(T->cellAt(0, 0).firstPosition());
     Botao(wpcBordersOn)->Click();
     EXPECT_EQ(Gravado().count(QStringLiteral("\\clbrdrb")), 4);
-    // Column widths follow a drag of their edge.
+    // A column's edge drags to resize it; a row keeps the height given.
     T = Tabela(Doc());
     Caret(T->cellAt(0, 0).firstPosition());
-    ASSERT_TRUE(Edit()->SetColumnWidth(0, 150));
-    EXPECT_EQ(T->format().columnWidthConstraints().value(0).rawValue(), 150);
-    EXPECT_TRUE(Gravado().contains(QStringLiteral("\\cellx2250")));
+    QWidget* V = Edit()->TextEdit()->viewport();
+    const double Antes = T->format().columnWidthConstraints().value(0).rawValue();
+    const int Borda = Edit()->ColumnEdge(T, 0);
+    const int Y = Edit()->TextEdit()->cursorRect(T->cellAt(0, 0).firstCursorPosition()).center().y();
+    EXPECT_EQ(Edit()->ColumnEdgeAt(T, Borda + 2), 0);
+    EXPECT_EQ(Edit()->ColumnEdgeAt(T, Borda - 20), -1);
+    QTest::mousePress(V, Qt::LeftButton, {}, QPoint(Borda, Y));
+    QTest::mouseMove(V, QPoint(Borda + 20, Y));
+    QTest::mouseMove(V, QPoint(Borda + 40, Y));
+    QTest::mouseRelease(V, Qt::LeftButton, {}, QPoint(Borda + 40, Y));
+    EXPECT_EQ(T->format().columnWidthConstraints().value(0).rawValue(), Antes + 40);
+    EXPECT_EQ(T->format().columnWidthConstraints().value(1).rawValue(), Antes) << "the other column stays";
+    EXPECT_NEAR(Edit()->ColumnEdge(T, 0), Borda + 40, 1) << "the edge follows";
+    ASSERT_TRUE(Edit()->SetRowHeight(1, 60));
+    const QString ComAltura = Gravado();
+    EXPECT_TRUE(ComAltura.contains(QStringLiteral("\\cellx%1").arg(qRound((Antes + 40) * 15)))) << S(ComAltura);
+    EXPECT_TRUE(ComAltura.contains(QStringLiteral("\\trrh900")));
     // Without a table the commands do nothing.
     Caret(0);
     EXPECT_FALSE(Edit()->DoCommand(wpcInsertRow));
@@ -537,7 +551,7 @@ TEST_F(FraCtrlDBRichEditEditorTest, TheRulerDragsTheLeftIndentAndSetsTabStops) {
     EXPECT_FALSE(Doc().findBlockByNumber(1).blockFormat().tabPositions().size() > 0) << "only the caret's paragraph";
 }
 
-TEST_F(FraCtrlDBRichEditEditorTest, TheVerticalRulerFollowsPageAndScroll) {
+TEST_F(FraCtrlDBRichEditEditorTest, PagesShowOnPaperWithGapsAndTheVerticalRulerFollows) {
     QByteArray Rtf("{\\rtf1 ");
     for (int I = 0; I < 200; ++I) {
         Rtf += "Linha " + QByteArray::number(I) + "\\par ";
@@ -561,6 +575,16 @@ TEST_F(FraCtrlDBRichEditEditorTest, TheVerticalRulerFollowsPageAndScroll) {
     Barra->setValue(Rolagem);
     EXPECT_EQ(V->FirstPage(), 1);
     EXPECT_EQ(V->PageTop(), Topo - 10 + Pagina1 - Rolagem) << "the second page's paper";
+
+    // Grey between the pages and beside them, white paper on either side of a gap.
+    Barra->setValue(Pagina1 - 100);
+    const QRect P0 = Edit()->PageRect(0);
+    const QImage Tela = Edit()->TextEdit()->viewport()->grab().toImage();
+    const QColor Cinza(0xA0, 0xA0, 0xA0);
+    EXPECT_EQ(QColor(Tela.pixel(P0.left() + 40, P0.bottom() + 5)), Cinza) << "the gap";
+    EXPECT_EQ(QColor(Tela.pixel(P0.left() + 40, P0.bottom() - 5)), QColor(Qt::white)) << "the first page";
+    EXPECT_EQ(QColor(Tela.pixel(P0.left() + 40, P0.bottom() + 15)), QColor(Qt::white)) << "the second page";
+    EXPECT_EQ(QColor(Tela.pixel(4, 50)), Cinza) << "beside the paper";
 }
 
 // ---- Pictures, links and merge fields -----------------------------------------------------------------
@@ -572,6 +596,17 @@ TEST_F(FraCtrlDBRichEditEditorTest, PicturesAreSelectedResizedMovedAndDeleted) {
     QImage Figura(40, 20, QImage::Format_RGB32);
     Figura.fill(Qt::red);
     Edit()->InsertPicture(Figura);
+    // The hand over the picture; a click selects it.
+    QWidget* V = Edit()->TextEdit()->viewport();
+    QTextCursor AntesDela(&Doc());
+    AntesDela.setPosition(2);
+    const QRect R = Edit()->TextEdit()->cursorRect(AntesDela);
+    const QPoint Sobre(R.left() + 6, R.bottom() - 6);
+    QTest::mouseMove(V, Sobre);
+    EXPECT_EQ(V->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(V, Qt::LeftButton, {}, Sobre);
+    EXPECT_EQ(Edit()->SelectedPicture(), 2);
+    Caret(0);
     ASSERT_TRUE(Edit()->SelectPicture(2));
     EXPECT_EQ(Edit()->SelectedPicture(), 2);
     EXPECT_FALSE(Edit()->SelectPicture(0)) << "no picture there";
