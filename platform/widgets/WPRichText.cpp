@@ -138,6 +138,20 @@ double Px(int Twips) {
     return rtl::TwipsToPixels(Twips);
 }
 
+// The editor a bar, ruler or dialog works on, forgotten when it is freed.
+void Ligar(TComponent* Self, TDBWPRichText*& Campo, TDBWPRichText* Valor) {
+    Campo = Valor;
+    if (Valor != nullptr) {
+        Valor->FreeNotification(Self);
+    }
+}
+
+void Esquecer(TDBWPRichText*& Campo, TComponent* AComponent, TOperation Operation) {
+    if (Operation == opRemove && AComponent == Campo) {
+        Campo = nullptr;
+    }
+}
+
 QTextTableCellFormat ComBordas(QTextTableCellFormat F, bool Topo, bool Esquerda, bool Baixo, bool Direita,
                                bool Valor) {
     const auto Lado = [&](bool Aplicar, auto Largura, auto Estilo) {
@@ -1355,15 +1369,12 @@ TWPToolBar::TWPToolBar(TComponent* AOwner) : TPanel(AOwner) {
 
 void TWPToolBar::Notification(TComponent* AComponent, TOperation Operation) {
     TPanel::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FEdit) {
-        FEdit = nullptr;
-    }
+    Esquecer(FEdit, AComponent, Operation);
 }
 
 void TWPToolBar::SetRtfEdit(TDBWPRichText* Value) {
-    FEdit = Value;
+    Ligar(this, FEdit, Value);
     if (Value != nullptr) {
-        Value->FreeNotification(this);
         Value->SetWPToolBar(this);
         UpdateStates();
     }
@@ -1455,15 +1466,12 @@ TWPRuler::TWPRuler(TComponent* AOwner) : TGraphicControl(AOwner) {
 
 void TWPRuler::Notification(TComponent* AComponent, TOperation Operation) {
     TGraphicControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FEdit) {
-        FEdit = nullptr;
-    }
+    Esquecer(FEdit, AComponent, Operation);
 }
 
 void TWPRuler::SetRtfEdit(TDBWPRichText* Value) {
-    FEdit = Value;
+    Ligar(this, FEdit, Value);
     if (Value != nullptr) {
-        Value->FreeNotification(this);
         Value->SetWPRuler(this);
     }
     Invalidate();
@@ -1568,15 +1576,12 @@ TWPVertRuler::TWPVertRuler(TComponent* AOwner) : TGraphicControl(AOwner) {
 
 void TWPVertRuler::Notification(TComponent* AComponent, TOperation Operation) {
     TGraphicControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FEdit) {
-        FEdit = nullptr;
-    }
+    Esquecer(FEdit, AComponent, Operation);
 }
 
 void TWPVertRuler::SetRtfEdit(TDBWPRichText* Value) {
-    FEdit = Value;
+    Ligar(this, FEdit, Value);
     if (Value != nullptr) {
-        Value->FreeNotification(this);
         Value->SetVertRuler(this);
     }
     Invalidate();
@@ -1654,15 +1659,12 @@ TWPDefaultActions::TWPDefaultActions(TComponent* AOwner) : TComponent(AOwner) {
 
 void TWPDefaultActions::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FEdit) {
-        FEdit = nullptr;
-    }
+    Esquecer(FEdit, AComponent, Operation);
 }
 
 void TWPDefaultActions::SetRtfEdit(TDBWPRichText* Value) {
-    FEdit = Value;
+    Ligar(this, FEdit, Value);
     if (Value != nullptr) {
-        Value->FreeNotification(this);
         Value->SetActionList(FList);
     }
 }
@@ -1684,9 +1686,11 @@ TWPPagePropDlg::TWPPagePropDlg(TComponent* AOwner) : TComponent(AOwner) {}
 
 void TWPPagePropDlg::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FEdit) {
-        FEdit = nullptr;
-    }
+    Esquecer(FEdit, AComponent, Operation);
+}
+
+void TWPPagePropDlg::SetRtfEdit(TDBWPRichText* Value) {
+    Ligar(this, FEdit, Value);
 }
 
 bool TWPPagePropDlg::Execute() {

@@ -333,7 +333,7 @@ class TWPPagePropDlg : public TComponent {
 public:
     explicit TWPPagePropDlg(TComponent* AOwner = nullptr);
     TDBWPRichText* RtfEdit() const { return FEdit; }
-    void SetRtfEdit(TDBWPRichText* Value) { FEdit = Value; }
+    void SetRtfEdit(TDBWPRichText* Value);
     // Asks each value; true when all were answered and applied. A value that is not a number
     // of centimetres (0 to 55,88) refuses the whole dialog with "Valor inválido: <text>".
     bool Execute();
