@@ -288,6 +288,27 @@ TEST_F(FraCtrlDBRichEditEditorTest, TextsThatAreNotRtfOrBeyondTheEnginesLimitsSh
         Dados->Post();
         EXPECT_EQ(S(Texto()->AsString()), S(R));
     }
+    // A table of 64 x 1,000 cells, the most a row takes.
+    QByteArray Grande("{\\rtf1 ");
+    QByteArray Linha("\\trowd");
+    for (int C = 1; C <= 64; ++C) {
+        Linha += "\\cellx" + QByteArray::number(C * 150);
+    }
+    for (int C = 0; C < 64; ++C) {
+        Linha += "\\pard\\intbl " + QByteArray::number(C) + "\\cell ";
+    }
+    Linha += "\\row\r\n";
+    for (int R = 0; R < 1000; ++R) {
+        Grande += Linha;
+    }
+    Grande += "}";
+    Dados->Edit();
+    Texto()->SetAsString(QString::fromLatin1(Grande));
+    Dados->Post();
+    ASSERT_NE(Tabela(Doc()), nullptr);
+    EXPECT_EQ(Tabela(Doc())->rows(), 1000);
+    EXPECT_EQ(Tabela(Doc())->columns(), 64);
+    EXPECT_GT(Edit()->PageCount(), 1);
     // 10,000 pages: the editor lays them out and counts them.
     QByteArray Paginas("{\\rtf1 ");
     for (int I = 0; I < 10000; ++I) {
