@@ -1340,7 +1340,8 @@ TWPToolBar::TWPToolBar(TComponent* AOwner) : TPanel(AOwner) {
             auto* B = new TToolButton(this);
             const QString Chave = rtl::WPCommandKey(K);
             B->SetName(QStringLiteral("WPBtn") + Chave);
-            B->SetCaption(Chave.left(2));
+            // Without pictures, the start of the text tells the buttons apart.
+            B->SetCaption(rtl::WPText(Chave).left(2));
             B->SetHint(rtl::WPText(Chave));
             B->SetShowHint(true);
             B->SetTag(static_cast<Integer>(K));
