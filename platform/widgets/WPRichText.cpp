@@ -569,6 +569,10 @@ bool TDBWPRichText::WidgetEvent(QObject* Watched, QEvent* Event) {
             SetColumnWidth(FDragColumn, std::max(8.0, FDragWidth + Ponto.x() - FDragX));
             return true;
         }
+        if (FDragRow >= 0 && (M->buttons() & Qt::LeftButton)) {
+            SetRowHeight(FDragRow, std::max(4.0, FDragWidth + Ponto.y() - FDragX));
+            return true;
+        }
         const int Pos = E->cursorForPosition(Ponto).position();
         Integer Quente = -1;
         const QString Ancora = E->anchorAt(Ponto);
@@ -603,6 +607,15 @@ bool TDBWPRichText::WidgetEvent(QObject* Watched, QEvent* Event) {
                     FDragWidth = T->format().columnWidthConstraints().value(Coluna).rawValue();
                     return true;
                 }
+                // Or its bottom edge: the row's height.
+                const int Linha = RowEdgeAt(T, qRound(M->position().y()));
+                if (Linha >= 0) {
+                    E->setTextCursor(C);
+                    FDragRow = Linha;
+                    FDragX = qRound(M->position().y());
+                    FDragWidth = RowEdge(T, Linha) - (Linha == 0 ? TableTop(T) : RowEdge(T, Linha - 1));
+                    return true;
+                }
             }
             // Pictures are selected by a click.
             QTextCursor D = C;
@@ -613,8 +626,10 @@ bool TDBWPRichText::WidgetEvent(QObject* Watched, QEvent* Event) {
             }
         }
     }
-    if (Watched == E->viewport() && Event->type() == QEvent::MouseButtonRelease && FDragColumn >= 0) {
+    if (Watched == E->viewport() && Event->type() == QEvent::MouseButtonRelease &&
+        (FDragColumn >= 0 || FDragRow >= 0)) {
         FDragColumn = -1;
+        FDragRow = -1;
         return true;
     }
     if (Watched == E->viewport() && Event->type() == QEvent::Resize) {
@@ -1078,6 +1093,32 @@ int TDBWPRichText::ColumnEdge(QTextTable* T, int Column) const {
     return qRound(R.right()) - E->horizontalScrollBar()->value();
 }
 
+int TDBWPRichText::TableTop(QTextTable* T) const {
+    const QRectF R = TextEdit()->document()->documentLayout()->frameBoundingRect(T);
+    return qRound(R.top()) - TextEdit()->verticalScrollBar()->value();
+}
+
+int TDBWPRichText::RowEdge(QTextTable* T, int Row) const {
+    QTextEdit* E = TextEdit();
+    if (Row + 1 < T->rows()) {
+        // Above the next row's text, less its padding and the border between.
+        const QTextTableCell Proxima = T->cellAt(Row + 1, 0);
+        const QTextTableCellFormat F = Proxima.format().toTableCellFormat();
+        return E->cursorRect(Proxima.firstCursorPosition()).top() - qRound(F.topPadding()) - 1;
+    }
+    const QRectF R = E->document()->documentLayout()->frameBoundingRect(T);
+    return qRound(R.bottom()) - E->verticalScrollBar()->value();
+}
+
+int TDBWPRichText::RowEdgeAt(QTextTable* T, int Y) const {
+    for (int Linha = 0; Linha < T->rows(); ++Linha) {
+        if (std::abs(Y - RowEdge(T, Linha)) <= 3) {
+            return Linha;
+        }
+    }
+    return -1;
+}
+
 int TDBWPRichText::ColumnEdgeAt(QTextTable* T, int X) const {
     const QList<QTextLength> Larguras = T->format().columnWidthConstraints();
     for (int Col = 0; Col < T->columns(); ++Col) {
@@ -1109,6 +1150,10 @@ bool TDBWPRichText::SetRowHeight(int Row, double Pixels) {
     if (T == nullptr || Row < 0 || Row >= T->rows() || !BeginChange()) {
         return false;
     }
+    // The row grows or shrinks by the difference, as padding below the text of its cells.
+    const double Atual = RowEdge(T, Row) - (Row == 0 ? TableTop(T) : RowEdge(T, Row - 1));
+    const double Altura = std::clamp(Pixels, 1.0, Px(MaxTwipsPagina));
+    const double Diferenca = Altura - Atual;
     QTextCursor Edicao(TextEdit()->document());
     Edicao.beginEditBlock();
     for (int K = 0; K < T->columns(); ++K) {
@@ -1117,11 +1162,8 @@ bool TDBWPRichText::SetRowHeight(int Row, double Pixels) {
             continue;
         }
         QTextTableCellFormat F = Cel.format().toTableCellFormat();
-        const int Twips = rtl::PixelsToTwips(std::clamp(Pixels, 1.0, Px(MaxTwipsPagina)));
-        F.setProperty(rtl::RtfRowHeightProperty, Twips);
-        // The height shows as padding below the text (the reader's reading of \trrh).
-        const double Texto = QFontMetricsF(TextEdit()->document()->defaultFont()).height();
-        F.setBottomPadding(std::max(0.0, Pixels - Texto - F.topPadding()));
+        F.setProperty(rtl::RtfRowHeightProperty, rtl::PixelsToTwips(Altura));
+        F.setBottomPadding(std::max(0.0, F.bottomPadding() + Diferenca));
         Cel.setFormat(F);
     }
     Edicao.endEditBlock();

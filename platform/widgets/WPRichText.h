@@ -139,6 +139,10 @@ public:
     // (within 3 pixels; -1: none). A press there drags the edge.
     int ColumnEdge(QTextTable* T, int Column) const;
     int ColumnEdgeAt(QTextTable* T, int X) const;
+    // The same for a row's bottom edge (y in the viewport), and the table's top.
+    int RowEdge(QTextTable* T, int Row) const;
+    int RowEdgeAt(QTextTable* T, int Y) const;
+    int TableTop(QTextTable* T) const;
     // Sets the left indent of the paragraphs at the caret, in pixels.
     void SetLeftIndentPixels(double Pixels);
     void AddTabStop(double Pixels, QTextOption::TabType Kind = QTextOption::LeftTab);
@@ -213,7 +217,9 @@ private:
     };
     std::vector<TLinkRange> FLinkRanges;
     Integer FHotLink = -1;
-    int FDragColumn = -1;  // a column edge being dragged, from FDragX at FDragWidth
+    // A column (or row) edge being dragged from FDragX (y for a row) at FDragWidth (height).
+    int FDragColumn = -1;
+    int FDragRow = -1;
     int FDragX = 0;
     double FDragWidth = 0;
 };

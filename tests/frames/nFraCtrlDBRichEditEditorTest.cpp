@@ -532,10 +532,21 @@ TEST_F(FraCtrlDBRichEditEditorTest, TableCommandsShapeTheTableAndTheSavedRtfKeep
     EXPECT_EQ(T->format().columnWidthConstraints().value(0).rawValue(), Antes + 40);
     EXPECT_EQ(T->format().columnWidthConstraints().value(1).rawValue(), Antes) << "the other column stays";
     EXPECT_NEAR(Edit()->ColumnEdge(T, 0), Borda + 40, 1) << "the edge follows";
+    // The first row's bottom edge dragged 30 pixels down.
+    const int Baixo = Edit()->RowEdge(T, 0);
+    const int AlturaAntes = Baixo - Edit()->TableTop(T);
+    const int X = Edit()->TextEdit()->cursorRect(T->cellAt(0, 0).firstCursorPosition()).left() + 10;
+    EXPECT_EQ(Edit()->RowEdgeAt(T, Baixo + 1), 0);
+    QTest::mousePress(V, Qt::LeftButton, {}, QPoint(X, Baixo));
+    QTest::mouseMove(V, QPoint(X, Baixo + 30));
+    QTest::mouseRelease(V, Qt::LeftButton, {}, QPoint(X, Baixo + 30));
+    EXPECT_NEAR(Edit()->RowEdge(T, 0) - Edit()->TableTop(T), AlturaAntes + 30, 4);
+    EXPECT_EQ(T->cellAt(0, 0).format().intProperty(rtl::RtfRowHeightProperty), (AlturaAntes + 30) * 15);
     ASSERT_TRUE(Edit()->SetRowHeight(1, 60));
     const QString ComAltura = Gravado();
     EXPECT_TRUE(ComAltura.contains(QStringLiteral("\\cellx%1").arg(qRound((Antes + 40) * 15)))) << S(ComAltura);
     EXPECT_TRUE(ComAltura.contains(QStringLiteral("\\trrh900")));
+    EXPECT_TRUE(ComAltura.contains(QStringLiteral("\\trrh%1").arg((AlturaAntes + 30) * 15)));
     // Without a table the commands do nothing.
     Caret(0);
     EXPECT_FALSE(Edit()->DoCommand(wpcInsertRow));
