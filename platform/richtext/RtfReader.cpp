@@ -772,9 +772,9 @@ private:
     struct OpenField {
         int Depth;
         int Index = -1;
-        bool Result = false;
     };
     std::vector<QString> Fields;
+    std::vector<char> FieldResults;  // by field: its result has text
     std::vector<OpenField> FieldStack;
     QString FieldInst;
     // \paperw \paperh \margl \margr \margt \margb in twips; 0 where not given.
@@ -821,26 +821,26 @@ void Reader::PopGroup() {
         const QString Kind = Inst.section(u' ', 0, 0).toUpper();
         if ((Kind == u"MERGEFIELD" || Kind == u"HYPERLINK") && Fields.size() < 100000) {
             Fields.push_back(Inst);
+            FieldResults.push_back(0);
             FieldStack.back().Index = static_cast<int>(Fields.size()) - 1;
         }
     }
+    int Fechado = -1;  // the field whose group this is
     if (!FieldStack.empty() && FieldStack.back().Depth == static_cast<int>(Stack.size())) {
-        const OpenField F = FieldStack.back();
+        Fechado = FieldStack.back().Index;
         FieldStack.pop_back();
-        Stack.pop_back();
-        // A merge field without a result shows its name.
-        if (F.Index >= 0 && !F.Result && D == Dest::Body && !Stack.empty()) {
-            const QString& Inst = Fields[static_cast<size_t>(F.Index)];
-            if (Inst.startsWith(u"MERGEFIELD", Qt::CaseInsensitive)) {
-                const CharProps Antes = Top().C;
-                Top().C.Field = F.Index;
-                AddText(rtl::RtfFieldName(Inst));
-                Top().C = Antes;
-            }
-        }
-        return;
     }
     Stack.pop_back();
+    // A merge field without a result shows its name.
+    if (Fechado >= 0 && !FieldResults[static_cast<size_t>(Fechado)] && !Stack.empty() && Top().D == Dest::Body) {
+        const QString& Inst = Fields[static_cast<size_t>(Fechado)];
+        if (Inst.startsWith(u"MERGEFIELD", Qt::CaseInsensitive)) {
+            const CharProps Antes = Top().C;
+            Top().C.Field = Fechado;
+            AddText(rtl::RtfFieldName(Inst));
+            Top().C = Antes;
+        }
+    }
     if (D == Dest::Picture && (Stack.empty() || Top().D != Dest::Picture)) {
         EndPicture();
     }
@@ -857,11 +857,7 @@ void Reader::AddText(const QString& T) {
     Cur.Runs.back().Text.append(T);
     ContentDepth = static_cast<int>(Stack.size());
     if (S.C.Field >= 0) {
-        for (OpenField& F : FieldStack) {
-            if (F.Index == S.C.Field) {
-                F.Result = true;
-            }
-        }
+        FieldResults[static_cast<size_t>(S.C.Field)] = 1;
     }
 }
 
@@ -1332,7 +1328,9 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
             return;
         }
         case Kw::Field:
-            if (S.D == Dest::Body) {
+            // One field a group.
+            if (S.D == Dest::Body &&
+                (FieldStack.empty() || FieldStack.back().Depth != static_cast<int>(Stack.size()))) {
                 FieldStack.push_back(OpenField{static_cast<int>(Stack.size())});
             }
             return;
