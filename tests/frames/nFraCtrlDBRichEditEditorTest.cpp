@@ -393,6 +393,15 @@ TEST_F(FraCtrlDBRichEditEditorTest, CopyAndPasteThroughTheDefaultActionsKeepTheF
     EXPECT_EQ(S(Relido->toPlainText()), "um dois tres\nsegunda linhadois");
     EXPECT_EQ(FormatoEm(*Relido, 26).fontWeight(), QFont::Bold);
     EXPECT_NE(FormatoEm(*Relido, 22).fontWeight(), QFont::Bold);
+    // Elsewhere on the form the keys are the focused control's, not the editor's actions.
+    QTextCursor D(&Doc());
+    D.setPosition(0);
+    D.setPosition(2, QTextCursor::KeepAnchor);
+    Edit()->TextEdit()->setTextCursor(D);
+    Script.SetClipboardText(QStringLiteral("antes"));
+    Outro->SetFocus();
+    Tecla('C', {ssCtrl});
+    EXPECT_EQ(S(Script.ClipboardText()), "antes");
 }
 
 // ---- Tool bar ------------------------------------------------------------------------------------
