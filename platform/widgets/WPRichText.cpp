@@ -23,6 +23,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Graphics.h"
+#include "platform/widgets/Menus.h"
 #include "platform/widgets/ColorBox.h"
 #include "platform/widgets/FontDialog.h"
 #include "platform/widgets/StdCtrls.h"
@@ -1698,6 +1699,15 @@ TWPDefaultActions::TWPDefaultActions(TComponent* AOwner) : TComponent(AOwner) {
         // Only while the editor has the focus.
         A->OnUpdate = [this, A](TObject*) { A->SetEnabled(FEdit != nullptr && FEdit->Focused()); };
     }
+    // The editor's menu: the clipboard and the table commands.
+    FMenu = new TPopupMenu(this);
+    FMenu->SetName(QStringLiteral("WPDefaultPopupMenu"));
+    for (const TWPCommand K : {wpcCut, wpcCopy, wpcPaste, wpcInsertRow, wpcDeleteRow, wpcInsertColumn,
+                               wpcDeleteColumn, wpcCombineCells, wpcSplitCell}) {
+        auto* Item = new TMenuItem(this);
+        Item->SetAction(Action(QStringLiteral("WPA") + rtl::WPCommandKey(K) + QStringLiteral("1")));
+        FMenu->Items()->Add(Item);
+    }
 }
 
 void TWPDefaultActions::Notification(TComponent* AComponent, TOperation Operation) {
@@ -1709,6 +1719,7 @@ void TWPDefaultActions::SetRtfEdit(TDBWPRichText* Value) {
     Ligar(this, FEdit, Value);
     if (Value != nullptr) {
         Value->SetActionList(FList);
+        Value->SetPopupMenu(FMenu);
     }
 }
 

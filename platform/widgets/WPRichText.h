@@ -27,6 +27,7 @@
 class QTextTable;
 class QWidget;
 class TColorBox;
+class TPopupMenu;
 class TComboBox;
 class TDBWPRichText;
 class TToolButton;
@@ -313,22 +314,25 @@ private:
 };
 
 // The default actions: one action per command ("WPABold1", "WPACopy1", "WPAPaste1", ...) in an
-// action list of their own, acting on RtfEdit.
+// action list of their own, acting on RtfEdit, and the editor's menu of the clipboard and table
+// actions.
 class TWPDefaultActions : public TComponent {
     TARNEX_CLASS(TWPDefaultActions, TComponent)
 public:
     explicit TWPDefaultActions(TComponent* AOwner = nullptr);
     TActionList* ActionList() const { return FList; }
     TDBWPRichText* RtfEdit() const { return FEdit; }
-    // Gives the editor the action list.
+    // Gives the editor the action list and the menu.
     void SetRtfEdit(TDBWPRichText* Value);
     TAction* Action(const QString& Name) const;
+    TPopupMenu* PopupMenu() const { return FMenu; }
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     TActionList* FList = nullptr;
+    TPopupMenu* FMenu = nullptr;
     TDBWPRichText* FEdit = nullptr;
 };
 

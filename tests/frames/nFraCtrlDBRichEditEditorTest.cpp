@@ -36,6 +36,7 @@
 #include "platform/widgets/ColorBox.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/FontDialog.h"
+#include "platform/widgets/Menus.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
 #include "platform/widgets/WPRichText.h"
@@ -256,6 +257,12 @@ TEST_F(FraCtrlDBRichEditEditorTest, TheFieldsRtfShowsAndTypingThenLeavingWritesI
     EXPECT_GT(Entradas, 0);
     // Escape returns the editor to the field's value.
     Dados->Post();
+    // The frame's text goes to the field through the editor.
+    Fra->SetText(QString::fromLatin1(Documento));
+    EXPECT_EQ(Dados->State(), dsEdit);
+    EXPECT_EQ(S(Doc().toPlainText()), "um dois tres\nsegunda linha");
+    EXPECT_EQ(S(Fra->Text()), "um dois tres\nsegunda linha");
+    Dados->Cancel();
     Caret(0);
     Digitar(QStringLiteral("xyz"));
     EXPECT_TRUE(Doc().toPlainText().startsWith(QStringLiteral("xyz")));
@@ -378,6 +385,11 @@ TEST_F(FraCtrlDBRichEditEditorTest, CopyAndPasteThroughTheDefaultActionsKeepTheF
         << "the others keep theirs";
     EXPECT_EQ(Fra->WPDefaultActions1->Action(QStringLiteral("WPAPrint1"))->ShortCut(), rtl::ShortCut('P', {ssCtrl}));
     EXPECT_EQ(Fra->WPDefaultActions1->Action(QStringLiteral("WPABold1"))->ShortCut(), scNone);
+    // The editor's menu holds the clipboard and table actions, captioned in Portuguese.
+    ASSERT_EQ(Edit()->PopupMenu(), Fra->WPDefaultActions1->PopupMenu());
+    ASSERT_GE(Edit()->PopupMenu()->Items()->Count(), 3);
+    EXPECT_EQ(S(Edit()->PopupMenu()->Items()->Items(1)->Caption()), "Copiar");
+    EXPECT_EQ(S(Edit()->PopupMenu()->Items()->Items(3)->Caption()), "Inserir linha");
     // "dois" (bold) copied, pasted at the end of the second paragraph.
     QTextCursor C(&Doc());
     C.setPosition(3);
