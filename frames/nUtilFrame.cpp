@@ -22,6 +22,7 @@
 #include "frames/nFraCtrlDBCheck_U.h"
 #include "frames/nFraCtrlDBCheckListBox_U.h"
 #include "frames/nFraCtrlDBHtml_U.h"
+#include "frames/nFraCtrlDBRichEditEditor_U.h"
 #include "frames/nFraCtrlDBRichEdit_U.h"
 #include "frames/nFraCtrlDBListBoxOrdem_U.h"
 #include "frames/nFraCtrlDBMemoAnnotation_U.h"
@@ -88,6 +89,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcListBoxOrdem].DB = TnFraCtrlDBListBoxOrdem::StaticClass();
         R[ntcRichEdit] = {TnFraCtrlNDRichEdit::StaticClass(), TnFraCtrlRichEdit::StaticClass()};
         R[ntcDBRichEditJedi] = {TnFraCtrlNDRichEdit::StaticClass(), TnFraCtrlDBRichEdit::StaticClass()};
+        R[ntcDBRichEditEditor].DB = TnFraCtrlDBRichEditEditor::StaticClass();
         R[ntcHtml] = {TnFraCtrlNDHtml::StaticClass(), TnFraCtrlDBHtml::StaticClass()};
         R[ntcHistorio] = {TnFraCtrlNDHistorio::StaticClass(), TnFraCtrlDBHistorio::StaticClass()};
         R[ntcScrollBox].ND = TnFraCtrlNDScrollbox::StaticClass();

@@ -312,6 +312,18 @@ void TRichTextDocument::Forget() {
 
 bool TRichTextDocument::ApplyPageSize() const {
     FDocument->setDocumentMargin(0);
+    QTextFrameFormat Root = FDocument->rootFrame()->frameFormat();
+    if (Root.leftMargin() != FMargins.left() || Root.topMargin() != FMargins.top() ||
+        Root.rightMargin() != FMargins.right() || Root.bottomMargin() != FMargins.bottom()) {
+        // The sides' own margins outlive the document margin: each is set.
+        Root.setLeftMargin(FMargins.left());
+        Root.setTopMargin(FMargins.top());
+        Root.setRightMargin(FMargins.right());
+        Root.setBottomMargin(FMargins.bottom());
+        FDocument->rootFrame()->setFrameFormat(Root);
+        FBreaksValid = false;
+        FMeasures.clear();
+    }
     // Setting the page size lays the whole text out again, even when it stays the same.
     const QSizeF Size(FPageWidth, FPageHeight);
     if (FDocument->pageSize() == Size) {
@@ -568,6 +580,14 @@ int TRichTextDocument::DefaultLineHeight() const {
 
 double TRichTextDocument::ContentHeight() const {
     return Measure().ContentHeight;
+}
+
+void TRichTextDocument::SetMargins(const QMargins& Value) {
+    if (Value == FMargins) {
+        return;
+    }
+    FMargins = Value;
+    Forget();
 }
 
 void TRichTextDocument::CopyHeaderSettings(const TRichTextDocument& Source) {

@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QFont>
 #include <QImage>
+#include <QMargins>
 #include <QSize>
 #include <memory>
 #include <utility>
@@ -73,7 +74,7 @@ public:
     // range, End being the position after the last character.
     std::pair<int, int> PageRange(int Page) const;
 
-    // --- Page settings (pixels at 96 per inch; margins are always zero) ---
+    // --- Page settings (pixels at 96 per inch; margins zero unless set) ---
     int PageWidth() const { return FPageWidth; }
     int PageHeight() const { return FPageHeight; }
     int DefaultPageHeight() const { return FDefaultPageHeight; }
@@ -87,6 +88,10 @@ public:
     int DefaultLineHeight() const;
     // Pixels from the page top to the bottom of the last paragraph, all pages counted.
     double ContentHeight() const;
+    // Margins of every page, in pixels (none by default); the text lies within them on each page.
+    // With margins the page count always comes from the layout.
+    const QMargins& Margins() const { return FMargins; }
+    void SetMargins(const QMargins& Value);
     // Takes the page size, default page height and default font of Source.
     void CopyHeaderSettings(const TRichTextDocument& Source);
     // The size the first page paints: the page size.
@@ -131,6 +136,7 @@ private:
     int FPageWidth;
     int FPageHeight;
     int FDefaultPageHeight;
+    QMargins FMargins;
     mutable std::vector<TBreak> FBreaks;  // at the page size the document has
     mutable bool FBreaksValid = false;
     mutable std::vector<TMeasure> FMeasures;  // of the text as it is, oldest first

@@ -6,6 +6,7 @@
 //   rtl::RtfToDocument(Bytes, Doc);            // replaces Doc's content; ERtfError when refused
 //   const QByteArray Out = rtl::DocumentToRtf(Doc);
 #include <QByteArray>
+#include <QString>
 #include <QTextFormat>
 #include <QtGlobal>
 
@@ -55,6 +56,29 @@ enum TRtfLeader : int {
     RtfLeaderThick,      // \tlth
     RtfLeaderEqual,      // \tleq
 };
+
+// Character property of a field's result text: the field's instruction ("MERGEFIELD CLIENTE",
+// "HYPERLINK \"http://...\""), written back as {\field{\*\fldinst ...}{\fldrslt ...}}. Other
+// fields are read as their result's text.
+inline constexpr int RtfFieldProperty = QTextFormat::UserProperty + 40;
+// The field's name or address: the instruction's first argument, without quotes.
+QString RtfFieldName(const QString& Instruction);
+
+// Page size and margins (\paperw \paperh \margl \margr \margt \margb) in twips, 0 where the
+// text gives none; kept as properties of the root frame's format (RtfPageSetupProperty + 0..5,
+// in that order), read and written with the text. The layout does not apply them.
+struct TRtfPageSetup {
+    int PaperWidth = 0;
+    int PaperHeight = 0;
+    int Left = 0;
+    int Right = 0;
+    int Top = 0;
+    int Bottom = 0;
+    bool operator==(const TRtfPageSetup&) const = default;
+};
+inline constexpr int RtfPageSetupProperty = QTextFormat::UserProperty + 48;
+TRtfPageSetup RtfPageSetup(const QTextDocument& Doc);
+void SetRtfPageSetup(QTextDocument& Doc, const TRtfPageSetup& Page);
 
 // Replaces Doc's content with the RTF text. Lenient where RTF readers are lenient (unknown
 // control words, missing closing braces at the end); ERtfError otherwise, Doc then unchanged.

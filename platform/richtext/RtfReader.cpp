@@ -62,6 +62,7 @@ struct CharProps {
     bool Italic = false;
     bool Underline = false;
     bool Strike = false;
+    int Field = -1;  // index into the fields read, for a field's result
     bool operator==(const CharProps&) const = default;
 };
 
@@ -98,7 +99,7 @@ struct ParaProps {
     bool operator==(const ParaProps&) const = default;
 };
 
-enum class Dest : unsigned char { Body, FontTable, ColorTable, Picture, Skip };
+enum class Dest : unsigned char { Body, FontTable, ColorTable, Picture, FieldInst, Skip };
 
 struct State {
     CharProps C;
@@ -294,6 +295,15 @@ enum class Kw : unsigned char {
     Emspace,
     Enspace,
     Qmspace,
+    Field,
+    FldInst,
+    FldRslt,
+    Paperw,
+    Paperh,
+    Margl,
+    Margr,
+    Margt,
+    Margb,
 };
 
 const std::unordered_map<std::string_view, Kw>& Words() {
@@ -407,6 +417,15 @@ const std::unordered_map<std::string_view, Kw>& Words() {
             {"emspace", Kw::Emspace},
             {"enspace", Kw::Enspace},
             {"qmspace", Kw::Qmspace},
+            {"field", Kw::Field},
+            {"fldinst", Kw::FldInst},
+            {"fldrslt", Kw::FldRslt},
+            {"paperw", Kw::Paperw},
+            {"paperh", Kw::Paperh},
+            {"margl", Kw::Margl},
+            {"margr", Kw::Margr},
+            {"margt", Kw::Margt},
+            {"margb", Kw::Margb},
             // Ignorable-destination words we read as if they were not there.
             {"shppict", Kw::Transparent},
         };
@@ -422,7 +441,6 @@ const std::unordered_map<std::string_view, Kw>& Words() {
                               "footerr",
                               "footerf",
                               "footnote",
-                              "fldinst",
                               "nonshppict",
                               "nonesttables",
                               "pn",
@@ -747,6 +765,22 @@ private:
     void ForTarget(Fn&& F);
     qint64 TableCells = 0;
     int ContentDepth = 0;  // group depth of the pending paragraph's last text
+
+    // Fields: the instructions read (MERGEFIELD and HYPERLINK fields are kept), and the field
+    // groups open, each with its group depth, its instruction's index and whether its result
+    // had text.
+    struct OpenField {
+        int Depth;
+        int Index = -1;
+    };
+    std::vector<QString> Fields;
+    std::vector<char> FieldResults;  // by field: its result has text
+    std::vector<OpenField> FieldStack;
+    QString FieldInst;
+    // \paperw \paperh \margl \margr \margt \margb in twips; 0 where not given.
+    rtl::TRtfPageSetup Page;
+    // Adds a text run to the pending paragraph.
+    void AddText(const QString& T);
 };
 
 void Reader::PushGroup() {
@@ -780,9 +814,50 @@ void Reader::PopGroup() {
         Cur.Mark = Top().C;
         ContentDepth = 0;
     }
+    if (D == Dest::FieldInst && (Stack.size() < 2 || Stack[Stack.size() - 2].D != Dest::FieldInst) &&
+        !FieldStack.empty()) {
+        const QString Inst = FieldInst.simplified();
+        FieldInst.clear();
+        const QString Kind = Inst.section(u' ', 0, 0).toUpper();
+        if ((Kind == u"MERGEFIELD" || Kind == u"HYPERLINK") && Fields.size() < 100000) {
+            Fields.push_back(Inst);
+            FieldResults.push_back(0);
+            FieldStack.back().Index = static_cast<int>(Fields.size()) - 1;
+        }
+    }
+    int Fechado = -1;  // the field whose group this is
+    if (!FieldStack.empty() && FieldStack.back().Depth == static_cast<int>(Stack.size())) {
+        Fechado = FieldStack.back().Index;
+        FieldStack.pop_back();
+    }
     Stack.pop_back();
+    // A merge field without a result shows its name.
+    if (Fechado >= 0 && !FieldResults[static_cast<size_t>(Fechado)] && !Stack.empty() && Top().D == Dest::Body) {
+        const QString& Inst = Fields[static_cast<size_t>(Fechado)];
+        if (Inst.startsWith(u"MERGEFIELD", Qt::CaseInsensitive)) {
+            const CharProps Antes = Top().C;
+            Top().C.Field = Fechado;
+            AddText(rtl::RtfFieldName(Inst));
+            Top().C = Antes;
+        }
+    }
     if (D == Dest::Picture && (Stack.empty() || Top().D != Dest::Picture)) {
         EndPicture();
+    }
+}
+
+void Reader::AddText(const QString& T) {
+    const State& S = Top();
+    if (Cur.Runs.empty() || Cur.Runs.back().Image >= 0 || !(Cur.Runs.back().C == S.C)) {
+        if (Cur.Runs.empty()) {
+            Cur.P = S.P;
+        }
+        Cur.Runs.push_back(Run{QString(), S.C, -1});
+    }
+    Cur.Runs.back().Text.append(T);
+    ContentDepth = static_cast<int>(Stack.size());
+    if (S.C.Field >= 0) {
+        FieldResults[static_cast<size_t>(S.C.Field)] = 1;
     }
 }
 
@@ -911,7 +986,7 @@ void Reader::ControlWord() {
         return;
     }
     if (WasIgnorable && K != Kw::Transparent && K != Kw::FontTbl && K != Kw::ColorTbl && K != Kw::Pict &&
-        K != Kw::NestTableProps) {
+        K != Kw::NestTableProps && K != Kw::FldInst) {
         K = Kw::Skip;
     }
     Word(K, HasParam, static_cast<int>(Value));
@@ -1062,15 +1137,7 @@ void Reader::PlainText() {
     while (P < End && *P >= 0x20 && *P < 0x7F && *P != '\\' && *P != '{' && *P != '}') {
         ++P;
     }
-    const State& S = Top();
-    if (Cur.Runs.empty() || Cur.Runs.back().Image >= 0 || !(Cur.Runs.back().C == S.C)) {
-        if (Cur.Runs.empty()) {
-            Cur.P = S.P;
-        }
-        Cur.Runs.push_back(Run{QString(), S.C, -1});
-    }
-    Cur.Runs.back().Text.append(QLatin1StringView(From, P - From));
-    ContentDepth = static_cast<int>(Stack.size());
+    AddText(QString(QLatin1StringView(From, P - From)));
 }
 
 void Reader::Text(char16_t C) {
@@ -1082,17 +1149,14 @@ void Reader::Text(char16_t C) {
     }
     State& S = Top();
     switch (S.D) {
-        case Dest::Body: {
-            if (Cur.Runs.empty() || Cur.Runs.back().Image >= 0 || !(Cur.Runs.back().C == S.C)) {
-                if (Cur.Runs.empty()) {
-                    Cur.P = S.P;
-                }
-                Cur.Runs.push_back(Run{QString(), S.C, -1});
-            }
-            Cur.Runs.back().Text.append(QChar(C));
-            ContentDepth = static_cast<int>(Stack.size());
+        case Dest::Body:
+            AddText(QString(QChar(C)));
             return;
-        }
+        case Dest::FieldInst:
+            if (FieldInst.size() < 2048) {
+                FieldInst.append(QChar(C));
+            }
+            return;
         case Dest::FontTable:
             if (C == u';') {
                 Fonts[FontNum] = FontName.trimmed();
@@ -1257,7 +1321,46 @@ void Reader::Word(Kw K, bool HasParam, int Param) {
     }
     switch (K) {
         case Kw::Plain: {
+            // A field's result stays one through \plain.
+            const int Field = C.Field;
             C = CharProps();
+            C.Field = Field;
+            return;
+        }
+        case Kw::Field:
+            // One field a group.
+            if (S.D == Dest::Body &&
+                (FieldStack.empty() || FieldStack.back().Depth != static_cast<int>(Stack.size()))) {
+                FieldStack.push_back(OpenField{static_cast<int>(Stack.size())});
+            }
+            return;
+        case Kw::FldInst:
+            if (S.D == Dest::Body && !FieldStack.empty()) {
+                S.D = Dest::FieldInst;
+                FieldInst.clear();
+            } else {
+                S.D = Dest::Skip;
+                SkipDepth = 0;
+            }
+            return;
+        case Kw::FldRslt:
+            if (!FieldStack.empty() && FieldStack.back().Index >= 0) {
+                C.Field = FieldStack.back().Index;
+            }
+            return;
+        case Kw::Paperw:
+        case Kw::Paperh:
+        case Kw::Margl:
+        case Kw::Margr:
+        case Kw::Margt:
+        case Kw::Margb: {
+            if (S.D != Dest::Body || !HasParam) {
+                return;
+            }
+            const int V = qBound(0, Param, MaxTwips);
+            int* const Alvos[] = {&Page.PaperWidth, &Page.PaperHeight, &Page.Left,
+                                  &Page.Right,      &Page.Top,         &Page.Bottom};
+            *Alvos[static_cast<int>(K) - static_cast<int>(Kw::Paperw)] = V;
             return;
         }
         case Kw::B:
@@ -1867,12 +1970,14 @@ void Reader::EndPicture() {
 class Builder {
 public:
     Builder(const QString& DocumentFamily, const std::unordered_map<int, QString>& Fonts, int DefaultFont,
-            const std::vector<QColor>& Colors, const std::vector<QString>& ImageNames)
+            const std::vector<QColor>& Colors, const std::vector<QString>& ImageNames,
+            const std::vector<QString>& Fields)
         : DocumentFamily(DocumentFamily),
           Fonts(Fonts),
           DefaultFont(DefaultFont),
           Colors(Colors),
-          ImageNames(ImageNames) {}
+          ImageNames(ImageNames),
+          Fields(Fields) {}
 
     // Formats are few and repeat, so each is made once.
     const QTextCharFormat& CharFormat(const CharProps& C) const {
@@ -1910,6 +2015,14 @@ public:
         if (C.VAlign != 0) {
             F.setVerticalAlignment(C.VAlign > 0 ? QTextCharFormat::AlignSuperScript
                                                 : QTextCharFormat::AlignSubScript);
+        }
+        if (C.Field >= 0 && C.Field < static_cast<int>(Fields.size())) {
+            const QString& Inst = Fields[static_cast<size_t>(C.Field)];
+            F.setProperty(rtl::RtfFieldProperty, Inst);
+            if (Inst.startsWith(u"HYPERLINK", Qt::CaseInsensitive)) {
+                F.setAnchor(true);
+                F.setAnchorHref(rtl::RtfFieldName(Inst));
+            }
         }
         return F;
     }
@@ -1983,7 +2096,10 @@ public:
     void InsertPara(QTextCursor& Cursor, const Para& Pa, bool Fresh,
                     const std::vector<Picture>& Pictures) const {
         const QTextBlockFormat Bf = BlockFormat(Pa);
-        const QTextCharFormat Mark = CharFormat(Pa.Mark);
+        // The paragraph mark is no part of a field.
+        CharProps MarkProps = Pa.Mark;
+        MarkProps.Field = -1;
+        const QTextCharFormat Mark = CharFormat(MarkProps);
         if (Fresh) {
             Cursor.setBlockFormat(Bf);
             Cursor.setBlockCharFormat(Mark);
@@ -2157,6 +2273,7 @@ private:
     const int DefaultFont;
     const std::vector<QColor>& Colors;
     const std::vector<QString>& ImageNames;
+    const std::vector<QString>& Fields;
 };
 
 std::atomic<quint64> ImageSerial{0};
@@ -2181,7 +2298,7 @@ void Reader::Build(QTextDocument& Doc) const {
     for (size_t I = 0; I < Pictures.size(); ++I) {
         Doc.addResource(QTextDocument::ImageResource, QUrl(Names[I]), Pictures[I].Image);
     }
-    const Builder B(Doc.defaultFont().family(), Fonts, DefaultFont, Colors, Names);
+    const Builder B(Doc.defaultFont().family(), Fonts, DefaultFont, Colors, Names, Fields);
     QTextCursor Cursor(&Doc);
     Cursor.beginEditBlock();
     bool Fresh = true;
@@ -2211,6 +2328,7 @@ void Reader::Build(QTextDocument& Doc) const {
         }
     }
     Cursor.endEditBlock();
+    rtl::SetRtfPageSetup(Doc, Page);
     // Row heights: every table measured in one layout, then padded in one edit.
     if (!B.Sized.empty()) {
         std::vector<TPadding> Changes;
@@ -2282,11 +2400,50 @@ void RtfToDocument(const QByteArray& Rtf, QTextDocument& Doc) {
         const bool Undo = Doc.isUndoRedoEnabled();
         Doc.setUndoRedoEnabled(false);
         Doc.clear();
+        SetRtfPageSetup(Doc, TRtfPageSetup());
         Doc.setUndoRedoEnabled(Undo);
         return;
     }
     Reader R(Rtf);
     R.Parse();
     R.Build(Doc);
+}
+
+TRtfPageSetup RtfPageSetup(const QTextDocument& Doc) {
+    const QTextFrameFormat F = Doc.rootFrame()->frameFormat();
+    TRtfPageSetup R;
+    int* const Alvos[] = {&R.PaperWidth, &R.PaperHeight, &R.Left, &R.Right, &R.Top, &R.Bottom};
+    for (int I = 0; I < 6; ++I) {
+        *Alvos[I] = F.intProperty(RtfPageSetupProperty + I);
+    }
+    return R;
+}
+
+void SetRtfPageSetup(QTextDocument& Doc, const TRtfPageSetup& Page) {
+    QTextFrameFormat F = Doc.rootFrame()->frameFormat();
+    const int Valores[] = {Page.PaperWidth, Page.PaperHeight, Page.Left, Page.Right, Page.Top, Page.Bottom};
+    bool Mudou = false;
+    for (int I = 0; I < 6; ++I) {
+        if (F.intProperty(RtfPageSetupProperty + I) != Valores[I]) {
+            Mudou = true;
+            if (Valores[I] != 0) {
+                F.setProperty(RtfPageSetupProperty + I, Valores[I]);
+            } else {
+                F.clearProperty(RtfPageSetupProperty + I);
+            }
+        }
+    }
+    if (Mudou) {
+        Doc.rootFrame()->setFrameFormat(F);
+    }
+}
+
+QString RtfFieldName(const QString& Instruction) {
+    QString Resto = Instruction.simplified().section(u' ', 1);
+    if (Resto.startsWith(u'"')) {
+        const qsizetype Fim = Resto.indexOf(u'"', 1);
+        return Fim > 0 ? Resto.mid(1, Fim - 1) : Resto.mid(1);
+    }
+    return Resto.section(u' ', 0, 0);
 }
 }  // namespace rtl

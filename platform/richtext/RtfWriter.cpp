@@ -92,7 +92,17 @@ public:
 
     QByteArray Run() {
         WriteFrame(Doc.rootFrame());
-        QByteArray Out("{\\rtf1\\ansi\\ansicpg1252\\deff0\r\n{\\fonttbl");
+        QByteArray Out("{\\rtf1\\ansi\\ansicpg1252\\deff0");
+        const rtl::TRtfPageSetup Page = rtl::RtfPageSetup(Doc);
+        const std::pair<const char*, int> Pagina[] = {{"\\paperw", Page.PaperWidth}, {"\\paperh", Page.PaperHeight},
+                                                      {"\\margl", Page.Left},        {"\\margr", Page.Right},
+                                                      {"\\margt", Page.Top},         {"\\margb", Page.Bottom}};
+        for (const auto& [Palavra, Valor] : Pagina) {
+            if (Valor > 0) {
+                AppendNumber(Out, Palavra, Valor);
+            }
+        }
+        Out.append("\r\n{\\fonttbl");
         for (int I = 0; I < Fonts.size(); ++I) {
             AppendNumber(Out, "{\\f", I);
             Out.append("\\fnil ");
@@ -341,6 +351,15 @@ private:
 
     // The block's characters inside the range; with Whole, all of them.
     void Runs(QByteArray& Out, const QTextBlock& B, bool Whole) {
+        // A field's result runs go into one field group. "{\\field" and "{\\fldrslt" would read as
+        // header lines to the line cutters ("{\\f"), so each group starts with \\plain.
+        QString Campo;
+        const auto FecharCampo = [&] {
+            if (!Campo.isEmpty()) {
+                Out.append("}}");
+                Campo.clear();
+            }
+        };
         for (auto It = B.begin(); !It.atEnd(); ++It) {
             const QTextFragment Fr = It.fragment();
             const int From = Whole ? Fr.position() : qMax(Fr.position(), Start);
@@ -349,6 +368,18 @@ private:
                 continue;
             }
             const QTextCharFormat F = Fr.charFormat();
+            const QString Instrucao = F.stringProperty(rtl::RtfFieldProperty);
+            if (Instrucao != Campo) {
+                FecharCampo();
+                if (!Instrucao.isEmpty()) {
+                    Out.append("{\\plain\\field{\\*\\fldinst ");
+                    for (const QChar Ch : Instrucao) {
+                        AppendChar(Out, Ch.unicode());
+                    }
+                    Out.append("}{\\plain\\fldrslt");
+                    Campo = Instrucao;
+                }
+            }
             CharProps(Out, F);
             const QString Text = Fr.text();
             for (int I = From - Fr.position(); I < To - Fr.position(); ++I) {
@@ -362,6 +393,7 @@ private:
                 AppendChar(Out, C);
             }
         }
+        FecharCampo();
         // The paragraph mark's format (an empty line's height). A cell's first mark is also the
         // cell's format, whose background is the cell's shading.
         QTextCharFormat Mark = B.charFormat();

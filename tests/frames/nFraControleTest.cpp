@@ -20,6 +20,7 @@
 #include "frames/nFraCtrlDBHtml_U.h"
 #include "frames/nFraCtrlNDHtml_U.h"
 #include "frames/nFraCtrlNDRichEdit_U.h"
+#include "frames/nFraCtrlDBRichEditEditor_U.h"
 #include "frames/nFraCtrlDBRichEdit_U.h"
 #include "frames/nFraCtrlRichEdit_U.h"
 #include "frames/nFraControle_U.h"
@@ -135,6 +136,7 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                                                  {ntcCheckListBoxHorizontal, TnFraCtrlDBCheckListBoxHorizontal::StaticClass()},
                                                  {ntcRichEdit, TnFraCtrlRichEdit::StaticClass()},
                                                  {ntcDBRichEditJedi, TnFraCtrlDBRichEdit::StaticClass()},
+                                                 {ntcDBRichEditEditor, TnFraCtrlDBRichEditEditor::StaticClass()},
                                                  {ntcHtml, TnFraCtrlDBHtml::StaticClass()},
                                                  {ntcMultData, TnFraCtrlDBMultData::StaticClass()},
                                                  {ntcGrid, TnFraCtrlDBGrid::StaticClass()},

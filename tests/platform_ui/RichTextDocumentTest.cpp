@@ -997,3 +997,30 @@ TEST(RichTextDocumentMeasure, NewSizesFollowEditsAndTheDefaultFont) {
         ASSERT_EQ(Measured(Plain), LaidOut(Plain)) << "larger font, " << W;
     }
 }
+
+TEST(RichTextDocument, MarginsOfEveryPageTakeRoomFromTheText) {
+    QByteArray Rtf("{\\rtf1 ");
+    for (int I = 0; I < 120; ++I) {
+        Rtf += "Linha " + QByteArray::number(I) + "\\par ";
+    }
+    Rtf += "}";
+    TRichTextDocument Doc(600, 400);
+    Doc.LoadFromRtf(Rtf);
+    const int Sem = Doc.PageCount();
+    Doc.SetMargins(QMargins(50, 100, 50, 100));
+    const int Com = Doc.PageCount();
+    EXPECT_GE(Com, 2 * Sem - 1) << "half the height left for text";
+    // The pages still cover the text once, and a page's text lies inside its margins.
+    int Fim = 0;
+    for (int N = 1; N <= Com; ++N) {
+        const auto [De, Ate] = Doc.PageRange(N);
+        EXPECT_EQ(De, Fim) << N;
+        Fim = Ate;
+    }
+    EXPECT_EQ(Fim + 1, Doc.Document().characterCount());
+    const QTextBlock Primeiro = Doc.Document().begin();
+    EXPECT_GE(Doc.Document().documentLayout()->blockBoundingRect(Primeiro).top(), 100);
+    EXPECT_GE(Doc.Document().documentLayout()->blockBoundingRect(Primeiro).left(), 50);
+    Doc.SetMargins(QMargins());
+    EXPECT_EQ(Doc.PageCount(), Sem);
+}

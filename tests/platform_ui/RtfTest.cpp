@@ -947,3 +947,80 @@ TEST(RtfReader, FuzzFindingsReadCleanly) {
     }
     EXPECT_NE(FirstTable(*Load("{\\rtf1\\pard\\intbl a}")), nullptr);
 }
+
+namespace {
+// Merge and link fields, a field of another kind, a merge field without a result, and the page
+// size and margins.
+const char* const Campos =
+    "{\\rtf1\\ansi\\paperw12240\\paperh15840\\margl1000\\margr1100\\margt1200\\margb1300"
+    "{\\fonttbl{\\f0 Arial;}}\\f0 Caro {\\field{\\*\\fldinst MERGEFIELD CLIENTE}{\\fldrslt {\\b x}}}, veja "
+    "{\\field{\\*\\fldinst HYPERLINK \"http://exemplo.com/a\"}{\\fldrslt site}} p. "
+    "{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}} "
+    "{\\field{\\*\\fldinst MERGEFIELD CIDADE}{\\fldrslt }}.\\par}";
+}  // namespace
+
+TEST(RtfReader, FieldsAndPageSetupAreReadAndWrittenBack) {
+    const auto Doc = Load(Campos);
+    EXPECT_EQ(S(Doc->toPlainText()), "Caro x, veja site p. 7 CIDADE.");
+    const QString Texto = Doc->toPlainText();
+    const auto Instrucao = [&](const QTextDocument& D, const QString& Trecho) {
+        return FormatAt(D, static_cast<int>(D.toPlainText().indexOf(Trecho))).stringProperty(rtl::RtfFieldProperty);
+    };
+    EXPECT_EQ(S(Instrucao(*Doc, QStringLiteral("x"))), "MERGEFIELD CLIENTE");
+    EXPECT_EQ(FormatAt(*Doc, static_cast<int>(Texto.indexOf(u'x'))).fontWeight(), QFont::Bold) << "\\plain keeps the field";
+    EXPECT_EQ(S(Instrucao(*Doc, QStringLiteral("site"))), "HYPERLINK \"http://exemplo.com/a\"");
+    const QTextCharFormat Link = FormatAt(*Doc, static_cast<int>(Texto.indexOf(QStringLiteral("site"))));
+    EXPECT_TRUE(Link.isAnchor());
+    EXPECT_EQ(S(Link.anchorHref()), "http://exemplo.com/a");
+    EXPECT_EQ(S(Instrucao(*Doc, QStringLiteral("7"))), "") << "other fields are their result's text";
+    EXPECT_EQ(S(Instrucao(*Doc, QStringLiteral("CIDADE"))), "MERGEFIELD CIDADE") << "an empty result shows the name";
+    EXPECT_EQ(S(Instrucao(*Doc, QStringLiteral(", veja"))), "");
+    EXPECT_EQ(rtl::RtfPageSetup(*Doc), (rtl::TRtfPageSetup{12240, 15840, 1000, 1100, 1200, 1300}));
+
+    const QByteArray Escrito = rtl::DocumentToRtf(*Doc);
+    const QList<QByteArray> Linhas = Escrito.split('\n');
+    EXPECT_TRUE(Linhas[0].contains("\\paperw12240\\paperh15840\\margl1000\\margr1100\\margt1200\\margb1300"))
+        << Linhas[0].constData();
+    EXPECT_TRUE(Escrito.contains("{\\*\\fldinst MERGEFIELD CLIENTE}")) << Escrito.constData();
+    EXPECT_FALSE(Escrito.contains("PAGE"));
+    for (int I = 2; I < Linhas.size() - 2; ++I) {
+        for (const char* M : {"{\\rtf", "{\\font", "{\\s", "{\\f", "{\\stylesheet"}) {
+            EXPECT_FALSE(Linhas[I].contains(M)) << Linhas[I].constData();
+        }
+    }
+    const auto Relido = Load(Escrito);
+    EXPECT_EQ(S(Relido->toPlainText()), S(Texto));
+    for (const char* T : {"x", "site", "CIDADE", "7"}) {
+        EXPECT_EQ(S(Instrucao(*Relido, QString::fromLatin1(T))), S(Instrucao(*Doc, QString::fromLatin1(T)))) << T;
+    }
+    EXPECT_EQ(rtl::RtfPageSetup(*Relido), rtl::RtfPageSetup(*Doc));
+    EXPECT_EQ(rtl::DocumentToRtf(*Relido), Escrito);
+
+    // A text without page words leaves none behind; nor does an empty one.
+    QTextDocument Mesmo;
+    rtl::RtfToDocument(Campos, Mesmo);
+    rtl::RtfToDocument("{\\rtf1 a\\par}", Mesmo);
+    EXPECT_EQ(rtl::RtfPageSetup(Mesmo), rtl::TRtfPageSetup());
+    EXPECT_FALSE(rtl::DocumentToRtf(Mesmo).contains("\\paperw"));
+    rtl::RtfToDocument(Campos, Mesmo);
+    rtl::RtfToDocument("", Mesmo);
+    EXPECT_EQ(rtl::RtfPageSetup(Mesmo), rtl::TRtfPageSetup());
+}
+
+TEST(RtfReader, FieldAndPageWordsOutOfPlace) {
+    // Page words beyond 22 inches are clamped, negative ones taken as none; a field instruction
+    // outside a field, fields nested in a result and an unclosed field read cleanly.
+    const auto Doc = Load("{\\rtf1\\paperw99999\\margl-5 {\\*\\fldinst MERGEFIELD SOLTO}a"
+                          "{\\field{\\*\\fldinst MERGEFIELD A}{\\fldrslt b{\\field{\\*\\fldinst MERGEFIELD B}"
+                          "{\\fldrslt c}}d}}{\\field{\\*\\fldinst MERGEFIELD C}{\\fldrslt e");
+    EXPECT_EQ(S(Doc->toPlainText()), "abcde");
+    EXPECT_EQ(rtl::RtfPageSetup(*Doc).PaperWidth, 31680);
+    EXPECT_EQ(rtl::RtfPageSetup(*Doc).Left, 0);
+    EXPECT_EQ(S(FormatAt(*Doc, 0).stringProperty(rtl::RtfFieldProperty)), "");
+    EXPECT_EQ(S(FormatAt(*Doc, 1).stringProperty(rtl::RtfFieldProperty)), "MERGEFIELD A");
+    EXPECT_EQ(S(FormatAt(*Doc, 2).stringProperty(rtl::RtfFieldProperty)), "MERGEFIELD B");
+    EXPECT_EQ(S(FormatAt(*Doc, 3).stringProperty(rtl::RtfFieldProperty)), "MERGEFIELD A");
+    EXPECT_EQ(S(FormatAt(*Doc, 4).stringProperty(rtl::RtfFieldProperty)), "MERGEFIELD C");
+    const auto Relido = Load(rtl::DocumentToRtf(*Doc));
+    EXPECT_EQ(S(Relido->toPlainText()), "abcde");
+}
