@@ -439,6 +439,11 @@ void TnFrmConGrid::AlternarLinha() {
     L->SetCurrentRowSelected(!L->CurrentRowSelected());
 }
 
+void TnFrmConGrid::RetornarAoPadrao() {
+    FGrid->SelectedRows()->Clear();
+    TnFrmConsulta::RetornarAoPadrao();
+}
+
 void TnFrmConGrid::actIncluirInclusionExecute(TObject*) {
     if (GetMultiSelecao()) {
         AlternarLinha();

@@ -41,6 +41,8 @@ public:
     QList<QVariantList> MultiSelecaoRegistros(const QString& _AFieldNames,
                                               TClientDataSet* _AClientDataSetIgnore) override;
     bool EhConsultaGrade() const override { return true; }
+    // Also clears the multi-selection: the next use of the form starts with none.
+    void RetornarAoPadrao() override;
 
     // Nothing on an MDI child; a pending search runs first, then the form closes with OK.
     void FecharOK();
