@@ -10,6 +10,7 @@
 #include <QTextTable>
 #include <QTextTableCell>
 #include <cstdio>
+#include <vector>
 
 #include "data/util/nUtilDB/Exportar.h"
 #include "platform/db/DataSet.h"
@@ -202,9 +203,8 @@ void TnExportadorGrid::Exportar() {
 // ---- Word ------------------------------------------------------------------------------------------
 
 struct TnExportadorGridWord::TDocumento {
-    QTextDocument Doc;
-    QTextTable* Tabela = nullptr;
-    int Linhas = 0;
+    QStringList Titulos;
+    std::vector<QStringList> Linhas;
 };
 
 TnExportadorGridWord::TnExportadorGridWord() = default;
@@ -212,36 +212,47 @@ TnExportadorGridWord::~TnExportadorGridWord() = default;
 
 void TnExportadorGridWord::Inicio(const QStringList& ATitulos) {
     FDoc = std::make_unique<TDocumento>();
-    QTextCursor Cursor(&FDoc->Doc);
+    FDoc->Titulos = ATitulos;
+}
+
+void TnExportadorGridWord::Linha(const QStringList& ATextos) {
+    FDoc->Linhas.push_back(ATextos);
+}
+
+// The table is made whole and filled cell by cell: rows appended one at a time rebuild its
+// grid at every cell reached, which grows with the square of the rows.
+void TnExportadorGridWord::Fim() {
+    QTextDocument Doc;
+    Doc.setUndoRedoEnabled(false);
+    QTextCursor Cursor(&Doc);
     QTextCharFormat Negrito;
     Negrito.setFontWeight(QFont::Bold);
+    const QTextCharFormat Normal;
     Cursor.insertText(Caption, Negrito);
     QTextTableFormat Formato;
     Formato.setBorder(1);
     Formato.setCellPadding(2);
     Formato.setCellSpacing(0);
-    FDoc->Tabela = Cursor.insertTable(1, static_cast<int>(std::max<qsizetype>(1, ATitulos.size())), Formato);
-    for (int C = 0; C < ATitulos.size(); ++C) {
-        FDoc->Tabela->cellAt(0, C).firstCursorPosition().insertText(ATitulos[C], Negrito);
+    const int Colunas = static_cast<int>(std::max<qsizetype>(1, FDoc->Titulos.size()));
+    QTextTable* Tabela = Cursor.insertTable(static_cast<int>(FDoc->Linhas.size()) + 1, Colunas, Formato);
+    int Linha = 0;
+    const auto Escrever = [&](const QStringList& ATextos, const QTextCharFormat& AFormato) {
+        for (int C = 0; C < Colunas; ++C) {
+            QTextCursor Celula = Tabela->cellAt(Linha, C).firstCursorPosition();
+            QString Texto = ATextos.value(C);
+            Texto.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+            Texto.replace(u'\n', QChar::LineSeparator);
+            Texto.replace(u'\r', QChar::LineSeparator);
+            Celula.insertText(Texto, AFormato);
+        }
+        ++Linha;
+    };
+    Escrever(FDoc->Titulos, Negrito);
+    for (const QStringList& L : FDoc->Linhas) {
+        Escrever(L, Normal);
     }
-    FDoc->Linhas = 1;
-}
-
-void TnExportadorGridWord::Linha(const QStringList& ATextos) {
-    FDoc->Tabela->appendRows(1);
-    const int L = FDoc->Linhas++;
-    for (int C = 0; C < ATextos.size(); ++C) {
-        QString Texto = ATextos[C];
-        Texto.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
-        Texto.replace(u'\n', QChar::LineSeparator);
-        Texto.replace(u'\r', QChar::LineSeparator);
-        FDoc->Tabela->cellAt(L, C).firstCursorPosition().insertText(Texto);
-    }
-}
-
-void TnExportadorGridWord::Fim() {
-    EscreverBytes(rtl::DocumentToRtf(FDoc->Doc));
     FDoc.reset();
+    EscreverBytes(rtl::DocumentToRtf(Doc));
 }
 
 // ---- Excel -----------------------------------------------------------------------------------------
