@@ -271,18 +271,6 @@ void TnExportadorGridExcel::Inicio(const QStringList& ATitulos) {
     Escrever(T + QStringLiteral("</tr>") + CRLF);
 }
 
-void TnExportadorGridExcel::Linha(const QStringList& ATextos) {
-    QString T = QStringLiteral("<tr>");
-    for (const QString& Texto : ATextos) {
-        T += QStringLiteral("<td>") + Html(Texto) + QStringLiteral("</td>");
-    }
-    Escrever(T + QStringLiteral("</tr>") + CRLF);
-}
-
-void TnExportadorGridExcel::Fim() {
-    Escrever(QStringLiteral("</table></body></html>") + CRLF);
-}
-
 // ---- HTML ------------------------------------------------------------------------------------------
 
 void TnExportadorGridHTML::Inicio(const QStringList& ATitulos) {

@@ -91,18 +91,6 @@ private:
     std::unique_ptr<TDocumento> FDoc;
 };
 
-// The HTML table a spreadsheet opens; AutoFit leaves the column widths to it (otherwise the
-// grid's widths are written).
-class TnExportadorGridExcel : public TnExportadorGrid {
-public:
-    bool AutoFit = false;
-
-protected:
-    void Inicio(const QStringList& ATitulos) override;
-    void Linha(const QStringList& ATextos) override;
-    void Fim() override;
-};
-
 // An HTML page titled DocTitle with one table.
 class TnExportadorGridHTML : public TnExportadorGrid {
 public:
@@ -112,6 +100,16 @@ protected:
     void Inicio(const QStringList& ATitulos) override;
     void Linha(const QStringList& ATextos) override;
     void Fim() override;
+};
+
+// The HTML table a spreadsheet opens, headed by the caption; AutoFit leaves the column widths to
+// it (otherwise the grid's widths are written).
+class TnExportadorGridExcel : public TnExportadorGridHTML {
+public:
+    bool AutoFit = false;
+
+protected:
+    void Inicio(const QStringList& ATitulos) override;
 };
 
 // A header of titles, then a line per record; a text holding the separator, a quote, a line
