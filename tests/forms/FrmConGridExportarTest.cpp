@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QAction>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -331,6 +332,27 @@ TEST_F(FrmConGridExportarTest, AFailedExportLeavesTheFileThatWasThereAndRaisesIn
     EXPECT_FALSE(QFile::exists(Faltando));
     Script.ExpectSaveFile().Answer(Faltando);
     EXPECT_THROW(Form->ExportarGridClick(Item("XML (ClientDataSet)")), Exception);
+    EXPECT_FALSE(QFile::exists(Faltando));
+}
+
+TEST_F(FrmConGridExportarTest, AnErrorOfTheMenusExportIsShownToTheUserInPortuguese) {
+    Form->Show();
+    Flush();
+    ASSERT_TRUE(Pressionar(*Form, QStringLiteral("Ctrl+E")));
+    Flush();
+    auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(Menu, nullptr);
+    QAction* Csv = nullptr;
+    for (QAction* A : Menu->actions()) {
+        Csv = A->text().remove(u'&') == QLatin1String("CSV") ? A : Csv;
+    }
+    ASSERT_NE(Csv, nullptr);
+    const QString Faltando = Pasta->filePath(QStringLiteral("nao/existe/lista.csv"));
+    Script.ExpectSaveFile().Answer(Faltando);
+    Script.ExpectMessage(QStringLiteral("Não foi possível gravar o arquivo"));
+    Csv->trigger();
+    Flush();
+    Menu->close();
     EXPECT_FALSE(QFile::exists(Faltando));
 }
 
