@@ -12,11 +12,18 @@
 #include "data/util/nUtilDB/Filtros.h"
 #include "data/datasets/nUtilVariants.h"
 #include "data/util/nUtilDB/Registros.h"
+#include "core/nUtilArquivo/Caminhos.h"
+#include "core/nUtilArquivo/Processos.h"
+#include "data/datasets/nDataSetHelper_U.h"
+#include "forms/nUtilExportarGrid.h"
 #include "forms/nUtilGrid.h"
+#include "platform/widgets/ComCtrls.h"
+#include "platform/widgets/Menus.h"
 #include "platform/db/DBClient.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
 #include "platform/os/Keys.h"
+#include "platform/rtl/Variant.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Canvas.h"
 #include "ui/nActionList_U.h"
@@ -69,6 +76,8 @@ TARNEX_IMPLEMENT_CLASS(TnFrmConGrid) {
     P.Method("actIncluirInclusionPriorExecute", &TnFrmConGrid::actIncluirInclusionPriorExecute);
     P.Method("actPageDownExecute", &TnFrmConGrid::actPageDownExecute);
     P.Method("actPageUpExecute", &TnFrmConGrid::actPageUpExecute);
+    P.Method("ActExportarArquivoExecute", &TnFrmConGrid::ActExportarArquivoConGridExecute);
+    P.Method("ExportarGridClick", &TnFrmConGrid::ExportarGridClick);
 }
 
 TnFrmConGrid::TnFrmConGrid(TComponent* AOwner, TnAction* _AAction) : TnFrmConsulta(AOwner, _AAction) {
@@ -126,6 +135,27 @@ TnFrmConGrid::TnFrmConGrid(TComponent* AOwner, TnAction* _AAction) : TnFrmConsul
     NovoBotao(QStringLiteral("ToolBtnColunaTamFixo"), FColunaTamFixo, false);
     NovoBotao(QStringLiteral("ToolBtnColunaTamAuto"), FColunaTamAuto, false);
     NovoBotao(QStringLiteral("ToolBtnFecharOK"), FFecharOK, false);
+
+    FBotaoExportar = NovoBotao(QStringLiteral("ToolBtnExportarArquivo"), ActExportarArquivo(), false);
+    ActExportarArquivo()->OnExecute = MakeEvent(this, &TnFrmConGrid::ActExportarArquivoConGridExecute);
+    FPopupMenuSalvar = new TPopupMenu(this);
+    FPopupMenuSalvar->SetName(QStringLiteral("nPopupMenuSalvar"));
+    const auto Item = [this](const char* ANome, const QString& ACaption, Integer ATag) {
+        auto* I = new TMenuItem(this);
+        I->SetName(QString::fromLatin1(ANome));
+        I->SetCaption(ACaption);
+        I->SetTag(ATag);
+        I->OnClick = MakeEvent(this, &TnFrmConGrid::ExportarGridClick);
+        FPopupMenuSalvar->Items()->Add(I);
+        return I;
+    };
+    Item("mniHtmlModelo1", QStringLiteral("Html (modelo 1)"), -1);
+    Item("mniXMLClientDataSet", QStringLiteral("XML (ClientDataSet)"), 5);
+    FItemWord = Item("mniWord", QStringLiteral("Word"), 0);
+    FItemExcel = Item("mniExcel", QStringLiteral("Excel"), 1);
+    Item("mniHtmlModelo2", QStringLiteral("Html (modelo 2)"), 2);
+    Item("mniCSV", QStringLiteral("CSV"), 3);
+    Item("mniXML", QStringLiteral("XML"), 4)->SetVisible(false);
 
     nDatasource()->OnDataChange = MakeEvent(this, &TnFrmConGrid::nDatasourceDataChangeConGrid);
     FOnTitleClick = [this](TColumn* C) { OrdenarPelaColuna(C); };
@@ -409,6 +439,11 @@ void TnFrmConGrid::AlternarLinha() {
     L->SetCurrentRowSelected(!L->CurrentRowSelected());
 }
 
+void TnFrmConGrid::RetornarAoPadrao() {
+    FGrid->SelectedRows()->Clear();
+    TnFrmConsulta::RetornarAoPadrao();
+}
+
 void TnFrmConGrid::actIncluirInclusionExecute(TObject*) {
     if (GetMultiSelecao()) {
         AlternarLinha();
@@ -452,16 +487,15 @@ void TnFrmConGrid::actIncluirInclusionPriorExecute(TObject*) {
     actDataSetPrior()->Execute();
 }
 
-QString TnFrmConGrid::MultiSelecaoValor(const QString& _AFieldNames, TClientDataSet* _AClientDataSetIgnore) {
+QVariant TnFrmConGrid::LerSelecionados(const QString& _ACampos, TClientDataSet* _AClientDataSetIgnore) {
     TDataSet* D = ClientDataSet();
     if (D == nullptr || !D->Active() || D->IsEmpty()) {
-        return QString();
+        return rtl::Null();
     }
     TBookmarkList* L = FGrid->SelectedRows();
     if (L->Count() == 0) {
         L->SetCurrentRowSelected(true);
     }
-    const QString Campo = _AFieldNames.section(u';', -1);
     const bool Filtrado = D->Filtered();
     // Reading visits the selected records: the current one and the filtering come back.
     struct TVolta {
@@ -485,8 +519,110 @@ QString TnFrmConGrid::MultiSelecaoValor(const QString& _AFieldNames, TClientData
     } Fim{D};
     D->SetFiltered(false);
     QVariant Valores;
-    nUtilDB::PegarValoresSelecionados(D, L->Items(), Valores, Campo, _AClientDataSetIgnore);
-    return nUtilVariants::MontarInclusao(Valores);
+    nUtilDB::PegarValoresSelecionados(D, L->Items(), Valores, _ACampos, _AClientDataSetIgnore);
+    return Valores;
+}
+
+QString TnFrmConGrid::MultiSelecaoValor(const QString& _AFieldNames, TClientDataSet* _AClientDataSetIgnore) {
+    QVariant Valores = LerSelecionados(_AFieldNames.section(u';', -1), _AClientDataSetIgnore);
+    return rtl::VarIsNull(Valores) ? QString() : nUtilVariants::MontarInclusao(Valores);
+}
+
+QList<QVariantList> TnFrmConGrid::MultiSelecaoRegistros(const QString& _AFieldNames,
+                                                        TClientDataSet* _AClientDataSetIgnore) {
+    const QVariant Valores = LerSelecionados(_AFieldNames, _AClientDataSetIgnore);
+    QList<QVariantList> Registros;
+    if (rtl::VarIsNull(Valores) || rtl::VarArrayDimCount(Valores) != 2) {
+        return Registros;
+    }
+    for (Integer L = rtl::VarArrayLowBound(Valores, 1); L <= rtl::VarArrayHighBound(Valores, 1); ++L) {
+        QVariantList Registro;
+        for (Integer C = rtl::VarArrayLowBound(Valores, 2); C <= rtl::VarArrayHighBound(Valores, 2); ++C) {
+            Registro << rtl::VarArrayGet(Valores, {L, C});
+        }
+        Registros << Registro;
+    }
+    return Registros;
+}
+
+// ---- Exports -------------------------------------------------------------------------------------
+
+void TnFrmConGrid::ActExportarArquivoConGridExecute(TObject*) {
+    if (!FChecouApplication) {
+        FChecouApplication = true;
+        const bool Office = nUtilArquivo::TemOfficeInstalado();
+        FItemWord->SetVisible(Office);
+        FItemExcel->SetVisible(Office);
+    }
+    QWidget* W = FBotaoExportar != nullptr ? FBotaoExportar->Widget() : nullptr;
+    FPopupMenuSalvar->SetPopupComponent(FBotaoExportar);
+    if (W == nullptr || !W->isVisible()) {
+        FPopupMenuSalvar->Popup(Left(), Top());
+        return;
+    }
+    const QPoint P = W->mapToGlobal(QPoint(0, W->height()));
+    FPopupMenuSalvar->Popup(P.x(), P.y());
+}
+
+void TnFrmConGrid::ExportarGridClick(TObject* Sender) {
+    if (auto* I = dynamic_cast<TMenuItem*>(Sender)) {
+        ExportarGrid(static_cast<Integer>(I->Tag()), QString(I->Caption()).remove(u'&'));
+    }
+}
+
+void TnFrmConGrid::ExportarGrid(Integer _ATag, const QString& _ACaption) {
+    static const char* const Extensoes[] = {"doc", "xls", "html", "csv", "xml", "xml"};
+    if (_ATag < 0 || _ATag > 5) {
+        TnFrmConsulta::ActExportarArquivoExecute(this);
+        return;
+    }
+    TDataSet* D = ClientDataSet();
+    if (D == nullptr || !D->Active()) {
+        return;
+    }
+    const QString Ext = QString::fromLatin1(Extensoes[_ATag]);
+    const QString Filtro = _ACaption + QStringLiteral(" (*.") + Ext + QStringLiteral(")|*.") + Ext +
+                           QStringLiteral("|Todos arquivos (*.*)|*.*");
+    QString Arquivo;
+    if (!nUtilArquivo::SelecionarArquivo(Arquivo, Filtro, Ext, QStringLiteral("Exportar em Arquivo"), QString(), true)) {
+        return;
+    }
+    if (_ATag == 5) {
+        nUtilExportarGrid::GravarAtomico(Arquivo, [D](const QString& ATemporario) {
+            TnDataSetHelper::SaveToFile(D, ATemporario, dfXML);
+        });
+        return;
+    }
+    std::unique_ptr<TnExportadorGrid> Escritor;
+    switch (_ATag) {
+        case 0:
+            Escritor = std::make_unique<TnExportadorGridWord>();
+            break;
+        case 1: {
+            auto E = std::make_unique<TnExportadorGridExcel>();
+            E->AutoFit = true;
+            Escritor = std::move(E);
+            break;
+        }
+        case 2: {
+            auto E = std::make_unique<TnExportadorGridHTML>();
+            E->DocTitle = Caption();
+            Escritor = std::move(E);
+            break;
+        }
+        case 3: {
+            auto E = std::make_unique<TnExportadorGridCSV>();
+            E->ExportSeparator = u';';
+            Escritor = std::move(E);
+            break;
+        }
+        default:
+            Escritor = std::make_unique<TnExportadorGridXML>();
+    }
+    Escritor->Grid = FGrid;
+    Escritor->Caption = Caption();
+    Escritor->FileName = Arquivo;
+    Escritor->Exportar();
 }
 
 // ---- Drawing -------------------------------------------------------------------------------------

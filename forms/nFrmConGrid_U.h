@@ -18,6 +18,9 @@
 #include "forms/nFrmConsulta_U.h"
 #include "platform/widgets/DBGrids.h"
 
+class TMenuItem;
+class TPopupMenu;
+class TToolButton;
 class TnDBGrid;
 class TnGerenteDBGrid;
 
@@ -34,6 +37,12 @@ public:
     // none is), without those whose index values _AClientDataSetIgnore holds, as an inclusion
     // text; the dataset's filtering is back on afterwards.
     QString MultiSelecaoValor(const QString& _AFieldNames, TClientDataSet* _AClientDataSetIgnore) override;
+    // The values of every field of _AFieldNames of the same records, one list per record.
+    QList<QVariantList> MultiSelecaoRegistros(const QString& _AFieldNames,
+                                              TClientDataSet* _AClientDataSetIgnore) override;
+    bool EhConsultaGrade() const override { return true; }
+    // Also clears the multi-selection: the next use of the form starts with none.
+    void RetornarAoPadrao() override;
 
     // Nothing on an MDI child; a pending search runs first, then the form closes with OK.
     void FecharOK();
@@ -63,6 +72,14 @@ public:
     TnAction* actIncluirInclusionPrior() const { return FIncluirInclusionPrior; }
     TnAction* actPageDown() const { return FPageDown; }
     TnAction* actPageUp() const { return FPageUp; }
+    // The export menu: "Html (modelo 1)" (-1), "XML (ClientDataSet)" (5), "Word" (0), "Excel" (1),
+    // "Html (modelo 2)" (2), "CSV" (3), "XML" (4, hidden); the items' tags.
+    TPopupMenu* nPopupMenuSalvar() const { return FPopupMenuSalvar; }
+    TToolButton* ToolBtnExportarArquivo() const { return FBotaoExportar; }
+    // The export of that tag: -1 the browse form's; 0 to 5 ask for a file (title "Exportar em
+    // Arquivo", filter caption + " (*.ext)|*.ext|Todos arquivos (*.*)|*.*") and write it whole
+    // (nothing when cancelled; a failure leaves the file that was there).
+    void ExportarGrid(Integer _ATag, const QString& _ACaption);
 
     // ---- Handlers ----
     void nDBGridTitleClick(TColumn* Column);
@@ -90,6 +107,9 @@ public:
     void actIncluirInclusionPriorExecute(TObject* Sender);
     void actPageDownExecute(TObject* Sender);
     void actPageUpExecute(TObject* Sender);
+    // Ctrl+E: the export menu under its tool button (the office entries checked once).
+    void ActExportarArquivoConGridExecute(TObject* Sender);
+    void ExportarGridClick(TObject* Sender);
 
 protected:
     // The wheel over the form turns the grid.
@@ -104,6 +124,9 @@ private:
     bool PodeOrdenarColuna(TColumn* Column) const;
     void FiltrarTeclaRecord(TDataSet* DataSet, bool& Accept);
     void AlternarLinha();
+    // PegarValoresSelecionados of the selected records (the current one when none is) with the
+    // filtering off; Null for an empty or closed dataset.
+    QVariant LerSelecionados(const QString& _ACampos, TClientDataSet* _AClientDataSetIgnore);
 
     TnDBGrid* FGrid = nullptr;
     std::unique_ptr<TnGerenteDBGrid> FGerenteGrid;
@@ -126,4 +149,10 @@ private:
     TnAction* FIncluirInclusionPrior = nullptr;
     TnAction* FPageDown = nullptr;
     TnAction* FPageUp = nullptr;
+    TPopupMenu* FPopupMenuSalvar = nullptr;
+    TToolButton* FBotaoExportar = nullptr;
+    TMenuItem* FItemWord = nullptr;
+    TMenuItem* FItemExcel = nullptr;
+    // The office check ran (and found none when the entries are hidden).
+    bool FChecouApplication = false;
 };

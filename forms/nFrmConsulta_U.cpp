@@ -30,6 +30,8 @@
 #include "platform/widgets/ActnList.h"
 #include "ui/nActionList_U.h"
 #include "platform/widgets/ComCtrls.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Mdi.h"
 #include "ui/nInputDlg_U.h"
 #include "ui/nLabel_U.h"
 #include "ui/nMessageDlg_U.h"
@@ -1171,6 +1173,21 @@ QString TnFrmConsulta::MultiSelecaoValor(const QString& _AFieldNames, TClientDat
     (void)_AFieldNames;
     (void)_AClientDataSetIgnore;
     return QString();
+}
+
+void TnFrmConsulta::TornarFormNormal() {
+    if (!EhFilhoMDI()) {
+        return;
+    }
+    if (TMdiClient* C = rtl::FindMDIClient(rtl::Application().MainForm())) {
+        C->RemoveChild(this);
+    }
+    SetVisible(false);
+    SetPosition(poMainFormCenter);
+}
+
+bool TnFrmConsulta::MostrarModalConsulta() {
+    return ShowModal() == mrOk;
 }
 
 // ---- On demand ----------------------------------------------------------------------------------

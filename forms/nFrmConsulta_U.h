@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "core/nTipos.h"
+#include "data/datasets/nFrmDataSetIntf.h"
 #include "forms/nFrmVisDataSet_U.h"
 #include "platform/classes/IniFile.h"
 #include "platform/db/DB.h"
@@ -36,7 +37,7 @@ class TnScrollBox;
 class TnSplitter;
 class TnTimer;
 
-class TnFrmConsulta : public TnFrmVisDataSet {
+class TnFrmConsulta : public TnFrmVisDataSet, public InFrmConsulta {
     TARNEX_CLASS(TnFrmConsulta, TnFrmVisDataSet)
 public:
     explicit TnFrmConsulta(TComponent* AOwner = nullptr, TnAction* _AAction = nullptr);
@@ -96,17 +97,21 @@ public:
     virtual void FindOnChangeAtivar(TObject* Sender);
     // A frame's input changed or was entered: the search waits 300 ms more.
     void ParametroChange(TObject* Sender);
-    void SetarFiltroPadrao(const QString& _AFiltro, bool _AFetch);
+    void SetarFiltroPadrao(const QString& _AFiltro, bool _AFetch) override;
     // Back to the default order without filters, on the same record when the module has a key.
-    virtual void RetornarAoPadrao();
+    void RetornarAoPadrao() override;
     // From the current record on, the first record with a field (Tag 0) containing _AChave
     // (case ignored); at the end, asks to search again from the first record over all fields.
     bool PesquisarChave(const QString& _AChave);
 
-    virtual bool GetMultiSelecao() const { return false; }
+    bool GetMultiSelecao() const override { return false; }
     // Raises: this form offers no multiple selection.
-    virtual void SetMultiSelecao(bool Value);
-    virtual QString MultiSelecaoValor(const QString& _AFieldNames, TClientDataSet* _AClientDataSetIgnore);
+    void SetMultiSelecao(bool Value) override;
+    QString MultiSelecaoValor(const QString& _AFieldNames, TClientDataSet* _AClientDataSetIgnore) override;
+    // An MDI child leaves the main form's client: a hidden normal form centred on the main form.
+    void TornarFormNormal() override;
+    // ShowModal; True for OK.
+    bool MostrarModalConsulta() override;
 
     bool NaoCancelar() const { return FNaoCancelar; }
     void SetNaoCancelar(bool Value) { FNaoCancelar = Value; }

@@ -239,6 +239,9 @@ TComponent* GanchoCriarFormDataSet(TnClientDataSet* ADataSet, TComponent* AActio
 TComponent* GanchoAcharForm(const QString& ANome) {
     return nUtilForm::AcharForm(ANome);
 }
+TComponent* GanchoCriarFormPorNome(const QString& AClasse) {
+    return nUtilForm::CriarFormPorNome(AClasse);
+}
 // The registry first, then the object model's classes (the table module's custom forms).
 TClass GanchoAcharClasse(const QString& ANome) {
     const TClass C = nUtilForm::AcharClasse(ANome);
@@ -829,6 +832,7 @@ TnClientDataSet* PegarClientDataSet(TObject* AObj) {
 void InstalarGanchosFabrica() {
     nFrmDataSetIntf::GanchoCriarFormDataSet.Definir(&GanchoCriarFormDataSet);
     nFrmDataSetIntf::GanchoAcharForm.Definir(&GanchoAcharForm);
+    nFrmDataSetIntf::GanchoCriarFormPorNome.Definir(&GanchoCriarFormPorNome);
     nFrmDataSetIntf::GanchoAcharClasse.Definir(&GanchoAcharClasse);
     nDM_U::GanchoChecarDireitoAcao.Definir(&GanchoChecarDireito);
     nDMConexao_U::GanchoFecharForm.Definir(&GanchoFecharForm);

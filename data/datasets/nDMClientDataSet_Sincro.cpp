@@ -174,6 +174,9 @@ void TnDMClientDataSet::CopiarDadosFiltroCadastroParaConsulta(TnDMClientDataSet*
             Consulta->EnableControls();
             nClientDataSet->EnableControls();
         }};
+        // The packets not read yet would bring the consultation's own rows back after emptying.
+        while (!Consulta->ProviderEOF() && Consulta->GetNextPacket() > 0) {
+        }
         Consulta->EmptyDataSet();
         for (nClientDataSet->First(); !nClientDataSet->Eof(); nClientDataSet->Next()) {
             // Cleared once appended: a browsing dataset has no fields to clear.

@@ -65,6 +65,13 @@ TComponent* CriarFormDataSet(TnClientDataSet* ADataSet, TComponent* AAction, con
     return GanchoCriarFormDataSet(ADataSet, AAction, ASufixo);
 }
 
+TComponent* CriarFormPorNome(const QString& AClasse) {
+    if (!GanchoCriarFormPorNome.Atribuido()) {
+        throw Exception(QStringLiteral("CriarFormPorNome: nenhuma fábrica de formulários instalada."));
+    }
+    return GanchoCriarFormPorNome(AClasse);
+}
+
 TComponent* AcharForm(const QString& ANome) {
     return GanchoAcharForm(ANome);
 }

@@ -38,8 +38,10 @@
 
 class EReconcileError;
 class ISelecao;
+class InFrmConsulta;
 class EUpdateError;
 class TClientDataSet;
+class TDataSource;
 class TDataSet;
 class TField;
 class TParams;
@@ -217,6 +219,8 @@ public:
     void Refresh() override;
     // Reopens empty with the open and close handlers silent.
     void EmptyDataSetCadastro();
+    // The master source detached while ShowCadCons reads the selected rows (nil otherwise).
+    TDataSource* FnClientDataSetMasterSource = nullptr;
     // The handler LocateFetch2 replaced on a consultation module.
     TEvent<void(const QString& KeyFields, const QVariant& KeyValues)> FOnClientDataSetFetchLocate;
 
@@ -307,6 +311,21 @@ public:
                                                       const QString& _AFiltro);
     // Every row of this client dataset into the consultation's, through its SincroCopiarDados.
     virtual void CopiarDadosFiltroCadastroParaConsulta(TnDMClientDataSet* _ACdsConsulta);
+    // Opens the consultation form of module "T" + _ANomeConsulta (blank: the client dataset's
+    // CadCons; both blank: False, no form) for this record module: _AFiltro becomes its default
+    // filter (after AntesSetarFiltroConsulta) when the consultation has every field it names,
+    // else it shows this module's rows; on this record; True when the user confirmed, and the
+    // record confirmed is then current here (fetched on demand, after a refresh for a "~" key).
+    // On demand the grid form selects several rows, and those not loaded here are fetched. The
+    // form ends in its default state and is not freed; errors of its creation and of the
+    // fetches reach the caller.
+    virtual bool ShowCadCons(const QString& _AFiltro, const QString& _ANomeConsulta);
+    // The SQL condition over _AChave (fields qualified by this command text's aliases) of the
+    // rows selected in the consultation _AForm over _AConsulta, leaving out those loaded here;
+    // empty when none. A single numeric or date key goes through the interval text
+    // (MultiSelecaoValor, nUtilDB::GanchoFilterInterval); other keys give one
+    // "(K1 = v1 and K2 = v2)" per row, joined by " or ", with the literals of their types.
+    QString CondicaoSelecaoConsulta(InFrmConsulta* _AForm, TDataSet* _AConsulta, const QString& _AChave);
     // The owner of the master source's dataset when it is a data module; nil otherwise.
     TnDM* DmMaster() const;
     // Refreshes the modules of the detail record forms.

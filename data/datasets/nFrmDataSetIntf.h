@@ -9,7 +9,9 @@
 //   if (auto* F = dynamic_cast<InFrmVisDataSet*>(Form)) F->SetClientDataSet(CDS);
 //
 // Main thread only.
+#include <QList>
 #include <QString>
+#include <QVariant>
 #include <vector>
 
 #include "core/nUtil/Ganchos.h"
@@ -17,6 +19,7 @@
 #include "platform/classes/Object.h"
 #include "platform/rtl/Types.h"
 
+class TClientDataSet;
 class TComponent;
 class TDataSource;
 class TField;
@@ -91,6 +94,38 @@ public:
     virtual void ExecutarAcao(TComponent* AAcao) { (void)AAcao; }
 };
 
+// The consultation form (the form framework's TnFrmConsulta and its grid form), as the table
+// module's hand-off (TnDMClientDataSet::ShowCadCons) drives it.
+class InFrmConsulta {
+public:
+    virtual ~InFrmConsulta() = default;
+    // The default filter; _AFetch: on demand it is fetched at once.
+    virtual void SetarFiltroPadrao(const QString& _AFiltro, bool _AFetch) = 0;
+    // Back to the default order without filters.
+    virtual void RetornarAoPadrao() = 0;
+    virtual bool GetMultiSelecao() const = 0;
+    // Raises on a form without multiple selection.
+    virtual void SetMultiSelecao(bool Value) = 0;
+    // The last field of _AFieldNames of the selected records as an inclusion text ("1..3;7"),
+    // leaving out records whose index values _AClientDataSetIgnore holds.
+    virtual QString MultiSelecaoValor(const QString& _AFieldNames, TClientDataSet* _AClientDataSetIgnore) = 0;
+    // The values of every field of _AFieldNames, one list per selected record (the current one
+    // when none is), leaving out the same records; empty here.
+    virtual QList<QVariantList> MultiSelecaoRegistros(const QString& _AFieldNames,
+                                                      TClientDataSet* _AClientDataSetIgnore) {
+        (void)_AFieldNames;
+        (void)_AClientDataSetIgnore;
+        return {};
+    }
+    // The grid form, which offers multiple selection.
+    virtual bool EhConsultaGrade() const { return false; }
+    // An MDI child (or any form not of the normal kind) becomes a normal form, hidden, centred on
+    // the main form: what a modal show needs.
+    virtual void TornarFormNormal() = 0;
+    // Shown modally; True when closed with OK.
+    virtual bool MostrarModalConsulta() = 0;
+};
+
 namespace nFrmDataSetIntf {
 // The form of a client dataset by its form type, for the action (not owned, may be nil), its
 // name given the suffix; owned by the form framework. The dataset must have an owner.
@@ -104,6 +139,12 @@ inline constinit nUtil::TGanchoRotina<TComponent*(const QString& ANome)> GanchoA
 // The form framework's registry of form and module classes (case ignored); nil when absent.
 inline constinit nUtil::TGanchoRotina<TClass(const QString& ANome)> GanchoAcharClasse;
 
+// The form of a registered form or data-module class by its name ("TdmClienteCons": the module
+// of that name and its form); nil when the class has none.
+inline constinit nUtil::TGanchoRotina<TComponent*(const QString& AClasse)> GanchoCriarFormPorNome;
+
+// The hook's form; without the hook "CriarFormPorNome: nenhuma fábrica de formulários instalada."
+TComponent* CriarFormPorNome(const QString& AClasse);
 // The hook's form; without the hook "CriarFormDataSet: nenhuma fábrica de formulários instalada."
 TComponent* CriarFormDataSet(TnClientDataSet* ADataSet, TComponent* AAction, const QString& ASufixo);
 // The hook's answer; nil without the hook.

@@ -14,6 +14,10 @@
 
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
+#include "data/datasets/nDMClientDataSet_U.h"
+#include "data/connection/nSQLDataSet_U.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Mdi.h"
 #include "data/nDataInicializacao.h"
 #include "datamodules/nDataModulesInicializacao.h"
 #include "forms/nFormsInicializacao.h"
@@ -250,6 +254,68 @@ TEST_F(FrmConGridTest, TypingALetterGoesToTheNextRecordStartingWithItAndWraps) {
     EXPECT_TRUE(Proprio);
 }
 
+TEST_F(FrmConGridTest, ATypeAheadSearchThatRaisesGivesTheDatasetsOwnFilterHandlerBack) {
+    Mostrar();
+    Grade()->SetSelectedIndex(IndiceColuna("NOME"));
+    bool Proprio = false;
+    Dados->OnFilterRecord = [&](TDataSet*, bool& Accept) {
+        Proprio = true;
+        Accept = true;
+    };
+    bool Falhar = true;
+    Dados->FieldByName(QStringLiteral("NOME"))->OnGetText = [&](TField* Sender, QString& Texto, bool) {
+        if (Falhar && Sender->DataSet()->FieldByName(QStringLiteral("CODIGO"))->AsInteger() == 5) {
+            throw Exception(QStringLiteral("texto ilegível"));
+        }
+        Texto = Sender->AsString();
+    };
+    QChar Tecla(u'S');
+    EXPECT_THROW(Form->nDBGridKeyPress(Grade(), Tecla), Exception);
+    ASSERT_TRUE(static_cast<bool>(Dados->OnFilterRecord));
+    bool Aceito = false;
+    Dados->OnFilterRecord(Dados.get(), Aceito);
+    EXPECT_TRUE(Proprio);
+    // The search works again once the text reads.
+    Falhar = false;
+    Form->nDBGridKeyPress(Grade(), Tecla);
+    EXPECT_EQ(Codigo(), 12);
+}
+
+TEST_F(FrmConGridTest, OnDemandALookupTitleOrdersOnlyWhenTheCommandTextHasTheTableAlias) {
+    // The list belongs, for this test, to a table module that fetches on demand (from nowhere:
+    // its fetches are counted).
+    struct TModulo : TnDMClientDataSet {
+        void FetchRegistros(const QString&, const QString&, const QString&, const QString&, const QString&,
+                            const QString&, const QString&, Integer, Integer) override {
+            ++Buscas;
+        }
+        int Buscas = 0;
+    } Modulo;
+    Modulo.SetName(QStringLiteral("dmCad_Demanda"));
+    Modulo.SetPerfCadNaoTrazNada(nmfDemanda);
+    Modulo.nSQLDataSet->SetCommandText(QStringLiteral("select c.* from CLIENTE c"));
+    Dono->RemoveComponent(Dados.get());
+    Modulo.InsertComponent(Dados.get());
+    struct TVolta {
+        TComponent* De;
+        TComponent* Para;
+        TComponent* C;
+        ~TVolta() {
+            De->RemoveComponent(C);
+            Para->InsertComponent(C);
+        }
+    } Volta{&Modulo, Dono.get(), Dados.get()};
+    Mostrar();
+    ClicarTitulo("CIDADENOME");
+    EXPECT_EQ(S(Form->IndexFieldNamesForm()), "");
+    EXPECT_EQ(S(Titulos()), "");
+    EXPECT_EQ(Modulo.Buscas, 0);
+    Modulo.nSQLDataSet->SetCommandText(QStringLiteral("select T_T.* from CLIENTE T_T"));
+    ClicarTitulo("CIDADENOME");
+    EXPECT_EQ(S(Form->IndexFieldNamesForm()), "CIDADENOME");
+    EXPECT_EQ(S(Titulos()), "CIDADENOME");
+}
+
 // ---- Grid focus, paging and closing --------------------------------------------------------------
 
 TEST_F(FrmConGridTest, TheGridsFocusSwapsTheNavigationShortcutsAndPagesByItsVisibleRows) {
@@ -332,6 +398,30 @@ TEST_F(FrmConGridTest, ConfirmingRunsAPendingSearchFirstAndClosesWithOk) {
     EXPECT_EQ(Form->ModalResult(), mrOk);
     // The module's name: its first 4 characters, "DM", the rest from the 7th.
     EXPECT_EQ(S(Form->GridHelpKeyword()), "dmCaDMCliente");
+}
+
+TEST_F(FrmConGridTest, OnAnMdiChildConfirmingDoesNothingUntilTheFormIsMadeNormal) {
+    TForm Menu;
+    Menu.SetBounds(0, 0, 1000, 800);
+    rtl::Application().SetMainForm(&Menu);
+    struct TRestaurar {
+        ~TRestaurar() { rtl::Application().SetMainForm(nullptr); }
+    } Restaurar;
+    rtl::AttachMDIChild(&Menu, Form.get());
+    Menu.Show();
+    Flush();
+    ASSERT_EQ(rtl::FindMDIClient(&Menu)->MDIChildCount(), 1);
+    Pressionar(*Form, QStringLiteral("Ctrl+Enter"));
+    Form->nDBGridDblClick(Grade());
+    Form->actFecharOK()->Execute();
+    EXPECT_EQ(Form->ModalResult(), mrNone);
+    // What the hand-off does before showing it modally.
+    Form->TornarFormNormal();
+    EXPECT_EQ(rtl::FindMDIClient(&Menu)->MDIChildCount(), 0);
+    EXPECT_FALSE(Form->Visible());
+    EXPECT_EQ(Form->Position(), poMainFormCenter);
+    Form->FecharOK();
+    EXPECT_EQ(Form->ModalResult(), mrOk);
 }
 
 // ---- Multi-selection -----------------------------------------------------------------------------

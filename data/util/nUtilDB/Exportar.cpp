@@ -1,6 +1,7 @@
 #include "data/util/nUtilDB/Exportar.h"
 
 #include <QDir>
+#include <QSaveFile>
 #include <memory>
 #include <vector>
 
@@ -56,42 +57,13 @@ QString NomeLateral(const QString& Arquivo, const QString& Campo) {
     return Arquivo.left(Corte) + u'.' + Campo + Arquivo.mid(Corte);
 }
 
-QString EscaparHtml(const QString& Texto) {
-    QString R;
-    R.reserve(Texto.size());
-    for (qsizetype I = 0; I < Texto.size(); ++I) {
-        const QChar C = Texto[I];
-        switch (C.unicode()) {
-            case u'&':
-                R += QLatin1String("&amp;");
-                break;
-            case u'<':
-                R += QLatin1String("&lt;");
-                break;
-            case u'>':
-                R += QLatin1String("&gt;");
-                break;
-            case u'"':
-                R += QLatin1String("&quot;");
-                break;
-            default:
-                if (rtl::codepage::InPage(C.unicode())) {
-                    R += C;
-                } else if (C.isHighSurrogate() && I + 1 < Texto.size() && Texto[I + 1].isLowSurrogate()) {
-                    R += QStringLiteral("&#%1;").arg(QChar::surrogateToUcs4(C, Texto[I + 1]));
-                    ++I;
-                } else {
-                    R += QStringLiteral("&#%1;").arg(C.unicode());
-                }
-        }
-    }
-    return R;
-}
-
+// Whole or not at all: a file that was there stays as it was when writing fails.
 void GravarArquivo(const QString& Arquivo, const QString& Texto) {
     const QByteArray Bytes = rtl::codepage::Encode(Texto);
-    TFileStream F(Arquivo, fmCreate);
-    F.WriteBuffer(Bytes.constData(), Bytes.size());
+    QSaveFile F(Arquivo);
+    if (!F.open(QIODevice::WriteOnly) || F.write(Bytes) != Bytes.size() || !F.commit()) {
+        throw EFCreateError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(Arquivo, F.errorString()));
+    }
 }
 
 struct TControlesDesligados {
@@ -135,6 +107,38 @@ struct TArquivoLateral {
 };
 
 }  // namespace
+
+QString EscaparHtml(const QString& Texto) {
+    QString R;
+    R.reserve(Texto.size());
+    for (qsizetype I = 0; I < Texto.size(); ++I) {
+        const QChar C = Texto[I];
+        switch (C.unicode()) {
+            case u'&':
+                R += QLatin1String("&amp;");
+                break;
+            case u'<':
+                R += QLatin1String("&lt;");
+                break;
+            case u'>':
+                R += QLatin1String("&gt;");
+                break;
+            case u'"':
+                R += QLatin1String("&quot;");
+                break;
+            default:
+                if (rtl::codepage::InPage(C.unicode())) {
+                    R += C;
+                } else if (C.isHighSurrogate() && I + 1 < Texto.size() && Texto[I + 1].isLowSurrogate()) {
+                    R += QStringLiteral("&#%1;").arg(QChar::surrogateToUcs4(C, Texto[I + 1]));
+                    ++I;
+                } else {
+                    R += QStringLiteral("&#%1;").arg(C.unicode());
+                }
+        }
+    }
+    return R;
+}
 
 QString AtributoAlinhamento(TAlignment Alinhamento) {
     switch (Alinhamento) {

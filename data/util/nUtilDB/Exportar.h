@@ -16,12 +16,16 @@ class TDataSet;
 
 namespace nUtilDB {
 
+// & < > " as entities, characters outside Windows-1252 as character references.
+QString EscaparHtml(const QString& Texto);
+
 // "align=\"Right\"", "align=\"Center\"" or "" (left) for an HTML cell.
 QString AtributoAlinhamento(TAlignment Alinhamento);
 
 // Asks for a file (save dialog "Exportar em Arquivo", in the program folder) and writes the
 // visible fields of every record as an HTML table headed by Titulo, whatever extension was
-// chosen; nothing when cancelled. Texts are escaped (& < > " and characters outside
+// chosen; nothing when cancelled. A file already there is replaced only once the new one is
+// complete. Texts are escaped (& < > " and characters outside
 // Windows-1252 as character references). Controls are disabled while the records are walked; the
 // dataset ends after its last record. The file is written only once every record is read.
 void ExportarEmArquivo(TDataSet* DataSet, const QString& Titulo);
