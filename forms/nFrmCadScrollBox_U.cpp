@@ -348,7 +348,9 @@ void TnFrmCadScrollBox::FormKeyUp(TObject* Sender, Word& Key, TShiftState Shift)
         Detalhe->FormKeyUp(Sender, Key, Shift);
         return;
     }
-    SetUltimoKey(Shift.Empty() ? Key : 1);
+    // Tab and Enter are released after the focus moved on: kept, they would make a later exit by
+    // the mouse look like one by the keys (and save the record).
+    SetUltimoKey(Shift.Empty() && !EhEnterOuTab(Key) ? Key : 1);
 }
 
 bool TnFrmCadScrollBox::DialogKey(Word Key, TShiftState Shift) {

@@ -76,6 +76,7 @@ public:
     // the last key, Ctrl+Up/Down scrolling the box of the active control, and Enter or Tab on
     // the only control of the tab order leaving it as the last one.
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    // A released Tab or Enter is no last key (the focus has moved on already).
     void FormKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
     // Tab without Shift and Ctrl is the last key before the focus moves on.
     bool DialogKey(Word Key, TShiftState Shift) override;
