@@ -124,10 +124,16 @@ void TScrollBox::UpdateRange() {
     const TRect Client = ClientRect();
     Integer W = Client.Width();
     Integer H = Client.Height();
+    // Children stacked at the top or bottom reach down the range, those at the sides across it.
     for (int I = 0; I < ControlCount(); ++I) {
         const TControl* C = Controls(I);
-        if (C->Visible() && C->Align() == alNone) {
+        if (!C->Visible()) {
+            continue;
+        }
+        if (C->Align() == alNone || C->Align() == alLeft || C->Align() == alRight) {
             W = std::max(W, C->Left() + C->Width());
+        }
+        if (C->Align() == alNone || C->Align() == alTop || C->Align() == alBottom) {
             H = std::max(H, C->Top() + C->Height());
         }
     }

@@ -20,6 +20,7 @@
 #include "platform/widgets/DesktopInteraction.h"
 #include "tests/forms/CadastroBanco.h"
 #include "tests/forms/TeclasForm.h"
+#include "tests/forms/TelaCadScrollBox.h"
 #include "tests/support/MessageScript.h"
 #include "ui/nDBEdit_U.h"
 #include "ui/nMessageDlg_U.h"
@@ -32,7 +33,7 @@ using cadastroteste::TTipoBanco;
 const QString NaoExiste = QStringLiteral("Não existe registro com esta chave.\r\nDeseja incluir um novo registro?");
 const QString JaExiste = QStringLiteral("Registro com esta chave já cadastrada por outro usuário.\r\nO deseja fazer?");
 
-// ITEM: two key fields; CLIENTE's module with a search hook that may raise.
+// ITEM: two key fields.
 class TdmCadItem : public TnDMClientDataSet {
     TARNEX_CLASS(TdmCadItem, TnDMClientDataSet)
 public:
@@ -46,67 +47,16 @@ public:
     static inline QString SQLItem;
 };
 
-class TdmCadClienteBusca : public cadastroteste::TdmCadCliente {
-    TARNEX_CLASS(TdmCadClienteBusca, cadastroteste::TdmCadCliente)
-public:
-    explicit TdmCadClienteBusca(TComponent* AOwner = nullptr) : cadastroteste::TdmCadCliente(AOwner) {
-        nClientDataSet->SetIndexFieldNames(QStringLiteral("CODIGO"));
-    }
-    bool BuscarRegistro(const QVariant&) override {
-        ++Buscas;
-        if (Falhar) {
-            throw Exception(QStringLiteral("busca falhou"));
-        }
-        return false;
-    }
-    int Buscas = 0;
-    bool Falhar = false;
-};
-
 }  // namespace
 
 TARNEX_IMPLEMENT_CLASS(TdmCadItem) {}
-TARNEX_IMPLEMENT_CLASS(TdmCadClienteBusca) {}
 
 namespace {
 
-class FrmCadScrollBoxChaveTest : public testutil::TScriptedFixture,
+class FrmCadScrollBoxChaveTest : public cadastroteste::TTelaCadScrollBox,
                                  public ::testing::WithParamInterface<TTipoBanco> {
 protected:
-    static void SetUpTestSuite() {
-        nForms::Inicializar();
-        nFrames::Inicializar();
-    }
-    void SetUp() override {
-        cadastroteste::PrepararAcao(Lista, Acao);
-        Banco.Banco.DM->SetUsuarioNaoNivel2(true);
-    }
-    void TearDown() override {
-        Form.reset();
-        DM.reset();
-        testutil::TScriptedFixture::TearDown();
-    }
-    // The form over a module, shown in the active window, the first frame focused.
-    void Abrir(TnDMClientDataSet* AModulo, const QString& ANome) {
-        DM.reset(AModulo);
-        DM->SetName(ANome);
-        CDS = DM->nClientDataSet;
-        CDS->Open();
-        Form.reset(new TnFrmCadScrollBox(nullptr, &Acao));
-        Form->AfterConstruction();
-        Form->SetClientDataSet(CDS);
-    }
-    void Mostrar() {
-        Form->Configurar();
-        Form->SetBounds(0, 0, 640, 480);
-        Form->Show();
-        QApplication::setActiveWindow(Form->Widget());
-        testforms::Flush();
-    }
-    void AbrirCliente() {
-        Abrir(new TdmCadClienteBusca(), QStringLiteral("dmCadCliente"));
-        Mostrar();
-    }
+    FrmCadScrollBoxChaveTest() : TTelaCadScrollBox(GetParam()) {}
     void AbrirItem() {
         Banco.Executar(QStringLiteral("create table {s}ITEM (CODEMP integer not null, CODIGO integer not null, "
                                       "DESCRICAO varchar(30), constraint PK_ITEM primary key (CODEMP, CODIGO))"));
@@ -117,49 +67,6 @@ protected:
         TdmCadItem::SQLItem = Banco.Banco.Texto(QStringLiteral("select * from {s}ITEM order by CODEMP, CODIGO"));
         Abrir(new TdmCadItem(), QStringLiteral("dmCadItem"));
     }
-    TnFraControle* Frame(const char* Campo) const {
-        return dynamic_cast<TnFraControle*>(
-            nGanchosFrame::AcharControleCampo(Form->nScrollBox, QString::fromLatin1(Campo), nullptr));
-    }
-    // The frame's input focused (as a click would), its text selected.
-    void Focar(const char* Campo) {
-        TnFraControle* F = Frame(Campo);
-        ASSERT_NE(F, nullptr) << Campo;
-        F->Control()->SetFocus();
-        Reativar();
-        ASSERT_EQ(QApplication::focusWidget(), F->Control()->Widget()) << Campo;
-        F->SelecionarTudo();
-    }
-    static QWidget* Foco() { return QApplication::focusWidget(); }
-    // A message closed gives the activation back to the form, as on the desktop.
-    void Reativar() const {
-        testforms::Flush();
-        if (QApplication::activeWindow() != Form->Widget()) {
-            QApplication::setActiveWindow(Form->Widget());
-            testforms::Flush();
-        }
-    }
-    // Typed over the focused input's selection.
-    void Digitar(const QString& Texto) const {
-        QTest::keyClicks(Foco(), Texto);
-        Reativar();
-    }
-    void Tecla(Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier) const {
-        QTest::keyClick(Foco(), Key, Mods);
-        Reativar();
-    }
-    bool FocoEm(const char* Campo) const { return Foco() == Frame(Campo)->Control()->Widget(); }
-    QString Valor(const char* Campo) const { return CDS->FieldByName(QString::fromLatin1(Campo))->AsString(); }
-    TnFieldDefinicao* Def(const char* Campo) const {
-        return nClientDataSet_U::DefinicaoDe(CDS->FieldByName(QString::fromLatin1(Campo)));
-    }
-
-    cadastroteste::TBanco Banco{GetParam()};
-    TnActionList Lista;
-    TnAction Acao{&Lista};
-    std::unique_ptr<TnDMClientDataSet> DM;
-    TnClientDataSet* CDS = nullptr;
-    std::unique_ptr<TnFrmCadScrollBox> Form;
 };
 
 TEST_P(FrmCadScrollBoxChaveTest, AnotherCodeMovesThereAndAnUnknownOneAsksToInsert) {
@@ -327,7 +234,7 @@ TEST_P(FrmCadScrollBoxChaveTest, AnEmptyKeyLeftWithEnterOrTabIsRefusedAndWithThe
 
 TEST_P(FrmCadScrollBoxChaveTest, ASearchThatRaisesGivesEverythingBackAndPassesTheError) {
     AbrirCliente();
-    auto* M = static_cast<TdmCadClienteBusca*>(DM.get());
+    auto* M = static_cast<cadastroteste::TdmCadClienteBusca*>(DM.get());
     M->Falhar = true;
     const TDataSetNotifyEvent Rolagem = CDS->AfterScroll;
     const TDataSetNotifyEvent Cancelar = CDS->AfterCancel;

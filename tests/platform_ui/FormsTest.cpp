@@ -427,6 +427,16 @@ TEST(FormsScrollBox, TheVerticalBarScrollsWithinTheChildrensRangeByItsIncrement)
     EXPECT_EQ(Bar->Position(), 0);
     // The children keep their place in the client area.
     EXPECT_EQ(Far->Top(), 250);
+    // Children stacked at the top reach down the range too.
+    Far->SetParent(nullptr);
+    for (int I = 0; I < 6; ++I) {
+        auto* Linha = new TPanel(&Form);
+        Linha->SetParent(Box);
+        Linha->SetAlign(alTop);
+        Linha->SetHeight(30);
+    }
+    EXPECT_EQ(Bar->Range(), 180);
+    EXPECT_TRUE(Bar->IsScrollBarVisible());
 }
 
 TEST(FormsScrollBox, TheWheelAsksOnMouseWheelAndAHandledOneScrollsNothingElse) {
