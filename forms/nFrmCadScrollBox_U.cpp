@@ -401,7 +401,7 @@ void TnFrmCadScrollBox::nScrollBoxExitControle(TObject*, TObject* Control) {
     SetUltimoKey(1);
 }
 
-void TnFrmCadScrollBox::nScrollBoxMouseWheel(TObject* Sender, TShiftState, Integer WheelDelta, const TPoint&,
+void TnFrmCadScrollBox::nScrollBoxMouseWheel(TObject* Sender, TShiftState, Integer WheelDelta, TPoint,
                                              bool& Handled) {
     auto* Caixa = dynamic_cast<TScrollBox*>(Sender);
     if (Caixa == nullptr) {

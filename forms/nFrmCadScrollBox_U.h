@@ -103,7 +103,7 @@ public:
     // outside the box, leaves the last control.
     void nScrollBoxExitControle(TObject* Sender, TObject* Control);
     // One increment of the vertical bar when it shows, not while a combo's list is open.
-    void nScrollBoxMouseWheel(TObject* Sender, TShiftState Shift, Integer WheelDelta, const TPoint& MousePos,
+    void nScrollBoxMouseWheel(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos,
                               bool& Handled);
 
     // The insert action (InsertProposital on first), post and cancel (off first).

@@ -34,7 +34,7 @@ using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
 // Sender, modifiers, wheel steps (120 a notch, positive away from the user), the mouse in the
 // control's client coordinates; Handled (false on entry) stops the default scrolling.
 using TMouseWheelEvent =
-    TEvent<void(TObject* Sender, TShiftState Shift, Integer WheelDelta, const TPoint& MousePos, bool& Handled)>;
+    TEvent<void(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled)>;
 
 class TScrollBox;
 

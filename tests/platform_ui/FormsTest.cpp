@@ -452,7 +452,7 @@ TEST(FormsScrollBox, TheWheelAsksOnMouseWheelAndAHandledOneScrollsNothingElse) {
     QApplication::processEvents();
     QStringList Log;
     bool Tomar = true;
-    Box->OnMouseWheel = [&](TObject* Sender, TShiftState Shift, Integer Delta, const TPoint& P, bool& Handled) {
+    Box->OnMouseWheel = [&](TObject* Sender, TShiftState Shift, Integer Delta, TPoint P, bool& Handled) {
         EXPECT_EQ(Sender, Box);
         Log << QStringLiteral("%1 %2 %3,%4").arg(Delta).arg(Shift.Contains(ssCtrl) ? "ctrl" : "-").arg(P.X).arg(P.Y);
         Handled = Tomar;
