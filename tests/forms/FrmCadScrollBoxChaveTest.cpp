@@ -275,6 +275,14 @@ TEST_P(FrmCadScrollBoxChaveTest, HostileKeyTextsBuildNoSQLAndANonNumberIsTheFiel
         .Answer(mrOk);
     Tecla(Qt::Key_Tab);
     EXPECT_TRUE(FocoEm("CODIGO"));
+    // 10,000 digits: the edit keeps the field's width, the key is searched as a number.
+    Edit->SetText(QString(10000, u'9'));
+    Edit->SetModified(true);
+    EXPECT_LE(Edit->Text().size(), 11);
+    testutil::ExpectMessage(Script, NaoExiste, QStringLiteral("button1"));
+    Tecla(Qt::Key_Tab);
+    EXPECT_TRUE(FocoEm("CODIGO"));
+    EXPECT_EQ(Valor("CODIGO"), Edit->Text());
     Form->actDataSetCancel()->Execute();
     EXPECT_EQ(Valor("CODIGO").toStdString(), "1");
     EXPECT_EQ(Banco.Contar(QStringLiteral("{s}CLIENTE")), 3);
