@@ -59,6 +59,9 @@ inline constinit nUtil::TGanchoRotina<void(TDataSource* ADataSource, TComponent*
     GanchoCriarControlsFraFields;
 // Whether the frame grows with the record form (memo, rich text, HTML, multi-data frames).
 inline constinit nUtil::TGanchoRotina<bool(TControl* AFrame)> GanchoFrameAlturaAutomatica;
+// Whether the frame edits text of several lines in which PgUp and PgDn move the caret (memo,
+// rich text, HTML frames).
+inline constinit nUtil::TGanchoRotina<bool(TControl* AFrame)> GanchoFrameTextoMultilinha;
 // The frame's share of the free height (TnFraControle::ConfigurarAltura).
 inline constinit nUtil::TGanchoRotina<void(TControl* AFrame, Integer AAlturaFixos, Integer AQuantidade,
                                            Integer ADisponivel)>

@@ -10,6 +10,7 @@
 #include "data/connection/nDMConexao_U.h"
 #include "datamodules/nDMSelecao_U.h"
 #include "datamodules/nSelecao_U.h"
+#include "forms/nFrmCadScrollBox_U.h"
 #include "forms/nFrmConGrid_U.h"
 #include "forms/nFrmConsulta_U.h"
 #include "forms/nFrmDlgScrollBox_U.h"
@@ -57,6 +58,9 @@ void Inicializar() {
         // Table modules of kind ntfConGrid make this one.
         RegisterClass(TnFrmConGrid::StaticClass());
         nUtilForm::RegistrarClasse(TnFrmConGrid::StaticClass());
+        // And those of kind ntfCadScrollBox this one.
+        RegisterClass(TnFrmCadScrollBox::StaticClass());
+        nUtilForm::RegistrarClasse(TnFrmCadScrollBox::StaticClass());
         nUtilForm::InstalarGanchosFabrica();
     });
 }

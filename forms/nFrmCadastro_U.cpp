@@ -116,6 +116,9 @@ public:
           FSalvar(rtl::TextToShortCut(QStringLiteral("Ctrl+S"))),
           FFechar(rtl::TextToShortCut(QStringLiteral("Ctrl+W"))) {}
     bool IsShortCut(TShortCut ShortCut) override {
+        if (!Ativos) {
+            return false;
+        }
         TCustomAction* A = ShortCut == FSalvar ? static_cast<TCustomAction*>(FForm->FPost)
                            : ShortCut == FFechar ? static_cast<TCustomAction*>(FForm->ActClose())
                                                  : nullptr;
@@ -125,6 +128,8 @@ public:
         A->Execute();
         return true;
     }
+
+    bool Ativos = true;
 
 private:
     TnFrmCadastro* FForm;
@@ -1207,4 +1212,12 @@ void TnFrmCadastro::NotificarObservadores() {
             O->NotificarKeyTab();
         }
     }
+}
+
+bool TnFrmCadastro::AtalhosSecundarios() const {
+    return FAtalhos->Ativos;
+}
+
+void TnFrmCadastro::SetAtalhosSecundarios(bool Value) {
+    FAtalhos->Ativos = Value;
 }

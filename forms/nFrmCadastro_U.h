@@ -172,6 +172,10 @@ public:
     // Tab handled as a dialog key also tells the observers.
     bool DialogKey(Word Key, TShiftState Shift) override;
 
+    // The secondary shortcuts (Ctrl+S saving, Ctrl+W closing) act; an embedded form keeps none.
+    bool AtalhosSecundarios() const;
+    void SetAtalhosSecundarios(bool Value);
+
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void SetarEventosClientDataSet() override;

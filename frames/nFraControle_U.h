@@ -65,7 +65,7 @@ public:
     TField* Field() const override { return nullptr; }
     // The field and its definition, raising EnFraControle "field é nil" ("field.definição é nil").
     TField* FieldValido() const;
-    TnFieldDefinicao* FieldDefinicaoValido() const;
+    TnFieldDefinicao* FieldDefinicaoValido() const override;
     // The data source of a data-bound frame; nil in the base (setting does nothing).
     virtual TDataSource* DataSource() const { return nullptr; }
     virtual void SetDataSource(TDataSource* Value) { (void)Value; }
@@ -164,8 +164,8 @@ public:
     // The input's enter and exit events.
     void SetControlOnEnter(const TNotifyEvent& Value) override;
     TNotifyEvent ControlOnEnter() const override;
-    virtual void SetControlOnExit(const TNotifyEvent& Value);
-    virtual TNotifyEvent ControlOnExit() const;
+    void SetControlOnExit(const TNotifyEvent& Value) override;
+    TNotifyEvent ControlOnExit() const override;
     // A key-down handler called after the frame's own (Alt+Down clicks the "..." button).
     TKeyEvent ControlOnKeyDown;
     // The "..." button's click; assigning a handler shows the button (an empty one leaves it).

@@ -9,7 +9,9 @@
 #include "frames/nFraControle_U.h"
 #include "frames/nFraCtrlDBHtml_U.h"
 #include "frames/nFraCtrlDBMultData_U.h"
+#include "frames/nFraCtrlDBRichEdit_U.h"
 #include "frames/nFraCtrlDB_U.h"
+#include "frames/nFraCtrlRichEdit_U.h"
 #include "frames/nUtilFrame.h"
 #include "platform/db/DataSet.h"
 #include "platform/widgets/StdCtrls.h"
@@ -89,6 +91,12 @@ void Inicializar() {
         nGanchosFrame::GanchoFrameAlturaAutomatica.Definir([](TControl* AFrame) {
             return dynamic_cast<TnFraCtrlDBMemo*>(AFrame) != nullptr ||
                    dynamic_cast<TnFraCtrlDBHtml*>(AFrame) != nullptr || dynamic_cast<TnFraCtrlDBMultData*>(AFrame) != nullptr;
+        });
+        nGanchosFrame::GanchoFrameTextoMultilinha.Definir([](TControl* AFrame) {
+            return dynamic_cast<TnFraCtrlDBMemo*>(AFrame) != nullptr ||
+                   dynamic_cast<TnFraCtrlDBHtml*>(AFrame) != nullptr ||
+                   dynamic_cast<TnFraCtrlDBRichEdit*>(AFrame) != nullptr ||
+                   dynamic_cast<TnFraCtrlRichEdit*>(AFrame) != nullptr;
         });
         nGanchosFrame::GanchoConfigurarAlturaFrame.Definir(
             [](TControl* AFrame, Integer AAlturaFixos, Integer AQuantidade, Integer ADisponivel) {

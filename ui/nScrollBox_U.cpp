@@ -26,6 +26,7 @@ TLeitorShift DefinirLeitorShift(TLeitorShift Leitor) {
 TARNEX_IMPLEMENT_CLASS(TnScrollBox) {
     P.Event("OnExitControle", &TnScrollBox::OnExitControle);
     P.Event("OnEnterControle", &TnScrollBox::OnEnterControle);
+    P.String("HelpKeyword", &TnScrollBox::HelpKeyword, &TnScrollBox::SetHelpKeyword);
 }
 
 void TnScrollBox::DoExitControle(TObject* Controle) {

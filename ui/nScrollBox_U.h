@@ -6,6 +6,7 @@
 //
 //   Caixa->OnEnterControle = [](TObject* Sender, TObject* Controle) { ... };
 //   Caixa->SetarFocoPrimeiroControl();
+#include <QString>
 #include <functional>
 
 #include "platform/classes/Events.h"
@@ -30,8 +31,15 @@ public:
     // there is one other than the scroll box.
     void SetFocus() override;
 
+    // Published: the help topic of the box (the record form puts its data module's name).
+    const QString& HelpKeyword() const { return FHelpKeyword; }
+    void SetHelpKeyword(const QString& Value) { FHelpKeyword = Value; }
+
     TOnExitControle OnExitControle;
     TOnExitControle OnEnterControle;
+
+private:
+    QString FHelpKeyword;
 };
 
 namespace nScrollBox_U {

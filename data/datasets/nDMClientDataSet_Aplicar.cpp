@@ -225,6 +225,10 @@ Integer TnDMClientDataSet::AutoIncEstado() {
     return It != FAutoIncOld.constEnd() ? It->Estado : -1;
 }
 
+bool TnDMClientDataSet::LiberarAutoIncReservado() {
+    return FAutoIncOldField != nullptr && FAutoIncOld.remove(GrupoAutoInc()) > 0;
+}
+
 void TnDMClientDataSet::AutoIncGravado(const QString& AGrupo, const QVariant& AValor) {
     auto It = FAutoIncOld.find(AGrupo);
     if (It == FAutoIncOld.end()) {

@@ -434,6 +434,9 @@ public:
     // The automatic-key field and the state of the current row's group (-1 without one).
     TField* AutoIncCampo() const { return FAutoIncOldField; }
     Integer AutoIncEstado();
+    // The automatic value reserved for the current row's group is given up (the next new row
+    // of the group reserves again); True when there was one.
+    bool LiberarAutoIncReservado();
 
     // DefAdic is streamed as the published property, not as a child.
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;

@@ -71,15 +71,17 @@ public:
     }
     // Puts back a text being typed (a combo frame keeps its own).
     virtual void RestaurarTexto(const QString& ATexto) { (void)ATexto; }
-    // The inner control's change and enter events (their sender is the inner control); none in
+    // The inner control's change, enter and exit events (their sender is the inner control); none in
     // the base.
     virtual TNotifyEvent ControlOnChange() const { return {}; }
     virtual void SetControlOnChange(const TNotifyEvent& Value) { (void)Value; }
     virtual TNotifyEvent ControlOnEnter() const { return {}; }
     virtual void SetControlOnEnter(const TNotifyEvent& Value) { (void)Value; }
+    virtual TNotifyEvent ControlOnExit() const { return {}; }
+    virtual void SetControlOnExit(const TNotifyEvent& Value) { (void)Value; }
 
-    // The definition, raising when there is none.
-    TnFieldDefinicao* FieldDefinicaoValido() const {
+    // The definition, raising when there is none (a frame raises its own error).
+    virtual TnFieldDefinicao* FieldDefinicaoValido() const {
         TnFieldDefinicao* D = FieldDefinicao();
         if (D == nullptr) {
             throw Exception(QStringLiteral("O campo \"%1\" não tem definição.").arg(NomeCampo()));

@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 
@@ -19,6 +21,36 @@ constexpr Integer ScrollBorder = 2;  // the platform's sunken edge
 
 TARNEX_IMPLEMENT_CLASS(TScrollBox) {
     P.Enum("BorderStyle", &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle).Default(bsSingle);
+    P.Event("OnMouseWheel", &TScrollBox::OnMouseWheel);
+}
+
+TARNEX_IMPLEMENT_CLASS(TScrollBoxBar) {
+    P.Integer("Increment", &TScrollBoxBar::Increment, &TScrollBoxBar::SetIncrement).Default(8);
+}
+
+Integer TScrollBoxBar::Range() const {
+    if (FOwner == nullptr) {
+        return 0;
+    }
+    return std::max<Integer>(FOwner->FClient->height(), FOwner->ClientRect().Height());
+}
+
+bool TScrollBoxBar::IsScrollBarVisible() const {
+    return FOwner != nullptr && Range() > FOwner->ClientRect().Height();
+}
+
+Integer TScrollBoxBar::Position() const {
+    return FOwner != nullptr ? FOwner->FArea->verticalScrollBar()->value() : 0;
+}
+
+void TScrollBoxBar::SetPosition(Integer Value) {
+    if (FOwner == nullptr) {
+        return;
+    }
+    // Qt sets the bar's range when the area lays out, which a hidden box has not done yet.
+    QScrollBar* Bar = FOwner->FArea->verticalScrollBar();
+    Bar->setRange(0, Range() - FOwner->ClientRect().Height());
+    Bar->setValue(std::clamp<Integer>(Value, 0, Bar->maximum()));
 }
 
 TScrollBox::TScrollBox(TComponent* AOwner) : TWinControl(AOwner) {
@@ -27,8 +59,38 @@ TScrollBox::TScrollBox(TComponent* AOwner) : TWinControl(AOwner) {
     FArea->setWidget(FClient);
     FArea->setWidgetResizable(false);
     FArea->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    FVertScrollBar = std::make_unique<TScrollBoxBar>(this);
     SetWidget(FArea);
+    // The wheel reaches the area through its viewport.
+    WatchWidget(FArea->viewport());
     SetBounds(0, 0, 185, 41);
+}
+
+TScrollBox::~TScrollBox() {
+    DetachWidget();
+}
+
+bool TScrollBox::DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos) {
+    bool Handled = false;
+    if (OnMouseWheel) {
+        OnMouseWheel(this, Shift, WheelDelta, MousePos, Handled);
+    }
+    return Handled;
+}
+
+bool TScrollBox::WidgetEvent(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::Wheel && Watched == FArea->viewport()) {
+        auto* W = static_cast<QWheelEvent*>(Event);
+        const QPoint P = FArea->viewport()->mapTo(FArea, W->position().toPoint());
+        const TShiftState Shift = rtl::ShiftStateFromQt(W->modifiers(), W->buttons());
+        bool Handled = false;
+        rtl::GuardEvent(this, [&] { Handled = DoMouseWheel(Shift, W->angleDelta().y(), TPoint{P.x(), P.y()}); });
+        if (Handled) {
+            W->accept();
+            return true;
+        }
+    }
+    return inherited::WidgetEvent(Watched, Event);
 }
 
 QWidget* TScrollBox::ClientWidget() const {
@@ -62,10 +124,16 @@ void TScrollBox::UpdateRange() {
     const TRect Client = ClientRect();
     Integer W = Client.Width();
     Integer H = Client.Height();
+    // Children stacked at the top or bottom reach down the range, those at the sides across it.
     for (int I = 0; I < ControlCount(); ++I) {
         const TControl* C = Controls(I);
-        if (C->Visible() && C->Align() == alNone) {
+        if (!C->Visible()) {
+            continue;
+        }
+        if (C->Align() == alNone || C->Align() == alLeft || C->Align() == alRight) {
             W = std::max(W, C->Left() + C->Width());
+        }
+        if (C->Align() == alNone || C->Align() == alTop || C->Align() == alBottom) {
             H = std::max(H, C->Top() + C->Height());
         }
     }

@@ -10,6 +10,7 @@
 //
 // Width and Height of a form are its client area (Qt keeps the window frame apart).
 #include <QString>
+#include <memory>
 
 #include "platform/classes/Component.h"
 #include "platform/classes/Events.h"
@@ -30,26 +31,64 @@ using TBorderIcons = TSet<TBorderIcon>;
 using TCloseEvent = TEvent<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
 
+// Sender, modifiers, wheel steps (120 a notch, positive away from the user), the mouse in the
+// control's client coordinates; Handled (false on entry) stops the default scrolling.
+using TMouseWheelEvent =
+    TEvent<void(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled)>;
+
+class TScrollBox;
+
+// The vertical scroll bar of a scroll box: Position is the pixel offset of the client area's
+// top, from 0 to Range - the visible height; Increment is the step of an arrow (8 by default).
+// Shown when the children reach below the visible height.
+class TScrollBoxBar : public TPersistent {
+    TARNEX_CLASS(TScrollBoxBar, TPersistent)
+public:
+    explicit TScrollBoxBar(TScrollBox* AOwner = nullptr) : FOwner(AOwner) {}
+    Integer Position() const;
+    // Held within 0 .. Range - visible height.
+    void SetPosition(Integer Value);
+    Integer Increment() const { return FIncrement; }
+    void SetIncrement(Integer Value) { FIncrement = Value < 1 ? 1 : Value; }
+    // The height the children take (the visible height at least).
+    Integer Range() const;
+    bool IsScrollBarVisible() const;
+
+private:
+    TScrollBox* FOwner;
+    Integer FIncrement = 8;
+};
+
 // A container that scrolls its children when they do not fit: BorderStyle bsSingle draws a
-// sunken 2-pixel border that the client area leaves out.
+// sunken 2-pixel border that the client area leaves out. The wheel asks OnMouseWheel first;
+// unhandled, the box scrolls by itself.
 class TScrollBox : public TWinControl {
     TARNEX_CLASS(TScrollBox, TWinControl)
 public:
     explicit TScrollBox(TComponent* AOwner = nullptr);
+    ~TScrollBox() override;
     QWidget* ClientWidget() const override;
     TRect ClientRect() const override;
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle Value);
+    TScrollBoxBar* VertScrollBar() const { return FVertScrollBar.get(); }
+    // OnMouseWheel; true when its handler took the wheel.
+    virtual bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos);
+
+    TMouseWheelEvent OnMouseWheel;
 
 protected:
     void AlignControls(TControl* AControl, TRect& Rect) override;
     void ControlBoundsChanged(TControl* AControl) override;
+    bool WidgetEvent(QObject* Watched, QEvent* Event) override;
 
 private:
+    friend class TScrollBoxBar;
     void UpdateRange();
     QScrollArea* FArea;
     QWidget* FClient;
     TBorderStyle FBorderStyle = bsSingle;
+    std::unique_ptr<TScrollBoxBar> FVertScrollBar;
 };
 
 // A reusable group of controls placed inside a form (often in a scroll box), owned by the form.

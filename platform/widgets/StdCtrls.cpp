@@ -1,5 +1,6 @@
 #include "platform/widgets/StdCtrls.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
@@ -681,6 +682,18 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner) {
 
 TComboBox::~TComboBox() {
     DetachWidget();
+}
+
+bool TComboBox::DroppedDown() const {
+    return FCombo->view() != nullptr && FCombo->view()->isVisible();
+}
+
+void TComboBox::SetDroppedDown(bool Value) {
+    if (Value) {
+        FCombo->showPopup();
+    } else {
+        FCombo->hidePopup();
+    }
 }
 
 Integer TComboBox::ItemIndex() const {

@@ -222,6 +222,9 @@ public:
     TEditCharCase CharCase() const { return FCharCase; }
     void SetCharCase(TEditCharCase Value);
     QComboBox* ComboBox() const { return FCombo; }
+    // The list is open (ShowPopup).
+    bool DroppedDown() const;
+    void SetDroppedDown(bool Value);
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;
 

@@ -25,6 +25,7 @@
 #include "data/nDataInicializacao.h"
 #include "datamodules/nDMSelecao_U.h"
 #include "forms/nFormsInicializacao.h"
+#include "forms/nFrmCadScrollBox_U.h"
 #include "forms/nUtilForm.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Forms.h"
@@ -706,9 +707,14 @@ TEST_F(FabricaTest, CriarFormDataSetMakesTheFormOfTheDatasetsKind) {
     EXPECT_EQ(Form->Action(), &Acao);
     EXPECT_EQ(Form->Owner(), &rtl::Application());
     // A fixed kind whose form class is not registered.
-    CDS->SetTipoForm(ntfCadScrollBox);
+    CDS->SetTipoForm(ntfCadPage);
     EXPECT_EQ(S(Falha([&] { nUtilForm::CriarFormDataSet(CDS, nullptr); })),
-              "Formulário 'TnFrmCadScrollBox' não encontrado!");
+              "Formulário 'TnFrmCadPage' não encontrado!");
+    // The scroll-box record form is, with the action handed in.
+    CDS->SetTipoForm(ntfCadScrollBox);
+    std::unique_ptr<TComponent> Cad(nUtilForm::CriarFormDataSet(CDS, &Acao));
+    ASSERT_NE(dynamic_cast<TnFrmCadScrollBox*>(Cad.get()), nullptr);
+    EXPECT_EQ(static_cast<TnFrmCadScrollBox*>(Cad.get())->Action(), &Acao);
 }
 
 // ---- Main action ----

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <memory>
 
@@ -398,4 +399,76 @@ TEST(FormsScrollBox, ClientAreaLeavesOutTheBorderAndTheRangeGrowsWithTheChildren
     Far->SetBounds(10, 500, 100, 50);
     EXPECT_EQ(Box->ClientWidget()->height(), 550);
     EXPECT_EQ(Far->Widget()->parentWidget(), Box->ClientWidget());
+}
+
+TEST(FormsScrollBox, TheVerticalBarScrollsWithinTheChildrensRangeByItsIncrement) {
+    TForm Form;
+    Form.SetBounds(0, 0, 300, 200);
+    auto* Box = new TScrollBox(&Form);
+    Box->SetParent(&Form);
+    Box->SetBounds(0, 0, 200, 104);
+    TScrollBoxBar* Bar = Box->VertScrollBar();
+    EXPECT_EQ(Bar->Increment(), 8);
+    EXPECT_FALSE(Bar->IsScrollBarVisible());
+    Bar->SetPosition(30);
+    EXPECT_EQ(Bar->Position(), 0);
+    auto* Far = new TPanel(&Form);
+    Far->SetParent(Box);
+    Far->SetBounds(0, 250, 100, 50);
+    EXPECT_TRUE(Bar->IsScrollBarVisible());
+    EXPECT_EQ(Bar->Range(), 300);
+    Bar->SetIncrement(20);
+    Bar->SetPosition(Bar->Position() + Bar->Increment());
+    EXPECT_EQ(Bar->Position(), 20);
+    // Held within 0 .. range - the visible height (100).
+    Bar->SetPosition(1000);
+    EXPECT_EQ(Bar->Position(), 200);
+    Bar->SetPosition(-5);
+    EXPECT_EQ(Bar->Position(), 0);
+    // The children keep their place in the client area.
+    EXPECT_EQ(Far->Top(), 250);
+    // Children stacked at the top reach down the range too.
+    Far->SetParent(nullptr);
+    for (int I = 0; I < 6; ++I) {
+        auto* Linha = new TPanel(&Form);
+        Linha->SetParent(Box);
+        Linha->SetAlign(alTop);
+        Linha->SetHeight(30);
+    }
+    EXPECT_EQ(Bar->Range(), 180);
+    EXPECT_TRUE(Bar->IsScrollBarVisible());
+}
+
+TEST(FormsScrollBox, TheWheelAsksOnMouseWheelAndAHandledOneScrollsNothingElse) {
+    TForm Form;
+    Form.SetBounds(0, 0, 300, 200);
+    auto* Box = new TScrollBox(&Form);
+    Box->SetParent(&Form);
+    Box->SetBounds(0, 0, 200, 104);
+    auto* Far = new TPanel(&Form);
+    Far->SetParent(Box);
+    Far->SetBounds(0, 250, 100, 50);
+    Form.Show();
+    QApplication::processEvents();
+    QStringList Log;
+    bool Tomar = true;
+    Box->OnMouseWheel = [&](TObject* Sender, TShiftState Shift, Integer Delta, TPoint P, bool& Handled) {
+        EXPECT_EQ(Sender, Box);
+        Log << QStringLiteral("%1 %2 %3,%4").arg(Delta).arg(Shift.Contains(ssCtrl) ? "ctrl" : "-").arg(P.X).arg(P.Y);
+        Handled = Tomar;
+    };
+    QWidget* Viewport = Box->ClientWidget()->parentWidget();
+    const auto Roda = [&](int Delta, Qt::KeyboardModifiers Mods) {
+        QWheelEvent E(QPointF(10, 20), Viewport->mapToGlobal(QPointF(10, 20)), QPoint(), QPoint(0, Delta), Qt::NoButton,
+                      Mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Viewport, &E);
+    };
+    Roda(-120, Qt::ControlModifier);
+    EXPECT_EQ(Box->VertScrollBar()->Position(), 0);
+    Tomar = false;
+    Roda(-120, Qt::NoModifier);
+    EXPECT_GT(Box->VertScrollBar()->Position(), 0);
+    ASSERT_EQ(Log.size(), 2);
+    EXPECT_TRUE(Log[0].startsWith(QStringLiteral("-120 ctrl "))) << Log[0].toStdString();
+    EXPECT_TRUE(Log[1].startsWith(QStringLiteral("-120 - "))) << Log[1].toStdString();
 }

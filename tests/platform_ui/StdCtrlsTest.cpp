@@ -232,6 +232,19 @@ TEST(StdCtrlsComboBox, ItemsIndexAndTextByStyle) {
     EXPECT_EQ(Combo.Items()->Count(), 0);
 }
 
+TEST(StdCtrlsComboBox, DroppedDownWhileTheListShows) {
+    TForm Form;
+    auto* Combo = new TComboBox(&Form);
+    Combo->SetParent(&Form);
+    Combo->Items()->Add("Firebird");
+    Form.Show();
+    EXPECT_FALSE(Combo->DroppedDown());
+    Combo->SetDroppedDown(true);
+    EXPECT_TRUE(Combo->DroppedDown());
+    Combo->SetDroppedDown(false);
+    EXPECT_FALSE(Combo->DroppedDown());
+}
+
 // Keys typed into an editable combo box reach its OnKeyPress, which may change or swallow them,
 // and its CharCase; the items keep their case.
 TEST(StdCtrlsComboBox, TypedKeysReachOnKeyPressAndTakeTheCase) {
