@@ -21,6 +21,7 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/Spin.h"
 
 // --- Model, delegate and header ------------------------------------------------------------------------
 
@@ -1142,6 +1143,15 @@ void TDBGrid::KeyDown(Word& Key, TShiftState Shift) {
 
 void TDBGrid::KeyPress(QChar& Key) {
     TWinControl::KeyPress(Key);
+    // A character the column's field refuses is not typed (an empty set takes every key).
+    if (!Key.isNull() && Key.unicode() >= 0x20 && Key.unicode() != 0x7F && !FCtrlHeld) {
+        TField* Campo = SelectedField();
+        if (Campo != nullptr && Campo->ValidChars().any() && !Campo->IsValidChar(Key)) {
+            rtl::MessageBeep();
+            Key = QChar();
+            return;
+        }
+    }
     // A letter with Ctrl is a command (Ctrl+E), not typing.
     if (Key.isNull() || EditorMode() || !Key.isPrint() || FCtrlHeld) {
         return;
