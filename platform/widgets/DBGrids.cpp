@@ -1,6 +1,7 @@
 #include "platform/widgets/DBGrids.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -326,6 +327,13 @@ void TDBGridColumns::SetState(TDBGridColumnsState Value) {
 }
 
 void TDBGridColumns::RebuildColumns() {
+    // A width given to an automatic column stays with its field while the field is shown.
+    QHash<QString, Integer> Larguras;
+    for (Integer I = 0; I < Count(); ++I) {
+        if (const TColumn* C = Items(I); C->FWidth >= 0) {
+            Larguras.insert(C->FFieldName.toUpper(), C->FWidth);
+        }
+    }
     FBuilding = true;
     BeginUpdate();
     Clear();
@@ -333,7 +341,9 @@ void TDBGridColumns::RebuildColumns() {
         for (Integer I = 0; I < D->FieldCount(); ++I) {
             TField* F = D->Fields()->Fields(I);
             if (F->Visible()) {
-                Add()->FFieldName = F->FieldName();
+                TColumn* C = Add();
+                C->FFieldName = F->FieldName();
+                C->FWidth = Larguras.value(F->FieldName().toUpper(), -1);
             }
         }
     }

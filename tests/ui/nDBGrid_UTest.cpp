@@ -107,6 +107,10 @@ protected:
         }
     }
     void IrPara(const char* NomeCampo) { Grade->SetSelectedIndex(Coluna(NomeCampo)->Index()); }
+    void Uf_Visivel(bool Valor) {
+        Uf->SetVisible(Valor);
+        Grade->LayoutChanged();
+    }
     QLineEdit* Editor() const { return Grade->InplaceEditor() == nullptr ? nullptr : Grade->InplaceEditor()->Widget(); }
 
     TkbmMemTable Cidades;
@@ -263,6 +267,20 @@ TEST_F(nDBGridTeste, EnteringAndLeavingColumnsCallTheDefinitionWithTheColumn) {
     Tecla(Qt::Key_Tab);
     Tecla(Qt::Key_Right);
     EXPECT_EQ(Chamadas, (QStringList{"sai:CODIGO", "entra:NOME", "sai:NOME"}));
+}
+
+TEST_F(nDBGridTeste, AWidthGivenToAnAutomaticColumnSurvivesTheNextLayout) {
+    ASSERT_EQ(Grade->Columns()->State(), csDefault);
+    Coluna("NOME")->SetWidth(150);
+    EXPECT_EQ(Grade->Columns()->State(), csDefault);
+    EXPECT_EQ(Coluna("NOME")->Width(), 150);
+    const Integer Uf = Coluna("UF")->Width();
+    // Another layout: a field hidden and shown again, the dataset reopened.
+    Uf_Visivel(false);
+    EXPECT_EQ(Coluna("UF"), nullptr);
+    EXPECT_EQ(Coluna("NOME")->Width(), 150);
+    Uf_Visivel(true);
+    EXPECT_EQ(Coluna("UF")->Width(), Uf);
 }
 
 TEST_F(nDBGridTeste, TheEditorRefusesWhatTheColumnsFieldRefusesWithABeep) {
