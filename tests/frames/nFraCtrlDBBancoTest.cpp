@@ -39,24 +39,32 @@ protected:
     }
 };
 
+// A client dataset over a table keyed by CODIGO, through an SQL dataset and its provider.
+struct TTabela {
+    TTabela(const bancoteste::TBancoCatalogo& Banco, const QString& ATabela) {
+        Origem.SetSQLConnection(Banco.DM->nSQLConnection);
+        Origem.SetCommandText(QStringLiteral("select * from %1 where 1 = 0").arg(ATabela));
+        Provedor.SetDataSet(&Origem);
+        Provedor.SetOptions(TProviderOptions{poPropogateChanges, poAllowCommandText});
+        Origem.AfterOpen = [this](TDataSet*) {
+            Origem.FieldByName(QStringLiteral("CODIGO"))->SetProviderFlags(TProviderFlags{pfInUpdate, pfInWhere, pfInKey});
+        };
+        Dados.SetProvider(&Provedor);
+        Dados.SetLogChanges(true);
+        Dados.SetCommandText(QStringLiteral("select * from %1 order by CODIGO").arg(ATabela));
+    }
+    TnSQLDataSet Origem;
+    TnDataSetProvider Provedor;
+    TnClientDataSet Dados;
+};
+
 TEST_P(FraCtrlDBBanco, ARecordTypedIntoItsFramesIsAppliedAndReadsBackAsTyped) {
     bancoteste::TBancoCatalogo Banco(
         GetParam(), {QStringLiteral("create table CLIENTE (CODIGO integer not null primary key, NOME varchar(30), "
                                     "NASCIMENTO date, SALDO numeric(12,2), SITUACAO varchar(1))"),
                      QStringLiteral("insert into CLIENTE values (1, 'Ana', null, null, 'A')")});
-    TnSQLDataSet Origem;
-    Origem.SetSQLConnection(Banco.DM->nSQLConnection);
-    Origem.SetCommandText(QStringLiteral("select * from CLIENTE where 1 = 0"));
-    TnDataSetProvider Provedor;
-    Provedor.SetDataSet(&Origem);
-    Provedor.SetOptions(TProviderOptions{poPropogateChanges, poAllowCommandText});
-    Origem.AfterOpen = [&Origem](TDataSet*) {
-        Origem.FieldByName(QStringLiteral("CODIGO"))->SetProviderFlags(TProviderFlags{pfInUpdate, pfInWhere, pfInKey});
-    };
-    TnClientDataSet Dados;
-    Dados.SetProvider(&Provedor);
-    Dados.SetLogChanges(true);
-    Dados.SetCommandText(QStringLiteral("select * from CLIENTE order by CODIGO"));
+    TTabela T(Banco, QStringLiteral("CLIENTE"));
+    TnClientDataSet& Dados = T.Dados;
     Dados.Open();
     ASSERT_EQ(Dados.RecordCount(), 1);
     TDataSource Fonte;
@@ -116,19 +124,8 @@ TEST_P(FraCtrlDBBanco, RowsTypedIntoAGridFrameAreAppliedAsItsPacketAndReadBack) 
     bancoteste::TBancoCatalogo Banco(
         GetParam(), {QStringLiteral("create table PEDIDO (CODIGO integer not null primary key, ITENS %1)").arg(Texto),
                      QStringLiteral("insert into PEDIDO values (1, null)")});
-    TnSQLDataSet Origem;
-    Origem.SetSQLConnection(Banco.DM->nSQLConnection);
-    Origem.SetCommandText(QStringLiteral("select * from PEDIDO where 1 = 0"));
-    TnDataSetProvider Provedor;
-    Provedor.SetDataSet(&Origem);
-    Provedor.SetOptions(TProviderOptions{poPropogateChanges, poAllowCommandText});
-    Origem.AfterOpen = [&Origem](TDataSet*) {
-        Origem.FieldByName(QStringLiteral("CODIGO"))->SetProviderFlags(TProviderFlags{pfInUpdate, pfInWhere, pfInKey});
-    };
-    TnClientDataSet Dados;
-    Dados.SetProvider(&Provedor);
-    Dados.SetLogChanges(true);
-    Dados.SetCommandText(QStringLiteral("select * from PEDIDO order by CODIGO"));
+    TTabela T(Banco, QStringLiteral("PEDIDO"));
+    TnClientDataSet& Dados = T.Dados;
     const auto Abrir = [&] {
         Dados.Open();
         dynamic_cast<ICampoDefinido*>(Dados.FieldByName(QStringLiteral("ITENS")))
