@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QWidget>
@@ -18,7 +19,16 @@
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/util/nFraControleIntf.h"
 #include "datamodules/nDMSelecao_U.h"
+#include "core/nUtilArquivo/Ini.h"
+#include "datamodules/nGanchosFrame.h"
+#include "forms/nFormsInicializacao.h"
 #include "forms/nFrmCadastro_U.h"
+#include "forms/nFrmDlgFiltro_U.h"
+#include "frames/nFraControle_U.h"
+#include "frames/nFramesInicializacao.h"
+#include "platform/classes/IniFile.h"
+#include "ui/nButton_U.h"
+#include "ui/nScrollBox_U.h"
 #include "ui/nCoolBar_U.h"
 #include "frames/nFraCtrlDBCheck_U.h"
 #include "platform/widgets/DBCtrls.h"
@@ -1181,6 +1191,67 @@ TEST_P(FrmCadastroBancoTest, RefreshOnDemandOffersItsMenuWhoseItemsReadTheDataba
     EXPECT_TRUE(CDS->Locate(QStringLiteral("CODIGO"), 7, {}));
     EXPECT_EQ(CDS->ChangeCount(), 0);
     Form->Hide();
+}
+
+TEST_P(FrmCadastroBancoTest, LoadingWithAFilterReopensTheDatasetWithTheFiltersRows) {
+    nForms::Inicializar();
+    nFrames::Inicializar();
+    const auto ApagarIni = [] { QFile::remove(nUtilArquivo::AbrirIniPrograma()->FileName()); };
+    ApagarIni();
+    // A module on demand from the start: it opens without rows.
+    Banco.Banco.DM->PerfCadNaoTrazNada = nmfDemanda;
+    Form.reset();
+    DM = std::make_unique<TdmCadCliente>();
+    DM->SetName(QStringLiteral("dmCadCliente"));
+    DM->SetPerfCadNaoTrazNadaManual(nmfDemanda);
+    DM->nClientDataSetOpen();
+    CDS = DM->nClientDataSet;
+    ASSERT_EQ(CDS->RecordCount(), 0);
+    Form.reset(new TnFrmCadastro(nullptr, &Acao));
+    Form->AfterConstruction();
+    Form->SetClientDataSet(CDS);
+    Form->Configurar();
+    int Aberturas = 0;
+    CDS->AfterOpen = [&Aberturas](TDataSet*) { ++Aberturas; };
+    // The filter dialog: UF typed (or emptied), then OK or Cancel.
+    const auto Dialogo = [this](const QString& Uf, bool Ok) {
+        Script.ExpectModal().Do([Uf, Ok](TModalWindow& W) {
+            auto* Dlg = dynamic_cast<TnFrmDlgFiltro*>(&W);
+            ASSERT_NE(Dlg, nullptr);
+            for (TControl* C : nGanchosFrame::FramesDe(Dlg->nScrollBox)) {
+                if (auto* F = dynamic_cast<TnFraControle*>(C);
+                    F != nullptr && F->Field() != nullptr &&
+                    F->Field()->FieldName().compare(QLatin1String("UF"), Qt::CaseInsensitive) == 0) {
+                    F->SetText(Uf);
+                }
+            }
+            (Ok ? Dlg->nBtnOk : Dlg->nBtnCancel)->Click();
+        });
+    };
+    Dialogo(QStringLiteral("RJ"), false);
+    Form->Carregarcomfiltro1()->Click();
+    EXPECT_EQ(CDS->RecordCount(), 0) << "cancelled: nothing";
+    Dialogo(QStringLiteral("RJ"), true);
+    Form->Carregarcomfiltro1()->Click();
+    ASSERT_EQ(CDS->RecordCount(), 1);
+    EXPECT_EQ(S(Campo("NOME")->AsString()), "Caio");
+    EXPECT_EQ(Aberturas, 0) << "the reopening runs without the dataset's open handler";
+    EXPECT_TRUE(CDS->AfterOpen.Assigned()) << "and gives it back";
+    EXPECT_EQ(CDS->ChangeCount(), 0);
+    // An empty filter asks first: "Não" keeps the rows, "Sim" loads them all.
+    const QString Pergunta = QStringLiteral("Cadastro: Clientes\r\n\r\nFiltro vazio.\r\n\r\nEsta oparação pode demorar "
+                                            "alguns minutos, dependendo da quantidade de resgistros. Confirma?");
+    Dialogo(QString(), true);
+    testutil::ExpectMessage(Script, Pergunta, QStringLiteral("button1"));
+    Form->Carregarcomfiltro1()->Click();
+    EXPECT_EQ(CDS->RecordCount(), 1);
+    Dialogo(QString(), true);
+    testutil::ExpectMessage(Script, Pergunta, QStringLiteral("button0"));
+    Form->Carregarcomfiltro1()->Click();
+    EXPECT_EQ(CDS->RecordCount(), 3);
+    EXPECT_EQ(S(Script.Verify()), "");
+    CDS->AfterOpen = TDataSetNotifyEvent();
+    ApagarIni();
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, FrmCadastroBancoTest,
