@@ -17,6 +17,8 @@
 #include "data/util/nUtilDB/ErrosBanco.h"
 #include "data/util/nUtilDB/Registros.h"
 #include "datamodules/nDMSelecao_U.h"
+#include "data/datasets/nDataSetHelper_U.h"
+#include "forms/nFrmDlgFiltro_U.h"
 #include "forms/nUtilForm.h"
 #include "platform/db/DBClient.h"
 #include "platform/os/Keys.h"
@@ -28,10 +30,12 @@
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/DBCtrls.h"
+#include "platform/widgets/Menus.h"
 #include "platform/widgets/StdCtrls.h"
 #include "ui/nCoolBar_U.h"
 #include "ui/nDBGrid_U.h"
 #include "ui/nDMImage_U.h"
+#include "ui/nFraProgresso_U.h"
 #include "ui/nImage_U.h"
 #include "ui/nMessageDlg_U.h"
 #include "ui/nPanel_U.h"
@@ -159,8 +163,11 @@ TnFrmCadastro::TnFrmCadastro(TComponent* AOwner, TnAction* _AAction)
     FCancel = NovaAcaoCad(QStringLiteral("actDataSetCancel"), QStringLiteral("Cancelar"), QStringLiteral("Cancelar"),
                           "Shift+Esc", 9, &TnFrmCadastro::actDataSetCancelExecute);
     FCancel->SetControlaDireito(false);
+    // The five record actions lead the list (ahead of the inherited ones).
+    Integer Posicao = 0;
     for (TnAction* A : {FInsert, FDelete, FEdit, FPost, FCancel}) {
         A->SetCategory(QStringLiteral("Dataset"));
+        A->SetIndex(Posicao++);
     }
     // The tools of the browse link, reports, configuration and maintenance: their work is not
     // built yet, the actions and buttons are.
@@ -192,6 +199,21 @@ TnFrmCadastro::TnFrmCadastro(TComponent* AOwner, TnAction* _AAction)
 
     FPopupMenuRelatorio = new TnPopupMenu(this);
     FPopupMenuRelatorio->SetName(QStringLiteral("nPopupMenuRelatorio"));
+    FPopupMenuRefresh = new TnPopupMenu(this);
+    FPopupMenuRefresh->SetName(QStringLiteral("nPopupMenuRefresh"));
+    const auto NovoItem = [this](const QString& ANome, const QString& ACaption, void (TnFrmCadastro::*AClick)(TObject*)) {
+        auto* Item = new TMenuItem(this);
+        Item->SetName(ANome);
+        Item->SetCaption(ACaption);
+        Item->OnClick = MakeEvent(this, AClick);
+        FPopupMenuRefresh->Items()->Add(Item);
+        return Item;
+    };
+    FAtualizar1 = NovoItem(QStringLiteral("Atualizar1"), QStringLiteral("Atualizar"), &TnFrmCadastro::Atualizar1Click);
+    FCarregarComFiltro1 = NovoItem(QStringLiteral("Carregarcomfiltro1"), QStringLiteral("Carregar com filtro..."),
+                                   &TnFrmCadastro::Carregarcomfiltro1Click);
+    FCarregarTodos1 = NovoItem(QStringLiteral("Carregartodos1"), QStringLiteral("Carregar todos"),
+                               &TnFrmCadastro::Carregartodos1Click);
 
     // The first band: the record tools ahead of nToolBar.
     FToolBarCad = new TnToolBar(this);
@@ -252,6 +274,7 @@ TnFrmCadastro::TnFrmCadastro(TComponent* AOwner, TnAction* _AAction)
     actDataSetPrior()->OnExecute = MakeEvent(this, &TnFrmCadastro::actDataSetPriorExecute);
     actDataSetNext()->OnExecute = MakeEvent(this, &TnFrmCadastro::actDataSetNextExecute);
     actDataSetLast()->OnExecute = MakeEvent(this, &TnFrmCadastro::actDataSetLastExecute);
+    actDataSetRefresh()->OnExecute = MakeEvent(this, &TnFrmCadastro::actDataSetRefreshExecute);
     vI = rtl::Null();
     Ult = rtl::Null();
 }
@@ -915,6 +938,117 @@ void TnFrmCadastro::actDataSetNextExecute(TObject*) {
 
 void TnFrmCadastro::actDataSetLastExecute(TObject*) {
     Navegar(&TnFrmVisDataSet::actDataSetLastExecute);
+}
+
+void TnFrmCadastro::actDataSetRefreshExecute(TObject*) {
+    ComRecuperacao([this] {
+        if (!ChecarRegistroPendente(this)) {
+            return;
+        }
+        if (PegarPerfCadNaoTrazNada() == nmfDemanda) {
+            // Just below the refresh button.
+            TToolButton* Botao = nullptr;
+            for (Integer I = 0; I < nToolBar()->ButtonCount() && Botao == nullptr; ++I) {
+                if (nToolBar()->Buttons(I)->Name() == QLatin1String("ToolBtnDataSetRefresh")) {
+                    Botao = nToolBar()->Buttons(I);
+                }
+            }
+            QWidget* W = Botao != nullptr ? Botao->Widget() : nullptr;
+            FPopupMenuRefresh->SetPopupComponent(Botao);
+            const QPoint P = W != nullptr ? W->mapToGlobal(QPoint(0, W->height())) : QPoint(Left(), Top());
+            FPopupMenuRefresh->Popup(P.x(), P.y());
+            return;
+        }
+        TnFrmVisDataSet::actDataSetRefreshExecute(this);
+        TnDMConexao* Conexao = nDMConexao_U::nDMConexao;
+        if (FfrmConsulta == nullptr || (Conexao != nullptr && Conexao->PerfConNaoAtualizarDCLookup)) {
+            return;
+        }
+        TDataSet* DS = nUtilForm::PegarClientDataSet(FfrmConsulta);
+        if (auto* M = dynamic_cast<TnDMClientDataSet*>(DS != nullptr ? DS->Owner() : nullptr)) {
+            M->Refresh();
+        } else if (DS != nullptr && DS->Active()) {
+            DS->Refresh();
+        }
+    });
+}
+
+void TnFrmCadastro::Atualizar1Click(TObject*) {
+    if (auto* M = dynamic_cast<TnDMClientDataSet*>(DM())) {
+        M->AtualizarDCLookup();
+        M->Refresh();
+    }
+    DetalheRefreshTodos();
+}
+
+void TnFrmCadastro::Carregartodos1Click(TObject*) {
+    auto* M = dynamic_cast<TnDMClientDataSet*>(DM());
+    if (M == nullptr) {
+        return;
+    }
+    const QString Texto = rtl::StripHotkey(FCarregarTodos1->Caption()) +
+                          QStringLiteral("\r\n\r\nEsta operação pode demorar alguns minutos, dependendo da quantidade "
+                                         "de registros. Confirma?");
+    if (nDialogs::nMessageDlg(Texto, mtConfirmation, {QStringLiteral("Sim"), QStringLiteral("Não")}, 0) != 0) {
+        return;
+    }
+    TnDataSetHelper::EmptyDataSet(ClientDataSet());
+    DetalheEmptyDataSetTodos();
+    M->FetchRegistros(PegarFiltroMaster(), QString(), QString(), QString(), QString(), QString(), QString(), -1, -1);
+}
+
+void TnFrmCadastro::Carregarcomfiltro1Click(TObject*) {
+    auto* M = dynamic_cast<TnDMClientDataSet*>(DM());
+    TDataSet* DS = ClientDataSet();
+    if (M == nullptr || DS == nullptr) {
+        return;
+    }
+    QString Filtro;
+    const TnMontarFiltroEvento Montar = [M](InFraControle* AFrame, const QString& ACampo, QString& AFiltro,
+                                            bool AEhSQL) {
+        return M->DoMontarFiltro(dynamic_cast<TObject*>(AFrame), ACampo, AFiltro, AEhSQL);
+    };
+    if (!nFrmDlgFiltro_U::ShowFiltro(DS, Filtro, true, Montar)) {
+        return;
+    }
+    if (Filtro.trimmed().isEmpty() &&
+        nDialogs::nMessageDlg(Caption() + QStringLiteral("\r\n\r\nFiltro vazio.\r\n\r\nEsta oparação pode demorar "
+                                                         "alguns minutos, dependendo da quantidade de resgistros. "
+                                                         "Confirma?"),
+                              mtConfirmation, {QStringLiteral("Sim"), QStringLiteral("Não")}, 0) != 0) {
+        return;
+    }
+    std::unique_ptr<TnFraProgresso> Progresso(nFraProgresso_U::CriarFraProgresso(this));
+    Progresso->MostrarTexto(this, QStringLiteral("Carregando registros com filtro"));
+    // Reopened empty, without its open and close handlers nor its controls.
+    const TDataSetNotifyEvent AntesAbrir = std::exchange(DS->BeforeOpen, TDataSetNotifyEvent());
+    const TDataSetNotifyEvent DepoisAbrir = std::exchange(DS->AfterOpen, TDataSetNotifyEvent());
+    const TDataSetNotifyEvent AntesFechar = std::exchange(DS->BeforeClose, TDataSetNotifyEvent());
+    const TDataSetNotifyEvent DepoisFechar = std::exchange(DS->AfterClose, TDataSetNotifyEvent());
+    const auto Restaurar = [&] {
+        DS->EnableControls();
+        DS->BeforeOpen = AntesAbrir;
+        DS->AfterOpen = DepoisAbrir;
+        DS->BeforeClose = AntesFechar;
+        DS->AfterClose = DepoisFechar;
+    };
+    DS->DisableControls();
+    try {
+        TnDataSetHelper::SetDefaultFields(DS, false);
+        DS->Close();
+        M->AtualizarParametro();
+        DS->Open();
+    } catch (...) {
+        Restaurar();
+        throw;
+    }
+    Restaurar();
+    const QString Mestre = PegarFiltroMaster();
+    if (!Mestre.isEmpty()) {
+        Filtro += QStringLiteral(" and ") + Mestre;
+    }
+    DetalheEmptyDataSetTodos();
+    M->FetchRegistros(Filtro, QString(), QString(), QString(), QString(), QString(), QString(), -1, -1);
 }
 
 void TnFrmCadastro::actDataSetEditExecute(TObject*) {

@@ -27,6 +27,7 @@ class EReconcileError;
 class TClientDataSet;
 class TControl;
 class TControlActionLink;
+class TMenuItem;
 class TnImage;
 class TnPanel;
 class TnPopupMenu;
@@ -132,6 +133,12 @@ public:
     TnAction* actManut() const { return FManut; }
     TnAction* actLocalizarCampo() const { return FLocalizarCampo; }
     TnAction* ActFiltrarRegistrosCadastro() const { return FFiltrarRegistros; }
+    // What the refresh offers when the module fetches on demand: "Atualizar", "Carregar com
+    // filtro..." and "Carregar todos".
+    TnPopupMenu* nPopupMenuRefresh() const { return FPopupMenuRefresh; }
+    TMenuItem* Atualizar1() const { return FAtualizar1; }
+    TMenuItem* Carregarcomfiltro1() const { return FCarregarComFiltro1; }
+    TMenuItem* Carregartodos1() const { return FCarregarTodos1; }
 
     void actDataSetInsertExecute(TObject* Sender);
     void actDataSetEditExecute(TObject* Sender);
@@ -143,6 +150,16 @@ public:
     void actDataSetNextExecute(TObject* Sender);
     void actDataSetLastExecute(TObject* Sender);
     void ActFocoPaiExecute(TObject* Sender);
+    // F5: asks for a pending record first; a module fetching on demand gets the refresh menu
+    // under the refresh button, any other the plain refresh and then the linked browse form's.
+    void actDataSetRefreshExecute(TObject* Sender);
+    // The module's lookups and rows again, then the details'.
+    void Atualizar1Click(TObject* Sender);
+    // The filter dialog (SQL mode); the dataset reopened empty and the rows of that filter (and
+    // the master's) fetched. An empty filter asks first.
+    void Carregarcomfiltro1Click(TObject* Sender);
+    // Asks, then empties the dataset and the details and fetches every row of the master's.
+    void Carregartodos1Click(TObject* Sender);
     void nDatasourceStateChange(TObject* Sender);
     void nDatasourceDataChange(TObject* Sender, TField* Field);
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
@@ -212,6 +229,10 @@ private:
     TnPanel* FPanelLock = nullptr;
     TnImage* FImageLock = nullptr;
     TnPopupMenu* FPopupMenuRelatorio = nullptr;
+    TnPopupMenu* FPopupMenuRefresh = nullptr;
+    TMenuItem* FAtualizar1 = nullptr;
+    TMenuItem* FCarregarComFiltro1 = nullptr;
+    TMenuItem* FCarregarTodos1 = nullptr;
     TnAction* FInsert = nullptr;
     TnAction* FDelete = nullptr;
     TnAction* FEdit = nullptr;

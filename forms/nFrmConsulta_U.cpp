@@ -1209,12 +1209,17 @@ void TnFrmConsulta::MostrarModoDemanda() {
 }
 
 void TnFrmConsulta::MostrarStatus(const QString& _ATexto) {
+    if (FAdiarStatus) {
+        FStatusAdiado = _ATexto;
+        return;
+    }
+    FStatusAdiado = QString();
     FLabelTem->SetCaption(_ATexto);
     FLabelTem->SetHint(_ATexto);
 }
 
 QString TnFrmConsulta::PegarStatus() const {
-    return FLabelTem->Caption();
+    return FStatusAdiado.isNull() ? FLabelTem->Caption() : FStatusAdiado;
 }
 
 QString TnFrmConsulta::PegarOrdemDesc(const QString& _AField) const {
@@ -1260,6 +1265,11 @@ void TnFrmConsulta::nSQLDataSetAfterScroll(TDataSet* DataSet) {
     }
     ++FnSQLDataSetAfterScrollCount;
     if (FnSQLDataSetAfterScrollCount % 20 == 0) {
+        // The label takes its count at most every 40 ms (see MostrarStatus).
+        const bool Adiar = FPinturaStatus.isValid() && !FPinturaStatus.hasExpired(FIntervaloStatus);
+        if (!Adiar) {
+            FPinturaStatus.restart();
+        }
         QCoreApplication::processEvents();
         if (FCancelar) {
             FStatus = 3;
@@ -1268,7 +1278,9 @@ void TnFrmConsulta::nSQLDataSetAfterScroll(TDataSet* DataSet) {
             }
             DataSet->Close();
         } else {
+            FAdiarStatus = Adiar;
             MostrarStatus(QStringLiteral("Baix:") + QString::number(FnSQLDataSetAfterScrollCount));
+            FAdiarStatus = false;
         }
     }
     if (DataSet->Active() && FnSQLDataSetAfterScrollQuant != -1 &&
@@ -1294,7 +1306,15 @@ void TnFrmConsulta::FetchRegistros(const TnMontarJoin& _AFiltro) {
     FCancelar = false;
     FStatus = 1;
     FBuscando = true;
+    FPinturaStatus.invalidate();
     Final Volta{[this, Q] {
+        // A count not shown yet (the fetch ended without a status of its own).
+        FAdiarStatus = false;
+        if (!FStatusAdiado.isNull()) {
+            FLabelTem->SetCaption(FStatusAdiado);
+            FLabelTem->SetHint(FStatusAdiado);
+            FStatusAdiado = QString();
+        }
         Q->AfterScroll = FnSQLDataSetAfterScroll;
         FnSQLDataSetAfterScroll = {};
         FBuscando = false;

@@ -16,6 +16,7 @@
 //
 // The frames come from the frame factory (datamodules/nGanchosFrame.h); without it the form has
 // no selectors and no search frames.
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -62,9 +63,13 @@ public:
     // "t_t.NOME, t_t.CIDADE desc": the index fields qualified by the command text's aliases.
     QString PegarOrderBy() const;
     QString PegarOrdemDesc(const QString& _AField) const;
-    // Caption and hint of the status label.
+    // Caption and hint of the status label. While rows arrive the label takes a count at most
+    // every 40 ms (measuring and painting each count would cost more than the rows); the text
+    // is still the status at once.
     virtual void MostrarStatus(const QString& _ATexto);
     QString PegarStatus() const;
+    // The label's interval while rows arrive, in ms (40).
+    void SetIntervaloStatus(Integer Value) { FIntervaloStatus = Value; }
     Integer Status() const { return FStatus; }
     // Counts the rows the SQL dataset reads (its AfterScroll during a fetch).
     void nSQLDataSetAfterScroll(TDataSet* DataSet);
@@ -191,6 +196,11 @@ protected:
     // 0 idle, 1 preparing, 2 rows arriving, 3 cancelled, 4 at the row limit, 5 an error shown.
     Integer FStatus = 0;
     Integer FnSQLDataSetAfterScrollCount = 0;
+    // Since the status label last took a text during a fetch; the text it has not taken yet.
+    QElapsedTimer FPinturaStatus;
+    bool FAdiarStatus = false;
+    Integer FIntervaloStatus = 40;
+    QString FStatusAdiado;
     Integer FnSQLDataSetAfterScrollQuant = -1;
     TDataSetNotifyEvent FnSQLDataSetAfterScroll;
     std::unique_ptr<TMemIniFile> FIniFile;

@@ -4,9 +4,13 @@
 #include "data/util/nUtilDB/MoverRegistro.h"
 #include "platform/db/DataSource.h"
 #include "platform/os/Keys.h"
+#include "platform/widgets/ActnList.h"
+#include "platform/widgets/ComCtrls.h"
+#include "platform/widgets/DBGrids.h"
 #include "platform/rtl/Exceptions.h"
 #include "ui/nActionList_U.h"
 #include "ui/nDBGrid_U.h"
+#include "ui/nToolBar_U.h"
 
 TARNEX_IMPLEMENT_CLASS(TnFrmFavoritos) {}
 
@@ -63,11 +67,39 @@ TnFrmFavoritos::TnFrmFavoritos(TComponent* AOwner) : TnFrm(AOwner) {
     nDataSource = new TDataSource(this);
     nDataSource->SetName(QStringLiteral("nDataSource"));
     nDataSource->SetDataSet(nClientDataSet);
+    nToolBar = new TnToolBar(this);
+    nToolBar->SetName(QStringLiteral("nToolBar"));
+    nToolBar->SetParent(this);
+    nToolBar->SetShowHint(true);
+    nToolBar->SetShowCaptions(true);
+    Integer X = 0;
+    for (TnAction* A : {actAdicionar, ActDelete, ActUp, ActDown, ActClose}) {
+        auto* B = new TToolButton(nToolBar);
+        B->SetName(QStringLiteral("ToolBtn") + A->Name());
+        B->SetLeft(X);
+        B->SetParent(nToolBar);
+        auto Link = std::make_unique<TControlActionLink>(B);
+        Link->SetAction(A);
+        FLinks.push_back(std::move(Link));
+        X = B->Left() + B->Width() + 1;
+    }
     nDBGrid = new TnDBGrid(this);
     nDBGrid->SetName(QStringLiteral("nDBGrid"));
     nDBGrid->SetParent(this);
     nDBGrid->SetAlign(alClient);
     nDBGrid->SetDataSource(nDataSource);
+}
+
+TnFrmFavoritos::~TnFrmFavoritos() {
+    // The links go before the buttons and actions they tie.
+    FLinks.clear();
+}
+
+void TnFrmFavoritos::FormShow(TObject* Sender) {
+    TnFrm::FormShow(Sender);
+    if (nDBGrid->Columns()->Count() > 0) {
+        nDBGrid->Columns()->Items(nDBGrid->Columns()->Count() - 1)->SetWidth(nDBGrid->Width() - 20);
+    }
 }
 
 void TnFrmFavoritos::ActDeleteExecute(TObject*) {

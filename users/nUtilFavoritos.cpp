@@ -279,6 +279,10 @@ void TnGerenteFavorito::Soltar() {
         }
     }
     FForm->ActLinks()->OnExecute = {};
+    if (TToolButton* B = BotaoLinks(FForm)) {
+        B->OnDragOver = {};
+        B->OnDragDrop = {};
+    }
     FForm = nullptr;
 }
 
@@ -309,6 +313,11 @@ void TnGerenteFavorito::SetForm(TnFrmVisual* Value) {
         A->OnExecute = MakeEvent(this, &TnGerenteFavorito::OrganizarExecute);
     }
     FForm->ActLinks()->OnExecute = MakeEvent(this, &TnGerenteFavorito::AdicionarExecute);
+    // Menu nodes dragged onto the button become links.
+    if (TToolButton* B = BotaoLinks(FForm)) {
+        B->OnDragOver = MakeEvent(this, &TnGerenteFavorito::LinksDragOver);
+        B->OnDragDrop = MakeEvent(this, &TnGerenteFavorito::LinksDragDrop);
+    }
     Abrir();
 }
 

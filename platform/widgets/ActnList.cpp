@@ -150,6 +150,21 @@ Integer TContainedAction::Index() const {
     return FActionList == nullptr ? -1 : FActionList->IndexOf(this);
 }
 
+void TContainedAction::SetIndex(Integer Value) {
+    const Integer Atual = Index();
+    if (Atual < 0) {
+        return;
+    }
+    auto& List = FActionList->FActions;
+    const Integer Novo = std::clamp<Integer>(Value, 0, static_cast<Integer>(List.size()) - 1);
+    if (Novo == Atual) {
+        return;
+    }
+    List.erase(List.begin() + Atual);
+    List.insert(List.begin() + Novo, this);
+    FActionList->OnChange(FActionList);
+}
+
 bool TContainedAction::Execute() {
     if (FActionList != nullptr && FActionList->OnExecute.Assigned()) {
         bool Handled = false;

@@ -114,6 +114,8 @@ public:
     void SetCategory(const QString& Value) { FCategory = Value; }
     // Position in the list; -1 outside one.
     Integer Index() const;
+    // Moves the action to Value in its list (clamped to the list; nothing outside one).
+    void SetIndex(Integer Value);
 
     // The list's OnExecute first (when it sets Handled), then OnExecute.
     bool Execute() override;

@@ -970,6 +970,19 @@ TToolButton::~TToolButton() {
     DetachWidget();
 }
 
+void TToolButton::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+    Accept = OnDragOver.Assigned();
+    if (Accept) {
+        OnDragOver(this, Source, X, Y, State, Accept);
+    }
+}
+
+void TToolButton::DragDrop(TObject* Source, Integer X, Integer Y) {
+    if (OnDragDrop.Assigned()) {
+        OnDragDrop(this, Source, X, Y);
+    }
+}
+
 TToolBar* TToolButton::ToolBar() const {
     return dynamic_cast<TToolBar*>(Parent());
 }

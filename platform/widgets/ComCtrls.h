@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/widgets/Controls.h"
+#include "platform/widgets/Drag.h"
 
 class QImage;
 class QToolButton;
@@ -283,7 +284,9 @@ class TToolBar;
 // Grouped check buttons next to each other act as radio buttons (AllowAllUp lets the down one go
 // up). Separators and dividers keep their own width (8) and do not click. Click (the user's or
 // code's) toggles as the user's click does, then fires OnClick.
-class TToolButton : public TControl {
+// A drop target as well: with OnDragOver it asks the handler (which starts with Accept true),
+// without one it takes nothing; OnDragDrop gets the drop (button coordinates).
+class TToolButton : public TControl, public IDragTarget {
     TARNEX_CLASS(TToolButton, TControl)
 public:
     explicit TToolButton(TComponent* AOwner = nullptr);
@@ -306,6 +309,10 @@ public:
     // captions.
     bool DialogChar(QChar Char) override;
     QToolButton* ToolButton() const { return FButton; }
+    void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+    void DragDrop(TObject* Source, Integer X, Integer Y) override;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
 
 protected:
     void SetWidgetText(const QString& Value) override;

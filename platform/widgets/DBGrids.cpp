@@ -1,6 +1,7 @@
 #include "platform/widgets/DBGrids.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -21,6 +22,7 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/Spin.h"
 
 // --- Model, delegate and header ------------------------------------------------------------------------
 
@@ -325,6 +327,13 @@ void TDBGridColumns::SetState(TDBGridColumnsState Value) {
 }
 
 void TDBGridColumns::RebuildColumns() {
+    // A width given to an automatic column stays with its field while the field is shown.
+    QHash<QString, Integer> Larguras;
+    for (Integer I = 0; I < Count(); ++I) {
+        if (const TColumn* C = Items(I); C->FWidth >= 0) {
+            Larguras.insert(C->FFieldName.toUpper(), C->FWidth);
+        }
+    }
     FBuilding = true;
     BeginUpdate();
     Clear();
@@ -332,7 +341,9 @@ void TDBGridColumns::RebuildColumns() {
         for (Integer I = 0; I < D->FieldCount(); ++I) {
             TField* F = D->Fields()->Fields(I);
             if (F->Visible()) {
-                Add()->FFieldName = F->FieldName();
+                TColumn* C = Add();
+                C->FFieldName = F->FieldName();
+                C->FWidth = Larguras.value(F->FieldName().toUpper(), -1);
             }
         }
     }
@@ -1142,6 +1153,15 @@ void TDBGrid::KeyDown(Word& Key, TShiftState Shift) {
 
 void TDBGrid::KeyPress(QChar& Key) {
     TWinControl::KeyPress(Key);
+    // A character the column's field refuses is not typed (an empty set takes every key).
+    if (!Key.isNull() && Key.unicode() >= 0x20 && Key.unicode() != 0x7F && !FCtrlHeld) {
+        TField* Campo = SelectedField();
+        if (Campo != nullptr && Campo->ValidChars().any() && !Campo->IsValidChar(Key)) {
+            rtl::MessageBeep();
+            Key = QChar();
+            return;
+        }
+    }
     // A letter with Ctrl is a command (Ctrl+E), not typing.
     if (Key.isNull() || EditorMode() || !Key.isPrint() || FCtrlHeld) {
         return;

@@ -291,7 +291,9 @@ TMenuItem* TMenuItem::FindShortCut(TShortCut Value) {
     if (FLink != nullptr && FLink->Action() != nullptr) {
         FLink->Action()->Update();
     }
-    if (!FVisible || !FEnabled) {
+    // A hidden item keeps its shortcut (a common way to give a form a key); a disabled one, and
+    // everything below it, does not.
+    if (!FEnabled) {
         return nullptr;
     }
     if (Value != scNone && FShortCut == Value && FParent != nullptr) {

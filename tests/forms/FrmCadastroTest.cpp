@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -17,7 +19,16 @@
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/util/nFraControleIntf.h"
 #include "datamodules/nDMSelecao_U.h"
+#include "core/nUtilArquivo/Ini.h"
+#include "datamodules/nGanchosFrame.h"
+#include "forms/nFormsInicializacao.h"
 #include "forms/nFrmCadastro_U.h"
+#include "forms/nFrmDlgFiltro_U.h"
+#include "frames/nFraControle_U.h"
+#include "frames/nFramesInicializacao.h"
+#include "platform/classes/IniFile.h"
+#include "ui/nButton_U.h"
+#include "ui/nScrollBox_U.h"
 #include "ui/nCoolBar_U.h"
 #include "frames/nFraCtrlDBCheck_U.h"
 #include "platform/widgets/DBCtrls.h"
@@ -26,7 +37,10 @@
 #include "platform/os/Keys.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ComCtrls.h"
+#include "platform/widgets/Menus.h"
 #include "platform/widgets/StdCtrls.h"
+#include "ui/nDBGrid_U.h"
+#include "ui/nPopupMenu_U.h"
 #include "ui/nToolBar_U.h"
 #include "tests/forms/CadastroBanco.h"
 #include "tests/forms/TeclasForm.h"
@@ -161,6 +175,21 @@ TEST_F(FrmCadastroMemoriaTest, TheRecordActionsAndTheirBarComeFirst) {
     }
     EXPECT_FALSE(Form->actDataSetCancel()->ControlaDireito());
     EXPECT_TRUE(Form->actDataSetPost()->CriarHTTP());
+    // The five record actions lead the list, ahead of the inherited ones.
+    QStringList Primeiras;
+    for (int I = 0; I < 5; ++I) {
+        Primeiras << Form->nActionList()->Actions(I)->Name();
+    }
+    EXPECT_EQ(S(Primeiras.join(u' ')), "actDataSetInsert actDataSetDelete actDataSetEdit actDataSetPost actDataSetCancel");
+    EXPECT_GT(Form->actDataSetRefresh()->Index(), 4);
+    // The refresh menu of on-demand modules.
+    QStringList Itens;
+    for (int I = 0; I < Form->nPopupMenuRefresh()->Items()->Count(); ++I) {
+        const TMenuItem* Item = Form->nPopupMenuRefresh()->Items()->Items(I);
+        Itens << Item->Name() + u'=' + Item->Caption();
+    }
+    EXPECT_EQ(S(Itens.join(u'|')),
+              "Atualizar1=Atualizar|Carregarcomfiltro1=Carregar com filtro...|Carregartodos1=Carregar todos");
     QStringList Barra;
     for (Integer I = 0; I < Form->nToolBarCad()->ButtonCount(); ++I) {
         TToolButton* B = Form->nToolBarCad()->Buttons(I);
@@ -965,6 +994,264 @@ TEST_P(FrmCadastroBancoTest, AFormThatMayFreeItsModuleRenamesItAndFreesItLater) 
         Modulo->CancelarLiberacao();
         delete Modulo;
     }
+}
+
+TEST_P(FrmCadastroBancoTest, SearchingAnIndexFieldGoesToTheRecordOfTheKeyTyped) {
+    CDS->SetIndexFieldNames(QStringLiteral("CODIGO"));
+    ASSERT_TRUE(CDS->Locate(QStringLiteral("CODIGO"), 1, {}));
+    // Another field than the index: the key state stays, nothing moves.
+    CDS->SetKey();
+    Campo("CODIGO")->SetAsInteger(3);
+    Form->ProcurarRegistro(Campo("NOME"));
+    EXPECT_EQ(CDS->State(), dsSetKey);
+    CDS->Cancel();
+    EXPECT_EQ(Campo("CODIGO")->AsInteger(), 1);
+    CDS->SetKey();
+    Campo("CODIGO")->SetAsInteger(3);
+    Form->ProcurarRegistro(Campo("CODIGO"));
+    EXPECT_EQ(CDS->State(), dsBrowse);
+    EXPECT_EQ(S(Campo("NOME")->AsString()), "Caio");
+    // A key of no record: the search says nothing and stays on a record.
+    CDS->SetKey();
+    Campo("CODIGO")->SetAsInteger(99);
+    Form->ProcurarRegistro(Campo("CODIGO"));
+    EXPECT_EQ(CDS->State(), dsBrowse);
+    EXPECT_EQ(Campo("CODIGO")->AsInteger(), 3);
+    Form->ProcurarRegistro(nullptr);
+}
+
+// A record form that counts the focus given to its first control.
+class TCadastroFoco : public TnFrmCadastro {
+public:
+    using TnFrmCadastro::TnFrmCadastro;
+    void FocarPrimeiroControle() override { ++Focos; }
+    int Focos = 0;
+};
+
+TEST_P(FrmCadastroBancoTest, CtrlDInAnEmbeddedDetailFocusesTheMastersFirstField) {
+    cadastroteste::TdmCadPedido Pedidos;
+    Pedidos.nClientDataSet->Open();
+    auto Mestre = std::make_unique<TCadastroFoco>(nullptr, &Acao);
+    Mestre->AfterConstruction();
+    Mestre->SetClientDataSet(CDS);
+    auto* Detalhe = new TCadastroFoco(Mestre.get(), &Acao);
+    Detalhe->AfterConstruction();
+    Detalhe->SetClientDataSet(Pedidos.nClientDataSet);
+    ASSERT_TRUE(testforms::Pressionar(*Detalhe, QStringLiteral("Ctrl+D")));
+    // Not embedded yet: nobody is focused.
+    EXPECT_EQ(Mestre->Focos, 0);
+    Detalhe->SetParent(Mestre->nPanelClient());
+    ASSERT_TRUE(testforms::Pressionar(*Detalhe, QStringLiteral("Ctrl+D")));
+    EXPECT_EQ(Mestre->Focos, 1);
+    EXPECT_EQ(Detalhe->Focos, 0);
+    // The master's own Ctrl+D has no parent form to go to.
+    Mestre->ActFocoPai()->Execute();
+    EXPECT_EQ(Mestre->Focos, 1);
+    // A master that may not set the focus, or has no records, is left alone.
+    Mestre->SetPodeSetarFocoPrimeiro(false);
+    Detalhe->ActFocoPai()->Execute();
+    EXPECT_EQ(Mestre->Focos, 1);
+    Mestre->SetPodeSetarFocoPrimeiro(true);
+    CDS->SetFilter(QStringLiteral("CODIGO = 0"));
+    CDS->SetFiltered(true);
+    Detalhe->ActFocoPai()->Execute();
+    EXPECT_EQ(Mestre->Focos, 1);
+    CDS->SetFiltered(false);
+    // A detail inside a form that is not a record form: nothing.
+    TnFrmVisDataSet Outro(nullptr, &Acao);
+    Outro.AfterConstruction();
+    Detalhe->SetParent(Outro.nPanelClient());
+    Detalhe->ActFocoPai()->Execute();
+    EXPECT_EQ(Mestre->Focos, 1);
+    Detalhe->SetParent(nullptr);
+    Form.reset();
+}
+
+TEST_P(FrmCadastroBancoTest, AModuleMarkedForRefreshReadsTheDatabaseAgainOnActivationAndPaint) {
+    ASSERT_TRUE(CDS->Locate(QStringLiteral("CODIGO"), 2, {}));
+    Banco.Executar(QStringLiteral("update {s}CLIENTE set NOME = 'Bia Nova' where CODIGO = 2"));
+    // Not marked: activation reads nothing.
+    Form->FormActivate(Form.get());
+    EXPECT_EQ(S(Campo("NOME")->AsString()), "Bia");
+    DM->SetAtualizarDMOnShow(true);
+    ASSERT_TRUE(DM->AtualizarDMOnShow());
+    Form->FormActivate(Form.get());
+    EXPECT_FALSE(DM->AtualizarDMOnShow());
+    EXPECT_EQ(Campo("CODIGO")->AsInteger(), 2);
+    EXPECT_EQ(S(Campo("NOME")->AsString()), "Bia Nova");
+    // Painting does the same, once.
+    Banco.Executar(QStringLiteral("update {s}CLIENTE set NOME = 'Bia Outra' where CODIGO = 2"));
+    Form->FormPaint(Form.get());
+    EXPECT_EQ(S(Campo("NOME")->AsString()), "Bia Nova");
+    DM->SetAtualizarDMOnShow(true);
+    Form->FormPaint(Form.get());
+    EXPECT_FALSE(DM->AtualizarDMOnShow());
+    EXPECT_EQ(S(Campo("NOME")->AsString()), "Bia Outra");
+    EXPECT_EQ(CDS->RecordCount(), 3);
+}
+
+TEST_P(FrmCadastroBancoTest, SavingTheMasterStartsANewRecordOfTheDetailWhoseGridHasTheFocus) {
+    cadastroteste::TdmCadPedido Pedidos;
+    TnClientDataSet* Itens = Pedidos.nClientDataSet;
+    Itens->Open();
+    CDS->AutoInsert = false;
+    auto* Detalhe = new TnFrmCadastro(Form.get(), &Acao);
+    Detalhe->AfterConstruction();
+    Detalhe->SetClientDataSet(Itens);
+    Detalhe->SetParent(Form->nPanelClient());
+    Detalhe->SetAlign(alClient);
+    Form->DetalheRegister(Detalhe);
+    auto* Grade = new TnDBGrid(Detalhe);
+    Grade->SetParent(Detalhe->nPanelClient());
+    Grade->SetDataSource(Detalhe->nDatasource());
+    auto* Outro = new TEdit(Form.get());
+    Outro->SetParent(Form->nPanelTop());
+    Form->SetBounds(0, 0, 640, 480);
+    Form->Show();
+    Detalhe->Show();
+    QApplication::setActiveWindow(Form->Widget());
+    testforms::Flush();
+    struct TCaso {
+        const char* Nome;
+        TWinControl* Foco;
+        bool AutoInsertDetalhe;
+        TDataSetState Esperado;
+    } Casos[] = {
+        {"grid of an auto-insert detail", Grade, true, dsInsert},
+        {"grid of a detail without auto insert", Grade, false, dsBrowse},
+        {"a control of the master", Outro, true, dsBrowse},
+    };
+    int Codigo = 20;
+    for (const TCaso& C : Casos) {
+        SCOPED_TRACE(C.Nome);
+        Itens->Cancel();
+        Itens->AutoInsert = C.AutoInsertDetalhe;
+        C.Foco->SetFocus();
+        testforms::Flush();
+        ASSERT_EQ(Form->FocusedControl(), C.Foco);
+        Digitar(++Codigo, QStringLiteral("Novo"), QString::number(Codigo));
+        Salvar();
+        EXPECT_EQ(S(Banco.Valor(QStringLiteral("NOME"), Codigo)), "Novo");
+        EXPECT_EQ(CDS->State(), dsBrowse);
+        EXPECT_EQ(Itens->State(), C.Esperado);
+    }
+    // An edit saved is no new record: the detail stays.
+    Itens->Cancel();
+    Itens->AutoInsert = true;
+    Grade->SetFocus();
+    testforms::Flush();
+    ASSERT_TRUE(testforms::Pressionar(*Form, QStringLiteral("F2")));
+    Campo("NOME")->SetAsString(QStringLiteral("Editado"));
+    Salvar();
+    EXPECT_EQ(Itens->State(), dsBrowse);
+    Form->DetalheUnRegister(Detalhe);
+    Form->Hide();
+}
+
+TEST_P(FrmCadastroBancoTest, RefreshOnDemandOffersItsMenuWhoseItemsReadTheDatabase) {
+    // Not on demand: F5 reads the rows again at once.
+    Banco.Executar(QStringLiteral("update {s}CLIENTE set NOME = 'Ana Nova' where CODIGO = 1"));
+    ASSERT_TRUE(CDS->Locate(QStringLiteral("CODIGO"), 1, {}));
+    ASSERT_TRUE(testforms::Pressionar(*Form, QStringLiteral("F5")));
+    EXPECT_EQ(S(Campo("NOME")->AsString()), "Ana Nova");
+    EXPECT_FALSE(Form->nPopupMenuRefresh()->QtMenu()->isVisible());
+
+    DM->ConfigSobDemanda();
+    ASSERT_EQ(DM->PerfCadNaoTrazNada(), nmfDemanda);
+    Form->Show();
+    testforms::Flush();
+    Banco.Executar(QStringLiteral("update {s}CLIENTE set NOME = 'Ana Outra' where CODIGO = 1"));
+    ASSERT_TRUE(testforms::Pressionar(*Form, QStringLiteral("F5")));
+    EXPECT_TRUE(Form->nPopupMenuRefresh()->QtMenu()->isVisible());
+    EXPECT_EQ(S(Campo("NOME")->AsString()), "Ana Nova");
+    Form->nPopupMenuRefresh()->QtMenu()->hide();
+    // A pending record is asked for first; "Cancelar" stays and shows no menu.
+    CDS->Edit();
+    Campo("NOME")->SetAsString(QStringLiteral("Digitado"));
+    testutil::ExpectMessage(Script, QStringLiteral("Cadastro: Clientes") + Pergunta, QStringLiteral("button2"));
+    ASSERT_TRUE(testforms::Pressionar(*Form, QStringLiteral("F5")));
+    EXPECT_FALSE(Form->nPopupMenuRefresh()->QtMenu()->isVisible());
+    EXPECT_EQ(CDS->State(), dsEdit);
+    CDS->Cancel();
+
+    Form->Atualizar1()->Click();
+    ASSERT_TRUE(CDS->Locate(QStringLiteral("CODIGO"), 1, {}));
+    EXPECT_EQ(S(Campo("NOME")->AsString()), "Ana Outra");
+
+    // "Carregar todos": "Não" keeps the rows, "Sim" reads them all again.
+    Banco.Executar(QStringLiteral("insert into {s}CLIENTE (CODIGO, NOME, CPF) values (7, 'Gil', '777')"));
+    const QString Pergunta = QStringLiteral("Carregar todos\r\n\r\nEsta operação pode demorar alguns minutos, dependendo "
+                                            "da quantidade de registros. Confirma?");
+    testutil::ExpectMessage(Script, Pergunta, QStringLiteral("button1"));
+    Form->Carregartodos1()->Click();
+    EXPECT_EQ(CDS->RecordCount(), 3);
+    testutil::ExpectMessage(Script, Pergunta, QStringLiteral("button0"));
+    Form->Carregartodos1()->Click();
+    EXPECT_EQ(CDS->RecordCount(), 4);
+    EXPECT_TRUE(CDS->Locate(QStringLiteral("CODIGO"), 7, {}));
+    EXPECT_EQ(CDS->ChangeCount(), 0);
+    Form->Hide();
+}
+
+TEST_P(FrmCadastroBancoTest, LoadingWithAFilterReopensTheDatasetWithTheFiltersRows) {
+    nForms::Inicializar();
+    nFrames::Inicializar();
+    const auto ApagarIni = [] { QFile::remove(nUtilArquivo::AbrirIniPrograma()->FileName()); };
+    ApagarIni();
+    // A module on demand from the start: it opens without rows.
+    Banco.Banco.DM->PerfCadNaoTrazNada = nmfDemanda;
+    Form.reset();
+    DM = std::make_unique<TdmCadCliente>();
+    DM->SetName(QStringLiteral("dmCadCliente"));
+    DM->SetPerfCadNaoTrazNadaManual(nmfDemanda);
+    DM->nClientDataSetOpen();
+    CDS = DM->nClientDataSet;
+    ASSERT_EQ(CDS->RecordCount(), 0);
+    Form.reset(new TnFrmCadastro(nullptr, &Acao));
+    Form->AfterConstruction();
+    Form->SetClientDataSet(CDS);
+    Form->Configurar();
+    int Aberturas = 0;
+    CDS->AfterOpen = [&Aberturas](TDataSet*) { ++Aberturas; };
+    // The filter dialog: UF typed (or emptied), then OK or Cancel.
+    const auto Dialogo = [this](const QString& Uf, bool Ok) {
+        Script.ExpectModal().Do([Uf, Ok](TModalWindow& W) {
+            auto* Dlg = dynamic_cast<TnFrmDlgFiltro*>(&W);
+            ASSERT_NE(Dlg, nullptr);
+            for (TControl* C : nGanchosFrame::FramesDe(Dlg->nScrollBox)) {
+                if (auto* F = dynamic_cast<TnFraControle*>(C);
+                    F != nullptr && F->Field() != nullptr &&
+                    F->Field()->FieldName().compare(QLatin1String("UF"), Qt::CaseInsensitive) == 0) {
+                    F->SetText(Uf);
+                }
+            }
+            (Ok ? Dlg->nBtnOk : Dlg->nBtnCancel)->Click();
+        });
+    };
+    Dialogo(QStringLiteral("RJ"), false);
+    Form->Carregarcomfiltro1()->Click();
+    EXPECT_EQ(CDS->RecordCount(), 0) << "cancelled: nothing";
+    Dialogo(QStringLiteral("RJ"), true);
+    Form->Carregarcomfiltro1()->Click();
+    ASSERT_EQ(CDS->RecordCount(), 1);
+    EXPECT_EQ(S(Campo("NOME")->AsString()), "Caio");
+    EXPECT_EQ(Aberturas, 0) << "the reopening runs without the dataset's open handler";
+    EXPECT_TRUE(CDS->AfterOpen.Assigned()) << "and gives it back";
+    EXPECT_EQ(CDS->ChangeCount(), 0);
+    // An empty filter asks first: "Não" keeps the rows, "Sim" loads them all.
+    const QString Pergunta = QStringLiteral("Cadastro: Clientes\r\n\r\nFiltro vazio.\r\n\r\nEsta oparação pode demorar "
+                                            "alguns minutos, dependendo da quantidade de resgistros. Confirma?");
+    Dialogo(QString(), true);
+    testutil::ExpectMessage(Script, Pergunta, QStringLiteral("button1"));
+    Form->Carregarcomfiltro1()->Click();
+    EXPECT_EQ(CDS->RecordCount(), 1);
+    Dialogo(QString(), true);
+    testutil::ExpectMessage(Script, Pergunta, QStringLiteral("button0"));
+    Form->Carregarcomfiltro1()->Click();
+    EXPECT_EQ(CDS->RecordCount(), 3);
+    EXPECT_EQ(S(Script.Verify()), "");
+    CDS->AfterOpen = TDataSetNotifyEvent();
+    ApagarIni();
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, FrmCadastroBancoTest,

@@ -259,6 +259,31 @@ TEST_P(FrmConsultaDemandaTest, EscStopsARunningFetchAndClosesTheIdleForm) {
     EXPECT_FALSE(Form->Visible());
 }
 
+TEST_P(FrmConsultaDemandaTest, WhileRowsArriveTheLabelTakesACountAtMostEvery40MsButTheStatusIsCurrent) {
+    Quant("1000");
+    // Rows 41 and 61 read the status and the label's caption: the first count went to the
+    // label at once, the next ones (within the interval, an hour here) only to the status.
+    Form->SetIntervaloStatus(3600000);
+    QStringList Lidos;
+    int Linha = 0;
+    DM->nSQLDataSet->AfterScroll = [this, &Lidos, &Linha](TDataSet*) {
+        ++Linha;
+        if (Linha == 41 || Linha == 61) {
+            Lidos << Form->PegarStatus() + u'/' + Form->nLabelTem()->Caption();
+        }
+    };
+    Buscar(0, QStringLiteral("CLIENTE"));
+    EXPECT_EQ(Lidos.join(u' ').toStdString(), "Baix:40/Baix:20 Baix:60/Baix:20");
+    EXPECT_TRUE(Form->Textos.contains(QStringLiteral("Baix:40")));
+    // The end of the fetch reaches the label whole.
+    EXPECT_EQ(Status(), "Todos:99");
+    EXPECT_EQ(Form->nLabelTem()->Caption().toStdString(), "Todos:99");
+    EXPECT_EQ(Form->nLabelTem()->Hint().toStdString(), "Todos:99");
+    // Outside a fetch every text goes to the label at once.
+    Form->MostrarStatus(QStringLiteral("Filtro igual"));
+    EXPECT_EQ(Form->nLabelTem()->Caption().toStdString(), "Filtro igual");
+}
+
 TEST_P(FrmConsultaDemandaTest, ASearchAskedDuringAFetchRunsOnceAfterItStops) {
     Quant("1000");
     int Reentradas = 0;

@@ -14,9 +14,13 @@
 #include "data/nDataInicializacao.h"
 #include "data/util/nUtilDB.h"
 #include "datamodules/nDataModulesInicializacao.h"
+#include "frames/nFraCtrlDBGrid_U.h"
 #include "frames/nFraCtrlDB_U.h"
 #include "frames/nFramesInicializacao.h"
 #include "platform/classes/StringList.h"
+#include "platform/db/DBClient.h"
+#include "platform/db/FDQuery.h"
+#include "platform/widgets/ActnList.h"
 #include "platform/db/DataSource.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/Forms.h"
@@ -35,24 +39,32 @@ protected:
     }
 };
 
+// A client dataset over a table keyed by CODIGO, through an SQL dataset and its provider.
+struct TTabela {
+    TTabela(const bancoteste::TBancoCatalogo& Banco, const QString& ATabela) {
+        Origem.SetSQLConnection(Banco.DM->nSQLConnection);
+        Origem.SetCommandText(QStringLiteral("select * from %1 where 1 = 0").arg(ATabela));
+        Provedor.SetDataSet(&Origem);
+        Provedor.SetOptions(TProviderOptions{poPropogateChanges, poAllowCommandText});
+        Origem.AfterOpen = [this](TDataSet*) {
+            Origem.FieldByName(QStringLiteral("CODIGO"))->SetProviderFlags(TProviderFlags{pfInUpdate, pfInWhere, pfInKey});
+        };
+        Dados.SetProvider(&Provedor);
+        Dados.SetLogChanges(true);
+        Dados.SetCommandText(QStringLiteral("select * from %1 order by CODIGO").arg(ATabela));
+    }
+    TnSQLDataSet Origem;
+    TnDataSetProvider Provedor;
+    TnClientDataSet Dados;
+};
+
 TEST_P(FraCtrlDBBanco, ARecordTypedIntoItsFramesIsAppliedAndReadsBackAsTyped) {
     bancoteste::TBancoCatalogo Banco(
         GetParam(), {QStringLiteral("create table CLIENTE (CODIGO integer not null primary key, NOME varchar(30), "
                                     "NASCIMENTO date, SALDO numeric(12,2), SITUACAO varchar(1))"),
                      QStringLiteral("insert into CLIENTE values (1, 'Ana', null, null, 'A')")});
-    TnSQLDataSet Origem;
-    Origem.SetSQLConnection(Banco.DM->nSQLConnection);
-    Origem.SetCommandText(QStringLiteral("select * from CLIENTE where 1 = 0"));
-    TnDataSetProvider Provedor;
-    Provedor.SetDataSet(&Origem);
-    Provedor.SetOptions(TProviderOptions{poPropogateChanges, poAllowCommandText});
-    Origem.AfterOpen = [&Origem](TDataSet*) {
-        Origem.FieldByName(QStringLiteral("CODIGO"))->SetProviderFlags(TProviderFlags{pfInUpdate, pfInWhere, pfInKey});
-    };
-    TnClientDataSet Dados;
-    Dados.SetProvider(&Provedor);
-    Dados.SetLogChanges(true);
-    Dados.SetCommandText(QStringLiteral("select * from CLIENTE order by CODIGO"));
+    TTabela T(Banco, QStringLiteral("CLIENTE"));
+    TnClientDataSet& Dados = T.Dados;
     Dados.Open();
     ASSERT_EQ(Dados.RecordCount(), 1);
     TDataSource Fonte;
@@ -104,6 +116,76 @@ TEST_P(FraCtrlDBBanco, ARecordTypedIntoItsFramesIsAppliedAndReadsBackAsTyped) {
         << "the date completed";
     EXPECT_DOUBLE_EQ(Dados.FieldByName(QStringLiteral("SALDO"))->AsFloat(), 1234.56) << "the typed cents";
     EXPECT_EQ(Dados.FieldByName(QStringLiteral("SITUACAO"))->AsString(), QStringLiteral("I"));
+    Form.SetVisible(false);
+}
+
+TEST_P(FraCtrlDBBanco, RowsTypedIntoAGridFrameAreAppliedAsItsPacketAndReadBack) {
+    const QString Texto = GetParam() ? QStringLiteral("text") : QStringLiteral("blob sub_type text");
+    bancoteste::TBancoCatalogo Banco(
+        GetParam(), {QStringLiteral("create table PEDIDO (CODIGO integer not null primary key, ITENS %1)").arg(Texto),
+                     QStringLiteral("insert into PEDIDO values (1, null)")});
+    TTabela T(Banco, QStringLiteral("PEDIDO"));
+    TnClientDataSet& Dados = T.Dados;
+    const auto Abrir = [&] {
+        Dados.Open();
+        dynamic_cast<ICampoDefinido*>(Dados.FieldByName(QStringLiteral("ITENS")))
+            ->Definicao()
+            ->NomesValores()
+            ->SetText(QStringLiteral("PRODUTO[DataType=ftInteger]\nHORA[DataType=ftTime]\n"
+                                     "DESCRICAO[DataType=ftString,Size=40]"));
+    };
+    Abrir();
+    TDataSource Fonte;
+    Fonte.SetDataSet(&Dados);
+    TForm Form;
+    Form.SetBounds(0, 0, 900, 300);
+    auto* Fra = new TnFraCtrlDBGrid(&Form);
+    Fra->SetParent(&Form);
+    Fra->SetDataSource(&Fonte);
+    Fra->SetarField(QStringLiteral("ITENS"));
+    Form.SetVisible(true);
+    TnClientDataSet* Grade = Fra->Grade().nCds;
+    ASSERT_EQ(Grade->Fields()->Count(), 3);
+    EXPECT_EQ(Grade->RecordCount(), 0) << "a null field: no rows";
+    const auto Linha = [&](int Produto, const QString& Hora, const QString& Descricao) {
+        Grade->Append();
+        Grade->FieldByName(QStringLiteral("PRODUTO"))->SetAsInteger(Produto);
+        Grade->FieldByName(QStringLiteral("HORA"))->SetAsString(Hora);
+        Grade->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(Descricao);
+        Grade->Post();
+    };
+    Linha(10, QStringLiteral("08:30:00"), QStringLiteral("Café"));
+    Linha(20, QStringLiteral("13:05:00"), QStringLiteral("Pão \"francês\" & <manteiga>"));
+    EXPECT_EQ(Dados.State(), dsEdit) << "each row post writes the field";
+    Dados.Post();
+    ASSERT_EQ(Dados.ApplyUpdates(0), 0);
+
+    // Another read of the table: the rows come back from the stored packet.
+    Fra->SetDataSource(nullptr);
+    Dados.Close();
+    Abrir();
+    Fra->SetDataSource(&Fonte);
+    Fra->SetarField(QStringLiteral("ITENS"));
+    Grade = Fra->Grade().nCds;
+    ASSERT_EQ(Grade->RecordCount(), 2);
+    Grade->First();
+    EXPECT_EQ(Grade->FieldByName(QStringLiteral("PRODUTO"))->AsInteger(), 10);
+    EXPECT_EQ(Grade->FieldByName(QStringLiteral("HORA"))->AsString().left(5), QStringLiteral("08:30"));
+    EXPECT_EQ(Grade->FieldByName(QStringLiteral("DESCRICAO"))->AsString(), QStringLiteral("Café"));
+    Grade->Next();
+    EXPECT_EQ(Grade->FieldByName(QStringLiteral("DESCRICAO"))->AsString(), QStringLiteral("Pão \"francês\" & <manteiga>"));
+    // A delete in the grid (Ctrl+Del) reaches the database the same way.
+    Fra->Grade().DataSetDelete->Execute();
+    EXPECT_EQ(Dados.State(), dsEdit);
+    Dados.Post();
+    ASSERT_EQ(Dados.ApplyUpdates(0), 0);
+    TFDQuery Consulta;
+    Consulta.SetConnection(Banco.DM->nSQLConnection);
+    Consulta.SQL()->SetText(QStringLiteral("select ITENS from PEDIDO where CODIGO = 1"));
+    Consulta.Open();
+    TClientDataSet Leitor;
+    Leitor.SetXMLData(Consulta.Fields()->Fields(0)->AsString());
+    EXPECT_EQ(Leitor.RecordCount(), 1);
     Form.SetVisible(false);
 }
 

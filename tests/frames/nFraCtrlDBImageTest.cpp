@@ -168,4 +168,32 @@ TEST_F(FraDBImageTest, LarguraReducesAPrivateCopyAndPostStoresIt) {
     EXPECT_EQ(Foto->AsBytes(), Guardada);
 }
 
+TEST_F(FraDBImageTest, APictureWiderThan32767PixelsIsRefusedAndTheFieldKept) {
+    Modulo(10);
+    // A real JPEG, 40,000 pixels wide and 8 high (small in memory).
+    const QString Largo = Imagem(QStringLiteral("largo.jpg"), 40000, 8, "JPEG");
+    ASSERT_EQ(QImage(Largo).width(), 40000);
+    Tabela->Edit();
+    Foto->SetAsBytes(QByteArray("guardada"));
+    Tabela->Post();
+    const QByteArray Guardada = Foto->AsBytes();
+    for (const char* Largura : {"", "largura=800"}) {
+        SCOPED_TRACE(Largura);
+        dynamic_cast<ICampoDefinido*>(Foto)->Definicao()->NomesValores()->SetText(QString::fromLatin1(Largura));
+        Script.ExpectOpenFile().Answer(Largo);
+        try {
+            Fra->nSpeedButton->Click();
+            ADD_FAILURE() << "taken";
+        } catch (const std::exception& E) {
+            // The frame's caption leads, as for every error raised in a frame.
+            EXPECT_STREQ(E.what(), "Quadro: Foto\r\nImagem maior que 32767 pixels.");
+        }
+        if (Tabela->State() != dsBrowse) {
+            Tabela->Post();
+        }
+        EXPECT_EQ(Foto->AsBytes(), Guardada);
+        EXPECT_EQ(QImage(Largo).width(), 40000) << "the chosen file is not touched";
+    }
+}
+
 }  // namespace

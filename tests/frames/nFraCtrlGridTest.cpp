@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <sys/resource.h>
 #include <memory>
 
 #include "core/nUtilMini/Modos.h"
@@ -173,6 +174,150 @@ TEST_F(FraGridTest, ATextThatDoesNotLoadLeavesTheColumnsEmpty) {
         EXPECT_EQ(Cds->RecordCount(), 0) << S(Ruim.left(40));
         EXPECT_EQ(Cds->Fields()->Count(), 2) << S(Ruim.left(40));
     }
+}
+
+// The process's peak resident memory so far.
+long PicoMemoriaKB() {
+    struct rusage R {};
+    getrusage(RUSAGE_SELF, &R);
+    return R.ru_maxrss;
+}
+
+// A packet of the frame's structure, rows of ANome up to Bytes; without its closing tags when
+// Quebrado.
+QString Pacote(TnFraCtrlNDGrid* Fra, const QString& ANome, qsizetype Bytes, bool Quebrado) {
+    Fra->SetText(QStringLiteral(R"([{"CODIGO":"1","NOME":"%1"}])").arg(ANome));
+    const QString Um = Fra->Text();
+    const qsizetype Inicio = Um.indexOf(QStringLiteral("<ROW "));
+    const qsizetype Fim = Um.indexOf(QStringLiteral("</ROWDATA>"));
+    EXPECT_GT(Inicio, 0);
+    EXPECT_GT(Fim, Inicio);
+    const QString Linha = Um.mid(Inicio, Fim - Inicio);
+    QString P = Um.left(Inicio);
+    P.reserve(Bytes + Um.size());
+    while (P.size() < Bytes) {
+        P += Linha;
+    }
+    if (!Quebrado) {
+        P += Um.mid(Fim);
+    }
+    return P;
+}
+
+TEST_F(FraGridTest, FullSizeBadTextsLeaveAnEmptyGridAndWideOnesLoadByName) {
+    TnFraCtrlNDGrid* Fra = NovoND(QString::fromUtf8(Colunas));
+    TnClientDataSet* Cds = Fra->Grade().nCds;
+    constexpr qsizetype MB50 = 50LL * 1024 * 1024;
+    const long Antes = PicoMemoriaKB();
+    // 50 MB of rows whose packet never closes, and the same in JSON; each text made in turn.
+    const auto Recusado = [&](const QString& Ruim) {
+        SCOPED_TRACE(S(Ruim.left(20)));
+        Fra->SetText(QStringLiteral("1,2"));
+        Fra->SetText(Ruim);
+        EXPECT_TRUE(Cds->Active());
+        EXPECT_EQ(Cds->RecordCount(), 0);
+        EXPECT_EQ(Cds->Fields()->Count(), 2);
+    };
+    const QString Nome60(60, u'n');
+    Recusado(Pacote(Fra, Nome60, MB50, true));
+    {
+        QString Json = QStringLiteral("[");
+        const QString Objeto = QStringLiteral(R"({"CODIGO":"1","NOME":"%1"},)").arg(Nome60);
+        Json.reserve(MB50 + Objeto.size());
+        while (Json.size() < MB50) {
+            Json += Objeto;
+        }
+        Recusado(Json);
+    }
+    {
+        // One value of 50 MB in a column of 60: the frame goes on, with the column's size.
+        Fra->SetText(QStringLiteral(R"([{"CODIGO":"1","NOME":")") + QString(MB50, u'x') + QStringLiteral(R"("}])"));
+        EXPECT_EQ(Cds->Fields()->Count(), 2);
+        ASSERT_LE(Cds->RecordCount(), 1);
+        if (Cds->RecordCount() == 1) {
+            EXPECT_LE(Cds->FieldByName(QStringLiteral("NOME"))->AsString().size(), 60);
+        }
+    }
+    {
+        // 10,000 columns, CODIGO and NOME among them: a packet is refused by the packet reader
+        // (past its field limit), so the grid is left empty; JSON objects of 10,000 members are
+        // read by the grid's two names.
+        QString Campos, Linha1 = QStringLiteral(R"(<ROW CODIGO="1" NOME="A")"),
+                        Linha2 = QStringLiteral(R"(<ROW CODIGO="2" NOME="B")");
+        QString Objeto1 = QStringLiteral(R"({"CODIGO":"1","NOME":"A")"), Objeto2 = QStringLiteral(R"({"CODIGO":"2","NOME":"B")");
+        for (int I = 0; I < 9998; ++I) {
+            Campos += QStringLiteral(R"(<FIELD attrname="C%1" fieldtype="string" WIDTH="4"/>)").arg(I);
+            Linha1 += QStringLiteral(R"( C%1="z")").arg(I);
+            Objeto1 += QStringLiteral(R"(,"C%1":"z")").arg(I);
+            Objeto2 += QStringLiteral(R"(,"C%1":"")").arg(I);
+        }
+        const QString Largo =
+            QStringLiteral(R"(<?xml version="1.0"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+                           R"(<FIELD attrname="CODIGO" fieldtype="i4"/><FIELD attrname="NOME" fieldtype="string" WIDTH="60"/>)") +
+            Campos + QStringLiteral("</FIELDS></METADATA><ROWDATA>") + Linha1 + QStringLiteral("/>") + Linha2 +
+            QStringLiteral("/></ROWDATA></DATAPACKET>");
+        Fra->SetText(QStringLiteral("1,2"));
+        Fra->SetText(Largo);
+        EXPECT_EQ(Cds->RecordCount(), 0);
+        ASSERT_EQ(Cds->Fields()->Count(), 2);
+        Fra->SetText(u'[' + Objeto1 + QStringLiteral("},") + Objeto2 + QStringLiteral("}]"));
+        EXPECT_EQ(Linhas(Cds), "1:A;2:B");
+        ASSERT_EQ(Cds->Fields()->Count(), 2);
+        // Without either name: a row of empty values.
+        Fra->SetText(QStringLiteral("[{") + Objeto1.mid(Objeto1.indexOf(QStringLiteral(R"("C0")"))) + QStringLiteral("}]"));
+        EXPECT_EQ(Linhas(Cds), ":");
+    }
+    // What the readers hold stays within a few times the text (a 50 MB text is 100 MB here).
+    EXPECT_LT(PicoMemoriaKB() - Antes, 700L * 1024);
+}
+
+TEST_F(FraGridTest, TypingInATimeColumnPassesTheHourFilter) {
+    TnFraCtrlNDGrid* Fra = NovoND(QStringLiteral("CODIGO[DataType=ftInteger]\nMINUTOS[DataType=ftInteger,TipoData=ntdMinutoParaHoras]"));
+    Form->Show();
+    TnClientDataSet* Cds = Fra->Grade().nCds;
+    TnDBGrid* G = Fra->Grade().nDBGrid;
+    TField* Minutos = Cds->FieldByName(QStringLiteral("MINUTOS"));
+    ASSERT_EQ(dynamic_cast<ICampoDefinido*>(Minutos)->Definicao()->TipoData(), ntdMinutoParaHoras);
+    struct TCaso {
+        const char* Digitado;
+        const char* Editor;
+    } Casos[] = {
+        {"1234", "123:4"},
+        // The field takes digits and signs: a typed separator or letter is refused by the grid
+        // (the filter puts the ":" in itself).
+        {"12,", "12"},
+        {"12:67", "126:7"},
+        {"1a2", "12"},
+        {"12345", "123:45"},
+        {"123456", "123:45"},
+    };
+    for (const TCaso& C : Casos) {
+        SCOPED_TRACE(C.Digitado);
+        Cds->Cancel();
+        Cds->Append();
+        G->SetFocus();
+        G->SetSelectedIndex(1);
+        G->SetEditorMode(true);
+        ASSERT_NE(G->InplaceEditor(), nullptr);
+        QWidget* W = G->InplaceEditor()->Widget();
+        ASSERT_NE(W, nullptr);
+        G->InplaceEditor()->SetText(QString());
+        for (const QChar Ch : QString::fromLatin1(C.Digitado)) {
+            Tecla(W, 0, Qt::NoModifier, QString(Ch));
+        }
+        EXPECT_EQ(S(G->InplaceEditor()->Text()), C.Editor);
+    }
+    // The other column takes its keys as they come.
+    Cds->Cancel();
+    Cds->Append();
+    G->SetSelectedIndex(0);
+    G->SetEditorMode(true);
+    G->InplaceEditor()->SetText(QString());
+    for (const QChar Ch : QStringLiteral("1234")) {
+        Tecla(G->InplaceEditor()->Widget(), 0, Qt::NoModifier, QString(Ch));
+    }
+    EXPECT_EQ(S(G->InplaceEditor()->Text()), "1234");
+    Cds->Cancel();
 }
 
 TEST_F(FraGridTest, ClearEmptiesTheTableAndCloudModeGivesJson) {

@@ -272,4 +272,69 @@ TEST_F(FraDBHistorioTest, VariablesGoIntoTheActiveEdit) {
     EXPECT_EQ(S(Script.Verify()), "");
 }
 
+TEST_F(FraDBHistorioTest, AltDownInAnInnerEditAppendsTheChosenVariableOnly) {
+    // No variables: Alt+Down shows nothing.
+    const auto AltBaixo = [](TnFraCtrlNDEdit* E) {
+        QKeyEvent Press(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
+        QApplication::sendEvent(E->nMaskEdit->Widget(), &Press);
+    };
+    TnFraCtrlNDEdit* NF = Edits()[0];
+    NF->nMaskEdit->SetFocus();
+    QApplication::processEvents();
+    AltBaixo(NF);
+    EXPECT_EQ(S(NF->nMaskEdit->Text()), "123");
+    EXPECT_EQ(S(Script.Verify()), "");
+
+    dynamic_cast<ICampoDefinido*>(Hist)->Definicao()->NomesValores()->SetText(QStringLiteral("Um [A]\nDois [B]"));
+    DB->Configurar();
+    NF = Edits()[0];
+    DB->nDBScrollBox->OnEnterControle(DB->nDBScrollBox, NF);
+    NF->nMaskEdit->SetFocus();
+    QApplication::processEvents();
+    NF->nMaskEdit->SetSelStart(0);
+    NF->nMaskEdit->SetSelLength(2);
+    Script.ExpectModal("Variáveis").Do([](TModalWindow& W) {
+        auto& Lista = dynamic_cast<TnListBoxForm&>(W);
+        Lista.nListBox()->SetItemIndex(Lista.nListBox()->Items()->IndexOf(QStringLiteral("Dois [B]")));
+        TLiveWindow(W).Click("ButtonOK");
+    });
+    AltBaixo(NF);
+    EXPECT_EQ(S(Script.Verify()), "");
+    // Appended after the text, the selection left in place; the field is written on the next
+    // read, not by the key.
+    EXPECT_EQ(S(NF->nMaskEdit->Text()), "123[B]");
+    EXPECT_EQ(Tabela->State(), dsEdit);
+    EXPECT_EQ(S(Hist->AsString()), "123|01/02/2020|");
+}
+
+TEST_F(FraDBHistorioTest, EachRecordsTemplateRebuildsTheLineOnlyWhenItChanges) {
+    // The template follows the record: NF and date for a text with a date, else a note.
+    DB->OnGetHistorico = [this](TObject*, QString& H) {
+        H = Hist->AsString().contains(u'/') ? Modelo : QStringLiteral("Obs [HISTTEXTO]");
+    };
+    Tabela->Append();
+    Hist->SetAsString(QStringLiteral("nota|"));
+    Tabela->Post();
+    Tabela->Append();
+    Hist->SetAsString(QStringLiteral("outra|"));
+    Tabela->Post();
+    Tabela->First();
+    ASSERT_EQ(Edits().size(), 2u);
+    EXPECT_EQ(S(DB->Text()), "123|01/02/2020|");
+    Tabela->Next();
+    ASSERT_EQ(Edits().size(), 1u);
+    TnFraCtrlNDEdit* Obs = Edits()[0];
+    EXPECT_EQ(S(Obs->LabelCaption()), "Obs");
+    EXPECT_EQ(S(DB->Text()), "nota|");
+    // The same template on the next record: the frames stay, only the values change.
+    Tabela->Next();
+    ASSERT_EQ(Edits().size(), 1u);
+    EXPECT_EQ(Edits()[0], Obs);
+    EXPECT_EQ(S(DB->Text()), "outra|");
+    Tabela->First();
+    ASSERT_EQ(Edits().size(), 2u);
+    EXPECT_EQ(S(Edits()[0]->LabelCaption()), "NF");
+    EXPECT_EQ(S(DB->Text()), "123|01/02/2020|");
+}
+
 }  // namespace

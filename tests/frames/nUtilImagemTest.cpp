@@ -114,6 +114,28 @@ TEST(UtilImagemTest, BadFilesRaiseAndStayUnchanged) {
         QFile F(A);
         EXPECT_EQ(F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("-"), Antes);
     }
+    // A real JPEG file 40,000 pixels high: refused before it is decoded, the file kept.
+    const QString Alto = Dir.path() + QStringLiteral("/alto.jpg");
+    {
+        QImage I(4, 40000, QImage::Format_RGB32);
+        I.fill(qRgb(10, 20, 30));
+        ASSERT_TRUE(I.save(Alto, "JPEG"));
+    }
+    const QByteArray Original = [&] {
+        QFile F(Alto);
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+    }();
+    try {
+        nUtilImagem::ReduzirJPEG(Alto, 800);
+        ADD_FAILURE() << "a 40000-pixel JPEG";
+    } catch (const std::exception& E) {
+        EXPECT_STREQ(E.what(), "Imagem maior que 32767 pixels.");
+    }
+    {
+        QFile F(Alto);
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        EXPECT_EQ(F.readAll(), Original);
+    }
     TBitmap Grande;
     Grande.SetSize(40000, 1);
     TBitmap Destino;

@@ -105,6 +105,28 @@ TEST(ActionList, KeepsItsActionsInOrderAndFreesThem) {
     EXPECT_EQ(B->Index(), 1);
     EXPECT_THROW(List->Actions(2), EListError);
     EXPECT_EQ(A->GetParentComponent(), List);
+    // Moving: to the front, past the end (the last place), and outside a list nothing.
+    auto* C = new TAction;
+    C->SetActionList(List);
+    int Mudancas = 0;
+    List->OnChange = TNotifyEvent([&Mudancas](TObject*) { ++Mudancas; });
+    C->SetIndex(0);
+    EXPECT_EQ(List->Actions(0), C);
+    EXPECT_EQ(A->Index(), 1);
+    EXPECT_EQ(B->Index(), 2);
+    C->SetIndex(99);
+    EXPECT_EQ(C->Index(), 2);
+    EXPECT_EQ(B->Index(), 1);
+    C->SetIndex(-5);
+    EXPECT_EQ(C->Index(), 0);
+    EXPECT_EQ(Mudancas, 3);
+    C->SetIndex(0);
+    EXPECT_EQ(Mudancas, 3);
+    List->OnChange = TNotifyEvent();
+    delete C;
+    TAction Solta;
+    Solta.SetIndex(0);
+    EXPECT_EQ(Solta.Index(), -1);
     delete A;
     EXPECT_EQ(List->ActionCount(), 1);
     EXPECT_EQ(B->Index(), 0);
@@ -279,10 +301,10 @@ TEST_F(ShortCutDispatch, FirstEnabledItemInThePlatformsOrderWins) {
          },
          true,
          {"a"}},
-        {"a hidden menu item does not fire",
+        {"a hidden menu item still takes its key",
          [](ShortCutDispatch& T) { T.AddItem(CtrlS, "menu")->SetVisible(false); },
-         false,
-         {}},
+         true,
+         {"menu"}},
         {"the main form's list takes what the form leaves",
          [](ShortCutDispatch& T) { AddAction(T.MainList, &T.Main, CtrlS, &T.Log, "main"); },
          true,

@@ -1,4 +1,5 @@
-// TListBox as a drop target and its automatic drag mode, driven with the mouse.
+// TListBox as a drop target and its automatic drag mode, and TToolButton as a drop target,
+// driven with the mouse.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 #include <QMouseEvent>
 #include <memory>
 
+#include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
@@ -144,6 +146,54 @@ TEST_F(ListBoxDragTest, AManualListDragsFromItsPressHandlerAtOnceOrPastTheDistan
     EXPECT_TRUE(rtl::Dragging());
     Mouse(QEvent::MouseButtonRelease, Vista, Linha(0));
     EXPECT_FALSE(rtl::Dragging());
+}
+
+TEST_F(ListBoxDragTest, AToolButtonTakesWhatItsDragOverAcceptsAndOneWithoutItTakesNothing) {
+    auto* Barra = new TToolBar(Form.get());
+    Barra->SetParent(Form.get());
+    Barra->SetAlign(alBottom);
+    auto* Botao = new TToolButton(Form.get());
+    Botao->SetParent(Barra);
+    Form->SetBounds(0, 0, 300, 300);
+    QApplication::processEvents();
+    Lista->SetDragMode(dmAutomatic);
+    QWidget* W = Botao->Widget();
+    ASSERT_NE(W, nullptr);
+    const QPoint NoBotao = W->mapToGlobal(W->rect().center());
+    const auto Arrastar = [&] {
+        Mouse(QEvent::MouseButtonPress, Vista, Linha(1));
+        Mouse(QEvent::MouseMove, Vista, NoBotao);
+        Mouse(QEvent::MouseMove, Vista, NoBotao);
+        Mouse(QEvent::MouseButtonRelease, Vista, NoBotao);
+    };
+    QStringList Log;
+    Botao->OnDragDrop = [&](TObject* Sender, TObject* Source, Integer X, Integer Y) {
+        Log << QStringLiteral("drop %1 %2").arg(Sender == Botao).arg(Source == Lista);
+        EXPECT_TRUE(W->rect().contains(X, Y)) << X << " " << Y;
+    };
+    // Without OnDragOver: no drop.
+    Arrastar();
+    EXPECT_FALSE(rtl::Dragging());
+    EXPECT_TRUE(Log.isEmpty());
+    // Refused, then accepted.
+    bool Aceitar = false;
+    Botao->OnDragOver = [&](TObject*, TObject* Source, Integer, Integer, TDragState State, bool& Accept) {
+        if (State == dsDragEnter) {
+            Log << QStringLiteral("enter");
+        }
+        Accept = Aceitar && Source == Lista;
+    };
+    Arrastar();
+    EXPECT_EQ(Log.join(" | ").toStdString(), "enter");
+    Log.clear();
+    Aceitar = true;
+    Arrastar();
+    EXPECT_EQ(Log.join(" | ").toStdString(), "enter | drop 1 1");
+    // A disabled button takes nothing.
+    Log.clear();
+    Botao->SetEnabled(false);
+    Arrastar();
+    EXPECT_TRUE(Log.isEmpty());
 }
 
 }  // namespace

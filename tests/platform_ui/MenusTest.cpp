@@ -172,7 +172,7 @@ TEST(MenuItems, LinkedActionGivesStateAndRunsWithoutOnClick) {
     EXPECT_EQ(Item.Action(), nullptr);
 }
 
-TEST(MenuShortCuts, SkipHiddenAndDisabledBranches) {
+TEST(MenuShortCuts, SkipDisabledBranchesButHiddenItemsKeepTheirKeys) {
     TPopupMenu Menu;
     auto* Parent = new TMenuItem;
     Menu.Items()->Add(Parent);
@@ -185,9 +185,17 @@ TEST(MenuShortCuts, SkipHiddenAndDisabledBranches) {
     EXPECT_EQ(Menu.Items()->FindShortCut(scCtrl | 'N'), Child);
     Parent->SetEnabled(false);
     EXPECT_EQ(Menu.Items()->FindShortCut(scCtrl | 'N'), Later);
+    // Hidden, it still takes its key (and runs once); disabled, it does not.
+    int Cliques = 0;
+    Later->OnClick = TNotifyEvent([&Cliques](TObject*) { ++Cliques; });
     Later->SetVisible(false);
+    EXPECT_EQ(Menu.Items()->FindShortCut(scCtrl | 'N'), Later);
+    EXPECT_TRUE(Menu.IsShortCut(scCtrl | 'N'));
+    EXPECT_EQ(Cliques, 1);
+    Later->SetEnabled(false);
     EXPECT_EQ(Menu.Items()->FindShortCut(scCtrl | 'N'), nullptr);
     EXPECT_FALSE(Menu.IsShortCut(scCtrl | 'N'));
+    EXPECT_EQ(Cliques, 1);
     EXPECT_EQ(Menu.Items()->FindShortCut(scNone), nullptr);
 }
 

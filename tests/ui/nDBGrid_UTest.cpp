@@ -21,6 +21,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/os/UserInteraction.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/Spin.h"
 #include "tests/support/TestUtil.h"
 #include "tests/ui/CamposTeste.h"
 #include "ui/nDBGrid_U.h"
@@ -106,6 +107,10 @@ protected:
         }
     }
     void IrPara(const char* NomeCampo) { Grade->SetSelectedIndex(Coluna(NomeCampo)->Index()); }
+    void Uf_Visivel(bool Valor) {
+        Uf->SetVisible(Valor);
+        Grade->LayoutChanged();
+    }
     QLineEdit* Editor() const { return Grade->InplaceEditor() == nullptr ? nullptr : Grade->InplaceEditor()->Widget(); }
 
     TkbmMemTable Cidades;
@@ -262,6 +267,48 @@ TEST_F(nDBGridTeste, EnteringAndLeavingColumnsCallTheDefinitionWithTheColumn) {
     Tecla(Qt::Key_Tab);
     Tecla(Qt::Key_Right);
     EXPECT_EQ(Chamadas, (QStringList{"sai:CODIGO", "entra:NOME", "sai:NOME"}));
+}
+
+TEST_F(nDBGridTeste, AWidthGivenToAnAutomaticColumnSurvivesTheNextLayout) {
+    ASSERT_EQ(Grade->Columns()->State(), csDefault);
+    Coluna("NOME")->SetWidth(150);
+    EXPECT_EQ(Grade->Columns()->State(), csDefault);
+    EXPECT_EQ(Coluna("NOME")->Width(), 150);
+    const Integer Uf = Coluna("UF")->Width();
+    // Another layout: a field hidden and shown again, the dataset reopened.
+    Uf_Visivel(false);
+    EXPECT_EQ(Coluna("UF"), nullptr);
+    EXPECT_EQ(Coluna("NOME")->Width(), 150);
+    Uf_Visivel(true);
+    EXPECT_EQ(Coluna("UF")->Width(), Uf);
+}
+
+TEST_F(nDBGridTeste, TheEditorRefusesWhatTheColumnsFieldRefusesWithABeep) {
+    int Beeps = 0;
+    rtl::SetBeepHandler([&Beeps] { ++Beeps; });
+    IrPara("CODIGO");
+    Tecla(Qt::Key_F2);
+    ASSERT_NE(Editor(), nullptr);
+    Editor()->clear();
+    Digitar(QStringLiteral("1a2,-3"));
+    EXPECT_EQ(Editor()->text(), "12-3") << "an integer takes digits and signs";
+    EXPECT_EQ(Beeps, 2);
+    Tecla(Qt::Key_Escape);
+    // A letter starting the edit is refused too.
+    Tecla(Qt::Key_Escape);
+    Digitar(QStringLiteral("x"));
+    EXPECT_FALSE(Grade->EditorMode() && Editor()->text() == QLatin1String("x"));
+    EXPECT_EQ(Beeps, 3);
+    Tecla(Qt::Key_Escape);
+    // An empty set (as the dictionary leaves fields) takes every key.
+    Codigo->SetValidChars(TFieldChars());
+    Tecla(Qt::Key_F2);
+    Editor()->clear();
+    Digitar(QStringLiteral("1a"));
+    EXPECT_EQ(Editor()->text(), "1a");
+    EXPECT_EQ(Beeps, 3);
+    Tecla(Qt::Key_Escape);
+    rtl::SetBeepHandler(nullptr);
 }
 
 TEST_F(nDBGridTeste, LookupAndPickListDropDownsWriteTheirValues) {

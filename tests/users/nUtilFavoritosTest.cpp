@@ -2,6 +2,8 @@
 // store's reads and writes of SYSFAVORITO and the form's "Favoritos" menu.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -20,10 +22,14 @@
 #include "platform/db/FDConnection.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ComCtrls.h"
+#include "platform/widgets/DBGrids.h"
+#include "platform/widgets/Drag.h"
+#include "platform/widgets/Forms.h"
 #include "platform/widgets/Menus.h"
 #include "tests/data/ModuloConexaoTeste.h"
 #include "tests/support/MessageScript.h"
 #include "ui/nActionList_U.h"
+#include "ui/nDBGrid_U.h"
 #include "ui/nPopupMenu_U.h"
 #include "ui/nToolBar_U.h"
 #include "platform/os/Keys.h"
@@ -285,6 +291,63 @@ TEST_P(nUtilFavoritosTest, DraggedNodesAndChosenObjectsBecomeLinks) {
     EXPECT_EQ(Linhas(G->Hash()).size(), 2);
 }
 
+// During a drag Qt hands the moves and the release to the widget that started it.
+void Rato(QEvent::Type Tipo, QWidget* Receptor, const QPoint& Global) {
+    const Qt::MouseButton Botao = Tipo == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons Botoes = Tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent E(Tipo, Receptor->mapFromGlobal(QPointF(Global)), QPointF(Global), Botao, Botoes, Qt::NoModifier);
+    QApplication::sendEvent(Receptor, &E);
+}
+
+TEST_P(nUtilFavoritosTest, AMenuNodeDroppedOnTheFavouritesButtonBecomesALink) {
+    TnFrmVisual* F = NovoForm(AcaoForm);
+    F->SetBounds(0, 0, 600, 300);
+    F->Show();
+    TToolButton* Links = nullptr;
+    for (Integer I = 0; I < F->nToolBar()->ButtonCount(); ++I) {
+        if (F->nToolBar()->Buttons(I)->Name() == QLatin1String("ToolBtnLinks")) {
+            Links = F->nToolBar()->Buttons(I);
+        }
+    }
+    ASSERT_NE(Links, nullptr);
+    ASSERT_TRUE(Links->Visible());
+    TForm Outro(nullptr);
+    Outro.SetBounds(620, 0, 200, 200);
+    auto* Arvore = new TTreeView(&Outro);
+    Arvore->SetParent(&Outro);
+    Arvore->SetAlign(alClient);
+    TTreeNode* No = Arvore->Items()->Add(nullptr, QStringLiteral("Objeto 6"));
+    No->SetData(static_cast<TObject*>(Acoes[5]));
+    No->SetSelected(true);
+    Outro.Show();
+    QApplication::processEvents();
+    QWidget* Botao = Links->Widget();
+    const QPoint NoBotao = Botao->mapToGlobal(Botao->rect().center());
+    const auto Soltar = [&] {
+        rtl::BeginDrag(Arvore);
+        ASSERT_TRUE(rtl::Dragging());
+        Rato(QEvent::MouseMove, Arvore->Widget(), NoBotao);
+        Rato(QEvent::MouseButtonRelease, Arvore->Widget(), NoBotao);
+        EXPECT_FALSE(rtl::Dragging());
+    };
+    // Without the right the button takes nothing (and nothing is raised).
+    Direitos.Links = 1;
+    Soltar();
+    EXPECT_EQ(Itens(F), QStringList{"<links vazio>"});
+    Direitos.Links = 56;
+    Soltar();
+    EXPECT_EQ(Itens(F), QStringList{"Objeto 6|Shift+Alt+F1"});
+    EXPECT_EQ(Linhas(Gerente(F)->Hash()).size(), 1);
+    // Already a link: refused.
+    Soltar();
+    EXPECT_EQ(Linhas(Gerente(F)->Hash()).size(), 1);
+    // A form let go of keeps no drag handlers on its button.
+    Gerente(F)->SetForm(nullptr);
+    EXPECT_FALSE(Links->OnDragOver.Assigned());
+    EXPECT_FALSE(Links->OnDragDrop.Assigned());
+    F->Hide();
+}
+
 // Two menu actions of one hash: the second is reported and loading goes on.
 TEST_P(nUtilFavoritosTest, DuplicateHashesAreReportedOnceEachWhileLoading) {
     Acoes[3]->SetHash(Acoes[2]->GerarHash());
@@ -341,6 +404,34 @@ TEST_P(nUtilFavoritosTest, TheOrganiserReordersAndDeletesAndTheMenuFollows) {
     Organizar->Execute();
     EXPECT_EQ(Itens(F), (QStringList{"Objeto 1|Shift+Alt+F1", "Objeto 2|Shift+Alt+F2"}));
     EXPECT_EQ(Linhas(G->Hash()).size(), 2);
+
+    // The tool bar's buttons, tied to the actions; the last column fills the grid less 20.
+    Script.ExpectModal().Do([](TModalWindow& W) {
+        auto* O = dynamic_cast<TnFrmFavoritos*>(&W);
+        ASSERT_NE(O, nullptr);
+        QStringList Botoes;
+        for (Integer I = 0; I < O->nToolBar->ButtonCount(); ++I) {
+            TToolButton* B = O->nToolBar->Buttons(I);
+            Botoes << B->Caption() + u'/' + B->Hint() + u'/' + (B->Visible() ? u'v' : u'-');
+        }
+        EXPECT_EQ(Botoes.join(u'|').toStdString(),
+                  "Adicionar//v|Excluir/Excluir favorito/v|Acima/Mover favorito para cima/v|"
+                  "Abaixo/Mover favorito para baixo/v|Fechar/Fechar/v");
+        TnDBGrid* G = O->nDBGrid;
+        ASSERT_GT(G->Columns()->Count(), 0);
+        EXPECT_EQ(G->Columns()->Items(G->Columns()->Count() - 1)->Width(), G->Width() - 20);
+        // The buttons run their actions: down, then delete the first row.
+        TnClientDataSet* D = O->nClientDataSet;
+        D->First();
+        O->nToolBar->Buttons(3)->Click();
+        D->First();
+        EXPECT_EQ(D->FieldByName(QStringLiteral("DESCR"))->AsString(), QStringLiteral("Cadastros\\Objeto 2"));
+        O->nToolBar->Buttons(1)->Click();
+        EXPECT_EQ(D->RecordCount(), 1);
+        O->nToolBar->Buttons(4)->Click();
+    });
+    Organizar->Execute();
+    EXPECT_EQ(Itens(F), (QStringList{"Objeto 1|Shift+Alt+F1"}));
 
     // Rows come only through "Adicionar".
     TnFrmFavoritos Solto;
