@@ -26,6 +26,7 @@
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/ListView.h"
 #include "runners/ControleBaixasAutomaticas_U.h"
+#include "runners/nRunnersInicializacao.h"
 #include "ui/nListViewSerializer.h"
 #include "ui/nTreeViewSerializer.h"
 #include "users/nUtilAviso.h"
@@ -107,7 +108,9 @@ TARNEX_IMPLEMENT_CLASS(TnDMPower) {}
 TARNEX_CLASS_OPERATIONS(TnDMPower)
 
 TnDMPower::TnDMPower(TComponent* AOwner, TComponent* AAction)
-    : TnDM(AOwner, AAction), FVivo(std::make_shared<TnDMPower*>(this)) {}
+    : TnDM(AOwner, AAction), FVivo(std::make_shared<TnDMPower*>(this)) {
+    nRunners::Inicializar();
+}
 
 TnDMPower::~TnDMPower() { *FVivo = nullptr; }
 
@@ -449,31 +452,35 @@ QString TnDMPower::NomeInternoTamsa(const QString& _ANomeInterno) const {
     return FAction != nullptr ? FAction->Name().mid(3) : QString();
 }
 
-TControleBaixasAutomaticas* TnDMPower::ControleBaixasAutomaticas(const QString& _ANomeInterno) {
-    return ControleBaixasAutomaticas_U::PegarControleBaixasAutomaticas(NomeInternoTamsa(_ANomeInterno));
+TControleBaixasAutomaticas* TnDMPower::ControleTamsa(const QString& _ANomeInterno) {
+    TControleBaixasAutomaticas* Controle = ControleBaixasAutomaticas(NomeInternoTamsa(_ANomeInterno));
+    if (Controle == nullptr) {
+        throw Exception(QStringLiteral("Controle de baixas automáticas indisponível."));
+    }
+    return Controle;
 }
 
 void TnDMPower::LimparControleBaixaAutomaticasTamsa(const QString& _ANomeInterno) {
     if (FTamsaControlaBaixas) {
-        ControleBaixasAutomaticas(_ANomeInterno)->LimparListaFiltros();
+        ControleTamsa(_ANomeInterno)->LimparListaFiltros();
     }
 }
 
 void TnDMPower::AddFiltroOcorrenciaTamsa(const TFiltroBaixaAutomatica& _AFiltroBaixar, const QString& _ANomeInterno) {
     if (FTamsaControlaBaixas) {
-        ControleBaixasAutomaticas(_ANomeInterno)->AddFiltroBaixa(_AFiltroBaixar);
+        ControleTamsa(_ANomeInterno)->AddFiltroBaixa(_AFiltroBaixar);
     }
 }
 
 void TnDMPower::BaixarOcorrenciaTamsa(TnTamsaBaixasAutomaticaAcao _AAcao, const QString& _ANomeInterno) {
     if (FTamsaControlaBaixas) {
-        ControleBaixasAutomaticas(_ANomeInterno)->BaixarOcorrencias(_AAcao, _ANomeInterno);
+        ControleTamsa(_ANomeInterno)->BaixarOcorrencias(_AAcao, _ANomeInterno);
     }
 }
 
 void TnDMPower::ReabrirOcorrenciaTamsa(TnTamsaBaixasAutomaticaAcao _AAcao, const QString& _ANomeInterno) {
     if (FTamsaControlaBaixas) {
-        ControleBaixasAutomaticas(_ANomeInterno)->ReabrirOcorrencias(_AAcao, _ANomeInterno);
+        ControleTamsa(_ANomeInterno)->ReabrirOcorrencias(_AAcao, _ANomeInterno);
     }
 }
 

@@ -93,6 +93,7 @@ private:
 class TnDMPower : public TnDM, public InDMPower {
     TARNEX_CLASS(TnDMPower, TnDM)
 public:
+    // Starts the runners library first (nRunners::Inicializar).
     explicit TnDMPower(TComponent* AOwner = nullptr, TComponent* AAction = nullptr);
     ~TnDMPower() override;
 
@@ -187,8 +188,8 @@ public:
     virtual void AbrirCadastroAviso();
 
     // ---- Automatic write-off (nothing unless TamsaControlaBaixas) ----
-    // The control of the internal name: _ANomeInterno, else the action's name without "act".
-    TControleBaixasAutomaticas* ControleBaixasAutomaticas(const QString& _ANomeInterno);
+    // The control is TnDM::ControleBaixasAutomaticas of the internal name: _ANomeInterno, else the
+    // action's name without "act".
     void LimparControleBaixaAutomaticasTamsa(const QString& _ANomeInterno);
     virtual void AddFiltroOcorrenciaTamsa(const TFiltroBaixaAutomatica& _AFiltroBaixar, const QString& _ANomeInterno);
     virtual void BaixarOcorrenciaTamsa(TnTamsaBaixasAutomaticaAcao _AAcao, const QString& _ANomeInterno);
@@ -196,6 +197,7 @@ public:
 
 private:
     QString NomeInternoTamsa(const QString& _ANomeInterno) const;
+    TControleBaixasAutomaticas* ControleTamsa(const QString& _ANomeInterno);
     // The count back and, with none pending, the form's controls enabled.
     void FimExecucaoParalela();
 

@@ -1,6 +1,8 @@
 #include "runners/nRunnersInicializacao.h"
 
+#include "data/datasets/nDM_U.h"
 #include "forms/nUtilForm.h"
+#include "runners/ControleBaixasAutomaticas_U.h"
 #include "runners/nDMPower_U.h"
 
 namespace nRunners {
@@ -12,6 +14,7 @@ void Inicializar() {
     }
     Feito = true;
     nUtilForm::RegistrarClasse(TnFrmVisPower::StaticClass());
+    nDM_U::GanchoControleBaixasAutomaticas.Definir(&ControleBaixasAutomaticas_U::PegarControleBaixasAutomaticas);
 }
 
 }  // namespace nRunners

@@ -164,6 +164,7 @@ TEST_F(ControleBaixas, TheRoutineDelegatesOnlyWhileTheAgendaIntegrationIsOn) {
     DM.DepoisConfigurar(nullptr);  // marker "nTamsaLigado" absent
     ASSERT_FALSE(DM.TamsaControlaBaixas());
     TControleBaixasAutomaticas* Ctl = ControleBaixasAutomaticas_U::PegarControleBaixasAutomaticas("Rotina");
+    EXPECT_EQ(DM.ControleBaixasAutomaticas("Rotina"), Ctl) << "the data modules' hook reaches the same control";
     Ctl->AddFiltroBaixa(Filtro("Rotina", 1));
     int Chamadas = 0;
     ControleBaixasAutomaticas_U::PegarAcaoOcorrencia()->OnBaixarOcorrencias =
