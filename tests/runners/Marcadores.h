@@ -6,6 +6,8 @@
 #include <QString>
 
 #include "core/nUtil/Modos.h"
+#include "core/nUtil/Produto.h"
+#include "core/nUtilModulo.h"
 #include "core/nUtilConfig.h"
 #include "platform/os/Process.h"
 #include "tests/support/TestUtil.h"
@@ -32,6 +34,26 @@ public:
 
 private:
     QString FCaminho;
+};
+
+// The running program's module (its version information's "Modulo"), the previous program file
+// back at the end of scope.
+class TModuloPrograma {
+public:
+    TModuloPrograma() = default;
+    ~TModuloPrograma() { nUtil::DefinirArquivoPrograma(FAnterior); }
+    TModuloPrograma(const TModuloPrograma&) = delete;
+    TModuloPrograma& operator=(const TModuloPrograma&) = delete;
+
+    void Definir(int AOrdinal) {
+        const QString Programa = testutil::TempPath(QStringLiteral("prog_rotina_%1").arg(AOrdinal));
+        testutil::WriteAll(Programa + QStringLiteral(".versioninfo"),
+                           QStringLiteral("[041604E4]\r\nModulo=Modulo%1\r\n").arg(AOrdinal, 3, 10, QLatin1Char('0')).toUtf8());
+        nUtil::DefinirArquivoPrograma(Programa);
+    }
+
+private:
+    QString FAnterior = nUtil::ArquivoPrograma();
 };
 
 }  // namespace runnerstest

@@ -541,7 +541,6 @@ protected:
         DMPower::SetUp();
         Anterior = nUtilAviso::PegarUtilAviso();
         nUtilAviso::DefinirUtilAviso(&Avisos);
-        ProgramaAnterior = nUtil::ArquivoPrograma();
         static const bool Rotulos = [] {
             static TkbmMemTable Modelos;
             for (const auto& [Nome, Rotulo] : {std::pair{"CODIGOEMPRESA", "Empresa"}, std::pair{"CODIGOESTAB", "Estabelecimento"},
@@ -561,19 +560,15 @@ protected:
     }
     void TearDown() override {
         nUtilAviso::DefinirUtilAviso(Anterior);
-        nUtil::DefinirArquivoPrograma(ProgramaAnterior);
         DMPower::TearDown();
     }
     void Modulo(int Ordinal) {
-        const QString Programa = testutil::TempPath(QStringLiteral("prog_rotina_%1").arg(Ordinal));
-        testutil::WriteAll(Programa + QStringLiteral(".versioninfo"),
-                           QStringLiteral("[041604E4]\r\nModulo=Modulo%1\r\n").arg(Ordinal, 3, 10, QLatin1Char('0')).toUtf8());
-        nUtil::DefinirArquivoPrograma(Programa);
+        Programa.Definir(Ordinal);
         ASSERT_EQ(static_cast<int>(nUtilModulo::PegarModuloAtual()), Ordinal);
     }
+    runnerstest::TModuloPrograma Programa;
     TAvisosTeste Avisos;
     TnUtilAviso* Anterior = nullptr;
-    QString ProgramaAnterior;
 };
 
 TEST_F(DMPowerAvisos, ARoutineOffersThreeMoments) {
