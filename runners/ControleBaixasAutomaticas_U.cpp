@@ -39,12 +39,13 @@ int TComparerFiltro::Compare(const TFiltroBaixaAutomatica& Left, const TFiltroBa
     if (const int C = QString::compare(Left.NomeInterno, Right.NomeInterno, Qt::CaseInsensitive); C != 0) {
         return C < 0 ? -1 : 1;
     }
-    for (const int C : {Diferenca(Left.CodigoEmpresa, Right.CodigoEmpresa), Diferenca(Left.CodigoEstab, Right.CodigoEstab),
-                        Diferenca(Left.CodigoImposto, Right.CodigoImposto),
-                        Diferenca(Left.VariacaoImposto, Right.VariacaoImposto),
-                        Diferenca(Left.DataVencimento, Right.DataVencimento),
-                        Diferenca(Left.CompetenciaInicial, Right.CompetenciaInicial),
-                        Diferenca(Left.CompetenciaFinal, Right.CompetenciaFinal)}) {
+    for (const int C :
+         {Diferenca(Left.CodigoEmpresa, Right.CodigoEmpresa), Diferenca(Left.CodigoEstab, Right.CodigoEstab),
+          Diferenca(Left.CodigoImposto, Right.CodigoImposto),
+          Diferenca(Left.VariacaoImposto, Right.VariacaoImposto),
+          Diferenca(Left.DataVencimento, Right.DataVencimento),
+          Diferenca(Left.CompetenciaInicial, Right.CompetenciaInicial),
+          Diferenca(Left.CompetenciaFinal, Right.CompetenciaFinal)}) {
         if (C != 0) {
             return C;
         }
@@ -81,11 +82,13 @@ void TControleBaixasAutomaticas::LimparListaFiltros() {
     FNomeInternoFixo.clear();
 }
 
-void TControleBaixasAutomaticas::BaixarOcorrencias(TnTamsaBaixasAutomaticaAcao _AAcao, const QString& _ANomeInterno) {
+void TControleBaixasAutomaticas::BaixarOcorrencias(TnTamsaBaixasAutomaticaAcao _AAcao,
+                                                   const QString& _ANomeInterno) {
     Entregar(_AAcao, _ANomeInterno, true);
 }
 
-void TControleBaixasAutomaticas::ReabrirOcorrencias(TnTamsaBaixasAutomaticaAcao _AAcao, const QString& _ANomeInterno) {
+void TControleBaixasAutomaticas::ReabrirOcorrencias(TnTamsaBaixasAutomaticaAcao _AAcao,
+                                                    const QString& _ANomeInterno) {
     Entregar(_AAcao, _ANomeInterno, false);
 }
 
@@ -97,13 +100,15 @@ void TControleBaixasAutomaticas::Entregar(TnTamsaBaixasAutomaticaAcao _AAcao, co
         }
     }
     if (nUtil::EhUsoInterno() && !FLstFiltros.empty()) {
-        QString Texto = ABaixar ? QStringLiteral("Ocorrências a baixar: ") : QStringLiteral("Ocorrências a reabrir: ");
+        QString Texto =
+            ABaixar ? QStringLiteral("Ocorrências a baixar: ") : QStringLiteral("Ocorrências a reabrir: ");
         for (const TFiltroBaixaAutomatica& F : FLstFiltros) {
             Texto += QStringLiteral("\r\n") + FiltroParaTexto(F);
         }
         nDialogs::nMessageDlg(Texto, mtInformation, {QStringLiteral("Ok")}, 0);
     }
-    const QString Operacao = ABaixar ? QStringLiteral("BaixarOcorrencias") : QStringLiteral("ReabrirOcorrencias");
+    const QString Operacao =
+        ABaixar ? QStringLiteral("BaixarOcorrencias") : QStringLiteral("ReabrirOcorrencias");
     for (const TFiltroBaixaAutomatica& F : FLstFiltros) {
         nUtil::Logar(this, QStringLiteral(".") + Operacao + QStringLiteral(": ") + FiltroParaTexto(F));
     }
@@ -119,12 +124,13 @@ void TControleBaixasAutomaticas::Entregar(TnTamsaBaixasAutomaticaAcao _AAcao, co
 
 QString TControleBaixasAutomaticas::FiltroParaTexto(const TFiltroBaixaAutomatica& AFiltro) {
     return QStringLiteral("NomeInterno:") + AFiltro.NomeInterno + QStringLiteral("|CodigoEmpresa:") +
-           TextoInteiro(AFiltro.CodigoEmpresa) + QStringLiteral("|CodigoEstab:") + TextoInteiro(AFiltro.CodigoEstab) +
-           QStringLiteral("|CodigoImposto:") + TextoInteiro(AFiltro.CodigoImposto) +
-           QStringLiteral("|VariacaoImposto:") + TextoInteiro(AFiltro.VariacaoImposto) +
-           QStringLiteral("|DataVencimento:") + TextoData(AFiltro.DataVencimento) +
-           QStringLiteral("|CompetenciaInicial:") + TextoData(AFiltro.CompetenciaInicial) +
-           QStringLiteral("|CompetenciaFinal:") + TextoData(AFiltro.CompetenciaFinal);
+           TextoInteiro(AFiltro.CodigoEmpresa) + QStringLiteral("|CodigoEstab:") +
+           TextoInteiro(AFiltro.CodigoEstab) + QStringLiteral("|CodigoImposto:") +
+           TextoInteiro(AFiltro.CodigoImposto) + QStringLiteral("|VariacaoImposto:") +
+           TextoInteiro(AFiltro.VariacaoImposto) + QStringLiteral("|DataVencimento:") +
+           TextoData(AFiltro.DataVencimento) + QStringLiteral("|CompetenciaInicial:") +
+           TextoData(AFiltro.CompetenciaInicial) + QStringLiteral("|CompetenciaFinal:") +
+           TextoData(AFiltro.CompetenciaFinal);
 }
 
 TnAcaoOcorrencia* TnAcaoOcorrencia::GetInstance() {
@@ -137,7 +143,9 @@ TControleBaixasAutomaticas* PegarControleBaixasAutomaticas(const QString& ANomeI
     return TControleBaixasAutomaticas::GetInstance(ANomeInterno);
 }
 
-TnAcaoOcorrencia* PegarAcaoOcorrencia() { return TnAcaoOcorrencia::GetInstance(); }
+TnAcaoOcorrencia* PegarAcaoOcorrencia() {
+    return TnAcaoOcorrencia::GetInstance();
+}
 
 void Reiniciar() {
     for (TControleBaixasAutomaticas* C : Controles()) {

@@ -45,8 +45,8 @@ TCustomForm* NovoFormRotina(TClass AClasse, TComponent* AAcao) {
     } Pendente(dynamic_cast<TnAction*>(AAcao));
     std::unique_ptr<TObject> Obj(AClasse->CreateInstance(&rtl::Application()));
     if (dynamic_cast<TnFrmVisPower*>(Obj.get()) == nullptr) {
-        throw EInvalidCast(QStringLiteral("Tipo inválido: a classe %1 não é um TnFrmVisPower.")
-                               .arg(AClasse->ClassName()));
+        throw EInvalidCast(
+            QStringLiteral("Tipo inválido: a classe %1 não é um TnFrmVisPower.").arg(AClasse->ClassName()));
     }
     auto* Form = static_cast<TnFrmVisPower*>(Obj.release());
     Form->AfterConstruction();
@@ -59,7 +59,9 @@ void HabilitarFilhos(TWinControl* AControle, bool AHabilitar) {
     }
 }
 
-bool Presente(const QJsonObject& O, const QString& Membro) { return O.contains(Membro) && !O.value(Membro).isNull(); }
+bool Presente(const QJsonObject& O, const QString& Membro) {
+    return O.contains(Membro) && !O.value(Membro).isNull();
+}
 
 QString TextoJson(const QJsonValue& V) {
     if (V.isString()) {
@@ -90,7 +92,9 @@ TARNEX_IMPLEMENT_CLASS(TnFrmVisPower) {}
 
 TnFrmVisPower::TnFrmVisPower(TComponent* AOwner, TnAction* _AAction) : TnFrm(AOwner, _AAction) {}
 
-TComponent* TnFrmVisPower::DM() const { return FDMPower; }
+TComponent* TnFrmVisPower::DM() const {
+    return FDMPower;
+}
 
 void TnFrmVisPower::DesabilitarControlsExecutarParalelo() {
     FControlesDesabilitados = true;
@@ -112,7 +116,9 @@ TnDMPower::TnDMPower(TComponent* AOwner, TComponent* AAction)
     nRunners::Inicializar();
 }
 
-TnDMPower::~TnDMPower() { *FVivo = nullptr; }
+TnDMPower::~TnDMPower() {
+    *FVivo = nullptr;
+}
 
 QString TnDMPower::ListaAvisos() {
     return TnDM::ListaAvisos() + QStringLiteral("\r\nExecutar=2") + QStringLiteral("\r\nSalvar Parâmetros=5");
@@ -190,7 +196,9 @@ void TnDMPower::ExecutarExterno() {
     }
 }
 
-void TnDMPower::Executar() { ValidarDado(); }
+void TnDMPower::Executar() {
+    ValidarDado();
+}
 
 void TnDMPower::ExecutarParalelo() {
     TnExecutorParalelo* Executor = nDMPower_U::nExecutorParalelo();
@@ -231,23 +239,24 @@ void TnDMPower::FimExecucaoParalela() {
 }
 
 void TnDMPower::ReceberResultadoParalelo(const QJsonObject& AResultado) {
-    const QString Erro = Presente(AResultado, QStringLiteral("error")) ? TextoJson(AResultado.value(QStringLiteral("error")))
-                                                                       : QString();
     const bool TemErro = Presente(AResultado, QStringLiteral("error"));
+    const QString Erro = TemErro ? TextoJson(AResultado.value(QStringLiteral("error"))) : QString();
     const QString LinhaTempo = QStringLiteral("Tempo gasto em paralelo: ");
     auto* Visual = dynamic_cast<IProcessoVisual*>(this);
     bool Levantar = false;
     if (Visual != nullptr) {
-        if (Presente(AResultado, QStringLiteral("MsgLista")) && Visual->MsgExibir() && Visual->MsgListView() != nullptr) {
-            TnListViewSerializer::LoadListViewFromJson(Visual->MsgListView(),
-                                                       TextoJson(AResultado.value(QStringLiteral("MsgLista"))));
+        if (Presente(AResultado, QStringLiteral("MsgLista")) && Visual->MsgExibir() &&
+            Visual->MsgListView() != nullptr) {
+            TnListViewSerializer::LoadListViewFromJson(
+                Visual->MsgListView(), TextoJson(AResultado.value(QStringLiteral("MsgLista"))));
             if (nUtil::EhUsoInterno()) {
                 Visual->AddMsgLista(LinhaTempo + nUtil::TempoDecorrido(FTempoParalel), ntMsgInformacao, 80);
             }
         }
         if (Presente(AResultado, QStringLiteral("MsgTreeLista")) && Visual->MsgTreeExibir() &&
             Visual->MsgTreeView() != nullptr) {
-            const QJsonValue Arvore = AResultado.value(QStringLiteral("MsgTreeLista")).toObject().value(QStringLiteral("Tree"));
+            const QJsonValue Arvore =
+                AResultado.value(QStringLiteral("MsgTreeLista")).toObject().value(QStringLiteral("Tree"));
             TnTreeViewSerializer::LoadTreeViewFromJson(Visual->MsgTreeView(), TextoJson(Arvore));
             if (nUtil::EhUsoInterno()) {
                 Visual->AddMsgTree(LinhaTempo + nUtil::TempoDecorrido(FTempoParalel), ntMsgInformacao, 80);
@@ -292,7 +301,8 @@ void TnDMPower::OnProcessarResultadoParalelo(const QJsonObject& AResultado) {
     struct THabilitar {
         TnDMPower* DM;
         ~THabilitar() {
-            if (auto* Form = dynamic_cast<TnFrmVisPower*>(DM->FForm); Form != nullptr && DM->FExecucoesParalelas <= 0) {
+            if (auto* Form = dynamic_cast<TnFrmVisPower*>(DM->FForm);
+                Form != nullptr && DM->FExecucoesParalelas <= 0) {
                 Form->HabilitarControlsDepoisExecutarParalelo();
             }
         }
@@ -341,7 +351,8 @@ QString TnDMPower::SalvarParam(const QString& _AFileName, bool _ASalvarComo) {
     }
     Arquivo = nUtilArquivo::NomeArquivoValido(Arquivo);
     if (!nUtilArquivo::SelecionarArquivo(Arquivo, FiltroParametros, QStringLiteral("npr"),
-                                         QStringLiteral("Salvar como valor dos parâmetros"), QString(), true)) {
+                                         QStringLiteral("Salvar como valor dos parâmetros"), QString(),
+                                         true)) {
         return QString();
     }
     return Arquivo;
@@ -385,7 +396,8 @@ void TnDMPower::AbrirParamsAviso(bool _AValidar) {
     TnUtilAvisoServico::PegarNomeCampos(Campo1, Campo2, DataInicial, DataFinal);
     QString Msg = QStringLiteral("Não há parâmetros salvos em aviso para esta funcionalidade e para ");
     if (!Campo2.trimmed().isEmpty()) {
-        Msg += QStringLiteral("os campos \"%1\" e \"%2\" informados na seleção.").arg(RotuloCampo(Campo1), RotuloCampo(Campo2));
+        Msg += QStringLiteral("os campos \"%1\" e \"%2\" informados na seleção.")
+                   .arg(RotuloCampo(Campo1), RotuloCampo(Campo2));
     } else {
         Msg += QStringLiteral("o campo \"%1\" informado na seleção.").arg(RotuloCampo(Campo1));
     }
@@ -421,11 +433,12 @@ void TnDMPower::AbrirCadastroAviso() {
     const TnValoresAviso Selecao = nUtilAviso::PegarValoresSelecao();
     const Integer Modulo1 = static_cast<Integer>(nUtilModulo::PegarModuloAtual()) + 1;
     DS->SetFiltered(false);
-    DS->SetFilter(QStringLiteral("CODIGOMODULO=") + nUtil::ValorParaSQL(Modulo1) + QStringLiteral(" AND CODIGOOBJETO=") +
-                  nUtil::ValorParaSQL(QVariant(static_cast<qlonglong>(Objeto))) + QStringLiteral(" AND QUANDOAVISAR=") +
-                  nUtil::ValorParaSQLPorTipo(QStringLiteral("5"), ftString) + QStringLiteral(" AND CODIGO1=") +
-                  nUtil::ValorParaSQL(Selecao.Codigo1) + QStringLiteral(" AND CODIGO2=") +
-                  nUtil::ValorParaSQL(Selecao.Codigo2));
+    DS->SetFilter(
+        QStringLiteral("CODIGOMODULO=") + nUtil::ValorParaSQL(Modulo1) +
+        QStringLiteral(" AND CODIGOOBJETO=") + nUtil::ValorParaSQL(QVariant(static_cast<qlonglong>(Objeto))) +
+        QStringLiteral(" AND QUANDOAVISAR=") + nUtil::ValorParaSQLPorTipo(QStringLiteral("5"), ftString) +
+        QStringLiteral(" AND CODIGO1=") + nUtil::ValorParaSQL(Selecao.Codigo1) +
+        QStringLiteral(" AND CODIGO2=") + nUtil::ValorParaSQL(Selecao.Codigo2));
     DS->SetFiltered(true);
     if (DS->IsEmpty()) {
         DS->Insert();
@@ -466,7 +479,8 @@ void TnDMPower::LimparControleBaixaAutomaticasTamsa(const QString& _ANomeInterno
     }
 }
 
-void TnDMPower::AddFiltroOcorrenciaTamsa(const TFiltroBaixaAutomatica& _AFiltroBaixar, const QString& _ANomeInterno) {
+void TnDMPower::AddFiltroOcorrenciaTamsa(const TFiltroBaixaAutomatica& _AFiltroBaixar,
+                                         const QString& _ANomeInterno) {
     if (FTamsaControlaBaixas) {
         ControleTamsa(_ANomeInterno)->AddFiltroBaixa(_AFiltroBaixar);
     }
@@ -486,8 +500,12 @@ void TnDMPower::ReabrirOcorrenciaTamsa(TnTamsaBaixasAutomaticaAcao _AAcao, const
 
 namespace nDMPower_U {
 
-TnExecutorParalelo* nExecutorParalelo() { return ExecutorParalelo; }
+TnExecutorParalelo* nExecutorParalelo() {
+    return ExecutorParalelo;
+}
 
-void DefinirExecutorParalelo(TnExecutorParalelo* AExecutor) { ExecutorParalelo = AExecutor; }
+void DefinirExecutorParalelo(TnExecutorParalelo* AExecutor) {
+    ExecutorParalelo = AExecutor;
+}
 
 }  // namespace nDMPower_U

@@ -191,7 +191,8 @@ public:
     // The control is TnDM::ControleBaixasAutomaticas of the internal name: _ANomeInterno, else the
     // action's name without "act".
     void LimparControleBaixaAutomaticasTamsa(const QString& _ANomeInterno);
-    virtual void AddFiltroOcorrenciaTamsa(const TFiltroBaixaAutomatica& _AFiltroBaixar, const QString& _ANomeInterno);
+    virtual void AddFiltroOcorrenciaTamsa(const TFiltroBaixaAutomatica& _AFiltroBaixar,
+                                          const QString& _ANomeInterno);
     virtual void BaixarOcorrenciaTamsa(TnTamsaBaixasAutomaticaAcao _AAcao, const QString& _ANomeInterno);
     virtual void ReabrirOcorrenciaTamsa(TnTamsaBaixasAutomaticaAcao _AAcao, const QString& _ANomeInterno);
 

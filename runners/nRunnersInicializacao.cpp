@@ -14,7 +14,8 @@ void Inicializar() {
     }
     Feito = true;
     nUtilForm::RegistrarClasse(TnFrmVisPower::StaticClass());
-    nDM_U::GanchoControleBaixasAutomaticas.Definir(&ControleBaixasAutomaticas_U::PegarControleBaixasAutomaticas);
+    nDM_U::GanchoControleBaixasAutomaticas.Definir(
+        &ControleBaixasAutomaticas_U::PegarControleBaixasAutomaticas);
 }
 
 }  // namespace nRunners

@@ -11,9 +11,13 @@
 
 namespace {
 
-TnFraControle* FrameDe(TnpqParamItem* AItem) { return dynamic_cast<TnFraControle*>(AItem->Control()); }
+TnFraControle* FrameDe(TnpqParamItem* AItem) {
+    return dynamic_cast<TnFraControle*>(AItem->Control());
+}
 
-bool EhCheckBox(TnpqParamItem* AItem) { return dynamic_cast<TnFraCtrlNDCheckBox*>(AItem->Control()) != nullptr; }
+bool EhCheckBox(TnpqParamItem* AItem) {
+    return dynamic_cast<TnFraCtrlNDCheckBox*>(AItem->Control()) != nullptr;
+}
 
 // The frame's text while a screen shows the parameter, else the stored value.
 QString ValorAtual(TnpqParamItem* AItem) {

@@ -45,8 +45,10 @@ TEST_F(ControleBaixas, FiltersThatCompareEqualAreKeptOnce) {
         {"the same filter", [](TFiltroBaixaAutomatica&) {}, 1},
         {"another module", [](TFiltroBaixaAutomatica& F) { F.Modulo = TnPerModulo(3); }, 1},
         {"the name in another case", [](TFiltroBaixaAutomatica& F) { F.NomeInterno = "fOlHa"; }, 1},
-        {"another due date", [](TFiltroBaixaAutomatica& F) { F.DataVencimento = rtl::EncodeDate(2024, 3, 10); }, 2},
-        {"another last period", [](TFiltroBaixaAutomatica& F) { F.CompetenciaFinal = rtl::EncodeDate(2024, 3, 1); }, 2},
+        {"another due date",
+         [](TFiltroBaixaAutomatica& F) { F.DataVencimento = rtl::EncodeDate(2024, 3, 10); }, 2},
+        {"another last period",
+         [](TFiltroBaixaAutomatica& F) { F.CompetenciaFinal = rtl::EncodeDate(2024, 3, 1); }, 2},
         {"another company", [](TFiltroBaixaAutomatica& F) { F.CodigoEmpresa = 13; }, 2},
         {"a tax variation", [](TFiltroBaixaAutomatica& F) { F.VariacaoImposto = 1; }, 2},
     };
@@ -145,8 +147,9 @@ TEST_F(ControleBaixas, InInternalUseTheFiltersAreShownBeforeTheHandOver) {
     testutil::ExpectMessage(Script, "Ocorrências a baixar: \r\n" + Texto1 + "\r\n" + Texto2, "button0");
     Ctl->BaixarOcorrencias("B");
     Ctl->AddFiltroBaixa(Filtro("A", 1));
-    testutil::ExpectMessage(Script, "Ocorrências a reabrir: \r\n" + TControleBaixasAutomaticas::FiltroParaTexto(Filtro("A", 1)),
-                            "button0");
+    testutil::ExpectMessage(
+        Script, "Ocorrências a reabrir: \r\n" + TControleBaixasAutomaticas::FiltroParaTexto(Filtro("A", 1)),
+        "button0");
     Ctl->ReabrirOcorrencias("");
     // Nothing collected: no dialog.
     Ctl->BaixarOcorrencias("");
@@ -164,7 +167,8 @@ TEST_F(ControleBaixas, TheRoutineDelegatesOnlyWhileTheAgendaIntegrationIsOn) {
     DM.DepoisConfigurar(nullptr);  // marker "nTamsaLigado" absent
     ASSERT_FALSE(DM.TamsaControlaBaixas());
     TControleBaixasAutomaticas* Ctl = ControleBaixasAutomaticas_U::PegarControleBaixasAutomaticas("Rotina");
-    EXPECT_EQ(DM.ControleBaixasAutomaticas("Rotina"), Ctl) << "the data modules' hook reaches the same control";
+    EXPECT_EQ(DM.ControleBaixasAutomaticas("Rotina"), Ctl)
+        << "the data modules' hook reaches the same control";
     Ctl->AddFiltroBaixa(Filtro("Rotina", 1));
     int Chamadas = 0;
     ControleBaixasAutomaticas_U::PegarAcaoOcorrencia()->OnBaixarOcorrencias =

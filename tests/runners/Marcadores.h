@@ -7,8 +7,8 @@
 
 #include "core/nUtil/Modos.h"
 #include "core/nUtil/Produto.h"
-#include "core/nUtilModulo.h"
 #include "core/nUtilConfig.h"
+#include "core/nUtilModulo.h"
 #include "platform/os/Process.h"
 #include "tests/support/TestUtil.h"
 
@@ -48,7 +48,9 @@ public:
     void Definir(int AOrdinal) {
         const QString Programa = testutil::TempPath(QStringLiteral("prog_rotina_%1").arg(AOrdinal));
         testutil::WriteAll(Programa + QStringLiteral(".versioninfo"),
-                           QStringLiteral("[041604E4]\r\nModulo=Modulo%1\r\n").arg(AOrdinal, 3, 10, QLatin1Char('0')).toUtf8());
+                           QStringLiteral("[041604E4]\r\nModulo=Modulo%1\r\n")
+                               .arg(AOrdinal, 3, 10, QLatin1Char('0'))
+                               .toUtf8());
         nUtil::DefinirArquivoPrograma(Programa);
     }
 

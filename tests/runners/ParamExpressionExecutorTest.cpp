@@ -32,7 +32,8 @@ protected:
         Set.SetDataModel(&Model);
         Set.SetCaption("Tela");
     }
-    TnpqParamItem* Add(const QString& Alias, const QString& Value, const std::function<void(TnpqParamDef&)>& Change = {}) {
+    TnpqParamItem* Add(const QString& Alias, const QString& Value,
+                       const std::function<void(TnpqParamDef&)>& Change = {}) {
         TnpqParamDef Def;
         Def.Alias = Alias;
         Def.Value = Value;
@@ -91,7 +92,8 @@ TEST_F(ParamExpressions, ACheckBoxTakesOnlyItsValueExpressionAndIsNotRegistered)
         D.ExpressaoValue = "0";
         D.ForcarValue = true;
     });
-    Add("pLeitor", "", [](TnpqParamDef& D) { D.ExpressaoValue = "IF(IGUAL(pCheck, 1), registrado, naoregistrado)"; });
+    Add("pLeitor", "",
+        [](TnpqParamDef& D) { D.ExpressaoValue = "IF(IGUAL(pCheck, 1), registrado, naoregistrado)"; });
     ASSERT_TRUE(Set.DisplayParamsMake(Panel));
     ASSERT_NE(dynamic_cast<TnFraCtrlNDCheckBox*>(Frame("pCheck")), nullptr);
     ASSERT_EQ(Texto("pCheck"), "1");
@@ -165,7 +167,8 @@ TEST_F(ParamExpressions, FailuresStopThePassOrNameTheMissingField) {
         X.ExecuteExpressions(&Set);
         FAIL() << "no error";
     } catch (const Exception& E) {
-        EXPECT_TRUE(E.Message().endsWith("field é nil")) << E.Message().toStdString();  // the frame's own error
+        EXPECT_TRUE(E.Message().endsWith("field é nil"))
+            << E.Message().toStdString();  // the frame's own error
     }
 }
 

@@ -5,17 +5,17 @@
 
 #include <memory>
 
-#include "core/nUtil/LiteraisSQL.h"
 #include "core/nUtil/Datas.h"
+#include "core/nUtil/LiteraisSQL.h"
 #include "core/nUtilModulo.h"
+#include "data/connection/nSQLDataSet_U.h"
 #include "data/datasets/nClientDataSet_U/ClientDataSet.h"
 #include "data/datasets/nDMClientDataSet_U.h"
-#include "data/connection/nSQLDataSet_U.h"
 #include "data/nDataInicializacao.h"
 #include "forms/nFormsInicializacao.h"
 #include "forms/nFrmCadScrollBox_U.h"
-#include "frames/nFramesInicializacao.h"
 #include "forms/nUtilForm.h"
+#include "frames/nFramesInicializacao.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
@@ -80,11 +80,12 @@ protected:
         TnGemDMAviso::Liberados = 0;
     }
     void Inserir(const char* Quando, const char* Texto) {
-        Banco.DM->nSQLConnection->ExecSQL(QStringLiteral("insert into AVISO values (%1, %2, '%3', 0, 0, %4, %5, '%6')")
-                                              .arg(Modulo())
-                                              .arg(Hash)
-                                              .arg(QLatin1String(Quando))
-                                              .arg(Data(2000, 1, 1), Data(2100, 12, 31), QLatin1String(Texto)));
+        Banco.DM->nSQLConnection->ExecSQL(
+            QStringLiteral("insert into AVISO values (%1, %2, '%3', 0, 0, %4, %5, '%6')")
+                .arg(Modulo())
+                .arg(Hash)
+                .arg(QLatin1String(Quando))
+                .arg(Data(2000, 1, 1), Data(2100, 12, 31), QLatin1String(Texto)));
     }
     void TearDown() override {
         nUtil::DefinirModoTeste(false);
@@ -92,9 +93,9 @@ protected:
     }
     static int Modulo() { return static_cast<int>(nUtilModulo::PegarModuloAtual()) + 1; }
 
-    static inline const QString CriarTabela =
-        QStringLiteral("create table {s}AVISO (CODIGOMODULO integer, CODIGOOBJETO numeric(18,0), QUANDOAVISAR char(1), "
-                       "CODIGO1 integer, CODIGO2 integer, DATAINICIAL date, DATAFINAL date, MENSAGENS varchar(200))");
+    static inline const QString CriarTabela = QStringLiteral(
+        "create table {s}AVISO (CODIGOMODULO integer, CODIGOOBJETO numeric(18,0), QUANDOAVISAR char(1), "
+        "CODIGO1 integer, CODIGO2 integer, DATAINICIAL date, DATAFINAL date, MENSAGENS varchar(200))");
     runnerstest::TModuloPrograma Programa;
     moduloteste::TBancoModulo Banco{GetParam(), {CriarTabela}};
     TnUtilAvisoServico Servico;
@@ -123,28 +124,31 @@ TEST_P(DMPowerAvisoBanco, RunNoticesAndSavedParametersComeFromAviso) {
 
 TEST_P(DMPowerAvisoBanco, TheParametersNoticeIsInsertedOrEditedAndTheModuleFreed) {
     TdmRotinaAviso DM(nullptr, &Acao);
-    const QString Filtro = QStringLiteral("CODIGOMODULO=%1 AND CODIGOOBJETO=%2 AND QUANDOAVISAR='5' AND CODIGO1=0 AND CODIGO2=0")
-                               .arg(Modulo())
-                               .arg(Hash);
+    const QString Filtro =
+        QStringLiteral("CODIGOMODULO=%1 AND CODIGOOBJETO=%2 AND QUANDOAVISAR='5' AND CODIGO1=0 AND CODIGO2=0")
+            .arg(Modulo())
+            .arg(Hash);
     const auto Verificar = [&](TDataSetState Estado, const char* Nome) {
-        Script.ExpectModal().Do([&, Estado, Nome](TModalWindow&) {
-            SCOPED_TRACE(Nome);
-            TnGemDMAviso* Aviso = nullptr;
-            for (TnDM* M : TnDM::ModulosVivos()) {
-                if (auto* A = dynamic_cast<TnGemDMAviso*>(M)) {
-                    Aviso = A;
+        Script.ExpectModal()
+            .Do([&, Estado, Nome](TModalWindow&) {
+                SCOPED_TRACE(Nome);
+                TnGemDMAviso* Aviso = nullptr;
+                for (TnDM* M : TnDM::ModulosVivos()) {
+                    if (auto* A = dynamic_cast<TnGemDMAviso*>(M)) {
+                        Aviso = A;
+                    }
                 }
-            }
-            ASSERT_NE(Aviso, nullptr);
-            TnClientDataSet* DS = Aviso->nClientDataSet;
-            EXPECT_EQ(DS->Filter(), Filtro);
-            EXPECT_TRUE(DS->Filtered());
-            EXPECT_EQ(DS->State(), Estado);
-            EXPECT_EQ(DS->FieldByName("MENSAGENS")->AsString(), "[Params]\r\nEmpresa=12");
-            EXPECT_EQ(DS->FieldByName("QUANDOAVISAR")->AsString(), "5");
-            EXPECT_EQ(DS->FieldByName("CODIGOOBJETO")->AsString(), QString::number(Hash));
-            EXPECT_EQ(DS->FieldByName("CODIGOMODULO")->AsInteger(), Modulo());
-        }).Answer(mrCancel);
+                ASSERT_NE(Aviso, nullptr);
+                TnClientDataSet* DS = Aviso->nClientDataSet;
+                EXPECT_EQ(DS->Filter(), Filtro);
+                EXPECT_TRUE(DS->Filtered());
+                EXPECT_EQ(DS->State(), Estado);
+                EXPECT_EQ(DS->FieldByName("MENSAGENS")->AsString(), "[Params]\r\nEmpresa=12");
+                EXPECT_EQ(DS->FieldByName("QUANDOAVISAR")->AsString(), "5");
+                EXPECT_EQ(DS->FieldByName("CODIGOOBJETO")->AsString(), QString::number(Hash));
+                EXPECT_EQ(DS->FieldByName("CODIGOMODULO")->AsInteger(), Modulo());
+            })
+            .Answer(mrCancel);
     };
     Verificar(dsInsert, "no notice yet");
     DM.AbrirCadastroAviso();

@@ -29,8 +29,8 @@
 #include "tests/support/TestUtil.h"
 #include "ui/nActionList_U.h"
 #include "ui/nListViewSerializer.h"
-#include "ui/nTreeView_U.h"
 #include "ui/nTreeViewSerializer.h"
+#include "ui/nTreeView_U.h"
 
 namespace {
 
@@ -106,10 +106,12 @@ public:
     TListView* MsgListView() const override { return Lista.get(); }
     TTreeView* MsgTreeView() const override { return Arvore.get(); }
     void AddMsgLista(const QString& T, TnTipoMensagem Tipo, Integer Imagem) override {
-        Mensagens.push_back("lista " + QString::number(static_cast<int>(Tipo)) + " " + QString::number(Imagem) + " " + T);
+        Mensagens.push_back("lista " + QString::number(static_cast<int>(Tipo)) + " " +
+                            QString::number(Imagem) + " " + T);
     }
     void AddMsgTree(const QString& T, TnTipoMensagem Tipo, Integer Imagem) override {
-        Mensagens.push_back("arvore " + QString::number(static_cast<int>(Tipo)) + " " + QString::number(Imagem) + " " + T);
+        Mensagens.push_back("arvore " + QString::number(static_cast<int>(Tipo)) + " " +
+                            QString::number(Imagem) + " " + T);
     }
 
     QString NomeForm = "TfrmRotinaTeste";
@@ -191,7 +193,9 @@ TEST_F(DMPower, AnUnnamedModuleNamesItsFormAfterClassAndAddress) {
     TComponent* F = DM.CriarForm();
     auto Dono = FormDe(DM);
     const QString Hex =
-        QStringLiteral("%1").arg(static_cast<quint32>(reinterpret_cast<quintptr>(&DM)), 8, 16, QLatin1Char('0')).toUpper();
+        QStringLiteral("%1")
+            .arg(static_cast<quint32>(reinterpret_cast<quintptr>(&DM)), 8, 16, QLatin1Char('0'))
+            .toUpper();
     EXPECT_EQ(F->Name(), "frmdmRotinaTeste" + Hex);
     EXPECT_EQ(F->Name().size(), QString("frmdmRotinaTeste").size() + 8);
     EXPECT_EQ(DM.CriarForm(), F);
@@ -241,9 +245,9 @@ TEST_F(DMPower, RunWrapperTable) {
         bool Executou, Depois, Relatorio, Fechou, Erro;
     };
     const std::vector<TCaso> Casos = {
-        {Ausente, false, true, false, true, true, false},  {Ausente, true, true, false, false, false, true},
-        {Sim, false, true, true, true, true, false},       {Sim, true, true, true, false, false, true},
-        {Nao, false, false, false, true, true, false},     {Nao, true, false, false, true, true, false},
+        {Ausente, false, true, false, true, true, false},   {Ausente, true, true, false, false, false, true},
+        {Sim, false, true, true, true, true, false},        {Sim, true, true, true, false, false, true},
+        {Nao, false, false, false, true, true, false},      {Nao, true, false, false, true, true, false},
         {Levanta, false, false, false, false, false, true}, {Levanta, true, false, false, false, false, true},
     };
     int Linha = 0;
@@ -296,7 +300,8 @@ TEST_F(DMPower, EveryRunStartsWithTheRoutinesWriteOffFiltersDropped) {
     TFiltroBaixaAutomatica Filtro;
     Filtro.CodigoEmpresa = 1;
     DM.AddFiltroOcorrenciaTamsa(Filtro, "");
-    TControleBaixasAutomaticas* Ctl = ControleBaixasAutomaticas_U::PegarControleBaixasAutomaticas("FolhaPagto");
+    TControleBaixasAutomaticas* Ctl =
+        ControleBaixasAutomaticas_U::PegarControleBaixasAutomaticas("FolhaPagto");
     ASSERT_EQ(Ctl->Filtros().size(), 1u);
     DM.ExecutarExterno();
     EXPECT_TRUE(Ctl->Filtros().empty());
@@ -367,7 +372,8 @@ TEST_F(DMPowerParalelo, ResultsFillTheMessageViews) {
     TnTreeView OrigemArvore;
     OrigemArvore.Items()->Add(nullptr, "nó");
     const QString Lista = TnListViewSerializer::ListViewToJson(&Origem);
-    const QJsonArray Arvore = QJsonDocument::fromJson(TnTreeViewSerializer::TreeViewToJson(&OrigemArvore).toUtf8()).array();
+    const QJsonArray Arvore =
+        QJsonDocument::fromJson(TnTreeViewSerializer::TreeViewToJson(&OrigemArvore).toUtf8()).array();
 
     for (const bool UsoInterno : {false, true}) {
         SCOPED_TRACE(UsoInterno);
@@ -381,7 +387,8 @@ TEST_F(DMPowerParalelo, ResultsFillTheMessageViews) {
         DM->Lista = std::make_unique<TListView>();
         DM->Arvore = std::make_unique<TnTreeView>();
         DM->ExecutarParalelo();
-        Executor.Callbacks.back()(QJsonObject{{"MsgLista", Lista}, {"MsgTreeLista", QJsonObject{{"Tree", Arvore}}}});
+        Executor.Callbacks.back()(
+            QJsonObject{{"MsgLista", Lista}, {"MsgTreeLista", QJsonObject{{"Tree", Arvore}}}});
         EXPECT_EQ(DM->Lista->Items()->Count(), 2);
         EXPECT_EQ(DM->Lista->Items()->Item(1)->Caption(), "linha 2");
         ASSERT_EQ(DM->Arvore->Items()->Count(), 1);
@@ -393,7 +400,8 @@ TEST_F(DMPowerParalelo, ResultsFillTheMessageViews) {
             // list, tree, then the final line to the list (there is one)
             ASSERT_EQ(DM->Mensagens.size(), 3u);
             const QString Inf = QString::number(static_cast<int>(ntMsgInformacao));
-            EXPECT_TRUE(DM->Mensagens[0].startsWith("lista " + Inf + " 80 Tempo gasto em paralelo: ")) << DM->Mensagens[0].toStdString();
+            EXPECT_TRUE(DM->Mensagens[0].startsWith("lista " + Inf + " 80 Tempo gasto em paralelo: "))
+                << DM->Mensagens[0].toStdString();
             EXPECT_TRUE(DM->Mensagens[1].startsWith("arvore " + Inf + " 80 Tempo gasto em paralelo: "));
             EXPECT_TRUE(DM->Mensagens[2].startsWith("lista " + Inf + " 80 Tempo gasto em paralelo: "));
         }
@@ -465,8 +473,9 @@ TEST_F(DMPowerParalelo, GridsReplaceTheRowsOfTheNamedDatasetsModuleFirst) {
         return QJsonObject{{"name", Nome}, {"datatablesettings", QJsonObject{{"data", Dados}}}};
     };
     DM->ExecutarParalelo();
-    Executor.Callbacks.back()(QJsonObject{
-        {"Grids", QJsonArray{Grid("qryDados", {"a", "b"}), Grid("qryForm", {"c"}), Grid("qryNenhum", {"d"})}}});
+    Executor.Callbacks.back()(
+        QJsonObject{{"Grids", QJsonArray{Grid("qryDados", {"a", "b"}), Grid("qryForm", {"c"}),
+                                         Grid("qryNenhum", {"d"})}}});
     EXPECT_EQ(DoModulo->RecordCount(), 2);
     EXPECT_EQ(DoFormMesmoNome->RecordCount(), 1) << "the module's dataset is taken first";
     EXPECT_EQ(DoForm->RecordCount(), 1);
@@ -476,7 +485,8 @@ TEST_F(DMPowerParalelo, GridsReplaceTheRowsOfTheNamedDatasetsModuleFirst) {
 
     // A grid that fails to load still enables the form when nothing is pending.
     DM->ExecutarParalelo();
-    QJsonObject Ruim{{"name", "qryForm"}, {"datatablesettings", QJsonObject{{"data", QJsonArray{QJsonArray{"a", "b", "c"}}}}}};
+    QJsonObject Ruim{{"name", "qryForm"},
+                     {"datatablesettings", QJsonObject{{"data", QJsonArray{QJsonArray{"a", "b", "c"}}}}}};
     EXPECT_ANY_THROW(Executor.Callbacks.back()(QJsonObject{{"Grids", QJsonArray{Ruim}}}));
     EXPECT_EQ(DM->ExecucoesParalelas(), 0);
     EXPECT_FALSE(dynamic_cast<TnFrmVisPower*>(F)->ControlesDesabilitados());
@@ -514,10 +524,12 @@ TEST_F(DMPower, ParameterFileDialogs) {
     const auto Registros = Script.Records();
     ASSERT_EQ(Registros.size(), 5u);
     EXPECT_EQ(Registros[0].Caption, "Abrir valor dos parâmetros");
-    EXPECT_TRUE(Registros[0].Details.contains("Parametros(*.npr)|*.npr|Todos|*.*")) << Registros[0].Details.toStdString();
+    EXPECT_TRUE(Registros[0].Details.contains("Parametros(*.npr)|*.npr|Todos|*.*"))
+        << Registros[0].Details.toStdString();
     EXPECT_EQ(Registros[2].Caption, "Salvar como valor dos parâmetros");
     EXPECT_TRUE(Registros[2].Details.contains("Parametros(*.npr)|*.npr|Todos|*.*"));
-    EXPECT_TRUE(Registros[2].Text.contains("Processo_FolhadePagamento.npr")) << Registros[2].Text.toStdString();
+    EXPECT_TRUE(Registros[2].Text.contains("Processo_FolhadePagamento.npr"))
+        << Registros[2].Text.toStdString();
     EXPECT_TRUE(Registros[4].Text.contains("Outro_nome.npr")) << Registros[4].Text.toStdString();
 }
 
@@ -525,11 +537,15 @@ TEST_F(DMPower, ParameterFileDialogs) {
 
 class TAvisosTeste : public TnUtilAviso {
 public:
-    TnAvisos PegarAvisos(Int64 AObjeto, QChar AQuando, Integer ACodigo1, Integer ACodigo2, TDateTime, TDateTime) override {
-        Pedidos.push_back(QStringLiteral("%1 %2 %3 %4").arg(AObjeto).arg(AQuando).arg(ACodigo1).arg(ACodigo2));
+    TnAvisos PegarAvisos(Int64 AObjeto, QChar AQuando, Integer ACodigo1, Integer ACodigo2, TDateTime,
+                         TDateTime) override {
+        Pedidos.push_back(
+            QStringLiteral("%1 %2 %3 %4").arg(AObjeto).arg(AQuando).arg(ACodigo1).arg(ACodigo2));
         return Respostas.value(AQuando);
     }
-    Integer ShowAvisos(const TnAvisos&, const QStringList&, Integer ABotaoPadrao) override { return ABotaoPadrao; }
+    Integer ShowAvisos(const TnAvisos&, const QStringList&, Integer ABotaoPadrao) override {
+        return ABotaoPadrao;
+    }
     TnValoresAviso PegarValoresDM(TObject*) override { return {12, 3, TDateTime(), TDateTime()}; }
     std::vector<QString> Pedidos;
     QHash<QChar, TnAvisos> Respostas;
@@ -543,8 +559,9 @@ protected:
         nUtilAviso::DefinirUtilAviso(&Avisos);
         static const bool Rotulos = [] {
             static TkbmMemTable Modelos;
-            for (const auto& [Nome, Rotulo] : {std::pair{"CODIGOEMPRESA", "Empresa"}, std::pair{"CODIGOESTAB", "Estabelecimento"},
-                                               std::pair{"CODIGOESCRIT", "Escritório"}}) {
+            for (const auto& [Nome, Rotulo] :
+                 {std::pair{"CODIGOEMPRESA", "Empresa"}, std::pair{"CODIGOESTAB", "Estabelecimento"},
+                  std::pair{"CODIGOESCRIT", "Escritório"}}) {
                 if (nUtilDicionario::FieldsClassInfo()->FindField(Nome) != nullptr) {
                     continue;
                 }
@@ -602,10 +619,13 @@ TEST_F(DMPowerAvisos, ParameterNoticeMissingNamesTheSelectionFields) {
         const char* Mensagem;
     };
     const TCaso Casos[] = {
-        {1, "Não há parâmetros salvos em aviso para esta funcionalidade e para os campos \"Empresa\" e "
-            "\"Estabelecimento\" informados na seleção."},
-        {52, "Não há parâmetros salvos em aviso para esta funcionalidade e para o campo \"Escritório\" informado na "
-             "seleção."},
+        {1,
+         "Não há parâmetros salvos em aviso para esta funcionalidade e para os campos \"Empresa\" e "
+         "\"Estabelecimento\" informados na seleção."},
+        {52,
+         "Não há parâmetros salvos em aviso para esta funcionalidade e para o campo \"Escritório\" informado "
+         "na "
+         "seleção."},
     };
     for (const TCaso& C : Casos) {
         Modulo(C.Modulo);
