@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "core/nUtilLogar.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "runners/ControleBaixasAutomaticas_U.h"
@@ -125,6 +127,26 @@ TEST_F(ControleBaixas, HandOverGivesTheHandlerTheNamedFiltersAndTheStepThenEmpti
     Ctl->AddFiltroBaixa(Filtro("Velho", 4));
     Ctl->BaixarOcorrencias("");
     EXPECT_TRUE(Ctl->Filtros().empty());
+}
+
+TEST_F(ControleBaixas, EveryFilterHandedOverIsLogged) {
+    nUtilLogar::IniciarUnidade();
+    nUtilLogar::CriarLogs();
+    nUtilLogar::LogGeral()->SetEh(true);
+    TControleBaixasAutomaticas* Ctl = Controle();
+    Ctl->AddFiltroBaixa(Filtro("A", 1));
+    Ctl->AddFiltroBaixa(Filtro("A", 2));
+    Ctl->BaixarOcorrencias(tbaImpressao, "");
+    Ctl->AddFiltroBaixa(Filtro("A", 3));
+    Ctl->ReabrirOcorrencias("R");
+    const QString Texto = rtl::codepage::Decode(testutil::ReadAll(nUtilLogar::LogGeral()->EhLogarFileName()));
+    nUtilLogar::LogGeral()->SetEh(false);
+    for (const QString& Linha :
+         {".BaixarOcorrencias: " + TControleBaixasAutomaticas::FiltroParaTexto(Filtro("A", 1)),
+          ".BaixarOcorrencias: " + TControleBaixasAutomaticas::FiltroParaTexto(Filtro("A", 2)),
+          ".ReabrirOcorrencias: " + TControleBaixasAutomaticas::FiltroParaTexto(Filtro("R", 3))}) {
+        EXPECT_TRUE(Texto.contains(Linha)) << Linha.toStdString() << "\n" << Texto.toStdString();
+    }
 }
 
 TEST_F(ControleBaixas, AHandlerThatRaisesReachesTheCallerAndTheListKeepsItsFilters) {

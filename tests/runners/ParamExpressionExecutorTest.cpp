@@ -148,6 +148,25 @@ TEST_F(ParamExpressions, ANumericFieldTakesTheMaskAsDisplayFormat) {
     EXPECT_EQ(Campo->EditMask(), "");
 }
 
+// A frame whose text cannot be read.
+class TFraIlegivel : public TnFraCtrlNDEdit {
+public:
+    using TnFraCtrlNDEdit::TnFraCtrlNDEdit;
+
+protected:
+    QString GetFrameText() const override { throw Exception("ilegível"); }
+};
+
+TEST_F(ParamExpressions, AValueThatCannotBeReadIsLeftOutOfTheRegistration) {
+    TnpqParamItem* Ruim = Add("pRuim", "x");
+    Add("pOk", "1");
+    TnpqParamItem* Leitor =
+        Add("pLeitor", "", [](TnpqParamDef& D) { D.ExpressaoValue = "IF(IGUAL(pOk, 1), ok, falhou)"; });
+    Ruim->SetControl(new TFraIlegivel(Form.get()));
+    X.ExecuteExpressions(&Set);
+    EXPECT_EQ(Leitor->Value(), "ok");
+}
+
 TEST_F(ParamExpressions, FailuresStopThePassOrNameTheMissingField) {
     Add("pAntes", "a", [](TnpqParamDef& D) { D.ExpressaoEnabled = "0"; });
     Add("pRuim", "", [](TnpqParamDef& D) { D.ExpressaoValue = "IF(A, B"; });
