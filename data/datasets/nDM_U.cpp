@@ -216,6 +216,10 @@ TnAvisos TnDM::PegarAviso(QChar AQuando) {
                                 Valores.Fim);
 }
 
+TControleBaixasAutomaticas* TnDM::ControleBaixasAutomaticas(const QString& ANomeInterno) {
+    return nDM_U::GanchoControleBaixasAutomaticas(ANomeInterno);
+}
+
 // --- Progress frame ------------------------------------------------------------------------------------
 
 InFraProgresso* TnDM::Progresso() {

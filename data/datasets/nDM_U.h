@@ -35,6 +35,7 @@
 #include "platform/classes/Component.h"
 
 class InGerenteTempo;
+class TControleBaixasAutomaticas;
 class TnActionList;
 class TnTimer;
 
@@ -130,6 +131,9 @@ public:
     // action's hash and the selection's key values. Nothing without an action or a service, or
     // for any other moment. The caller owns the list.
     TnAvisos PegarAviso(QChar AQuando) override;
+    // The automatic write-off control of that internal name, through
+    // nDM_U::GanchoControleBaixasAutomaticas (the runners fill it); nil while it is empty.
+    TControleBaixasAutomaticas* ControleBaixasAutomaticas(const QString& ANomeInterno);
     // Named-value hooks; False here, AValor untouched.
     virtual bool PegarValor(const QString& ACampo, QVariant& AValor);
     virtual bool SetarValor(const QString& ACampo, QVariant& AValor);
@@ -218,6 +222,9 @@ inline constinit nUtil::TGanchoRotina<void(TComponent* Acao)> GanchoChecarDireit
 // the manager and, on OK, writes ControleTempoInvertido and AtividadeFixa back.
 inline constinit nUtil::TGanchoRotina<bool(TnDM* AModulo, InGerenteTempo* AGerente)>
     GanchoShowCfgControleTempo;
+// The write-off control of an internal name (the runners fill it at start).
+inline constinit nUtil::TGanchoRotina<TControleBaixasAutomaticas*(const QString& ANomeInterno)>
+    GanchoControleBaixasAutomaticas;
 
 // The data module of the registered class NomeClasse: the live module named NomeClasse without its
 // first letter ("T") + Sufixo when there is one, else a new one of that name owned as the ad-hoc

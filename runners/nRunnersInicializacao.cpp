@@ -1,0 +1,21 @@
+#include "runners/nRunnersInicializacao.h"
+
+#include "data/datasets/nDM_U.h"
+#include "forms/nUtilForm.h"
+#include "runners/ControleBaixasAutomaticas_U.h"
+#include "runners/nDMPower_U.h"
+
+namespace nRunners {
+
+void Inicializar() {
+    static bool Feito = false;
+    if (Feito) {
+        return;
+    }
+    Feito = true;
+    nUtilForm::RegistrarClasse(TnFrmVisPower::StaticClass());
+    nDM_U::GanchoControleBaixasAutomaticas.Definir(
+        &ControleBaixasAutomaticas_U::PegarControleBaixasAutomaticas);
+}
+
+}  // namespace nRunners

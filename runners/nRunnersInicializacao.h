@@ -1,0 +1,7 @@
+#pragma once
+// Start-up of the runners library: the routine form's base class registered by name
+// ("TnFrmVisPower", the class TnDMPower::CriarForm makes by default) and the data modules' hook
+// to the write-off controls (TnDM::ControleBaixasAutomaticas). Later calls do nothing.
+namespace nRunners {
+void Inicializar();
+}

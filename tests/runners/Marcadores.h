@@ -1,0 +1,61 @@
+#pragma once
+// Marker files of the switch folder for the runners' tests: internal-use mode and the agenda
+// integration, each removed again (with the caches of modes and switches) at the end of scope.
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include "core/nUtil/Modos.h"
+#include "core/nUtil/Produto.h"
+#include "core/nUtilConfig.h"
+#include "core/nUtilModulo.h"
+#include "platform/os/Process.h"
+#include "tests/support/TestUtil.h"
+
+namespace runnerstest {
+
+class TMarcador {
+public:
+    explicit TMarcador(const QString& ANome) : FCaminho(QDir(rtl::ProgramFolder()).filePath(ANome)) {
+        testutil::WriteAll(FCaminho, "");
+        Reiniciar();
+    }
+    ~TMarcador() {
+        QFile::remove(FCaminho);
+        Reiniciar();
+    }
+    TMarcador(const TMarcador&) = delete;
+    TMarcador& operator=(const TMarcador&) = delete;
+
+    static void Reiniciar() {
+        nUtil::ReiniciarModos();
+        nUtilConfig::ReiniciarConfig();
+    }
+
+private:
+    QString FCaminho;
+};
+
+// The running program's module (its version information's "Modulo"), the previous program file
+// back at the end of scope.
+class TModuloPrograma {
+public:
+    TModuloPrograma() = default;
+    ~TModuloPrograma() { nUtil::DefinirArquivoPrograma(FAnterior); }
+    TModuloPrograma(const TModuloPrograma&) = delete;
+    TModuloPrograma& operator=(const TModuloPrograma&) = delete;
+
+    void Definir(int AOrdinal) {
+        const QString Programa = testutil::TempPath(QStringLiteral("prog_rotina_%1").arg(AOrdinal));
+        testutil::WriteAll(Programa + QStringLiteral(".versioninfo"),
+                           QStringLiteral("[041604E4]\r\nModulo=Modulo%1\r\n")
+                               .arg(AOrdinal, 3, 10, QLatin1Char('0'))
+                               .toUtf8());
+        nUtil::DefinirArquivoPrograma(Programa);
+    }
+
+private:
+    QString FAnterior = nUtil::ArquivoPrograma();
+};
+
+}  // namespace runnerstest
