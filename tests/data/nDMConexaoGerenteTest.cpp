@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <libpq-fe.h>
 #include <memory>
 
 #include "TarnexPaths.h"
@@ -14,6 +15,7 @@
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "platform/classes/StringList.h"
+#include "platform/db/drivers/PostgreSQLDriver.h"
 #include "platform/os/Process.h"
 #include "platform/os/UserInteraction.h"
 #include "tests/data/ModuloConexaoTeste.h"
@@ -372,6 +374,54 @@ TEST_F(nDMConexaoGerenteTest, PostgreSqlVersionIsTheServersTextAndThisBackendIsA
     EXPECT_EQ(Lista.Codigo, 0) << Lista.Erros.toStdString() << " (pg_restore: postgresql-client)";
     EXPECT_TRUE(Lista.Saida.contains(QStringLiteral("TABLE public copiada"))) << Lista.Saida.toStdString();
     DM.nSQLConnection->Close();
+    Pg.ExecSQL(QStringLiteral("drop database if exists %1 with (force)").arg(Base));
+}
+
+// Every connection of this program (the module's, a second connection, a clone) carries its
+// station mark and the program counts once; another program, and another process with a mark of
+// its own, are stations apart.
+TEST_F(nDMConexaoGerenteTest, PostgreSqlCountsThisProgramsConnectionsOnce) {
+    const QString Base = QStringLiteral("tarnex_est_%1").arg(getpid());
+    TFDConnection Pg;
+    bancoteste::Configurar(Pg, bancoteste::PgParams());
+    Pg.ExecSQL(QStringLiteral("drop database if exists %1").arg(Base));
+    Pg.ExecSQL(QStringLiteral("create database %1").arg(Base));
+    {
+        moduloteste::TBancoModulo Banco(true, {});
+        TnDMConexao& DM = *Banco.DM;
+        DM.nSQLConnection->Params()->SetValue(QStringLiteral("Database"), Base);
+        DM.nSQLConnection->Open();
+        std::unique_ptr<TnSQLConnection> Segunda(DM.NovaConexao());
+        Segunda->Open();
+        std::unique_ptr<TnSQLConnection> Clone(DM.nSQLConnection->NewConnection());
+        Clone->Open();
+        EXPECT_EQ(DM.PegarQuantEstacoes(), 1);
+        const std::unique_ptr<TDataSet> Marcas(DM.AbrirCommand(QStringLiteral(
+            "select string_agg(distinct application_name, ',') || ' ' || count(*) from pg_stat_activity "
+            "where datname = current_database()")));
+        EXPECT_EQ(Marcas->Fields()->Fields(0)->AsString(), dbdriver::PGStationMark() + QStringLiteral(" 3"));
+
+        const QByteArray Conninfo = RequireEnv("TARNEX_TEST_PG").toUtf8();
+        const QByteArray Nome = Base.toUtf8();
+        const auto Conectar = [&](const char* Aplicativo) {
+            const char* Chaves[] = {"dbname", "dbname", "application_name", nullptr};
+            const char* Valores[] = {Conninfo.constData(), Nome.constData(), Aplicativo, nullptr};
+            PGconn* C = PQconnectdbParams(Chaves, Valores, 1);
+            EXPECT_EQ(PQstatus(C), CONNECTION_OK) << PQerrorMessage(C);
+            return std::unique_ptr<PGconn, void (*)(PGconn*)>(C, &PQfinish);
+        };
+        auto Outro = Conectar("psql");
+        auto OutraInstancia = Conectar("Tarnex 1");
+        const QStringList Usuarios = Linhas(DM.PegarUsuarios());
+        ASSERT_EQ(Usuarios.size(), 3) << Usuarios.join(u',').toStdString();
+        EXPECT_EQ(Usuarios.at(0), Usuarios.at(1));  // one machine, three programs
+        EXPECT_EQ(Usuarios.at(0), Usuarios.at(2));
+        Outro.reset();
+        OutraInstancia.reset();
+        Clone->Close();
+        Segunda->Close();
+        DM.nSQLConnection->Close();
+    }
     Pg.ExecSQL(QStringLiteral("drop database if exists %1 with (force)").arg(Base));
 }
 
