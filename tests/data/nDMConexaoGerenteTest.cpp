@@ -39,6 +39,26 @@ QStringList Linhas(TStringList* Lista) {
     return R;
 }
 
+// A PostgreSQL database of the test's own (Prefixo + the process id), dropped when it goes.
+class TBancoPgProprio {
+public:
+    explicit TBancoPgProprio(const QString& Prefixo) : Nome(Prefixo + QString::number(getpid())) {
+        bancoteste::Configurar(FPg, bancoteste::PgParams());
+        FPg.ExecSQL(QStringLiteral("drop database if exists %1").arg(Nome));
+        FPg.ExecSQL(QStringLiteral("create database %1").arg(Nome));
+    }
+    ~TBancoPgProprio() {
+        try {
+            FPg.ExecSQL(QStringLiteral("drop database if exists %1 with (force)").arg(Nome));
+        } catch (...) {
+        }
+    }
+    const QString Nome;
+
+private:
+    mutable TFDConnection FPg;
+};
+
 class nDMConexaoGerenteTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -348,11 +368,8 @@ TEST_F(nDMConexaoGerenteTest, FirebirdServerCountsAnotherProgramAndRetriesABacku
 TEST_F(nDMConexaoGerenteTest, PostgreSqlVersionIsTheServersTextAndThisBackendIsAStation) {
     // pg_dump reads, and locks, every table of its database: it gets one of its own, so the other
     // tests' schemas on the shared server are neither dumped nor kept from being dropped.
-    const QString Base = QStringLiteral("tarnex_bk_%1").arg(getpid());
-    TFDConnection Pg;
-    bancoteste::Configurar(Pg, bancoteste::PgParams());
-    Pg.ExecSQL(QStringLiteral("drop database if exists %1").arg(Base));
-    Pg.ExecSQL(QStringLiteral("create database %1").arg(Base));
+    const TBancoPgProprio Proprio(QStringLiteral("tarnex_bk_"));
+    const QString& Base = Proprio.Nome;
     moduloteste::TBancoModulo Banco(true, {});
     TnDMConexao& DM = *Banco.DM;
     DM.nSQLConnection->Params()->SetValue(QStringLiteral("Database"), Base);
@@ -374,18 +391,14 @@ TEST_F(nDMConexaoGerenteTest, PostgreSqlVersionIsTheServersTextAndThisBackendIsA
     EXPECT_EQ(Lista.Codigo, 0) << Lista.Erros.toStdString() << " (pg_restore: postgresql-client)";
     EXPECT_TRUE(Lista.Saida.contains(QStringLiteral("TABLE public copiada"))) << Lista.Saida.toStdString();
     DM.nSQLConnection->Close();
-    Pg.ExecSQL(QStringLiteral("drop database if exists %1 with (force)").arg(Base));
 }
 
 // Every connection of this program (the module's, a second connection, a clone) carries its
 // station mark and the program counts once; another program, and another process with a mark of
 // its own, are stations apart.
 TEST_F(nDMConexaoGerenteTest, PostgreSqlCountsThisProgramsConnectionsOnce) {
-    const QString Base = QStringLiteral("tarnex_est_%1").arg(getpid());
-    TFDConnection Pg;
-    bancoteste::Configurar(Pg, bancoteste::PgParams());
-    Pg.ExecSQL(QStringLiteral("drop database if exists %1").arg(Base));
-    Pg.ExecSQL(QStringLiteral("create database %1").arg(Base));
+    const TBancoPgProprio Proprio(QStringLiteral("tarnex_est_"));
+    const QString& Base = Proprio.Nome;
     {
         moduloteste::TBancoModulo Banco(true, {});
         TnDMConexao& DM = *Banco.DM;
@@ -422,7 +435,6 @@ TEST_F(nDMConexaoGerenteTest, PostgreSqlCountsThisProgramsConnectionsOnce) {
         Segunda->Close();
         DM.nSQLConnection->Close();
     }
-    Pg.ExecSQL(QStringLiteral("drop database if exists %1 with (force)").arg(Base));
 }
 
 }  // namespace
