@@ -5,12 +5,14 @@
 #include <mutex>
 
 #include "core/nUtil/Ganchos.h"
+#include "data/connection/nDMConexao_U.h"
 #include "data/datasets/nClientDataSet_U/FieldDefinicao.h"
 #include "data/util/nUtilDB/Exportar.h"
 #include "data/util/nUtilDB/Inclusao.h"
 #include "datamodules/nUtilInclusao.h"
 #include "data/datasets/nDMClientDataSet_U.h"
 #include "ui/nDBGrid_U.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/DBGrids.h"
 #include "ui/nUtilFoco.h"
 
@@ -37,6 +39,7 @@ void Inicializar() {
                 }
             }
         });
+        nDMConexao_U::GanchoCursorPadrao.Definir([] { rtl::Screen().SetCursor(crDefault); });
         nClientDataSet_U::DefinirGanchoColuna([](const TnFieldDefinicao* Definicao) {
             return nDBGrid_U::ColunaDoCampo(Definicao->Control(), Definicao->Field());
         });

@@ -14,13 +14,18 @@ extern "C" __attribute__((visibility("default"))) QString Versao(TnDMConexao* DM
     return L.isEmpty() ? QStringLiteral("Erro: sem versão do servidor") : L.first();
 }
 
-// One line per client backend of the database: its client host ("local" over a socket); this
-// backend first.
+// One line per program attached to the database: its client host ("local" over a socket); this
+// program first. The backends of one program carry its station mark (dbdriver::PGStationMark,
+// "Tarnex " + the process id) and count once per client address; any other backend counts alone.
 extern "C" __attribute__((visibility("default"))) void PegarUsuarios(TnDMConexao* DM, TStringList* Lista) {
     const QStringList L = gerente::Linhas(
-        DM, QStringLiteral("select coalesce(client_hostname, host(client_addr), 'local') from pg_stat_activity "
-                           "where datname = current_database() and backend_type = 'client backend' "
-                           "order by (pid = pg_backend_pid()) desc, pid"));
+        DM, QStringLiteral("with E as (select pid, coalesce(client_hostname, host(client_addr), 'local') estacao, "
+                           "case when application_name ~ '^Tarnex [0-9]+$' then "
+                           "coalesce(host(client_addr), 'local') || '/' || application_name "
+                           "else 'pid ' || pid end programa from pg_stat_activity "
+                           "where datname = current_database() and backend_type = 'client backend') "
+                           "select estacao from E group by programa, estacao "
+                           "order by bool_or(pid = pg_backend_pid()) desc, min(pid)"));
     for (const QString& Linha : L) {
         Lista->Add(Linha);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "core/nTipos.h"
 #include "core/nUtil/LiteraisSQL.h"
@@ -321,6 +322,9 @@ QList<Int64> PegarFaixaValores(const QString& ANome, Integer AQuantidade, TnSQLC
     QList<Int64> Valores;
     const Integer Quantidade = std::max(AQuantidade, 1);
     TnUtilConnectionThread* Trabalhador = TnUtilConnectionThread::ConnectionThread();
+    // The whole reservation under the worker's lock: the statement runs on the connection itself,
+    // which another thread must not use meanwhile.
+    const std::lock_guard<std::recursive_mutex> Guarda(Trabalhador->Trava());
     Trabalhador->SetConnection(AConexao);
     Trabalhador->StartTransaction(1);
     try {

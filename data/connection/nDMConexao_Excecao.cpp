@@ -393,8 +393,8 @@ const TRegras& Regras() {
               [](const TContexto&) { Erro(QStringLiteral("Data Inválida\rProceda a Correção")); });
         // 31
         Regra({u"THE RPC SERVER IS UNAVAILABLE"}, [](const TContexto& C) {
+            // The cursor is already the default (TratarExcecao).
             Erro(QStringLiteral("Reestabelecendo conexao com o Servidor"));
-            nDMConexao_U::GanchoCursorPadrao();
             Reconectar(C.DM);
         });
         // 32
@@ -447,6 +447,9 @@ void TnDMConexao::TratarExcecao(TObject* /*Sender*/, const std::exception& E) {
         }
     }
 
+    // The dialogs below, and the screen after them, show the default cursor, also when the
+    // failing work had set the hourglass.
+    nDMConexao_U::GanchoCursorPadrao();
     const QString Msg = rtl::ExceptionMessage(E);
     const TRegras& Todas = Regras();
     const TContexto Contexto{*this, E, Msg, Todas.Busca.Buscar(Msg)};

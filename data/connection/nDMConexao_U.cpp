@@ -177,6 +177,7 @@ TnDMConexao::TnDMConexao(TComponent* AOwner) : TnDM(AOwner) {
         nSQLConnection->Params()->Add(QString::fromLatin1(Linha));
     }
     nSQLConnection->AfterConnect = MakeEvent(this, &TnDMConexao::nSQLConnectionAfterConnect);
+    nDMConexao_U::InstalarGanchosCore();
 }
 
 TnDMConexao::~TnDMConexao() {

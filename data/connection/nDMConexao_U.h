@@ -65,6 +65,12 @@ bool ManterConexao();
 // The session settings an Oracle connection runs after connect, in order.
 QStringList ComandosSessaoOracle();
 
+// Fills core's hooks that answer for the program's module (nDMConexao): the support report's
+// connection, server-version and connected-stations lines and the proxy's private query (a
+// NovaConexao opened with its read-only transaction, closed when freed). Every module's
+// constructor runs it; while nDMConexao is empty they answer as without a module.
+void InstalarGanchosCore();
+
 }  // namespace nDMConexao_U
 
 class TnDMConexao : public TnDM {
@@ -485,7 +491,8 @@ namespace nDMConexao_U {
 // active form is a framework form, else the active form. The form framework fills it; nil while
 // empty.
 inline constinit nUtil::TGanchoRotina<TObject*()> GanchoRemetenteExcecao;
-// Puts the screen cursor back to the default; the screen's unit fills it.
+// Puts the screen cursor back to the default (TratarExcecao, before its dialogs); the data-modules
+// library fills it (nDataModules::Inicializar).
 inline constinit nUtil::TGanchoRotina<void()> GanchoCursorPadrao;
 // The display name of the running module (the module helpers' PegarNomeModulo of
 // PegarModuloAtual); empty, as for an unknown module, while empty.

@@ -57,6 +57,9 @@ public:
     TnSQLDataSet* SQLDataSet();
     // The own counter's depth.
     Integer TransactionCount();
+    // The lock every method takes: held by a caller whose steps on the worker connection (a start,
+    // statements, the commit) must run as one while other threads share the worker.
+    std::recursive_mutex& Trava() { return FTrava; }
 
     // Nested transactions. Own connection: only the outermost start and the matching last
     // commit or rollback reach it; a start below 0 raises "...StartTransaction FTransactionCount

@@ -3,10 +3,31 @@
 #include <QList>
 
 #include "core/nUtil/Textos.h"
+#include "data/connection/nDMConexao_U.h"
 #include "platform/rtl/StrUtils.h"
 
 TnFiltroEstruturaBuilder::TnFiltroEstruturaBuilder(const QString& AValorFiltro, bool AFiltroNegativo)
-    : FValorFiltro(AValorFiltro), FFiltroNegativo(AFiltroNegativo) {}
+    : TnFiltroEstruturaBuilder(AValorFiltro, AFiltroNegativo, nDMConexao_U::TipoCon()) {}
+
+TnFiltroEstruturaBuilder::TnFiltroEstruturaBuilder(const QString& AValorFiltro, bool AFiltroNegativo, TTipoCon ATipo)
+    : FValorFiltro(AValorFiltro), FFiltroNegativo(AFiltroNegativo), FTipo(ATipo) {}
+
+QString TnFiltroEstruturaBuilder::PadraoPrefixo(const QString& APrefixo, TTipoCon ATipo, bool& AComEscape) {
+    // SQL Server's LIKE also reads "[...]" as a set of characters.
+    const QLatin1StringView Especiais =
+        ATipo == TTipoCon::MSSQL ? QLatin1StringView("\\%_[") : QLatin1StringView("\\%_");
+    QString Padrao;
+    Padrao.reserve(APrefixo.size() + 2);
+    AComEscape = false;
+    for (const QChar C : APrefixo) {
+        if (Especiais.contains(C)) {
+            Padrao += u'\\';
+            AComEscape = true;
+        }
+        Padrao += C;
+    }
+    return Padrao + u'%';
+}
 
 QString TnFiltroEstruturaBuilder::BuildFiltro(const QStringList& ACampos) const {
     const QStringList Niveis = FValorFiltro.split(u'.');
@@ -28,7 +49,10 @@ QString TnFiltroEstruturaBuilder::BuildFiltro(const QStringList& ACampos) const 
                 Nivel.Texto += Juncao;
                 Nivel.ComOu = !FFiltroNegativo;
             }
-            Nivel.Texto += u'(' + Campo + Operador + rtl::QuotedStr(FFiltroNegativo ? Item + u'%' : Item) +
+            bool ComEscape = false;
+            const QString Valor = FFiltroNegativo ? PadraoPrefixo(Item, FTipo, ComEscape) : Item;
+            Nivel.Texto += u'(' + Campo + Operador + rtl::QuotedStr(Valor) +
+                           (ComEscape ? QLatin1StringView(" escape '\\'") : QLatin1StringView()) +
                            QLatin1StringView(") ");
         }
         if (!Nivel.Texto.isEmpty())

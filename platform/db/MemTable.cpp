@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/db/ClientStore.h"
 #include "platform/db/IndexKeys.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
@@ -10,10 +11,8 @@ using namespace dbkeys;
 
 namespace {
 
-struct TMemRecord {
-    Int64 Id = 0;
-    TRecordValues Values;
-};
+// A row of the client dataset's record store; the table keeps no change log.
+using TMemRecord = cds::TRow;
 
 struct TRecordLess {
     const TKeys* Keys;
@@ -45,12 +44,6 @@ struct TkbmMemTable::TIndex {
 struct TkbmMemTable::TStore {
     explicit TStore(TkbmMemTable* ATable) : Table(ATable) {}
 
-    struct TIdSlot {
-        std::unique_ptr<TMemRecord> Record;
-        // Visible position (see PosValid), -1 when not visible.
-        Integer Pos = -1;
-    };
-
     struct TRange {
         bool Active = false;
         TKeys Keys;
@@ -62,18 +55,17 @@ struct TkbmMemTable::TStore {
 
     TkbmMemTable* Table;
     bool Open = false;
-    // Rows by Id - IdBase (the owners; empty for deleted rows).
-    std::vector<TIdSlot> Ids;
-    Int64 IdBase = 1;
-    Int64 NextId = 1;
-    // Rows in insertion order.
-    std::vector<TMemRecord*> Records;
+    // The rows with their ids (the bookmarks) and their insertion order (Rows.Order): the client
+    // dataset's record store.
+    cds::TStore Rows;
+    // Visible position of each row by Id - Rows.IdBase (see PosValid), -1 when not visible.
+    std::vector<Integer> Pos;
     std::vector<std::unique_ptr<TIndex>> Indexes;
     std::unique_ptr<TIndex> SortIndex;
     TIndex* Current = nullptr;
     // The visible rows.
     std::vector<TMemRecord*> View;
-    // Ids[View[i]].Pos == i for every i < PosValid.
+    // PosOf(View[i]) == i for every i < PosValid.
     Integer PosValid = 0;
     TRange Range;
 
@@ -89,17 +81,17 @@ struct TkbmMemTable::TStore {
         return &I == Current || (!I.Auto && !I.Def.Options().Contains(ixNonMaintained));
     }
 
-    TIdSlot& SlotOf(const TMemRecord* R) { return Ids[static_cast<size_t>(R->Id - IdBase)]; }
+    Integer& PosOf(const TMemRecord* R) { return Pos[static_cast<size_t>(R->Id - Rows.IdBase)]; }
 
     void ClearRows() {
         View.clear();
-        Records.clear();
         ForEachIndex([](TIndex& I) {
             I.Records.clear();
             I.Valid = true;
         });
-        Ids.clear();
-        IdBase = NextId;
+        Rows.Clear();
+        Rows.ReleaseRemoved();
+        Pos.clear();
         PosValid = 0;
     }
 
@@ -122,7 +114,7 @@ struct TkbmMemTable::TStore {
     }
 
     void Build(TIndex& I) {
-        I.Records = Records;
+        I.Records = Rows.Order;
         SortRows(I.Records, I.Keys);
         I.Valid = true;
     }
@@ -186,7 +178,7 @@ struct TkbmMemTable::TStore {
     }
 
     void RebuildView() {
-        const std::vector<TMemRecord*>& Order = Current != nullptr ? Current->Records : Records;
+        const std::vector<TMemRecord*>& Order = Current != nullptr ? Current->Records : Rows.Order;
         auto First = Order.begin();
         auto Last = Order.end();
         UpdateRangeOnIndex();
@@ -211,22 +203,21 @@ struct TkbmMemTable::TStore {
             NewView.push_back(R);
         }
         View = std::move(NewView);
-        for (TIdSlot& S : Ids)
-            S.Pos = -1;
+        std::fill(Pos.begin(), Pos.end(), -1);
         for (size_t i = 0; i < View.size(); ++i)
-            SlotOf(View[i]).Pos = static_cast<Integer>(i);
+            PosOf(View[i]) = static_cast<Integer>(i);
         PosValid = static_cast<Integer>(View.size());
     }
 
     void ViewInsert(Integer Pos, TMemRecord* R) {
         View.insert(View.begin() + Pos, R);
-        SlotOf(R).Pos = Pos;
+        PosOf(R) = Pos;
         if (PosValid >= Pos)
             PosValid = Pos + 1;
     }
 
     void ViewErase(Integer Pos) {
-        SlotOf(View[static_cast<size_t>(Pos)]).Pos = -1;
+        PosOf(View[static_cast<size_t>(Pos)]) = -1;
         View.erase(View.begin() + Pos);
         PosValid = std::min(PosValid, Pos);
     }
@@ -238,17 +229,18 @@ struct TkbmMemTable::TStore {
     }
 
     Integer IndexOfId(Int64 Id) {
-        if (Id < IdBase || Id - IdBase >= static_cast<Int64>(Ids.size()))
+        if (Id < Rows.IdBase || Id - Rows.IdBase >= static_cast<Int64>(Rows.Rows.size()))
             return -1;
-        TIdSlot& S = Ids[static_cast<size_t>(Id - IdBase)];
-        if (!S.Record || S.Pos < 0)
+        const auto Slot = static_cast<size_t>(Id - Rows.IdBase);
+        const TMemRecord* R = Rows.Rows[Slot].get();
+        if (R == nullptr || Pos[Slot] < 0)
             return -1;
-        if (S.Pos < static_cast<Integer>(View.size()) && View[static_cast<size_t>(S.Pos)] == S.Record.get())
-            return S.Pos;
+        if (Pos[Slot] < static_cast<Integer>(View.size()) && View[static_cast<size_t>(Pos[Slot])] == R)
+            return Pos[Slot];
         for (Integer i = PosValid; i < static_cast<Integer>(View.size()); ++i)
-            SlotOf(View[static_cast<size_t>(i)]).Pos = i;
+            PosOf(View[static_cast<size_t>(i)]) = i;
         PosValid = static_cast<Integer>(View.size());
-        return S.Pos;
+        return Pos[Slot];
     }
 };
 
@@ -683,23 +675,13 @@ Integer TkbmMemTable::InternalPost(TRecordValues& Values, bool Inserting, Intege
     };
 
     if (Inserting) {
-        auto Owned = std::make_unique<TMemRecord>();
-        Owned->Id = S.NextId++;
+        // Without an index the row goes before the visible one at Index, else at the end.
+        const TMemRecord* Next = S.Current == nullptr && Index < static_cast<Integer>(S.View.size())
+                                     ? S.View[static_cast<size_t>(Index)]
+                                     : nullptr;
         // The base drops its edit buffer after a post: take the values over.
-        Owned->Values = std::move(Values);
-        Rec = Owned.get();
-        S.Ids.push_back(TStore::TIdSlot{std::move(Owned), -1});
-        const bool Before = S.Current == nullptr && Index < static_cast<Integer>(S.View.size());
-        if (Before) {
-            const TMemRecord* Next = S.View[static_cast<size_t>(Index)];
-            auto It = (Index < static_cast<Integer>(S.Records.size()) &&
-                       S.Records[static_cast<size_t>(Index)] == Next)
-                          ? S.Records.begin() + Index
-                          : std::find(S.Records.begin(), S.Records.end(), Next);
-            S.Records.insert(It, Rec);
-        } else {
-            S.Records.push_back(Rec);
-        }
+        Rec = S.Rows.NewRow(std::move(Values), Next);
+        S.Pos.push_back(-1);
         S.ForEachIndex([&](TIndex& I) {
             if (I.Valid && S.Maintained(I))
                 S.IndexInsert(I, Rec);
@@ -751,15 +733,12 @@ void TkbmMemTable::InternalDelete(Integer Index) {
         else
             I.Valid = false;
     });
-    auto It = (Index < static_cast<Integer>(S.Records.size()) && S.Records[static_cast<size_t>(Index)] == Rec)
-                  ? S.Records.begin() + Index
-                  : std::find(S.Records.begin(), S.Records.end(), Rec);
-    S.Records.erase(It);
     S.ViewErase(Index);
-    S.SlotOf(Rec).Record.reset();
-    if (S.Records.empty()) {
-        S.Ids.clear();
-        S.IdBase = S.NextId;
+    S.Rows.RemoveRow(Rec);
+    S.Rows.ReleaseRemoved();
+    if (S.Rows.Order.empty()) {
+        S.Rows.Clear();
+        S.Pos.clear();
     }
 }
 

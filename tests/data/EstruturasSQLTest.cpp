@@ -266,6 +266,19 @@ TEST_F(EstruturasSQL, ViewsWithoutOtherConditionsTakeWhere) {
               u"C.ID = V.OBJECT_ID  where ((V.NAME not like 'USR%') ) ORDER BY 1,2");
 }
 
+// A negative prefix with "_" is literal in every kind's catalog query (SQL Server's included).
+TEST_F(EstruturasSQL, NegativePrefixesEscapeLikeCharacters) {
+    EXPECT_EQ(Montar(TTipoCon::MSSQL, npeVisao, QStringLiteral("TMP_.TMP_.TMP_"), true),
+              u"Select V.NAME VIE_KEY, C.COLID ID_KEY, C.TEXT FONTE FROM SYS.VIEWS V JOIN SYS.SYSCOMMENTS C ON "
+              u"C.ID = V.OBJECT_ID  where ((V.NAME not like 'TMP\\_%' escape '\\') ) ORDER BY 1,2");
+    EXPECT_TRUE(Montar(TTipoCon::MSSQL, npeTabela, QStringLiteral("tmp_"), true)
+                    .contains(u"((TABLE_NAME not like 'TMP\\_%' escape '\\') )"));
+    EXPECT_TRUE(Montar(TTipoCon::FireBird, npeTabela, QStringLiteral("tmp_"), true)
+                    .contains(u"((RDB$RELATION_NAME not like 'TMP\\_%' escape '\\') )"));
+    EXPECT_TRUE(Montar(TTipoCon::PostgreSQL, npeTabela, QStringLiteral("TMP_"), true)
+                    .contains(u"not like 'tmp\\_%' escape '\\') )"));
+}
+
 // The filter comes to the catalog's case, A to Z only.
 TEST_F(EstruturasSQL, FilterCaseFollowsTheCatalog) {
     EXPECT_TRUE(Montar(TTipoCon::FireBird, npeSequencia, QStringLiteral("gen_çé")).contains(u"'GEN_çé'"));

@@ -2,6 +2,7 @@
 // TiposSQLServidorTest.cpp).
 #include <gtest/gtest.h>
 
+#include "core/nTipos.h"
 #include "data/util/nFiltroEstruturaBuilder_U.h"
 #include "tests/support/TestUtil.h"
 
@@ -48,6 +49,47 @@ TEST(FiltroEstruturaBuilder, BuildFiltroTexts) {
         SCOPED_TRACE(std::string(C.Valor) + (C.Negativo ? " (negative)" : ""));
         EXPECT_EQ(Filtro(C.Valor, C.Negativo, C.Campos), QString::fromUtf8(C.Esperado));
     }
+}
+
+// A negative prefix is literal on every kind: LIKE's "%" and "_" (SQL Server's "[" too) and the
+// escape character itself are escaped, and only then the term gets its ESCAPE clause.
+TEST(FiltroEstruturaBuilder, NegativePrefixesAreLiteralPerKind) {
+    struct Case {
+        TTipoCon Tipo;
+        const char* Valor;
+        bool Negativo;
+        const char* Esperado;
+    };
+    const Case Cases[] = {
+        {TTipoCon::FireBird, "TMP_", true, " and ((T not like 'TMP\\_%' escape '\\') )"},
+        {TTipoCon::PostgreSQL, "tmp_", true, " and ((T not like 'tmp\\_%' escape '\\') )"},
+        {TTipoCon::Oracle, "TMP_", true, " and ((T not like 'TMP\\_%' escape '\\') )"},
+        {TTipoCon::MSSQL, "TMP_", true, " and ((T not like 'TMP\\_%' escape '\\') )"},
+        {TTipoCon::OpenOdbc, "TMP_", true, " and ((T not like 'TMP\\_%' escape '\\') )"},
+        {TTipoCon::FireBird, "50%", true, " and ((T not like '50\\%%' escape '\\') )"},
+        {TTipoCon::PostgreSQL, "A\\B", true, " and ((T not like 'A\\\\B%' escape '\\') )"},
+        // "[" is special on SQL Server only.
+        {TTipoCon::MSSQL, "A[B", true, " and ((T not like 'A\\[B%' escape '\\') )"},
+        {TTipoCon::FireBird, "A[B", true, " and ((T not like 'A[B%') )"},
+        {TTipoCon::PostgreSQL, "A[B", true, " and ((T not like 'A[B%') )"},
+        // The quote is doubled after the escaping; plain items stay without the clause.
+        {TTipoCon::FireBird, "O'_;HS", true,
+         " and ((T not like 'O''\\_%' escape '\\')  and (T not like 'HS%') )"},
+        // Names of the positive filter are compared with "=": nothing to escape.
+        {TTipoCon::FireBird, "TMP_;50%", false, " and ((T = 'TMP_')  or (T = '50%') )"},
+        {TTipoCon::MSSQL, "A[B", false, " and ((T = 'A[B') )"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::string(C.Valor) + " on kind " + std::to_string(int(C.Tipo)));
+        EXPECT_EQ(TnFiltroEstruturaBuilder(QString::fromUtf8(C.Valor), C.Negativo, C.Tipo)
+                      .BuildFiltroTabela(QStringLiteral("T")),
+                  QString::fromUtf8(C.Esperado));
+    }
+    // Without a kind the builder takes the current one.
+    nTipos::SetTipoConAtual(TTipoCon::MSSQL);
+    EXPECT_EQ(TnFiltroEstruturaBuilder(QStringLiteral("["), true).BuildFiltroTabela(QStringLiteral("T")),
+              QStringLiteral(" and ((T not like '\\[%' escape '\\') )"));
+    nTipos::ResetTipoConAtual();
 }
 
 TEST(FiltroEstruturaBuilder, TableFieldAndIndexFormsReadTheirOwnLevel) {

@@ -3,6 +3,8 @@
 // on embedded Firebird and PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
 #include <memory>
@@ -16,6 +18,8 @@
 #include "data/connection/nUtilConnectionThread_U.h"
 #include "data/datasets/nDMSQLDataSet_U.h"
 #include "data/util/nUtilDB/Servidor.h"
+#include "core/nUtilArquivo/Ini.h"
+#include "platform/classes/IniFile.h"
 #include "platform/os/UserInteraction.h"
 #include "tests/data/ModuloConexaoTeste.h"
 #include "tests/support/TestUtil.h"
@@ -242,6 +246,7 @@ TEST_F(ServidorInfoTest, IniOptionIsReadOnceAndLoggedOnce) {
     nUtilLogar::IniciarUnidade();
     nUtilLogar::CriarLogs();
     bancoteste::LigarLogs();
+    nUtilDB::ReiniciarGuardarIniUsuarioBanco();
     moduloteste::TBancoModulo Banco(false, {QStringLiteral("create table OPCAOSISTEMA (GUARDARINIUSUARIOBANCO char(1))"),
                                             QStringLiteral("insert into OPCAOSISTEMA values ('1')")});
     auto Sql = std::make_unique<TnDMSQLDataSet>();
@@ -255,6 +260,57 @@ TEST_F(ServidorInfoTest, IniOptionIsReadOnceAndLoggedOnce) {
     Sql.reset();
     EXPECT_EQ(bancoteste::Geral().count(QStringLiteral("Opção arquivos ini: Banco de dados")), 1);
 }
+
+// The option cannot be read (no OPCAOSISTEMA): False, logged as "Arquivo", so the per-program
+// ini file holds the settings and what is written there reads back; the failing read inside the
+// module's transaction loses none of its work.
+class GuardarIniFalhaTest : public ::testing::TestWithParam<bool> {
+protected:
+    void TearDown() override {
+        nUtilArquivo::GanchoGuardarIniUsuarioBanco.Limpar();
+        nDMSQLDataSet_U::nDMSQLDataSet = nullptr;
+        nUtilDB::ReiniciarGuardarIniUsuarioBanco();
+    }
+};
+
+TEST_P(GuardarIniFalhaTest, AnOptionThatCannotBeReadKeepsTheProgramsIniFile) {
+    nUtilLogar::IniciarUnidade();
+    nUtilLogar::CriarLogs();
+    bancoteste::LigarLogs();
+    nUtilDB::ReiniciarGuardarIniUsuarioBanco();
+    moduloteste::TBancoModulo Banco(GetParam(), {QStringLiteral("create table {s}ITEM (N integer)")});
+    TnDMConexao& DM = *Banco.DM;
+    DM.nSQLConnection->Open();
+    auto Sql = std::make_unique<TnDMSQLDataSet>();
+    nDMSQLDataSet_U::nDMSQLDataSet = Sql.get();
+    nUtilArquivo::GanchoGuardarIniUsuarioBanco.Definir(&nUtilDB::GuardarIniUsuarioBanco);
+    TScriptedInteraction Script;
+    rtl::TInteractionGuard Guarda(Script);
+
+    DM.StartTransaction(1);
+    DM.ExecuteDirect(Banco.Texto(QStringLiteral("insert into {s}ITEM values (7)")));
+    QString Arquivo;
+    {
+        auto Ini = nUtilArquivo::AbrirIniPrograma();
+        Arquivo = Ini->FileName();
+        Ini->WriteString(QStringLiteral("frmTeste"), QStringLiteral("Largura"), QStringLiteral("120"));
+        nUtilArquivo::GravarIni(*Ini);
+    }
+    DM.Commit(1);
+    EXPECT_FALSE(nUtilDB::GuardarIniUsuarioBanco());
+    EXPECT_EQ(QFileInfo(Arquivo).fileName(), nUtilArquivo::PegarNomeBaseIniConexao() + QStringLiteral(".ini"));
+    ASSERT_TRUE(QFile::exists(Arquivo)) << Arquivo.toStdString();
+    EXPECT_EQ(nUtilArquivo::AbrirIniPrograma()->ReadString(QStringLiteral("frmTeste"), QStringLiteral("Largura"),
+                                                            QString()),
+              QStringLiteral("120"));
+    const std::unique_ptr<TDataSet> Itens(DM.AbrirCommand(Banco.Texto(QStringLiteral("select count(*) from {s}ITEM"))));
+    EXPECT_EQ(Itens->Fields()->Fields(0)->AsInteger(), 1);
+    EXPECT_EQ(bancoteste::Geral().count(QStringLiteral("Opção arquivos ini: Arquivo")), 1);
+    EXPECT_EQ(Script.Verify(), QString());
+    QFile::remove(Arquivo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, GuardarIniFalhaTest, ::testing::Values(false, true), moduloteste::NomeBanco);
 
 TEST_F(ServidorInfoTest, NewConnectionsOpenWithTheirKindsDriver) {
     const auto Pg = bancoteste::PgParams();

@@ -225,6 +225,30 @@ TEST_P(TiposServidor, NameFilterConditionsSelectTablesAndFields) {
               (QStringList{Nome(QStringLiteral("aax_1")) + u'.' + Nome1, Nome(QStringLiteral("bby_1")) + u'.' + Nome1}));
 }
 
+// "_" and "%" of a negative prefix are plain characters: "tmp_" leaves out "tmp_a" but keeps
+// "tmpxb", "t%" keeps "tx".
+TEST_P(TiposServidor, NegativePrefixesWithLikeCharactersAreLiteral) {
+    for (const char* Base : {"tmp_a", "tmpxb", "tx"})
+        Criar(QString::fromLatin1(Base), QStringLiteral("id integer"));
+    const QString SQL = Firebird() ? QStringLiteral("select r.rdb$relation_name from rdb$relations r where r.rdb$system_flag = 0")
+                                   : QStringLiteral("select table_name from information_schema.tables "
+                                                    "where table_schema = current_schema()");
+    const QString Coluna = Firebird() ? QStringLiteral("r.rdb$relation_name") : QStringLiteral("table_name");
+    const auto Nossas = [&](const QString& Valor) {
+        QStringList L = Linhas(SQL + TnFiltroEstruturaBuilder(Valor, true, Kind).BuildFiltroTabela(Coluna) +
+                               QStringLiteral(" order by 1"));
+        L.removeIf([&](const QString& T) { return !Criadas.contains(T); });
+        L.sort();  // the catalogs' collations differ
+        return L;
+    };
+    QStringList TodasOrdenadas{Nome(QStringLiteral("tmp_a")), Nome(QStringLiteral("tmpxb")), Nome(QStringLiteral("tx"))};
+    TodasOrdenadas.sort();
+    const auto Caixa = [&](const char* T) { return Firebird() ? QString::fromLatin1(T).toUpper() : QString::fromLatin1(T); };
+    EXPECT_EQ(Nossas(Caixa("tmp_")), (QStringList{Nome(QStringLiteral("tmpxb")), Nome(QStringLiteral("tx"))}));
+    for (const char* Literal : {"t%", "t_", "t\\"})
+        EXPECT_EQ(Nossas(Caixa(Literal)), TodasOrdenadas) << Literal;
+}
+
 INSTANTIATE_TEST_SUITE_P(Servidores, TiposServidor, ::testing::Values("FB", "PG"),
                          [](const ::testing::TestParamInfo<const char*>& Info) { return std::string(Info.param); });
 

@@ -177,6 +177,61 @@ TEST_F(TiposSQL, CatalogTypeNamesGiveFieldTypesSizesAndScales) {
     }
 }
 
+// SQL Server's catalog names are read whole (case and padding aside), so names that share first
+// letters with another type keep their own; the other kinds keep their prefix rules.
+TEST_F(TiposSQL, SqlServerNamesAreReadWhole) {
+    struct Case {
+        TTipoCon Kind;
+        const char *Nome, *Tamanho, *Precisao, *Escala;
+        TFieldType Tipo;
+        SmallInt N, S;
+    };
+    const Case Cases[] = {
+        {TTipoCon::MSSQL, "decimal", "", "15", "2", ftBCD, 15, 2},
+        {TTipoCon::MSSQL, "DECIMAL ", "", "9", "4", ftBCD, 9, 4},
+        {TTipoCon::MSSQL, "tinyint", "", "3", "0", ftSmallint, 0, 0},
+        {TTipoCon::MSSQL, "nchar", "5", "", "", ftFixedWideChar, 5, 0},
+        {TTipoCon::MSSQL, "ntext", "", "", "", ftMemo, 0, 0},
+        {TTipoCon::MSSQL, "nvarchar", "-1", "", "", ftWideString, -1, 0},
+        {TTipoCon::MSSQL, "datetime2", "", "", "", ftDateTime, 0, 0},
+        {TTipoCon::MSSQL, "smalldatetime", "", "", "", ftDateTime, 0, 0},
+        {TTipoCon::MSSQL, "binary", "", "", "", ftBlob, 0, 0},
+        {TTipoCon::MSSQL, "varbinary", "", "", "", ftBlob, 0, 0},
+        {TTipoCon::MSSQL, "real", "", "", "", ftFloat, 0, 0},
+        {TTipoCon::MSSQL, "money", "", "19", "4", ftBCD, 19, 4},
+        // First letters elsewhere: "d" as float, "ti" + "t" as a time stamp.
+        {TTipoCon::PostgreSQL, "double precision", "", "53", "", ftFloat, 0, 0},
+        {TTipoCon::PostgreSQL, "timestamp without time zone", "", "", "", ftDateTime, 0, 0},
+        {TTipoCon::FireBird, "DOUBLE", "", "", "", ftFloat, 0, 0},
+        {TTipoCon::Oracle, "DATE", "", "", "", ftDate, 0, 0},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::string(C.Nome) + " on " + KindName(C.Kind).toStdString());
+        const Lido L = Ler(C.Kind, C.Nome, C.Tamanho, C.Precisao, C.Escala);
+        EXPECT_EQ(rtl::FieldTypeName(L.Tipo), rtl::FieldTypeName(C.Tipo));
+        EXPECT_EQ(L.Tamanho, C.N);
+        EXPECT_EQ(L.Escala, C.S);
+    }
+    // A first letter alone is no SQL Server type.
+    for (const char* Nome : {"d", "dec", "ti", "tiny", "n", "datex", "b"}) {
+        SCOPED_TRACE(Nome);
+        EXPECT_THROW(Ler(TTipoCon::MSSQL, Nome), Exception);
+    }
+    // Every column text written for SQL Server reads back, by its name, as the type written.
+    const TFieldType Tipos[] = {ftString, ftWideString, ftSmallint, ftInteger, ftBoolean, ftFloat, ftLargeint,
+                                ftBCD, ftDate, ftTime, ftDateTime, ftBlob, ftMemo, ftFixedChar};
+    for (const TFieldType Tipo : Tipos) {
+        const QString Texto = nUtilDB::GetSQLType(Tipo, 13, 2, TTipoCon::MSSQL);
+        SCOPED_TRACE(Texto.toStdString());
+        const QString Nome = Texto.section(u'(', 0, 0).section(QStringLiteral(" COLLATE"), 0, 0).trimmed().toLower();
+        TFieldType Lida = ftUnknown;
+        SmallInt N = 0, S = 0;
+        nUtilDB::GetSQLType(Nome, QStringLiteral("13"), QStringLiteral("13"), QStringLiteral("2"), QString(),
+                            TTipoCon::MSSQL, Lida, N, S);
+        EXPECT_EQ(rtl::FieldTypeName(Lida), rtl::FieldTypeName(Tipo));
+    }
+}
+
 // Oracle's size of a decimal is its precision minus its scale, or, while the current kind is
 // Firebird, the precision within 1..18 (Firebird's form takes the precision).
 TEST_F(TiposSQL, OracleNumbersFollowTheCurrentKind) {

@@ -290,7 +290,7 @@ TEST_F(TratarExcecaoTest, EachRuleShowsItsTextAndReconnectsOrEndsTheProgram) {
         EXPECT_TRUE(DM->nSQLConnection->Connected());
         // Every rule that returns clears the last message; the end of the program does not return.
         EXPECT_EQ(UltimasMensagens, Caso.Fim == Termina ? QStringList() : QStringList{QString()});
-        EXPECT_EQ(CursoresPadrao, std::strcmp(Caso.Regra, "31") == 0 ? 1 : 0);
+        EXPECT_EQ(CursoresPadrao, 1);  // before the dialog, whatever the rule
         CursoresPadrao = 0;
     }
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <libpq-fe.h>
 #include <memory>
 
 #include "TarnexPaths.h"
@@ -14,6 +15,7 @@
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "platform/classes/StringList.h"
+#include "platform/db/drivers/PostgreSQLDriver.h"
 #include "platform/os/Process.h"
 #include "platform/os/UserInteraction.h"
 #include "tests/data/ModuloConexaoTeste.h"
@@ -36,6 +38,26 @@ QStringList Linhas(TStringList* Lista) {
     }
     return R;
 }
+
+// A PostgreSQL database of the test's own (Prefixo + the process id), dropped when it goes.
+class TBancoPgProprio {
+public:
+    explicit TBancoPgProprio(const QString& Prefixo) : Nome(Prefixo + QString::number(getpid())) {
+        bancoteste::Configurar(FPg, bancoteste::PgParams());
+        FPg.ExecSQL(QStringLiteral("drop database if exists %1").arg(Nome));
+        FPg.ExecSQL(QStringLiteral("create database %1").arg(Nome));
+    }
+    ~TBancoPgProprio() {
+        try {
+            FPg.ExecSQL(QStringLiteral("drop database if exists %1 with (force)").arg(Nome));
+        } catch (...) {
+        }
+    }
+    const QString Nome;
+
+private:
+    mutable TFDConnection FPg;
+};
 
 class nDMConexaoGerenteTest : public ::testing::Test {
 protected:
@@ -346,11 +368,8 @@ TEST_F(nDMConexaoGerenteTest, FirebirdServerCountsAnotherProgramAndRetriesABacku
 TEST_F(nDMConexaoGerenteTest, PostgreSqlVersionIsTheServersTextAndThisBackendIsAStation) {
     // pg_dump reads, and locks, every table of its database: it gets one of its own, so the other
     // tests' schemas on the shared server are neither dumped nor kept from being dropped.
-    const QString Base = QStringLiteral("tarnex_bk_%1").arg(getpid());
-    TFDConnection Pg;
-    bancoteste::Configurar(Pg, bancoteste::PgParams());
-    Pg.ExecSQL(QStringLiteral("drop database if exists %1").arg(Base));
-    Pg.ExecSQL(QStringLiteral("create database %1").arg(Base));
+    const TBancoPgProprio Proprio(QStringLiteral("tarnex_bk_"));
+    const QString& Base = Proprio.Nome;
     moduloteste::TBancoModulo Banco(true, {});
     TnDMConexao& DM = *Banco.DM;
     DM.nSQLConnection->Params()->SetValue(QStringLiteral("Database"), Base);
@@ -372,7 +391,50 @@ TEST_F(nDMConexaoGerenteTest, PostgreSqlVersionIsTheServersTextAndThisBackendIsA
     EXPECT_EQ(Lista.Codigo, 0) << Lista.Erros.toStdString() << " (pg_restore: postgresql-client)";
     EXPECT_TRUE(Lista.Saida.contains(QStringLiteral("TABLE public copiada"))) << Lista.Saida.toStdString();
     DM.nSQLConnection->Close();
-    Pg.ExecSQL(QStringLiteral("drop database if exists %1 with (force)").arg(Base));
+}
+
+// Every connection of this program (the module's, a second connection, a clone) carries its
+// station mark and the program counts once; another program, and another process with a mark of
+// its own, are stations apart.
+TEST_F(nDMConexaoGerenteTest, PostgreSqlCountsThisProgramsConnectionsOnce) {
+    const TBancoPgProprio Proprio(QStringLiteral("tarnex_est_"));
+    const QString& Base = Proprio.Nome;
+    {
+        moduloteste::TBancoModulo Banco(true, {});
+        TnDMConexao& DM = *Banco.DM;
+        DM.nSQLConnection->Params()->SetValue(QStringLiteral("Database"), Base);
+        DM.nSQLConnection->Open();
+        std::unique_ptr<TnSQLConnection> Segunda(DM.NovaConexao());
+        Segunda->Open();
+        std::unique_ptr<TnSQLConnection> Clone(DM.nSQLConnection->NewConnection());
+        Clone->Open();
+        EXPECT_EQ(DM.PegarQuantEstacoes(), 1);
+        const std::unique_ptr<TDataSet> Marcas(DM.AbrirCommand(QStringLiteral(
+            "select string_agg(distinct application_name, ',') || ' ' || count(*) from pg_stat_activity "
+            "where datname = current_database()")));
+        EXPECT_EQ(Marcas->Fields()->Fields(0)->AsString(), dbdriver::PGStationMark() + QStringLiteral(" 3"));
+
+        const QByteArray Conninfo = RequireEnv("TARNEX_TEST_PG").toUtf8();
+        const QByteArray Nome = Base.toUtf8();
+        const auto Conectar = [&](const char* Aplicativo) {
+            const char* Chaves[] = {"dbname", "dbname", "application_name", nullptr};
+            const char* Valores[] = {Conninfo.constData(), Nome.constData(), Aplicativo, nullptr};
+            PGconn* C = PQconnectdbParams(Chaves, Valores, 1);
+            EXPECT_EQ(PQstatus(C), CONNECTION_OK) << PQerrorMessage(C);
+            return std::unique_ptr<PGconn, void (*)(PGconn*)>(C, &PQfinish);
+        };
+        auto Outro = Conectar("psql");
+        auto OutraInstancia = Conectar("Tarnex 1");
+        const QStringList Usuarios = Linhas(DM.PegarUsuarios());
+        ASSERT_EQ(Usuarios.size(), 3) << Usuarios.join(u',').toStdString();
+        EXPECT_EQ(Usuarios.at(0), Usuarios.at(1));  // one machine, three programs
+        EXPECT_EQ(Usuarios.at(0), Usuarios.at(2));
+        Outro.reset();
+        OutraInstancia.reset();
+        Clone->Close();
+        Segunda->Close();
+        DM.nSQLConnection->Close();
+    }
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 // test's own schema (search_path), so sequences of parallel processes never meet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <latch>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/nTipos.h"
 #include "data/commands/nCorrigeGenerators_U.h"
@@ -184,6 +188,72 @@ TEST_P(nUtilSequenceTest, RangesAreReservedOnTheWorkerConnection) {
     const QString Erro = bancoteste::ErroDe(
         [&] { nUtilSequence::PegarFaixaValores(QStringLiteral("NAO_HA"), 2, DM().nSQLConnection); });
     EXPECT_TRUE(Erro.contains(QStringLiteral("Erro ao carregar a sequência NAO_HA\r\n"))) << Erro.toStdString();
+    EXPECT_EQ(TnUtilConnectionThread::ConnectionThread()->TransactionCount(), 0);
+    EXPECT_FALSE(DM().nSQLConnection->InTransaction());
+}
+
+// A next value that comes back null (the server's null, the select rewritten on its way) is an
+// error with the lead line twice; it is not taken for a missing sequence and leaves no
+// transaction open.
+TEST_P(nUtilSequenceTest, ANullNextValueRaisesWithoutCreatingTheSequence) {
+    QString Expressao, Tabela;
+    nTipos::SetTipoConAtual(GetParam() ? TTipoCon::PostgreSQL : TTipoCon::FireBird);
+    nUtilSequence::MontarSelectProximoValor(QStringLiteral("SEQ_N"), Tabela, Expressao);
+    QStringList Enviados;
+    nUtil::GanchoConverterSQL.Definir([&](TDataSet*, QString& SQL) {
+        Enviados << SQL;
+        SQL.replace(Expressao, QStringLiteral("cast(null as bigint)"));
+    });
+    const QString Erro = bancoteste::ErroDe([] { nUtilSequence::PegarProximoValor(QStringLiteral("SEQ_N")); });
+    nUtil::ReiniciarConverterSQL();
+    EXPECT_EQ(Erro, QStringLiteral("Exception: Erro ao buscar incremento da sequência SEQ_N\r\n"
+                                   "Erro ao buscar incremento da sequência SEQ_N, sequência retornou nulo"));
+    ASSERT_EQ(Enviados.size(), 1) << Enviados.join(u'\n').toStdString();
+    EXPECT_TRUE(Enviados.first().contains(Expressao)) << Enviados.first().toStdString();
+    EXPECT_FALSE(DM().nSQLConnection->InTransaction());
+    EXPECT_EQ(DM().TransactionCount(), 0);
+    TFDConnection C;
+    Banco.Configurar(C);
+    EXPECT_EQ(bancoteste::Contar(C, GetParam() ? Banco.Texto(QStringLiteral("pg_class where oid = to_regclass('{s}seq_n')"))
+                                                : QStringLiteral("rdb$generators where rdb$generator_name = 'SEQ_N'")),
+              0);
+}
+
+// Eight threads reserving ranges on the worker connection at once: every value once, each range
+// in one piece.
+TEST_P(nUtilSequenceTest, RangesReservedFromEightThreadsNeverRepeatAValue) {
+    Executar(GetParam() ? QStringLiteral("create sequence {s}g") : QStringLiteral("create generator G"));
+    Executar(GetParam() ? QStringLiteral("select setval('{s}g', 100)") : QStringLiteral("set generator G to 100"));
+    constexpr int Threads = 8;
+    constexpr int Quantidade = 25;
+    std::vector<QList<Int64>> Faixas(Threads);
+    std::vector<QString> Erros(Threads);
+    std::latch Largada(Threads);
+    std::vector<std::thread> Corredores;
+    for (int T = 0; T < Threads; ++T) {
+        Corredores.emplace_back([&, T] {
+            Largada.arrive_and_wait();
+            try {
+                Faixas[T] = nUtilSequence::PegarFaixaValores(QStringLiteral("G"), Quantidade, DM().nSQLConnection);
+            } catch (const std::exception& E) {
+                Erros[T] = testutil::MessageOf(E);
+            }
+        });
+    }
+    for (std::thread& C : Corredores)
+        C.join();
+    QList<Int64> Todos;
+    for (int T = 0; T < Threads; ++T) {
+        EXPECT_EQ(Erros[T], QString()) << T;
+        ASSERT_EQ(Faixas[T].size(), Quantidade) << T;
+        for (int I = 1; I < Quantidade; ++I)
+            EXPECT_EQ(Faixas[T][I], Faixas[T][I - 1] + 1) << T;
+        Todos << Faixas[T];
+    }
+    std::sort(Todos.begin(), Todos.end());
+    ASSERT_EQ(Todos.size(), Threads * Quantidade);
+    EXPECT_EQ(Todos.first(), 101);
+    EXPECT_EQ(Todos.last(), 100 + Threads * Quantidade);  // nothing repeated, nothing skipped
     EXPECT_EQ(TnUtilConnectionThread::ConnectionThread()->TransactionCount(), 0);
     EXPECT_FALSE(DM().nSQLConnection->InTransaction());
 }

@@ -61,8 +61,8 @@ struct TConsulta {
 // The name filter and the history flag of one query.
 class TMontador {
 public:
-    TMontador(const QString& Filtro, bool FiltroNegativo, bool IncluirHistorico)
-        : FFiltro(Filtro, FiltroNegativo), FHistorico(IncluirHistorico) {}
+    TMontador(const QString& Filtro, bool FiltroNegativo, bool IncluirHistorico, TTipoCon Kind)
+        : FFiltro(Filtro, FiltroNegativo, Kind), FHistorico(IncluirHistorico) {}
 
     QString FiltroCampo(const QString& Campo) const { return FFiltro.BuildFiltroCampo(Campo); }
     QString FiltroIndice(const QString& Campo) const { return FFiltro.BuildFiltroIndice(Campo); }
@@ -640,7 +640,7 @@ constexpr TConsulta ConsultasPostgreSQL[TnPegarEstruturaCount] = {
 void MontarSQLEstrutura(QString& SQL, TnPegarEstrutura Tipo, const QString& Filtro, bool FiltroNegativo,
                         bool IncluirHistorico) {
     const TTipoCon Kind = nDMConexao_U::TipoCon();
-    const TMontador M(CaixaCatalogo(Filtro, Kind == TTipoCon::PostgreSQL), FiltroNegativo, IncluirHistorico);
+    const TMontador M(CaixaCatalogo(Filtro, Kind == TTipoCon::PostgreSQL), FiltroNegativo, IncluirHistorico, Kind);
     SQL.clear();
     switch (Kind) {
         case TTipoCon::FireBird:

@@ -396,9 +396,28 @@ bool GuardarIniUsuarioBanco() {
     if (nUtil::EhCloudSemTela() || nUtil::EhServidor()) {
         GuardarIniResposta = true;
     } else if (nDMSQLDataSet_U::nDMSQLDataSet != nullptr && nDMSQLDataSet_U::nDMSQLDataSet->nSQLDataSet != nullptr) {
+        // Read on a copy of the connection: a failing read inside the program's transaction
+        // would abort it on PostgreSQL, and its work with it.
         try {
-            const QVariant V = nDMSQLDataSet_U::nDMSQLDataSet->PegarValorCampo(
-                QStringLiteral("OPCAOSISTEMA"), QStringLiteral("GUARDARINIUSUARIOBANCO"), QString());
+            const QString Tabela = QStringLiteral("OPCAOSISTEMA");
+            const QString Campo = QStringLiteral("GUARDARINIUSUARIOBANCO");
+            auto* Conexao =
+                dynamic_cast<TnSQLConnection*>(nDMSQLDataSet_U::nDMSQLDataSet->nSQLDataSet->Connection());
+            QVariant V;
+            if (Conexao != nullptr) {
+                const std::unique_ptr<TnSQLConnection> Copia(Conexao->NewConnection());
+                TnDMSQLDataSet Leitor;
+                Leitor.nSQLDataSet->SetSQLConnection(Copia.get());
+                try {
+                    V = Leitor.PegarValorCampo(Tabela, Campo, QString());
+                } catch (...) {
+                    Leitor.nSQLDataSet->SetSQLConnection(nullptr);
+                    throw;
+                }
+                Leitor.nSQLDataSet->SetSQLConnection(nullptr);
+            } else {
+                V = nDMSQLDataSet_U::nDMSQLDataSet->PegarValorCampo(Tabela, Campo, QString());
+            }
             GuardarIniResposta = !V.isNull() && V.toString() == u"1";
         } catch (const std::exception&) {
             GuardarIniResposta = false;
@@ -408,6 +427,11 @@ bool GuardarIniUsuarioBanco() {
     nUtil::Logar(nullptr, QStringLiteral("Opção arquivos ini: ") +
                               (GuardarIniResposta ? QStringLiteral("Banco de dados") : QStringLiteral("Arquivo")));
     return GuardarIniResposta;
+}
+
+void ReiniciarGuardarIniUsuarioBanco() {
+    GuardarIniAvaliado = false;
+    GuardarIniResposta = false;
 }
 
 }  // namespace nUtilDB

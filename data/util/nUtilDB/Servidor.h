@@ -89,5 +89,7 @@ QString InfoConexao();
 // else OPCAOSISTEMA.GUARDARINIUSUARIOBANCO = "1" (a failing read: False). Evaluated once per
 // process, logged once ("Opção arquivos ini: ...").
 bool GuardarIniUsuarioBanco();
+// Forgets the evaluated answer, so that the next call reads it again (tests).
+void ReiniciarGuardarIniUsuarioBanco();
 
 }  // namespace nUtilDB

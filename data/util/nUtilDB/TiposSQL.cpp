@@ -146,12 +146,11 @@ enum class TLeitura {
     Precisao,  // precision and scale (decimal sizes as GetSQLType takes them)
     Inteiro,   // Firebird's integer types: precision and scale; a scale makes them ftFMTBcd
     Numero,    // Oracle's NUMBER: ftFloat without a scale, ftInteger for precision 0 or 38, else ftFMTBcd
-    Data,      // SQL Server: ftDate for a name of 4 letters (trimmed), else ftDateTime
     Blob,      // Firebird: ftMemo for a sub-type beginning with "T", else ftBlob
 };
 
-// A name beginning with Prefixo is Tipo; with Letra at the 1-based place Posicao it is TipoSe. A
-// row that gives ftUnknown lets the next row answer.
+// A name beginning with Prefixo (SQL Server: equal to it) is Tipo; with Letra at the 1-based place
+// Posicao it is TipoSe. A row that gives ftUnknown lets the next row answer.
 struct TNomeCatalogo {
     std::string_view Prefixo;
     TFieldType Tipo;
@@ -170,20 +169,36 @@ constexpr TNomeCatalogo NomesOracle[] = {
     {"N", ftFMTBcd, TLeitura::Numero},
     {"V", ftString, TLeitura::Tamanho},
 };
+// SQL Server's names are read whole: first letters mistake "decimal" for a date, "tinyint" for a
+// time and "nchar" for a decimal. Compared without case, trimmed.
 constexpr TNomeCatalogo NomesMSSQL[] = {
-    {"big", ftLargeint},  // bigint, which GetSQLType writes for ftLargeint; "b" alone is bit
-    {"b", ftBoolean},
-    {"c", ftFixedChar, TLeitura::Tamanho},
-    {"d", ftDateTime, TLeitura::Data},
-    {"f", ftFloat},
-    {"im", ftBlob},
-    {"in", ftInteger},
-    {"nv", ftWideString, TLeitura::Tamanho},
-    {"n", ftBCD, TLeitura::Precisao},
-    {"s", ftSmallint},
-    {"te", ftMemo},
-    {"ti", ftTime},
-    {"v", ftString, TLeitura::Tamanho},
+    {"bigint", ftLargeint},
+    {"binary", ftBlob},
+    {"bit", ftBoolean},
+    {"char", ftFixedChar, TLeitura::Tamanho},
+    {"date", ftDate},
+    {"datetime", ftDateTime},
+    {"datetime2", ftDateTime},
+    {"decimal", ftBCD, TLeitura::Precisao},
+    {"double precision", ftFloat},  // what GetSQLType writes; the catalog says "float"
+    {"float", ftFloat},
+    {"image", ftBlob},
+    {"int", ftInteger},
+    {"integer", ftInteger},  // written by GetSQLType; the catalog says "int"
+    {"money", ftBCD, TLeitura::Precisao},
+    {"nchar", ftFixedWideChar, TLeitura::Tamanho},
+    {"ntext", ftMemo},
+    {"numeric", ftBCD, TLeitura::Precisao},
+    {"nvarchar", ftWideString, TLeitura::Tamanho},
+    {"real", ftFloat},
+    {"smalldatetime", ftDateTime},
+    {"smallint", ftSmallint},
+    {"smallmoney", ftBCD, TLeitura::Precisao},
+    {"text", ftMemo},
+    {"time", ftTime},
+    {"tinyint", ftSmallint},
+    {"varbinary", ftBlob},
+    {"varchar", ftString, TLeitura::Tamanho},
 };
 constexpr TNomeCatalogo NomesPostgreSQL[] = {
     {"by", ftBlob},
@@ -256,8 +271,11 @@ void GetSQLType(const QString& ANome, const QString& ATamanho, const QString& AP
         return P;
     };
 
+    const bool NomeInteiro = ATipoCon == TTipoCon::MSSQL;
+    const QStringView Aparado = Nome.trimmed();
     for (const TNomeCatalogo& N : NomesDe(ATipoCon)) {
-        if (!Nome.startsWith(QLatin1StringView(N.Prefixo.data(), static_cast<qsizetype>(N.Prefixo.size()))))
+        const QLatin1StringView Prefixo(N.Prefixo.data(), static_cast<qsizetype>(N.Prefixo.size()));
+        if (NomeInteiro ? Aparado.compare(Prefixo, Qt::CaseInsensitive) != 0 : !Nome.startsWith(Prefixo))
             continue;
         ATipo = N.Posicao > 0 && Nome.size() >= N.Posicao && Nome[N.Posicao - 1] == N.Letra ? N.TipoSe : N.Tipo;
         switch (N.Leitura) {
@@ -281,10 +299,6 @@ void GetSQLType(const QString& ANome, const QString& ATamanho, const QString& AP
                 ATipo = ftInteger;
                 AOutTamanho = 0;
             }
-            break;
-        case TLeitura::Data:
-            if (rtl::Trim(ANome).size() == 4)
-                ATipo = ftDate;
             break;
         case TLeitura::Blob:
             if (ASubTipo.startsWith(u'T'))

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -1738,6 +1739,14 @@ public:
     std::unique_ptr<TDriverConnection> Connect(const TDriverParams& Params) const override;
 };
 
+}  // namespace
+
+QString PGStationMark() {
+    return QStringLiteral("Tarnex %1").arg(::getpid());
+}
+
+namespace {
+
 std::unique_ptr<TDriverConnection> TPGDriver::Connect(const TDriverParams& Params) const {
     const QString CharacterSet = Params.Value(QStringLiteral("CharacterSet")).trimmed();
     TCodec Codec;
@@ -1781,8 +1790,8 @@ std::unique_ptr<TDriverConnection> TPGDriver::Connect(const TDriverParams& Param
     Keys.emplace_back("options");
     Values.emplace_back("-c DateStyle=ISO,MDY -c IntervalStyle=postgres -c extra_float_digits=3 "
                         "-c lc_monetary=C -c bytea_output=hex");
-    Keys.emplace_back("fallback_application_name");
-    Values.emplace_back("Tarnex");
+    Keys.emplace_back("application_name");
+    Values.push_back(PGStationMark().toUtf8());
     std::vector<const char*> KeyPointers, ValuePointers;
     for (std::size_t I = 0; I < Keys.size(); ++I) {
         KeyPointers.push_back(Keys[I].constData());

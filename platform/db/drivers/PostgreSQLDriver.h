@@ -10,7 +10,8 @@
 // text (wrong password: "password authentication failed for user ...", ekUserPwdInvalid, SQLSTATE
 // 28P01) or libpq's own (unknown host, closed port: ekServerGone, SQLSTATE 08001); no text holds
 // the password. The session runs with DateStyle ISO, extra_float_digits 3, lc_monetary C and
-// bytea_output hex, which the value readers rely on; notices are dropped.
+// bytea_output hex, which the value readers rely on; notices are dropped. Every connection of
+// the process carries its station mark (PGStationMark) as application_name.
 //
 // Transactions: one per connection. BEGIN ISOLATION LEVEL READ COMMITTED (xiReadCommitted) or
 // REPEATABLE READ (xiRepeatableRead and xiSnapshot: PostgreSQL's repeatable read is a snapshot),
@@ -47,6 +48,11 @@
 // Types by OID (docs/database.md); a domain takes its base type.
 #include "platform/db/drivers/Driver.h"
 
+#include <QString>
+
 namespace dbdriver {
 const TDriver& PostgreSQLDriver();
+// "Tarnex " + this process's id: the application_name of all its connections (the module's,
+// clones, the worker's), so that the server's session list counts one program once.
+QString PGStationMark();
 }
