@@ -49,6 +49,9 @@ namespace npqUtil {
 // font character sets and of the Preview and DisplayParams flags, and gives the whole-number
 // page and label measures before the first selection a ".0".
 void FilterDefinitionText(TStrings& Lines);
+// The property a definition text line sets ("Page.MarginTop" of "  Page.MarginTop = 0.5"), empty
+// for a line that sets none; ValueStart, when given, gets where the value begins.
+QString DefinitionPropertyPath(const QString& Line, qsizetype* ValueStart = nullptr);
 // Whether a lower-case column expression is an aggregate: the first "sum", "count", "min",
 // "max" or "avg" is a whole word and the first "select" is not.
 bool IsAggregateExpression(const QString& LowerCaseExpression);

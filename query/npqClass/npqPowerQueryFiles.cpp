@@ -66,19 +66,6 @@ QByteArray LinesText(const TStrings& Lines) {
 
 // The dotted property path of a "Path = value" line; empty for other lines (object, end, list
 // items, string pieces).
-QString PropertyPath(const QString& Line, qsizetype* ValueStart = nullptr) {
-    static const QRegularExpression Property(
-        QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_]*(?:\.[A-Za-z_][A-Za-z0-9_]*)*) = )"));
-    const QRegularExpressionMatch Match = Property.match(Line);
-    if (!Match.hasMatch()) {
-        return {};
-    }
-    if (ValueStart != nullptr) {
-        *ValueStart = Match.capturedEnd(0);
-    }
-    return Match.captured(1);
-}
-
 // Links, font character sets and the run flags are never stored.
 bool DroppedPath(const QString& Path) {
     const QStringList Parts = Path.split(u'.');
@@ -109,13 +96,26 @@ bool IsWholeNumber(const QString& Value) {
 
 }  // namespace
 
+QString npqUtil::DefinitionPropertyPath(const QString& Line, qsizetype* ValueStart) {
+    static const QRegularExpression Property(
+        QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_]*(?:\.[A-Za-z_][A-Za-z0-9_]*)*) = )"));
+    const QRegularExpressionMatch Match = Property.match(Line);
+    if (!Match.hasMatch()) {
+        return {};
+    }
+    if (ValueStart != nullptr) {
+        *ValueStart = Match.capturedEnd(0);
+    }
+    return Match.captured(1);
+}
+
 void npqUtil::FilterDefinitionText(TStrings& Lines) {
     QStringList Kept;
     bool InQueries = false;
     for (Integer I = 0; I < Lines.Count(); ++I) {
         QString Line = Lines.Strings(I);
         qsizetype ValueStart = 0;
-        const QString Path = PropertyPath(Line, &ValueStart);
+        const QString Path = npqUtil::DefinitionPropertyPath(Line, &ValueStart);
         if (!Path.isEmpty() && DroppedPath(Path)) {
             continue;
         }
