@@ -288,7 +288,12 @@ public:
 
     // ---- Files ----
     // FileItems := the definition's filtered component text; errors: information dialog, False.
+    // VerificaLimparValorParametros first.
     virtual bool SaveFileItems();
+    // In internal use with PodeLimparParams: the dialog "Limpeza Parâmetros" lists the visible
+    // parameters (all but combo boxes checked); OK empties the values of the checked ones.
+    // Nothing without a visible parameter or outside internal use.
+    virtual void VerificaLimparValorParametros();
     // ".npq" (".nrw" for a report) is added to a name without "."; a blank name answers False.
     bool SaveToFile(const QString& sFileName);
     // Replace the definition by the text's (nothing changes unless all of it reads); errors:

@@ -5,11 +5,17 @@
 #include <cmath>
 #include <memory>
 
+#include "core/nUtil/Modos.h"
+#include "core/nUtil/Textos.h"
+#include "forms/nFrmDlgScrollBox_U.h"
+#include "platform/classes/Events.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"
 #include "platform/classes/Stream.h"
 #include "query/npqClass/npqFiles.h"
+#include "query/npqClass/npqParams.h"
 #include "query/npqClass/npqPowerQuery.h"
+#include "ui/nScrollBox_U.h"
 #include "viewer/npqUtil.h"
 
 namespace {
@@ -138,7 +144,64 @@ bool TnpqPowerQuery::DefinitionClassAllowed(TClass Class) const {
     return DefinitionClasses().contains(Class->ClassName()) || Class->InheritsFrom(ClassType());
 }
 
+void TnpqPowerQuery::VerificaLimparValorParametros() {
+    if (!nUtil::EhUsoInterno() || !FPodeLimparParams || FParams == nullptr) {
+        return;
+    }
+    QString Pairs;
+    QString Checked;
+    Integer Height = 100;
+    for (Integer I = 0; I < FParams->Count(); ++I) {
+        TnpqParamItem* Item = FParams->Params(I);
+        if (Item->IsDeleted || !Item->Visible()) {
+            continue;
+        }
+        Pairs += Item->Alias() + u'=' + QString::number(I) + u';';
+        Height += 13;
+        if (Item->CtrlType() != ntcComboBox && Item->InfoCtrlType() != ntcComboBox) {
+            Checked += QString::number(I) + u';';
+        }
+    }
+    if (Pairs.isEmpty()) {
+        return;
+    }
+    // The list's own set, freed after the dialog that owns its frames.
+    TnpqPowerParam Lista;
+    Lista.SetDataModel(DataModel());
+    const std::unique_ptr<TnFrmDlgScrollBox> Dialog(rtl::CreateForm<TnFrmDlgScrollBox>(nullptr));
+    Dialog->SetCaption(QStringLiteral("Limpeza Parâmetros"));
+    Dialog->SetWidth(550);
+    Dialog->SetHeight(Height);
+    Dialog->OnCloseQuery = MakeEvent(Dialog.get(), &TnFrmDlgScrollBox::DoCloseQuery);
+    TnpqParamDef Def;
+    Def.Alias = QStringLiteral("pParamsLimpar");
+    Def.ParType = npqptFilter;
+    Def.Visible = true;
+    Def.Required = true;
+    Def.ConsultMultSelect = false;
+    Def.CtrlType = ntcCheckListBox;
+    Def.Caption = QStringLiteral("Parâmetros que devem ser limpos");
+    Def.CtrlNameValues = Pairs;
+    Def.NaoGravarValorIni = true;
+    TnpqParamItem* Escolha = Lista.Params(Lista.AddParam(Def));
+    Lista.DisplayParamsMake(Dialog->nScrollBox);
+    Escolha->SetValue(Checked);
+    Lista.DisplayParamLoadSingle(Escolha);
+    if (Dialog->ShowModal() != mrOk) {
+        return;
+    }
+    Lista.DisplayParamsSave(Dialog->nScrollBox, true);
+    for (const QString& Index : nUtil::StrToStrArray(Escolha->Value(), QStringLiteral(";"))) {
+        bool Ok = false;
+        const Integer I = Index.trimmed().toInt(&Ok);
+        if (Ok && I >= 0 && I < FParams->Count()) {
+            FParams->Params(I)->SetValue(QString());
+        }
+    }
+}
+
 bool TnpqPowerQuery::SaveFileItems() {
+    VerificaLimparValorParametros();
     return npqFiles::Shown(mtInformation, [&] {
         TMemoryStream Binary;
         rtl::WriteComponent(Binary, this);
