@@ -23,6 +23,16 @@ struct TModelFilter {
     }
 };
 
+// A model of one table CLIENTE with the fields CODIGO and NOME.
+std::unique_ptr<TnpqModel> CodigoENome() {
+    auto Model = std::make_unique<TnpqModel>();
+    TnpqTable* T = Model->Tables(Model->CreateTable(QStringLiteral("B"), QStringLiteral("CLIENTE"),
+                                                    QStringLiteral("CLIENTE")));
+    T->CreateField(QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), ftInteger, 4);
+    T->CreateField(QStringLiteral("NOME"), QStringLiteral("NOME"), ftString, 4);
+    return Model;
+}
+
 TnpqFilterValue* Add(TnpqPowerFilter& F, Integer Position, const QString& Table, const QString& Field) {
     Integer Index = -1;
     return F.AddValue(Position, Table, Field, Index);
@@ -42,11 +52,7 @@ TEST(FilterConditions, TextAlwaysEndsWithABar) {
 }
 
 TEST(FilterColumns, HeadersAreMadeUniqueAndRemovedSlotsAreReused) {
-    auto Model = std::make_unique<TnpqModel>();
-    TnpqTable* T = Model->Tables(Model->CreateTable(QStringLiteral("B"), QStringLiteral("CLIENTE"),
-                                                    QStringLiteral("CLIENTE")));
-    T->CreateField(QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), ftInteger, 4);
-    T->CreateField(QStringLiteral("NOME"), QStringLiteral("NOME"), ftString, 4);
+    const auto Model = CodigoENome();
     TnpqPowerFilter F;
     F.SetDataModel(Model.get());
     Integer I0 = -1;
@@ -87,11 +93,7 @@ TEST(FilterColumns, HeadersAreMadeUniqueAndRemovedSlotsAreReused) {
 // Lookups by alias follow every change of the columns: their places after each addition (the
 // order a stable sort by position gives), a new header, a new position, a removal.
 TEST(FilterColumns, LookupsFollowPlacesNamesPositionsAndRemovals) {
-    auto Model = std::make_unique<TnpqModel>();
-    TnpqTable* T = Model->Tables(Model->CreateTable(QStringLiteral("B"), QStringLiteral("CLIENTE"),
-                                                    QStringLiteral("CLIENTE")));
-    T->CreateField(QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), ftInteger, 4);
-    T->CreateField(QStringLiteral("NOME"), QStringLiteral("NOME"), ftString, 4);
+    const auto Model = CodigoENome();
     TnpqPowerFilter F;
     F.SetDataModel(Model.get());
     F.ShowError = false;
