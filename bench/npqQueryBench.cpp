@@ -1,5 +1,7 @@
-// Query definitions: adding 2,000 columns to one selection (goal: under 100 ms) and copying a
-// definition of 10 selections of 30 tables and 300 columns with Assign (goal: 200 a second).
+// Query definitions: adding 2,000 columns to one selection (goal: under 100 ms), copying a
+// definition of 10 selections of 30 tables and 300 columns with Assign (goal: 200 a second), and
+// 20,000 columns of one selection, each with its filter column, all found again by alias
+// (goal: under 100 ms in all).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -63,5 +65,41 @@ void BM_AssignDefinition(benchmark::State& State) {
     State.SetItemsProcessed(static_cast<int64_t>(State.iterations()));
 }
 BENCHMARK(BM_AssignDefinition)->Unit(benchmark::kMillisecond);
+
+// 20,000 columns of distinct aliases added to one selection, a filter column added for each, and
+// every column and filter column found again by its alias.
+void BM_Values20000ByAlias(benchmark::State& State) {
+    const std::unique_ptr<TnpqModel> Model = WideModel();
+    constexpr int Count = 20000;
+    QStringList Aliases;
+    for (int I = 0; I < Count; ++I) {
+        Aliases << QStringLiteral("C%1").arg(I);
+    }
+    for (auto _ : State) {
+        auto Def = std::make_unique<TnpqPowerQuery>();
+        Def->SetDataModel(Model.get());
+        TnpqQuery* Q = Def->Queries(0);
+        Q->AddTable(QStringLiteral("T0"), QStringLiteral("A0"));
+        TnpqPowerFilter* F = Q->Filter();
+        for (int I = 0; I < Count; ++I) {
+            Q->AddValue(QStringLiteral("A0"), QStringLiteral("Campo%1").arg(I % 20), Aliases[I]);
+        }
+        for (int I = 0; I < Count; ++I) {
+            Integer Index = -1;
+            F->AddValue(I, QString(), Aliases[I], Index);
+        }
+        for (int I = 0; I < Count; ++I) {
+            if (Q->GetValueAliasIndex(Aliases[I]) != I || F->ValuesByAlias(QString(), Aliases[I]) == nullptr) {
+                State.SkipWithError("a column was not found");
+                return;
+            }
+        }
+        // Freeing the definition is not what is measured.
+        State.PauseTiming();
+        Def.reset();
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Values20000ByAlias)->Unit(benchmark::kMillisecond);
 
 }  // namespace

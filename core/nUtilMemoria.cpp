@@ -4,12 +4,26 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 
 #include "core/nUtilMini/Textos.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
+
+// A sanitizer's allocator replaces malloc's, whose counts (mallinfo2) then stay 0: its own count
+// is read instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TARNEX_HEAP_DO_SANITIZADOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TARNEX_HEAP_DO_SANITIZADOR 1
+#endif
+#endif
+#ifdef TARNEX_HEAP_DO_SANITIZADOR
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace nUtilMemoria {
 
@@ -50,8 +64,12 @@ UInt64 PegarMemoriaAlocada() {
     }
     if (Fonte)
         return Fonte();
+#ifdef TARNEX_HEAP_DO_SANITIZADOR
+    return UInt64(__sanitizer_get_current_allocated_bytes());
+#else
     const struct mallinfo2 Info = ::mallinfo2();
     return UInt64(Info.uordblks) + UInt64(Info.hblkhd);
+#endif
 }
 
 TStatusMemoria LerStatusMemoria() {

@@ -59,6 +59,8 @@ TnrwReport::TnrwReport(TComponent* AOwner)
       FPixelsPerInch(ScreenPixelsPerInch()) {
     IsReport = true;
     ResetLastFont();
+    // A text that names the resolution reads back the margins it names, so it names all four.
+    Page()->SetAllMarginsStored([this] { return FPixelsPerInch != ScreenPixelsPerInch(); });
     FSections.reserve(SlotCount);
     for (Integer Slot = 0; Slot < SlotCount; ++Slot) {
         auto* S = new TnpqSection();

@@ -251,13 +251,15 @@ bool TnrwReport::OpenFileItems(const QString& sFileName, bool _ASohLayout) {
                                                     QLatin1String("Page.MarginBottom"),
                                                     QLatin1String("Page.MarginLeft"),
                                                     QLatin1String("Page.MarginRight")};
+    // Only the property a line sets counts, not a name or a text that holds one of them. The
+    // search starts at the root's first property: the writer may put a margin there.
     std::array<bool, 5> Found{};
     if (IsReportText) {
         const Integer Last = std::min<Integer>(50, FileItems.Count());
-        for (Integer I = 2; I < Last; ++I) {
-            const QString& Line = FileItems.Strings(I);
+        for (Integer I = 1; I < Last; ++I) {
+            const QString Path = npqUtil::DefinitionPropertyPath(FileItems.Strings(I));
             for (size_t M = 0; M < Marks.size(); ++M) {
-                Found[M] = Found[M] || Line.contains(Marks[M]);
+                Found[M] = Found[M] || Path == Marks[M];
             }
         }
     }

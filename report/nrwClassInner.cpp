@@ -15,6 +15,36 @@ namespace {
 
 const QString ReportProperty = QStringLiteral("nrwReport");
 
+// Parameters held across a run that may free them: each freed one leaves the list.
+class THeldParams : public TComponent {
+public:
+    explicit THeldParams(std::vector<TnpqParamItem*> Items) : FItems(std::move(Items)) {
+        for (TnpqParamItem* Item : FItems) {
+            Item->FreeNotification(this);
+        }
+    }
+    ~THeldParams() override {
+        for (TnpqParamItem* Item : FItems) {
+            Item->RemoveFreeNotification(this);
+        }
+    }
+    THeldParams(const THeldParams&) = delete;
+    THeldParams& operator=(const THeldParams&) = delete;
+
+    const std::vector<TnpqParamItem*>& Items() const { return FItems; }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == opRemove) {
+            std::erase(FItems, AComponent);
+        }
+    }
+
+private:
+    std::vector<TnpqParamItem*> FItems;
+};
+
 }  // namespace
 
 void TnrwReport::nrwReportAfterParams(TObject* Sender) {
@@ -48,8 +78,9 @@ void TnrwReport::RepInterno(TComponent* _AnDM) {
     TnrwPreview* const InnerPreview = R->Preview();
     TnFraListaMensagem* const InnerMessages = R->nFraListaMensagem();
     TnpqPowerParam* const InnerSet = R->Params();
-    const std::vector<TnpqParamItem*> InnerSeparators =
-        InnerSet != nullptr ? InnerSet->SeparadoresLista() : std::vector<TnpqParamItem*>();
+    // The inner report's own separators, which its run may free.
+    const THeldParams InnerSeparators(InnerSet != nullptr ? InnerSet->SeparadoresLista()
+                                                          : std::vector<TnpqParamItem*>());
     const bool InnerSeparatorsUsed = InnerSet != nullptr && InnerSet->SeparadoresUsar();
     const double PreviewGridX = Shared != nullptr ? Shared->Store().fGridX : 0;
     const double PreviewGridY = Shared != nullptr ? Shared->Store().fGridY : 0;
@@ -71,7 +102,7 @@ void TnrwReport::RepInterno(TComponent* _AnDM) {
         R->SetnFraListaMensagem(InnerMessages);
         R->FChaveQuebraPaginaListas.swap(FChaveQuebraPaginaListas);
         if (InnerSet != nullptr) {
-            InnerSet->SeparadoresAssign(InnerSeparators);
+            InnerSet->SeparadoresAssign(InnerSeparators.Items());
             InnerSet->SetSeparadoresUsar(InnerSeparatorsUsed);
         }
         GridX = SavedGridX;

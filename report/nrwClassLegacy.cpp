@@ -71,8 +71,15 @@ double ToDecimal(const QString& Text) {
         S.ThousandSeparator = u',';
         return S;
     }();
+    if (Text.trimmed().isEmpty()) {
+        return 0;
+    }
     double Value = 0;
-    return rtl::TryStrToFloat(Text, Value, Point) && std::abs(Value) <= DecimalLimit ? Value : 0;
+    if (!rtl::TryStrToFloat(Text, Value, Point) || !std::isfinite(Value)) {
+        throw EConvertError(
+            QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(Text.left(QuotedLength)));
+    }
+    return std::abs(Value) <= DecimalLimit ? Value : 0;
 }
 
 TColor ToColor(const QString& Text) {

@@ -49,8 +49,8 @@ inline constexpr qsizetype QuotedLength = 100;
 Integer ToInteger(const QString& Text);
 // Lengths of the files are inches: beyond this they are not read.
 inline constexpr double DecimalLimit = 10000;
-// With "." as decimal point whatever the locale; 0 for a text that is not a number or one beyond
-// DecimalLimit either way.
+// With "." as decimal point whatever the locale; 0 for a blank text or one beyond DecimalLimit
+// either way; EConvertError naming a text that is not a number (as ToInteger).
 double ToDecimal(const QString& Text);
 // A colour name ("clBlack") or an integer; EConvertError otherwise.
 TColor ToColor(const QString& Text);

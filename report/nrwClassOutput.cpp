@@ -263,8 +263,21 @@ void TnrwReport::SaveImage(TnpqImage* cImage) {
 }
 
 void TnrwReport::SaveDbImage(TnpqLabel* cLabel) {
-    WriteBoxRecord(nrwItemImage, cLabel, [this](TnrwPageStore& S, Int64& Start, Integer& Length) {
-        return S.SaveImage(*FPicture->Bitmap(), Start, Length);
+    TGraphic* Graphic = FPicture->Graphic();
+    if (Graphic == nullptr || Graphic->Empty()) {
+        return;
+    }
+    // Another kind of picture (a JPEG from the cursor) is drawn into a bitmap of its size; asking
+    // the picture for its bitmap would replace it with an empty one.
+    TBitmap Drawn;
+    auto* Bitmap = dynamic_cast<TBitmap*>(Graphic);
+    if (Bitmap == nullptr) {
+        Drawn.SetSize(Graphic->Width(), Graphic->Height());
+        Drawn.Canvas()->Draw(0, 0, Graphic);
+        Bitmap = &Drawn;
+    }
+    WriteBoxRecord(nrwItemImage, cLabel, [Bitmap](TnrwPageStore& S, Int64& Start, Integer& Length) {
+        return S.SaveImage(*Bitmap, Start, Length);
     });
 }
 

@@ -103,6 +103,11 @@ QString Sufixo(int Contador) {
 [[noreturn]] void Danificado(const QString& Mensagem) {
     throw EnrwPageStore(Mensagem);
 }
+
+// The same refusal when a payload is written as when it is read back.
+QString OverCap(Int64 Length, Integer Cap) {
+    return QStringLiteral("Relatório danificado: conteúdo de %1 bytes acima do limite de %2.").arg(Length).arg(Cap);
+}
 }  // namespace
 
 // --- TmyFileStream ---------------------------------------------------------------------------------
@@ -656,14 +661,14 @@ bool TnrwPageStore::SaveString(const QString& StringData, Int64& StringOffset) {
     }
 }
 
-void TnrwPageStore::CopyBmpToBinary() {
+void TnrwPageStore::CopyBmpToBinary(Integer Cap) {
     TnrwFileNames& F = *FTempFile;
     TmyFileStream& Binario = Aberto(F.StreamBinary);
     F.StreamBmp = std::make_unique<TmyFileStream>(F.Path(F.TempBmpFilename), TmyFileStream::OpenRead);
     Int64 Resta = F.StreamBmp->Size();
-    if (Resta > MaxImageLength) {
+    if (Resta > Cap) {
         F.StreamBmp.reset();
-        throw EnrwPageStore(QStringLiteral("Conteúdo grande demais para o relatório (%1 bytes).").arg(Resta));
+        throw EnrwPageStore(OverCap(Resta, Cap));
     }
     Binario.Seek(0, soEnd);
     char* Buffer = F.Buffer->data();
@@ -695,7 +700,7 @@ bool TnrwPageStore::SaveImage(TBitmap& ThePicture, Int64& ImageStart, Integer& I
             ImageLength = Par.value(1).toInt();
             return true;
         }
-        AppendThroughPart4(ImageStart, ImageLength, [&Imagem](const QString& Parte4) {
+        AppendThroughPart4(ImageStart, ImageLength, MaxImageLength, [&Imagem](const QString& Parte4) {
             TmyFileStream Bmp(Parte4, TmyFileStream::Create);
             Bmp.WriteBuffer(Imagem.Memory(), Imagem.Size());
             Bmp.Close();
@@ -711,7 +716,7 @@ bool TnrwPageStore::SaveImage(TBitmap& ThePicture, Int64& ImageStart, Integer& I
 
 bool TnrwPageStore::SaveGrafico(TnrwDBChart& TheGrafico, Int64& ImageStart, Integer& ImageLength) {
     try {
-        AppendThroughPart4(ImageStart, ImageLength, [this, &TheGrafico](const QString& Parte4) {
+        AppendThroughPart4(ImageStart, ImageLength, MaxGraficoLength, [this, &TheGrafico](const QString& Parte4) {
             fDBChart->FreeAllSeries();
             fDBChart->Assign(&TheGrafico);
             TmyFileStream Arquivo(Parte4, TmyFileStream::Create);
@@ -727,7 +732,7 @@ bool TnrwPageStore::SaveGrafico(TnrwDBChart& TheGrafico, Int64& ImageStart, Inte
 
 bool TnrwPageStore::SaveBarCode(TnBarcode& TheBarCode, Int64& ImageStart, Integer& ImageLength) {
     try {
-        AppendThroughPart4(ImageStart, ImageLength, [this, &TheBarCode](const QString& Parte4) {
+        AppendThroughPart4(ImageStart, ImageLength, MaxBarCodeLength, [this, &TheBarCode](const QString& Parte4) {
             fBarCode->Assign(&TheBarCode);
             nUtilObjectText::GravarComponenteArquivo(fBarCode.get(), Parte4);
         });
@@ -738,7 +743,7 @@ bool TnrwPageStore::SaveBarCode(TnBarcode& TheBarCode, Int64& ImageStart, Intege
     }
 }
 
-void TnrwPageStore::AppendThroughPart4(Int64& ImageStart, Integer& ImageLength,
+void TnrwPageStore::AppendThroughPart4(Int64& ImageStart, Integer& ImageLength, Integer Cap,
                                        const std::function<void(const QString&)>& Escrever) {
     TnrwFileNames& F = Store();
     TmyFileStream& Binario = Aberto(F.StreamBinary);
@@ -746,7 +751,7 @@ void TnrwPageStore::AppendThroughPart4(Int64& ImageStart, Integer& ImageLength,
     const QString Parte4 = F.Path(F.TempBmpFilename);
     Apagar(Parte4);
     Escrever(Parte4);
-    CopyBmpToBinary();
+    CopyBmpToBinary(Cap);
     ImageLength = Integer(Binario.Size() - ImageStart);
 }
 
@@ -829,9 +834,7 @@ bool TnrwPageStore::ReadItem(TnrwItemRecord& ObjectSettings) {
 void TnrwPageStore::CheckPayload(Int64 Start, Integer Length, Integer Cap) {
     TmyFileStream& Binario = Aberto(Store().StreamBinary);
     if (Length > Cap) {
-        Danificado(QStringLiteral("Relatório danificado: conteúdo de %1 bytes acima do limite de %2.")
-                       .arg(Length)
-                       .arg(Cap));
+        Danificado(OverCap(Length, Cap));
     }
     const Int64 Tamanho = Binario.Size();
     if (Start < 0 || Length < 0 || Start > Tamanho || Length > Tamanho - Start) {

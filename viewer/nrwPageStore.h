@@ -177,11 +177,12 @@ private:
     // Carregar(file) after a payload was copied out; its exception shown. False for "".
     bool LoadPayload(const QString& Arquivo, const std::function<void(const QString&)>& Carregar);
     // ImageStart at part 3's end, Escrever(part 4's file), then part 4 appended to part 3 and
-    // its length in ImageLength (left alone when a step fails).
-    void AppendThroughPart4(Int64& ImageStart, Integer& ImageLength,
+    // its length in ImageLength (left alone when a step fails, or when part 4 is over Cap: the
+    // reader would refuse it).
+    void AppendThroughPart4(Int64& ImageStart, Integer& ImageLength, Integer Cap,
                             const std::function<void(const QString&)>& Escrever);
-    // Appends part 4 to part 3 through the buffer.
-    void CopyBmpToBinary();
+    // Appends part 4 to part 3 through the buffer; EnrwPageStore, the reader's message, over Cap.
+    void CopyBmpToBinary(Integer Cap);
     // Checks a payload's place and size against part 3 and the cap.
     void CheckPayload(Int64 Start, Integer Length, Integer Cap);
     QString CopyPayloadToBmp(Int64 Start, Integer Length, Integer Cap);

@@ -176,12 +176,16 @@ int LorvikMain(int argc, char** argv) {
     if (Embutido) {
         Parametros = std::make_unique<TParametros>(argc, argv);
     } else {
-        if (!rtl::DisplayInEnvironment()) {
-            // Qt would abort without a display: only printing can go on, on the offscreen platform.
+        const bool Tela = rtl::DisplayInEnvironment();
+        const QString Inalcancavel = Tela ? rtl::UnreachableDisplay() : QString();
+        if (!Tela || !Inalcancavel.isEmpty()) {
+            // Qt would abort without a display, or with one it cannot reach: only printing can
+            // go on, on the offscreen platform.
             if (Primeiro.isEmpty() || !rtl::SameText(Argumento(argc, argv, 2), QStringLiteral("/p"))) {
-                QTextStream(stderr) << QStringLiteral(
-                                           "Lorvik: não há tela (DISPLAY e WAYLAND_DISPLAY vazios); sem "
-                                           "tela só imprime: Lorvik arquivo.nhz /p")
+                const QString Motivo = Tela ? QStringLiteral("a tela %1 não responde").arg(Inalcancavel)
+                                            : QStringLiteral("não há tela (DISPLAY e WAYLAND_DISPLAY vazios)");
+                QTextStream(stderr) << QStringLiteral("Lorvik: %1; sem tela só imprime: Lorvik arquivo.nhz /p")
+                                           .arg(Motivo)
                                     << Qt::endl;
                 return 2;
             }

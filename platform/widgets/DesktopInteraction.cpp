@@ -11,6 +11,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibrary>
 #include <QListWidget>
 #include <QMimeData>
 #include <QTextDocumentFragment>
@@ -682,6 +683,46 @@ bool DisplayInEnvironment(const QString& Platform, const QString& X11Display, co
 bool DisplayInEnvironment() {
     return DisplayInEnvironment(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
                                 qEnvironmentVariable("WAYLAND_DISPLAY"));
+}
+
+namespace {
+
+// Connects to the X server as Qt's xcb platform will, through the same library.
+bool X11DisplayAnswers(const QString& Display) {
+    QLibrary Xcb(QStringLiteral("xcb"), 1);
+    using TConnect = void* (*)(const char*, int*);
+    using THasError = int (*)(void*);
+    using TDisconnect = void (*)(void*);
+    const auto Connect = reinterpret_cast<TConnect>(Xcb.resolve("xcb_connect"));
+    const auto HasError = reinterpret_cast<THasError>(Xcb.resolve("xcb_connection_has_error"));
+    const auto Disconnect = reinterpret_cast<TDisconnect>(Xcb.resolve("xcb_disconnect"));
+    if (Connect == nullptr || HasError == nullptr || Disconnect == nullptr) {
+        return false;  // no xcb: the platform cannot start either
+    }
+    const QByteArray Name = Display.toLocal8Bit();
+    void* Connection = Connect(Name.constData(), nullptr);
+    const bool Answers = Connection != nullptr && HasError(Connection) == 0;
+    if (Connection != nullptr) {
+        Disconnect(Connection);
+    }
+    return Answers;
+}
+
+}  // namespace
+
+QString UnreachableDisplay(const QString& Platform, const QString& X11Display, const QString& WaylandDisplay) {
+    const QStringList Names = Platform.split(u';', Qt::SkipEmptyParts);
+    const QString First = Names.isEmpty() ? QString() : Names.first().section(u':', 0, 0).trimmed().toLower();
+    const bool Xcb = First == QLatin1String("xcb") || (Names.isEmpty() && WaylandDisplay.isEmpty());
+    if (!Xcb || X11Display.isEmpty() || X11DisplayAnswers(X11Display)) {
+        return {};
+    }
+    return X11Display;
+}
+
+QString UnreachableDisplay() {
+    return UnreachableDisplay(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
+                              qEnvironmentVariable("WAYLAND_DISPLAY"));
 }
 
 TInteractionChoice ChooseInteraction(const QString& Request, bool Display, bool Installed) {

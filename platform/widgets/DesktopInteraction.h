@@ -143,6 +143,12 @@ bool HasDisplay();
 bool DisplayInEnvironment(const QString& Platform, const QString& X11Display, const QString& WaylandDisplay);
 // The same on this process's environment.
 bool DisplayInEnvironment();
+// Before the QApplication exists: X11Display when Qt will start on xcb (named first, or none
+// named and no WaylandDisplay) and that X server cannot be reached, where Qt would abort; else
+// empty.
+QString UnreachableDisplay(const QString& Platform, const QString& X11Display, const QString& WaylandDisplay);
+// The same on this process's environment.
+QString UnreachableDisplay();
 // The start-up's choice: Keep when a service is Installed; else Request "desktop" (dialogs even
 // on the offscreen platform: tests of a program's dialogs) gives Desktop and "headless" Headless
 // (letter case ignored); any other request (none) gives Desktop exactly when there is a Display.

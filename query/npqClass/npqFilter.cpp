@@ -201,10 +201,23 @@ void TnpqFilterValue::SetVFieldAlias(const QString& Value) {
         throw EnpqError(QStringLiteral("Erro: Apelido de campo não pode ser em branco."));
     }
     FVFieldAlias = npqNames::Cut(Value);
+    if (FParent != nullptr) {
+        FParent->ValuesChanged();
+    }
 }
 
 void TnpqFilterValue::SetVTableAlias(const QString& Value) {
     FVTableAlias = npqNames::Cut(Value);
+    if (FParent != nullptr) {
+        FParent->ValuesChanged();
+    }
+}
+
+void TnpqFilterValue::SetPosition(Word Value) {
+    FPosition = Value;
+    if (FParent != nullptr) {
+        FParent->ValuesChanged();
+    }
 }
 
 QString TnpqFilterValue::Header() const {
@@ -213,6 +226,9 @@ QString TnpqFilterValue::Header() const {
 
 void TnpqFilterValue::SetHeader(const QString& Value) {
     FHeader = npqNames::Cut(Value);
+    if (FParent != nullptr) {
+        FParent->ValuesChanged();
+    }
 }
 
 TnpqQueryValue* TnpqFilterValue::QueryColumn() const {
@@ -602,30 +618,17 @@ void TnpqPowerFilter::SetValues(Integer Index, TnpqFilterValue* Value) {
     }
     npqNames::ReplaceAt(FValues, static_cast<std::size_t>(Index), Value, this,
                         [](TnpqFilterValue* Item) { Item->Parent()->DetachValue(Item); });
+    ValuesChanged();
 }
 
 QString TnpqPowerFilter::GetUniqueHeader(const QString& sHeader) const {
     const QString Base = npqClass::CapitalizeName(sHeader);
+    // Taken: a live column compares equal, as GetValueAliasIndex compares.
     auto Taken = [&](const QString& Candidate) {
         QString Table;
         QString Field;
         npqUtil::SplitTableField(Candidate, Table, Field);
-        for (const TnpqFilterValue* V : FValues) {
-            if (V == nullptr || V->IsDeleted) {
-                continue;
-            }
-            if (DataType() == xfdtModel) {
-                QString VT;
-                QString VF;
-                npqUtil::SplitTableField(V->Header(), VT, VF);
-                if (npqNames::Same(VT, Table) && npqNames::Same(VF, Field)) {
-                    return true;
-                }
-            } else if (npqNames::Same(V->VTableAlias(), Table) && npqNames::Same(V->VFieldAlias(), Field)) {
-                return true;
-            }
-        }
-        return false;
+        return LiveIndexOf(Table, Field) >= 0;
     };
     QString Candidate = npqNames::Cut(Base);
     for (Integer N = 1; Taken(Candidate); ++N) {
@@ -652,16 +655,20 @@ TnpqFilterValue* TnpqPowerFilter::AddValue(Integer iPosition, const QString& _AT
     if (npqUtil::IsBlank(_AFieldAlias)) {
         throw EnpqError(QStringLiteral("Erro: Apelido de campo não pode ser em branco."));
     }
+    // The first removed column is reused; the slots below FLiveBelow are known live.
     TnpqFilterValue* Column = nullptr;
-    for (std::size_t I = 0; I < FValues.size(); ++I) {
-        if (FValues[I] != nullptr && FValues[I]->IsDeleted) {
-            Column = FValues[I];
-            _AIndex = static_cast<Integer>(I);
+    std::size_t Scan = std::min(FLiveBelow, FValues.size());
+    for (; Scan < FValues.size(); ++Scan) {
+        if (FValues[Scan] != nullptr && FValues[Scan]->IsDeleted) {
+            Column = FValues[Scan];
+            _AIndex = static_cast<Integer>(Scan);
             break;
         }
     }
+    FLiveBelow = Scan;
     const QString Header = GetUniqueHeader(npqUtil::JoinTableField(_ATableAlias, _AFieldAlias));
     const bool Fresh = Column == nullptr;
+    const bool WasSorted = FSorted;
     if (Fresh) {
         Column = new TnpqFilterValue();
     }
@@ -674,9 +681,24 @@ TnpqFilterValue* TnpqPowerFilter::AddValue(Integer iPosition, const QString& _AT
     Column->SetParent(this);
     Column->DeleteFilters();
     Column->IsDeleted = false;
+    if (Fresh && WasSorted) {
+        // Where the sort would put it: after every column of its position or a lower one.
+        const auto At = std::upper_bound(
+            FValues.begin(), FValues.end(), Column->Position(),
+            [](Word Position, const TnpqFilterValue* V) { return Position < V->Position(); });
+        const bool AtEnd = At == FValues.end();
+        _AIndex = static_cast<Integer>(At - FValues.begin());
+        FValues.insert(At, Column);
+        if (AtEnd && FValueIndex.Valid()) {
+            FValueIndex.Append(IndexName(Column), _AIndex);
+        } else {
+            FValueIndex.Invalidate();
+        }
+        FLiveBelow = std::min(FLiveBelow, static_cast<std::size_t>(_AIndex));
+        return Column;
+    }
     if (Fresh) {
         FValues.push_back(Column);
-        _AIndex = ValueCount() - 1;
     }
     SortValues();
     // The index answered is the column's place after the sort (the place before it named
@@ -689,6 +711,45 @@ void TnpqPowerFilter::SortValues() {
     std::stable_sort(FValues.begin(), FValues.end(), [](const TnpqFilterValue* A, const TnpqFilterValue* B) {
         return A->Position() < B->Position();
     });
+    ValuesChanged();
+    FSorted = true;
+}
+
+void TnpqPowerFilter::ValuesChanged() {
+    FValueIndex.Invalidate();
+    FSorted = false;
+    FLiveBelow = 0;
+}
+
+QString TnpqPowerFilter::IndexName(const TnpqFilterValue* V) const {
+    QString Table = V->VTableAlias();
+    QString Field = V->VFieldAlias();
+    if (DataType() == xfdtModel) {
+        npqUtil::SplitTableField(V->Header(), Table, Field);
+    }
+    return Table + u'\x01' + Field;
+}
+
+Integer TnpqPowerFilter::LiveIndexOf(const QString& sTableAlias, const QString& sFieldAlias) const {
+    const bool Model = DataType() == xfdtModel;
+    if (Model != FIndexOfModel) {
+        FValueIndex.Invalidate();
+        FIndexOfModel = Model;
+    }
+    // The joined key could match across the mark; each candidate is compared in parts.
+    const auto Matches = [&](const TnpqFilterValue* V) {
+        if (V->IsDeleted) {
+            return false;
+        }
+        QString Table = V->VTableAlias();
+        QString Field = V->VFieldAlias();
+        if (Model) {
+            npqUtil::SplitTableField(V->Header(), Table, Field);
+        }
+        return npqNames::Same(Table, sTableAlias) && npqNames::Same(Field, sFieldAlias);
+    };
+    return FValueIndex.FirstLive(FValues, sTableAlias + u'\x01' + sFieldAlias,
+                                 [this](const TnpqFilterValue* V) { return IndexName(V); }, Matches);
 }
 
 bool TnpqPowerFilter::AddValueAndFilter(Integer iPosition, const QString& _ATableAlias, const QString& _AFieldAlias,
@@ -716,10 +777,13 @@ void TnpqPowerFilter::DeleteValues() {
             V->IsDeleted = true;
         }
     }
+    FLiveBelow = 0;
 }
 
 void TnpqPowerFilter::ClearValues() {
     npqNames::FreeAll(FValues);
+    ValuesChanged();
+    FSorted = true;
 }
 
 bool TnpqPowerFilter::HasFilter() const {
@@ -728,20 +792,9 @@ bool TnpqPowerFilter::HasFilter() const {
 }
 
 Integer TnpqPowerFilter::GetValueAliasIndex(const QString& sTableAlias, const QString& sFieldAlias) const {
-    const bool Model = DataType() == xfdtModel;
-    for (std::size_t I = 0; I < FValues.size(); ++I) {
-        const TnpqFilterValue* V = FValues[I];
-        if (V == nullptr || V->IsDeleted) {
-            continue;
-        }
-        QString Table = V->VTableAlias();
-        QString Field = V->VFieldAlias();
-        if (Model) {
-            npqUtil::SplitTableField(V->Header(), Table, Field);
-        }
-        if (npqNames::Same(Table, sTableAlias) && npqNames::Same(Field, sFieldAlias)) {
-            return static_cast<Integer>(I);
-        }
+    const Integer Index = LiveIndexOf(sTableAlias, sFieldAlias);
+    if (Index >= 0) {
+        return Index;
     }
     if (ShowError) {
         throw EnpqError(QStringLiteral("Erro: Apelido de Coluna [%1.%2] não existe").arg(sTableAlias, sFieldAlias));
@@ -794,6 +847,7 @@ bool TnpqPowerFilter::ValidateValues(bool _ACanDelete) {
             const Integer T = Model->GetTableAliasIndex(V->VTableAlias());
             if (T < 0 || (V->OwnExpression().isEmpty() && Model->Tables(T)->GetFieldAliasIndex(V->FieldAlias()) < 0)) {
                 V->IsDeleted = _ACanDelete;
+                FLiveBelow = 0;
             }
         }
     } catch (...) {
@@ -1120,6 +1174,7 @@ void TnpqPowerFilter::LoadValue(TComponent* cValue) {
         if (std::find(FValues.begin(), FValues.end(), Column) == FValues.end()) {
             FValues.push_back(Column);
         }
+        ValuesChanged();
     });
 }
 
@@ -1139,6 +1194,7 @@ void TnpqPowerFilter::LoadParams(TComponent* cParams) {
 
 void TnpqPowerFilter::DetachValue(TnpqFilterValue* Value) {
     npqNames::Detach(FValues, Value);
+    ValuesChanged();
 }
 
 void TnpqPowerFilter::GetChildren(const TGetChildProc& Proc, TComponent* /*Root*/) {

@@ -25,6 +25,7 @@
 #include "platform/classes/StringList.h"
 #include "platform/db/DB.h"
 #include "platform/rtl/Types.h"
+#include "query/npqClass/npqNames.h"
 #include "viewer/npqUtil.h"
 
 class TStream;
@@ -130,7 +131,8 @@ public:
     QString Header() const;
     void SetHeader(const QString& Value);
     Word Position() const { return FPosition; }
-    void SetPosition(Word Value) { FPosition = Value; }
+    // The filter's column order and alias index follow a change of these.
+    void SetPosition(Word Value);
     // A link the filter itself never sets.
     TnpqQueryValue* QueryValue() const { return FQueryValue; }
     void SetQueryValue(TnpqQueryValue* Value) { FQueryValue = Value; }
@@ -332,6 +334,9 @@ public:
     void LoadValue(TComponent* cValue);
     void LoadParams(TComponent* cParams);
     void DetachValue(TnpqFilterValue* Value);
+    // A column's names or position changed (its setters call it), or columns were removed by
+    // setting IsDeleted from outside: the alias index and the reuse scan start again.
+    void ValuesChanged();
     // Live columns, then Params when it holds a live parameter.
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
     // Read inside a selection or a data model, the filter becomes theirs; inside anything else
@@ -347,6 +352,9 @@ private:
     friend class TnpqFilterSql;
     void NewParams();
     void SortValues();
+    QString IndexName(const TnpqFilterValue* V) const;
+    // The first live column of that table and field alias, else -1 (no message).
+    Integer LiveIndexOf(const QString& sTableAlias, const QString& sFieldAlias) const;
 
     TClass FDataModelClass = nullptr;
     Integer FTab = 5;
@@ -355,6 +363,13 @@ private:
     std::unique_ptr<TStringList> FDataFilter;
     TnpqPowerParam* FParams = nullptr;
     std::vector<TnpqFilterValue*> FValues;
+    // Columns by "table\x01field" as GetValueAliasIndex compares them (for the data type it was
+    // built for); FValues in position order since the last sort; the slots below FLiveBelow seen
+    // live by AddValue's search for a removed one.
+    mutable npqNames::TNameIndex FValueIndex;
+    mutable bool FIndexOfModel = false;
+    bool FSorted = true;
+    std::size_t FLiveBelow = 0;
     TnpqSchema* FSchema = nullptr;
     TnpqFilterSourceType FSourceType = xfstPowerQuery;
     TnpqModel* FDataModel = nullptr;

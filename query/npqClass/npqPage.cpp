@@ -116,17 +116,20 @@ void TnpqPage::DefineProperties(TFiler* Filer) {
     }
 }
 
+bool TnpqPage::IsMarginStored(double Value) const {
+    return !IsDefaultMargin(Value) || (FAllMarginsStored && FAllMarginsStored());
+}
 bool TnpqPage::IsMarginBottomStored() const {
-    return !IsDefaultMargin(FMarginBottom);
+    return IsMarginStored(FMarginBottom);
 }
 bool TnpqPage::IsMarginLeftStored() const {
-    return !IsDefaultMargin(FMarginLeft);
+    return IsMarginStored(FMarginLeft);
 }
 bool TnpqPage::IsMarginRightStored() const {
-    return !IsDefaultMargin(FMarginRight);
+    return IsMarginStored(FMarginRight);
 }
 bool TnpqPage::IsMarginTopStored() const {
-    return !IsDefaultMargin(FMarginTop);
+    return IsMarginStored(FMarginTop);
 }
 bool TnpqPage::IsPageHeightStored() const {
     return FPageHeight != 11.0;

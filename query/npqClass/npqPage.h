@@ -7,6 +7,7 @@
 //   Page.SetMarginTop(0.5);            // written as MarginTop; the other margins stay 0.3
 //   Page.HeaderFont()->SetSize(12);    // the header font is written too
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/classes/Component.h"
@@ -70,6 +71,9 @@ public:
     bool IsMarginLeftStored() const;
     bool IsMarginRightStored() const;
     bool IsMarginTopStored() const;
+    // While this answers true every margin is written, defaults too (a reader that sees the
+    // owner's resolution takes a margin it does not find as 0).
+    void SetAllMarginsStored(std::function<bool()> Hook) { FAllMarginsStored = std::move(Hook); }
     // A margin of 0 is written too (the writer leaves zero floats out, and 0 would read back as
     // the default 0.3).
     void DefineProperties(TFiler* Filer) override;
@@ -92,6 +96,9 @@ private:
     std::unique_ptr<TFont> FRecordFont;
     QString FTitleCaption;
     std::unique_ptr<TFont> FTitleFont;
+    std::function<bool()> FAllMarginsStored;
+
+    bool IsMarginStored(double Value) const;
 };
 
 // Label-sheet layout: counts across and down, gutters and label size in inches.

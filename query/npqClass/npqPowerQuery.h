@@ -49,6 +49,9 @@ namespace npqUtil {
 // font character sets and of the Preview and DisplayParams flags, and gives the whole-number
 // page and label measures before the first selection a ".0".
 void FilterDefinitionText(TStrings& Lines);
+// The property a definition text line sets ("Page.MarginTop" of "  Page.MarginTop = 0.5"), empty
+// for a line that sets none; ValueStart, when given, gets where the value begins.
+QString DefinitionPropertyPath(const QString& Line, qsizetype* ValueStart = nullptr);
 // Whether a lower-case column expression is an aggregate: the first "sum", "count", "min",
 // "max" or "avg" is a whole word and the first "select" is not.
 bool IsAggregateExpression(const QString& LowerCaseExpression);
@@ -285,7 +288,12 @@ public:
 
     // ---- Files ----
     // FileItems := the definition's filtered component text; errors: information dialog, False.
+    // VerificaLimparValorParametros first.
     virtual bool SaveFileItems();
+    // In internal use with PodeLimparParams: the dialog "Limpeza Parâmetros" lists the visible
+    // parameters (all but combo boxes checked); OK empties the values of the checked ones.
+    // Nothing without a visible parameter or outside internal use.
+    virtual void VerificaLimparValorParametros();
     // ".npq" (".nrw" for a report) is added to a name without "."; a blank name answers False.
     bool SaveToFile(const QString& sFileName);
     // Replace the definition by the text's (nothing changes unless all of it reads); errors:

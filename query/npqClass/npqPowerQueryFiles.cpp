@@ -5,11 +5,17 @@
 #include <cmath>
 #include <memory>
 
+#include "core/nUtil/Modos.h"
+#include "core/nUtil/Textos.h"
+#include "forms/nFrmDlgScrollBox_U.h"
+#include "platform/classes/Events.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"
 #include "platform/classes/Stream.h"
 #include "query/npqClass/npqFiles.h"
+#include "query/npqClass/npqParams.h"
 #include "query/npqClass/npqPowerQuery.h"
+#include "ui/nScrollBox_U.h"
 #include "viewer/npqUtil.h"
 
 namespace {
@@ -66,19 +72,6 @@ QByteArray LinesText(const TStrings& Lines) {
 
 // The dotted property path of a "Path = value" line; empty for other lines (object, end, list
 // items, string pieces).
-QString PropertyPath(const QString& Line, qsizetype* ValueStart = nullptr) {
-    static const QRegularExpression Property(
-        QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_]*(?:\.[A-Za-z_][A-Za-z0-9_]*)*) = )"));
-    const QRegularExpressionMatch Match = Property.match(Line);
-    if (!Match.hasMatch()) {
-        return {};
-    }
-    if (ValueStart != nullptr) {
-        *ValueStart = Match.capturedEnd(0);
-    }
-    return Match.captured(1);
-}
-
 // Links, font character sets and the run flags are never stored.
 bool DroppedPath(const QString& Path) {
     const QStringList Parts = Path.split(u'.');
@@ -109,13 +102,26 @@ bool IsWholeNumber(const QString& Value) {
 
 }  // namespace
 
+QString npqUtil::DefinitionPropertyPath(const QString& Line, qsizetype* ValueStart) {
+    static const QRegularExpression Property(
+        QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_]*(?:\.[A-Za-z_][A-Za-z0-9_]*)*) = )"));
+    const QRegularExpressionMatch Match = Property.match(Line);
+    if (!Match.hasMatch()) {
+        return {};
+    }
+    if (ValueStart != nullptr) {
+        *ValueStart = Match.capturedEnd(0);
+    }
+    return Match.captured(1);
+}
+
 void npqUtil::FilterDefinitionText(TStrings& Lines) {
     QStringList Kept;
     bool InQueries = false;
     for (Integer I = 0; I < Lines.Count(); ++I) {
         QString Line = Lines.Strings(I);
         qsizetype ValueStart = 0;
-        const QString Path = PropertyPath(Line, &ValueStart);
+        const QString Path = npqUtil::DefinitionPropertyPath(Line, &ValueStart);
         if (!Path.isEmpty() && DroppedPath(Path)) {
             continue;
         }
@@ -138,7 +144,64 @@ bool TnpqPowerQuery::DefinitionClassAllowed(TClass Class) const {
     return DefinitionClasses().contains(Class->ClassName()) || Class->InheritsFrom(ClassType());
 }
 
+void TnpqPowerQuery::VerificaLimparValorParametros() {
+    if (!nUtil::EhUsoInterno() || !FPodeLimparParams || FParams == nullptr) {
+        return;
+    }
+    QString Pairs;
+    QString Checked;
+    Integer Height = 100;
+    for (Integer I = 0; I < FParams->Count(); ++I) {
+        TnpqParamItem* Item = FParams->Params(I);
+        if (Item->IsDeleted || !Item->Visible()) {
+            continue;
+        }
+        Pairs += Item->Alias() + u'=' + QString::number(I) + u';';
+        Height += 13;
+        if (Item->CtrlType() != ntcComboBox && Item->InfoCtrlType() != ntcComboBox) {
+            Checked += QString::number(I) + u';';
+        }
+    }
+    if (Pairs.isEmpty()) {
+        return;
+    }
+    // The list's own set, freed after the dialog that owns its frames.
+    TnpqPowerParam Lista;
+    Lista.SetDataModel(DataModel());
+    const std::unique_ptr<TnFrmDlgScrollBox> Dialog(rtl::CreateForm<TnFrmDlgScrollBox>(nullptr));
+    Dialog->SetCaption(QStringLiteral("Limpeza Parâmetros"));
+    Dialog->SetWidth(550);
+    Dialog->SetHeight(Height);
+    Dialog->OnCloseQuery = MakeEvent(Dialog.get(), &TnFrmDlgScrollBox::DoCloseQuery);
+    TnpqParamDef Def;
+    Def.Alias = QStringLiteral("pParamsLimpar");
+    Def.ParType = npqptFilter;
+    Def.Visible = true;
+    Def.Required = true;
+    Def.ConsultMultSelect = false;
+    Def.CtrlType = ntcCheckListBox;
+    Def.Caption = QStringLiteral("Parâmetros que devem ser limpos");
+    Def.CtrlNameValues = Pairs;
+    Def.NaoGravarValorIni = true;
+    TnpqParamItem* Escolha = Lista.Params(Lista.AddParam(Def));
+    Lista.DisplayParamsMake(Dialog->nScrollBox);
+    Escolha->SetValue(Checked);
+    Lista.DisplayParamLoadSingle(Escolha);
+    if (Dialog->ShowModal() != mrOk) {
+        return;
+    }
+    Lista.DisplayParamsSave(Dialog->nScrollBox, true);
+    for (const QString& Index : nUtil::StrToStrArray(Escolha->Value(), QStringLiteral(";"))) {
+        bool Ok = false;
+        const Integer I = Index.trimmed().toInt(&Ok);
+        if (Ok && I >= 0 && I < FParams->Count()) {
+            FParams->Params(I)->SetValue(QString());
+        }
+    }
+}
+
 bool TnpqPowerQuery::SaveFileItems() {
+    VerificaLimparValorParametros();
     return npqFiles::Shown(mtInformation, [&] {
         TMemoryStream Binary;
         rtl::WriteComponent(Binary, this);

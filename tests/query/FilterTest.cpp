@@ -23,6 +23,16 @@ struct TModelFilter {
     }
 };
 
+// A model of one table CLIENTE with the fields CODIGO and NOME.
+std::unique_ptr<TnpqModel> CodigoENome() {
+    auto Model = std::make_unique<TnpqModel>();
+    TnpqTable* T = Model->Tables(Model->CreateTable(QStringLiteral("B"), QStringLiteral("CLIENTE"),
+                                                    QStringLiteral("CLIENTE")));
+    T->CreateField(QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), ftInteger, 4);
+    T->CreateField(QStringLiteral("NOME"), QStringLiteral("NOME"), ftString, 4);
+    return Model;
+}
+
 TnpqFilterValue* Add(TnpqPowerFilter& F, Integer Position, const QString& Table, const QString& Field) {
     Integer Index = -1;
     return F.AddValue(Position, Table, Field, Index);
@@ -42,11 +52,7 @@ TEST(FilterConditions, TextAlwaysEndsWithABar) {
 }
 
 TEST(FilterColumns, HeadersAreMadeUniqueAndRemovedSlotsAreReused) {
-    auto Model = std::make_unique<TnpqModel>();
-    TnpqTable* T = Model->Tables(Model->CreateTable(QStringLiteral("B"), QStringLiteral("CLIENTE"),
-                                                    QStringLiteral("CLIENTE")));
-    T->CreateField(QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), ftInteger, 4);
-    T->CreateField(QStringLiteral("NOME"), QStringLiteral("NOME"), ftString, 4);
+    const auto Model = CodigoENome();
     TnpqPowerFilter F;
     F.SetDataModel(Model.get());
     Integer I0 = -1;
@@ -82,6 +88,56 @@ TEST(FilterColumns, HeadersAreMadeUniqueAndRemovedSlotsAreReused) {
     TStringList List;
     F.ListValues(&List);
     EXPECT_EQ(List.Count(), 0);
+}
+
+// Lookups by alias follow every change of the columns: their places after each addition (the
+// order a stable sort by position gives), a new header, a new position, a removal.
+TEST(FilterColumns, LookupsFollowPlacesNamesPositionsAndRemovals) {
+    const auto Model = CodigoENome();
+    TnpqPowerFilter F;
+    F.SetDataModel(Model.get());
+    F.ShowError = false;
+    const QString Cli = QStringLiteral("CLIENTE");
+    const auto Order = [&F] {
+        QStringList Headers;
+        for (Integer I = 0; I < F.ValueCount(); ++I) {
+            Headers << F.Values(I)->Header();
+        }
+        return Headers.join(u',').toStdString();
+    };
+    // Positions 3, 1, 2, 1: each lands after the columns of its position or a lower one.
+    for (const Integer Position : {3, 1, 2, 1}) {
+        Integer Index = -1;
+        TnpqFilterValue* V = F.AddValue(Position, Cli, QStringLiteral("CODIGO"), Index);
+        ASSERT_NE(V, nullptr);
+        EXPECT_EQ(F.Values(Index), V);
+        EXPECT_EQ(F.ValuesByAlias(Cli, V->Header().mid(Cli.size() + 1)), V) << V->Header().toStdString();
+    }
+    EXPECT_EQ(Order(), "Cliente.codigo_1,Cliente.codigo_3,Cliente.codigo_2,Cliente.codigo");
+    TnpqFilterValue* First = F.Values(0);
+    EXPECT_EQ(F.GetValueAliasIndex(QStringLiteral("cliente.CODIGO_2")), 2);
+
+    First->SetHeader(QStringLiteral("Cliente.Novo"));
+    EXPECT_EQ(F.ValuesByAlias(Cli, QStringLiteral("codigo_1")), nullptr);
+    EXPECT_EQ(F.ValuesByAlias(Cli, QStringLiteral("novo")), First);
+
+    // A new position counts at the next addition, which sorts again.
+    First->SetPosition(9);
+    Integer Index = -1;
+    TnpqFilterValue* Last = F.AddValue(9, Cli, QStringLiteral("NOME"), Index);
+    EXPECT_EQ(Order(), "Cliente.codigo_3,Cliente.codigo_2,Cliente.codigo,Cliente.Novo,Cliente.nome");
+    EXPECT_EQ(Index, 4);
+    EXPECT_EQ(F.GetValueAliasIndex(Cli, QStringLiteral("NOVO")), 3);
+
+    // A column removed from outside is not found, and its header is free again.
+    Last->IsDeleted = true;
+    EXPECT_EQ(F.ValuesByAlias(Cli, QStringLiteral("nome")), nullptr);
+    F.ValuesChanged();
+    TnpqFilterValue* Again = F.AddValue(0, Cli, QStringLiteral("NOME"), Index);
+    EXPECT_EQ(Again, Last);
+    EXPECT_EQ(Again->Header(), QStringLiteral("Cliente.nome"));
+    EXPECT_EQ(F.Values(Index), Again);
+    EXPECT_EQ(Index, 0);
 }
 
 TEST(FilterColumns, LookupErrorsFollowShowError) {

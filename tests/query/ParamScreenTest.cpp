@@ -3,16 +3,22 @@
 // the frame access of the hosts' expressions.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <memory>
 
 #include "core/nUtil/Datas.h"
+#include "core/nUtil/Modos.h"
+#include "core/nUtilConfig.h"
 #include "core/nUtilArquivo/Ini.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
 #include "data/nDataInicializacao.h"
+#include "forms/nFrmDlgScrollBox_U.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFraGrupo_U.h"
 #include "platform/classes/IniFile.h"
+#include "platform/os/Process.h"
 #include "platform/os/UserInteraction.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/widgets/DesktopInteraction.h"
@@ -26,6 +32,8 @@
 #include "queryeditor/npqQueryEditor.h"
 #include "tests/query/QueryFixture.h"
 #include "tests/query/SqlFixture.h"
+#include "tests/support/TestUtil.h"
+#include "ui/nButton_U.h"
 #include "ui/nLabel_U.h"
 #include "ui/nMaskEdit_U.h"
 
@@ -613,6 +621,102 @@ TEST_F(ParamScreen, ClearAndDestroyControlsFreesTheFramesWithTheParameters) {
     EXPECT_EQ(S(Set.ControlValue("pC")), "3");
     Set.ClearAndDestroyControls();
     EXPECT_EQ(Frames(), 0);
+}
+
+// Saving in internal use offers to empty parameter values: every visible parameter is listed,
+// all but combo boxes checked; OK empties exactly the checked ones, Cancel none.
+class ClearParamsOnSave : public ParamScreen {
+protected:
+    TnpqPowerQuery Query;
+
+    void SetUp() override {
+        ParamScreen::SetUp();
+        Query.SetDataModel(&Model);
+        const auto Param = [this](const char* Alias, const char* Value, std::function<void(TnpqParamDef&)> Change) {
+            TnpqParamDef Def;
+            Def.Alias = QString::fromLatin1(Alias);
+            Def.Value = QString::fromLatin1(Value);
+            Def.ParType = npqptUser;
+            if (Change) {
+                Change(Def);
+            }
+            Query.Params()->AddParam(Def);
+        };
+        Param("pA", "a", {});
+        Param("pOculto", "h", [](TnpqParamDef& D) { D.Visible = false; });
+        Param("pB", "1", [](TnpqParamDef& D) {
+            D.CtrlType = ntcComboBox;
+            D.CtrlNameValues = "Um=1;Dois=2";
+        });
+        Param("pC", "c", {});
+    }
+    void TearDown() override {
+        SetInternalUse(false);
+        ParamScreen::TearDown();
+    }
+    static void SetInternalUse(bool On) {
+        const QString Mark = QDir(rtl::ProgramFolder()).filePath("uso.interno");
+        if (On) {
+            testutil::WriteAll(Mark, "");
+        } else {
+            QFile::remove(Mark);
+        }
+        nUtil::ReiniciarModos();
+        nUtilConfig::ReiniciarConfig();
+    }
+    QString Values() const {
+        QStringList All;
+        for (Integer I = 0; I < Query.Params()->Count(); ++I) {
+            All << Query.Params()->Params(I)->Alias() + u'=' + Query.Params()->Params(I)->Value();
+        }
+        return All.join(u',');
+    }
+    // The dialog as it opens: its size and the list's checks, then OK or Cancel.
+    void ExpectDialog(TModalResult Answer) {
+        Script.ExpectModal()
+            .Do([Answer](TModalWindow& W) {
+                auto* Dlg = dynamic_cast<TnFrmDlgScrollBox*>(&W);
+                ASSERT_NE(Dlg, nullptr);
+                EXPECT_EQ(S(Dlg->Caption()), "Limpeza Parâmetros");
+                EXPECT_EQ(Dlg->Width(), 550);
+                EXPECT_EQ(Dlg->Height(), 139);
+                TnFraCtrlNDCheckListBox* List = nullptr;
+                for (Integer I = 0; I < Dlg->ComponentCount() && List == nullptr; ++I) {
+                    List = dynamic_cast<TnFraCtrlNDCheckListBox*>(Dlg->Components(I));
+                }
+                ASSERT_NE(List, nullptr);
+                // The frame's label capitalises the caption's words.
+                EXPECT_EQ(S(List->nLabel->Caption().toLower()), "parâmetros que devem ser limpos");
+                EXPECT_EQ(S(List->Text()), "0;3");
+                (Answer == mrOk ? Dlg->nBtnOk : Dlg->nBtnCancel)->Click();
+            })
+            .Answer(Answer);
+    }
+};
+
+TEST_F(ClearParamsOnSave, OkEmptiesTheCheckedParametersAndCancelNone) {
+    SetInternalUse(true);
+    ASSERT_TRUE(nUtil::EhUsoInterno());
+    ExpectDialog(mrCancel);
+    ASSERT_TRUE(Query.SaveFileItems());
+    EXPECT_EQ(S(Values()), "pA=a,pOculto=h,pB=1,pC=c");
+    ExpectDialog(mrOk);
+    ASSERT_TRUE(Query.SaveFileItems());
+    EXPECT_EQ(S(Values()), "pA=,pOculto=h,pB=1,pC=");
+}
+
+TEST_F(ClearParamsOnSave, NoDialogOutsideInternalUseWithoutVisibleParametersOrWhenNotAllowed) {
+    SetInternalUse(false);
+    Query.VerificaLimparValorParametros();
+    SetInternalUse(true);
+    Query.SetPodeLimparParams(false);
+    Query.VerificaLimparValorParametros();
+    Query.SetPodeLimparParams(true);
+    for (Integer I = 0; I < Query.Params()->Count(); ++I) {
+        Query.Params()->Params(I)->SetVisible(false);
+    }
+    Query.VerificaLimparValorParametros();
+    EXPECT_EQ(S(Values()), "pA=a,pOculto=h,pB=1,pC=c");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Graphics.h"
+#include "platform/widgets/Jpeg.h"
 #include "query/npqClass/npqPage.h"
 #include "tests/report/CaptionFixture.h"
 #include "tests/report/PageStoreFixture.h"
@@ -326,6 +327,81 @@ TEST_F(ItemOutputTest, ImagesStoreTheirBitmapOncePerPicture) {
     TBitmap Lido;
     ASSERT_TRUE(Pagina.Store().LoadImage(Imgs[0].ImageStart(), Imgs[0].ImageLength(), Lido));
     EXPECT_EQ(Lido.ToImage().convertToFormat(QImage::Format_RGB32), B.ToImage().convertToFormat(QImage::Format_RGB32));
+}
+
+// A cursor whose picture field holds a JPEG, as a connection-backed cursor gives it.
+class TPictureModel : public TMemCursorModel {
+public:
+    TPicture Picture;
+    TPicture* TabImage(Integer, Integer) override { return &Picture; }
+};
+
+// A label showing a picture field of the cursor prints that picture in its page box, whatever
+// kind of graphic the cursor gives.
+TEST_F(ItemOutputTest, ALabelOfAPictureFieldInCursorModePrintsThePicture) {
+    TBitmap Source;
+    Source.SetPixelFormat(pf24bit);
+    Source.SetSize(16, 8);
+    Source.Canvas()->Brush()->SetColor(clBlue);
+    Source.Canvas()->FillRect(TRect(0, 0, 16, 8));
+    TJPEGImage Jpeg;
+    Jpeg.Assign(&Source);
+    TPictureModel Fotos;
+    Fotos.Tables = {Vendas.get()};
+    Fotos.Picture.SetGraphic(&Jpeg);
+    R->SetDataModel(&Fotos);
+    TPaginaStore Pagina(*R);
+    R->DeltaPoint = TPoint(0, 30);
+    TnpqLabel* L = Label(QStringLiteral("[FOTO]"), 10, 20, 40, 60);
+    R->CompileStrings(true);
+    R->PrintObject(L);
+    R->SetDataModel(&Model);
+    const auto Imgs = Pagina.DoTipo(nrwItemImage);
+    ASSERT_EQ(Imgs.size(), 1u);
+    EXPECT_EQ(Imgs[0].ImageLeft(), 10);
+    EXPECT_EQ(Imgs[0].ImageTop(), 50);
+    EXPECT_EQ(Imgs[0].ImageRight(), 70);
+    EXPECT_EQ(Imgs[0].ImageBottom(), 90);
+    TBitmap Lido;
+    ASSERT_TRUE(Pagina.Store().LoadImage(Imgs[0].ImageStart(), Imgs[0].ImageLength(), Lido));
+    TBitmap Expected;
+    Expected.Assign(&Jpeg);
+    EXPECT_EQ(Lido.ToImage().convertToFormat(QImage::Format_RGB32),
+              Expected.ToImage().convertToFormat(QImage::Format_RGB32));
+    // The cursor's picture is left as it was.
+    EXPECT_NE(dynamic_cast<TJPEGImage*>(Fotos.Picture.Graphic()), nullptr);
+}
+
+// A payload the reader would refuse is refused when written, with the reader's message, and
+// leaves the store as it was.
+TEST_F(ItemOutputTest, APayloadOverTheStoresCapIsRefusedWhenWritten) {
+    TPaginaStore Pagina(*R);
+    QStringList Shown;
+    Pagina.Store().OnErro = [&Shown](const std::exception& E) {
+        const auto* X = dynamic_cast<const Exception*>(&E);
+        Shown << (X != nullptr ? X->Message() : QString::fromUtf8(E.what()));
+    };
+    TnBarcode Small;
+    Small.Bar_Caption = QStringLiteral("123");
+    Int64 Start = -1;
+    Integer Length = -1;
+    ASSERT_TRUE(Pagina.Store().SaveBarCode(Small, Start, Length));
+    TnBarcode Big;
+    Big.Bar_Caption = QString(TnrwPageStore::MaxBarCodeLength + 1, u'7');
+    Int64 BigStart = -1;
+    Integer BigLength = -1;
+    EXPECT_FALSE(Pagina.Store().SaveBarCode(Big, BigStart, BigLength));
+    EXPECT_EQ(BigLength, -1);
+    ASSERT_EQ(Shown.size(), 1);
+    EXPECT_TRUE(Shown[0].startsWith(QStringLiteral("Relatório danificado: conteúdo de ")));
+    EXPECT_TRUE(Shown[0].endsWith(QStringLiteral(" acima do limite de %1.").arg(TnrwPageStore::MaxBarCodeLength)))
+        << S(Shown[0]);
+    // What was stored before still reads, and the next payload goes where the refused one would.
+    ASSERT_TRUE(Pagina.Store().LoadBarCode(Start, Length));
+    EXPECT_EQ(S(Pagina.Store().BarCode().Bar_Caption), "123");
+    Int64 Next = -1;
+    ASSERT_TRUE(Pagina.Store().SaveBarCode(Small, Next, Length));
+    EXPECT_EQ(Next, Start + Length);
 }
 
 TEST_F(ItemOutputTest, ChartsStoreTheirComponent) {

@@ -405,6 +405,7 @@ TEST_F(LegacyFilesTest, SectionedFailuresKeepWhatWasReadBefore) {
     };
     const Case Cases[] = {
         {"integer", "PageType=A4\r\n" + Table, "'A4' não é um valor inteiro válido."},
+        {"decimal", "PageTop=meia\r\n" + Table, "'meia' não é um valor de ponto flutuante válido."},
         {"ordinal", Table + Lists + "[LAYOUT]\r\n0|l|0|0|1|1|A|9|0|Arial|0|8|0|0|0|0|\r\n",
          "Erro: O valor 9 não é válido para Alignment."},
         {"alias twice", Table + "C:\\FATURAS.DB~CLI~0~0~10~10~\r\n", "Erro: Apelido de tabela [CLI] já existe."},
@@ -422,7 +423,7 @@ TEST_F(LegacyFilesTest, SectionedFailuresKeepWhatWasReadBefore) {
         SCOPED_TRACE(C.Name);
         ExpectBox(QString::fromUtf8(C.Error), mtError);
         EXPECT_FALSE(Load(Sectioned("3.0", C.Body)));
-        EXPECT_EQ(Tables(), C.Body.startsWith("PageType") ? "" : "CLI=CLIENTE 0,0,10,10");
+        EXPECT_EQ(Tables(), C.Body.startsWith("Page") ? "" : "CLI=CLIENTE 0,0,10,10");
         EXPECT_EQ(R->ObjectCount(), 0);
     }
 }
@@ -670,6 +671,8 @@ TEST_F(LegacyFilesTest, BlockFailuresEmptyTheLinesAndKeepEarlierBlocks) {
          Table + "BEGIN TITLE\r\n  Caption = T\r\n  FontName = Arial\r\n  FontColor = 0\r\n  FontBold = sim\r\n"
                  "END TITLE\r\n",
          "'sim' não é um valor inteiro válido."},
+        {"decimal", Report96, Table + "BEGIN PAGE\r\n  MarginTop = meia\r\nEND PAGE\r\n",
+         "'meia' não é um valor de ponto flutuante válido."},
         {"no resolution", "  FileVersion = 3.5\r\n  ProductRevision = M\r\n", Table,
          "Erro: Resolução do arquivo inválida (PixelsPerInch = 0)"},
     };

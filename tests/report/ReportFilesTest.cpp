@@ -219,6 +219,12 @@ TEST_F(ReportFilesTest, MarginsAreFixedAfterReading) {
         {"stored top margin", "  Page.MarginTop = 0.5\r\n", 0.3, 0.5},
         // Past the fiftieth line it is not seen.
         {"resolution too late", Filler.repeated(58) + "  PixelsPerInch = 96\r\n", 0.3, 0.3},
+        // Only a line that sets the property counts, not a name or a caption holding its name.
+        {"resolution in a name", "  object TnpqLabel\r\n    Name = 'lblPixelsPerInch'\r\n  end\r\n", 0.3, 0.3},
+        {"margin in a caption",
+         "  PixelsPerInch = 96\r\n  Page.MarginTop = 0.5\r\n  object TnpqLabel\r\n    Name = 'A'\r\n"
+         "    Caption = 'Page.MarginLeft = 0.7'\r\n  end\r\n",
+         0, 0.5},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -228,6 +234,32 @@ TEST_F(ReportFilesTest, MarginsAreFixedAfterReading) {
         EXPECT_DOUBLE_EQ(Report.Page()->MarginLeft(), C.Left);
         EXPECT_DOUBLE_EQ(Report.Page()->MarginTop(), C.Top);
     }
+}
+
+// A definition read at another resolution is written with it, and so with every margin: the
+// margins read back as they were, defaults included.
+TEST_F(ReportFilesTest, ADefinitionAtAnotherResolutionReadsBackWithItsMargins) {
+    R->FileItems.SetText(QString::fromLatin1(ReportText("object TnrwReport", "  PixelsPerInch = 120\r\n")));
+    ASSERT_TRUE(R->OpenFileItems(QStringLiteral("A.nrw"), false));
+    TnpqPage* P = R->Page();
+    P->SetMarginTop(0.5);
+    P->SetMarginBottom(0);
+    P->SetMarginLeft(0.3);
+    P->SetMarginRight(0.3);
+    const QStringList Lines = SavedLines(*R);
+    ASSERT_TRUE(Lines.contains(QStringLiteral("  PixelsPerInch = 96"))) << S(Lines.join(u'\n'));
+
+    TnrwReport Read;
+    Read.FileItems.SetText(Lines.join(QStringLiteral("\r\n")));
+    ASSERT_TRUE(Read.OpenFileItems(QStringLiteral("A.nrw"), false));
+    EXPECT_DOUBLE_EQ(Read.Page()->MarginTop(), 0.5);
+    EXPECT_DOUBLE_EQ(Read.Page()->MarginBottom(), 0);
+    EXPECT_DOUBLE_EQ(Read.Page()->MarginLeft(), 0.3) << S(Lines.join(u'\n'));  // the second line
+    EXPECT_DOUBLE_EQ(Read.Page()->MarginRight(), 0.3);
+
+    // At the screen's resolution the defaults stay unwritten.
+    TnrwReport Plain;
+    EXPECT_FALSE(SavedLines(Plain).join(u'\n').contains(QLatin1String("Margin")));
 }
 
 TEST_F(ReportFilesTest, FileNamesThatDoNotLoad) {

@@ -157,6 +157,26 @@ TEST_P(ReportInnerTest, TheInnerReportContinuesThePagesAndBothGetTheirStateBack)
     }
 }
 
+// A separator of the inner report's own that its run frees is not given back.
+TEST_P(ReportInnerTest, AnOwnSeparatorFreedDuringTheInnerRunIsNotGivenBack) {
+    LoadOuter(QStringLiteral("interno"));
+    auto* Own = new TnpqParamItem();
+    Inner->Params()->SeparadoresAssign({Inner->ReportForParam(), Own});
+    Inner->Params()->SetSeparadoresUsar(false);
+    const TNotifyEvent Before = Inner->OnBeforeReport;
+    Inner->OnBeforeReport = [&](TObject* Sender) {
+        Before(Sender);
+        delete Own;
+        Own = nullptr;
+    };
+    ASSERT_TRUE(R->Execute(QString()));
+    EXPECT_EQ(Own, nullptr);
+    EXPECT_EQ(Inner->Params()->SeparadoresLista(), std::vector<TnpqParamItem*>{Inner->ReportForParam()});
+    EXPECT_FALSE(Inner->Params()->SeparadoresUsar());
+    EXPECT_EQ(Inner->Params()->SeparadoresCaption(), Inner->ReportForParam()->Caption() + QStringLiteral(" = ") +
+                                                         Inner->ReportForParam()->Value());
+}
+
 TEST_P(ReportInnerTest, AnInnerReportThatRaisesStillGivesTheStateBack) {
     LoadOuter(QStringLiteral("interno"));
     TStringList* OwnKeys = Inner->ChaveQuebraPaginaListas();
