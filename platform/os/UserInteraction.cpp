@@ -666,7 +666,8 @@ void NotifyClipboardChanged() {
         bool Vivo = false;
         {
             const std::lock_guard Lock(L.Mutex);
-            Vivo = std::any_of(L.List.begin(), L.List.end(), [Id](const auto& E) { return E.first == Id; });
+            const auto Procurado = Id;  // clang 14 cannot capture a structured binding
+            Vivo = std::any_of(L.List.begin(), L.List.end(), [Procurado](const auto& E) { return E.first == Procurado; });
         }
         if (Vivo && Listener) {
             Listener();
