@@ -456,7 +456,10 @@ void TnFrmMenu::ColocarComoFilho(TCustomForm* AForm) {
     for (Integer I = 0; Cliente != nullptr && I < Cliente->MDIChildCount(); ++I) {
         Filho = Filho || Cliente->MDIChildren(I) == AForm;
     }
-    if (!AForm->Visible() && !Filho) {
+    // The factory shows a form before handing it back, so a shown top-level form that is not
+    // modal is taken in as well (one docked elsewhere has a parent and stays there).
+    const bool Solto = AForm->Parent() == nullptr && !AForm->Modal();
+    if ((!AForm->Visible() || Solto) && !Filho) {
         rtl::AttachMDIChild(this, AForm);
         Cliente = rtl::FindMDIClient(this);
     }

@@ -649,6 +649,12 @@ TEST_F(FrmMenuTest, ARefusedSelectionOpensNothing) {
     ASSERT_NE(Form, nullptr);
     EXPECT_TRUE(Form->Visible());
     EXPECT_EQ(Sel->Perguntas, 1);
+    // The form shown by the factory is the main form's only child, maximised.
+    Cliente = rtl::FindMDIClient(Menu);
+    ASSERT_NE(Cliente, nullptr);
+    ASSERT_EQ(Cliente->MDIChildCount(), 1);
+    EXPECT_EQ(Cliente->MDIChildren(0), Form);
+    EXPECT_EQ(Form->WindowState(), wsMaximized);
     delete Form;
 }
 
