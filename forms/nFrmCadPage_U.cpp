@@ -459,6 +459,77 @@ void TnFrmCadPage::ControleChaveExit(TObject* Sender) {
     SairChave(Frame, Fra, Sender, M != nullptr ? M->ChavePrimaria() : QString(), PorDemanda, true, ChamarSaida);
 }
 
-void TnFrmCadPage::nScrollBoxExitControle(TObject* Sender, TObject* Control) {
-    TnFrmCadScrollBox::nScrollBoxExitControle(Sender, Control);
+namespace {
+// The control that has the focus in the form's window.
+TWinControl* Focado(const TControl* AForm) {
+    TCustomForm* Topo = rtl::GetParentForm(AForm);
+    return Topo != nullptr ? Topo->FocusedControl() : nullptr;
+}
+}  // namespace
+
+void TnFrmCadPage::nScrollBoxExitControle(TObject*, TObject* AControl) {
+    RestaurarAtalhosNavegacao();
+    auto* Control = dynamic_cast<TControl*>(AControl);
+    TWinControl* X = nullptr;
+    if (auto* Fra = dynamic_cast<InFraControle*>(AControl)) {
+        X = dynamic_cast<TWinControl*>(Fra->ControleInterno());
+    } else {
+        X = dynamic_cast<TWinControl*>(AControl);
+    }
+    auto* Caixa = PrimeiroPai<TnScrollBox>(Control);
+    if (X != nullptr && Caixa != nullptr && UltimoKey() != 1) {
+        TWinControl* A = FindNextControl(Caixa, true, true);
+        TWinControl* B = FindNextControl(X, true, true);
+        if (A != nullptr && B != nullptr) {
+            TWinControl* Ativo = Focado(this);
+            const bool Voltou = A == B && A == Ativo;
+            const bool Simples = !Voltou && PrimeiroPai<TnScrollBox>(A) == PrimeiroPai<TnScrollBox>(B) &&
+                                 (Ativo == nullptr || nScrollBox->ContainsControl(Ativo));
+            TTabSheet* Folha = PrimeiroPai<TTabSheet>(Control);
+            if (Folha != nullptr && Folha == FLastPage) {
+                if (!Simples) {
+                    DoExitUltimoControle(AControl);
+                }
+            } else if (Caixa == nScrollBox) {
+                if (!Simples) {
+                    if (FSalvarRegistroAoSair && ClientDataSet() != nullptr && ClientDataSet()->State() == dsInsert) {
+                        actDataSetPost()->Execute();
+                    }
+                    if (FPageControlPrincipal != nullptr && FPageControlPrincipal->PageCount() > 0) {
+                        FPageControlPrincipal->SetActivePageIndex(0);
+                        if (TWinControl* P = FindNextControl(FPageControlPrincipal->Pages(0), true, true);
+                            P != nullptr && P->CanFocus()) {
+                            P->SetFocus();
+                        }
+                    }
+                }
+            } else if (FPageControlPrincipal != nullptr && Folha != nullptr) {
+                TControl* FrameB = FrameDoControle(B);
+                const bool Segue = !Voltou && (A->Parent() == B->Parent() ||
+                                               (FrameB == nullptr || FrameB->Parent() != nScrollBox));
+                if (!Segue) {
+                    // The next page whose first control lies on it; every page tried once at most.
+                    TWinControl* Alvo = nullptr;
+                    for (Integer N = 0; N < FPageControlPrincipal->PageCount() && Alvo == nullptr; ++N) {
+                        const bool EraUltima = FPageControlPrincipal->ActivePage() == FLastPage;
+                        if (!SelecionarPagina(FPageControlPrincipal, true, true)) {
+                            break;
+                        }
+                        TTabSheet* Atual = FPageControlPrincipal->ActivePage();
+                        if (EraUltima) {
+                            DoExitUltimoControle(AControl);
+                        }
+                        TWinControl* Primeiro = FindNextControl(Atual, true, true);
+                        if (Primeiro != nullptr && Atual->ContainsControl(Primeiro)) {
+                            Alvo = Primeiro;
+                        }
+                    }
+                    if (Alvo != nullptr && Alvo->CanFocus()) {
+                        Alvo->SetFocus();
+                    }
+                }
+            }
+        }
+    }
+    SetUltimoKey(1);
 }

@@ -377,11 +377,15 @@ void TnFrmCadScrollBox::nScrollBoxEnterControle(TObject*, TObject* Control) {
     ShortCutRegistrar(FactDataSetNextShortCut);
 }
 
-void TnFrmCadScrollBox::nScrollBoxExitControle(TObject*, TObject* Control) {
+void TnFrmCadScrollBox::RestaurarAtalhosNavegacao() {
     actDataSetPrior()->SetShortCut(FactDataSetPriorShortCut);
     actDataSetNext()->SetShortCut(FactDataSetNextShortCut);
     ShortCutDesRegistrar(FactDataSetPriorShortCut);
     ShortCutDesRegistrar(FactDataSetNextShortCut);
+}
+
+void TnFrmCadScrollBox::nScrollBoxExitControle(TObject*, TObject* Control) {
+    RestaurarAtalhosNavegacao();
     TWinControl* X = nullptr;
     if (auto* Fra = dynamic_cast<InFraControle*>(Control)) {
         X = dynamic_cast<TWinControl*>(Fra->ControleInterno());

@@ -125,6 +125,8 @@ protected:
     // fields AChaves ("~" or empty: the index), then AChamarSaida while still editing.
     void SairChave(TControl* AFrame, InFraControle* AFra, TObject* Sender, QString AChaves, bool APorDemanda,
                    bool AUltima, const std::function<void()>& AChamarSaida);
+    // The navigation shortcuts a multi-line frame took, given back on its exit.
+    void RestaurarAtalhosNavegacao();
     // InsertProposital kept across the cancel of the key search (descendants may drop it).
     virtual bool ManterInsertProposital() const { return true; }
 

@@ -574,6 +574,38 @@ TEST_F(FrmCadPageChaveTest, AnExistingKeyWhileInsertingIsReportedBeforeTheLastKe
     EXPECT_TRUE(FocoEmP("CODIGO"));
 }
 
+TEST_F(FrmCadPageTest, TheFormsOwnBoxExitSavesAndGoesBackToTheFirstPage) {
+    AbrirPaginado({"Um", "", "Um", "Dois", "Dois", "Dois"});
+    Mostrar();
+    // Bound again, as a descendant would.
+    Form->nScrollBox->OnExitControle = [this](TObject* S, TObject* C) { Pagina->nScrollBoxExitControle(S, C); };
+    Pagina->SetSalvarRegistroAoSair(true);
+    Pagina->PageControl()->SetActivePage(Folha(1));
+    CDS->Append();
+    CDS->FieldByName(QStringLiteral("CODIGO"))->SetAsInteger(9);
+    FocarP("NOME");
+    Digitar(QStringLiteral("Nova"));
+    Tecla(Qt::Key_Tab);
+    // Saved (the record form then starts the next new record).
+    EXPECT_EQ(Banco.Valor(QStringLiteral("NOME"), 9).toStdString(), "Nova");
+    EXPECT_EQ(Banco.Contar(QStringLiteral("{s}CLIENTE")), 4);
+    EXPECT_EQ(Pagina->PageControl()->ActivePageIndex(), 0);
+    EXPECT_TRUE(FocoEmP("CODIGO"));
+}
+
+TEST_F(FrmCadPageDetalheTest, AProcessPageIsNotRegisteredWithTheNavigator) {
+    AbrirPaginado({"", "Um", "Um", "Dois", "Dois"});
+    Mostrar();
+    const Integer Registrados = Pagina->Navigator()->Count();
+    TTabSheet* S = Pagina->CriarProcessoEmPage(QStringLiteral("TdmPedidoDet"), QStringLiteral("Processo"), nullptr);
+    ASSERT_NE(Pagina->GetDetalhe(QStringLiteral("Processo")), nullptr);
+    EXPECT_EQ(Pagina->GetDetalhe(QStringLiteral("Processo"))->Parent(), S);
+    EXPECT_EQ(Pagina->Navigator()->Count(), Registrados);
+    EXPECT_EQ(S->Caption().toStdString(), "&Processo");
+    EXPECT_THROW(Pagina->CriarProcessoEmPage(QStringLiteral("TdmPedidoDet"), QStringLiteral("Processo"), nullptr),
+                 Exception);
+}
+
 TEST(CadPageNavigatorTest, OutlivesAFreedForm) {
     TnCadPageNavigator Nav;
     auto* Form = new TnFrmVisual(nullptr);
