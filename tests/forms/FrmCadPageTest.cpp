@@ -17,6 +17,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Menus.h"
 #include "tests/forms/TelaCadScrollBox.h"
+#include "ui/nDBGrid_U.h"
 #include "ui/nLabel_U.h"
 #include "ui/nPageControl_U.h"
 #include "ui/nSplitter_U.h"
@@ -168,6 +169,10 @@ TEST_F(FrmCadPageTest, FieldsLandOnNumberedPagesInOrderOfFirstAppearance) {
     EXPECT_GT(Sep->Top(), FrameP("NOME")->Top());
     EXPECT_LT(Sep->Top(), FrameP("UF")->Top());
     EXPECT_EQ(Form->Caption().toStdString(), "Cadastro Paginado: Clientes");
+    // Alt + the tab's letter reaches the page.
+    FocarP("CODIGO");
+    Tecla(Qt::Key_E, Qt::AltModifier);
+    EXPECT_EQ(Pagina->PageControl()->ActivePageIndex(), 1);
     // The navigator: the form itself, then its pages.
     ASSERT_EQ(Pagina->Navigator()->Count(), 3);
     EXPECT_EQ(Pagina->Navigator()->Controls(0), Form.get());
@@ -591,6 +596,24 @@ TEST_F(FrmCadPageTest, TheFormsOwnBoxExitSavesAndGoesBackToTheFirstPage) {
     EXPECT_EQ(Banco.Contar(QStringLiteral("{s}CLIENTE")), 4);
     EXPECT_EQ(Pagina->PageControl()->ActivePageIndex(), 0);
     EXPECT_TRUE(FocoEmP("CODIGO"));
+}
+
+TEST_F(FrmCadPageDetalheTest, TheLastFieldOfTheModuleGoesToTheGridOfAGridDetail) {
+    AbrirPaginado({"", "Um", "Um", "Dois", "Dois"});
+    Mostrar();
+    Pagina->CriarDetalheEmPage(QStringLiteral("TdmPedidoDet"), QStringLiteral("CODIGO"), QStringLiteral("Pedidos"),
+                               nullptr);
+    TCustomForm* Det = Pagina->GetDetalhe(QStringLiteral("Pedidos"));
+    ASSERT_NE(Det, nullptr);
+    // The grid record form's grid, as the navigator looks for it.
+    auto* Grade = new TnDBGrid(Det);
+    Grade->SetName(QStringLiteral("nDBGrid"));
+    Grade->SetParent(Det);
+    Grade->SetAlign(alClient);
+    FocarP("ATIVO");
+    Tecla(Qt::Key_Tab);
+    EXPECT_TRUE(Grade->Focused());
+    EXPECT_EQ(Pagina->PageControl()->ActivePage(), Det->Parent());
 }
 
 TEST_F(FrmCadPageDetalheTest, AProcessPageIsNotRegisteredWithTheNavigator) {
