@@ -274,34 +274,21 @@ bool TemDireito(TnAction* A) {
 TTabSheet* TnFrmCadPage::CriarDetalheEmPage(const QString& AClasse, const QString& ACamposLigacao,
                                             const QString& ATitulo, TnDMClientDataSet*& AnDMDetalhe,
                                             const QString& ASufixoName, TTabSheet* ATabSheetMaster) {
-    if (FDicDetalhes.contains(ATitulo)) {
-        throw Exception(QStringLiteral("Já existe uma página com o título \"%1\".").arg(ATitulo));
-    }
-    TnPageControl* PC = CheckPageControl(ATabSheetMaster);
-    TTabSheet* S = nUtilForm::CriarTabSheet(PC, ATitulo);
-    TnAction* A = nUtilForm::MainAction(QStringLiteral("act") + AClasse);
-    if (TemDireito(A)) {
-        TCustomForm* F = nullptr;
-        try {
-            F = nUtilForm::CriarFormDetalhe(AClasse, ACamposLigacao, this, AnDMDetalhe, ASufixoName, S, false);
-        } catch (...) {
-            delete S;
-            throw;
-        }
-        F->SetAlign(alClient);
-        FNavigator->AddControlCad(S, dynamic_cast<TnFrmVisual*>(F));
-        FDicDetalhes.insert(ATitulo, F);
-    } else {
-        CriarAvisoSemDireito(S, A);
-    }
-    if (ATabSheetMaster == nullptr) {
-        MoverToolBar();
-    }
-    return S;
+    return CriarPaginaForm(AClasse, ATitulo, ATabSheetMaster, true, [&](TTabSheet* S) {
+        return nUtilForm::CriarFormDetalhe(AClasse, ACamposLigacao, this, AnDMDetalhe, ASufixoName, S, false);
+    });
 }
 
 TTabSheet* TnFrmCadPage::CriarProcessoEmPage(const QString& AClasse, const QString& ATitulo,
                                              TTabSheet* ATabSheetMaster) {
+    return CriarPaginaForm(AClasse, ATitulo, ATabSheetMaster, false, [&](TTabSheet* S) {
+        return nUtilForm::CriarFormDetalhePagina(AClasse, this, QString(), S);
+    });
+}
+
+TTabSheet* TnFrmCadPage::CriarPaginaForm(const QString& AClasse, const QString& ATitulo, TTabSheet* ATabSheetMaster,
+                                         bool ANavegador, const std::function<TCustomForm*(TTabSheet*)>& ACriar) {
+    // Refused before anything is made: no sheet is left behind.
     if (FDicDetalhes.contains(ATitulo)) {
         throw Exception(QStringLiteral("Já existe uma página com o título \"%1\".").arg(ATitulo));
     }
@@ -311,12 +298,15 @@ TTabSheet* TnFrmCadPage::CriarProcessoEmPage(const QString& AClasse, const QStri
     if (TemDireito(A)) {
         TCustomForm* F = nullptr;
         try {
-            F = nUtilForm::CriarFormDetalhePagina(AClasse, this, QString(), S);
+            F = ACriar(S);
         } catch (...) {
             delete S;
             throw;
         }
         F->SetAlign(alClient);
+        if (ANavegador) {
+            FNavigator->AddControlCad(S, dynamic_cast<TnFrmVisual*>(F));
+        }
         FDicDetalhes.insert(ATitulo, F);
     } else {
         CriarAvisoSemDireito(S, A);

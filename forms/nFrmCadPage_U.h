@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "forms/nCadPageNavigator_U.h"
@@ -98,6 +99,9 @@ private:
     TnScrollBox* CriarScrollBox(TTabSheet* APagina, const QString& ANome);
     void ConfigurarEventosChave(TnScrollBox* B);
     void CriarAvisoSemDireito(TTabSheet* APagina, TnAction* AAcao);
+    // The sheet and, with the right, the form ACriar docks in it (registered with ANavegador).
+    TTabSheet* CriarPaginaForm(const QString& AClasse, const QString& ATitulo, TTabSheet* ATabSheetMaster,
+                               bool ANavegador, const std::function<TCustomForm*(TTabSheet*)>& ACriar);
     void MoverToolBar();
 
     QHash<QString, TCustomForm*> FDicDetalhes;

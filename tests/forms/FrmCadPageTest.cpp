@@ -254,9 +254,11 @@ TEST_F(FrmCadPageTest, TabFromTheLowestFieldOfAPageGoesToTheNextPage) {
 TEST_F(FrmCadPageTest, HiddenTabsAreSkippedOnlyWhenAsked) {
     AbrirPaginado({"", "Um", "Dois", "Tres", "Tres"});
     Mostrar();
-    Pagina->VisiblePage(QStringLiteral("Dois (1)"), false);  // the bare caption: no match
+    // A numbered page is not matched by its bare name, only with its number mark.
+    Pagina->VisiblePage(QStringLiteral("Dois"), false);
     EXPECT_TRUE(Folha(1)->TabVisible());
-    Folha(1)->SetTabVisible(false);
+    Pagina->VisiblePage(QStringLiteral("Dois (&2)"), false);
+    EXPECT_FALSE(Folha(1)->TabVisible());
     Pagina->Navigator()->SetIgnorarPaginasInvisiveis(true);
     FocarP("NOME");
     Tecla(Qt::Key_Tab);
@@ -324,7 +326,8 @@ TEST_F(FrmCadPageTest, WithoutPagesThePageActionsDoNothing) {
     EXPECT_FALSE(Pagina->SelecionarPagina(Pagina->PageControl(), true, true));
     Pagina->actNextPageForm->Execute();
     Pagina->VisiblePage(QStringLiteral("x"), false);
-    EXPECT_FALSE(Pagina->TeveCamposSemPage() == false);
+    EXPECT_TRUE(Pagina->TeveCamposSemPage());
+    EXPECT_EQ(Pagina->OrderPages(), QStringList{QString()});
 }
 
 // ---- Detail forms ---------------------------------------------------------------------------------
@@ -440,15 +443,18 @@ TEST_F(FrmCadPageDetalheTest, ADetailDocksAtTheBottomFollowsTheMasterAndTakesIts
     // on demand.
     TnPageControl Paginas(Form.get());
     Paginas.SetParent(Form.get());
+    // A master module named after its class alone gives no suffix.
+    DM->SetName(QStringLiteral("dmCadClienteBusca"));
     TnDMClientDataSet* Outro = nullptr;
     TCustomForm* G = nUtilForm::CriarFormDetalhe(QStringLiteral("TdmPedidoDet"), QStringLiteral("CODIGO"),
-                                                 Form.get(), Outro, QStringLiteral("X"), &Paginas, true);
+                                                 Form.get(), Outro, QString(), &Paginas, true);
     ASSERT_EQ(Paginas.PageCount(), 1);
     EXPECT_EQ(Paginas.Pages(0)->Name().toStdString(), "tabdmPedidoDet");
     EXPECT_EQ(Paginas.Pages(0)->Caption().toStdString(), "&Pedidos");
     EXPECT_EQ(G->Parent(), Paginas.Pages(0));
     EXPECT_EQ(G->Align(), alClient);
-    EXPECT_EQ(Outro->Name().toStdString(), "dmPedidoDetX");
+    EXPECT_EQ(Outro->Name().toStdString(), "dmPedidoDet");
+    EXPECT_NE(Outro, Det);
     EXPECT_EQ(Outro->PerfCadNaoTrazNada(), nmfDemanda);
     EXPECT_EQ(Outro->PerfCadNaoTrazNadaManual(), nmfDemanda);
 }
