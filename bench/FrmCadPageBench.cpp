@@ -6,39 +6,21 @@
 #include <QString>
 #include <memory>
 
-#include "bench/support/BenchApplication.h"
+#include "bench/support/RecordFormBench.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
-#include "data/nDataInicializacao.h"
-#include "datamodules/nDataModulesInicializacao.h"
 #include "datamodules/nGanchosFrame.h"
-#include "forms/nFormsInicializacao.h"
 #include "forms/nFrmCadPage_U.h"
-#include "frames/nFramesInicializacao.h"
-#include "ui/nActionList_U.h"
 #include "ui/nPageControl_U.h"
 #include "ui/nScrollBox_U.h"
 
 namespace {
 
-void Iniciar() {
-    tarnexbench::EnsureApplication();
-    nData::Inicializar();
-    nDataModules::Inicializar();
-    nForms::Inicializar();
-    nFrames::Inicializar();
-}
+using tarnexbench::TAcaoCompleta;
 
-struct TAcaoCompleta {
-    TAcaoCompleta() {
-        Lista.OnPegarDireito = [](TObject*, TnAction*, Word& ADireito) { ADireito = nActionList_U::DireitoTotal; };
-        Acao.SetName(QStringLiteral("actBench"));
-        Acao.SetActionList(&Lista);
-        Acao.SetControlaDireito(true);
-    }
-    TnActionList Lista;
-    TnAction Acao{&Lista};
-};
+void Iniciar() {
+    tarnexbench::IniciarFormularios();
+}
 
 // 200 text fields, 20 on each of the pages "Página 1" .. "Página 10".
 void CriarCampos(TnClientDataSet& Dados) {
