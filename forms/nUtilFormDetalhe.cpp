@@ -82,8 +82,8 @@ void Posicionar(TCustomForm* AForm, TCustomForm* AMestre, const QString& AClasse
     if (auto* Paginas = dynamic_cast<TnPageControl*>(AContainer)) {
         const QString Caption = AForm->Caption();
         const qsizetype P = Caption.indexOf(u':');
-        // From the second character after the ":" (the blank after it goes), or from the second.
-        const QString Titulo = P >= 0 ? Caption.mid(P + 2) : Caption.mid(1);
+        // After the ":" and its blank; a caption without ":" whole (not without its first letter).
+        const QString Titulo = P >= 0 ? Caption.mid(P + 2) : Caption;
         TTabSheet* Folha = CriarTabSheet(Paginas, Titulo);
         Folha->SetName(QStringLiteral("tab") + AClasse.mid(1));
         Destino = Folha;

@@ -341,6 +341,18 @@ public:
     }
 };
 
+// Its form captioned without ":".
+class TdmPedidoSemDoisPontos : public TdmPedidoDet {
+    TARNEX_CLASS(TdmPedidoSemDoisPontos, TdmPedidoDet)
+public:
+    explicit TdmPedidoSemDoisPontos(TComponent* AOwner = nullptr) : TdmPedidoDet(AOwner) {}
+    TComponent* CriarForm() override {
+        TComponent* F = TdmPedidoDet::CriarForm();
+        static_cast<TCustomForm*>(F)->SetCaption(QStringLiteral("Pedidos"));
+        return F;
+    }
+};
+
 // The main-menu form with its action list, an action's right fixed.
 class TAcaoFixa : public TnAction {
 public:
@@ -455,6 +467,14 @@ TEST_F(FrmCadPageDetalheTest, ADetailDocksAtTheBottomFollowsTheMasterAndTakesIts
     EXPECT_EQ(G->Align(), alClient);
     EXPECT_EQ(Outro->Name().toStdString(), "dmPedidoDet");
     EXPECT_NE(Outro, Det);
+    // A form caption without ":" names its sheet whole.
+    nUtilForm::RegistrarClasse(TdmPedidoSemDoisPontos::StaticClass());
+    TnDMClientDataSet* Terceiro = nullptr;
+    nUtilForm::CriarFormDetalhe(QStringLiteral("TdmPedidoSemDoisPontos"), QStringLiteral("CODIGO"), Form.get(),
+                                Terceiro, QString(), &Paginas, false);
+    nUtilForm::DesregistrarClasse(TdmPedidoSemDoisPontos::StaticClass());
+    ASSERT_EQ(Paginas.PageCount(), 2);
+    EXPECT_EQ(Paginas.Pages(1)->Caption().toStdString(), "P&edidos");
     EXPECT_EQ(Outro->PerfCadNaoTrazNada(), nmfDemanda);
     EXPECT_EQ(Outro->PerfCadNaoTrazNadaManual(), nmfDemanda);
 }
@@ -651,3 +671,4 @@ TEST(CadPageNavigatorTest, OutlivesAFreedForm) {
 }  // namespace
 
 TARNEX_IMPLEMENT_CLASS(TdmPedidoDet) {}
+TARNEX_IMPLEMENT_CLASS(TdmPedidoSemDoisPontos) {}
