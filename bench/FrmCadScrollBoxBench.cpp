@@ -7,40 +7,21 @@
 #include <QVariantList>
 #include <memory>
 
-#include "bench/support/BenchApplication.h"
+#include "bench/support/RecordFormBench.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
-#include "data/nDataInicializacao.h"
-#include "datamodules/nDataModulesInicializacao.h"
 #include "datamodules/nGanchosFrame.h"
-#include "forms/nFormsInicializacao.h"
 #include "forms/nFrmCadScrollBox_U.h"
 #include "frames/nFraControle_U.h"
-#include "frames/nFramesInicializacao.h"
-#include "ui/nActionList_U.h"
 #include "ui/nScrollBox_U.h"
 
 namespace {
 
-void Iniciar() {
-    tarnexbench::EnsureApplication();
-    nData::Inicializar();
-    nDataModules::Inicializar();
-    nForms::Inicializar();
-    nFrames::Inicializar();
-}
+using tarnexbench::TAcaoCompleta;
 
-// An action with every right, as a record form needs one.
-struct TAcaoCompleta {
-    TAcaoCompleta() {
-        Lista.OnPegarDireito = [](TObject*, TnAction*, Word& ADireito) { ADireito = nActionList_U::DireitoTotal; };
-        Acao.SetName(QStringLiteral("actBench"));
-        Acao.SetActionList(&Lista);
-        Acao.SetControlaDireito(true);
-    }
-    TnActionList Lista;
-    TnAction Acao{&Lista};
-};
+void Iniciar() {
+    tarnexbench::IniciarFormularios();
+}
 
 // CODIGO (integer) and ACampos - 1 text fields; every AMemo-th text field shown as a memo (0: none).
 void CriarCampos(TnClientDataSet& Dados, int ACampos, int AMemo) {

@@ -19,6 +19,7 @@ class TComponent;
 class TControl;
 class TDataSet;
 class TDataSource;
+class TField;
 class TParams;
 class TWinControl;
 
@@ -91,6 +92,19 @@ inline constinit nUtil::TGanchoRotina<TControl*(TComponent* AOwner, TWinControl*
 inline constinit nUtil::TGanchoRotina<void(const QStringList& ACampos, TDataSet* ADataSet, TComponent* AOwner,
                                            TWinControl* AParent)>
     GanchoCriarControlsFraCamposBusca;
+
+// Data-bound frames for the named fields of the data source's dataset, in list order, in AParent
+// (nUtilFrame::CriarControlsFraCampos: default label width and top, not filter mode).
+inline constinit nUtil::TGanchoRotina<void(const QStringList& ACampos, TDataSource* ADataSource, TComponent* AOwner,
+                                           TWinControl* AParent, TnTipoControleDados ATipo)>
+    GanchoCriarControlsFraCampos;
+// A group separator captioned ATitulo placed above AField's frame (TnFraGrupoSeparador, owned by
+// AOwner, configured); nil.
+inline constinit nUtil::TGanchoRotina<TControl*(TComponent* AOwner, TField* AField, const QString& ATitulo)>
+    GanchoCriarGrupoSeparador;
+// Whether the control is a group separator / an accordion of frames.
+inline constinit nUtil::TGanchoRotina<bool(const TControl* AControl)> GanchoEhGrupoSeparador;
+inline constinit nUtil::TGanchoRotina<bool(const TControl* AControl)> GanchoEhAccordion;
 
 inline void CriarControlsFraFieldsDlg(TDataSet* ADataSet, TComponent* ADialog, TWinControl* AScrollBox,
                                       TnTipoControleDados ATipo, bool ASoIndices, bool ACriarField, bool AModoFiltro) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <optional>
 #include <utility>
 
 #include "data/datasets/nClientDataSet_U.h"
@@ -376,11 +377,15 @@ void TnFrmCadScrollBox::nScrollBoxEnterControle(TObject*, TObject* Control) {
     ShortCutRegistrar(FactDataSetNextShortCut);
 }
 
-void TnFrmCadScrollBox::nScrollBoxExitControle(TObject*, TObject* Control) {
+void TnFrmCadScrollBox::RestaurarAtalhosNavegacao() {
     actDataSetPrior()->SetShortCut(FactDataSetPriorShortCut);
     actDataSetNext()->SetShortCut(FactDataSetNextShortCut);
     ShortCutDesRegistrar(FactDataSetPriorShortCut);
     ShortCutDesRegistrar(FactDataSetNextShortCut);
+}
+
+void TnFrmCadScrollBox::nScrollBoxExitControle(TObject*, TObject* Control) {
+    RestaurarAtalhosNavegacao();
     TWinControl* X = nullptr;
     if (auto* Fra = dynamic_cast<InFraControle*>(Control)) {
         X = dynamic_cast<TWinControl*>(Fra->ControleInterno());
@@ -556,6 +561,13 @@ void TnFrmCadScrollBox::ControleChaveExit(TObject* Sender) {
         }
         K = Nomes.join(u';');
     }
+    SairChave(Frame, Fra, Sender, K, PorDemanda, Ultima, ChamarSaida);
+}
+
+void TnFrmCadScrollBox::SairChave(TControl* Frame, InFraControle* Fra, TObject* Sender, QString K, bool PorDemanda,
+                                  bool Ultima, const std::function<void()>& ChamarSaida) {
+    TDataSet* DS = ClientDataSet();
+    auto* M = dynamic_cast<TnDMClientDataSet*>(DM());
     if (K == QLatin1String("~") || K.trimmed().isEmpty()) {
         K = CamposDoIndice(DS).join(u';');
     }
@@ -613,8 +625,12 @@ void TnFrmCadScrollBox::BuscarChave(TControl*, InFraControle* AFra, TObject*, QS
         TSemEvento A(DS->AfterCancel);
         TSemEvento B(DS->AfterScroll);
         TSemEvento C(DS->BeforeCancel);
-        TComFlag Proposital([this] { return InsertProposital(); }, [this](bool V) { SetInsertProposital(V); },
-                            InsertProposital());
+        using TFlagProposital = TComFlag<std::function<bool()>, std::function<void(bool)>>;
+        std::optional<TFlagProposital> Proposital;
+        if (ManterInsertProposital()) {
+            Proposital.emplace([this] { return InsertProposital(); }, [this](bool V) { SetInsertProposital(V); },
+                               InsertProposital());
+        }
         actDataSetCancel()->Execute();
     }
     const bool Vazio = DS->IsEmpty();

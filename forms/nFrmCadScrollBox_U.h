@@ -17,6 +17,7 @@
 //   Form->SetClientDataSet(DM->nClientDataSet);
 //   Form->Configurar();
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 #include "forms/nFrmCadastro_U.h"
@@ -114,20 +115,31 @@ public:
     // Client-aligned, hidden until its frames exist; minimum height 80, bar increment 20.
     TnScrollBox* nScrollBox = nullptr;
 
-private:
+protected:
     void CalcularAlturas();
     // The form's OnChangeExpressions for every frame's definition.
     void DoChangeExpressions(TObject* Sender);
     // The frame of a frame's input (its first parent that is a frame); nil.
     static TControl* FrameDoControle(TObject* AControle);
-    // The position of the frame among the box's children; -1.
-    Integer IndiceNaCaixa(TControl* AFrame) const;
+    // The exit of a key frame once the plain exit is ruled out: the typed key searched by the
+    // fields AChaves ("~" or empty: the index), then AChamarSaida while still editing.
+    void SairChave(TControl* AFrame, InFraControle* AFra, TObject* Sender, QString AChaves, bool APorDemanda,
+                   bool AUltima, const std::function<void()>& AChamarSaida);
+    // The navigation shortcuts a multi-line frame took, given back on its exit.
+    void RestaurarAtalhosNavegacao();
+    // InsertProposital kept across the cancel of the key search (descendants may drop it).
+    virtual bool ManterInsertProposital() const { return true; }
+
     // The frame's field is the last key field (later ones neither shown nor automatic).
     bool EhUltimaChave(InFraControle* AFrame) const;
     // The typed key searched and its questions (the dataset editing and the key typed).
     void BuscarChave(TControl* AFrame, InFraControle* AFra, TObject* Sender, QString AChaves, bool APorDemanda,
                      TDataSetState AEstadoAntes, const QVariant& AValores, const QVariant& AValoresChave,
                      bool AUltima);
+
+private:
+    // The position of the frame among the box's children; -1.
+    Integer IndiceNaCaixa(TControl* AFrame) const;
 
     TnFrmCadScrollBox* FFormPai = nullptr;
     TShortCut FactDataSetNextShortCut = 0;

@@ -356,3 +356,40 @@ Integer LarguraPorCaracteres(const TWinControl* AControl, Integer N);
 Integer AjustarLarguraControle(const TWinControl* AControl, Integer AWidth);
 
 }  // namespace nUtilForm
+
+// ---- Embedded detail forms and generated tab sheets ----------------------------------------------
+//
+//   TnDMClientDataSet* Itens = nullptr;
+//   auto* F = nUtilForm::CriarFormDetalhe("TdmItens", "PEDIDO", Mestre, Itens, "", Paginas, false);
+//
+// A detail form is the record form of its module, docked borderless into the master: at the
+// bottom with a splitter (no container), in a new sheet of a TnPageControl, or filling any other
+// container. Its module follows the master's rows (MasterFields / MasterSource).
+class TnDMClientDataSet;
+class TTabSheet;
+class TPageControl;
+
+namespace nUtilForm {
+
+// The detail's module (made when ADetalhe is nil, by name + suffix; a master module named like
+// its class + "2" gives the suffix "2") tied to the master form's data source, its form docked
+// by AContainer (nil: bottom half with a TnSplitter; a TnPageControl: a new sheet "tab" + class
+// without "T", captioned after the form caption's first ":"; other: client-aligned). The close
+// action and its separator go, hints show in the master's status bar, the master's colour.
+// AFetchDemanda: both fetch modes on demand and the module refreshed. A module of another
+// kind raises EInvalidCast; an unknown class EnClassNotFound.
+TCustomForm* CriarFormDetalhe(const QString& AClasse, const QString& ACamposMestre, TCustomForm* AMestre,
+                              TnDMClientDataSet*& ADetalhe, const QString& ASufixo, TWinControl* AContainer,
+                              bool AFetchDemanda);
+// A form of any module docked the same way; no master fields, no fetch mode, no colour. A data
+// form registers with the master (which must be a data form, else EInvalidCast).
+TCustomForm* CriarFormDetalhePagina(const QString& AClasse, TCustomForm* AMestre, const QString& ASufixo,
+                                    TWinControl* AContainer);
+// A new sheet of APageControl captioned DefinirAtalho(AUsados, ACaption); without a list the
+// accelerators of the main menu's top items and of the control's pages are the used ones.
+TTabSheet* CriarTabSheet(TPageControl* APageControl, const QString& ACaption, const QStringList* AUsados = nullptr);
+// ACaption with "&" before its first free character (not in AUsados, case ignored; code 1..192
+// but the blank), else "(&c)" appended with the first free of 0-9, A-Z; else unchanged.
+QString DefinirAtalho(const QStringList& AUsados, const QString& ACaption);
+
+}  // namespace nUtilForm

@@ -12,6 +12,7 @@
 #include "frames/nFraCtrlDBRichEdit_U.h"
 #include "frames/nFraCtrlDB_U.h"
 #include "frames/nFraCtrlRichEdit_U.h"
+#include "frames/nFraGrupo_U.h"
 #include "frames/nUtilFrame.h"
 #include "platform/db/DataSet.h"
 #include "platform/widgets/StdCtrls.h"
@@ -123,6 +124,21 @@ void Inicializar() {
         nGanchosFrame::GanchoValidarControlsFraObrigatorios.Definir(&nUtilFrame::ValidarControlsFraObrigatorios);
         nGanchosFrame::GanchoCriarFraComboBox.Definir(&CriarFraComboBox);
         nGanchosFrame::GanchoCriarControlsFraCamposBusca.Definir(&CriarControlsFraCamposBusca);
+        nGanchosFrame::GanchoCriarControlsFraCampos.Definir(
+            [](const QStringList& ACampos, TDataSource* ADataSource, TComponent* AOwner, TWinControl* AParent,
+               TnTipoControleDados ATipo) {
+                nUtilFrame::CriarControlsFraCampos(ACampos, ADataSource, AOwner, AParent, ATipo);
+            });
+        nGanchosFrame::GanchoCriarGrupoSeparador.Definir(
+            [](TComponent* AOwner, TField* AField, const QString& ATitulo) -> TControl* {
+                auto* S = new TnFraGrupoSeparador(AOwner, AField, ATitulo);
+                S->Configurar();
+                return S;
+            });
+        nGanchosFrame::GanchoEhGrupoSeparador.Definir(
+            [](const TControl* C) { return dynamic_cast<const TnFraGrupoSeparador*>(C) != nullptr; });
+        nGanchosFrame::GanchoEhAccordion.Definir(
+            [](const TControl* C) { return dynamic_cast<const TnFraAccordion*>(C) != nullptr; });
         nGanchosFrame::GanchoHintFrame.Definir([](TControl* AFrame) {
             TnFraControle* F = Fra(AFrame);
             return F != nullptr && F->Control() != nullptr ? F->Control()->Hint() : QString();

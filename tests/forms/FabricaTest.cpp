@@ -25,6 +25,7 @@
 #include "data/nDataInicializacao.h"
 #include "datamodules/nDMSelecao_U.h"
 #include "forms/nFormsInicializacao.h"
+#include "forms/nFrmCadPage_U.h"
 #include "forms/nFrmCadScrollBox_U.h"
 #include "forms/nUtilForm.h"
 #include "platform/widgets/Application.h"
@@ -708,8 +709,12 @@ TEST_F(FabricaTest, CriarFormDataSetMakesTheFormOfTheDatasetsKind) {
     EXPECT_EQ(Form->Owner(), &rtl::Application());
     // A fixed kind whose form class is not registered.
     CDS->SetTipoForm(ntfCadPage);
+    nUtilForm::DesregistrarClasse(TnFrmCadPage::StaticClass());
     EXPECT_EQ(S(Falha([&] { nUtilForm::CriarFormDataSet(CDS, nullptr); })),
               "Formulário 'TnFrmCadPage' não encontrado!");
+    nUtilForm::RegistrarClasse(TnFrmCadPage::StaticClass());
+    std::unique_ptr<TComponent> Paginado(nUtilForm::CriarFormDataSet(CDS, &Acao));
+    EXPECT_NE(dynamic_cast<TnFrmCadPage*>(Paginado.get()), nullptr);
     // The scroll-box record form is, with the action handed in.
     CDS->SetTipoForm(ntfCadScrollBox);
     std::unique_ptr<TComponent> Cad(nUtilForm::CriarFormDataSet(CDS, &Acao));
