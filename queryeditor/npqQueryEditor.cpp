@@ -480,6 +480,8 @@ void TnpqQueryEditor::WriteCaptions() {
         Put(npqGridRow::Width, QStringLiteral("Largura"));
     } else {
         Put(npqGridRow::Width, QStringLiteral("É Expressão"));
+        // The caption row has no caption here; a query layout's text would be left behind.
+        grdValues->SetCells(0, IndexUseTable(npqGridRow::Caption), QString());
     }
     Put(npqGridRow::Pos, QStringLiteral("Pos"));
     Put(npqGridRow::CtrlNames, QStringLiteral("Itens Nomes"));

@@ -564,3 +564,24 @@ TEST_F(QueryEditorPanel, StreamableByClassName) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(QueryEditorPanel, AnInconsistentDefinitionRaisesTheModelsAliasMessageAndAsksNothing) {
+    TPanelHost H;
+    H.Add("Nome", 0);
+    TnpqQueryValue* V = H.Add("Codigo", 1);
+    // The selection's alias index is built, then a column changes its alias behind its back.
+    ASSERT_EQ(H.Q->GetValueAliasIndex("Codigo"), 1);
+    V->SetParent(nullptr);
+    V->SetValueAlias("Outro");
+    V->SetParent(H.Q);
+    try {
+        H.Editor->SetPowerQuery(&H.Def);
+        ADD_FAILURE() << "no error";
+    } catch (const EnpqError& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("Erro: Apelido de Coluna [Outro] não existe"));
+    }
+    EXPECT_TRUE(H.Model->AutoJoin);
+    EXPECT_EQ(H.Q->JoinCount(), 0);
+}
+}  // namespace
