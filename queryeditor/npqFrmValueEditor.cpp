@@ -6,7 +6,10 @@
 TARNEX_IMPLEMENT_CLASS(TfrmnpqValueEditor) {}
 
 TfrmnpqValueEditor::TfrmnpqValueEditor(TComponent* AOwner) : TForm(AOwner) {
-    SetName(QStringLiteral("frmnpqValueEditor"));
+    // A window closed but not yet freed may still hold the name.
+    if (AOwner == nullptr || AOwner->FindComponent(QStringLiteral("frmnpqValueEditor")) == nullptr) {
+        SetName(QStringLiteral("frmnpqValueEditor"));
+    }
     SetCaption(QStringLiteral("Editor de Coluna"));
     SetBorderStyle(bsToolWindow);
     SetClientWidth(237);
@@ -46,7 +49,7 @@ TfrmnpqValueEditor::TfrmnpqValueEditor(TComponent* AOwner) : TForm(AOwner) {
 TfrmnpqValueEditor::~TfrmnpqValueEditor() {
     OnClose.Clear();
     if (TnpqQueryEditor* Editor = QueryEditor()) {
-        Editor->ValueEditorClosed();
+        Editor->ValueEditorClosed(this);
     }
 }
 

@@ -387,8 +387,11 @@ void TnpqQueryEditor::SetValueEditorStatus(TnpqDialogStatus Value) {
     fValueEditorStatus = Value;
 }
 
-void TnpqQueryEditor::ValueEditorClosed() {
-    fValueEditor = nullptr;
+void TnpqQueryEditor::ValueEditorClosed(const TfrmnpqValueEditor* Form) {
+    // A window closed earlier may be freed after a new one was made.
+    if (fValueEditor == Form) {
+        fValueEditor = nullptr;
+    }
 }
 
 TnpqDialogStatus TnpqQueryEditor::AddTableStatus() const {

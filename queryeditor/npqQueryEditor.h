@@ -173,7 +173,8 @@ public:
 
 private:
     friend class TfrmnpqValueEditor;
-    void ValueEditorClosed();
+    // A value editor window is being freed.
+    void ValueEditorClosed(const TfrmnpqValueEditor* Form);
     void RebuildSteps();
     void WriteCaptions();
     void LoadQueryColumns();

@@ -451,12 +451,19 @@ TEST_F(QueryEditorPanel, ValueEditorWindowLifecycle) {
     W->Close();
     EXPECT_EQ(H.Editor->ValueEditorStatus(), npqDialogClose);
     EXPECT_EQ(H.Editor->ValueEditor(), nullptr);
-    QApplication::sendPostedEvents();
+    // Shown again before the closed window is freed: the new window stays the panel's.
     H.Editor->SetValueEditorStatus(npqDialogShow);
-    ASSERT_NE(H.Editor->ValueEditor(), nullptr);
+    TfrmnpqValueEditor* Again = H.Editor->ValueEditor();
+    ASSERT_NE(Again, nullptr);
+    EXPECT_NE(Again, W);
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(H.Editor->ValueEditor(), Again);
     H.Editor->SetValueEditorStatus(npqDialogClose);
     EXPECT_EQ(H.Editor->ValueEditor(), nullptr);
+    EXPECT_TRUE(Again->IsClosing);
     QApplication::sendPostedEvents();
+    // A shown window goes with the panel.
+    H.Editor->SetValueEditorStatus(npqDialogShow);
 }
 
 TEST_F(QueryEditorPanel, DeletingATableOnTheCanvasDeletesItsColumns) {
@@ -472,7 +479,7 @@ TEST_F(QueryEditorPanel, DeletingATableOnTheCanvasDeletesItsColumns) {
     TnpqTableForm* Win = H.Editor->npqJoins->GetTableForm("CLIENTE");
     ASSERT_NE(Win, nullptr);
     Win->SetCaption("cliente");
-    H.Editor->npqJoinsDeleteTable(Win);
+    H.Editor->npqJoins->OnDeleteTable(Win);
     EXPECT_EQ(H.Cell(1, 0), QStringLiteral("Numero"));
     EXPECT_EQ(H.Cell(2, 0), QStringLiteral("CodCli"));
     EXPECT_EQ(H.Cell(3, 0), QString());
@@ -491,7 +498,7 @@ TEST_F(QueryEditorPanel, RenamingATableRewritesTableCellsAndQualifiers) {
     H.Editor->SetPowerQuery(&H.Def);
     H.Editor->SetValueEditorStatus(npqDialogShow);
     H.Editor->grdValues->SetCells(5, 0, QStringLiteral("Novo"));
-    H.Editor->npqJoinsRenameTable(H.Editor->npqJoins, "Cliente", "CLI");
+    H.Editor->npqJoins->OnRenameTable(H.Editor->npqJoins, "Cliente", "CLI");
     EXPECT_EQ(H.Cell(1, 1), QStringLiteral("CLI"));
     EXPECT_EQ(H.Cell(2, 2), QStringLiteral("SUM(CLI.Valor) + CLI.F3"));
     EXPECT_EQ(H.Cell(3, 2), QStringLiteral("CLIENTES.X + 1"));
