@@ -592,3 +592,21 @@ TEST_F(QueryEditorPanel, AnInconsistentDefinitionRaisesTheModelsAliasMessageAndA
     EXPECT_EQ(H.Q->JoinCount(), 0);
 }
 }  // namespace
+
+namespace {
+TEST_F(QueryEditorPanel, ClosingATableWindowRemovesItsColumnsAndMarksThePanelChanged) {
+    TPanelHost H;
+    H.Add("Numero", 0, "PED");
+    H.Add("Nome", 1);
+    H.Add("Valor", 2);
+    H.Editor->SetPowerQuery(&H.Def);
+    ASSERT_FALSE(H.Editor->IsChanged());
+    testutil::ExpectMessage(Script, QStringLiteral("Apagar a tabela [CLIENTE] ?"), QStringLiteral("button0"));
+    H.Editor->npqJoins->GetTableForm("CLIENTE")->Close();
+    EXPECT_EQ(H.Cell(1, 0), QStringLiteral("Numero"));
+    EXPECT_EQ(H.Cell(2, 0), QString());
+    EXPECT_EQ(H.Grid()->ColCount(), 30);
+    EXPECT_TRUE(H.Editor->IsChanged());
+    QApplication::sendPostedEvents();
+}
+}  // namespace
