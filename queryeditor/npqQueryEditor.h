@@ -1,6 +1,197 @@
 #pragma once
 // The query editor's start-up: it gives the query model its windows (synchronisation window,
-// about box, page setup, the record listing printer) through the model's hook table. Programs call it once before running definitions.
+// about box, page setup, the record listing printer) through the model's hook table. Programs
+// call it once before running definitions.
+//
+// TnpqQueryEditor: the query builder panel every definition editor embeds. It shows the tables of
+// the current selection on a joins canvas, its output columns in a values grid (one column per
+// value, a fixed map of rows), one tab per selection and a script page. The grid is the working
+// copy of the selection's values: LoadQuery fills it (and the canvas and the tabs) from the bound
+// definition.
+//
+//   auto* Editor = new TnpqQueryEditor(Form);
+//   Editor->SetParent(Form);
+//   Editor->SetPowerQuery(&Definition);       // binds and loads
+//   Editor->grdValues->Cells(1, Editor->IndexUseTable(2));   // first column's field
+#include <QString>
+#include <vector>
+
+#include "platform/classes/Events.h"
+#include "platform/classes/TypeInfo.h"
+#include "platform/widgets/Drag.h"
+#include "platform/widgets/StdCtrls.h"
+#include "query/npqClass/npqPowerQuery.h"
+#include "query/npqClass/npqQuery.h"
+#include "queryeditor/npqJoinsEditor.h"
+
+class TComboBox;
+class TLabel;
+class TMemo;
+class TMenuItem;
+class TNotebook;
+class TPopupMenu;
+class TStringGrid;
+class TTabSet;
+class TnpqHorzSplit;
+class TnpqTableTree;
+class TnpqVertSplit;
+class TfrmnpqValueEditor;
+class TnpqFilterValue;
+
 namespace npqQueryEditor {
 void InstallQueryEditorDialogs();
+// Every alias qualifier sOld (a whole name, ignoring case, followed by ".") in sText becomes
+// sNew: "A.X + a.Y" -> "B.X + B.Y", while "AREA.X" and "SUM(VALOR)" stay.
+QString RenameQualifier(const QString& sText, const QString& sOld, const QString& sNew);
 }  // namespace npqQueryEditor
+
+TARNEX_ENUM(TnpqSaveMethod, npqSaveFile, npqSaveForm)
+
+// Row ids of the values grid (grid rows through IndexUseTable).
+namespace npqGridRow {
+inline constexpr Integer Alias = 0;
+inline constexpr Integer Table = 1;
+inline constexpr Integer Field = 2;
+inline constexpr Integer Show = 3;
+inline constexpr Integer Sort = 4;
+inline constexpr Integer FilterShow = 5;  // 5..24: positions 1..20
+inline constexpr Integer Index = 25;
+inline constexpr Integer Caption = 26;
+inline constexpr Integer ShowOrd = 27;
+inline constexpr Integer SortOrd = 28;
+inline constexpr Integer AlignOrd = 29;
+inline constexpr Integer Type = 30;
+inline constexpr Integer Mask = 31;
+inline constexpr Integer Width = 32;  // "É Expressão" in cursor mode
+inline constexpr Integer Pos = 33;
+inline constexpr Integer CtrlNames = 34;
+inline constexpr Integer CtrlValues = 35;
+inline constexpr Integer FilterCell = 36;  // 36..55: positions 1..20
+inline constexpr Integer Last = 55;
+}  // namespace npqGridRow
+
+class TnpqQueryEditor : public TCustomPanel {
+    TARNEX_CLASS(TnpqQueryEditor, TCustomPanel)
+public:
+    explicit TnpqQueryEditor(TComponent* AOwner = nullptr);
+    ~TnpqQueryEditor() override;
+
+    TPanel* panQuery = nullptr;
+    TNotebook* nbkQuery = nullptr;
+    TnpqJoinsEditor* npqJoins = nullptr;
+    TnpqHorzSplit* npqHorzSplit = nullptr;
+    TStringGrid* grdValues = nullptr;
+    TPopupMenu* popMenu = nullptr;
+    TMenuItem* popInsert = nullptr;
+    TMenuItem* popDelete = nullptr;
+    TMenuItem* popEdit = nullptr;
+    TMenuItem* popLine1 = nullptr;
+    TMenuItem* popHelp = nullptr;
+    TPanel* panScript = nullptr;
+    TLabel* labScript = nullptr;
+    TMemo* memScript = nullptr;
+    TTabSet* tabSteps = nullptr;
+    TPanel* panTables = nullptr;
+    TPanel* panDatabase = nullptr;
+    TLabel* labDatabase = nullptr;
+    TComboBox* cmbDatabase = nullptr;
+    TnpqTableTree* outTables = nullptr;
+    TnpqVertSplit* npqVertSplit = nullptr;
+
+    // ---- Binding ----
+    TnpqPowerQuery* PowerQuery() const { return fPowerQuery; }
+    // Stores the reference (not owned) and loads it.
+    void SetPowerQuery(TnpqPowerQuery* Value);
+    TnpqPowerQuery* SourceQuery() const { return fSourceQuery; }
+    void SetSourceQuery(TnpqPowerQuery* Value) { fSourceQuery = Value; }
+    QString FileName;
+    TnpqSaveMethod SaveMethod = npqSaveFile;
+
+    // ---- View ----
+    bool ShowJoins() const;
+    void SetShowJoins(bool Value);
+    bool ShowTables() const;
+    void SetShowTables(bool Value);
+    TnpqQueryType QueryType() const { return fQueryType; }
+    void SetQueryType(TnpqQueryType Value);
+    // The current selection's; EnpqError without a bound definition.
+    TnpqSelectType SelectType() const;
+    void SetSelectType(TnpqSelectType Value);
+
+    // ---- Change tracking ----
+    // A change of the canvas latches here until False is written.
+    bool IsChanged();
+    // Both flags; OnSetChanged fires every time.
+    void SetIsChanged(bool Value);
+    TNotifyEvent OnSetChanged;
+    TNotifyEvent OnUpdateCaption;
+
+    // ---- Tool windows ----
+    TnpqDialogStatus ValueEditorStatus() const { return fValueEditorStatus; }
+    void SetValueEditorStatus(TnpqDialogStatus Value);
+    TfrmnpqValueEditor* ValueEditor() const { return fValueEditor; }
+    TnpqDialogStatus AddTableStatus() const;
+    void SetAddTableStatus(TnpqDialogStatus Value);
+
+    // ---- Values grid ----
+    // The bound definition's; nrwQuery without one.
+    TnrwType UseTable() const;
+    Integer IndexUseTable(Integer AIndex) const;
+    static Integer IndexUseTable(TnrwType Mode, Integer AIndex);
+    void LoadQuery();
+    // Fills the value editor's list of column aliases.
+    void LoadValueEditorNames();
+    // Cell operations over every row of the row map (hidden rows included).
+    void GridClearCells(Integer ACol, Integer ARow);
+    void GridInsertCol(Integer ACol);
+    void GridDeleteCol(Integer ACol);
+
+    // ---- Forwarded to the canvas ----
+    bool RemoveJoin();
+    bool RemoveTable();
+    void ShowJoinsEditor(bool bShowMessage);
+    void ShowRenameEditor();
+
+    // ---- Table tree ----
+    void LoadTables();
+
+    // ---- Handlers ----
+    void panQueryResize(TObject* Sender);
+    void panDatabaseResize(TObject* Sender);
+    void outTablesMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void outTablesDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+    void memScriptDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+    void memScriptDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y);
+    void npqJoinsDeleteTable(TObject* Sender);
+    void npqJoinsRenameTable(TObject* Sender, const QString& sTableAlias, const QString& sTableRename);
+    void npqJoinsDblClickField(TObject* Sender);
+    void tabStepsOnChange(TObject* Sender, Integer NewTab, bool& AllowChange);
+    void popEditClick(TObject* Sender);
+    void popHelpClick(TObject* Sender);
+
+    static constexpr Integer GridMapRows = npqGridRow::Last + 1;
+
+private:
+    friend class TfrmnpqValueEditor;
+    // A value editor window is being freed.
+    void ValueEditorClosed(const TfrmnpqValueEditor* Form);
+    void RebuildSteps();
+    void WriteCaptions();
+    void LoadQueryColumns();
+    void LoadCursorColumns();
+    void WriteFilterRows(Integer ACol, TnpqFilterValue* Value, TFieldType DataType);
+    TnpqQuery* CurrentQuery() const;
+    // New counts, the texts of the map's rows below the visible ones kept.
+    void ResizeGrid(Integer ACols, Integer ARows);
+    // Rows the cell operations walk: the map's and the grid's.
+    Integer CellRows() const;
+
+    TnpqPowerQuery* fPowerQuery = nullptr;
+    TnpqPowerQuery* fSourceQuery = nullptr;
+    TnpqQueryType fQueryType = npqSelect;
+    TnpqDialogStatus fValueEditorStatus = npqDialogClose;
+    TfrmnpqValueEditor* fValueEditor = nullptr;
+    bool fIsChanged = false;
+    std::vector<Integer> FFilterIndex;
+    bool fGetSaveMethod = false;
+};
