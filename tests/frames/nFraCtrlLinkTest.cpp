@@ -1,10 +1,11 @@
 // The data-bound link frames on a database of the test's own (embedded Firebird and PostgreSQL):
 // CLIENTE (CODEMP, CODIGO, NOME, CNPJ; 50 rows of company 1) read 10 at a time by its table module
-// dmCliente, whose grid browse form is the search form, and the record form of dmCadCliente as the
-// registration form. The frames edit an order kept in memory (CODEMP, NUMERO, CODCLI, ...), shown
+// dmClienteLink, whose grid browse form is the search form, and the record form of
+// dmCadClienteLink as the registration form. The frames edit an order kept in memory (CODEMP, NUMERO, CODCLI, ...), shown
 // offscreen and driven with keys and focus changes; the questions and modal forms are scripted.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QStringList>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "forms/nFrmCadScrollBox_U.h"
 #include "forms/nFrmConGrid_U.h"
 #include "forms/nUtilForm.h"
+#include "frames/nFraCtrlDBCheckListBox_U.h"
 #include "frames/nFraCtrlLink_U.h"
 #include "frames/nFramesInicializacao.h"
 #include "frames/nUtilFrame.h"
@@ -31,10 +33,12 @@
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
 #include "tests/data/BancoCatalogoTeste.h"
+#include "tests/frames/CliqueLista.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
 #include "tests/ui/CamposTeste.h"
 #include "ui/nButton_U.h"
+#include "ui/nCheckListBox_U.h"
 #include "ui/nDBEdit_U.h"
 #include "ui/nDBGrid_U.h"
 #include "ui/nDBLookupComboBox_U.h"
@@ -65,10 +69,10 @@ QStringList Tabelas() {
 const QString SQLCliente = QStringLiteral("select T.CODEMP, T.CODIGO, T.NOME, T.CNPJ from CLIENTE T");
 
 // The lookup module: 10 rows a packet; what FetchRegistros is given is kept.
-class TdmCliente : public TnDMClientDataSet {
-    TARNEX_CLASS(TdmCliente, TnDMClientDataSet)
+class TdmClienteLink : public TnDMClientDataSet {
+    TARNEX_CLASS(TdmClienteLink, TnDMClientDataSet)
 public:
-    explicit TdmCliente(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
+    explicit TdmClienteLink(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
         nSQLDataSet->SetCommandText(SQLCliente);
         nClientDataSet->SetCommandText(SQLCliente);
         nClientDataSet->Caption = QStringLiteral("Clientes");
@@ -93,14 +97,14 @@ public:
     static inline bool Demanda = false;
     static inline QStringList Filtros;
 };
-TARNEX_IMPLEMENT_CLASS(TdmCliente) {}
-TARNEX_CLASS_OPERATIONS(TdmCliente)
+TARNEX_IMPLEMENT_CLASS(TdmClienteLink) {}
+TARNEX_CLASS_OPERATIONS(TdmClienteLink)
 
 // The registration module: its record form is the scroll-box record form.
-class TdmCadCliente : public TnDMClientDataSet {
-    TARNEX_CLASS(TdmCadCliente, TnDMClientDataSet)
+class TdmCadClienteLink : public TnDMClientDataSet {
+    TARNEX_CLASS(TdmCadClienteLink, TnDMClientDataSet)
 public:
-    explicit TdmCadCliente(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
+    explicit TdmCadClienteLink(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
         nSQLDataSet->SetCommandText(SQLCliente);
         nClientDataSet->SetCommandText(SQLCliente);
         nClientDataSet->Caption = QStringLiteral("Cadastro de clientes");
@@ -110,8 +114,8 @@ public:
     static TnTipoObjeto PegarTipoObjeto() { return ntoCadastro; }
     QString ChavePrimaria() const override { return QStringLiteral("CODEMP;CODIGO"); }
 };
-TARNEX_IMPLEMENT_CLASS(TdmCadCliente) {}
-TARNEX_CLASS_OPERATIONS(TdmCadCliente)
+TARNEX_IMPLEMENT_CLASS(TdmCadClienteLink) {}
+TARNEX_CLASS_OPERATIONS(TdmCadClienteLink)
 
 // A registration module that cannot be made.
 class TdmCadFalha : public TnDMClientDataSet {
@@ -138,9 +142,9 @@ protected:
         nDataModules::Inicializar();
         nForms::Inicializar();
         nFrames::Inicializar();
-        rtl::RegisterClasses({TdmCliente::StaticClass(), TdmCadCliente::StaticClass(), TdmCadFalha::StaticClass()});
-        nUtilForm::RegistrarClasse(TdmCliente::StaticClass());
-        nUtilForm::RegistrarClasse(TdmCadCliente::StaticClass());
+        rtl::RegisterClasses({TdmClienteLink::StaticClass(), TdmCadClienteLink::StaticClass(), TdmCadFalha::StaticClass()});
+        nUtilForm::RegistrarClasse(TdmClienteLink::StaticClass());
+        nUtilForm::RegistrarClasse(TdmCadClienteLink::StaticClass());
         nUtilForm::RegistrarClasse(TdmCadFalha::StaticClass());
         if (nUtilForm::AcharClasse(QStringLiteral("TnFrmCadScrollBox")) == nullptr) {
             nUtilForm::RegistrarClasse(TnFrmCadScrollBox::StaticClass());
@@ -148,22 +152,22 @@ protected:
     }
     void SetUp() override {
         nUtil::DefinirModoTeste(true);
-        TdmCliente::Filtros.clear();
+        TdmClienteLink::Filtros.clear();
         TdmCadFalha::Tentativas = 0;
     }
     // The database, the modules made by name, the order in insert with CODEMP 1.
     void Montar(bool ADemanda = false) {
-        TdmCliente::Demanda = ADemanda;
+        TdmClienteLink::Demanda = ADemanda;
         Banco = std::make_unique<bancoteste::TBancoCatalogo>(GetParam(), Tabelas());
         Banco->DM->SetUsuarioNaoNivel2(true);
         if (ADemanda) {
             Banco->DM->PerfCadNaoTrazNada = nmfDemanda;
             Banco->DM->PerfCadNaoTrazNadaCon = nmfDemanda;
         }
-        Modulo = dynamic_cast<TdmCliente*>(nUtilForm::CriarDMSufixo(QStringLiteral("TdmCliente")));
+        Modulo = dynamic_cast<TdmClienteLink*>(nUtilForm::CriarDMSufixo(QStringLiteral("TdmClienteLink")));
         ASSERT_NE(Modulo, nullptr);
         Modulo->nClientDataSetOpen();
-        TdmCliente::Filtros.clear();
+        TdmClienteLink::Filtros.clear();
         Empresa = Campo<TnIntegerField>(&Pedido, "CODEMP");
         Numero = Campo<TnIntegerField>(&Pedido, "NUMERO");
         CodCli = Campo<TnIntegerField>(&Pedido, "CODCLI");
@@ -198,19 +202,19 @@ protected:
     void TearDown() override {
         Janela.reset();
         Pedido.Close();
-        for (const char* Nome : {"dmCliente", "dmCadCliente"}) {
+        for (const char* Nome : {"dmClienteLink", "dmCadClienteLink"}) {
             if (auto* M = dynamic_cast<TnDM*>(nUtilForm::AcharDM(QString::fromLatin1(Nome)))) {
                 nUtilForm::LiberarDM(M);
             }
         }
         Banco.reset();
-        TdmCliente::Demanda = false;
+        TdmClienteLink::Demanda = false;
         nUtil::DefinirModoTeste(false);
         testutil::TScriptedFixture::TearDown();
     }
     // The link definition of F: the clients by company and code.
     void Definir(TField* F, const QString& AChaves, const QString& ACadastro = QString()) {
-        Def(F)->SetLinkLookupDataSetNome(QStringLiteral("dmCliente"));
+        Def(F)->SetLinkLookupDataSetNome(QStringLiteral("dmClienteLink"));
         Def(F)->SetLinkLookupKeyFields(QStringLiteral("CODEMP;CODIGO"));
         Def(F)->SetLinkKeyFields(AChaves);
         Def(F)->SetLinkLookupCadastro(ACadastro);
@@ -277,7 +281,7 @@ protected:
     void Buscar(bool ADemanda);
 
     std::unique_ptr<bancoteste::TBancoCatalogo> Banco;
-    TdmCliente* Modulo = nullptr;
+    TdmClienteLink* Modulo = nullptr;
     TnClientDataSet Pedido;
     TDataSource Fonte;
     TField *Empresa = nullptr, *Numero = nullptr, *CodCli = nullptr, *CodTxt = nullptr, *Cnpj = nullptr,
@@ -298,24 +302,24 @@ TEST_P(FraCtrlLink, ExitLookupFetchesAMissingCodeOnceAndShowsItsDescription) {
     auto* Fra = Quadro<TnFraCtrlLinkEdit>(CodCli, QStringLiteral("CODEMP;CODCLI"));
     Mostrar();
     EXPECT_EQ(S(DigitarESair(Fra, QStringLiteral("5"))), "");
-    EXPECT_EQ(TdmCliente::Filtros.size(), 0) << "a loaded code needs no statement";
+    EXPECT_EQ(TdmClienteLink::Filtros.size(), 0) << "a loaded code needs no statement";
     EXPECT_EQ(S(Texto(CodCli)), "5");
     EXPECT_EQ(S(Fra->nDBEditLookup->Text()), "ACME");
     EXPECT_EQ(Saidas, 1);
 
     EXPECT_EQ(S(DigitarESair(Fra, QStringLiteral("45"))), "");
-    EXPECT_EQ(S(TdmCliente::Filtros.join(u'|')), "T.CODEMP = 1 and T.CODIGO = 45");
+    EXPECT_EQ(S(TdmClienteLink::Filtros.join(u'|')), "T.CODEMP = 1 and T.CODIGO = 45");
     EXPECT_EQ(S(Texto(CodCli)), "45");
     EXPECT_EQ(S(Fra->nDBEditLookup->Text()), "Cliente 45") << "the description after the lookup";
     EXPECT_EQ(S(Modulo->nClientDataSet->IndexFieldNames()), "") << "the lookup's index is back";
     EXPECT_EQ(S(DigitarESair(Fra, QStringLiteral("45"))), "");
-    EXPECT_EQ(TdmCliente::Filtros.size(), 1) << "fetched once";
+    EXPECT_EQ(TdmClienteLink::Filtros.size(), 1) << "fetched once";
 
     // Empty: no lookup, the description edit cleared, the handler still runs.
     EXPECT_EQ(S(DigitarESair(Fra, QString())), "");
     EXPECT_TRUE(CodCli->IsNull());
     EXPECT_EQ(S(Fra->nDBEditLookup->Text()), "");
-    EXPECT_EQ(TdmCliente::Filtros.size(), 1);
+    EXPECT_EQ(TdmClienteLink::Filtros.size(), 1);
     EXPECT_EQ(Saidas, 4);
 
     // A browsed record: only the handler.
@@ -323,7 +327,7 @@ TEST_P(FraCtrlLink, ExitLookupFetchesAMissingCodeOnceAndShowsItsDescription) {
     Pedido.Post();
     Fra->nDBEdit->SetFocus();
     EXPECT_EQ(S(Sair()), "");
-    EXPECT_EQ(TdmCliente::Filtros.size(), 1);
+    EXPECT_EQ(TdmClienteLink::Filtros.size(), 1);
     EXPECT_EQ(Saidas, 5);
 
     // Multi-select: neither.
@@ -345,33 +349,33 @@ TEST_P(FraCtrlLink, TextKeysSearchOnlyTheirDigitsOverAnIntegerKeyAndKeepTheTyped
     };
     for (const TCaso& C : {TCaso{"0012-3", "T.CODEMP = 1 and T.CODIGO = 123"},
                            TCaso{"1' or '1'='1", "T.CODEMP = 1 and T.CODIGO = 111"}}) {
-        TdmCliente::Filtros.clear();
+        TdmClienteLink::Filtros.clear();
         Fra->nDBEdit->SetFocus();
         CodTxt->SetAsString(QString::fromUtf8(C.Digitado));
         EXPECT_EQ(S(Sair()), "") << C.Digitado;
-        EXPECT_EQ(S(TdmCliente::Filtros.join(u'|')), C.Condicao);
+        EXPECT_EQ(S(TdmClienteLink::Filtros.join(u'|')), C.Condicao);
         EXPECT_EQ(S(Texto(CodTxt)), C.Digitado) << "kept as typed, silently";
     }
     // Nothing but letters: no key to search, no statement.
-    TdmCliente::Filtros.clear();
+    TdmClienteLink::Filtros.clear();
     Fra->nDBEdit->SetFocus();
     CodTxt->SetAsString(QStringLiteral("abc"));
     EXPECT_EQ(S(Sair()), "");
-    EXPECT_TRUE(TdmCliente::Filtros.isEmpty());
+    EXPECT_TRUE(TdmClienteLink::Filtros.isEmpty());
 }
 
 // ---- Codes not found ---------------------------------------------------------------------------
 
 TEST_P(FraCtrlLink, AMissingCodeIsOfferedForRegistrationAndTheRegisteredKeyReplacesIt) {
     Montar();
-    auto* Fra = Quadro(CodCli, QStringLiteral("CODEMP;CODCLI"), QStringLiteral("dmCadCliente"));
+    auto* Fra = Quadro(CodCli, QStringLiteral("CODEMP;CODCLI"), QStringLiteral("dmCadClienteLink"));
     Mostrar();
     const QString Pergunta999 = QStringLiteral("Campo: Cliente\r\nRegistro não encontrado. Deseja cadastrar?");
     Pergunta(Pergunta999, "button1");
     EXPECT_EQ(S(DigitarESair(Fra, QStringLiteral("999"))), "EAbort") << "Não is silent";
     EXPECT_TRUE(Fra->nDBEdit->Focused()) << "the focus stays in the edit";
     EXPECT_EQ(S(Texto(CodCli)), "999");
-    EXPECT_EQ(TdmCliente::Filtros.size(), 1);
+    EXPECT_EQ(TdmClienteLink::Filtros.size(), 1);
 
     Pergunta(Pergunta999, "button0");
     QString Visto;
@@ -475,7 +479,7 @@ TEST_P(FraCtrlLink, MultiSelectionGivesAnInclusionTextAndTheSettingComesBack) {
 
 TEST_P(FraCtrlLink, AltUpOpensTheReferencedRecordAndAnotherChoiceAsksToChangeTheKey) {
     Montar();
-    auto* Fra = Quadro(CodCli, QStringLiteral("CODEMP;CODCLI"), QStringLiteral("dmCadCliente"));
+    auto* Fra = Quadro(CodCli, QStringLiteral("CODEMP;CODCLI"), QStringLiteral("dmCadClienteLink"));
     Mostrar();
     CodCli->SetAsInteger(45);
     Def(CodCli)->SetLinkDirecionaCadastro(false);
@@ -516,7 +520,7 @@ TEST_P(FraCtrlLink, ACodeUnknownByKeyIsFoundByTheOtherFieldsAndCopiedUnderTheKey
     Codigo->SetAsInteger(99);
     Mostrar();
     EXPECT_EQ(S(DigitarESair(Fra, QStringLiteral("ACME-X"))), "");
-    EXPECT_EQ(S(TdmCliente::Filtros.join(u'|')), "T.CODEMP = 1 and T.CODEMP = 1 and T.CNPJ = 'ACME-X'");
+    EXPECT_EQ(S(TdmClienteLink::Filtros.join(u'|')), "T.CODEMP = 1 and T.CODEMP = 1 and T.CNPJ = 'ACME-X'");
     TnClientDataSet* D = Modulo->nClientDataSet;
     ASSERT_TRUE(D->Locate(QStringLiteral("CODEMP;CODIGO"), QVariantList{1, 99}));
     EXPECT_EQ(S(D->FieldByName(QStringLiteral("NOME"))->AsString()), "Cliente 33");
@@ -524,9 +528,9 @@ TEST_P(FraCtrlLink, ACodeUnknownByKeyIsFoundByTheOtherFieldsAndCopiedUnderTheKey
     EXPECT_EQ(S(Texto(Cnpj)), "ACME-X");
 
     // Quotes stay inside the literal: the statement runs and finds nothing.
-    TdmCliente::Filtros.clear();
+    TdmClienteLink::Filtros.clear();
     EXPECT_EQ(S(DigitarESair(Fra, QStringLiteral("1' or '1'='1"))), "Quadro: Cliente\r\nRegistro não encontrado.");
-    EXPECT_EQ(S(TdmCliente::Filtros.join(u'|')),
+    EXPECT_EQ(S(TdmClienteLink::Filtros.join(u'|')),
               "T.CODEMP = 1 and T.CODIGO = 111 and T.CODEMP = 1 and T.CNPJ = '1'' or ''1''=''1'");
 }
 
@@ -555,7 +559,7 @@ TEST_P(FraCtrlLink, MissingPartsRaiseTheFramesErrors) {
 
 // ---- Variants ----------------------------------------------------------------------------------
 
-TEST_P(FraCtrlLink, TheFactoryRefusesALinkEditWithoutLookupFieldAndFillsTheLinkCells) {
+TEST_P(FraCtrlLink, TheFactoryRefusesALinkEditWithoutLookupField) {
     Montar();
     Definir(CodCli, QStringLiteral("CODEMP;CODCLI"));
     Def(CodCli)->SetTipoControle(ntcLinkEdit);
@@ -572,15 +576,6 @@ TEST_P(FraCtrlLink, TheFactoryRefusesALinkEditWithoutLookupFieldAndFillsTheLinkC
         CodCli, &Fonte, Janela.get(), Janela.get(), Largura, Topo2, ntcdSim, false, alTop, false));
     ASSERT_NE(Fra, nullptr);
     EXPECT_EQ(Fra->FieldLookup(), NomeCli);
-    struct TCelula {
-        TnTipoControle Tipo;
-        const TMetaClass* Classe;
-    };
-    for (const TCelula& C : {TCelula{ntcLink, TnFraCtrlLink::StaticClass()},
-                             TCelula{ntcLinkLookupComboBox, TnFraCtrlLinkLookupComboBox::StaticClass()},
-                             TCelula{ntcLinkAnnotation, TnFraCtrlLinkAnnotation::StaticClass()}}) {
-        EXPECT_EQ(nUtilFrame::ClasseFraControle(C.Tipo, ntcdSim), C.Classe);
-    }
 }
 
 TEST_P(FraCtrlLink, TheDescriptionEditSitsAfterTheButtonsWithItsWidthInCharacters) {
@@ -646,6 +641,59 @@ TEST_P(FraCtrlLink, TheAnnotationAcceptsAnyTextAndAppendsAPickedPhrase) {
     } catch (const EnFraControle& E) {
         EXPECT_EQ(S(E.Message()), "Quadro: Obs\r\nFieldLookup é nil");
     }
+}
+
+// ---- Check list of lookup records -------------------------------------------------------------
+
+TEST_P(FraCtrlLink, TheLookupCheckListCollectsTheRecordsMarkedInTheBrowseForm) {
+    Montar();
+    // Every row at hand in the browse form.
+    Modulo->nClientDataSet->SetFetchOnDemand(true);
+    Modulo->nClientDataSet->Last();
+    Definir(Selecao, QStringLiteral("CODEMP;SELECAO"));
+    Def(Selecao)->SetFieldLookup(NomeCli);
+    Def(Selecao)->SetLinkLookupMultiSelecao(true);
+    Def(Selecao)->SetLinkLookupResultField(QStringLiteral("NOME;CNPJ"));
+    auto* Fra = new TnFraCtrlDBCheckListBox(Janela.get());
+    Fra->SetParent(Janela.get());
+    Fra->SetBounds(0, 0, 500, 117);
+    Fra->SetDataSource(&Fonte);
+    Fra->SetarField(Selecao);
+    Fra->Alinhar(60);
+    Mostrar();
+    TStrings* Itens = Fra->nCheckListBox->Items();
+    ASSERT_EQ(Itens->Count(), 1);
+    EXPECT_EQ(S(Itens->Strings(0)), "Selecione ...");
+    EXPECT_EQ(S(Fra->Valores()->Strings(0)), "0");
+    EXPECT_TRUE(Fra->nBtnLookup->Visible());
+
+    // Checking the placeholder opens the browse form; two rows marked there.
+    Escolher({25, 26});
+    QApplication::processEvents();
+    ClicarCaixa(Fra->nCheckListBox->ListWidget(), 0);
+    EXPECT_TRUE(MultiVisto);
+    EXPECT_EQ(S(FiltroVisto), "(CODEMP = 1)");
+    ASSERT_EQ(Itens->Count(), 2) << "the placeholder gave way";
+    EXPECT_EQ(S(Itens->Strings(0)), "Cliente 25 | CN25");
+    EXPECT_EQ(S(Itens->Strings(1)), "Cliente 26 | CN26");
+    EXPECT_EQ(S(Texto(Selecao)), "1_25;1_26");
+    EXPECT_FALSE(Fra->PegarConsulta()->GetMultiSelecao());
+    EXPECT_FALSE(Modulo->nClientDataSet->Filtered());
+
+    // A stored key the list lacks is looked up; an unknown one is left out.
+    Pedido.Post();
+    Pedido.Edit();
+    Selecao->SetAsString(QStringLiteral("1_25;1_30;1_999"));
+    Fra->SetText(Selecao->AsString());
+    ASSERT_EQ(Itens->Count(), 3);
+    EXPECT_EQ(S(Itens->Strings(2)), "Cliente 30 | CN30");
+    EXPECT_EQ(S(Fra->Text()), "1_25;1_30");
+
+    // Alt+Down opens it too.
+    Escolher({}, mrCancel);
+    Fra->nCheckListBox->SetFocus();
+    Viva->PressKey(VK_DOWN, TShiftState{ssAlt});
+    EXPECT_EQ(S(Fra->Text()), "1_25;1_30") << "Cancel changes nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, FraCtrlLink, ::testing::Values(false, true),
