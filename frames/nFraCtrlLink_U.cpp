@@ -71,11 +71,14 @@ bool Sim(const QString& AMensagem) {
     return nDialogs::nMessageDlg(AMensagem, mtConfirmation, {QStringLiteral("Sim"), QStringLiteral("Não")}, 0) == 0;
 }
 
-// The value typed for lookup field F as it is searched: only its digits for an integer field;
-// Null for nothing.
+// The value typed for lookup field F as it is searched: the number of its digits for an integer
+// field; Null for nothing.
 QVariant ValorBusca(const TField* F, QString V) {
     if (EhInteiro(F)) {
-        V = nUtil::SomenteNumeros(V);
+        // Digits beyond any integer match no record: nothing to search.
+        bool Ok = false;
+        const qlonglong N = nUtil::SomenteNumeros(V).toLongLong(&Ok);
+        return Ok ? QVariant(N) : QVariant();
     }
     return V.isEmpty() ? QVariant() : QVariant(V);
 }
@@ -321,17 +324,23 @@ bool TnFraCtrlLink::BuscarChave(QString& W) {
     AdicionarCondicao(W, FLookupKeyFields[N - 1], Ultimo, SQL);
     bool Achou = false;
     if (!Ultimo.isNull()) {
-        D->SetKey();
-        try {
-            D->SetKeyFieldCount(static_cast<Integer>(N));
-            for (std::size_t I = 0; I < N; ++I) {
-                FLookupKeyFields[I]->SetValue(Valores[static_cast<qsizetype>(I)]);
+        // By the lookup keys, without re-sorting the lookup dataset on every exit.
+        QStringList Nomes;
+        QVariantList Chaves;
+        bool Valido = true;
+        for (std::size_t I = 0; I < N && Valido; ++I) {
+            Nomes << FLookupKeyFields[I]->FieldName();
+            QVariant V = Valores[static_cast<qsizetype>(I)];
+            if (EhInteiro(FLookupKeyFields[I]) && V.typeId() == QMetaType::QString) {
+                bool Ok = false;
+                const qlonglong Numero = V.toString().toLongLong(&Ok);
+                // Digits beyond the integer range match no record.
+                Valido = Ok;
+                V = Numero;
             }
-        } catch (...) {
-            D->Cancel();
-            throw;
+            Chaves << V;
         }
-        Achou = D->GotoKey();
+        Achou = Valido && D->Locate(Nomes.join(u';'), Chaves.size() == 1 ? Chaves.first() : QVariant(Chaves), {});
     }
     if (!Achou && !FieldsPesquisar.trimmed().isEmpty()) {
         auto* CDS = dynamic_cast<TnClientDataSet*>(D);
@@ -435,18 +444,6 @@ void TnFraCtrlLink::nDBEditExit(TObject* Sender) {
                 }
             }
             {
-                const QString IndiceAntes = D->IndexFieldNames();
-                D->SetIndexFieldNames(Def->LinkLookupKeyFields());
-                struct TIndice {
-                    TClientDataSet* D;
-                    QString Antes;
-                    ~TIndice() {
-                        try {
-                            D->SetIndexFieldNames(Antes);
-                        } catch (...) {
-                        }
-                    }
-                } Indice{D, IndiceAntes};
                 QString W;
                 bool Achou = BuscarChave(W);
                 // A code without the last key's condition cannot be on the server either.

@@ -356,12 +356,15 @@ TEST_P(FraCtrlLink, TextKeysSearchOnlyTheirDigitsOverAnIntegerKeyAndKeepTheTyped
         EXPECT_EQ(S(TdmClienteLink::Filtros.join(u'|')), C.Condicao);
         EXPECT_EQ(S(Texto(CodTxt)), C.Digitado) << "kept as typed, silently";
     }
-    // Nothing but letters: no key to search, no statement.
-    TdmClienteLink::Filtros.clear();
-    Fra->nDBEdit->SetFocus();
-    CodTxt->SetAsString(QStringLiteral("abc"));
-    EXPECT_EQ(S(Sair()), "");
-    EXPECT_TRUE(TdmClienteLink::Filtros.isEmpty());
+    // Nothing but letters, or more digits than any integer: no key to search, no statement.
+    for (const char* Digitado : {"abc", "12345678901234567890"}) {
+        TdmClienteLink::Filtros.clear();
+        Fra->nDBEdit->SetFocus();
+        CodTxt->SetAsString(QString::fromLatin1(Digitado));
+        EXPECT_EQ(S(Sair()), "") << Digitado;
+        EXPECT_TRUE(TdmClienteLink::Filtros.isEmpty()) << Digitado;
+        EXPECT_EQ(S(Texto(CodTxt)), Digitado);
+    }
 }
 
 // ---- Codes not found ---------------------------------------------------------------------------
