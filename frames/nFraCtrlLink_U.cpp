@@ -98,6 +98,16 @@ void AdicionarCondicao(QString& W, const TField* ALookup, const QVariant& AValor
                                   QStringLiteral(" and "));
 }
 
+// The browse form back to its defaults when the scope ends (the form as it is then).
+struct TVoltaPadrao {
+    TnFrmConsulta* const& C;
+    ~TVoltaPadrao() {
+        if (C != nullptr) {
+            C->RetornarAoPadrao();
+        }
+    }
+};
+
 // A description edit reads its field again (the lookup fields recalculated).
 void Recarregar(TWinControl* AControle) {
     if (auto* E = dynamic_cast<TDBEdit*>(AControle)) {
@@ -197,15 +207,7 @@ TDataSet* TnFraCtrlLink::DataSetLookup() {
 }
 
 TnFrmConsulta* TnFraCtrlLink::Consulta() {
-    if (FConsulta != nullptr) {
-        return FConsulta;
-    }
-    TnClientDataSet* D = ClientDataSet();
-    if (D == nullptr) {
-        throw EnFraControle(this, QStringLiteral("falta a clientdataset"));
-    }
-    SetConsulta(nFraMemoAnnotation::CriarConsulta(this, FConsultaClass, D, false));
-    return FConsulta;
+    return nFraMemoAnnotation::ConsultaOuNova(this, FConsulta, FConsultaClass, [this] { return ClientDataSet(); });
 }
 
 void TnFraCtrlLink::SetConsulta(TnFrmConsulta* Value) {
@@ -659,18 +661,7 @@ void TnFraCtrlLink::nSpeedButtonClick(TObject*) {
     ReativarForm(this);
 }
 
-void TnFraCtrlLink::OkConsulta(bool AOk) {
-    struct TPadrao {
-        TnFraCtrlLink* Fra;
-        ~TPadrao() {
-            if (Fra->FConsulta != nullptr) {
-                Fra->FConsulta->RetornarAoPadrao();
-            }
-        }
-    } Padrao{this};
-    if (!AOk) {
-        return;
-    }
+QVariantList TnFraCtrlLink::ValoresEscolhidos() {
     CriarListasCampos();
     QVariantList Valores;
     for (TField* F : FLookupKeyFields) {
@@ -680,6 +671,15 @@ void TnFraCtrlLink::OkConsulta(bool AOk) {
     if (Dados->State() != dsEdit && Dados->State() != dsInsert) {
         Dados->Edit();
     }
+    return Valores;
+}
+
+void TnFraCtrlLink::OkConsulta(bool AOk) {
+    const TVoltaPadrao Padrao{FConsulta};
+    if (!AOk) {
+        return;
+    }
+    const QVariantList Valores = ValoresEscolhidos();
     TnFieldDefinicao* Def = FieldDefinicaoValido();
     if (Def->LinkLookupMultiSelecao() && FConsulta != nullptr) {
         const QString Nomes = FieldValido()->KeyFields().isEmpty() ? Def->LinkLookupKeyFields() : FieldValido()->KeyFields();
@@ -936,26 +936,11 @@ QString TnFraCtrlLinkAnnotation::GetDisplayText() const {
 }
 
 void TnFraCtrlLinkAnnotation::OkConsulta(bool AOk) {
-    struct TPadrao {
-        TnFraCtrlLinkAnnotation* Fra;
-        ~TPadrao() {
-            if (Fra->FConsulta != nullptr) {
-                Fra->FConsulta->RetornarAoPadrao();
-            }
-        }
-    } Padrao{this};
+    const TVoltaPadrao Padrao{FConsulta};
     if (!AOk) {
         return;
     }
-    CriarListasCampos();
-    QVariantList Valores;
-    for (TField* F : FLookupKeyFields) {
-        Valores << F->Value();
-    }
-    TDataSet* Dados = FieldValido()->DataSet();
-    if (Dados->State() != dsEdit && Dados->State() != dsInsert) {
-        Dados->Edit();
-    }
+    const QVariantList Valores = ValoresEscolhidos();
     const std::size_t N = std::min(FKeyFields.size(), static_cast<std::size_t>(Valores.size()));
     for (std::size_t I = 0; I < N; ++I) {
         TField* K = FKeyFields[I];

@@ -117,6 +117,8 @@ protected:
     // The parent form activated again, the focus on the last key field's control.
     void VoltarAoForm();
     TDataSet* DataSetLookup();
+    // The chosen record's lookup key values; the bound dataset in edit.
+    QVariantList ValoresEscolhidos();
 
     std::vector<TField*> FKeyFields;
     std::vector<TField*> FLookupKeyFields;
