@@ -468,6 +468,14 @@ TEST_P(FraCtrlLink, MultiSelectionGivesAnInclusionTextAndTheSettingComesBack) {
     ASSERT_NE(C, nullptr);
     EXPECT_FALSE(C->GetMultiSelecao());
     EXPECT_EQ(S(C->FiltroPadrao()), "") << "the browse form is back to its defaults";
+    // Also after an error taking the choice (a field that refuses it).
+    Selecao->SetReadOnly(true);
+    Escolher({4});
+    EXPECT_ANY_THROW(Fra->nSpeedButtonClick(nullptr));
+    Selecao->SetReadOnly(false);
+    EXPECT_FALSE(C->GetMultiSelecao());
+    EXPECT_EQ(S(C->FiltroPadrao()), "");
+    EXPECT_EQ(S(Texto(Selecao)), "1..3;7");
 
     // A browse form without multiple selection refuses it; the frame stays as it was.
     auto* Outra = Quadro(Obs, QStringLiteral("CODEMP;OBS"));
@@ -476,6 +484,19 @@ TEST_P(FraCtrlLink, MultiSelectionGivesAnInclusionTextAndTheSettingComesBack) {
     EXPECT_ANY_THROW(Outra->nSpeedButtonClick(nullptr));
     EXPECT_TRUE(Obs->IsNull());
     EXPECT_FALSE(Outra->Consulta()->GetMultiSelecao());
+}
+
+TEST_P(FraCtrlLink, FramesOnOneTableShareTheModulesFormsAndForgetThemWhenFreed) {
+    Montar();
+    auto* Um = Quadro(CodCli, QStringLiteral("CODEMP;CODCLI"), QStringLiteral("dmCadClienteLink"));
+    auto* Dois = Quadro(CodTxt, QStringLiteral("CODEMP;CODTXT"), QStringLiteral("dmCadClienteLink"));
+    TnFrmConsulta* C = Um->Consulta();
+    EXPECT_EQ(Dois->Consulta(), C);
+    EXPECT_EQ(Dois->Cadastro(), Um->Cadastro());
+    delete Um->Cadastro();
+    delete C;
+    EXPECT_NE(Um->Consulta(), nullptr) << "a new one after the old was freed";
+    EXPECT_NE(Dois->Cadastro(), nullptr);
 }
 
 // ---- Record form of the referenced record ------------------------------------------------------
