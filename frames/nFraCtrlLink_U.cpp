@@ -324,6 +324,10 @@ bool TnFraCtrlLink::BuscarChave(QString& W) {
     const QVariant Ultimo = ValorBusca(FLookupKeyFields[N - 1], FKeyFields[N - 1]->Text());
     Valores << Ultimo;
     AdicionarCondicao(W, FLookupKeyFields[N - 1], Ultimo, SQL);
+    // Without the code the leading keys alone would bring the whole company.
+    if (Ultimo.isNull()) {
+        W.clear();
+    }
     bool Achou = false;
     if (!Ultimo.isNull()) {
         // By the lookup keys, without re-sorting the lookup dataset on every exit.
@@ -346,7 +350,12 @@ bool TnFraCtrlLink::BuscarChave(QString& W) {
     }
     if (!Achou && !FieldsPesquisar.trimmed().isEmpty()) {
         auto* CDS = dynamic_cast<TnClientDataSet*>(D);
-        Achou = CDS != nullptr && BuscarAlternativa(CDS, W);
+        // The server is asked for a record of either search.
+        QString WAlternativa;
+        Achou = CDS != nullptr && BuscarAlternativa(CDS, WAlternativa);
+        if (!WAlternativa.isEmpty()) {
+            W = W.isEmpty() ? WAlternativa : u'(' + W + QStringLiteral(") or (") + WAlternativa + u')';
+        }
     }
     return Achou;
 }
@@ -448,12 +457,8 @@ void TnFraCtrlLink::nDBEditExit(TObject* Sender) {
             {
                 QString W;
                 bool Achou = BuscarChave(W);
-                // A code without the last key's condition cannot be on the server either.
-                const QVariant Ultimo =
-                    FKeyFields.empty() || FLookupKeyFields.empty()
-                        ? QVariant()
-                        : ValorBusca(FLookupKeyFields.back(), FKeyFields.back()->Text());
-                if (!Achou && (!Ultimo.isNull() || !FieldsPesquisar.trimmed().isEmpty())) {
+                // Nothing to search (no code, no other field): no statement.
+                if (!Achou && !W.isEmpty()) {
                     if (Modulo != nullptr) {
                         Modulo->FetchRegistros(W, QString(), QString(), QString(), QString(), QString(), QString(),
                                                0, 0);

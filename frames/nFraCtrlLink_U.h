@@ -100,8 +100,9 @@ public:
     // The bound and lookup key fields (built on first use).
     const std::vector<TField*>& KeyFields();
     const std::vector<TField*>& LookupKeyFields();
-    // The key search on the lookup dataset (its index on the lookup keys): true when found; W
-    // the server condition of the keys ("T.CODEMP = 1 and T.CODIGO = 45").
+    // The key search on the lookup dataset, then the FieldsPesquisar search: true when found; W
+    // the server condition of the keys ("T.CODEMP = 1 and T.CODIGO = 45"; empty without a code),
+    // "(keys) or (other fields)" with FieldsPesquisar.
     bool BuscarChave(QString& W);
 
 protected:

@@ -544,18 +544,19 @@ TEST_P(FraCtrlLink, ACodeUnknownByKeyIsFoundByTheOtherFieldsAndCopiedUnderTheKey
     Codigo->SetAsInteger(99);
     Mostrar();
     EXPECT_EQ(S(DigitarESair(Fra, QStringLiteral("ACME-X"))), "");
-    EXPECT_EQ(S(TdmClienteLink::Filtros.join(u'|')), "T.CODEMP = 1 and T.CODEMP = 1 and T.CNPJ = 'ACME-X'");
+    EXPECT_EQ(S(TdmClienteLink::Filtros.join(u'|')), "T.CODEMP = 1 and T.CNPJ = 'ACME-X'");
     TnClientDataSet* D = Modulo->nClientDataSet;
     ASSERT_TRUE(D->Locate(QStringLiteral("CODEMP;CODIGO"), QVariantList{1, 99}));
     EXPECT_EQ(S(D->FieldByName(QStringLiteral("NOME"))->AsString()), "Cliente 33");
     EXPECT_EQ(S(D->FieldByName(QStringLiteral("CNPJ"))->AsString()), "ACME-X");
     EXPECT_EQ(S(Texto(Cnpj)), "ACME-X");
 
-    // Quotes stay inside the literal: the statement runs and finds nothing.
+    // Either search asked of the server; quotes stay inside the literal: the statement runs and
+    // finds nothing.
     TdmClienteLink::Filtros.clear();
     EXPECT_EQ(S(DigitarESair(Fra, QStringLiteral("1' or '1'='1"))), "Quadro: Cliente\r\nRegistro não encontrado.");
     EXPECT_EQ(S(TdmClienteLink::Filtros.join(u'|')),
-              "T.CODEMP = 1 and T.CODIGO = 111 and T.CODEMP = 1 and T.CNPJ = '1'' or ''1''=''1'");
+              "(T.CODEMP = 1 and T.CODIGO = 111) or (T.CODEMP = 1 and T.CNPJ = '1'' or ''1''=''1')");
 }
 
 // ---- Errors ------------------------------------------------------------------------------------
