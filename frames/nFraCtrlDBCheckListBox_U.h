@@ -6,13 +6,22 @@
 // edit, marks it and writes the text at once (UpdateRecord), the click kept while the record
 // enters edit. Texts take captions or values as the unbound check list does.
 //
-// A definition in lookup mode shows the plain check list (the lookup multi-selection is not
-// built).
+// Lookup mode (the definition has a FieldLookup and LinkLookupMultiSelecao): the items are
+// records of the lookup table. "..." (or Alt+Down, or checking the placeholder "Selecione ..."
+// of an empty list) opens its browse form with multiple selection; the records marked there
+// become checked items captioned by their result fields ("Ana | SP") and stored by their keys
+// joined by "_" ("1_25;1_26"). A stored key the list lacks is looked up in the browse dataset.
+#include <QVariant>
 #include <memory>
+#include <vector>
+
+#include "frames/nFraCtrlNDLink_U.h"
 
 #include "frames/nFraCtrlDB_U.h"
 
+class TnButton;
 class TnCheckListBox;
+class TnFrmConsulta;
 class TPopupMenu;
 class TMenuItem;
 class TStringList;
@@ -49,13 +58,32 @@ public:
     // The value of the selected row.
     QString ValorItemSelecionado() const override;
 
+    // ---- Lookup multi-selection ----
+    bool EhLookupMultiSelecao() const;
+    // The browse form of the module "T" + LinkLookupDataSetNome (made or reused), kept.
+    TnFrmConsulta* PegarConsulta();
+    // The default filter of the leading keys; DepoisCriarFiltro may change it.
+    void PrepararConsulta();
+    // Focus, filter, the browse form modally with the definition's multi-selection (given back
+    // also on error), OkConsulta, the top-level form activated again.
+    void nBtnLookupClick(TObject* Sender);
+    // With _AOk the marked records added and checked; the browse form back to its defaults.
+    virtual void OkConsulta(bool _AOk);
+    // The caption of a record's result values: onFormatLookupResult, else joined by " | ".
+    QString FormatarResultadoLookup(const QVariant& AValores) const;
+    // The item of key text K ("1_25") from the browse dataset; its index, -1 when none.
+    Integer AdicionarItemLookup(const QString& K);
+    TDepoisCriarFiltro DepoisCriarFiltro;
+
     TnCheckListBox* nCheckListBox = nullptr;
+    TnButton* nBtnLookup = nullptr;
     TPopupMenu* PopupMenu = nullptr;
     TMenuItem* MarcarTodos1 = nullptr;
     TMenuItem* DesmarcarTodos1 = nullptr;
     TMenuItem* InverterSeleo1 = nullptr;
 
 protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     QString GetFrameText() const override;
     // Clear, then each ";" part checks the item of that caption, else of that value.
     void SetFrameText(const QString& Value) override;
@@ -66,8 +94,19 @@ private:
     void Marcar(bool Valor);
     // The record in edit and marked, the click kept, the click handler, the field written.
     void nCheckListBoxClickCheck(TObject* Sender);
+    void CheckMapField();
+    // The marked rows' captions (added as items when new), joined by ";".
+    QString PegarSelecionadosConsulta();
+    QString NomesChave() const;
+    void AdicionarSelecione();
+    void RemoverSelecione();
+    void TeclaAbrirLookup(TObject* Sender, Word& Key, TShiftState Shift);
     TNotifyEvent FnCheckListBoxClickCheck;
     std::unique_ptr<TStringList> FValores;
+    std::vector<TField*> FKeyFields;
+    std::vector<TField*> FLookupKeyFields;
+    bool FMapeado = false;
+    TnFrmConsulta* FConsulta = nullptr;
 };
 
 // Items flow in columns across the frame, after every layout and resize.

@@ -100,6 +100,19 @@ TnFrmConsulta* CriarConsulta(TnFraControle* AFrame, TClass AClasse, TDataSet* AD
     return C;
 }
 
+TnFrmConsulta* ConsultaOuNova(TnFraControle* AFrame, TnFrmConsulta*& AConsulta, TClass AClasse,
+                              const std::function<TDataSet*()>& ADataSet) {
+    if (AConsulta != nullptr) {
+        return AConsulta;
+    }
+    TDataSet* DS = ADataSet();
+    if (DS == nullptr) {
+        throw EnFraControle(AFrame, QStringLiteral("falta a clientdataset"));
+    }
+    TrocarConsulta(AFrame, AConsulta, CriarConsulta(AFrame, AClasse, DS, false));
+    return AConsulta;
+}
+
 void TrocarConsulta(TnFraControle* AFrame, TnFrmConsulta*& AConsulta, TnFrmConsulta* AValue) {
     if (AConsulta == AValue) {
         return;
@@ -169,15 +182,7 @@ void TnFraCtrlDBMemoAnnotation::SetClientDataSet(TnClientDataSet* Value) {
 }
 
 TnFrmConsulta* TnFraCtrlDBMemoAnnotation::Consulta() {
-    if (FConsulta != nullptr) {
-        return FConsulta;
-    }
-    TnClientDataSet* DS = ClientDataSet();
-    if (DS == nullptr) {
-        throw EnFraControle(this, QStringLiteral("falta a clientdataset"));
-    }
-    SetConsulta(nFraMemoAnnotation::CriarConsulta(this, FConsultaClass, DS, false));
-    return FConsulta;
+    return nFraMemoAnnotation::ConsultaOuNova(this, FConsulta, FConsultaClass, [this] { return ClientDataSet(); });
 }
 
 void TnFraCtrlDBMemoAnnotation::SetConsulta(TnFrmConsulta* Value) {

@@ -13,6 +13,7 @@
 //   Fra->nSpeedButton->Click();     // the browse form, modally
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "frames/nFraCtrlDB_U.h"
@@ -41,6 +42,10 @@ QStringList Nomes(const QString& ALista);
 // the frame (bound, AAbrir: the dataset opened, configured), else the form of the dataset's table
 // module; EnFraControle "falta a FConsultaClass" without either.
 TnFrmConsulta* CriarConsulta(TnFraControle* AFrame, TClass AClasse, TDataSet* ADataSet, bool AAbrir);
+// AConsulta, else a browse form made by CriarConsulta over ADataSet() (held as TrocarConsulta
+// holds it); EnFraControle "falta a clientdataset" when ADataSet gives none.
+TnFrmConsulta* ConsultaOuNova(TnFraControle* AFrame, TnFrmConsulta*& AConsulta, TClass AClasse,
+                              const std::function<TDataSet*()>& ADataSet);
 // AConsulta := AValue, a form the frame does not own held with a free notification.
 void TrocarConsulta(TnFraControle* AFrame, TnFrmConsulta*& AConsulta, TnFrmConsulta* AValue);
 }  // namespace nFraMemoAnnotation

@@ -82,24 +82,34 @@ QString JuntarValores(const TCheckListBox* Lista, const TStringList* Valores, bo
     return Texto;
 }
 
-void MarcarPartes(TCheckListBox* Lista, const TStringList* Valores, const QString& Texto, bool AValor) {
+void MarcarPartes(TCheckListBox* Lista, const TStringList* Valores, const QString& Texto, bool AValor,
+                  const std::function<Integer(const QString&)>& AoFaltar) {
     TStrings* Itens = Lista->Items();
-    const Integer N = Itens->Count();
     // First item of each caption and value, case-insensitive: long texts over long lists stay linear.
     QHash<QString, Integer> Nomes;
     QHash<QString, Integer> PorValor;
-    Nomes.reserve(N);
-    PorValor.reserve(Valores->Count());
-    for (Integer I = Valores->Count() - 1; I >= 0; --I) {
-        PorValor.insert(Valores->Strings(I).toLower(), I);
-    }
-    for (Integer I = N - 1; I >= 0; --I) {
-        Nomes.insert(Itens->Strings(I).toLower(), I);
-    }
+    const auto Indexar = [&] {
+        Nomes.clear();
+        PorValor.clear();
+        Nomes.reserve(Itens->Count());
+        PorValor.reserve(Valores->Count());
+        for (Integer I = Valores->Count() - 1; I >= 0; --I) {
+            PorValor.insert(Valores->Strings(I).toLower(), I);
+        }
+        for (Integer I = Itens->Count() - 1; I >= 0; --I) {
+            Nomes.insert(Itens->Strings(I).toLower(), I);
+        }
+    };
+    Indexar();
     for (const QString& Parte : nUtil::StrToStrArray(Texto, QStringLiteral(";"))) {
         const QString Chave = Parte.toLower();
-        const Integer I = Nomes.value(Chave, PorValor.value(Chave, -1));
-        if (I >= 0 && I < N) {
+        Integer I = Nomes.value(Chave, PorValor.value(Chave, -1));
+        if (I < 0 && AoFaltar) {
+            I = AoFaltar(Parte);
+            // An added item may have moved the others.
+            Indexar();
+        }
+        if (I >= 0 && I < Itens->Count()) {
             Lista->SetChecked(I, AValor);
         }
     }

@@ -28,8 +28,10 @@ void InverterTodos(TCheckListBox* Lista);
 // The values of the items checked (or not) joined by ";"; the captions when there are no values.
 QString JuntarValores(const TCheckListBox* Lista, const TStringList* Valores, bool Marcados);
 // Each part of the ";" text set to AValor on the item of that caption, else of that value
-// (case-insensitive, the first item of each); unmatched parts are skipped.
-void MarcarPartes(TCheckListBox* Lista, const TStringList* Valores, const QString& Texto, bool AValor);
+// (case-insensitive, the first item of each); an unmatched part goes to AoFaltar, which may add
+// an item and answer its index (-1: skipped).
+void MarcarPartes(TCheckListBox* Lista, const TStringList* Valores, const QString& Texto, bool AValor,
+                  const std::function<Integer(const QString&)>& AoFaltar = {});
 
 // The list's items in columns across AFrame (TnAlinharCheckListBoxHorizontal); not re-entered
 // through the resize its height change gives (AAlinhando).

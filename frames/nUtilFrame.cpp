@@ -19,6 +19,7 @@
 #include "frames/nFraCtrlDBGrid_U.h"
 #include "frames/nFraCtrlDBImage_U.h"
 #include "frames/nFraCtrlEditAcao_U.h"
+#include "frames/nFraCtrlLink_U.h"
 #include "frames/nFraCtrlDBCheck_U.h"
 #include "frames/nFraCtrlDBCheckListBox_U.h"
 #include "frames/nFraCtrlDBHtml_U.h"
@@ -68,9 +69,10 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcEdit].DB = TnFraCtrlDBEdit::StaticClass();
         R[ntcComboBox].ND = Combo;
         R[ntcComboBox].DB = TnFraCtrlDBComboBox::StaticClass();
-        R[ntcLink].ND = Link;
-        R[ntcLinkEdit].ND = TnFraCtrlNDLinkEdit::StaticClass();
-        R[ntcLinkLookupComboBox].ND = Link;
+        R[ntcLink] = {Link, TnFraCtrlLink::StaticClass()};
+        R[ntcLinkEdit] = {TnFraCtrlNDLinkEdit::StaticClass(), TnFraCtrlLinkEdit::StaticClass()};
+        R[ntcLinkLookupComboBox] = {Link, TnFraCtrlLinkLookupComboBox::StaticClass()};
+        R[ntcLinkAnnotation].DB = TnFraCtrlLinkAnnotation::StaticClass();
         R[ntcActEmail] = {Edit, TnFraCtrlDBEditActEmail::StaticClass()};
         R[ntcActHomePage] = {TnFraCtrlNDEditActHomePage::StaticClass(), TnFraCtrlDBEditActHomePage::StaticClass()};
         R[ntcActDataHora] = {TnFraCtrlNDEditActDataHora::StaticClass(), TnFraCtrlDBEditActDataHora::StaticClass()};
@@ -206,6 +208,11 @@ TnFraControle* CriarFraControle(TField* AField, TDataSource* ADataSource, TCompo
         }
         return nullptr;
     }
+    // The link-edit frame shows the definition's lookup field.
+    const bool LinkEdit = ATipo == ntcdSim && Classe->InheritsFrom(TnFraCtrlLinkEdit::StaticClass());
+    if (LinkEdit && D->FieldLookup() == nullptr) {
+        throw Exception(QStringLiteral("ADefinicao.FieldLookup é nil do campo ") + AField->FieldName());
+    }
     std::unique_ptr<TnFraControle> Novo(CriarDaClasse(Classe, AOwner));
     TnFraControle* Fra = Novo.get();
     TField* F = AField;
@@ -234,6 +241,9 @@ TnFraControle* CriarFraControle(TField* AField, TDataSource* ADataSource, TCompo
     }
     if (ATipo == ntcdSim) {
         Fra->SetDataSource(ADataSource);
+        if (LinkEdit) {
+            static_cast<TnFraCtrlLinkEdit*>(Fra)->SetFieldLookup(D->FieldLookup());
+        }
     }
     D->SetControl(Fra);
     Fra->SetName(QString());

@@ -39,6 +39,7 @@
 #include "frames/nFraCtrlDBCheckListBox_U.h"
 #include "frames/nFraCtrlDBListBoxOrdem_U.h"
 #include "frames/nFraCtrlNDCheck_U.h"
+#include "frames/nFraCtrlLink_U.h"
 #include "frames/nFraCtrlNDLink_U.h"
 #include "frames/nFraGrupo_U.h"
 #include "frames/nUtilFrame.h"
@@ -144,7 +145,11 @@ TEST_F(FraControleTest, TheTableGivesEachKindItsFrameAndEmptyCellsWhereNoneIsBui
                                                  {ntcHistorio, TnFraCtrlDBHistorio::StaticClass()},
                                                  {ntcMultDataJvInspector, TnFraCtrlDBMultDataJvInspector::StaticClass()},
                                                  {ntcFieldDet, TnFraFieldDet::StaticClass()},
-                                                 {ntcMemoAnnotation, TnFraCtrlDBMemoAnnotation::StaticClass()}};
+                                                 {ntcMemoAnnotation, TnFraCtrlDBMemoAnnotation::StaticClass()},
+                                                 {ntcLink, TnFraCtrlLink::StaticClass()},
+                                                 {ntcLinkEdit, TnFraCtrlLinkEdit::StaticClass()},
+                                                 {ntcLinkLookupComboBox, TnFraCtrlLinkLookupComboBox::StaticClass()},
+                                                 {ntcLinkAnnotation, TnFraCtrlLinkAnnotation::StaticClass()}};
     for (int T = 0; T <= static_cast<int>(ntcMemoAnnotation); ++T) {
         const auto It = DB.find(T);
         EXPECT_EQ(nUtilFrame::ClassesFraControle(static_cast<TnTipoControle>(T)).DB,
