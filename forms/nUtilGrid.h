@@ -192,6 +192,6 @@ void PegarCamposGrid(TnDBGrid* Grid, QStringList& _AValores);
 // "V" and the edit texts of the named fields ("" for a name without field), or of the columns.
 void PegarValoresGrid(TnDBGrid* Grid, QStringList& _AValores, const QStringList* _ANomes = nullptr);
 // Edit texts from _AValores[1..] into the named fields (unknown names skipped) or the columns in
-// order; "Registro nao é de valores" without the "V" mark.
+// order; "Registro nao é de valores" without the "V" mark. Lookup fields are skipped.
 void SetarValoresGrid(TnDBGrid* Grid, const QStringList& _AValores, const QStringList* _ANomes = nullptr);
 }  // namespace nUtilGrid
