@@ -10,6 +10,7 @@
 #include "data/connection/nDMConexao_U.h"
 #include "datamodules/nDMSelecao_U.h"
 #include "datamodules/nSelecao_U.h"
+#include "forms/nFrmCadGrid_U.h"
 #include "forms/nFrmCadScrollBox_U.h"
 #include "forms/nFrmConGrid_U.h"
 #include "forms/nFrmConsulta_U.h"
@@ -61,6 +62,9 @@ void Inicializar() {
         // And those of kind ntfCadScrollBox this one.
         RegisterClass(TnFrmCadScrollBox::StaticClass());
         nUtilForm::RegistrarClasse(TnFrmCadScrollBox::StaticClass());
+        // And those of kind ntfCadGrid this one.
+        RegisterClass(TnFrmCadGrid::StaticClass());
+        nUtilForm::RegistrarClasse(TnFrmCadGrid::StaticClass());
         nUtilForm::InstalarGanchosFabrica();
     });
 }
