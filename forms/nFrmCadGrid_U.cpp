@@ -17,6 +17,7 @@
 #include "platform/db/DBClient.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
+#include "platform/classes/StringList.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ComCtrls.h"
@@ -91,6 +92,56 @@ void TornarNormal(TCustomForm* AForm) {
             return;
         }
     }
+}
+
+// The look-up dataset ordered by the link's key fields while the guard lives, then back to the
+// order it had. The key order is an index of its own, kept by the dataset once made: setting it
+// again is no sort of all the rows.
+class TOrdemLookup {
+public:
+    TOrdemLookup(TClientDataSet* L, const QString& ACampos)
+        : FL(L), FCampos(ACampos), FNomeAntes(L->IndexName()), FCamposAntes(L->IndexFieldNames()) {}
+    ~TOrdemLookup() {
+        try {
+            if (!FNomeAntes.isEmpty()) {
+                if (FL->IndexName() != FNomeAntes) {
+                    FL->SetIndexName(FNomeAntes);
+                }
+            } else if (FL->IndexName() != QString() || FL->IndexFieldNames() != FCamposAntes) {
+                FL->SetIndexFieldNames(FCamposAntes);
+            }
+        } catch (...) {
+        }
+    }
+    TOrdemLookup(const TOrdemLookup&) = delete;
+    TOrdemLookup& operator=(const TOrdemLookup&) = delete;
+    void Aplicar() {
+        if (FL->IndexFieldNames().compare(FCampos, Qt::CaseInsensitive) == 0) {
+            return;
+        }
+        const QString Nome = QStringLiteral("nCadGridLink_") + QString(FCampos).replace(u';', u'_');
+        TStringList Nomes;
+        FL->GetIndexNames(&Nomes);
+        if (Nomes.IndexOf(Nome) < 0) {
+            FL->AddIndex(Nome, FCampos);
+        }
+        if (FL->IndexName() != Nome) {
+            FL->SetIndexName(Nome);
+        }
+    }
+
+private:
+    TClientDataSet* FL;
+    QString FCampos;
+    QString FNomeAntes;
+    QString FCamposAntes;
+};
+
+// The browse form hidden and its rows unfiltered: its reset (a new sort of all its rows) would
+// change nothing the look-up sees.
+bool SemFiltro(TnFrmConsulta* B) {
+    TClientDataSet* C = B->GetClientDataSet();
+    return !B->Visible() && C != nullptr && !C->Filtered() && C->Filter().isEmpty() && !C->OnFilterRecord;
 }
 
 void AtualizarLookup(TClientDataSet* L) {
@@ -488,17 +539,8 @@ void TnFrmCadGrid::SairColunaLink(Integer I, const QString& ATexto) {
     TField* Campo = nDBGrid->Columns()->Items(I)->Field();
     PrepararCamposLink(I);
     TClientDataSet* L = PegarLookupDataSet(I);
-    const QString IndiceAntes = L->IndexFieldNames();
-    struct TVoltaIndice {
-        TClientDataSet* L;
-        QString Antes;
-        ~TVoltaIndice() {
-            try {
-                L->SetIndexFieldNames(Antes);
-            } catch (...) {
-            }
-        }
-    } VoltaIndice{L, IndiceAntes};
+    // The order of the look-up goes back afterwards, also on error.
+    TOrdemLookup Ordem(L, D->LinkLookupKeyFields());
     if (C->Consulta == nullptr) {
         if (auto* M = dynamic_cast<TnDMClientDataSet*>(L->Owner())) {
             if (auto* B = dynamic_cast<TnFrmConsulta*>(M->FForm)) {
@@ -507,11 +549,11 @@ void TnFrmCadGrid::SairColunaLink(Integer I, const QString& ATexto) {
             }
         }
     }
-    if (C->Consulta != nullptr) {
+    if (C->Consulta != nullptr && !SemFiltro(C->Consulta)) {
         C->Consulta->RetornarAoPadrao();
     }
     // After the reset: it puts the browse form's own order back.
-    L->SetIndexFieldNames(D->LinkLookupKeyFields());
+    Ordem.Aplicar();
     bool Achou = LocalizarLink(I, ATexto);
     if (!Achou) {
         AtualizarLookup(L);

@@ -338,6 +338,14 @@ TEST_P(FrmCadGridTest, AnExistingCodeStaysAndItsDescriptionShows) {
     // The look-up order was put back.
     EXPECT_NE(L->IndexFieldNames(), "CODEMP;CODIGO");
 
+    // A filter left on the browse form's rows is cleared before the code is searched.
+    L->SetFilter(QStringLiteral("CODIGO = 1"));
+    L->SetFiltered(true);
+    CodigoDigitado(QStringLiteral("2"));
+    Tecla(Qt::Key_Tab);
+    EXPECT_EQ(Valor("NOME"), "Bia");
+    EXPECT_FALSE(L->Filtered());
+
     // A client another user registered meanwhile: found after the refresh, without a question.
     TFDConnection Outro;
     Banco->Configurar(Outro);
