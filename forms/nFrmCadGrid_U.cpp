@@ -288,13 +288,8 @@ void TnFrmCadGrid::FormDestroy(TObject* Sender) {
 }
 
 void TnFrmCadGrid::actColunaTamFixoExecute(TObject*) {
-    if (FGerenteGrid == nullptr) {
-        return;
-    }
-    if (FGerenteGrid->AutoSize()) {
-        FGerenteGrid->SetAutoSize(false);
-    } else {
-        FGerenteGrid->VoltarInicial();
+    if (FGerenteGrid != nullptr) {
+        FGerenteGrid->TamanhoFixo();
     }
 }
 

@@ -417,6 +417,14 @@ void TnGerenteDBGrid::EndUpdate() {
     }
 }
 
+void TnGerenteDBGrid::TamanhoFixo() {
+    if (FAutoSize) {
+        SetAutoSize(false);
+    } else {
+        VoltarInicial();
+    }
+}
+
 void TnGerenteDBGrid::VoltarInicial() {
     for (const auto& I : FItems) {
         if (I->AutoSize() && I->Column() != nullptr) {

@@ -144,6 +144,9 @@ public:
     Integer UpdateLock() const { return FUpdateLock; }
     // Each auto-sized column back to its initial width.
     void VoltarInicial();
+    // The fixed-widths action of the grid forms: automatic widths off; when already off, the
+    // initial widths back.
+    void TamanhoFixo();
     // The section of the grid's form: ColunaAuto, LookupVisible, and the widths without
     // automatic sizing. Errors are ignored; server processes write nothing.
     void GravarIni();
