@@ -173,9 +173,11 @@ protected:
     // PEDIDO's module with CODCLI's link (and NOME, its description, a lookup of the browse
     // module), the form configured and shown in the active window.
     void Abrir(const QString& ACadastro = QStringLiteral("dmCadCliG"),
-               const QString& ADataSetNome = QStringLiteral("dmConsCliG")) {
+               const QString& ADataSetNome = QStringLiteral("dmConsCliG"), bool ADemanda = false) {
+        Banco->DM->PerfCadNaoTrazNada = ADemanda ? nmfDemanda : nmfDesconhecido;
         Pedidos = std::make_unique<TdmCadPedG>();
         Pedidos->SetName(QStringLiteral("dmCadPedG"));
+        Pedidos->SetPerfCadNaoTrazNadaManual(ADemanda ? nmfDemanda : nmfNormal);
         CDS = Pedidos->nClientDataSet;
         // Persistent fields: the description lookup is added before the dataset opens.
         for (const char* Nome : {"CODEMP", "NUMERO", "CODCLI", "DURACAO"}) {
@@ -585,6 +587,24 @@ TEST_P(FrmCadGridTest, KeyColumnsPositionOnTheTypedKeyOrOfferANewRecord) {
     EXPECT_EQ(CDS->State(), dsInsert);
     EXPECT_EQ(Valor("NUMERO"), "97");
     CDS->Cancel();
+}
+
+TEST_P(FrmCadGridTest, OnDemandAKeyNotLoadedIsFetched) {
+    Abrir(QStringLiteral("dmCadCliG"), QStringLiteral("dmConsCliG"), true);
+    ASSERT_EQ(Form->PegarPerfCadNaoTrazNada(), nmfDemanda);
+    ASSERT_EQ(CDS->RecordCount(), 0);
+    Form->actDataSetInsert()->Execute();
+    IrPara("CODEMP");
+    Digitar(QStringLiteral("1"));
+    Tecla(Qt::Key_Tab);
+    EXPECT_EQ(CDS->State(), dsInsert);
+    Digitar(QStringLiteral("11"));
+    Tecla(Qt::Key_Tab);
+    EXPECT_EQ(CDS->State(), dsBrowse);
+    EXPECT_EQ(Valor("NUMERO"), "11");
+    EXPECT_EQ(Valor("OBS"), "segundo");
+    // Only that record came.
+    EXPECT_EQ(CDS->RecordCount(), 1);
 }
 
 TEST_P(FrmCadGridTest, EnterInTheLastColumnLooksUpThenSavesAndShiftEnterGoesBack) {
