@@ -752,7 +752,6 @@ void TnFrmCadGrid::SairColunaChave(Integer I, TDataSetState AEstadoAntes, const 
     {
         TSemHandler B(DS->AfterScroll);
         const auto Volta = SemFocoPrimeiro();
-        TDataSetNotifyEvent SemAfterInsert, SemBeforeInsert;
         if (AEstadoAntes == dsInsert) {
             TSemHandler X(DS->AfterInsert);
             TSemHandler Y(DS->BeforeInsert);

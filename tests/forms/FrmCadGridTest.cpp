@@ -542,6 +542,8 @@ TEST_P(FrmCadGridTest, KeyColumnsPositionOnTheTypedKeyOrOfferANewRecord) {
     // Inserting, leaving CODEMP does nothing.
     Form->actDataSetInsert()->Execute();
     ASSERT_EQ(CDS->State(), dsInsert);
+    // The new record is not modified yet (the column entered again after the insert).
+    EXPECT_FALSE(CDS->Modified());
     IrPara("CODEMP");
     Digitar(QStringLiteral("1"));
     int Saidas = 0;
@@ -641,6 +643,16 @@ TEST_P(FrmCadGridTest, PageKeysAndTheTimeKeyFilter) {
     EXPECT_NE(Form->actDataSetNext()->ShortCut(), 0);
     Form->nDBGridEnter(Grade());
     EXPECT_EQ(Form->actDataSetNext()->ShortCut(), 0);
+    // PgDn pages the grid; without the focus PgUp is the prior-record action's again.
+    CDS->First();
+    Grade()->SetEditorMode(false);
+    QTest::keyClick(Grade()->Widget(), Qt::Key_PageDown);
+    Reativar();
+    EXPECT_EQ(Valor("NUMERO"), "11");
+    Form->nDBGridExit(Grade());
+    EXPECT_TRUE(Pressionar(*Form, QStringLiteral("PgUp")));
+    EXPECT_EQ(Valor("NUMERO"), "10");
+    Form->nDBGridEnter(Grade());
 
     IrPara("DURACAO");
     Digitar(QStringLiteral("1234"));
