@@ -10,6 +10,7 @@
 #include "data/connection/nDMConexao_U.h"
 #include "datamodules/nDMSelecao_U.h"
 #include "datamodules/nSelecao_U.h"
+#include "forms/nFrmCadGrid_U.h"
 #include "forms/nFrmCadPage_U.h"
 #include "forms/nFrmCadScrollBox_U.h"
 #include "forms/nFrmConGrid_U.h"
@@ -65,6 +66,9 @@ void Inicializar() {
         // Those of kind ntfCadPage the paged one.
         RegisterClass(TnFrmCadPage::StaticClass());
         nUtilForm::RegistrarClasse(TnFrmCadPage::StaticClass());
+        // And those of kind ntfCadGrid this one.
+        RegisterClass(TnFrmCadGrid::StaticClass());
+        nUtilForm::RegistrarClasse(TnFrmCadGrid::StaticClass());
         nUtilForm::InstalarGanchosFabrica();
     });
 }

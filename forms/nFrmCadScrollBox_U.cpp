@@ -503,12 +503,9 @@ void TnFrmCadScrollBox::ClientDataSetAfterInsert(TDataSet* DataSet) {
     DataSet->SetModified(false);
 }
 
-bool TnFrmCadScrollBox::EhUltimaChave(InFraControle* AFrame) const {
-    TDataSet* DS = ClientDataSet();
-    TField* F = AFrame->Field();
+bool nFrmCadScrollBox_U::EhUltimaChave(TDataSet* DS, TnDMClientDataSet* M, TField* F) {
     const QStringList Indice = CamposDoIndice(DS);
     const Integer Pos = F != nullptr ? static_cast<Integer>(Indice.indexOf(F->FieldName())) : -1;
-    auto* M = dynamic_cast<TnDMClientDataSet*>(DM());
     if (M == nullptr) {
         return Pos >= 0 && Pos == Indice.size() - 1;
     }
@@ -523,6 +520,10 @@ bool TnFrmCadScrollBox::EhUltimaChave(InFraControle* AFrame) const {
         }
     }
     return true;
+}
+
+bool TnFrmCadScrollBox::EhUltimaChave(InFraControle* AFrame) const {
+    return nFrmCadScrollBox_U::EhUltimaChave(ClientDataSet(), dynamic_cast<TnDMClientDataSet*>(DM()), AFrame->Field());
 }
 
 void TnFrmCadScrollBox::ControleChaveExit(TObject* Sender) {

@@ -26,6 +26,13 @@
 class TnScrollBox;
 class TScrollBox;
 class InFraControle;
+class TnDMClientDataSet;
+
+namespace nFrmCadScrollBox_U {
+// AField is the last key field of DS: no later index field is shown (AModulo's EdVisibleField)
+// or filled automatically; without a module, the last index field.
+bool EhUltimaChave(TDataSet* DS, TnDMClientDataSet* AModulo, TField* AField);
+}  // namespace nFrmCadScrollBox_U
 
 class TnFrmCadScrollBox : public TnFrmCadastro, public InFormPaiEmbutido {
     TARNEX_CLASS(TnFrmCadScrollBox, TnFrmCadastro)

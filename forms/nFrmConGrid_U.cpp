@@ -384,13 +384,8 @@ void TnFrmConGrid::actTabRapidoExecute(TObject* Sender) {
 }
 
 void TnFrmConGrid::actColunaTamFixoExecute(TObject*) {
-    if (FGerenteGrid == nullptr) {
-        return;
-    }
-    if (FGerenteGrid->AutoSize()) {
-        FGerenteGrid->SetAutoSize(false);
-    } else {
-        FGerenteGrid->VoltarInicial();
+    if (FGerenteGrid != nullptr) {
+        FGerenteGrid->TamanhoFixo();
     }
 }
 

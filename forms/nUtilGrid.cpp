@@ -417,6 +417,14 @@ void TnGerenteDBGrid::EndUpdate() {
     }
 }
 
+void TnGerenteDBGrid::TamanhoFixo() {
+    if (FAutoSize) {
+        SetAutoSize(false);
+    } else {
+        VoltarInicial();
+    }
+}
+
 void TnGerenteDBGrid::VoltarInicial() {
     for (const auto& I : FItems) {
         if (I->AutoSize() && I->Column() != nullptr) {
@@ -909,7 +917,8 @@ void SetarValoresGrid(TnDBGrid* Grid, const QStringList& _AValores, const QStrin
     const Integer Total = _ANomes != nullptr ? static_cast<Integer>(_ANomes->size()) : Grid->Columns()->Count();
     for (Integer I = 0; I < Total && I + 1 < _AValores.size(); ++I) {
         TField* F = _ANomes != nullptr ? D->FindField((*_ANomes)[I]) : Grid->Columns()->Items(I)->Field();
-        if (F != nullptr) {
+        // A description column follows its key fields and takes no text of its own.
+        if (F != nullptr && !F->Lookup()) {
             F->SetEditText(_AValores[I + 1]);
         }
     }

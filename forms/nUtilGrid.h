@@ -144,6 +144,9 @@ public:
     Integer UpdateLock() const { return FUpdateLock; }
     // Each auto-sized column back to its initial width.
     void VoltarInicial();
+    // The fixed-widths action of the grid forms: automatic widths off; when already off, the
+    // initial widths back.
+    void TamanhoFixo();
     // The section of the grid's form: ColunaAuto, LookupVisible, and the widths without
     // automatic sizing. Errors are ignored; server processes write nothing.
     void GravarIni();
@@ -192,6 +195,6 @@ void PegarCamposGrid(TnDBGrid* Grid, QStringList& _AValores);
 // "V" and the edit texts of the named fields ("" for a name without field), or of the columns.
 void PegarValoresGrid(TnDBGrid* Grid, QStringList& _AValores, const QStringList* _ANomes = nullptr);
 // Edit texts from _AValores[1..] into the named fields (unknown names skipped) or the columns in
-// order; "Registro nao é de valores" without the "V" mark.
+// order; "Registro nao é de valores" without the "V" mark. Lookup fields are skipped.
 void SetarValoresGrid(TnDBGrid* Grid, const QStringList& _AValores, const QStringList* _ANomes = nullptr);
 }  // namespace nUtilGrid

@@ -355,8 +355,7 @@ void TnGradeFrame::GridKeyPress(TObject* Sender, QChar& Key) {
         return;
     }
     if (nDBGrid->InplaceEditor() != nullptr && nDBGrid->InplaceEditor()->Widget() != nullptr) {
-        TEditorGrade Editor(nDBGrid->InplaceEditor()->Widget());
-        nUtilFrame::FiltrarTeclasHoras(&Editor, Campo, Key);
+        nFraCtrlNDGrid_U::FiltrarTeclasEditor(nDBGrid->InplaceEditor()->Widget(), Campo, Key);
     }
     if (Key == u'\r' && Campo->IsNull() && TeclaDoFrame) {
         TeclaDoFrame(Sender, Key);
@@ -415,4 +414,9 @@ void TnFraCtrlNDGrid::FrameResize() {
     if (FGrade != nullptr) {
         FGrade->AjustarLargura();
     }
+}
+
+void nFraCtrlNDGrid_U::FiltrarTeclasEditor(QLineEdit* AEditor, TField* AField, QChar& Key) {
+    TEditorGrade Editor(AEditor);
+    nUtilFrame::FiltrarTeclasHoras(&Editor, AField, Key);
 }

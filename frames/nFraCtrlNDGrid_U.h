@@ -12,6 +12,7 @@
 
 #include "frames/nFraControle_U.h"
 
+class QLineEdit;
 class TnDBGrid;
 class TnToolBar;
 class TToolButton;
@@ -88,3 +89,8 @@ protected:
 private:
     std::unique_ptr<TnGradeFrame> FGrade;
 };
+
+namespace nFraCtrlNDGrid_U {
+// The field key filter on a grid's in-place editor.
+void FiltrarTeclasEditor(QLineEdit* AEditor, TField* AField, QChar& Key);
+}  // namespace nFraCtrlNDGrid_U

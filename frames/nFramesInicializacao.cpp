@@ -6,11 +6,13 @@
 #include <QStringList>
 
 #include "datamodules/nGanchosFrame.h"
+#include "forms/nFrmCadGrid_U.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFraCtrlDBHtml_U.h"
 #include "frames/nFraCtrlDBMultData_U.h"
 #include "frames/nFraCtrlDBRichEdit_U.h"
 #include "frames/nFraCtrlDB_U.h"
+#include "frames/nFraCtrlNDGrid_U.h"
 #include "frames/nFraCtrlRichEdit_U.h"
 #include "frames/nFraGrupo_U.h"
 #include "frames/nUtilFrame.h"
@@ -86,6 +88,7 @@ void Inicializar() {
                 F->Field()->SetRequired(AObrigatorio);
             }
         });
+        nFrmCadGrid_U::GanchoFiltrarTeclas.Definir(&nFraCtrlNDGrid_U::FiltrarTeclasEditor);
         nGanchosFrame::GanchoCriarControlsFraFields.Definir(
             [](TDataSource* ADataSource, TComponent* AOwner, TWinControl* AParent, TnTipoControleDados ATipo,
                bool ASoIndices) { nUtilFrame::CriarControlsFraFields(ADataSource, AOwner, AParent, ATipo, ASoIndices); });

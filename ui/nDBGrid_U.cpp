@@ -219,6 +219,7 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
 
 TARNEX_IMPLEMENT_CLASS(TnDBGrid) {
     P.Event("DepoisRecriarColunas", &TnDBGrid::DepoisRecriarColunas);
+    P.String("HelpKeyword", &TnDBGrid::HelpKeyword, &TnDBGrid::SetHelpKeyword);
     P.Enum("nDrawingStyle", &TnDBGrid::nDrawingStyle, &TnDBGrid::SetnDrawingStyle).Default(gdsClassic);
     P.Event("OnDrawColumnCell", &TnDBGrid::GetOnDrawColumnCell, &TnDBGrid::SetOnDrawColumnCell);
     P.Event("OnDrawDataCell", &TnDBGrid::GetOnDrawDataCell, &TnDBGrid::SetOnDrawDataCell);

@@ -75,6 +75,9 @@ public:
     void SetColumns(TnDBGridColumns* Value) { TDBGrid::SetColumns(Value); }
 
     TNotifyEvent DepoisRecriarColunas;
+    // The help topic of the grid (published); empty: its name.
+    const QString& HelpKeyword() const { return FHelpKeyword; }
+    void SetHelpKeyword(const QString& Value) { FHelpKeyword = Value; }
     TGridDrawingStyle nDrawingStyle() const { return FnDrawingStyle; }
     void SetnDrawingStyle(TGridDrawingStyle Value) { FnDrawingStyle = Value; }
     // Assigning a handler also sets DrawingStyle to nDrawingStyle.
@@ -108,6 +111,7 @@ private:
     void ChamarEventoDefinicao(const char* Nome);
 
     TGridDrawingStyle FnDrawingStyle = gdsClassic;
+    QString FHelpKeyword;
 };
 
 namespace nDBGrid_U {
