@@ -445,7 +445,10 @@ TEST_P(FrmCadGridTest, CodesThatAreNoNumberFindNothingAndBuildNoSQL) {
     Abrir(QString());
     for (const QString& Codigo : {QStringLiteral("O'B) or (1=1"), QString(1000, u'9'), QStringLiteral("abc")}) {
         SCOPED_TRACE(Codigo.left(20).toStdString());
-        CodigoDigitado(Codigo);
+        // The editor refuses typed letters in an integer column; a text put in whole (a paste)
+        // reaches the exit as it stands.
+        CodigoDigitado(QStringLiteral("1"));
+        Editor()->setText(Codigo);
         EXPECT_EQ(ErroDaSaida(), "Registro não encontrado.");
         CDS->Cancel();
     }
