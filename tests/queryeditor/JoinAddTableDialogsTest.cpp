@@ -378,4 +378,63 @@ TEST_F(JoinAddTableDialogs, DoubleClickAndDragsHandTheTableToTheCanvas) {
     rtl::Application().ProcessMessages();
 }
 
+// A model whose database "DB" lists a few tables in no order, recording what it was asked and
+// the cursor meanwhile; Fail raises after the first two names.
+class TListingModel : public TnpqModel {
+public:
+    bool Fail = false;
+    QStringList Calls;
+    TCursor During = crDefault;
+    void GetDatabaseNames(TStrings* List) override { List->Add(QStringLiteral("DB")); }
+    void GetTableNames(const QString& DatabaseName, const QString& Pattern, bool Extensions, bool SystemTables,
+                       TStrings* List) override {
+        During = rtl::Screen().Cursor();
+        Calls << QStringLiteral("%1|%2|%3|%4").arg(DatabaseName, Pattern).arg(Extensions).arg(SystemTables);
+        List->Add(QStringLiteral("ZETA"));
+        List->Add(QStringLiteral("ALFA"));
+        if (Fail) {
+            throw Exception(QStringLiteral("Erro: a conexão caiu"));
+        }
+        List->Add(SystemTables ? QStringLiteral("RDB$RELATIONS") : QStringLiteral("MEIO"));
+    }
+};
+
+TEST_F(JoinAddTableDialogs, ChoosingADatabaseFillsTheListSortedUnderTheHourglassAndKeepsWhatCameBeforeAnError) {
+    TForm Form{nullptr};
+    Form.SetBounds(0, 0, 800, 600);
+    auto* Joins = new TnpqJoinsEditor(&Form);
+    Joins->SetParent(&Form);
+    Form.Show();
+    TListingModel Model;
+    Joins->SetIsDataModel(true);
+    Joins->SetDataModel(&Model);
+    Joins->SetSchema(&Model);
+    Joins->SetAddTableStatus(npqDialogShow);
+    TfrmnpqAddTable* W = Joins->AddTableForm();
+    ASSERT_NE(W, nullptr);
+    EXPECT_EQ(S(W->cmbDatabase->Items()->Text()), "DB\r\n");
+    EXPECT_EQ(S(W->lstTables->Items()->Text()), "ALFA\r\nMEIO\r\nZETA\r\n");
+    EXPECT_EQ(Model.During, crHourGlass);
+    EXPECT_EQ(rtl::Screen().Cursor(), crDefault);
+    W->mnuSystemTables->Click();
+    EXPECT_EQ(Model.Calls.size(), 1);
+    W->cmbDatabaseClick(W->cmbDatabase);
+    EXPECT_EQ(S(Model.Calls.join(' ')), "DB||1|0 DB||1|1");
+    EXPECT_EQ(S(W->lstTables->Items()->Text()), "ALFA\r\nRDB$RELATIONS\r\nZETA\r\n");
+
+    Model.Fail = true;
+    Answer("Erro: a conexão caiu", "button0");
+    W->cmbDatabaseClick(W->cmbDatabase);
+    EXPECT_EQ(S(W->lstTables->Items()->Text()), "ALFA\r\nZETA\r\n");
+    EXPECT_EQ(rtl::Screen().Cursor(), crDefault);
+    EXPECT_EQ(Joins->AddTableForm(), W);
+    // Still usable: a listed name double-clicked lands on the canvas.
+    Model.Fail = false;
+    W->cmbDatabaseClick(W->cmbDatabase);
+    EXPECT_EQ(W->lstTables->Items()->Count(), 3);
+    Joins->SetAddTableStatus(npqDialogClose);
+    rtl::Application().ProcessMessages();
+    delete Joins;
+}
+
 }  // namespace
