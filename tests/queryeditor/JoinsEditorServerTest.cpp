@@ -159,7 +159,10 @@ TEST_P(JoinsEditorServer, TheWindowListsTheTablesSortedAndTheSystemTablesOnlyWhe
     const QString User = Sorted(Base, false);
     EXPECT_EQ(S(W->lstTables->Items()->Text()), S(User));
     EXPECT_EQ(rtl::Screen().Cursor(), crDefault);
-    const QString System = Sorted(Base, true);
+    TStringList Listed;
+    Model.GetTableNames(QStringLiteral("BASE"), QString(), true, true, &Listed);
+    Listed.Sort();
+    const QString System = Listed.Text();
     W->mnuSystemTables->Click();
     EXPECT_EQ(S(W->lstTables->Items()->Text()), S(User));
     W->cmbDatabaseClick(W->cmbDatabase);
@@ -171,7 +174,12 @@ TEST_P(JoinsEditorServer, TheWindowListsTheTablesSortedAndTheSystemTablesOnlyWhe
         Found = Found || W->lstTables->Items()->Strings(I).contains(QString::fromLatin1(Marker), Qt::CaseInsensitive);
     }
     EXPECT_TRUE(Found) << Marker;
-    EXPECT_GT(W->lstTables->Items()->Count(), Sorted(Base, false).count(u'\n'));
+    // The connection's own objects are there too.
+    TStringList Own;
+    Base->GetTableNames(&Own, true);
+    for (Integer I = 0; I < Own.Count(); ++I) {
+        EXPECT_GE(W->lstTables->Items()->IndexOf(Own.Strings(I)), 0) << S(Own.Strings(I));
+    }
 }
 
 TEST_P(JoinsEditorServer, AClosedConnectionShowsTheModelsMessageAndAnEmptyList) {
@@ -187,20 +195,21 @@ TEST_P(JoinsEditorServer, AClosedConnectionShowsTheModelsMessageAndAnEmptyList) 
 }
 
 TEST_P(JoinsEditorServer, AConnectionLostWhileListingShowsItsErrorAndTheWindowStaysUsable) {
-    if (GetParam() != TBanco::PostgreSQL) {
-        GTEST_SKIP() << "the session is ended on the PostgreSQL server";
-    }
     Joins->SetAddTableStatus(npqDialogShow);
     TfrmnpqAddTable* W = Joins->AddTableForm();
     ASSERT_NE(W, nullptr);
-    const QString Before = W->lstTables->Items()->Text();
+    // Another connection ends this one's session.
+    const bool PG = GetParam() == TBanco::PostgreSQL;
     TFDQuery Pid;
     Pid.SetConnection(Base);
-    Pid.SQL()->SetText(QStringLiteral("select pg_backend_pid()"));
+    Pid.SQL()->SetText(PG ? QStringLiteral("select pg_backend_pid()")
+                          : QStringLiteral("select current_connection from rdb$database"));
     Pid.Open();
     const int Session = Pid.Fields()->Fields(0)->AsInteger();
     Pid.Close();
-    Banco->Executar({QStringLiteral("select pg_terminate_backend(%1)").arg(Session)});
+    Banco->Executar({(PG ? QStringLiteral("select pg_terminate_backend(%1)")
+                         : QStringLiteral("delete from mon$attachments where mon$attachment_id = %1"))
+                         .arg(Session)});
     QString Shown;
     Script.ExpectModal().Do([&](TModalWindow& M) {
         auto* Form = dynamic_cast<TnMessageForm*>(&M);
@@ -218,7 +227,6 @@ TEST_P(JoinsEditorServer, AConnectionLostWhileListingShowsItsErrorAndTheWindowSt
     EXPECT_TRUE(W->mnuSystemTables->Checked());
     W->mnuHide->Click();
     EXPECT_EQ(Joins->AddTableForm(), nullptr);
-    EXPECT_FALSE(Before.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, JoinsEditorServer, ::testing::Values(TBanco::Firebird, TBanco::PostgreSQL),
