@@ -358,6 +358,26 @@ TEST_F(JoinAddTableDialogs, DoubleClickAndDragsHandTheTableToTheCanvas) {
     EXPECT_FALSE(rtl::Dragging());
     EXPECT_EQ(C.Schema->TableCount(), 2);  // ended on the list itself
 
+    // Dragged onto the canvas: the table lands where it is dropped.
+    List->SetItemIndex(List->Items()->IndexOf(QStringLiteral("CLIENTE")));
+    const QPoint P2 = List->ListWidget()->visualItemRect(List->ListWidget()->item(List->ItemIndex())).center();
+    QWidget* Canvas = C.Joins->Widget();
+    const QPoint Target = Canvas->mapToGlobal(QPoint(150, 200));
+    Mouse(QEvent::MouseButtonPress, V, P2);
+    Mouse(QEvent::MouseMove, V, P2 + QPoint(QApplication::startDragDistance() + 2, 0));
+    ASSERT_TRUE(rtl::Dragging());
+    EXPECT_EQ(S(List->Items()->Strings(List->ItemIndex())), "CLIENTE");
+    Mouse(QEvent::MouseMove, V, V->mapFromGlobal(Target));
+    Mouse(QEvent::MouseMove, V, V->mapFromGlobal(Target));
+    Mouse(QEvent::MouseButtonRelease, V, V->mapFromGlobal(Target));
+    EXPECT_FALSE(rtl::Dragging());
+    ASSERT_EQ(C.Schema->TableCount(), 3);
+    EXPECT_EQ(S(C.Schema->Tables(2)->TableName()), "CLIENTE");
+    TnpqTableForm* Dropped = C.Joins->GetTableForm(C.Schema->Tables(2)->TableAlias());
+    ASSERT_NE(Dropped, nullptr);
+    EXPECT_NE(Dropped, C.Joins->GetTableForm(QStringLiteral("CLIENTE")));
+    EXPECT_EQ(Pt(Dropped->Left(), Dropped->Top()), Pt(150, 200));
+
     // An empty list, or an error line first: no drag however far it moves.
     for (const char* First : {static_cast<const char*>(nullptr), "Erro: sem conexão"}) {
         List->Items()->Clear();
