@@ -1,5 +1,6 @@
 #include "queryeditor/npqFrmJoin.h"
 
+#include "platform/os/Keys.h"
 #include "platform/widgets/StdCtrls.h"
 #include "query/npqClass.h"
 #include "queryeditor/npqFormParts.h"
@@ -32,6 +33,7 @@ TfrmnpqJoin::TfrmnpqJoin(TComponent* AOwner) : TForm(AOwner) {
     }
     cmbJoinOper->SetItemIndex(0);
     labJoinTypes = NewLabel(this, "labJoinTypes", QStringLiteral("Tipos de Junção:"), 8, 56, 200);
+    imgCheck = NewLabel(this, "imgCheck", QString(QChar(0x2713)), 8, 76, 14);
     labInnerJoin = NewLabel(this, "labInnerJoin", QStringLiteral("Retorna os registros iguais em ambas as tabelas."),
                             24, 76, 388);
     labLeftJoin = NewLabel(this, "labLeftJoin", QString(), 24, 96, 388);
@@ -55,10 +57,20 @@ TfrmnpqJoin::TfrmnpqJoin(TComponent* AOwner) : TForm(AOwner) {
     cmdCancel = npqFormParts::NewButton(this, "cmdCancel", QStringLiteral("&Cancelar"), 336, 224);
     cmdCancel->SetModalResult(mrCancel);
     cmdCancel->SetCancel(true);
+    cmdDelete = npqFormParts::NewButton(this, "cmdDelete", QStringLiteral("Apagar"), 8, 224);
+    cmdDelete->OnClick = MakeEvent(this, &TfrmnpqJoin::cmdDeleteClick);
+    cmdHelp = npqFormParts::NewButton(this, "cmdHelp", QStringLiteral("&Ajuda"), 172, 224);
+    cmdHelp->SetVisible(false);
+    cmdHelp->OnClick = MakeEvent(this, &TfrmnpqJoin::cmdHelpClick);
+    SetKeyPreview(true);
+    OnKeyDown = MakeEvent(this, &TfrmnpqJoin::FormKeyDown);
 }
 
 TfrmnpqJoin::~TfrmnpqJoin() {
     cmdOk->OnClick.Clear();
+    cmdDelete->OnClick.Clear();
+    cmdHelp->OnClick.Clear();
+    OnKeyDown.Clear();
     for (TLabel* Label : {labInnerJoin, labLeftJoin, labRightJoin}) {
         Label->OnClick.Clear();
     }
@@ -67,13 +79,19 @@ TfrmnpqJoin::~TfrmnpqJoin() {
 void TfrmnpqJoin::DoShow() {
     auto* Joins = dynamic_cast<TnpqJoinsEditor*>(Owner());
     cboxLinkDetail->SetVisible(Joins != nullptr && Joins->IsDataModel());
+    MoveCheck(JoinType == npqJoinLeft ? labLeftJoin : JoinType == npqJoinRight ? labRightJoin : labInnerJoin);
     TForm::DoShow();
 }
 
 void TfrmnpqJoin::labJoinClick(TObject* Sender) {
     if (auto* Label = dynamic_cast<TLabel*>(Sender)) {
         JoinType = static_cast<TnpqJoinType>(Label->Tag());
+        MoveCheck(Label);
     }
+}
+
+void TfrmnpqJoin::MoveCheck(TLabel* Label) {
+    imgCheck->SetTop(Label->Top());
 }
 
 void TfrmnpqJoin::cmdOkClick(TObject*) {
@@ -84,4 +102,25 @@ void TfrmnpqJoin::cmdOkClick(TObject*) {
         return;
     }
     SetModalResult(mrOk);
+}
+
+void TfrmnpqJoin::cmdDeleteClick(TObject*) {
+    auto* Joins = dynamic_cast<TnpqJoinsEditor*>(Owner());
+    if (Joins != nullptr && Joins->RemoveJoin()) {
+        SetModalResult(mrCancel);
+    }
+}
+
+void TfrmnpqJoin::cmdHelpClick(TObject*) {
+    auto* Joins = dynamic_cast<TnpqJoinsEditor*>(Owner());
+    if (Joins != nullptr && Joins->DataModel() != nullptr) {
+        Joins->DataModel()->ShowHelp(npqHelpQuery, 58);
+    }
+}
+
+void TfrmnpqJoin::FormKeyDown(TObject*, Word& Key, TShiftState) {
+    if (Key == VK_F1) {
+        Key = 0;
+        cmdHelpClick(cmdHelp);
+    }
 }

@@ -35,12 +35,25 @@ public:
     TEdit* EditParam = nullptr;
     TButton* cmdOk = nullptr;
     TButton* cmdCancel = nullptr;
+    TButton* cmdDelete = nullptr;
+    TButton* cmdHelp = nullptr;
+    // The check mark beside the label of the current kind.
+    TLabel* imgCheck = nullptr;
 
     // Picks the kind in a label's tag.
     void labJoinClick(TObject* Sender);
     // An outer join on a model writing joins in WHERE is refused with the model's message.
     void cmdOkClick(TObject* Sender);
+    // The canvas removes the selected pair (it asks first); removed, the dialog closes with
+    // Cancel so that the canvas applies nothing.
+    void cmdDeleteClick(TObject* Sender);
+    // The data model's help, topic 58 (also F1).
+    void cmdHelpClick(TObject* Sender);
+    void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
 
 protected:
     void DoShow() override;
+
+private:
+    void MoveCheck(TLabel* Label);
 };

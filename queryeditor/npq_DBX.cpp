@@ -185,8 +185,19 @@ void TnpqDBXDataModel::GetDatabaseNames(TStrings* List) {
 
 void TnpqDBXDataModel::GetTableNames(const QString& DatabaseName, const QString& /*Pattern*/, bool /*Extensions*/,
                                      bool SystemTables, TStrings* List) {
-    if (TnSQLConnection* Connection = FindDatabase(DatabaseName)) {
-        Connection->GetTableNames(List, SystemTables);
+    TnSQLConnection* Connection = FindDatabase(DatabaseName);
+    if (Connection == nullptr) {
+        return;
+    }
+    Connection->GetTableNames(List, SystemTables);
+    // The connection lists own objects (of every schema); the catalogue's own tables come from
+    // the platform list. SQL Server and ODBC answer through their catalog query already.
+    if (SystemTables && Connection->TipoCon() != TTipoCon::MSSQL && Connection->TipoCon() != TTipoCon::OpenOdbc) {
+        TStringList System;
+        Connection->TFDConnection::GetTableNames(QString(), QString(), QString(), &System,
+                                                 TFDPhysObjectScopes{osSystem}, TFDPhysTableKinds{tkTable, tkView},
+                                                 false);
+        List->AddStrings(System);
     }
 }
 

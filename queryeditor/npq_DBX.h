@@ -50,7 +50,8 @@ public:
     QString GetDatabaseName(TDataSet* cDataset) override;
     // Appends the names of the connected connections.
     void GetDatabaseNames(TStrings* List) override;
-    // The connection's tables (with or without system tables); pattern and extensions unused.
+    // The connection's tables; with SystemTables also those of other schemas and the catalogue's
+    // own (RDB$ tables, pg_catalog). Pattern and extensions unused.
     void GetTableNames(const QString& DatabaseName, const QString& Pattern, bool Extensions, bool SystemTables,
                        TStrings* List) override;
     void UpDateTable(Integer _ATableIndex) override;

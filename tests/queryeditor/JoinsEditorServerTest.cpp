@@ -10,7 +10,9 @@
 #include "data/connection/nSQLConnection_U.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/FDQuery.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/Menus.h"
 #include "platform/widgets/StdCtrls.h"
 #include "query/npqClass.h"
 #include "queryeditor/npqFrmAddTable.h"
@@ -138,6 +140,93 @@ TEST_P(JoinsEditorServer, ANameTheConnectionDoesNotListAddsNothingAndReachesNoSq
     Q.SQL()->SetText(QStringLiteral("select count(*) from CLIENTES"));
     Q.Open();
     EXPECT_EQ(Q.Fields()->Fields(0)->AsInteger(), 0);
+}
+
+// The names the connection lists, sorted as the window shows them.
+QString Sorted(TnSQLConnection* Base, bool System) {
+    TStringList Names;
+    Base->GetTableNames(&Names, System);
+    Names.Sort();
+    return Names.Text();
+}
+
+TEST_P(JoinsEditorServer, TheWindowListsTheTablesSortedAndTheSystemTablesOnlyWhenChosenAgain) {
+    TfrmnpqAddTable* W = Joins->AddTableForm();
+    ASSERT_EQ(W, nullptr);
+    Joins->SetAddTableStatus(npqDialogShow);
+    W = Joins->AddTableForm();
+    ASSERT_NE(W, nullptr);
+    const QString User = Sorted(Base, false);
+    EXPECT_EQ(S(W->lstTables->Items()->Text()), S(User));
+    EXPECT_EQ(rtl::Screen().Cursor(), crDefault);
+    TStringList Listed;
+    Model.GetTableNames(QStringLiteral("BASE"), QString(), true, true, &Listed);
+    Listed.Sort();
+    const QString System = Listed.Text();
+    W->mnuSystemTables->Click();
+    EXPECT_EQ(S(W->lstTables->Items()->Text()), S(User));
+    W->cmbDatabaseClick(W->cmbDatabase);
+    EXPECT_EQ(S(W->lstTables->Items()->Text()), S(System));
+    EXPECT_EQ(rtl::Screen().Cursor(), crDefault);
+    const char* Marker = GetParam() == TBanco::Firebird ? "RDB$RELATIONS" : "pg_class";
+    bool Found = false;
+    for (Integer I = 0; I < W->lstTables->Items()->Count(); ++I) {
+        Found = Found || W->lstTables->Items()->Strings(I).contains(QString::fromLatin1(Marker), Qt::CaseInsensitive);
+    }
+    EXPECT_TRUE(Found) << Marker;
+    // The connection's own objects are there too.
+    TStringList Own;
+    Base->GetTableNames(&Own, true);
+    for (Integer I = 0; I < Own.Count(); ++I) {
+        EXPECT_GE(W->lstTables->Items()->IndexOf(Own.Strings(I)), 0) << S(Own.Strings(I));
+    }
+}
+
+TEST_P(JoinsEditorServer, AClosedConnectionShowsTheModelsMessageAndAnEmptyList) {
+    Joins->SetAddTableStatus(npqDialogShow);
+    TfrmnpqAddTable* W = Joins->AddTableForm();
+    ASSERT_NE(W, nullptr);
+    Base->Close();
+    testutil::ExpectMessage(Script, QStringLiteral("Error: The BASE database is not connected"),
+                            QStringLiteral("button0"));
+    W->cmbDatabaseClick(W->cmbDatabase);
+    EXPECT_EQ(W->lstTables->Items()->Count(), 0);
+    EXPECT_EQ(rtl::Screen().Cursor(), crDefault);
+}
+
+TEST_P(JoinsEditorServer, AConnectionLostWhileListingShowsItsErrorAndTheWindowStaysUsable) {
+    Joins->SetAddTableStatus(npqDialogShow);
+    TfrmnpqAddTable* W = Joins->AddTableForm();
+    ASSERT_NE(W, nullptr);
+    // Another connection ends this one's session.
+    const bool PG = GetParam() == TBanco::PostgreSQL;
+    TFDQuery Pid;
+    Pid.SetConnection(Base);
+    Pid.SQL()->SetText(PG ? QStringLiteral("select pg_backend_pid()")
+                          : QStringLiteral("select current_connection from rdb$database"));
+    Pid.Open();
+    const int Session = Pid.Fields()->Fields(0)->AsInteger();
+    Pid.Close();
+    Banco->Executar({(PG ? QStringLiteral("select pg_terminate_backend(%1)")
+                         : QStringLiteral("delete from mon$attachments where mon$attachment_id = %1"))
+                         .arg(Session)});
+    QString Shown;
+    Script.ExpectModal().Do([&](TModalWindow& M) {
+        auto* Form = dynamic_cast<TnMessageForm*>(&M);
+        ASSERT_NE(Form, nullptr);
+        Shown = Form->GetMessage();
+        TLiveWindow(M).Click(QStringLiteral("button0"));
+    });
+    W->cmbDatabaseClick(W->cmbDatabase);
+    EXPECT_FALSE(Shown.isEmpty());
+    EXPECT_EQ(rtl::Screen().Cursor(), crDefault);
+    EXPECT_EQ(Joins->AddTableForm(), W);
+    EXPECT_TRUE(W->Visible());
+    // Usable: the menu still works and closing tells the canvas.
+    W->mnuSystemTables->Click();
+    EXPECT_TRUE(W->mnuSystemTables->Checked());
+    W->mnuHide->Click();
+    EXPECT_EQ(Joins->AddTableForm(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, JoinsEditorServer, ::testing::Values(TBanco::Firebird, TBanco::PostgreSQL),
