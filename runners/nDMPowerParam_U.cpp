@@ -149,6 +149,10 @@ TnDMPowerParam::~TnDMPowerParam() {
     FFieldExpression = nullptr;
 }
 
+TTipoCon TnDMPowerParam::TipoConexao() const {
+    return nDMConexao_U::TipoCon();
+}
+
 bool TnDMPowerParam::EhClasseDll() const {
     auto* Acao = dynamic_cast<TnActionPower*>(FAction);
     return Acao != nullptr && Acao->Tipo() == 255;
@@ -315,6 +319,7 @@ void TnDMPowerParam::ExecutarPadrao() {
         Arvore->Items()->BeginUpdate();
     }
     bool Executou = false;
+    bool Trans = false;
     QString Estatisticas;
     TnTempo Tempo{};
     auto Fim = [&]() {
@@ -330,7 +335,7 @@ void TnDMPowerParam::ExecutarPadrao() {
         if (!Executou) {
             return;
         }
-        AvisarTransacaoAutomatica();
+        AvisarTransacaoAutomatica(Trans);
         if (nUtil::EhUsoInterno() || EhClasseDll()) {
             AvisarTempo(nUtil::TempoDecorrido(Tempo), Estatisticas);
         }
@@ -359,7 +364,7 @@ void TnDMPowerParam::ExecutarPadrao() {
         nUtilDB::TnEstatisticasBanco Antes;
         nUtilDB::PegarEstatisticasBanco(Antes);
         TnDMConexao* Conexao = nDMConexao_U::nDMConexao;
-        const bool Trans = Conexao != nullptr && nDMConexao_U::TipoCon() != TTipoCon::Oracle && !NaoCriarTrans() &&
+        Trans = Conexao != nullptr && TipoConexao() != TTipoCon::Oracle && !NaoCriarTrans() &&
                            !nUtilConfig::nConfig().ProcNaoTrans();
         auto LogFim = [&]() {
             if (Logar) {
@@ -416,8 +421,9 @@ void TnDMPowerParam::ExpandirErros() {
     }
 }
 
-void TnDMPowerParam::AvisarTransacaoAutomatica() {
-    if (NaoCriarTrans() || !nUtil::EhUsoInterno()) {
+// Only a transaction that was used is reported (not one the marker or the kind left out).
+void TnDMPowerParam::AvisarTransacaoAutomatica(bool AUsada) {
+    if (!AUsada || NaoCriarTrans() || !nUtil::EhUsoInterno()) {
         return;
     }
     const QString Texto = QStringLiteral("Processo executado com transação automática");

@@ -206,6 +206,8 @@ public:
     void AddMsgTree(const QString& ATexto, TnTipoMensagem ATipo, Integer AImagem = -1) override;
 
 protected:
+    // The connection's kind (no automatic transaction on Oracle); the connection module's.
+    virtual TTipoCon TipoConexao() const;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void MostrarLinkCadastro(TnDM* _ADM, TnTreeLink* _ALink);
     void MostrarLinkProcesso(TnDMPowerParam* _ADM, TnTreeLink* _ALink);
@@ -215,7 +217,7 @@ private:
     bool TreeAtiva() const;
     // The internal-use extras of an error message (exception text and class, call stack).
     void ExtrasErro(const std::function<void(TnTipoMensagem, const QString&)>& AAdd);
-    void AvisarTransacaoAutomatica();
+    void AvisarTransacaoAutomatica(bool AUsada);
     void AvisarTempo(const QString& ATempo, const QString& AEstatisticas);
     void ExpandirErros();
     void PassoSeparador(std::shared_ptr<bool> AFalhou);

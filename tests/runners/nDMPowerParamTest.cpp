@@ -395,13 +395,13 @@ TEST_F(DMPowerParam, ALinkErrorReachesTheCallerAfterTheViewsAreUpToDate) {
     DM.Falhar = true;
     EXPECT_THROW(DM.ExecutarExterno(), EnLinkDP);
     EXPECT_EQ(DM.Execucoes, 1);
-    // no transaction without a connection module; the timing lines still come
+    // no connection module: no transaction and no line about one; the timing lines still come
     QStringList Textos;
     for (TTreeNode* N = Arvore()->Items()->GetFirstNode(); N != nullptr; N = N->getNextSibling()) {
         Textos << N->Text();
     }
     ASSERT_FALSE(Textos.isEmpty());
-    EXPECT_TRUE(Textos.first().startsWith("Processo executado com transação automática"));
+    EXPECT_FALSE(Textos.contains("Processo executado com transação automática"));
     EXPECT_TRUE(std::any_of(Textos.begin(), Textos.end(), [](const QString& T) { return T.startsWith("Tempo gasto: "); }));
 }
 
