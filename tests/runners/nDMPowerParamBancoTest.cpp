@@ -3,16 +3,24 @@
 // error), the cases without it, and its internal-use lines.
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QDir>
+#include <QFile>
 #include <memory>
 
 #include "core/nTipos.h"
 #include "data/connection/nSQLConnection_U.h"
+#include "data/datasets/nDMSQLDataSet_U.h"
+#include "query/npqClass/npqParams.h"
 #include "data/nDataInicializacao.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/ListView.h"
 #include "runners/nDMPowerParam_U.h"
 #include "runners/nRunnersInicializacao.h"
+#include "tests/data/BancosTeste.h"
 #include "tests/data/ModuloConexaoTeste.h"
+#include "data/util/nUtilDB/ScriptsSQL.h"
+#include "platform/os/Process.h"
 #include "tests/runners/Marcadores.h"
 #include "tests/support/TestUtil.h"
 
@@ -58,7 +66,12 @@ protected:
     }
 
     runnerstest::TModuloPrograma Programa;
-    moduloteste::TBancoModulo Banco{GetParam(), {QStringLiteral("create table {s}LINHA (N integer)")}};
+    moduloteste::TBancoModulo Banco{GetParam(),
+                                    {QStringLiteral("create table {s}LINHA (N integer)"),
+                                     QStringLiteral("create table {s}SEQUENCIAPROCESSOSEXEC (CODIGOEMPRESA integer, COMPETENCIA date, "
+                                                    "PROCESSO varchar(60), EXECUTADO integer)"),
+                                     QStringLiteral("create table {s}GRUPOEMPRESA (CODIGOGRUPOPROC integer, "
+                                                    "CODIGOEMPRESA integer)")}};
 };
 
 TEST_P(DMPowerParamBanco, ARunCommitsItsRowAndAFailingRunRollsItBack) {
@@ -118,6 +131,91 @@ TEST_P(DMPowerParamBanco, NoTransactionWithTheMarkerTheFlagOrOnOracle) {
         DM.FForm = nullptr;
     }
 }
+
+// The process-sequence control: the update script of the test's "sql.zip" run with the
+// competence and the process name over the companies of the run.
+class DMPowerParamSequencia : public DMPowerParamBanco {
+protected:
+    void SetUp() override {
+        DMPowerParamBanco::SetUp();
+        Programa.Definir(2);
+        SQL = std::make_unique<TnDMSQLDataSet>();
+        nDMSQLDataSet_U::nDMSQLDataSet = SQL.get();
+        bancoteste::Scripts(QStringLiteral(
+            "[('SequenciaProcessosUpd.sql', 'update SEQUENCIAPROCESSOSEXEC set EXECUTADO = 1 where COMPETENCIA = :COMPETENCIA "
+            "and PROCESSO = :PROCESSO and %s'), ('GrupoEmpresa01.sql', 'select CODIGOEMPRESA as CodigoEmpresaProc from GRUPOEMPRESA "
+            "where CODIGOGRUPOPROC = :CodigoGrupoProc')]"));
+        const QDate Hoje = QDate::currentDate();
+        const QString Competencia = QDate(Hoje.year(), Hoje.month(), 1).toString("yyyy-MM-dd");
+        for (int Empresa = 1; Empresa <= 6; ++Empresa) {
+            Banco.DM->nSQLConnection->ExecSQL(
+                QStringLiteral("insert into SEQUENCIAPROCESSOSEXEC values (%1, '%2', 'TdmInsereLinha', 0)").arg(Empresa).arg(Competencia));
+        }
+    }
+    void TearDown() override {
+        nDMSQLDataSet_U::nDMSQLDataSet = nullptr;
+        SQL.reset();
+        QFile::remove(QDir(rtl::ProgramFolder()).filePath("sql.zip"));
+        nUtilDB::ReiniciarScriptsSQL();
+    }
+    void Parametro(TnDMPowerParam& DM, const QString& Alias, const QString& Valor) {
+        TnpqParamDef Def;
+        Def.Alias = Alias;
+        Def.Value = Valor;
+        DM.npqPowerParam->AddParam(Def);
+    }
+    Integer Executados() { return Banco.Contar("{s}SEQUENCIAPROCESSOSEXEC where EXECUTADO = 1"); }
+    std::unique_ptr<TnDMSQLDataSet> SQL;
+};
+
+TEST_P(DMPowerParamSequencia, ARunMarksItsCompaniesForThisMonth) {
+    TdmInsereLinha DM;
+    ASSERT_TRUE(DM.ControlarProcessos());
+    Parametro(DM, "pCodigoEmpresa", "1;3-5");
+    Parametro(DM, "pCodigoEmpresaRESULT", "6");
+    DM.ExecutarExterno();
+    EXPECT_EQ(Executados(), 4);
+    EXPECT_EQ(Banco.Contar("{s}SEQUENCIAPROCESSOSEXEC where EXECUTADO = 1 and CODIGOEMPRESA in (2, 6)"), 0);
+}
+
+TEST_P(DMPowerParamSequencia, AnUnknownGroupIsReportedAfterTheRunsWork) {
+    TdmInsereLinha DM;
+    Parametro(DM, "pCodigoGrupoProc", "9");
+    try {
+        DM.ExecutarExterno();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Grupo de processamento não encontrado: 9");
+    }
+    EXPECT_EQ(Banco.Contar("{s}LINHA"), 1) << "the run's own work is done";
+    EXPECT_EQ(Executados(), 0);
+}
+
+TEST_P(DMPowerParamSequencia, CompaniesThatAreNotNumbersAndRangesAreRefusedBeforeAnySQL) {
+    for (const char* Empresas : {"1 or 1=1", "1;'2'", "x", "1;2--", "1); delete from SEQUENCIAPROCESSOSEXEC; --"}) {
+        SCOPED_TRACE(Empresas);
+        TdmInsereLinha DM;
+        Parametro(DM, "pCodigoEmpresa", Empresas);
+        try {
+            DM.RegistrarExecucaoSequencia();
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception& E) {
+            EXPECT_TRUE(E.Message().startsWith("Lista de empresas inválida")) << qPrintable(E.Message());
+        }
+    }
+    EXPECT_EQ(Executados(), 0);
+    EXPECT_EQ(Banco.Contar("{s}SEQUENCIAPROCESSOSEXEC"), 6);
+}
+
+TEST_P(DMPowerParamSequencia, OnlyTheModuleOfOrdinalTwoControlsItsRuns) {
+    Programa.Definir(1);
+    TdmInsereLinha DM;
+    EXPECT_FALSE(DM.ControlarProcessos());
+    DM.SetControlarProcessos(true);
+    EXPECT_FALSE(DM.ControlarProcessos());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, DMPowerParamSequencia, ::testing::Values(false, true), moduloteste::NomeBanco);
 
 INSTANTIATE_TEST_SUITE_P(Bancos, DMPowerParamBanco, ::testing::Values(false, true), moduloteste::NomeBanco);
 
