@@ -93,6 +93,32 @@ QVariant ValorLink(const TnLinkFieldValues* L, int I) {
     return I == 0 ? V : QVariant();
 }
 
+// The parameter a field name answers: its alias, else "p" + it (letter case ignored).
+TnpqParamItem* ParamDoCampo(TnpqPowerParam* AParams, const QString& ACampo) {
+    TnpqParamItem* P = AParams->ParamUnCheck(ACampo);
+    return P != nullptr ? P : AParams->ParamUnCheck(QStringLiteral("p") + ACampo);
+}
+
+// A lent view: the own one set aside once (a second loan keeps the first set aside).
+template <class TVista>
+void Emprestar(TVista*& AAtual, TVista*& AGuardada, TVista* ANova, TComponent* ADono) {
+    if (AAtual != nullptr && AGuardada == nullptr) {
+        AGuardada = AAtual;
+    }
+    if (ANova != nullptr) {
+        AAtual = ANova;
+        ANova->FreeNotification(ADono);
+    }
+}
+
+template <class TVista>
+void Devolver(TVista*& AAtual, TVista*& AGuardada) {
+    if (AGuardada != nullptr) {
+        AAtual = AGuardada;
+        AGuardada = nullptr;
+    }
+}
+
 }  // namespace
 
 // --- TnMsgTreeGerenciador -------------------------------------------------------------------------
@@ -545,10 +571,7 @@ bool TnDMPowerParam::PegarValor(const QString& _ACampo, QVariant& _AValor) {
     if (TnDMPower::PegarValor(_ACampo, _AValor)) {
         return true;
     }
-    TnpqParamItem* P = npqPowerParam->ParamUnCheck(_ACampo);
-    if (P == nullptr) {
-        P = npqPowerParam->ParamUnCheck(QStringLiteral("p") + _ACampo);
-    }
+    TnpqParamItem* P = ParamDoCampo(npqPowerParam, _ACampo);
     if (P == nullptr) {
         return false;
     }
@@ -560,10 +583,7 @@ bool TnDMPowerParam::SetarValor(const QString& _ACampo, QVariant& _AValor) {
     if (TnDMPower::SetarValor(_ACampo, _AValor)) {
         return true;
     }
-    TnpqParamItem* P = npqPowerParam->ParamUnCheck(_ACampo);
-    if (P == nullptr) {
-        P = npqPowerParam->ParamUnCheck(QStringLiteral("p") + _ACampo);
-    }
+    TnpqParamItem* P = ParamDoCampo(npqPowerParam, _ACampo);
     if (P == nullptr) {
         return false;
     }
@@ -880,37 +900,19 @@ TTreeNode* TnDMPowerParam::MsgTree(const QString& _AChave, TnTipoMensagem _ATipo
 }
 
 void TnDMPowerParam::GuardarMsgLista(TnFraListaMensagem* _AMsgLista) {
-    if (FMsgLista != nullptr && FOldMsgLista == nullptr) {
-        FOldMsgLista = FMsgLista;
-    }
-    if (_AMsgLista != nullptr) {
-        FMsgLista = _AMsgLista;
-        _AMsgLista->FreeNotification(this);
-    }
+    Emprestar(FMsgLista, FOldMsgLista, _AMsgLista, this);
 }
 
 void TnDMPowerParam::RetornarMsgLista() {
-    if (FOldMsgLista != nullptr) {
-        FMsgLista = FOldMsgLista;
-        FOldMsgLista = nullptr;
-    }
+    Devolver(FMsgLista, FOldMsgLista);
 }
 
 void TnDMPowerParam::GuardarMsgTreeLista(TnFraListaMensagemTree* _AMsgTreeLista) {
-    if (FMsgTreeLista != nullptr && FOldMsgTreeLista == nullptr) {
-        FOldMsgTreeLista = FMsgTreeLista;
-    }
-    if (_AMsgTreeLista != nullptr) {
-        FMsgTreeLista = _AMsgTreeLista;
-        _AMsgTreeLista->FreeNotification(this);
-    }
+    Emprestar(FMsgTreeLista, FOldMsgTreeLista, _AMsgTreeLista, this);
 }
 
 void TnDMPowerParam::RetornarMsgTreeLista() {
-    if (FOldMsgTreeLista != nullptr) {
-        FMsgTreeLista = FOldMsgTreeLista;
-        FOldMsgTreeLista = nullptr;
-    }
+    Devolver(FMsgTreeLista, FOldMsgTreeLista);
 }
 
 TTreeNode* TnDMPowerParam::GetLastMsgItem() const {
