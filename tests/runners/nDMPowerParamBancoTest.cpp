@@ -23,6 +23,8 @@
 #include "platform/os/Process.h"
 #include "tests/runners/Marcadores.h"
 #include "tests/support/TestUtil.h"
+#include "core/nUtilAviso.h"
+#include "ui/nActionList_U.h"
 
 namespace {
 
@@ -130,6 +132,46 @@ TEST_P(DMPowerParamBanco, NoTransactionWithTheMarkerTheFlagOrOnOracle) {
         EXPECT_FALSE(Linhas(DM).contains("Processo executado com transação automática"));
         DM.FForm = nullptr;
     }
+}
+
+// Run notices answered by the test: the button given, the notices and buttons seen.
+class TAvisosRespondidos : public TnUtilAviso {
+public:
+    TnAvisos PegarAvisos(Int64, QChar AQuando, Integer, Integer, TDateTime, TDateTime) override {
+        return AQuando == u'2' ? TnAvisos{{0, QStringLiteral("confira a competência"), u'2'}} : TnAvisos{};
+    }
+    Integer ShowAvisos(const TnAvisos& AAvisos, const QStringList& ABotoes, Integer) override {
+        Vistos << AAvisos.first().Mensagem + " | " + ABotoes.join(",");
+        return Resposta;
+    }
+    Integer Resposta = 0;
+    QStringList Vistos;
+};
+
+TEST_P(DMPowerParamBanco, StopInTheRunNoticesEndsTheRunSilentlyAndContinueRunsIt) {
+    TAvisosRespondidos Avisos;
+    nUtilAviso::DefinirUtilAviso(&Avisos);
+    TnAction Acao{nullptr};
+    Acao.SetName("actInsereLinha");
+    auto Form = std::make_unique<TnFrmVisPower>();
+    TdmInsereLinha DM(nullptr, &Acao);
+    DM.FForm = Form.get();
+    DM.SetMsgExibir(true);
+    DM.CriarMsgLista(Form.get(), Form.get());
+
+    Avisos.Resposta = 1;  // "Parar"
+    DM.ExecutarExterno();
+    EXPECT_TRUE(DM.Niveis.empty()) << "not run";
+    EXPECT_EQ(Banco.Contar("{s}LINHA"), 0);
+    EXPECT_TRUE(Linhas(DM).isEmpty()) << qPrintable(Linhas(DM).join(" | "));
+    EXPECT_EQ(Avisos.Vistos, QStringList{"confira a competência | Continuar,Parar"});
+
+    Avisos.Resposta = 0;  // "Continuar"
+    DM.ExecutarExterno();
+    EXPECT_EQ(DM.Niveis, std::vector<Integer>{1});
+    EXPECT_EQ(Banco.Contar("{s}LINHA"), 1);
+    nUtilAviso::DefinirUtilAviso(nullptr);
+    DM.FForm = nullptr;
 }
 
 // The process-sequence control: the update script of the test's "sql.zip" run with the
