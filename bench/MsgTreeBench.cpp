@@ -45,8 +45,8 @@ void GroupedMessages10000(benchmark::State& State) {
         DM.CriarMsgTreeLista(Form.get(), Form.get());
         State.ResumeTiming();
         for (int I = 0; I < 10000; ++I) {
-            DM.MsgTree(QString::number(I % 100), ntMsgInformacao, QStringLiteral("Registro %1").arg(I), ntMsgErro,
-                       QStringLiteral("Grupo %1 ({qtde})").arg(I % 100));
+            DM.MsgTree(QString::number(I % 100), ntMsgInformacao, QStringLiteral("Registro %1").arg(I),
+                       ntMsgErro, QStringLiteral("Grupo %1 ({qtde})").arg(I % 100));
         }
         State.PauseTiming();
         DM.FForm = nullptr;

@@ -13,6 +13,7 @@
 #include "core/nUtil/Pilha.h"
 #include "core/nUtil/Tempo.h"
 #include "core/nUtil/Utilitarios.h"
+#include "core/nUtilArquivo/Ini.h"
 #include "core/nUtilConfig.h"
 #include "core/nUtilLogar.h"
 #include "core/nUtilModulo.h"
@@ -26,26 +27,25 @@
 #include "data/util/nUtilDB/ScriptsSQL.h"
 #include "data/util/nUtilDB/Servidor.h"
 #include "datamodules/nUtilInclusao.h"
+#include "forms/nUtilForm.h"
 #include "frames/nFraControle_U.h"
 #include "frames/nFraGrupo_U.h"
 #include "platform/db/DataSet.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/Controls.h"
+#include "platform/widgets/Forms.h"
 #include "platform/widgets/ListView.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqParams.h"
-#include "runners/npqPowerParamExpressionExecutor_U.h"
 #include "runners/nUtilMsgTree_U.h"
+#include "runners/npqPowerParamExpressionExecutor_U.h"
+#include "ui/nActionList_U.h"
 #include "ui/nFraListaMensagemTree_U.h"
 #include "ui/nFraListaMensagem_U.h"
-#include "ui/nActionList_U.h"
 #include "ui/nListView_U.h"
-#include "core/nUtilArquivo/Ini.h"
-#include "platform/widgets/Forms.h"
-#include "platform/widgets/Application.h"
-#include "platform/rtl/DateTime.h"
-#include "forms/nUtilForm.h"
 #include "ui/nSplitter_U.h"
 #include "ui/nTreeView_U.h"
 #include "users/nUtilAviso.h"
@@ -65,7 +65,8 @@ bool TemFrames(TnpqPowerParam* P) {
 
 // A company list: numbers, ranges ("2-5" or "2..5"), ";" or "," between them, blanks.
 bool ListaEmpresasValida(const QString& ATexto) {
-    static const QRegularExpression Re(QStringLiteral(R"(^\s*\d+\s*((-|\.\.)\s*\d+\s*)?([;,]\s*\d+\s*((-|\.\.)\s*\d+\s*)?)*[;,]?\s*$)"));
+    static const QRegularExpression Re(
+        QStringLiteral(R"(^\s*\d+\s*((-|\.\.)\s*\d+\s*)?([;,]\s*\d+\s*((-|\.\.)\s*\d+\s*)?)*[;,]?\s*$)"));
     return Re.match(ATexto).hasMatch();
 }
 
@@ -192,7 +193,9 @@ void TnDMPowerParam::SetControlarProcessos(bool Value) {
 
 void TnDMPowerParam::AntesConfigurar(TCustomForm* _AForm) {
     TnDMPower::AntesConfigurar(_AForm);
-    npqPowerParam->OnNotifyAbrirIniParams = [this](TMemIniFile*& AIni) { AIni = PegarIniParamsAviso().release(); };
+    npqPowerParam->OnNotifyAbrirIniParams = [this](TMemIniFile*& AIni) {
+        AIni = PegarIniParamsAviso().release();
+    };
 }
 
 void TnDMPowerParam::DepoisConfigurar(TCustomForm* _AForm) {
@@ -391,7 +394,7 @@ void TnDMPowerParam::ExecutarPadrao() {
         nUtilDB::PegarEstatisticasBanco(Antes);
         TnDMConexao* Conexao = nDMConexao_U::nDMConexao;
         Trans = Conexao != nullptr && TipoConexao() != TTipoCon::Oracle && !NaoCriarTrans() &&
-                           !nUtilConfig::nConfig().ProcNaoTrans();
+                !nUtilConfig::nConfig().ProcNaoTrans();
         auto LogFim = [&]() {
             if (Logar) {
                 const QString Linha = QStringLiteral(".E. fim ") + nUtil::TempoDecorrido(TempoLog);
@@ -514,7 +517,8 @@ void TnDMPowerParam::RegistrarExecucaoSequencia() {
     bool AchouEmpresa = false;
     for (Integer I = npqPowerParam->Count() - 1; I >= 0; --I) {
         TnpqParamItem* P = npqPowerParam->Params(I);
-        if (!AchouEmpresa && EhParamEmpresa(P, QStringLiteral("CODIGOEMPRESA"), QStringLiteral("CODIGOEMPRESA")) &&
+        if (!AchouEmpresa &&
+            EhParamEmpresa(P, QStringLiteral("CODIGOEMPRESA"), QStringLiteral("CODIGOEMPRESA")) &&
             !P->Value().trimmed().isEmpty()) {
             Empresas = P->Value().trimmed();
             AchouEmpresa = true;
@@ -533,24 +537,26 @@ void TnDMPowerParam::RegistrarExecucaoSequencia() {
     }
     // only numbers and ranges reach the SQL
     if (!ListaEmpresasValida(Empresas)) {
-        throw Exception(QStringLiteral("Lista de empresas inválida para o controle de processos: \"%1\".").arg(Empresas));
+        throw Exception(
+            QStringLiteral("Lista de empresas inválida para o controle de processos: \"%1\".").arg(Empresas));
     }
-    QDate Competencia = QDate::fromString(VarExterna(npqPowerParam, QStringLiteral("gCompetCalculo")).trimmed(),
-                                          QStringLiteral("dd/MM/yyyy"));
+    QDate Competencia = QDate::fromString(
+        VarExterna(npqPowerParam, QStringLiteral("gCompetCalculo")).trimmed(), QStringLiteral("dd/MM/yyyy"));
     if (!Competencia.isValid()) {
         const QDate Hoje = rtl::DateTimeToQDate(nUtil::DataHoraAtual());
         Competencia = QDate(Hoje.year(), Hoje.month(), 1);
     }
     QString Faixas = Empresas;
     Faixas.replace(QRegularExpression(QStringLiteral(R"((\d)\s*-\s*(\d))")), QStringLiteral("\\1..\\2"));
-    const QString Condicao = nUtilInclusao::FilterIntervalIdent({QStringLiteral("SequenciaProcessosExec.CodigoEmpresa")},
-                                                                Faixas, {tiNumeric}, false, 0);
+    const QString Condicao = nUtilInclusao::FilterIntervalIdent(
+        {QStringLiteral("SequenciaProcessosExec.CodigoEmpresa")}, Faixas, {tiNumeric}, false, 0);
     QString SQL = nUtilDB::CarregarSQL(QStringLiteral("SequenciaProcessosUpd"));
     const Integer Pos = SQL.indexOf(QStringLiteral("%s"));
     if (Pos >= 0) {
         SQL.replace(Pos, 2, Condicao);
     }
-    nUtilDB::ExecutarSQL(SQL, QVariantList{QVariant(QDateTime(Competencia, QTime(0, 0))), PegarNomeProcesso()});
+    nUtilDB::ExecutarSQL(SQL,
+                         QVariantList{QVariant(QDateTime(Competencia, QTime(0, 0))), PegarNomeProcesso()});
 }
 
 // --- Parameters -----------------------------------------------------------------------------------
@@ -655,12 +661,13 @@ void TnDMPowerParam::CarregarParamsValuesPowerParam(TnDMPowerParam* ADMPower, co
         if (Arquivo || Pasta) {
             const QString Temp = nUtil::PegarDirTemp();
             QDir().mkpath(Temp);
-            const QString Novo =
-                Arquivo ? nUtil::GerarNomeArquivoTemp(Temp, Nome, Info.suffix()) : nUtil::CriarDiretorioTemp(Temp, Nome);
+            const QString Novo = Arquivo ? nUtil::GerarNomeArquivoTemp(Temp, Nome, Info.suffix())
+                                         : nUtil::CriarDiretorioTemp(Temp, Nome);
             // a name that could not be made must not become a path
             if (Novo == u"failed") {
-                throw Exception(QStringLiteral("Não foi possível criar %1 temporário para o parâmetro \"%2\" em \"%3\".")
-                                    .arg(Arquivo ? QStringLiteral("o arquivo") : QStringLiteral("a pasta"), Nome, Temp));
+                throw Exception(
+                    QStringLiteral("Não foi possível criar %1 temporário para o parâmetro \"%2\" em \"%3\".")
+                        .arg(Arquivo ? QStringLiteral("o arquivo") : QStringLiteral("a pasta"), Nome, Temp));
             }
             Texto = Temp + Novo;
         }
@@ -714,7 +721,8 @@ QString TnDMPowerParam::AbrirParam(const QString& _AFileName) {
     const QString Secao = npqPowerParam->PegarNomeSection(QString());
     npqPowerParam->LoadParamFromFile(Nome, Secao, false, QString());
     npqPowerParam->DisplayParamsLoad(nullptr);
-    if (!nUtilArquivo::GetCmdLineArg(QStringLiteral("PathLog"), QString(), u':').isEmpty() && npqPowerParam->OnParamChange) {
+    if (!nUtilArquivo::GetCmdLineArg(QStringLiteral("PathLog"), QString(), u':').isEmpty() &&
+        npqPowerParam->OnParamChange) {
         for (Integer I = 0; I < npqPowerParam->Count(); ++I) {
             npqPowerParam->OnParamChange(this, npqPowerParam->Params(I));
         }
@@ -845,7 +853,8 @@ TTreeNode* TnDMPowerParam::MsgTree(Integer _AImageIndex, const QString& _AMensag
     return TreeAtiva() ? FMsgTreeLista->Mensagem(_AImageIndex, _AMensagem, _AItem) : _AItem;
 }
 
-TTreeNode* TnDMPowerParam::MsgTree(TnTipoMensagem _AnTipoMensagem, const QString& _AMensagem, TTreeNode* _AItem) {
+TTreeNode* TnDMPowerParam::MsgTree(TnTipoMensagem _AnTipoMensagem, const QString& _AMensagem,
+                                   TTreeNode* _AItem) {
     if (!TreeAtiva()) {
         return _AItem;
     }
@@ -856,7 +865,8 @@ TTreeNode* TnDMPowerParam::MsgTree(TnTipoMensagem _AnTipoMensagem, const QString
     return No;
 }
 
-TTreeNode* TnDMPowerParam::MsgTree(const QString& _AMensagem, const std::exception& _AException, TTreeNode* _AItem) {
+TTreeNode* TnDMPowerParam::MsgTree(const QString& _AMensagem, const std::exception& _AException,
+                                   TTreeNode* _AItem) {
     const auto* E = dynamic_cast<const Exception*>(&_AException);
     const QString Texto =
         _AMensagem.trimmed() + u' ' + (E != nullptr ? E->Message() : QString::fromUtf8(_AException.what()));
@@ -880,14 +890,16 @@ TTreeNode* TnDMPowerParam::MsgTree(const QString& _AMensagem, const std::excepti
 TTreeNode* TnDMPowerParam::MsgTree(TnTipoMensagem _AnTipoMensagem, const QString& _AMensagem,
                                    const QString& _ALinkSite, TTreeNode* _AItem) {
     TTreeNode* No = MsgTree(_AnTipoMensagem, _AMensagem.trimmed(), _AItem);
-    if (auto* NoLink = dynamic_cast<TnTreeNode*>(No); NoLink != nullptr && No != _AItem && !_ALinkSite.isEmpty()) {
+    if (auto* NoLink = dynamic_cast<TnTreeNode*>(No);
+        NoLink != nullptr && No != _AItem && !_ALinkSite.isEmpty()) {
         NoLink->AddLinkExterno(_ALinkSite);
     }
     return No;
 }
 
-TTreeNode* TnDMPowerParam::MsgTree(const QString& _AChave, TnTipoMensagem _ATipoMensagem, const QString& _ADescricao,
-                                   TnTipoMensagem _ATipoMensagemParent, const QString& _ADescricaoParent) {
+TTreeNode* TnDMPowerParam::MsgTree(const QString& _AChave, TnTipoMensagem _ATipoMensagem,
+                                   const QString& _ADescricao, TnTipoMensagem _ATipoMensagemParent,
+                                   const QString& _ADescricaoParent) {
     if (!TreeAtiva()) {
         return nullptr;
     }
@@ -896,7 +908,8 @@ TTreeNode* TnDMPowerParam::MsgTree(const QString& _AChave, TnTipoMensagem _ATipo
     } else if (MsgTreeView()->Items()->Count() == 0) {
         FMsgTreeGerenciador->Clear();
     }
-    return FMsgTreeGerenciador->MsgTree(_AChave, _ATipoMensagem, _ADescricao, _ATipoMensagemParent, _ADescricaoParent);
+    return FMsgTreeGerenciador->MsgTree(_AChave, _ATipoMensagem, _ADescricao, _ATipoMensagemParent,
+                                        _ADescricaoParent);
 }
 
 void TnDMPowerParam::GuardarMsgLista(TnFraListaMensagem* _AMsgLista) {
@@ -929,7 +942,8 @@ QString TnDMPowerParam::GetLogSaida() {
     if (FMsgTreeLista == nullptr || MsgTreeView()->Items()->Count() == 0) {
         return QString();
     }
-    return nUtilMsgTree_U::PegarTreeViewToXML()->GetTextoFormatado(MsgTreeView()) + QStringLiteral("\r\n\r\n\r\n");
+    return nUtilMsgTree_U::PegarTreeViewToXML()->GetTextoFormatado(MsgTreeView()) +
+           QStringLiteral("\r\n\r\n\r\n");
 }
 
 void TnDMPowerParam::AbrirLinkMensagem(TnTreeLink* _ALink) {
@@ -990,8 +1004,8 @@ void TnDMPowerParam::MostrarLinkCadastro(TnDM* _ADM, TnTreeLink* _ALink) {
             DS->Open();
         }
         DS->EmptyDataSet();
-        DM->FetchRegistros(Partes.join(QStringLiteral(" and ")), QString(), QString(), QString(), QString(), QString(),
-                           QString(), 0, 0);
+        DM->FetchRegistros(Partes.join(QStringLiteral(" and ")), QString(), QString(), QString(), QString(),
+                           QString(), QString(), 0, 0);
     }
     const TnLinkFieldValues* Sugestao = Link->Sugerir();
     if (Sugestao != nullptr && !Sugestao->KeyFields().isEmpty()) {

@@ -67,7 +67,10 @@ private:
     QHash<QString, TTreeNode*> FDicTreeNodes;
 };
 
-class TnDMPowerParam : public TnDMPower, public IProcessoVisual, public IParametrizado, public InpqModuloParams {
+class TnDMPowerParam : public TnDMPower,
+                       public IProcessoVisual,
+                       public IParametrizado,
+                       public InpqModuloParams {
     TARNEX_CLASS(TnDMPowerParam, TnDMPower)
 public:
     explicit TnDMPowerParam(TComponent* AOwner = nullptr, TComponent* AAction = nullptr);
@@ -178,14 +181,17 @@ public:
     virtual void Msg(Integer _AImageIndex, const QString& _AMensagem);
     virtual TTreeNode* MsgTree(const QString& _AMensagem, TTreeNode* _AItem = nullptr);
     virtual TTreeNode* MsgTree(Integer _AImageIndex, const QString& _AMensagem, TTreeNode* _AItem = nullptr);
-    virtual TTreeNode* MsgTree(TnTipoMensagem _AnTipoMensagem, const QString& _AMensagem, TTreeNode* _AItem = nullptr);
+    virtual TTreeNode* MsgTree(TnTipoMensagem _AnTipoMensagem, const QString& _AMensagem,
+                               TTreeNode* _AItem = nullptr);
     // An error node "<message trimmed> <exception's message>"; a link exception adds its link.
-    TTreeNode* MsgTree(const QString& _AMensagem, const std::exception& _AException, TTreeNode* _AItem = nullptr);
+    TTreeNode* MsgTree(const QString& _AMensagem, const std::exception& _AException,
+                       TTreeNode* _AItem = nullptr);
     TTreeNode* MsgTree(TnTipoMensagem _AnTipoMensagem, const QString& _AMensagem, const QString& _ALinkSite,
                        TTreeNode* _AItem);
     // Grouped: nothing while the tree is off or absent.
-    virtual TTreeNode* MsgTree(const QString& _AChave, TnTipoMensagem _ATipoMensagem, const QString& _ADescricao,
-                               TnTipoMensagem _ATipoMensagemParent, const QString& _ADescricaoParent);
+    virtual TTreeNode* MsgTree(const QString& _AChave, TnTipoMensagem _ATipoMensagem,
+                               const QString& _ADescricao, TnTipoMensagem _ATipoMensagemParent,
+                               const QString& _ADescricaoParent);
     void GuardarMsgLista(TnFraListaMensagem* _AMsgLista);
     void RetornarMsgLista();
     void GuardarMsgTreeLista(TnFraListaMensagemTree* _AMsgTreeLista);

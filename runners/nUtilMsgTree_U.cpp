@@ -71,8 +71,8 @@ QString TnTreeViewToXML::GetTextoFormatado(TTreeView* Tree) {
             Saida += QString(Nivel * 2, u'\t');
             if (R.name() == u"Mensagem") {
                 const auto A = R.attributes();
-                Saida += PalavraTipo(A.value(QStringLiteral("ImageIndex")).toString()) + QStringLiteral(": ") +
-                         A.value(QStringLiteral("Texto")).toString();
+                Saida += PalavraTipo(A.value(QStringLiteral("ImageIndex")).toString()) +
+                         QStringLiteral(": ") + A.value(QStringLiteral("Texto")).toString();
             }
             Saida += QStringLiteral("\r\n");
         } else if (Token == QXmlStreamReader::EndElement) {
@@ -88,7 +88,8 @@ QString TnTreeViewToXML::GetTextoFormatado(TTreeView* Tree) {
 void TnTreeViewToXML::SaveToFile(const QString& fn) const {
     QFile F(fn);
     if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fn, F.errorString()));
+        throw EInOutError(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fn, F.errorString()));
     }
     F.write(FDOC.toUtf8());
 }

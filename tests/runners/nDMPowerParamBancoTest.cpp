@@ -9,21 +9,21 @@
 #include <memory>
 
 #include "core/nTipos.h"
+#include "core/nUtilAviso.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "data/datasets/nDMSQLDataSet_U.h"
-#include "query/npqClass/npqParams.h"
 #include "data/nDataInicializacao.h"
+#include "data/util/nUtilDB/ScriptsSQL.h"
+#include "platform/os/Process.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/ListView.h"
+#include "query/npqClass/npqParams.h"
 #include "runners/nDMPowerParam_U.h"
 #include "runners/nRunnersInicializacao.h"
 #include "tests/data/BancosTeste.h"
 #include "tests/data/ModuloConexaoTeste.h"
-#include "data/util/nUtilDB/ScriptsSQL.h"
-#include "platform/os/Process.h"
 #include "tests/runners/Marcadores.h"
 #include "tests/support/TestUtil.h"
-#include "core/nUtilAviso.h"
 #include "ui/nActionList_U.h"
 
 namespace {
@@ -45,7 +45,9 @@ public:
     bool Oracle = false;
 
 protected:
-    TTipoCon TipoConexao() const override { return Oracle ? TTipoCon::Oracle : TnDMPowerParam::TipoConexao(); }
+    TTipoCon TipoConexao() const override {
+        return Oracle ? TTipoCon::Oracle : TnDMPowerParam::TipoConexao();
+    }
 };
 TARNEX_IMPLEMENT_CLASS(TdmInsereLinha) {}
 
@@ -68,12 +70,13 @@ protected:
     }
 
     runnerstest::TModuloPrograma Programa;
-    moduloteste::TBancoModulo Banco{GetParam(),
-                                    {QStringLiteral("create table {s}LINHA (N integer)"),
-                                     QStringLiteral("create table {s}SEQUENCIAPROCESSOSEXEC (CODIGOEMPRESA integer, COMPETENCIA date, "
-                                                    "PROCESSO varchar(60), EXECUTADO integer)"),
-                                     QStringLiteral("create table {s}GRUPOEMPRESA (CODIGOGRUPOPROC integer, "
-                                                    "CODIGOEMPRESA integer)")}};
+    moduloteste::TBancoModulo Banco{
+        GetParam(),
+        {QStringLiteral("create table {s}LINHA (N integer)"),
+         QStringLiteral("create table {s}SEQUENCIAPROCESSOSEXEC (CODIGOEMPRESA integer, COMPETENCIA date, "
+                        "PROCESSO varchar(60), EXECUTADO integer)"),
+         QStringLiteral("create table {s}GRUPOEMPRESA (CODIGOGRUPOPROC integer, "
+                        "CODIGOEMPRESA integer)")}};
 };
 
 TEST_P(DMPowerParamBanco, ARunCommitsItsRowAndAFailingRunRollsItBack) {
@@ -114,7 +117,9 @@ TEST_P(DMPowerParamBanco, NoTransactionWithTheMarkerTheFlagOrOnOracle) {
         bool Marcador;
         bool NaoCriarTrans;
         bool Oracle;
-    } Casos[] = {{"ProcNaoTrans", true, false, false}, {"NaoCriarTrans", false, true, false}, {"Oracle", false, false, true}};
+    } Casos[] = {{"ProcNaoTrans", true, false, false},
+                 {"NaoCriarTrans", false, true, false},
+                 {"Oracle", false, false, true}};
     for (const auto& C : Casos) {
         SCOPED_TRACE(C.Caso);
         std::unique_ptr<runnerstest::TMarcador> Marca;
@@ -183,15 +188,19 @@ protected:
         Programa.Definir(2);
         SQL = std::make_unique<TnDMSQLDataSet>();
         nDMSQLDataSet_U::nDMSQLDataSet = SQL.get();
-        bancoteste::Scripts(QStringLiteral(
-            "[('SequenciaProcessosUpd.sql', 'update SEQUENCIAPROCESSOSEXEC set EXECUTADO = 1 where COMPETENCIA = :COMPETENCIA "
-            "and PROCESSO = :PROCESSO and %s'), ('GrupoEmpresa01.sql', 'select CODIGOEMPRESA as CodigoEmpresaProc from GRUPOEMPRESA "
-            "where CODIGOGRUPOPROC = :CodigoGrupoProc')]"));
+        bancoteste::Scripts(
+            QStringLiteral("[('SequenciaProcessosUpd.sql', 'update SEQUENCIAPROCESSOSEXEC set EXECUTADO = 1 "
+                           "where COMPETENCIA = :COMPETENCIA "
+                           "and PROCESSO = :PROCESSO and %s'), ('GrupoEmpresa01.sql', 'select CODIGOEMPRESA "
+                           "as CodigoEmpresaProc from GRUPOEMPRESA "
+                           "where CODIGOGRUPOPROC = :CodigoGrupoProc')]"));
         const QDate Hoje = QDate::currentDate();
         const QString Competencia = QDate(Hoje.year(), Hoje.month(), 1).toString("yyyy-MM-dd");
         for (int Empresa = 1; Empresa <= 6; ++Empresa) {
             Banco.DM->nSQLConnection->ExecSQL(
-                QStringLiteral("insert into SEQUENCIAPROCESSOSEXEC values (%1, '%2', 'TdmInsereLinha', 0)").arg(Empresa).arg(Competencia));
+                QStringLiteral("insert into SEQUENCIAPROCESSOSEXEC values (%1, '%2', 'TdmInsereLinha', 0)")
+                    .arg(Empresa)
+                    .arg(Competencia));
         }
     }
     void TearDown() override {
@@ -234,7 +243,8 @@ TEST_P(DMPowerParamSequencia, AnUnknownGroupIsReportedAfterTheRunsWork) {
 }
 
 TEST_P(DMPowerParamSequencia, CompaniesThatAreNotNumbersAndRangesAreRefusedBeforeAnySQL) {
-    for (const char* Empresas : {"1 or 1=1", "1;'2'", "x", "1;2--", "1); delete from SEQUENCIAPROCESSOSEXEC; --"}) {
+    for (const char* Empresas :
+         {"1 or 1=1", "1;'2'", "x", "1;2--", "1); delete from SEQUENCIAPROCESSOSEXEC; --"}) {
         SCOPED_TRACE(Empresas);
         TdmInsereLinha DM;
         Parametro(DM, "pCodigoEmpresa", Empresas);
@@ -257,7 +267,8 @@ TEST_P(DMPowerParamSequencia, OnlyTheModuleOfOrdinalTwoControlsItsRuns) {
     EXPECT_FALSE(DM.ControlarProcessos());
 }
 
-INSTANTIATE_TEST_SUITE_P(Bancos, DMPowerParamSequencia, ::testing::Values(false, true), moduloteste::NomeBanco);
+INSTANTIATE_TEST_SUITE_P(Bancos, DMPowerParamSequencia, ::testing::Values(false, true),
+                         moduloteste::NomeBanco);
 
 INSTANTIATE_TEST_SUITE_P(Bancos, DMPowerParamBanco, ::testing::Values(false, true), moduloteste::NomeBanco);
 

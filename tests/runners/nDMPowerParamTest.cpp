@@ -125,7 +125,8 @@ protected:
         Form.reset();
         testutil::TScriptedFixture::TearDown();
     }
-    TnpqParamItem* Parametro(const QString& Alias, const QString& Valor = QString(), const QString& Dic = QString()) {
+    TnpqParamItem* Parametro(const QString& Alias, const QString& Valor = QString(),
+                             const QString& Dic = QString()) {
         TnpqParamDef Def;
         Def.Alias = Alias;
         Def.Value = Valor;
@@ -363,7 +364,8 @@ TEST_F(DMPowerParam, ValuesHandedOverBecomeParameterTexts) {
     EXPECT_EQ(DM.Param("pX"), "1;3");
     EXPECT_EQ(DM.Param("pData"), "31/03/2024");
     const QFileInfo Arquivo(DM.Param("pArquivo"));
-    EXPECT_EQ(QDir::cleanPath(Arquivo.absolutePath()), QDir::cleanPath(QFileInfo(nUtil::PegarDirTemp()).absoluteFilePath()));
+    EXPECT_EQ(QDir::cleanPath(Arquivo.absolutePath()),
+              QDir::cleanPath(QFileInfo(nUtil::PegarDirTemp()).absoluteFilePath()));
     EXPECT_EQ(Arquivo.suffix(), "xml");
     EXPECT_NE(Arquivo.fileName(), "DICARQUIVOSALVAR.xml");
     EXPECT_TRUE(QFileInfo(DM.Param("pPasta")).isDir()) << qPrintable(DM.Param("pPasta"));
@@ -402,7 +404,8 @@ TEST_F(DMPowerParam, ALinkErrorReachesTheCallerAfterTheViewsAreUpToDate) {
     }
     ASSERT_FALSE(Textos.isEmpty());
     EXPECT_FALSE(Textos.contains("Processo executado com transação automática"));
-    EXPECT_TRUE(std::any_of(Textos.begin(), Textos.end(), [](const QString& T) { return T.startsWith("Tempo gasto: "); }));
+    EXPECT_TRUE(std::any_of(Textos.begin(), Textos.end(),
+                            [](const QString& T) { return T.startsWith("Tempo gasto: "); }));
 }
 
 TEST_F(DMPowerParam, OneShotEventsServeOneRun) {

@@ -56,7 +56,8 @@ TEST(TreeViewToXML, TextIndentsTwoTabsPerLevelWithTheKindWord) {
     TTreeNode* Erro = Tree.Items()->AddChild(nullptr, "a");
     Erro->SetImageIndex(9);
     Tree.Items()->AddChild(Erro, "b")->SetImageIndex(89);
-    EXPECT_EQ(nUtilMsgTree_U::PegarTreeViewToXML()->GetTextoFormatado(&Tree), "\r\n\t\tErro: a\r\n\t\t\t\t: b\r\n");
+    EXPECT_EQ(nUtilMsgTree_U::PegarTreeViewToXML()->GetTextoFormatado(&Tree),
+              "\r\n\t\tErro: a\r\n\t\t\t\t: b\r\n");
 }
 
 TEST(TreeViewToXML, AnEmptyTreeIsAnEmptyRootAndOneLine) {
