@@ -25,6 +25,7 @@
 #include "tests/runners/Marcadores.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
+#include "ui/nActionList_U.h"
 #include "ui/nFraListaMensagemTree_U.h"
 #include "ui/nFraListaMensagem_U.h"
 #include "ui/nListView_U.h"
@@ -452,6 +453,44 @@ TEST_F(DMPowerParam, ASplitRunHandsOffEachCombinationInOrderAndRestoresTheValues
         if (dynamic_cast<TdmLoj*>(M) != nullptr) {
             delete M;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DMPowerParam, TimingLinesComeInInternalUseOrForALibraryClassOnly) {
+    const struct {
+        const char* Caso;
+        bool UsoInterno;
+        Byte Tipo;
+        bool Linhas;
+    } Casos[] = {
+        {"plain", false, 0, false}, {"internal use", true, 0, true}, {"library class", false, 255, true}};
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Caso);
+        std::unique_ptr<runnerstest::TMarcador> Marca;
+        if (C.UsoInterno) {
+            Marca = std::make_unique<runnerstest::TMarcador>("uso.interno");
+        }
+        TnActionPower Acao(nullptr);
+        Acao.SetName("actProcessoDll");
+        Acao.SetTipo(C.Tipo);
+        auto F = std::make_unique<TfrmProcessoTeste>();
+        TdmProcessoTeste P(nullptr, &Acao);
+        P.FForm = F.get();
+        P.ExecutarExterno();
+        // without a view the list is made on the form for them
+        ASSERT_EQ(P.MsgListView() != nullptr, C.Linhas);
+        if (C.Linhas) {
+            ASSERT_EQ(P.MsgListView()->Items()->Count(), 2);
+            EXPECT_TRUE(P.MsgListView()->Items()->Item(0)->Caption().startsWith("Tempo gasto: "));
+            EXPECT_EQ(P.MsgListView()->Items()->Item(0)->ImageIndex(), 80);
+            EXPECT_EQ(P.MsgListView()->Items()->Item(1)->ImageIndex(), 80);
+            EXPECT_TRUE(P.MsgExibir());
+        }
+        P.FForm = nullptr;
     }
 }
 
