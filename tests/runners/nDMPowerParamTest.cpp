@@ -1,0 +1,497 @@
+// The parameterised process module without a database: its message list and tree (typed,
+// grouped, lent, switched off, as log text, links), its parameters answered by name and handed
+// over from outside, the notices before a run, a blank required parameter and a split run with a
+// test executor.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+#include <vector>
+
+#include "core/nUtil/Modos.h"
+#include "data/datasets/nDM_U.h"
+#include "data/errors/nExcecoes.h"
+#include "data/nDataInicializacao.h"
+#include "forms/nUtilForm.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/widgets/ComCtrls.h"
+#include "platform/widgets/ListView.h"
+#include "query/npqClass/npqParams.h"
+#include "runners/nDMPowerParam_U.h"
+#include "runners/nRunnersInicializacao.h"
+#include "tests/runners/Marcadores.h"
+#include "tests/support/MessageScript.h"
+#include "tests/support/TestUtil.h"
+#include "ui/nActionList_U.h"
+#include "ui/nFraListaMensagemTree_U.h"
+#include "ui/nFraListaMensagem_U.h"
+#include "ui/nListView_U.h"
+#include "ui/nSplitter_U.h"
+#include "ui/nTreeView_U.h"
+
+namespace {
+
+class TfrmProcessoTeste : public TnFrmVisPower {
+    TARNEX_CLASS(TfrmProcessoTeste, TnFrmVisPower)
+public:
+    using TnFrmVisPower::TnFrmVisPower;
+};
+TARNEX_IMPLEMENT_CLASS(TfrmProcessoTeste) {}
+
+class TdmProcessoTeste : public TnDMPowerParam {
+    TARNEX_CLASS(TdmProcessoTeste, TnDMPowerParam)
+public:
+    explicit TdmProcessoTeste(TComponent* AOwner = nullptr, TComponent* AAction = nullptr)
+        : TnDMPowerParam(AOwner, AAction) {}
+    QString PegarNomeFormPadrao() override { return QStringLiteral("TfrmProcessoTeste"); }
+    void Executar() override {
+        TnDMPowerParam::Executar();
+        ++Execucoes;
+        if (Falhar) {
+            throw Falha;
+        }
+    }
+    int Execucoes = 0;
+    bool Falhar = false;
+    EnLinkDP Falha{QStringLiteral("Empresa sem cadastro.")};
+};
+TARNEX_IMPLEMENT_CLASS(TdmProcessoTeste) {}
+
+// The process a link opens.
+class TdmProcessoLink : public TnDMPowerParam {
+    TARNEX_CLASS(TdmProcessoLink, TnDMPowerParam)
+public:
+    explicit TdmProcessoLink(TComponent* AOwner = nullptr) : TnDMPowerParam(AOwner) {
+        TnpqParamDef Def;
+        Def.Alias = QStringLiteral("CODIGOEMPRESA");
+        npqPowerParam->AddParam(Def);
+        ++Criados;
+    }
+    ~TdmProcessoLink() override { ++Liberados; }
+    QString PegarNomeFormPadrao() override { return QStringLiteral("TfrmProcessoTeste"); }
+    static inline int Criados = 0;
+    static inline int Liberados = 0;
+};
+TARNEX_IMPLEMENT_CLASS(TdmProcessoLink) {}
+
+// The keys 1..3 of a split parameter.
+class TdmLoj : public TnDM {
+    TARNEX_CLASS(TdmLoj, TnDM)
+public:
+    explicit TdmLoj(TComponent* AOwner = nullptr) : TnDM(AOwner) {
+        auto* T = new TkbmMemTable(this);
+        T->SetName(QStringLiteral("nClientDataSet"));
+        T->FieldDefs()->Add(QStringLiteral("LOJA"), ftInteger);
+        T->Open();
+        for (int I = 1; I <= 3; ++I) {
+            T->AppendRecord({I});
+        }
+    }
+};
+TARNEX_IMPLEMENT_CLASS(TdmLoj) {}
+
+class TExecutorSeparar : public TnExecutorParalelo {
+public:
+    explicit TExecutorSeparar(TnpqPowerParam* P) : Params(P) {}
+    void Executar(TnDMPower* ARotina, const TnResultadoParaleloEvent& ACallback) override {
+        auto* DM = static_cast<TnDMPowerParam*>(ARotina);
+        Vistos.push_back(Params->Param("pLoja")->Value() + u' ' + QString::number(DM->SituacaoQuebra()));
+        Callbacks.push_back(ACallback);
+    }
+    TnpqPowerParam* Params;
+    QStringList Vistos;
+    std::vector<TnResultadoParaleloEvent> Callbacks;
+};
+
+class DMPowerParam : public testutil::TScriptedFixture {
+protected:
+    void SetUp() override {
+        nRunners::Inicializar();
+        nData::Inicializar();
+        RegisterClasses({TdmLoj::StaticClass()});
+        for (TClass C : {TfrmProcessoTeste::StaticClass(), TdmProcessoLink::StaticClass()}) {
+            if (nUtilForm::AcharClasse(C->ClassName()) == nullptr) {
+                nUtilForm::RegistrarClasse(C);
+            }
+        }
+        Form = std::make_unique<TfrmProcessoTeste>();
+        DM.FForm = Form.get();
+    }
+    void TearDown() override {
+        nDMPower_U::DefinirExecutorParalelo(nullptr);
+        DM.FForm = nullptr;
+        Form.reset();
+        testutil::TScriptedFixture::TearDown();
+    }
+    TnpqParamItem* Parametro(const QString& Alias, const QString& Valor = QString(),
+                             const QString& Dic = QString()) {
+        TnpqParamDef Def;
+        Def.Alias = Alias;
+        Def.Value = Valor;
+        Def.Dicionario = Dic;
+        return DM.npqPowerParam->Params(DM.npqPowerParam->AddParam(Def));
+    }
+    TListView* Lista() { return DM.MsgListView(); }
+    TTreeView* Arvore() { return DM.MsgTreeView(); }
+    void ComLista() {
+        DM.SetMsgExibir(true);
+        DM.CriarMsgLista(Form.get(), Form.get());
+    }
+    void ComArvore() {
+        DM.SetMsgTreeExibir(true);
+        DM.CriarMsgTreeLista(Form.get(), Form.get());
+    }
+
+    std::unique_ptr<TfrmProcessoTeste> Form;
+    // The module's constructor asks for the running program's module.
+    runnerstest::TModuloPrograma Programa;
+    bool ProgramaDefinido = (Programa.Definir(1), true);
+    TdmProcessoTeste DM;
+};
+
+TEST_F(DMPowerParam, AProcessIsAProcessWithItsDefaults) {
+    EXPECT_EQ(TdmProcessoTeste::PegarTipoObjeto(), ntoProcesso);
+    EXPECT_EQ(DM.PegarNomeProcesso(), "TdmProcessoTeste");
+    EXPECT_EQ(DM.GetObjectName(), "TdmProcessoTeste");
+    EXPECT_FALSE(DM.MsgExibir());
+    EXPECT_FALSE(DM.MsgTreeExibir());
+    EXPECT_TRUE(DM.ExpandirNodesErro());
+    EXPECT_FALSE(DM.npqPowerParam->SeparadoresUsar());
+    EXPECT_EQ(DM.CloudDataReturn(), drAll);
+    EXPECT_EQ(DM.CloudDataSend(), dsUpdated);
+    EXPECT_EQ(DM.SituacaoQuebra(), nrqSem);
+    EXPECT_EQ(dynamic_cast<InpqModuloParams*>(&DM)->NaoGravarIniParams(), false);
+}
+
+TEST_F(DMPowerParam, TheListHasOneColumnAndABottomSplitterAndAnErrorIsOneLineOutsideInternalUse) {
+    ComLista();
+    ASSERT_NE(DM.MsgLista(), nullptr);
+    EXPECT_EQ(DM.MsgLista()->Owner(), Form.get());
+    ASSERT_EQ(Lista()->Columns()->Count(), 1);
+    EXPECT_EQ(Lista()->Columns()->Items(0)->Caption(), "Mensagem");
+    ASSERT_NE(DM.MsgLista()->Splitter(), nullptr);
+    EXPECT_EQ(DM.MsgLista()->Splitter()->Align(), alBottom);
+    EXPECT_EQ(DM.MsgLista()->Splitter()->Owner(), &DM);
+
+    try {
+        throw Exception("disco cheio");
+    } catch (...) {
+        DM.Msg(ntMsgErro, "falhou");
+    }
+    ASSERT_EQ(Lista()->Items()->Count(), 1);
+    EXPECT_EQ(Lista()->Items()->Item(0)->Caption(), "falhou");
+    DM.Msg(80, "Tempo");
+    EXPECT_EQ(Lista()->Items()->Item(1)->ImageIndex(), 80);
+}
+
+TEST_F(DMPowerParam, InInternalUseAnErrorAlsoShowsTheExceptionItsClassAndTheStack) {
+    runnerstest::TMarcador UsoInterno("uso.interno");
+    ComLista();
+    ComArvore();
+    try {
+        throw EnLinkDM("registro travado");
+    } catch (...) {
+        DM.Msg(ntMsgErro, "falhou");
+        TTreeNode* No = DM.MsgTree(ntMsgErro, "falhou na árvore");
+        ASSERT_NE(No, nullptr);
+        ASSERT_GE(No->Count(), 3);
+        EXPECT_EQ(No->Item(0)->Text(), "registro travado");
+        EXPECT_EQ(No->Item(1)->Text(), "EnLinkDM");
+    }
+    ASSERT_GE(Lista()->Items()->Count(), 4);
+    EXPECT_EQ(Lista()->Items()->Item(1)->Caption(), "registro travado");
+    EXPECT_EQ(Lista()->Items()->Item(2)->Caption(), "EnLinkDM");
+    EXPECT_EQ(Lista()->Items()->Item(3)->ImageIndex(), nListView_U::ImagemTipoMensagem(ntMsgInformacao));
+}
+
+TEST_F(DMPowerParam, GroupedMessagesCountUnderOneParentUntilTheTreeIsEmptied) {
+    ComArvore();
+    for (const char* T : {"a", "b\r\n", "c"}) {
+        DM.MsgTree("E", ntMsgAviso, T, ntMsgErro, "Erros\r\n ({qtde})");
+    }
+    ASSERT_EQ(Arvore()->Items()->Count(), 4);
+    TTreeNode* Pai = Arvore()->Items()->GetFirstNode();
+    EXPECT_EQ(Pai->Text(), "Erros (3)");
+    EXPECT_EQ(Pai->Count(), 3);
+    EXPECT_EQ(Pai->Item(1)->Text(), "b");
+    EXPECT_EQ(Pai->getNextSibling(), nullptr);
+    EXPECT_EQ(DM.MsgTreeGerenciador()->PegarParentNode("E"), Pai);
+    EXPECT_EQ(DM.MsgTreeGerenciador()->PegarParentNode("e"), nullptr) << "keys keep their case";
+
+    DM.LimparMsgTreeLista();
+    ASSERT_EQ(Arvore()->Items()->Count(), 0);
+    DM.MsgTree("E", ntMsgAviso, "d", ntMsgErro, "Erros ({qtde})");
+    ASSERT_EQ(Arvore()->Items()->Count(), 2);
+    EXPECT_EQ(Arvore()->Items()->GetFirstNode()->Text(), "Erros (1)");
+}
+
+TEST_F(DMPowerParam, ALentListIsNotEmptiedAndTheOwnOneComesBack) {
+    ComLista();
+    TnFraListaMensagem* Propria = DM.MsgLista();
+    TnFraListaMensagem A(nullptr), B(nullptr);
+    A.Configurar({"Mensagem"});
+    DM.GuardarMsgLista(&A);
+    DM.GuardarMsgLista(&B);
+    DM.RetornarMsgLista();
+    EXPECT_EQ(DM.MsgLista(), Propria);
+
+    DM.GuardarMsgLista(&A);
+    DM.Msg("emprestada");
+    DM.LimparMsgLista();
+    EXPECT_EQ(A.nListView->Items()->Count(), 1) << "not the form's: not emptied";
+    DM.RetornarMsgLista();
+
+    ComArvore();
+    TnFraListaMensagemTree* PropriaArvore = DM.MsgTreeLista();
+    TnFraListaMensagemTree T(nullptr);
+    DM.GuardarMsgTreeLista(&T);
+    DM.MsgTree("emprestada");
+    DM.LimparMsgTreeLista();
+    EXPECT_EQ(T.nTreeView->Items()->Count(), 1);
+    DM.RetornarMsgTreeLista();
+    EXPECT_EQ(DM.MsgTreeLista(), PropriaArvore);
+}
+
+TEST_F(DMPowerParam, WithTheViewsOffOrMissingEveryMessageAddsAndRaisesNothing) {
+    TnTreeView Outra;
+    TTreeNode* Item = Outra.Items()->AddChild(nullptr, "fora");
+    const auto Todos = [&] {
+        DM.Msg("a");
+        DM.Msg(ntMsgErro, "b");
+        DM.Msg(80, "c");
+        EXPECT_EQ(DM.MsgTree("d", Item), Item);
+        EXPECT_EQ(DM.MsgTree(80, "e", Item), Item);
+        EXPECT_EQ(DM.MsgTree(ntMsgErro, "f", Item), Item);
+        EXPECT_EQ(DM.MsgTree("g", Exception("x"), Item), Item);
+        EXPECT_EQ(DM.MsgTree(ntMsgAviso, "h", "https://exemplo", Item), Item);
+        EXPECT_EQ(DM.MsgTree("K", ntMsgAviso, "i", ntMsgErro, "P"), nullptr);
+        DM.LimparMensagens();
+        EXPECT_EQ(DM.GetLastMsgItem(), nullptr);
+        EXPECT_EQ(DM.GetLogSaida(), "");
+    };
+    Todos();
+    DM.CriarMsgLista(Form.get(), Form.get());
+    DM.CriarMsgTreeLista(Form.get(), Form.get());
+    Todos();
+    EXPECT_EQ(Lista()->Items()->Count(), 0);
+    EXPECT_EQ(Arvore()->Items()->Count(), 0);
+}
+
+TEST_F(DMPowerParam, TheLogIsTheTreeAsTextAndThreeLineBreaks) {
+    ComArvore();
+    EXPECT_EQ(DM.GetLogSaida(), "");
+    TTreeNode* E = DM.MsgTree(9, "a");
+    DM.MsgTree(89, "b", E);
+    EXPECT_EQ(DM.GetLogSaida(), "\r\n\t\tErro: a\r\n\t\t\t\t: b\r\n\r\n\r\n\r\n");
+}
+
+TEST_F(DMPowerParam, AProcessLinkOpensTheProcessWithItsKeyAndDestroysItAgain) {
+    ComArvore();
+    EnLinkDP Erro("Empresa sem cadastro.", "TdmProcessoLink");
+    Erro.Filtrar("CODIGOEMPRESA", 5);
+    TTreeNode* No = DM.MsgTree("Folha:", Erro);
+    ASSERT_NE(No, nullptr);
+    EXPECT_EQ(No->Text(), "Folha: Empresa sem cadastro. clique aqui.");
+    auto* Link = dynamic_cast<TnTreeLinkDP*>(static_cast<TnTreeNode*>(No)->TreeLink());
+    ASSERT_NE(Link, nullptr);
+
+    TdmProcessoLink::Criados = TdmProcessoLink::Liberados = 0;
+    Script.ExpectModal()
+        .Do([](TModalWindow&) {
+            TdmProcessoLink* Aberto = nullptr;
+            for (TnDM* M : TnDM::ModulosVivos()) {
+                if (auto* P = dynamic_cast<TdmProcessoLink*>(M)) {
+                    Aberto = P;
+                }
+            }
+            ASSERT_NE(Aberto, nullptr);
+            EXPECT_EQ(Aberto->Param("CODIGOEMPRESA"), "5");
+            EXPECT_TRUE(Aberto->Name().endsWith("ShowLink")) << qPrintable(Aberto->Name());
+        })
+        .Answer(mrOk);
+    ASSERT_TRUE(DM.MsgTreeLista()->OnClickLink);
+    DM.MsgTreeLista()->OnClickLink(Link);
+    EXPECT_EQ(TdmProcessoLink::Criados, 1);
+    EXPECT_EQ(TdmProcessoLink::Liberados, 1);
+}
+
+TEST_F(DMPowerParam, ParametersAnswerByAliasOrPAndTheirTextLines) {
+    Parametro("pCodigoEmpresa", "12");
+    Parametro("Competencia", "");
+    Parametro("Tipo", "A");
+    QVariant V;
+    EXPECT_TRUE(DM.PegarValor("CODIGOEMPRESA", V));
+    EXPECT_EQ(V.toString(), "12");
+    EXPECT_FALSE(DM.PegarValor("Inexistente", V));
+    QVariant Novo = 15;
+    EXPECT_TRUE(DM.SetarValor("codigoempresa", Novo));
+    EXPECT_EQ(DM.Param("pCodigoEmpresa"), "15");
+    EXPECT_EQ(DM.GetPowerParamToStr(), "pCodigoEmpresa=15\r\nTipo=A");
+    EXPECT_EQ(DM.ParamCount(), 3);
+    EXPECT_EQ(DM.PegarParamRelatorios(""),
+              (TnStringArray{"pCodigoEmpresa", "15", "Competencia", "", "Tipo", "A"}));
+}
+
+TEST_F(DMPowerParam, AssignedPairsSetValuesAndTheRequestIdAndAnOddLastItemIsIgnored) {
+    Parametro("pA");
+    DM.AssignParamsValues({"pA", "7", "IDREQUEST", "99", "pSobra"});
+    EXPECT_EQ(DM.Param("pA"), "7");
+    EXPECT_EQ(DM.IDRequest(), 99);
+    EXPECT_FALSE(DM.npqPowerParam->ParamExists("pSobra"));
+    DM.AssignParamsValues({"IDREQUEST", "x"});
+    EXPECT_EQ(DM.IDRequest(), 0);
+}
+
+TEST_F(DMPowerParam, ValuesHandedOverBecomeParameterTexts) {
+    Parametro("pX");
+    Parametro("pData");
+    Parametro("pArquivo");
+    Parametro("pPasta");
+    Parametro("IDREQUEST");
+    QVariantMap Valores;
+    Valores["pX_CHECKBOX_1"] = "true";
+    Valores["pX_CHECKBOX_2"] = "false";
+    Valores["pX_CHECKBOX_3"] = "true";
+    Valores["pData"] = QDate(2024, 3, 31);
+    Valores["pArquivo"] = "DICARQUIVOSALVAR.xml";
+    Valores["pPasta"] = "DICDIRETORIO";
+    Valores["IDREQUEST"] = "4321";
+    Valores["pDesconhecido"] = "1";
+    Valores["pNada_CHECKBOX_1"] = "true";
+    TnDMPowerParam::CarregarParamsValuesPowerParam(&DM, Valores);
+    EXPECT_EQ(DM.Param("pX"), "1;3");
+    EXPECT_EQ(DM.Param("pData"), "31/03/2024");
+    const QFileInfo Arquivo(DM.Param("pArquivo"));
+    EXPECT_EQ(QDir::cleanPath(Arquivo.absolutePath()),
+              QDir::cleanPath(QFileInfo(nUtil::PegarDirTemp()).absoluteFilePath()));
+    EXPECT_EQ(Arquivo.suffix(), "xml");
+    EXPECT_NE(Arquivo.fileName(), "DICARQUIVOSALVAR.xml");
+    EXPECT_TRUE(QFileInfo(DM.Param("pPasta")).isDir()) << qPrintable(DM.Param("pPasta"));
+    EXPECT_EQ(DM.IDRequest(), 4321);
+    EXPECT_FALSE(DM.npqPowerParam->ParamExists("pDesconhecido"));
+    QFile::remove(Arquivo.absoluteFilePath());
+    QDir().rmdir(DM.Param("pPasta"));
+}
+
+TEST_F(DMPowerParam, ABlankRequiredParameterStopsTheRun) {
+    TnpqParamDef Def;
+    Def.Alias = "pEmpresa";
+    Def.Caption = "Empresa";
+    Def.Required = true;
+    DM.npqPowerParam->AddParam(Def);
+    ASSERT_TRUE(DM.npqPowerParam->DisplayParamsMake(Form.get()));
+    try {
+        DM.ExecutarExterno();
+        ADD_FAILURE() << "ran";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Parâmetro 'Empresa' requerido.");
+    }
+    EXPECT_EQ(DM.Execucoes, 0);
+}
+
+TEST_F(DMPowerParam, ALinkErrorReachesTheCallerAfterTheViewsAreUpToDate) {
+    runnerstest::TMarcador UsoInterno("uso.interno");
+    ComArvore();
+    DM.Falhar = true;
+    EXPECT_THROW(DM.ExecutarExterno(), EnLinkDP);
+    EXPECT_EQ(DM.Execucoes, 1);
+    // no connection module: no transaction and no line about one; the timing lines still come
+    QStringList Textos;
+    for (TTreeNode* N = Arvore()->Items()->GetFirstNode(); N != nullptr; N = N->getNextSibling()) {
+        Textos << N->Text();
+    }
+    ASSERT_FALSE(Textos.isEmpty());
+    EXPECT_FALSE(Textos.contains("Processo executado com transação automática"));
+    EXPECT_TRUE(std::any_of(Textos.begin(), Textos.end(),
+                            [](const QString& T) { return T.startsWith("Tempo gasto: "); }));
+}
+
+TEST_F(DMPowerParam, OneShotEventsServeOneRun) {
+    int Antes = 0, Depois = 0;
+    DM.AntesProximaExecucao = [&](TObject*) { ++Antes; };
+    DM.DepoisProximaExecucao = [&](TObject*) { ++Depois; };
+    DM.ExecutarExterno();
+    DM.ExecutarExterno();
+    EXPECT_EQ(DM.Execucoes, 2);
+    EXPECT_EQ(Antes, 1);
+    EXPECT_EQ(Depois, 1);
+}
+
+TEST_F(DMPowerParam, ASplitRunHandsOffEachCombinationInOrderAndRestoresTheValues) {
+    DM.npqPowerParam->SetSeparadoresUsar(true);
+    TnpqParamDef Def;
+    Def.Alias = "pLoja";
+    Def.Caption = "Loja";
+    Def.Value = "1..3";
+    Def.ParType = npqptUser;
+    Def.CtrlType = ntcLink;
+    Def.Consult = "dmLoj";
+    Def.ConsultFields = "LOJA";
+    Def.TipoSeparar = npqtsNormal;
+    DM.npqPowerParam->AddParam(Def);
+    TExecutorSeparar Executor(DM.npqPowerParam);
+    nDMPower_U::DefinirExecutorParalelo(&Executor);
+
+    DM.ExecutarExterno();
+    EXPECT_EQ(DM.SituacaoQuebra(), nrqPrimeira);
+    EXPECT_TRUE(Executor.Vistos.isEmpty()) << "the steps are queued";
+    EXPECT_TRUE(Form->ControlesDesabilitados());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Executor.Vistos, QStringList({"1 1", "2 2", "3 2"}));
+    EXPECT_EQ(DM.SituacaoQuebra(), nrqUltima);
+    EXPECT_EQ(DM.Param("pLoja"), "1..3");
+    EXPECT_EQ(DM.ExecucoesParalelas(), 3);
+    for (auto& C : Executor.Callbacks) {
+        EXPECT_TRUE(Form->ControlesDesabilitados());
+        C(QJsonObject());
+    }
+    EXPECT_FALSE(Form->ControlesDesabilitados()) << "back with the last result";
+    for (TnDM* M : TnDM::ModulosVivos()) {
+        if (dynamic_cast<TdmLoj*>(M) != nullptr) {
+            delete M;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DMPowerParam, TimingLinesComeInInternalUseOrForALibraryClassOnly) {
+    const struct {
+        const char* Caso;
+        bool UsoInterno;
+        Byte Tipo;
+        bool Linhas;
+    } Casos[] = {
+        {"plain", false, 0, false}, {"internal use", true, 0, true}, {"library class", false, 255, true}};
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Caso);
+        std::unique_ptr<runnerstest::TMarcador> Marca;
+        if (C.UsoInterno) {
+            Marca = std::make_unique<runnerstest::TMarcador>("uso.interno");
+        }
+        TnActionPower Acao(nullptr);
+        Acao.SetName("actProcessoDll");
+        Acao.SetTipo(C.Tipo);
+        auto F = std::make_unique<TfrmProcessoTeste>();
+        TdmProcessoTeste P(nullptr, &Acao);
+        P.FForm = F.get();
+        P.ExecutarExterno();
+        // without a view the list is made on the form for them
+        ASSERT_EQ(P.MsgListView() != nullptr, C.Linhas);
+        if (C.Linhas) {
+            ASSERT_EQ(P.MsgListView()->Items()->Count(), 2);
+            EXPECT_TRUE(P.MsgListView()->Items()->Item(0)->Caption().startsWith("Tempo gasto: "));
+            EXPECT_EQ(P.MsgListView()->Items()->Item(0)->ImageIndex(), 80);
+            EXPECT_EQ(P.MsgListView()->Items()->Item(1)->ImageIndex(), 80);
+            EXPECT_TRUE(P.MsgExibir());
+        }
+        P.FForm = nullptr;
+    }
+}
+
+}  // namespace
