@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <cstdlib>
 
 #include "platform/richtext/Rtf.h"
@@ -72,4 +74,28 @@ void BM_DocumentToRtf(benchmark::State& State) {
     State.SetBytesProcessed(Bytes);
 }
 BENCHMARK(BM_DocumentToRtf)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The writer's table code: one table of Rows x 10 plain cells, as the grid's export builds it.
+void BM_DocumentToRtfTable(benchmark::State& State) {
+    EnsureApplication();
+    QTextDocument Doc;
+    Doc.setUndoRedoEnabled(false);
+    const int Rows = static_cast<int>(State.range(0));
+    QTextTableFormat Tf;
+    Tf.setBorder(1);
+    Tf.setCellPadding(2);
+    QTextTable* T = QTextCursor(&Doc).insertTable(Rows, 10, Tf);
+    for (int R = 0; R < Rows; ++R) {
+        for (int C = 0; C < 10; ++C) {
+            T->cellAt(R, C).firstCursorPosition().insertText(QStringLiteral("valor %1 S\u00e3o %2").arg(C).arg(R));
+        }
+    }
+    for (auto _ : State) {
+        const QByteArray Out = rtl::DocumentToRtf(Doc);
+        benchmark::DoNotOptimize(Out.constData());
+    }
+    State.counters["cells/s"] = benchmark::Counter(static_cast<double>(State.iterations()) * Rows * 10,
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DocumentToRtfTable)->Arg(5000)->Unit(benchmark::kMillisecond);
 }  // namespace

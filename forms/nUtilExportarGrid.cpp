@@ -7,8 +7,6 @@
 #include <QTemporaryFile>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextTable>
-#include <QTextTableCell>
 #include <cstdio>
 #include <vector>
 
@@ -202,57 +200,45 @@ void TnExportadorGrid::Exportar() {
 
 // ---- Word ------------------------------------------------------------------------------------------
 
+// The table's RTF is streamed row by row: a document of 100,000 rows would cost more to build than
+// to write.
 struct TnExportadorGridWord::TDocumento {
-    QStringList Titulos;
-    std::vector<QStringList> Linhas;
+    std::unique_ptr<rtl::TRtfTableStream> Rtf;
+    QByteArray Buffer;
 };
 
 TnExportadorGridWord::TnExportadorGridWord() = default;
 TnExportadorGridWord::~TnExportadorGridWord() = default;
 
 void TnExportadorGridWord::Inicio(const QStringList& ATitulos) {
-    FDoc = std::make_unique<TDocumento>();
-    FDoc->Titulos = ATitulos;
-}
-
-void TnExportadorGridWord::Linha(const QStringList& ATextos) {
-    FDoc->Linhas.push_back(ATextos);
-}
-
-// The table is made whole and filled cell by cell: rows appended one at a time rebuild its
-// grid at every cell reached, which grows with the square of the rows.
-void TnExportadorGridWord::Fim() {
     QTextDocument Doc;
     Doc.setUndoRedoEnabled(false);
-    QTextCursor Cursor(&Doc);
     QTextCharFormat Negrito;
     Negrito.setFontWeight(QFont::Bold);
-    const QTextCharFormat Normal;
-    Cursor.insertText(Caption, Negrito);
+    QTextCursor(&Doc).insertText(Caption, Negrito);
     QTextTableFormat Formato;
     Formato.setBorder(1);
     Formato.setCellPadding(2);
     Formato.setCellSpacing(0);
-    const int Colunas = static_cast<int>(std::max<qsizetype>(1, FDoc->Titulos.size()));
-    QTextTable* Tabela = Cursor.insertTable(static_cast<int>(FDoc->Linhas.size()) + 1, Colunas, Formato);
-    int Linha = 0;
-    const auto Escrever = [&](const QStringList& ATextos, const QTextCharFormat& AFormato) {
-        for (int C = 0; C < Colunas; ++C) {
-            QTextCursor Celula = Tabela->cellAt(Linha, C).firstCursorPosition();
-            QString Texto = ATextos.value(C);
-            Texto.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
-            Texto.replace(u'\n', QChar::LineSeparator);
-            Texto.replace(u'\r', QChar::LineSeparator);
-            Celula.insertText(Texto, AFormato);
-        }
-        ++Linha;
-    };
-    Escrever(FDoc->Titulos, Negrito);
-    for (const QStringList& L : FDoc->Linhas) {
-        Escrever(L, Normal);
+    FDoc = std::make_unique<TDocumento>();
+    FDoc->Rtf = std::make_unique<rtl::TRtfTableStream>(Doc, Formato, static_cast<int>(ATitulos.size()),
+                                                       QList<QTextCharFormat>{Negrito, QTextCharFormat()});
+    FDoc->Buffer = FDoc->Rtf->Begin();
+    FDoc->Rtf->Row(FDoc->Buffer, ATitulos, 0);
+}
+
+void TnExportadorGridWord::Linha(const QStringList& ATextos) {
+    FDoc->Rtf->Row(FDoc->Buffer, ATextos, 1);
+    if (FDoc->Buffer.size() >= TamanhoBuffer) {
+        EscreverBytes(FDoc->Buffer);
+        FDoc->Buffer.clear();
     }
+}
+
+void TnExportadorGridWord::Fim() {
+    FDoc->Buffer += FDoc->Rtf->End();
+    EscreverBytes(FDoc->Buffer);
     FDoc.reset();
-    EscreverBytes(rtl::DocumentToRtf(Doc));
 }
 
 // ---- Excel -----------------------------------------------------------------------------------------

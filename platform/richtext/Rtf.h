@@ -7,7 +7,10 @@
 //   const QByteArray Out = rtl::DocumentToRtf(Doc);
 #include <QByteArray>
 #include <QString>
+#include <QList>
+#include <QStringList>
 #include <QTextFormat>
+#include <memory>
 #include <QtGlobal>
 
 #include "platform/rtl/Exceptions.h"
@@ -86,4 +89,31 @@ void RtfToDocument(const QByteArray& Rtf, QTextDocument& Doc);
 // The RTF text of Doc's characters from Start to End (document positions; End -1: to the end),
 // with its font and colour tables.
 QByteArray DocumentToRtf(const QTextDocument& Doc, int Start = 0, int End = -1);
+
+// The RTF text of Before's paragraphs followed by one table of plain-text cells, written row by
+// row without building the table as a document (large tables): the same text DocumentToRtf gives
+// for Before with a table of that format inserted at its end and each cell's text inserted in one
+// of CellFormats. In texts, CR LF, LF and CR are line breaks.
+//
+//   rtl::TRtfTableStream S(Caption, TableFormat, 3, {Bold, Normal});
+//   Out = S.Begin(); S.Row(Out, Titles, 0); S.Row(Out, Texts, 1); ... Out += S.End();
+class TRtfTableStream {
+public:
+    TRtfTableStream(const QTextDocument& Before, const QTextTableFormat& Format, int Columns,
+                    const QList<QTextCharFormat>& CellFormats);
+    ~TRtfTableStream();
+    TRtfTableStream(const TRtfTableStream&) = delete;
+    TRtfTableStream& operator=(const TRtfTableStream&) = delete;
+    // "{\rtf1", the font and colour tables and Before's paragraphs.
+    QByteArray Begin();
+    // One row appended to Out, its texts in CellFormats[Format]; missing texts are empty cells.
+    void Row(QByteArray& Out, const QStringList& Texts, int Format);
+    // The paragraph after the table and the closing brace.
+    QByteArray End();
+
+private:
+    struct TDados;
+    std::unique_ptr<TDados> D;
+    bool First = true;
+};
 }  // namespace rtl

@@ -22,7 +22,11 @@
 #include <QTextTableCellFormat>
 #include <QUrl>
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/richtext/Rtf.h"
 #include "platform/rtl/CodePage.h"
@@ -36,8 +40,10 @@ int Twips(double Pixels) {
 }
 
 void AppendNumber(QByteArray& Out, const char* Word, qint64 N) {
+    char Digits[24];
+    const auto R = std::to_chars(Digits, Digits + sizeof Digits, N);
     Out.append(Word);
-    Out.append(QByteArray::number(N));
+    Out.append(Digits, R.ptr - Digits);
 }
 
 // One character of text, escaped.
@@ -92,6 +98,14 @@ public:
 
     QByteArray Run() {
         WriteFrame(Doc.rootFrame());
+        QByteArray Out = Header();
+        Out.append(Body);
+        Out.append("}\r\n");
+        return Out;
+    }
+
+    // "{\rtf1", the page setup and the font and colour tables of what was written so far.
+    QByteArray Header() const {
         QByteArray Out("{\\rtf1\\ansi\\ansicpg1252\\deff0");
         const rtl::TRtfPageSetup Page = rtl::RtfPageSetup(Doc);
         const std::pair<const char*, int> Pagina[] = {{"\\paperw", Page.PaperWidth}, {"\\paperh", Page.PaperHeight},
@@ -121,12 +135,12 @@ public:
             Out.append(';');
         }
         Out.append("}\r\n");
-        Out.append(Body);
-        Out.append("}\r\n");
         return Out;
     }
 
-private:
+    // The body written so far, taken out.
+    QByteArray TakeBody() { return std::exchange(Body, QByteArray()); }
+
     int FontIndex(const QString& Family) {
         const auto It = FontMap.constFind(Family);
         if (It != FontMap.constEnd()) {
@@ -148,7 +162,29 @@ private:
         return static_cast<int>(Colors.size());
     }
 
+    // Runs and cells mostly repeat the format before them: its words are kept and appended again.
     void CharProps(QByteArray& Out, const QTextCharFormat& F) {
+        if (!LastChar.Valid || !(F == LastChar.Format)) {
+            LastChar.Bytes.clear();
+            CharWords(LastChar.Bytes, F);
+            LastChar.Format = F;
+            LastChar.Valid = true;
+        }
+        Out.append(LastChar.Bytes);
+    }
+
+    void CellProps(QByteArray& Out, const QTextTableCellFormat& F, const QTextTableFormat& Tf) {
+        if (!LastCell.Valid || !(F == LastCell.Format) || !(Tf == LastTable)) {
+            LastCell.Bytes.clear();
+            CellWords(LastCell.Bytes, F, Tf);
+            LastCell.Format = F;
+            LastTable = Tf;
+            LastCell.Valid = true;
+        }
+        Out.append(LastCell.Bytes);
+    }
+
+    void CharWords(QByteArray& Out, const QTextCharFormat& F) {
         QString Family = F.fontFamilies().toStringList().value(0);
         if (Family.isEmpty()) {
             Family = Doc.defaultFont().family();
@@ -242,7 +278,7 @@ private:
 
     // Borders, shading and vertical alignment of a cell; sides without a border of their own take
     // the table's.
-    void CellProps(QByteArray& Out, const QTextTableCellFormat& F, const QTextTableFormat& Tf) {
+    void CellWords(QByteArray& Out, const QTextTableCellFormat& F, const QTextTableFormat& Tf) {
         struct SideProps {
             const char* Word;
             QTextFormat::Property Width, Style, Brush;
@@ -422,14 +458,14 @@ private:
     }
 
     // Cell right edges in twips.
-    QList<int> Edges(const QTextTable* T) const {
-        const QTextTableFormat Tf = T->format();
+    QList<int> Edges(const QTextTable* T) const { return Edges(T->format(), T->columns()); }
+    QList<int> Edges(const QTextTableFormat& Tf, int Columns) const {
         const QList<QTextLength> Constraints = Tf.columnWidthConstraints();
         const double Width = Doc.textWidth() > 0 ? Doc.textWidth() : DefaultTextWidth;
         QList<int> Cellx;
         double Left = Tf.leftMargin();
-        for (int C = 0; C < T->columns(); ++C) {
-            double W = Width / T->columns();
+        for (int C = 0; C < Columns; ++C) {
+            double W = Width / Columns;
             if (C < Constraints.size()) {
                 const QTextLength& L = Constraints[C];
                 if (L.type() == QTextLength::FixedLength)
@@ -443,10 +479,54 @@ private:
         return Cellx;
     }
 
+    // The cells of row R. A cell's row() and column() search the document; whether the cell
+    // begins in this row and column is told by its neighbours above and to the left instead.
+    struct TCell {
+        QTextTableCell Cell;
+        bool FirstRow, FirstColumn;
+        QTextTableCellFormat Format;
+    };
+    static std::vector<TCell> RowOf(const QTextTable* T, int R, bool Formats = true) {
+        std::vector<TCell> Cells;
+        Cells.reserve(T->columns());
+        for (int C = 0; C < T->columns(); ++C) {
+            const QTextTableCell Cell = T->cellAt(R, C);
+            const bool FirstRow = R == 0 || T->cellAt(R - 1, C) != Cell;
+            const bool FirstColumn = C == 0 || Cells.back().Cell != Cell;
+            Cells.push_back(TCell{Cell, FirstRow, FirstColumn,
+                                  Formats ? Cell.format().toTableCellFormat() : QTextTableCellFormat()});
+        }
+        return Cells;
+    }
+
     // \trowd and the row's properties, then one cell per column: a cell spanning columns or
     // rows is written as merged cells.
     void RowDefinition(QByteArray& Out, const QTextTable* T, int R, const QList<int>& Cellx) {
         const QTextTableFormat Tf = T->format();
+        RowStart(Out, Tf, R);
+        const std::vector<TCell> Cells = RowOf(T, R);
+        for (const TCell& K : Cells) {
+            const QVariant H = K.Format.property(rtl::RtfRowHeightProperty);
+            if (K.FirstRow && H.isValid()) {
+                AppendNumber(Out, "\\trrh", H.toInt());
+                break;
+            }
+        }
+        for (int C = 0; C < T->columns(); ++C) {
+            const TCell& K = Cells[C];
+            if (K.Format.tableCellRowSpan() > 1) {
+                Out.append(K.FirstRow ? "\\clvmgf" : "\\clvmrg");
+            }
+            if (K.Format.tableCellColumnSpan() > 1) {
+                Out.append(K.FirstColumn ? "\\clmgf" : "\\clmrg");
+            }
+            CellProps(Out, K.Format, Tf);
+            AppendNumber(Out, "\\cellx", Cellx[C]);
+        }
+    }
+
+    // \trowd and the properties of row R that come from the table's format.
+    void RowStart(QByteArray& Out, const QTextTableFormat& Tf, int R) {
         Out.append("\\trowd");
         AppendNumber(Out, "\\trgaph", Twips(Tf.cellPadding()));
         if (R < Tf.headerRowCount()) {
@@ -460,33 +540,15 @@ private:
         } else if (Tf.alignment() & Qt::AlignRight) {
             Out.append("\\trqr");
         }
-        for (int C = 0; C < T->columns(); ++C) {
-            const QTextTableCell Cell = T->cellAt(R, C);
-            const QVariant Height = Cell.format().property(rtl::RtfRowHeightProperty);
-            if (Cell.row() == R && Height.isValid()) {
-                AppendNumber(Out, "\\trrh", Height.toInt());
-                break;
-            }
-        }
-        for (int C = 0; C < T->columns(); ++C) {
-            const QTextTableCell Cell = T->cellAt(R, C);
-            if (Cell.rowSpan() > 1) {
-                Out.append(Cell.row() == R ? "\\clvmgf" : "\\clvmrg");
-            }
-            if (Cell.columnSpan() > 1) {
-                Out.append(Cell.column() == C ? "\\clmgf" : "\\clmrg");
-            }
-            CellProps(Out, Cell.format().toTableCellFormat(), Tf);
-            AppendNumber(Out, "\\cellx", Cellx[C]);
-        }
     }
 
     // The cells of row R, at nesting depth Depth (1 the outer table).
     void RowCells(QByteArray& Out, const QTextTable* T, int R, int Depth) {
         const char* const End = Depth > 1 ? "\\nestcell" : "\\cell";
+        const std::vector<TCell> Cells = RowOf(T, R, false);
         for (int C = 0; C < T->columns(); ++C) {
-            const QTextTableCell Cell = T->cellAt(R, C);
-            if (Cell.row() != R || Cell.column() != C) {
+            const QTextTableCell& Cell = Cells[C].Cell;
+            if (!Cells[C].FirstRow || !Cells[C].FirstColumn) {
                 // Merged into a cell before it: written empty.
                 Out.append("\\pard\\intbl");
                 if (Depth > 1) {
@@ -496,7 +558,7 @@ private:
                 Out.append(End);
                 continue;
             }
-            const QTextBlock LastBlock = Cell.lastCursorPosition().block();
+            // A cell ends with a block, also after a nested table.
             for (auto It = Cell.begin(); !It.atEnd(); ++It) {
                 if (auto* Nested = qobject_cast<QTextTable*>(It.currentFrame())) {
                     const QList<int> Cellx = Edges(Nested);
@@ -514,7 +576,9 @@ private:
                 }
                 BlockProps(Out, B.blockFormat(), Depth);
                 Runs(Out, B, true);
-                Out.append(B == LastBlock ? End : "\\par");
+                auto Next = It;
+                ++Next;
+                Out.append(Next.atEnd() ? End : "\\par");
             }
         }
     }
@@ -524,10 +588,12 @@ private:
         const int Cols = T->columns();
         const QList<int> Cellx = Edges(T);
         bool First = true;
+        // Rows are checked against the range only when the table is not wholly inside it.
+        const bool Inside = T->firstPosition() >= Start && T->lastPosition() < End;
         for (int R = 0; R < Rows; ++R) {
-            int RowFirst = INT_MAX;
-            int RowLast = -1;
-            for (int C = 0; C < Cols; ++C) {
+            int RowFirst = Inside ? Start : INT_MAX;
+            int RowLast = Inside ? Start : -1;
+            for (int C = 0; C < Cols && !Inside; ++C) {
                 const QTextTableCell Cell = T->cellAt(R, C);
                 RowFirst = qMin(RowFirst, Cell.firstPosition());
                 RowLast = qMax(RowLast, Cell.lastPosition());
@@ -572,6 +638,15 @@ private:
     QList<QColor> Colors;
     QHash<QRgb, int> ColorMap;
     QByteArray Body;
+    template <class F>
+    struct TLast {
+        bool Valid = false;
+        F Format;
+        QByteArray Bytes;
+    };
+    TLast<QTextCharFormat> LastChar;
+    TLast<QTextTableCellFormat> LastCell;
+    QTextTableFormat LastTable;
 };
 }  // namespace
 
@@ -581,5 +656,84 @@ QByteArray DocumentToRtf(const QTextDocument& Doc, int Start, int End) {
     const int S = qBound(0, Start, Last);
     const int E = End < 0 ? Last : qBound(S, End, Last);
     return Writer(Doc, S, E).Run();
+}
+
+struct TRtfTableStream::TDados {
+    std::unique_ptr<QTextDocument> Doc;
+    Writer W;
+    QByteArray RowDefinition;  // the same for every row
+    QList<QByteArray> Formats;  // CharProps of each cell format
+    QByteArray Mark;           // a cell's paragraph mark
+    QByteArray CellStart;      // a cell's paragraph properties
+    int Columns;
+    TDados(std::unique_ptr<QTextDocument> D, int Columns)
+        : Doc(std::move(D)), W(*Doc, 0, Doc->characterCount()), Columns(Columns) {}
+};
+
+TRtfTableStream::TRtfTableStream(const QTextDocument& Before, const QTextTableFormat& Format, int Columns,
+                                 const QList<QTextCharFormat>& CellFormats)
+    : D(std::make_unique<TDados>(std::unique_ptr<QTextDocument>(Before.clone()), qMax(1, Columns))) {
+    // Written in the order DocumentToRtf meets them, so fonts and colours get the same indices.
+    D->W.WriteFrame(D->Doc->rootFrame());
+    const QList<int> Cellx = D->W.Edges(Format, D->Columns);
+    D->W.RowStart(D->RowDefinition, Format, 0);
+    for (int C = 0; C < D->Columns; ++C) {
+        D->W.CellProps(D->RowDefinition, QTextTableCellFormat(), Format);
+        AppendNumber(D->RowDefinition, "\\cellx", Cellx[C]);
+    }
+    D->W.BlockProps(D->CellStart, QTextBlockFormat(), 1);
+    for (const QTextCharFormat& F : CellFormats) {
+        D->W.CharProps(D->Formats.emplace_back(), F);
+    }
+    D->W.CharProps(D->Mark, QTextCharFormat());
+}
+
+TRtfTableStream::~TRtfTableStream() = default;
+
+QByteArray TRtfTableStream::Begin() {
+    QByteArray Out = D->W.Header();
+    Out.append(D->W.TakeBody());
+    return Out;
+}
+
+void TRtfTableStream::Row(QByteArray& Out, const QStringList& Texts, int Format) {
+    Out.append("{\\plain");
+    if (First) {
+        Out.append("{\\*\\tblstart}");
+        First = false;
+    }
+    Out.append(D->RowDefinition);
+    const QByteArray& Props = D->Formats.value(Format);
+    for (int C = 0; C < D->Columns; ++C) {
+        Out.append(D->CellStart);
+        const QString Text = C < Texts.size() ? Texts[C] : QString();
+        if (!Text.isEmpty()) {
+            Out.append(Props);
+            // CR LF, LF and CR alone each a line break.
+            for (qsizetype I = 0; I < Text.size(); ++I) {
+                const char16_t Ch = Text[I].unicode();
+                if (Ch == u'\r' || Ch == u'\n') {
+                    if (Ch == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n') {
+                        ++I;
+                    }
+                    AppendChar(Out, u'\u2028');
+                } else {
+                    AppendChar(Out, Ch);
+                }
+            }
+        }
+        Out.append(D->Mark);
+        Out.append("\\cell");
+    }
+    Out.append("\\row}\r\n");
+}
+
+QByteArray TRtfTableStream::End() {
+    // The paragraph that follows a table.
+    QByteArray Out("{\\plain");
+    D->W.BlockProps(Out, QTextBlockFormat(), 0);
+    Out.append(D->Mark);
+    Out.append("\\par}\r\n}\r\n");
+    return Out;
 }
 }  // namespace rtl

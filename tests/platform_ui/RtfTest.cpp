@@ -919,6 +919,80 @@ TEST(RtfWriter, RangeWritesOnlyItsCharacters) {
     EXPECT_FALSE(Part->toPlainText().contains(QStringLiteral("After")));
 }
 
+// The streamed table is byte for byte what the document writer writes for the same document, so
+// escaping, code page and font and colour indices stay one implementation.
+TEST(RtfWriter, TableStreamWritesWhatTheDocumentWriterWrites) {
+    QTextCharFormat Bold;
+    Bold.setFontWeight(QFont::Bold);
+    QTextCharFormat Red;
+    Red.setForeground(QColor(255, 0, 0));
+    Red.setFontFamilies({QStringLiteral("Courier New")});
+    const QList<QTextCharFormat> Formats{Bold, QTextCharFormat(), Red};
+    const QList<QStringList> Rows{
+        {QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("CIDADE")},
+        {QStringLiteral("a\\b{c}"), QStringLiteral("Ação; \"x\" <&>"), QString()},
+        {QStringLiteral("l1\r\nl2\nl3\rl4"), QStringLiteral("\u65e5\u672c \U0001F600\tfim"), QString(10000, u'x')},
+        {QStringLiteral("só um")},  // the missing cells are empty
+    };
+    struct TCaso {
+        const char* Nome;
+        QString Caption;
+        QTextCharFormat CaptionFormat;
+        QList<QTextLength> Widths;
+    };
+    QTextCharFormat Blue;
+    Blue.setForeground(QColor(0, 0, 255));
+    const TCaso Casos[] = {
+        {"plain", QStringLiteral("Clientes"), Bold, {}},
+        {"no caption", QString(), QTextCharFormat(), {}},
+        {"coloured caption, widths", QStringLiteral("Lista {1}"), Blue,
+         {QTextLength(QTextLength::FixedLength, 80), QTextLength(QTextLength::PercentageLength, 50),
+          QTextLength(QTextLength::VariableLength, 0)}},
+    };
+    for (const TCaso& C : Casos) {
+        QTextTableFormat Tf;
+        Tf.setBorder(1);
+        Tf.setCellPadding(2);
+        Tf.setCellSpacing(0);
+        Tf.setColumnWidthConstraints(C.Widths);
+
+        QTextDocument Before;
+        QTextCursor(&Before).insertText(C.Caption, C.CaptionFormat);
+        rtl::TRtfTableStream Stream(Before, Tf, 3, Formats);
+        QByteArray Streamed = Stream.Begin();
+        for (int R = 0; R < Rows.size(); ++R) {
+            Stream.Row(Streamed, Rows[R], R == 0 ? 0 : R % 2 + 1);
+        }
+        Streamed += Stream.End();
+
+        QTextDocument Doc;
+        QTextCursor Cursor(&Doc);
+        Cursor.insertText(C.Caption, C.CaptionFormat);
+        QTextTable* T = Cursor.insertTable(static_cast<int>(Rows.size()), 3, Tf);
+        for (int R = 0; R < Rows.size(); ++R) {
+            for (int K = 0; K < 3; ++K) {
+                QString Text = Rows[R].value(K);
+                Text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+                Text.replace(u'\n', QChar::LineSeparator);
+                Text.replace(u'\r', QChar::LineSeparator);
+                T->cellAt(R, K).firstCursorPosition().insertText(Text, Formats[R == 0 ? 0 : R % 2 + 1]);
+            }
+        }
+        ASSERT_EQ(S(QString::fromLatin1(Streamed)), S(QString::fromLatin1(rtl::DocumentToRtf(Doc)))) << C.Nome;
+
+        const auto Read = Load(Streamed);
+        QTextTable* P = FirstTable(*Read);
+        ASSERT_NE(P, nullptr) << C.Nome;
+        ASSERT_EQ(P->rows(), Rows.size());
+        for (int R = 0; R < Rows.size(); ++R) {
+            for (int K = 0; K < 3; ++K) {
+                EXPECT_EQ(S(CellText(P, R, K)), S(CellText(T, R, K))) << C.Nome << " " << R << "," << K;
+            }
+        }
+        EXPECT_EQ(S(Read->begin().text()), S(C.Caption)) << C.Nome;
+    }
+}
+
 // Inputs the fuzzer found crashing (the root group closed with a cell or a picture pending) or
 // slow.
 TEST(RtfReader, FuzzFindingsReadCleanly) {
