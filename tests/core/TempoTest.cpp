@@ -85,8 +85,8 @@ TEST_F(TempoTest, StopwatchReadingsAndIntervals) {
     const Int64 Medido = nUtil::PararTempo(Tempo);
     EXPECT_EQ(Medido, Tempo.Intervalo);
     EXPECT_GE(Medido, 2000);
-    // Nanosecond counter: microseconds rounded to the nearest.
-    EXPECT_EQ(Medido, (Tempo.Final - Tempo.Inicio + 500) / 1000);
+    // Nanosecond counter: microseconds rounded to the nearest (a half goes to the even one).
+    EXPECT_NEAR(double(Medido), double(Tempo.Final - Tempo.Inicio) / 1000.0, 0.5);
 
     const Int64 Antes = Tempo.Intervalo;
     const Int64 Parcela = nUtil::AcumularTempo(Tempo);

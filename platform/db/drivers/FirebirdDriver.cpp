@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/db/FDEscapes.h"
 #include "platform/db/drivers/DriverValues.h"
@@ -100,6 +102,20 @@ const TClient& LoadClient(const QString& VendorLib) {
     Client.Util = Master->getUtilInterface();
     Client.Provider = Master->getDispatcher();
     Client.SqlState = reinterpret_cast<TSqlState>(dlsym(Handle, "fb_sqlstate"));
+    // The client's worker threads (a session the server ended leaves one behind) must stop before
+    // its own exit handlers unload its plug-ins: shut it down first. Registered after the library
+    // was loaded, so it runs before the library's handlers.
+    static std::vector<std::pair<fb::IMaster*, fb::IProvider*>> PorDesligar;
+    if (PorDesligar.empty()) {
+        std::atexit([] {
+            for (const auto& [M, P] : PorDesligar) {
+                fb::CheckStatusWrapper St(M->getStatus());
+                P->shutdown(&St, 0, fb_shutrsn_app_stopped);
+                St.dispose();
+            }
+        });
+    }
+    PorDesligar.emplace_back(Master, Client.Provider);
     return Loaded.emplace(Name, Client).first->second;
 }
 
