@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "platform/classes/StringList.h"
@@ -272,6 +273,11 @@ void TfrmnpqField::LoadFields() {
 
 bool TfrmnpqField::ValidateFields() {
     const Integer Rows = grdFields->RowCount();
+    // Aliases are compared as the fields keep them (cut to the name length).
+    std::map<QString, Integer> Aliases;
+    for (Integer R = 1; R < Rows; ++R) {
+        ++Aliases[npqNames::Key(npqNames::Cut(grdFields->Cells(colAlias, R)))];
+    }
     for (Integer R = 1; R < Rows; ++R) {
         // The empty rows a load leaves at the end for fields it could not place.
         if (IsEmptyRow(R)) {
@@ -299,13 +305,9 @@ bool TfrmnpqField::ValidateFields() {
             ShowError(QStringLiteral("Erro: Linha %1 contém um nome de campo em branco.").arg(R));
             return false;
         }
-        // Aliases are compared as the field keeps them (cut to the name length).
-        const QString Kept = npqNames::Cut(Alias);
-        for (Integer O = 1; O < Rows; ++O) {
-            if (O != R && npqNames::Same(Kept, npqNames::Cut(grdFields->Cells(colAlias, O)))) {
-                ShowError(QStringLiteral("Erro: O [%1] pseudônimo de campo não é sem igual.").arg(Alias));
-                return false;
-            }
+        if (Aliases[npqNames::Key(npqNames::Cut(Alias))] > 1) {
+            ShowError(QStringLiteral("Erro: O [%1] pseudônimo de campo não é sem igual.").arg(Alias));
+            return false;
         }
     }
     return true;
@@ -318,15 +320,6 @@ bool TfrmnpqField::IsEmptyRow(Integer Row) const {
         }
     }
     return true;
-}
-
-bool TfrmnpqField::InGrid(Integer FieldIndex) const {
-    for (Integer R = 1; R < grdFields->RowCount(); ++R) {
-        if (CellInt(grdFields, colIndex, R, -1) == FieldIndex) {
-            return true;
-        }
-    }
-    return false;
 }
 
 bool TfrmnpqField::SaveFields() {
@@ -346,23 +339,30 @@ bool TfrmnpqField::SaveFields() {
             }
         }
         // An alias held by a field the grid does not list stays refused, before anything moves.
+        std::set<Integer> Listed;
         for (Integer R = 1; R < Rows; ++R) {
-            if (!Used(R)) {
-                continue;
+            if (Used(R)) {
+                Listed.insert(CellInt(grdFields, colIndex, R, -1));
             }
+        }
+        std::set<QString> Outside;
+        for (Integer I = 0; I < T->GetFieldCount(); ++I) {
+            const TnpqField* F = T->Fields(I);
+            if (F != nullptr && !F->IsDeleted && Listed.count(I) == 0) {
+                Outside.insert(npqNames::Key(F->FieldAlias()));
+            }
+        }
+        for (Integer R = 1; R < Rows && !Outside.empty(); ++R) {
             const QString Alias = grdFields->Cells(colAlias, R);
-            for (Integer I = 0; I < T->GetFieldCount(); ++I) {
-                const TnpqField* F = T->Fields(I);
-                if (F != nullptr && !F->IsDeleted && !InGrid(I) && npqNames::Same(F->FieldAlias(), npqNames::Cut(Alias))) {
-                    throw EnpqError(QStringLiteral("Erro: Apelido de Campo [%1] já existe").arg(Alias));
-                }
+            if (Used(R) && Outside.count(npqNames::Key(npqNames::Cut(Alias))) != 0) {
+                throw EnpqError(QStringLiteral("Erro: Apelido de Campo [%1] já existe").arg(Alias));
             }
         }
         // Renames go through a unique temporary alias first, so aliases can change places.
         std::set<QString> Taken;
         for (Integer I = 0; I < T->GetFieldCount(); ++I) {
             if (T->Fields(I) != nullptr && !T->Fields(I)->IsDeleted) {
-                Taken.insert(T->Fields(I)->FieldAlias().toUpper());
+                Taken.insert(npqNames::Key(T->Fields(I)->FieldAlias()));
             }
         }
         Integer Serial = 0;
@@ -375,8 +375,8 @@ bool TfrmnpqField::SaveFields() {
             QString Temp;
             do {
                 Temp = QStringLiteral("~npqField%1").arg(++Serial);
-            } while (Taken.count(Temp.toUpper()) != 0);
-            Taken.insert(Temp.toUpper());
+            } while (Taken.count(npqNames::Key(Temp)) != 0);
+            Taken.insert(npqNames::Key(Temp));
             M->RenameField(TableIndex, I, Temp);
         }
         for (Integer R = 1; R < Rows; ++R) {

@@ -89,8 +89,6 @@ private:
     void HideLists();
     void ShowList(TComboBox* List, Integer ACol, Integer ARow);
     void ShowError(const QString& Message);
-    // Fields of the table whose indexes the grid holds.
-    bool InGrid(Integer FieldIndex) const;
     // Every cell of the row empty.
     bool IsEmptyRow(Integer Row) const;
 
