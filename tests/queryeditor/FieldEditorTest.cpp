@@ -3,7 +3,9 @@
 // Headless; dialogs answered by script.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 #include "platform/os/Keys.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Buttons.h"
+#include "platform/widgets/Drag.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Menus.h"
@@ -65,6 +68,14 @@ std::string Row(const TStringGrid* G, Integer R, Integer From = F::colAlias, Int
 
 std::string Items(const TListBox* L) {
     return S(L->Items()->Text().trimmed().replace(QStringLiteral("\n"), QStringLiteral("|")).remove(u'\r'));
+}
+
+// Sent straight to the widget; during a drag Qt hands moves and the release to the one pressed.
+void Mouse(QEvent::Type Type, QWidget* Receiver, const QPoint& Local) {
+    const Qt::MouseButton B = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons Held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent E(Type, QPointF(Local), QPointF(Receiver->mapToGlobal(Local)), B, Held, Qt::NoModifier);
+    QApplication::sendEvent(Receiver, &E);
 }
 
 class FieldEditor : public testutil::TScriptedFixture {
@@ -343,6 +354,32 @@ TEST_F(FieldEditor, SavingWritesEveryPropertyRenamesThroughTheModelAndRebuildsTh
     EXPECT_EQ(B->Position(), 2);
     ASSERT_NE(T->FieldByAlias("FONE"), nullptr);
     EXPECT_EQ(S(Back.Joins(0)->Fields(0)->LeftFieldAlias()), "CODCLIENTE");
+}
+
+TEST_F(FieldEditor, AMouseDragPastTheDistanceMovesTheRowAndSavingRenumbers) {
+    Host.Hide();
+    Dlg->Show();
+    QApplication::setActiveWindow(Dlg->Widget());
+    rtl::Application().ProcessMessages();
+    QTableView* View = G()->TableView();
+    const auto At = [View](int R) { return View->visualRect(View->model()->index(R, F::colName)).center(); };
+    QWidget* V = View->viewport();
+    // A press and a move short of the drag distance start nothing.
+    Mouse(QEvent::MouseButtonPress, V, At(3));
+    Mouse(QEvent::MouseMove, V, At(3) + QPoint(1, 0));
+    EXPECT_FALSE(rtl::Dragging());
+    Mouse(QEvent::MouseMove, V, At(3) + QPoint(QApplication::startDragDistance() + 2, 0));
+    ASSERT_TRUE(rtl::Dragging());
+    Mouse(QEvent::MouseMove, V, At(1));
+    Mouse(QEvent::MouseMove, V, At(1));
+    Mouse(QEvent::MouseButtonRelease, V, At(1));
+    EXPECT_FALSE(rtl::Dragging());
+    EXPECT_EQ(S(G()->Cols(F::colAlias)->Text().remove(u'\r').replace(u'\n', u'|')), "Apelido Campo|DATA|CODIGO|NOME|");
+    EXPECT_TRUE(Dlg->IsChanged);
+    ASSERT_TRUE(Dlg->SaveFields());
+    EXPECT_EQ(S(QStringLiteral("%1%2%3").arg(Cli()->Fields(2)->Position()).arg(Cli()->Fields(0)->Position())
+                  .arg(Cli()->Fields(1)->Position())), "012");
+    Dlg->Hide();
 }
 
 TEST_F(FieldEditor, SwappedAliasesSaveAndAnAliasHeldOutsideTheGridIsRefused) {
