@@ -487,8 +487,12 @@ TEST_F(FieldEditor, TheCanvasMenuOpensTheEditorAndYesSaves) {
         TLiveWindow Live(M);
         D.grdFields->SetRow(2);
         Live.Click("cmdAddField");
-        D.grdFields->SetCells(F::colAlias, 3, "EMAIL");
-        D.grdFields->SetCells(F::colName, 3, "EMAIL");
+        // Texts as the cell editor hands them to the grid; they mark the dialog changed.
+        D.IsChanged = false;
+        QAbstractItemModel* Cells = D.grdFields->TableView()->model();
+        Cells->setData(Cells->index(3, F::colAlias), QStringLiteral("EMAIL"), Qt::EditRole);
+        Cells->setData(Cells->index(3, F::colName), QStringLiteral("EMAIL"), Qt::EditRole);
+        EXPECT_TRUE(D.IsChanged);
         Error("Salvar mudanças para a tabela [CLIENTE]?", "button0");
         Live.Close(mrCancel);
     });
