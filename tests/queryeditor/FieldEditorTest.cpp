@@ -58,6 +58,22 @@ std::unique_ptr<TnpqModel> MakeModel() {
     return Model;
 }
 
+// A model table whose CreateField raises once Fail is counted down to 0.
+class TFailingTable : public TnpqDataModelTable {
+public:
+    Integer FailAfter = -1;
+    Integer CreateField(const QString& sFieldName, const QString& sFieldAlias, TFieldType ftDataType,
+                        Integer iDataSize) override {
+        if (FailAfter == 0) {
+            throw EnpqError(QStringLiteral("Erro: sem espaço para o campo"));
+        }
+        if (FailAfter > 0) {
+            --FailAfter;
+        }
+        return TnpqDataModelTable::CreateField(sFieldName, sFieldAlias, ftDataType, iDataSize);
+    }
+};
+
 std::string Row(const TStringGrid* G, Integer R, Integer From = F::colAlias, Integer To = F::colAlignIndex) {
     QStringList Cells;
     for (Integer C = From; C <= To; ++C) {
@@ -380,6 +396,44 @@ TEST_F(FieldEditor, AMouseDragPastTheDistanceMovesTheRowAndSavingRenumbers) {
     EXPECT_EQ(S(QStringLiteral("%1%2%3").arg(Cli()->Fields(2)->Position()).arg(Cli()->Fields(0)->Position())
                   .arg(Cli()->Fields(1)->Position())), "012");
     Dlg->Hide();
+}
+
+TEST_F(FieldEditor, AFailedCreationStopsTheSaveAndKeepsTheGrid) {
+    auto* T = new TFailingTable;
+    T->SetDatabaseName("BASE");
+    T->SetTableName("CLIENTE2");
+    T->SetTableAlias("CLIENTE2");
+    T->Fields(T->CreateField("CODIGO", "CODIGO", ftInteger, 0))->SetPosition(0);
+    Model->SetTables(Model->CreateTable("BASE", "OUTRA", "OUTRA"), T);
+    Joins->SetSchema(Model.get());
+    TnpqTableForm* W = Joins->GetTableForm("CLIENTE2");
+    ASSERT_NE(W, nullptr);
+    Dlg->TableIndex = W->TableIndex();
+    Dlg->TableList = W->lstTable;
+    Dlg->LoadFields();
+    Dlg->cmdAddField->Click();
+    G()->SetCells(F::colAlias, 2, "A");
+    G()->SetCells(F::colName, 2, "A");
+    Dlg->cmdAddField->Click();
+    G()->SetCells(F::colAlias, 3, "B");
+    G()->SetCells(F::colName, 3, "B");
+    G()->SetCells(F::colAlias, 1, "COD");
+    T->FailAfter = 1;
+    Error("Erro: sem espaço para o campo");
+    EXPECT_FALSE(Dlg->SaveFields());
+    // The field made before the failure stays and its row knows it; nothing else was written.
+    EXPECT_EQ(T->FieldCount(), 2);
+    EXPECT_EQ(S(G()->Cells(F::colIndex, 2) + u'|' + G()->Cells(F::colIndex, 3)), "1|");
+    EXPECT_EQ(S(T->Fields(0)->FieldAlias()), "CODIGO");
+    EXPECT_EQ(Row(G(), 3, 1, 2), "B|B");
+    EXPECT_EQ(Items(W->lstTable), "*|CODIGO");
+    // Saved again once creating works: the first new field is reused.
+    T->FailAfter = -1;
+    ASSERT_TRUE(Dlg->SaveFields());
+    ASSERT_EQ(T->FieldCount(), 3);
+    EXPECT_EQ(S(T->Fields(0)->FieldAlias() + u'|' + T->Fields(1)->FieldAlias() + u'|' + T->Fields(2)->FieldAlias()),
+              "COD|A|B");
+    EXPECT_EQ(Items(W->lstTable), "*|COD|A|B");
 }
 
 TEST_F(FieldEditor, SwappedAliasesSaveAndAnAliasHeldOutsideTheGridIsRefused) {
