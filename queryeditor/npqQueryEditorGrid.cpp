@@ -633,7 +633,8 @@ bool TnpqQueryEditor::SaveQuery() {
             TnpqFilterValue* FV = S.Expression ? Filter->AddValue(S.Col, S.Table, S.Field, Index, S.Field)
                                                : Filter->AddValue(S.Col, S.Table, S.Field, Index);
             if (FV == nullptr || Index < 0) {
-                return false;
+                // The filter refuses an unknown field without a word.
+                return Refuse(QStringLiteral("Erro: Apelido de Coluna [%1.%2] não existe").arg(S.Table, S.Field));
             }
             S.FilterValue = FV;
             if (!S.Expression) {

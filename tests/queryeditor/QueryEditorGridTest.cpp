@@ -569,6 +569,20 @@ TEST_F(QueryEditorGrid, CursorModeDropSaveAndRoundTrip) {
     EXPECT_EQ(Nome->Position(), 1);
     EXPECT_EQ(Nome->FilterCount(), npqFilterPositionMax);
     EXPECT_EQ(F->Values(H.Cell(3, R::Index).toInt())->Expression(), QStringLiteral("CODIGO * 2"));
+
+    // A new column the filter refuses: its message, False, the column still new, nothing written.
+    H.SetCell(4, R::Alias, QStringLiteral("Nada"));
+    H.SetCell(4, R::Table, QStringLiteral("CLI"));
+    H.SetCell(4, R::Field, QStringLiteral("NADA"));
+    H.SetCell(4, R::Width, QStringLiteral("0"));
+    H.SetCell(4, R::Index, QStringLiteral("-2"));
+    H.SetCell(1, R::Alias, QStringLiteral("Outro"));
+    const Integer Count = F->ValueCount();
+    testutil::ExpectMessage(Script, QStringLiteral("Erro: Apelido de Coluna [CLI.NADA] não existe"), QStringLiteral("button0"));
+    EXPECT_FALSE(H.Editor->SaveQuery());
+    EXPECT_EQ(H.Cell(4, R::Index), QStringLiteral("-2"));
+    EXPECT_EQ(F->ValueCount(), Count);
+    EXPECT_NE(Valor->Header(), QStringLiteral("Outro"));
 }
 
 }  // namespace
