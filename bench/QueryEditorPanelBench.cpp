@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "bench/support/BenchApplication.h"
+#include "bench/support/BigSelection.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Grids.h"
 #include "query/npqClass.h"
@@ -19,28 +20,8 @@ struct TBigQuery {
     TnpqModel Model;
     TnpqPowerQuery Def;
     TBigQuery() {
-        Model.AutoJoin = false;
         Def.SetDataModel(&Model);
-        TnpqQuery* Q = Def.Queries(0);
-        for (int T = 0; T < 10; ++T) {
-            TnpqTable* Table = Model.Tables(Model.CreateTable("BASE", QStringLiteral("TAB%1").arg(T), QStringLiteral("M%1").arg(T)));
-            for (int F = 0; F < 20; ++F) {
-                Table->Fields(Table->CreateField(QStringLiteral("F%1").arg(F), QStringLiteral("F%1").arg(F), ftString, 20))
-                    ->SetPosition(static_cast<Word>(F));
-            }
-            const QString Alias = QStringLiteral("T%1").arg(T);
-            Q->AddTable(QStringLiteral("M%1").arg(T), Alias);
-            Q->Tables(T)->SetLeft(T * 120);
-            for (int F = 0; F < 20; ++F) {
-                const QString ValueAlias = QStringLiteral("%1_F%2").arg(Alias).arg(F);
-                Q->AddValue(Alias, QStringLiteral("F%1").arg(F), ValueAlias);
-                Integer Index = -1;
-                TnpqFilterValue* FV = Q->Filter()->AddValue(0, QString(), ValueAlias, Index);
-                for (int P = 1; P <= 3; ++P) {
-                    FV->AddFilter(P, npqFilterEqual, QStringLiteral("A%1|B|").arg(P), false, true);
-                }
-            }
-        }
+        tarnexbench::FillBigSelection(Model, Def.Queries(0), 10, 20, true);
         Form.SetBounds(0, 0, 1000, 700);
         Editor = new TnpqQueryEditor(&Form);
         Editor->SetParent(&Form);

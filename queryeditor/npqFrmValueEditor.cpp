@@ -63,6 +63,12 @@ void TfrmnpqValueEditor::LoadValue(Integer ACol) {
     fGrid = ACol;
 }
 
+void TfrmnpqValueEditor::LoadValue(Integer ACol, Integer ARow, Integer AIndex) {
+    fGrid = ACol;
+    fRow = ARow;
+    fIndex = AIndex;
+}
+
 void TfrmnpqValueEditor::FormClose(TObject*, TCloseAction& Action) {
     if (!IsClosing) {
         IsClosing = true;

@@ -33,7 +33,11 @@ public:
     TnpqQueryEditor* QueryEditor() const;
     // The tables of the panel's current selection (the expression page's tree, later).
     void LoadTables();
+    // The values-grid row selected and the column's model index (-1: an empty column).
+    Integer fRow = 0;
+    Integer fIndex = -1;
     // Takes values-grid column ACol as the column being edited.
     void LoadValue(Integer ACol);
+    void LoadValue(Integer ACol, Integer ARow, Integer AIndex);
     void FormClose(TObject* Sender, TCloseAction& Action);
 };

@@ -126,7 +126,8 @@ QString npqQueryEditor::RenameQualifier(const QString& sText, const QString& sOl
 
 namespace {
 [[maybe_unused]] const bool QueryEditorRegistered =
-    (RegisterClasses({TnpqJoinsEditor::StaticClass(), TnpqQueryEditor::StaticClass()}), true);
+    (RegisterClasses({TnpqJoinsEditor::StaticClass(), TnpqQueryEditor::StaticClass(), TnpqValuesGrid::StaticClass()}),
+     true);
 
 template <class T>
 T* NewChild(TComponent* Owner, TWinControl* Parent, const char* Name) {
@@ -227,7 +228,7 @@ TnpqQueryEditor::TnpqQueryEditor(TComponent* AOwner) : TCustomPanel(AOwner) {
     npqHorzSplit->SetCursor(crVSplit);
     npqHorzSplit->SetBevelWidth(2);
 
-    grdValues = NewChild<TStringGrid>(this, Selection, "grdValues");
+    grdValues = NewChild<TnpqValuesGrid>(this, Selection, "grdValues");
     grdValues->SetTop(183);
     grdValues->SetAlign(alClient);
     grdValues->SetColCount(31);
@@ -251,6 +252,13 @@ TnpqQueryEditor::TnpqQueryEditor(TComponent* AOwner) : TCustomPanel(AOwner) {
     popHelp = NewItem(popMenu, "popHelp", QStringLiteral("Ajuda"));
     popEdit->OnClick = MakeEvent(this, &TnpqQueryEditor::popEditClick);
     popHelp->OnClick = MakeEvent(this, &TnpqQueryEditor::popHelpClick);
+    popInsert->OnClick = MakeEvent(this, &TnpqQueryEditor::popInsertClick);
+    popDelete->OnClick = MakeEvent(this, &TnpqQueryEditor::popDeleteClick);
+    grdValues->OnDragOver = MakeEvent(this, &TnpqQueryEditor::grdValuesDragOver);
+    grdValues->OnDragDrop = MakeEvent(this, &TnpqQueryEditor::grdValuesDragDrop);
+    grdValues->OnKeyDown = MakeEvent(this, &TnpqQueryEditor::grdValuesKeyDown);
+    grdValues->OnSelectCell = MakeEvent(this, &TnpqQueryEditor::grdValuesSelectCell);
+    grdValues->OnDblClick = MakeEvent(this, &TnpqQueryEditor::grdValuesDlbClick);
 
     panScript = NewChild<TPanel>(this, Script, "panScript");
     panScript->SetAlign(alTop);
@@ -287,6 +295,11 @@ TnpqQueryEditor::~TnpqQueryEditor() {
     npqJoins->OnRenameTable.Clear();
     npqJoins->OnDeleteTable.Clear();
     npqJoins->OnDblClickField.Clear();
+    grdValues->OnDragOver.Clear();
+    grdValues->OnDragDrop.Clear();
+    grdValues->OnKeyDown.Clear();
+    grdValues->OnSelectCell.Clear();
+    grdValues->OnDblClick.Clear();
 }
 
 // ---- Binding and view ----
@@ -406,21 +419,23 @@ void TnpqQueryEditor::LoadValueEditorNames() {
     if (fValueEditor == nullptr) {
         return;
     }
-    QStringList Names;
-    for (Integer C = 1; C < grdValues->ColCount(); ++C) {
-        const QString Alias = grdValues->Cells(C, npqGridRow::Alias);
-        if (!npqUtil::IsBlank(Alias)) {
-            Names.append(Alias);
-        }
-    }
-    Names.sort(Qt::CaseInsensitive);
     TStrings* Items = fValueEditor->cmbNames->Items();
     Items->BeginUpdate();
     Items->Clear();
-    for (const QString& Name : Names) {
-        Items->Add(Name);
+    for (Integer C = 1; C < grdValues->ColCount(); ++C) {
+        const QString Alias = grdValues->Cells(C, npqGridRow::Alias);
+        if (!npqUtil::IsBlank(Alias)) {
+            Items->Add(Alias);
+        }
     }
     Items->EndUpdate();
+    const Integer Current = grdValues->Col() >= 1 ? grdValues->Col() : 1;
+    const Integer Found = Items->IndexOf(grdValues->Cells(Current, npqGridRow::Alias));
+    fValueEditor->cmbNames->SetItemIndex(Found >= 0 ? Found : (Items->Count() > 0 ? 0 : -1));
+    fValueEditor->LoadTables();
+    if (grdValues->Row() < IndexUseTable(npqGridRow::Index)) {
+        SelectInValueEditor(grdValues->Col(), grdValues->Row());
+    }
 }
 
 // ---- Values grid ----
@@ -625,6 +640,39 @@ void TnpqQueryEditor::WriteFilterRows(Integer ACol, TnpqFilterValue* Value, TFie
     }
 }
 
+void TnpqQueryEditor::WriteQueryColumn(Integer Col, TnpqQueryValue* V, Integer Index) {
+    const auto Put = [&](Integer Id, const QString& Text) { grdValues->SetCells(Col, Id, Text); };
+    Put(npqGridRow::Alias, V->ValueAlias());
+    Put(npqGridRow::Table, V->TableAlias());
+    Put(npqGridRow::Field, V->Expression());
+    Put(npqGridRow::Index, QString::number(Index));
+    Put(npqGridRow::Pos, QString::number(V->Position()));
+    Put(npqGridRow::Caption, V->GetCaption());
+    Put(npqGridRow::Show, npqUtil::GetShowCaption(V->Show()));
+    Put(npqGridRow::Sort, npqUtil::GetSortCaption(V->Sort(), false));
+    Put(npqGridRow::ShowOrd, QString::number(static_cast<int>(V->Show())));
+    Put(npqGridRow::SortOrd, QString::number(static_cast<int>(V->Sort())));
+    Put(npqGridRow::AlignOrd, QString::number(static_cast<int>(V->Alignment())));
+    Put(npqGridRow::Type, QString::number(static_cast<int>(V->DataType())));
+    Put(npqGridRow::Mask, V->Mask());
+    Put(npqGridRow::Width, QString::number(V->Width()));
+    Put(npqGridRow::CtrlNames, V->CtrlNames());
+    Put(npqGridRow::CtrlValues, V->CtrlValues());
+}
+
+void TnpqQueryEditor::WriteCursorColumn(Integer Col, TnpqFilterValue* V, Integer Index) {
+    const auto Put = [&](Integer Id, const QString& Text) { grdValues->SetCells(Col, IndexUseTable(Id), Text); };
+    const bool Expr = V->IsExpression();
+    Put(npqGridRow::Alias, V->Header());
+    Put(npqGridRow::Table, V->VTableAlias());
+    Put(npqGridRow::Index, QString::number(Index));
+    Put(npqGridRow::Pos, QString::number(V->Position()));
+    Put(npqGridRow::Type, QString::number(static_cast<int>(V->DataType())));
+    Put(npqGridRow::Caption, V->Caption());
+    Put(npqGridRow::Field, Expr ? V->Expression() : V->VFieldAlias());
+    Put(npqGridRow::Width, Expr ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 void TnpqQueryEditor::LoadQueryColumns() {
     TnpqQuery* Query = CurrentQuery();
     if (Query == nullptr) {
@@ -643,23 +691,7 @@ void TnpqQueryEditor::LoadQueryColumns() {
             continue;
         }
         TnpqQueryValue* V = Query->Values(Index);
-        const auto Put = [&](Integer Id, const QString& Text) { grdValues->SetCells(Col, Id, Text); };
-        Put(npqGridRow::Alias, V->ValueAlias());
-        Put(npqGridRow::Table, V->TableAlias());
-        Put(npqGridRow::Field, V->Expression());
-        Put(npqGridRow::Index, QString::number(Index));
-        Put(npqGridRow::Pos, QString::number(V->Position()));
-        Put(npqGridRow::Caption, V->GetCaption());
-        Put(npqGridRow::Show, npqUtil::GetShowCaption(V->Show()));
-        Put(npqGridRow::Sort, npqUtil::GetSortCaption(V->Sort(), false));
-        Put(npqGridRow::ShowOrd, QString::number(static_cast<int>(V->Show())));
-        Put(npqGridRow::SortOrd, QString::number(static_cast<int>(V->Sort())));
-        Put(npqGridRow::AlignOrd, QString::number(static_cast<int>(V->Alignment())));
-        Put(npqGridRow::Type, QString::number(static_cast<int>(V->DataType())));
-        Put(npqGridRow::Mask, V->Mask());
-        Put(npqGridRow::Width, QString::number(V->Width()));
-        Put(npqGridRow::CtrlNames, V->CtrlNames());
-        Put(npqGridRow::CtrlValues, V->CtrlValues());
+        WriteQueryColumn(Col, V, Index);
         npqJoins->UpdateFieldStatus(V->TableAlias(), V->Expression(), true);
         if (Filter == nullptr) {
             continue;
@@ -707,16 +739,7 @@ void TnpqQueryEditor::LoadCursorColumns() {
             }
             V = Filter->Values(Index);
         }
-        const auto Put = [&](Integer Id, const QString& Text) { grdValues->SetCells(Col, IndexUseTable(Id), Text); };
-        const bool Expr = V->IsExpression();
-        Put(npqGridRow::Alias, V->Header());
-        Put(npqGridRow::Table, V->VTableAlias());
-        Put(npqGridRow::Index, QString::number(Index));
-        Put(npqGridRow::Pos, QString::number(V->Position()));
-        Put(npqGridRow::Type, QString::number(static_cast<int>(V->DataType())));
-        Put(npqGridRow::Caption, V->Caption());
-        Put(npqGridRow::Field, Expr ? V->Expression() : V->VFieldAlias());
-        Put(npqGridRow::Width, Expr ? QStringLiteral("1") : QStringLiteral("0"));
+        WriteCursorColumn(Col, V, Index);
         npqJoins->UpdateFieldStatus(V->VTableAlias(), grdValues->Cells(Col, npqGridRow::Field), true);
         WriteFilterRows(Col, V, V->DataType());
     }
@@ -826,8 +849,9 @@ void TnpqQueryEditor::npqJoinsRenameTable(TObject*, const QString& sTableAlias, 
     LoadValueEditorNames();
 }
 
-void TnpqQueryEditor::npqJoinsDblClickField(TObject*) {
-    // The grid's drop of a field list arrives with the grid's editing.
+void TnpqQueryEditor::npqJoinsDblClickField(TObject* Sender) {
+    // Point 0,0 is the caption column: the field goes to the first free column.
+    grdValuesDragDrop(grdValues, Sender, 0, 0);
 }
 
 void TnpqQueryEditor::tabStepsOnChange(TObject*, Integer NewTab, bool& AllowChange) {

@@ -14,11 +14,13 @@
 //   Editor->SetPowerQuery(&Definition);       // binds and loads
 //   Editor->grdValues->Cells(1, Editor->IndexUseTable(2));   // first column's field
 #include <QString>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/Events.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/widgets/Drag.h"
+#include "platform/widgets/Grids.h"
 #include "platform/widgets/StdCtrls.h"
 #include "query/npqClass/npqPowerQuery.h"
 #include "query/npqClass/npqQuery.h"
@@ -30,7 +32,6 @@ class TMemo;
 class TMenuItem;
 class TNotebook;
 class TPopupMenu;
-class TStringGrid;
 class TTabSet;
 class TnpqHorzSplit;
 class TnpqTableTree;
@@ -70,6 +71,20 @@ inline constexpr Integer FilterCell = 36;  // 36..55: positions 1..20
 inline constexpr Integer Last = 55;
 }  // namespace npqGridRow
 
+// The values grid: a string grid that takes drops (OnDragOver decides; none without it) and
+// answers the cell under a point of its client area.
+class TnpqValuesGrid : public TStringGrid, public IDragTarget {
+    TARNEX_CLASS(TnpqValuesGrid, TStringGrid)
+public:
+    explicit TnpqValuesGrid(TComponent* AOwner = nullptr) : TStringGrid(AOwner) {}
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    // False, ACol and ARow -1, when (X, Y) lies on no cell.
+    bool MouseToCell(Integer X, Integer Y, Integer& ACol, Integer& ARow) const;
+    void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+    void DragDrop(TObject* Source, Integer X, Integer Y) override;
+};
+
 class TnpqQueryEditor : public TCustomPanel {
     TARNEX_CLASS(TnpqQueryEditor, TCustomPanel)
 public:
@@ -80,7 +95,7 @@ public:
     TNotebook* nbkQuery = nullptr;
     TnpqJoinsEditor* npqJoins = nullptr;
     TnpqHorzSplit* npqHorzSplit = nullptr;
-    TStringGrid* grdValues = nullptr;
+    TnpqValuesGrid* grdValues = nullptr;
     TPopupMenu* popMenu = nullptr;
     TMenuItem* popInsert = nullptr;
     TMenuItem* popDelete = nullptr;
@@ -146,6 +161,16 @@ public:
     void GridInsertCol(Integer ACol);
     void GridDeleteCol(Integer ACol);
 
+    // ---- Editing and saving ----
+    // An empty column at the current one, selected.
+    void InsertValue();
+    // Asks, then deletes the current column (its model value and filter column soft-deleted).
+    void DeleteValue();
+    // Writes the grid into the current selection (cursor mode: the model's filter). Every cell is
+    // checked first: a duplicate or blank alias, a number cell or a filter cell text that does not
+    // read shows one error and answers False with nothing written. IsChanged is left alone.
+    bool SaveQuery();
+
     // ---- Forwarded to the canvas ----
     bool RemoveJoin();
     bool RemoveTable();
@@ -168,6 +193,18 @@ public:
     void tabStepsOnChange(TObject* Sender, Integer NewTab, bool& AllowChange);
     void popEditClick(TObject* Sender);
     void popHelpClick(TObject* Sender);
+    void popInsertClick(TObject* Sender);
+    void popDeleteClick(TObject* Sender);
+    void grdValuesDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+    // Fields of a table window's list become columns; a point on column 0 or on no cell: the
+    // first free column.
+    void grdValuesDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y);
+    // Insert, Delete, F11 (mark the current row's conditions), F12 (copy them into it).
+    void grdValuesKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    void grdValuesSelectCell(TObject* Sender, Integer ACol, Integer ARow, bool& CanSelect);
+    void grdValuesDlbClick(TObject* Sender);
+    // F11's marks: per listed column, the marked condition's index in its filter column, or -1.
+    const std::vector<Integer>& FilterIndex() const { return FFilterIndex; }
 
     static constexpr Integer GridMapRows = npqGridRow::Last + 1;
 
@@ -180,6 +217,29 @@ private:
     void LoadQueryColumns();
     void LoadCursorColumns();
     void WriteFilterRows(Integer ACol, TnpqFilterValue* Value, TFieldType DataType);
+    void WriteQueryColumn(Integer ACol, TnpqQueryValue* V, Integer Index);
+    void WriteCursorColumn(Integer ACol, TnpqFilterValue* V, Integer Index);
+    // The columns as LoadQuery lists them: the model value (query mode), the filter column (or
+    // nullptr) and the model index.
+    struct TListedColumn {
+        TnpqQueryValue* Value = nullptr;
+        TnpqFilterValue* FilterValue = nullptr;
+        Integer Index = -1;
+    };
+    std::vector<TListedColumn> ListColumns() const;
+    // The selection's filter column of a value alias (quiet lookup), else nullptr.
+    static TnpqFilterValue* QueryFilterColumn(TnpqPowerFilter* Filter, const QString& sAlias);
+    // The filter position of the current row (1..20), else 0.
+    Integer CurrentFilterPosition() const;
+    void MarkFilters();
+    void CopyFilters();
+    // The value editor loads the cell.
+    void SelectInValueEditor(Integer ACol, Integer ARow);
+    // Cursor mode: the filter sorts its columns when one is added; the Index cells follow.
+    std::vector<std::pair<Integer, TnpqFilterValue*>> CursorColumns() const;
+    void RenumberCursorColumns(const std::vector<std::pair<Integer, TnpqFilterValue*>>& Columns);
+    QString GridCell(Integer ACol, Integer AId) const;
+    void SetGridCell(Integer ACol, Integer AId, const QString& Text);
     TnpqQuery* CurrentQuery() const;
     // New counts, the texts of the map's rows below the visible ones kept.
     void ResizeGrid(Integer ACols, Integer ARows);
