@@ -21,6 +21,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "tests/forms/CadastroBanco.h"
+#include "tests/forms/TeclasForm.h"
 #include "tests/support/MessageScript.h"
 #include "ui/nActionList_U.h"
 #include "ui/nCheckListBox_U.h"
@@ -261,6 +262,27 @@ TEST_P(UtilManutDadosTest, DeleteAllNeedsBothAnswersAndPassesOverAClientWithOrde
     EXPECT_EQ(NoServidor(QStringLiteral("CODIGO <= 5")), 1);
     EXPECT_EQ(NoServidor(QStringLiteral("CODIGO = 1")), 1);
     EXPECT_EQ(Manut->EstiloLinha(false), 0);
+}
+
+TEST_P(UtilManutDadosTest, TheToolsAnswerTheirKeysOnTheShownForm) {
+    Abrir(QStringLiteral("CODIGO <= 10"));
+    Manut->Form()->Show();
+    testforms::Flush();
+    MudarNomes();
+    CDS->First();
+    // Ctrl+U reverts the current row only.
+    EXPECT_TRUE(testforms::Pressionar(*Manut->Form(), QStringLiteral("Ctrl+U")));
+    EXPECT_EQ(CDS->ChangeCount(), 9);
+    // Ctrl+Alt+S asks and saves; "Não" saves nothing.
+    testutil::ExpectMessage(Script, QStringLiteral("Deseja realmente aplicar as alterações?"), QStringLiteral("button1"));
+    EXPECT_TRUE(testforms::Pressionar(*Manut->Form(), QStringLiteral("Ctrl+Alt+S")));
+    EXPECT_EQ(NoServidor(QStringLiteral("NOME like 'M%'")), 0);
+    testutil::ExpectMessage(Script, QStringLiteral("Deseja realmente aplicar as alterações?"), QStringLiteral("button0"));
+    EXPECT_TRUE(testforms::Pressionar(*Manut->Form(), QStringLiteral("Ctrl+Alt+S")));
+    EXPECT_EQ(NoServidor(QStringLiteral("NOME like 'M%'")), 9);
+    // Nothing pending: Ctrl+Alt+W asks nothing.
+    testforms::Pressionar(*Manut->Form(), QStringLiteral("Ctrl+Alt+W"));
+    Manut->Form()->Hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, UtilManutDadosTest,
