@@ -19,6 +19,7 @@
 #include "ui/nButton_U.h"
 #include "ui/nCheckListBox_U.h"
 #include "ui/nDBGrid_U.h"
+#include "ui/nFraProgresso_U.h"
 #include "ui/nFrmDlg_U.h"
 #include "ui/nMessageDlg_U.h"
 
@@ -240,9 +241,19 @@ void TnUtilManutDados::CopiarTodosExecute(TObject*) {
     }
     FCancelar = false;
     CDS->DisableControls();
+    TComponent* Dono = nUtilForm::FormAtivoTela() != nullptr ? static_cast<TComponent*>(nUtilForm::FormAtivoTela())
+                                                            : static_cast<TComponent*>(FForm);
+    std::unique_ptr<TnFraProgresso> Progresso(new TnFraProgresso(Dono));
+    Progresso->ConfigurarProgressoTotal(CDS, QString::fromUtf8("Aplicando alterações..."));
+    Progresso->ConfigurarBtnCancel([this](TObject* S) { CancelarCopiaClick(S); });
+    Progresso->MostrarSimples(Dono);
     try {
         CDS->First();
-        while (!CDS->Eof() && !FCancelar) {
+        while (!CDS->Eof()) {
+            Progresso->IncProgressoTotal();
+            if (FCancelar) {
+                break;
+            }
             bool Difere = false;
             for (const TnCopiaDado& D : FDadosCopiados) {
                 Difere = Difere || CDS->FieldByName(D.NomeCampo)->Value() != D.ValorCampo;
@@ -260,10 +271,12 @@ void TnUtilManutDados::CopiarTodosExecute(TObject*) {
             CDS->Next();
         }
     } catch (...) {
+        Progresso.reset();
         CDS->EnableControls();
         AtualizarAcoes();
         throw;
     }
+    Progresso.reset();
     CDS->EnableControls();
     AtualizarAcoes();
 }

@@ -223,6 +223,29 @@ TEST_P(UtilManutDadosTest, CopyToAllChangesOnlyTheRowsThatDiffer) {
     EXPECT_EQ(CDS->RecordCount(), 10);
 }
 
+TEST_P(UtilManutDadosTest, CancellingTheCopyWithSimStopsAfterTheCurrentRow) {
+    Abrir(QStringLiteral("CODIGO <= 10"));
+    CDS->First();
+    Script.ExpectModal().Do([](TModalWindow& W) {
+        auto* Lista = dynamic_cast<TnCheckListBox*>(dynamic_cast<TComponent&>(W).FindComponent(QStringLiteral("CamposDisponiveis")));
+        ASSERT_NE(Lista, nullptr);
+        for (Integer I = 0; I < Lista->Items()->Count(); ++I) {
+            Lista->SetChecked(I, Lista->Items()->Strings(I).compare(QLatin1String("NOME"), Qt::CaseInsensitive) == 0);
+        }
+        TLiveWindow(W).Click(QStringLiteral("nBtnOk"));
+    });
+    // The user presses the progress frame's cancel button while the third row is saved.
+    int Gravados = 0;
+    CDS->AfterPost = [this, &Gravados](TDataSet*) {
+        if (++Gravados == 3) {
+            Manut->CancelarCopiaClick(nullptr);
+        }
+    };
+    testutil::ExpectMessage(Script, QStringLiteral("Deseja realmente cancelar a cópia dos valores?"), QStringLiteral("button0"));
+    Manut->CopiarTodosExecute(nullptr);
+    EXPECT_EQ(CDS->ChangeCount(), 3);
+}
+
 TEST_P(UtilManutDadosTest, ClosingWithPendingChangesAndNoLeavesTheDatabaseUnchanged) {
     Abrir(QStringLiteral("CODIGO <= 10"));
     MudarNomes();
