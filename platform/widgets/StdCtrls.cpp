@@ -871,7 +871,10 @@ bool TListBox::WidgetEvent(QObject* Watched, QEvent* Event) {
     if (Event->type() == QEvent::Resize && Watched == FList->viewport() && FItemHeight > 0) {
         ApplyItemHeight();
     }
-    return TWinControl::WidgetEvent(Watched, Event);
+    // A press waiting to become a drag holds the mouse, as the platform's: the selection stays
+    // on the row pressed (Qt's would follow the pointer), so the drag carries that row.
+    const bool Pending = FPressed && Event->type() == QEvent::MouseMove && Watched == FList->viewport();
+    return TWinControl::WidgetEvent(Watched, Event) || Pending;
 }
 
 // Rows of a set height span the view.

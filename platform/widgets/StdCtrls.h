@@ -253,8 +253,9 @@ private:
 // A drop target: with OnDragOver it asks the handler (which starts with Accept true), without
 // one it takes nothing; OnDragDrop gets the drop. X and Y are client coordinates (the rows'
 // view, as the mouse events'), which ItemAtPos takes. With DragMode dmAutomatic a left press that moves past the platform's drag distance
-// starts dragging the list (rtl::BeginDrag); the press itself selects as usual. BeginDrag(false)
-// from a mouse-down handler does the same for that one press in dmManual.
+// starts dragging the list (rtl::BeginDrag); the press itself selects as usual, and until the drag
+// starts the selection stays on the row pressed. BeginDrag(false) from a mouse-down handler does
+// the same for that one press in dmManual.
 class TListBox : public TWinControl, public IDragTarget {
     TARNEX_CLASS(TListBox, TWinControl)
 public:
