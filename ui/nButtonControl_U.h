@@ -71,6 +71,8 @@ public:
     // The caption's accelerator (the character after a single "&"), upper case; null when none.
     QChar Accelerator() const;
     bool DialogChar(QChar Char) override;
+    // A character typed on the focused button is the form's accelerator.
+    bool WantsChars() const override { return false; }
     void SetEnabled(bool Value) override;
     void SetParent(TWinControl* AParent) override;
     void DoEnter() override;

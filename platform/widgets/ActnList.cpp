@@ -391,6 +391,10 @@ TShortCutSource::~TShortCutSource() {
     List.erase(std::remove(List.begin(), List.end(), this), List.end());
 }
 
+bool TShortCutSource::IsMenuChar(QChar) {
+    return false;
+}
+
 TCustomForm* TShortCutSource::ShortCutForm() const {
     for (TComponent* C = FSelf->Owner(); C != nullptr; C = C->Owner()) {
         if (auto* Form = dynamic_cast<TCustomForm*>(C)) {
@@ -417,6 +421,19 @@ bool DispatchShortCut(TCustomForm& Form, Word Key, TShiftState Shift) {
     }
     TCustomForm* Main = ShortCutMainForm();
     return Main != nullptr && Main != &Form && FormShortCut(Main, Code);
+}
+
+bool DispatchMenuChar(TCustomForm& Form, QChar Char) {
+    // A copy: a handler may create or free sources.
+    const std::vector<TShortCutSource*> Ordered = Sources();
+    for (TShortCutSource* Source : Ordered) {
+        const auto& Live = Sources();
+        if (std::find(Live.begin(), Live.end(), Source) != Live.end() && Source->ShortCutForm() == &Form &&
+            Source->IsMenuChar(Char)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void SetShortCutMainForm(TCustomForm* Form) {

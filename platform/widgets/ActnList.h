@@ -198,6 +198,9 @@ public:
     int ShortCutRank() const { return FRank; }
     // True when an enabled item with ShortCut executed.
     virtual bool IsShortCut(TShortCut ShortCut) = 0;
+    // An Alt+character that the form's controls left: true when an item took it as its
+    // caption's accelerator (a main menu's top item). None by default.
+    virtual bool IsMenuChar(QChar Char);
 
 private:
     TComponent* FSelf;
@@ -243,6 +246,9 @@ namespace rtl {
 // until Forms does, the first action list or menu installs an application event filter that
 // calls it for key presses reaching a form's controls.
 bool DispatchShortCut(TCustomForm& Form, Word Key, TShiftState Shift);
+// Offers an Alt+character that no control of the form took to the form's own menus (not the main
+// form's), in creation order; true when one took it.
+bool DispatchMenuChar(TCustomForm& Form, QChar Char);
 // The form whose sources take the keys the other forms leave (the platform's Application.MainForm).
 void SetShortCutMainForm(TCustomForm* Form);
 TCustomForm* ShortCutMainForm();

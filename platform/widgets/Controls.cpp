@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/widgets/ActnList.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Forms.h"
 
@@ -23,6 +24,16 @@ void DeliverKey(QObject* Target, QKeyEvent* Event) {
     GDispatchingKey = Event;
     QCoreApplication::sendEvent(Target, Event);
     GDispatchingKey = Previous;
+}
+
+// Alt (without Ctrl) and a character that can be an accelerator; Alt+Space stays the window's.
+bool IsAccelKey(const QKeyEvent* Event) {
+    const Qt::KeyboardModifiers Modifiers = Event->modifiers();
+    if (!Modifiers.testFlag(Qt::AltModifier) || Modifiers.testFlag(Qt::ControlModifier)) {
+        return false;
+    }
+    const QChar Char = rtl::CharFromQt(Event->key(), Event->text());
+    return !Char.isNull() && !Char.isSpace();
 }
 
 constexpr TAnchors DefaultAnchors{akLeft, akTop};
@@ -1034,6 +1045,10 @@ bool TWinControl::WantsKey(Word) const {
     return false;
 }
 
+bool TWinControl::WantsChars() const {
+    return true;
+}
+
 void TWinControl::KeyDown(Word& Key, TShiftState Shift) {
     OnKeyDown(this, Key, Shift);
 }
@@ -1060,6 +1075,17 @@ bool TWinControl::WidgetEvent(QObject* Watched, QEvent* Event) {
             TCustomForm* Form = rtl::GetParentForm(this);
             if (Form != nullptr && Form != this) {
                 Form->SetFocusedControl(this);
+            }
+            return false;
+        }
+        case QEvent::ShortcutOverride: {
+            // Alt and a character inside a form are the form's (its shortcuts, then the
+            // accelerators of its controls and menus): Qt's mnemonics of labels, group boxes,
+            // tabs and menu bars must not take them first.
+            auto* KeyEvent = static_cast<QKeyEvent*>(Event);
+            if (IsAccelKey(KeyEvent) && rtl::GetParentForm(this) != nullptr) {
+                Event->accept();
+                return true;
             }
             return false;
         }
@@ -1117,10 +1143,11 @@ bool TWinControl::DispatchKey(QObject* Watched, QKeyEvent* Event) {
             Handled = Key == 0;
         }
     }
-    // Alt and a character no shortcut took: the accelerator of a control of the form.
-    if (!Handled && Form != nullptr && Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl)) {
+    // Alt and a character no shortcut took: the accelerator of a control of the form, else of
+    // its menu bar.
+    if (!Handled && Form != nullptr && IsAccelKey(Event)) {
         const QChar Char = rtl::CharFromQt(Event->key(), Event->text());
-        Handled = !Char.isNull() && Form->DialogChar(Char);
+        Handled = Form->DialogChar(Char) || rtl::DispatchMenuChar(*Form, Char);
     }
     const QString Text = Event->text();
     if (!Handled && Text.size() == 1) {
@@ -1131,7 +1158,12 @@ bool TWinControl::DispatchKey(QObject* Watched, QKeyEvent* Event) {
         if (!Char.isNull()) {
             KeyPress(Char);
         }
+        const bool Plain = !Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl);
         if (Char.isNull()) {
+            Handled = true;
+        } else if (Plain && Form != nullptr && !WantsChars() && Char.isPrint() && !Char.isSpace() &&
+                   Form->DialogChar(Char)) {
+            // A character typed on a button is the form's accelerator, as the platform's dialogs do.
             Handled = true;
         } else if (Char != Text.at(0)) {
             QKeyEvent Replaced(Event->type(), Event->key(), Event->modifiers(), QString(Char),

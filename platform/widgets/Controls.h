@@ -173,8 +173,9 @@ public:
     // Enter, Esc and the like that no control took: true when this control acted on it (a
     // default or cancel button).
     virtual bool DialogKey(Word Key, TShiftState Shift);
-    // A character typed with Alt that no shortcut took (rtl::CharFromQt): true when this control
-    // acted on it as its caption's accelerator (rtl::IsAccel).
+    // A character typed with Alt that no shortcut took (rtl::CharFromQt), or typed alone in a
+    // control that does not want characters (a button): true when this control acted on it as
+    // its caption's accelerator (rtl::IsAccel).
     virtual bool DialogChar(QChar Char);
 
     TNotifyEvent OnClick;
@@ -328,6 +329,9 @@ public:
     bool DialogChar(QChar Char) override;
     // The key goes to the control rather than to the form's navigation (Tab, Enter, Esc).
     virtual bool WantsKey(Word Key) const;
+    // Typed characters are the control's (true); a button's go to the form's accelerators, so a
+    // plain "s" presses "&Salvar" while a button has the focus.
+    virtual bool WantsChars() const;
 
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;

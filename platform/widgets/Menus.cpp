@@ -207,8 +207,8 @@ int TMenuItem::IndexOf(const TMenuItem* Item) const {
 }
 
 QWidget* TMenuItem::Container() {
-    if (FRootWidget != nullptr) {
-        return FRootWidget;
+    if (FMenu != nullptr) {
+        return FRootWidget.data();  // nullptr once the form that held the bar freed it
     }
     if (FSubMenu == nullptr) {
         FSubMenu = new QMenu;
@@ -386,6 +386,37 @@ TARNEX_IMPLEMENT_CLASS(TMainMenu) {}
 
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner, new QMenuBar) {
     FBar = static_cast<QMenuBar*>(RootWidget());
+}
+
+bool TMainMenu::IsMenuChar(QChar Char) {
+    const QPointer<QMenuBar> Bar = qobject_cast<QMenuBar*>(RootWidget());  // a form may have freed it
+    if (Bar.isNull() || !Bar->isVisible()) {
+        return false;
+    }
+    TMenuItem* Item = nullptr;
+    for (int I = 0; I < Items()->Count() && Item == nullptr; ++I) {
+        TMenuItem* Top = Items()->Items(I);
+        if (Top->Visible() && Top->Enabled() && !Top->IsLine() && rtl::IsAccel(Char, Top->Caption())) {
+            Item = Top;
+        }
+    }
+    if (Item == nullptr) {
+        return false;
+    }
+    const QPointer<QAction> Action = Item->QtAction();
+    Item->Click();  // as the platform does when a top item's menu drops down
+    if (Bar.isNull() || Action.isNull() || Action->menu() == nullptr || !Bar->isVisible()) {
+        return true;
+    }
+    Bar->setActiveAction(Action);
+    QMenu* Menu = Action->menu();
+    for (QAction* First : Menu->actions()) {
+        if (First->isVisible() && First->isEnabled() && !First->isSeparator()) {
+            Menu->setActiveAction(First);
+            break;
+        }
+    }
+    return true;
 }
 
 TARNEX_IMPLEMENT_CLASS(TPopupMenu) {

@@ -15,7 +15,7 @@
 //   Arquivo->Add(Sair);
 //
 // TCustomForm has no place for a menu bar yet: TMainMenu keeps its QMenuBar (MenuBar()) for the
-// form to put at its top. A control's PopupMenu with AutoPopup belongs to a later unit.
+// form to put at its top. Alt and a top item's accelerator open it, after the form's controls. A control's PopupMenu with AutoPopup belongs to a later unit.
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -141,7 +141,7 @@ private:
     std::vector<TMenuItem*> FItems;
     QAction* FQtAction;
     QMenu* FSubMenu = nullptr;
-    QWidget* FRootWidget = nullptr;  // the bar or popup of a root item
+    QPointer<QWidget> FRootWidget;  // the bar or popup of a root item (a form may free the bar)
     std::unique_ptr<TMenuItemLink> FLink;
 };
 
@@ -174,6 +174,11 @@ class TMainMenu : public TMenu {
 public:
     explicit TMainMenu(TComponent* AOwner = nullptr);
     QMenuBar* MenuBar() const { return FBar; }
+    // While the bar shows: the first visible, enabled top item whose caption has Char as its
+    // accelerator is clicked and, with items of its own, opens its menu with the first item
+    // selected. Qt's own mnemonics of the bar never act inside a form (TWinControl takes the
+    // Alt keys first).
+    bool IsMenuChar(QChar Char) override;
 
 private:
     QMenuBar* FBar;

@@ -592,8 +592,34 @@ void TCheckBox::SetAllowGrayed(bool Value) {
     FCheck->setTristate(Value);
 }
 
+void TCheckBox::Toggle() {
+    switch (State()) {
+        case cbUnchecked:
+            SetState(AllowGrayed() ? cbGrayed : cbChecked);
+            break;
+        case cbChecked:
+            SetState(cbUnchecked);
+            break;
+        case cbGrayed:
+            SetState(cbChecked);
+            break;
+    }
+}
+
+bool TCheckBox::DialogChar(QChar Char) {
+    if (!rtl::IsAccel(Char, Caption()) || !CanFocus()) {
+        return false;
+    }
+    SetFocus();
+    if (Focused()) {
+        Toggle();
+    }
+    return true;
+}
+
 void TCheckBox::SetWidgetText(const QString& Value) {
     FCheck->setText(Value);
+    FCheck->setShortcut(QKeySequence());  // the accelerator goes through DialogChar, not Qt
 }
 
 // --- TRadioButton -------------------------------------------------------------------------------------
@@ -647,8 +673,20 @@ void TRadioButton::TurnedOn() {
     Click();
 }
 
+bool TRadioButton::DialogChar(QChar Char) {
+    if (!rtl::IsAccel(Char, Caption()) || !CanFocus()) {
+        return false;
+    }
+    SetFocus();
+    if (Focused()) {
+        SetChecked(true);
+    }
+    return true;
+}
+
 void TRadioButton::SetWidgetText(const QString& Value) {
     FRadio->setText(Value);
+    FRadio->setShortcut(QKeySequence());  // the accelerator goes through DialogChar, not Qt
 }
 
 // --- TComboBox ----------------------------------------------------------------------------------------
@@ -833,7 +871,10 @@ bool TListBox::WidgetEvent(QObject* Watched, QEvent* Event) {
     if (Event->type() == QEvent::Resize && Watched == FList->viewport() && FItemHeight > 0) {
         ApplyItemHeight();
     }
-    return TWinControl::WidgetEvent(Watched, Event);
+    // A press waiting to become a drag holds the mouse, as the platform's: the selection stays
+    // on the row pressed (Qt's would follow the pointer), so the drag carries that row.
+    const bool Pending = FPressed && Event->type() == QEvent::MouseMove && Watched == FList->viewport();
+    return TWinControl::WidgetEvent(Watched, Event) || Pending;
 }
 
 // Rows of a set height span the view.
@@ -990,6 +1031,14 @@ void TGroupBox::AdjustClientRect(TRect& Rect) const {
     rtl::InflateRect(Rect, -2, -2);
 }
 
+bool TGroupBox::DialogChar(QChar Char) {
+    if (!rtl::IsAccel(Char, Caption()) || !CanFocus()) {
+        return inherited::DialogChar(Char);
+    }
+    SelectNext(nullptr, true, true);
+    return true;
+}
+
 void TGroupBox::SetWidgetText(const QString& Value) {
     FGroup->setTitle(Value);
 }
@@ -1072,6 +1121,19 @@ void TPageControl::ControlRemoving(TControl* AControl) {
             FSettingPage = false;
         }
     }
+}
+
+bool TPageControl::DialogChar(QChar Char) {
+    for (int I = 0; I < FTabs->count(); ++I) {
+        const TTabSheet* Sheet = Pages(I);
+        if (Sheet != nullptr && Sheet->TabVisible() && FTabs->isTabEnabled(I) &&
+            rtl::IsAccel(Char, Sheet->Caption()) && CanFocus()) {
+            FTabs->setCurrentIndex(I);  // not FSettingPage: OnChange fires as for a click
+            return true;
+        }
+    }
+    TTabSheet* Page = ActivePage();
+    return Page != nullptr && Page->Visible() && Page->DialogChar(Char);
 }
 
 Integer TPageControl::PageCount() const {

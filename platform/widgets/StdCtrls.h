@@ -151,6 +151,7 @@ public:
     // Alt and the caption's accelerator click the button when it can take the focus.
     bool DialogChar(QChar Char) override;
     bool WantsKey(Word Key) const override;
+    bool WantsChars() const override { return false; }
     void KeyDown(Word& Key, TShiftState Shift) override;
 
 protected:
@@ -176,6 +177,11 @@ public:
     void SetState(TCheckBoxState Value);
     bool AllowGrayed() const;
     void SetAllowGrayed(bool Value);
+    // The next state of a click: unchecked, grayed (with AllowGrayed), checked, unchecked.
+    void Toggle();
+    // The caption's accelerator focuses the box and toggles it, when it can take the focus.
+    bool DialogChar(QChar Char) override;
+    bool WantsChars() const override { return false; }
 
 protected:
     void SetWidgetText(const QString& Value) override;
@@ -192,6 +198,9 @@ public:
     explicit TRadioButton(TComponent* AOwner = nullptr);
     bool Checked() const;
     void SetChecked(bool Value);
+    // The caption's accelerator focuses the button and checks it, when it can take the focus.
+    bool DialogChar(QChar Char) override;
+    bool WantsChars() const override { return false; }
 
 protected:
     void SetWidgetText(const QString& Value) override;
@@ -244,8 +253,9 @@ private:
 // A drop target: with OnDragOver it asks the handler (which starts with Accept true), without
 // one it takes nothing; OnDragDrop gets the drop. X and Y are client coordinates (the rows'
 // view, as the mouse events'), which ItemAtPos takes. With DragMode dmAutomatic a left press that moves past the platform's drag distance
-// starts dragging the list (rtl::BeginDrag); the press itself selects as usual. BeginDrag(false)
-// from a mouse-down handler does the same for that one press in dmManual.
+// starts dragging the list (rtl::BeginDrag); the press itself selects as usual, and until the drag
+// starts the selection stays on the row pressed. BeginDrag(false) from a mouse-down handler does
+// the same for that one press in dmManual.
 class TListBox : public TWinControl, public IDragTarget {
     TARNEX_CLASS(TListBox, TWinControl)
 public:
@@ -341,6 +351,9 @@ class TGroupBox : public TWinControl {
     TARNEX_CLASS(TGroupBox, TWinControl)
 public:
     explicit TGroupBox(TComponent* AOwner = nullptr);
+    // The caption's accelerator focuses the first tab stop inside that can take the focus (the
+    // key is taken even when there is none); otherwise the children have the character.
+    bool DialogChar(QChar Char) override;
 
 protected:
     void AdjustClientRect(TRect& Rect) const override;
@@ -385,6 +398,10 @@ public:
     Integer ActivePageIndex() const;
     void SetActivePageIndex(Integer Value);
     QTabWidget* TabWidget() const { return FTabs; }
+    // The first shown tab whose caption has Char as its accelerator becomes the page, as a click
+    // on it (OnChange), when the control can take the focus; otherwise the active page's
+    // controls have the character (the other pages' are hidden).
+    bool DialogChar(QChar Char) override;
     TNotifyEvent OnChange;
 
 protected:

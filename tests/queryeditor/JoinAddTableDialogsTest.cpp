@@ -419,6 +419,45 @@ public:
     }
 };
 
+// A press moved straight down past the drag distance onto the next row drags the row pressed
+// (Qt's selection would have followed the pointer to the next one before the drag started).
+TEST_F(JoinAddTableDialogs, ADragCarriesTheRowUnderThePressNotTheOneMovedOnto) {
+    TCanvas C(false, false);
+    C.Joins->popAddTable->Click();
+    TfrmnpqAddTable* W = C.Joins->AddTableForm();
+    ASSERT_NE(W, nullptr);
+    TListBox* List = W->lstTables;
+    QWidget* V = List->ListWidget()->viewport();
+    ASSERT_GE(List->Items()->Count(), 2);
+    const QString Pressed = List->Items()->Strings(0);
+    const QRect Row0 = List->ListWidget()->visualItemRect(List->ListWidget()->item(0));
+    const QRect Row1 = List->ListWidget()->visualItemRect(List->ListWidget()->item(1));
+    const QPoint P(Row0.center().x(), Row0.bottom() - 1);
+    const int Down = std::max(Row1.center().y() - P.y(), QApplication::startDragDistance() + 2);
+    ASSERT_EQ(List->ItemAtPos(TPoint(P.x(), P.y() + Down), true), 1);
+    Mouse(QEvent::MouseButtonPress, V, P);
+    EXPECT_EQ(List->ItemIndex(), 0);
+    Mouse(QEvent::MouseMove, V, P + QPoint(0, 2));  // before the distance, past the row's edge
+    EXPECT_FALSE(rtl::Dragging());
+    EXPECT_EQ(List->ItemIndex(), 0);
+    Mouse(QEvent::MouseMove, V, P + QPoint(0, Down));
+    ASSERT_TRUE(rtl::Dragging());
+    EXPECT_EQ(List->ItemIndex(), 0);
+    const QPoint Target = C.Joins->Widget()->mapToGlobal(QPoint(150, 200));
+    Mouse(QEvent::MouseMove, V, V->mapFromGlobal(Target));
+    Mouse(QEvent::MouseMove, V, V->mapFromGlobal(Target));
+    Mouse(QEvent::MouseButtonRelease, V, V->mapFromGlobal(Target));
+    EXPECT_FALSE(rtl::Dragging());
+    ASSERT_EQ(C.Schema->TableCount(), 2);
+    EXPECT_EQ(S(C.Schema->Tables(1)->TableName()), S(Pressed));
+
+    // After the drag the list follows the mouse again.
+    Mouse(QEvent::MouseButtonPress, V, Row1.center());
+    Mouse(QEvent::MouseButtonRelease, V, Row1.center());
+    EXPECT_EQ(List->ItemIndex(), 1);
+    rtl::Application().ProcessMessages();
+}
+
 TEST_F(JoinAddTableDialogs, ChoosingADatabaseFillsTheListSortedUnderTheHourglassAndKeepsWhatCameBeforeAnError) {
     TForm Form{nullptr};
     Form.SetBounds(0, 0, 800, 600);
