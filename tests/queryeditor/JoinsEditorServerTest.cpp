@@ -166,7 +166,19 @@ TEST_P(JoinsEditorServer, TheWindowListsTheTablesSortedAndTheSystemTablesOnlyWhe
     W->mnuSystemTables->Click();
     EXPECT_EQ(S(W->lstTables->Items()->Text()), S(User));
     W->cmbDatabaseClick(W->cmbDatabase);
-    EXPECT_EQ(S(W->lstTables->Items()->Text()), S(System));
+    const QString Shown = W->lstTables->Items()->Text();
+    TStringList Ordenada;
+    Ordenada.SetText(Shown);
+    Ordenada.Sort();
+    EXPECT_EQ(S(Ordenada.Text()), S(Shown)) << "sorted";
+    // With system tables every schema of the shared server is listed, where other tests add and
+    // drop tables meanwhile: the exact list is compared when the catalogue read alike around the fill.
+    TStringList Depois;
+    Model.GetTableNames(QStringLiteral("BASE"), QString(), true, true, &Depois);
+    Depois.Sort();
+    if (Depois.Text() == System) {
+        EXPECT_EQ(S(Shown), S(System));
+    }
     EXPECT_EQ(rtl::Screen().Cursor(), crDefault);
     const char* Marker = GetParam() == TBanco::Firebird ? "RDB$RELATIONS" : "pg_class";
     bool Found = false;
