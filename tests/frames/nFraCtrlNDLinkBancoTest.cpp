@@ -17,6 +17,8 @@
 #include "data/nDataInicializacao.h"
 #include "datamodules/nDataModulesInicializacao.h"
 #include "forms/nFormsInicializacao.h"
+#include "forms/nFrmCadScrollBox_U.h"
+#include "forms/nFrmCadastro_U.h"
 #include "forms/nFrmConGrid_U.h"
 #include "forms/nUtilForm.h"
 #include "frames/nFraCtrlNDLink_U.h"
@@ -83,6 +85,23 @@ public:
 TARNEX_IMPLEMENT_CLASS(TdmClienteNDLink) {}
 TARNEX_CLASS_OPERATIONS(TdmClienteNDLink)
 
+// The registration module: its record form is the scroll-box record form.
+class TdmCadClienteNDLink : public TnDMClientDataSet {
+    TARNEX_CLASS(TdmCadClienteNDLink, TnDMClientDataSet)
+public:
+    explicit TdmCadClienteNDLink(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
+        nSQLDataSet->SetCommandText(SQLCliente);
+        nClientDataSet->SetCommandText(SQLCliente);
+        nClientDataSet->Caption = QStringLiteral("Cadastro de clientes");
+        nClientDataSet->SetPacketRecords(10);
+        SetNaoGravarIni(true);
+    }
+    static TnTipoObjeto PegarTipoObjeto() { return ntoCadastro; }
+    QString ChavePrimaria() const override { return QStringLiteral("CODEMP;CODIGO"); }
+};
+TARNEX_IMPLEMENT_CLASS(TdmCadClienteNDLink) {}
+TARNEX_CLASS_OPERATIONS(TdmCadClienteNDLink)
+
 class FraCtrlNDLinkBanco : public testutil::TScriptedFixture, public ::testing::WithParamInterface<bool> {
 protected:
     static void SetUpTestSuite() {
@@ -90,8 +109,12 @@ protected:
         nDataModules::Inicializar();
         nForms::Inicializar();
         nFrames::Inicializar();
-        rtl::RegisterClasses({TdmClienteNDLink::StaticClass()});
+        rtl::RegisterClasses({TdmClienteNDLink::StaticClass(), TdmCadClienteNDLink::StaticClass()});
         nUtilForm::RegistrarClasse(TdmClienteNDLink::StaticClass());
+        nUtilForm::RegistrarClasse(TdmCadClienteNDLink::StaticClass());
+        if (nUtilForm::AcharClasse(QStringLiteral("TnFrmCadScrollBox")) == nullptr) {
+            nUtilForm::RegistrarClasse(TnFrmCadScrollBox::StaticClass());
+        }
     }
     void SetUp() override {
         nUtil::DefinirModoTeste(true);
@@ -107,8 +130,10 @@ protected:
     }
     void TearDown() override {
         Janela.reset();
-        if (auto* M = dynamic_cast<TnDM*>(nUtilForm::AcharDM(QStringLiteral("dmClienteNDLink")))) {
-            nUtilForm::LiberarDM(M);
+        for (const char* Nome : {"dmClienteNDLink", "dmCadClienteNDLink"}) {
+            if (auto* M = dynamic_cast<TnDM*>(nUtilForm::AcharDM(QString::fromLatin1(Nome)))) {
+                nUtilForm::LiberarDM(M);
+            }
         }
         Banco.reset();
         nUtil::DefinirModoTeste(false);
@@ -285,6 +310,65 @@ TEST_P(FraCtrlNDLinkBanco, AnEditingDatasetTurnsTheExitLookupOnAndAMissingKeyFra
     Dados.Cancel();
     EXPECT_EQ(S(DigitarESair(Fra, QStringLiteral("998"))), "") << "browsing: no lookup";
     Fra->DataSetUsarComoDB = nullptr;
+}
+
+TEST_P(FraCtrlNDLinkBanco, AnUnknownCodeMayBeRegisteredAndTheRegisteredKeyReplacesIt) {
+    TnFraCtrlNDEdit* Emp = Empresa();
+    TnFraCtrlNDLinkEdit* Fra = Cliente();
+    Fra->UsarComoLinkDB = true;
+    Fra->FieldDefinicaoValido()->SetLinkLookupCadastro(QStringLiteral("dmCadClienteNDLink"));
+    Mostrar();
+    Emp->SetText(QStringLiteral("1"));
+    const QString Cadastrar = QStringLiteral("Campo: Cliente\r\nRegistro não encontrado. Deseja cadastrar?");
+    testutil::ExpectMessage(Script, Cadastrar, QStringLiteral("button1"));
+    EXPECT_EQ(S(DigitarESair(Fra, QStringLiteral("999"))), "EAbort") << "Não: silent";
+    EXPECT_EQ(S(Fra->Text()), "999");
+
+    // Sim: the record form inserting with the keys filled; another code chosen there asks.
+    QString Vistos;
+    testutil::ExpectMessage(Script, Cadastrar, QStringLiteral("button0"));
+    Script.ExpectModal().Do([&Vistos](TModalWindow& W) {
+        TDataSet* D = dynamic_cast<TnFrmCadastro*>(&W)->ClientDataSet();
+        Vistos = QStringLiteral("%1 %2 %3")
+                     .arg(D->State() == dsInsert ? QStringLiteral("insert") : QStringLiteral("?"),
+                          D->FieldByName(QStringLiteral("CODEMP"))->AsString(),
+                          D->FieldByName(QStringLiteral("CODIGO"))->AsString());
+        D->FieldByName(QStringLiteral("CODIGO"))->SetAsInteger(51);
+        D->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Novo"));
+        D->Post();
+    }).Answer(mrOk);
+    testutil::ExpectMessage(
+        Script, QStringLiteral("Campo: Cliente\r\nVocê cadastrou/selecionou outro registro. Deseja alterar a chave?"),
+        QStringLiteral("button0"));
+    DigitarESair(Fra, QStringLiteral("998"));
+    EXPECT_EQ(S(Vistos), "insert 1 998") << "the typed code and the company pre-filled";
+    EXPECT_EQ(S(Fra->Text()), "51");
+}
+
+TEST_P(FraCtrlNDLinkBanco, AltUpOpensTheReferencedRecordAndAnotherChoiceAsksToChangeTheCode) {
+    TnFraCtrlNDEdit* Emp = Empresa();
+    TnFraCtrlNDLinkEdit* Fra = Cliente();
+    Fra->FieldDefinicaoValido()->SetLinkLookupCadastro(QStringLiteral("dmCadClienteNDLink"));
+    Mostrar();
+    Emp->SetText(QStringLiteral("1"));
+    Fra->SetText(QStringLiteral("45"));
+    Fra->FieldDefinicaoValido()->SetLinkDirecionaCadastro(false);
+    Fra->nMaskEdit->SetFocus();
+    Viva->PressKey(VK_UP, TShiftState{ssAlt});  // nothing opens without LinkDirecionaCadastro
+    Fra->FieldDefinicaoValido()->SetLinkDirecionaCadastro(true);
+    int Visto = 0;
+    Script.ExpectModal().Do([&Visto](TModalWindow& W) {
+        TDataSet* D = dynamic_cast<TnFrmCadastro*>(&W)->ClientDataSet();
+        Visto = D->FieldByName(QStringLiteral("CODIGO"))->AsInteger();
+        ASSERT_TRUE(D->Locate(QStringLiteral("CODEMP;CODIGO"), QVariantList{1, 3}));
+    }).Answer(mrOk);
+    testutil::ExpectMessage(
+        Script, QStringLiteral("Campo: Cliente\r\nVocê cadastrou/selecionou outro registro. Deseja alterar a chave?"),
+        QStringLiteral("button0"));
+    Viva->PressKey(VK_UP, TShiftState{ssAlt});
+    EXPECT_EQ(Visto, 45) << "positioned by the key frames' texts";
+    EXPECT_EQ(S(Fra->Text()), "3");
+    EXPECT_EQ(S(Fra->nMaskEditLookup->Text()), "Cliente 3");
 }
 
 // ---- Search -------------------------------------------------------------------------------------
