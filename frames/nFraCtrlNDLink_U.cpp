@@ -212,32 +212,19 @@ TnFrmCadastro* TnFraCtrlNDLink::Cadastro() {
 }
 
 void TnFraCtrlNDLink::SetCadastro(TnFrmCadastro* Value) {
-    if (FCadastro == Value) {
-        return;
-    }
-    if (FCadastro != nullptr) {
-        FCadastro->RemoveFreeNotification(this);
-    }
-    FCadastro = Value;
-    if (Value != nullptr) {
-        Value->FreeNotification(this);
-    }
+    SetReference(FCadastro, Value);
 }
 
 void TnFraCtrlNDLink::SetFieldLookup(TField* Value) {
     if (FFieldLookup == Value) {
         return;
     }
-    if (FFieldLookup != nullptr) {
-        FFieldLookup->RemoveFreeNotification(this);
-        if (FFieldLookupCanFree) {
-            delete FFieldLookup;
-        }
-    }
+    TField* Antes = FFieldLookup;
+    const bool Liberar = FFieldLookupCanFree;
     FFieldLookupCanFree = false;
-    FFieldLookup = Value;
-    if (Value != nullptr) {
-        Value->FreeNotification(this);
+    SetReference(FFieldLookup, Value);
+    if (Liberar) {
+        delete Antes;
     }
 }
 

@@ -527,8 +527,22 @@ TEST_P(FraCtrlNDLinkBanco, ConfiguringMakesTheLookupFieldAgainAndFreesTheOneItOw
     ASSERT_NE(Lookup, nullptr);
     EXPECT_TRUE(Lookup->Active());
     EXPECT_EQ(Lookup, Primeiro->LookupDataSet());
+    // Hears which components are freed.
+    struct TObservador : TComponent {
+        std::vector<TComponent*> Liberados;
+        void Notification(TComponent* AComponent, TOperation Operation) override {
+            TComponent::Notification(AComponent, Operation);
+            if (Operation == opRemove) {
+                Liberados.push_back(AComponent);
+            }
+        }
+    } Observador;
+    Primeiro->FreeNotification(&Observador);
     Fra->Configurar();
+    EXPECT_EQ(Observador.Liberados, std::vector<TComponent*>{Primeiro}) << "the field it owned is freed";
+    Fra->FieldLookup()->FreeNotification(&Observador);
     Fra->Configurar();
+    EXPECT_EQ(Observador.Liberados.size(), 2u);
     ASSERT_NE(Fra->FieldLookup(), nullptr);
     EXPECT_EQ(S(Fra->FieldLookup()->LookupResultField()), "NOME");
 }
