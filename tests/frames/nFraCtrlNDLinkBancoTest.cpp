@@ -15,6 +15,7 @@
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMClientDataSet_U.h"
 #include "data/nDataInicializacao.h"
+#include "datamodules/nDMSelecao_U.h"
 #include "datamodules/nDataModulesInicializacao.h"
 #include "forms/nFormsInicializacao.h"
 #include "forms/nFrmCadScrollBox_U.h"
@@ -444,6 +445,48 @@ TEST_P(FraCtrlNDLinkBanco, MultiSelectionGivesTheInclusionText) {
     Escolher({1, 7});
     Fra->nSpeedButton->Click();
     EXPECT_TRUE(Fra->Text().contains(QStringLiteral("7"))) << S(Fra->Text());
+}
+
+// A module of the parameter screen whose class checks the company among the selection items.
+class TdmPedidoNDLink : public TnDM {
+    TARNEX_CLASS(TdmPedidoNDLink, TnDM)
+public:
+    explicit TdmPedidoNDLink(TComponent* AOwner = nullptr) : TnDM(AOwner) {
+        Dados = new TnClientDataSet(this);
+        Dados->FieldDefs()->Add(QStringLiteral("CODIGO"), ftInteger);
+        Dados->CreateDataSet();
+    }
+    static QString PegarVerificaSelecao() { return QStringLiteral("codemp"); }
+    TnClientDataSet* Dados = nullptr;
+};
+TARNEX_IMPLEMENT_CLASS(TdmPedidoNDLink) {}
+TARNEX_CLASS_OPERATIONS(TdmPedidoNDLink)
+
+TEST_P(FraCtrlNDLinkBanco, WithoutCompanyFrameTheSelectedCompanyFiltersAndDescribes) {
+    TdmPedidoNDLink Pedido;
+    auto* Fra = new TnFraCtrlNDLinkEdit(Janela.get());
+    Fra->SetParent(Janela.get());
+    Fra->SetarField(Pedido.Dados->FieldByName(QStringLiteral("CODIGO")));
+    TnFieldDefinicao* Def = Fra->FieldDefinicaoValido();
+    Def->SetLinkLookupDataSetNome(QStringLiteral("dmClienteNDLink"));
+    Def->SetLinkLookupKeyFields(QStringLiteral("CODEMP;CODIGO"));
+    Def->SetLinkKeyFields(QStringLiteral("CODEMP;CODIGO"));
+    Def->SetLinkLookupResultField(QStringLiteral("NOME"));
+    Fra->Configurar();
+    Mostrar();
+    // No selection module: no filter.
+    Escolher({}, mrCancel);
+    Fra->nSpeedButton->Click();
+    EXPECT_EQ(S(FiltroVisto), "");
+    {
+        TnDMSelecao Sel;
+        Sel.CriarParam(QStringLiteral("CODEMP"), 2);
+        Escolher({2, 7});
+        Fra->nSpeedButton->Click();
+        EXPECT_EQ(S(FiltroVisto), "(T.CODEMP = 2)");
+        EXPECT_EQ(S(Fra->Text()), "7");
+        EXPECT_EQ(S(Fra->nMaskEditLookup->Text()), "Filial") << "the selected company's client 7";
+    }
 }
 
 // ---- Description --------------------------------------------------------------------------------
