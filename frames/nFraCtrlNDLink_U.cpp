@@ -903,6 +903,8 @@ QString TnChavesLink::MontarFiltro(TnFrmConsulta* C, TParams* ASalvar, bool& ASa
         QString Condicao;
         if (!EhIntervalo(Texto)) {
             const QVariant Valor = nUtilFrame::ValorDoTexto(Texto, Tipo);
+            // A text frame over a typed key: the key's type must take the text too.
+            (void)nUtilFrame::ValorDoTexto(Texto, Lookup[I]->DataType());
             if (TParam* P = Params != nullptr ? Params->FindParam(Nome) : nullptr) {
                 if (!ASalvou && ASalvar != nullptr) {
                     ASalvar->Assign(Params);

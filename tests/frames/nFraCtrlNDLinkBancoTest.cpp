@@ -433,6 +433,8 @@ TEST_P(FraCtrlNDLinkBanco, AHostileCompanyTextIsRefusedBeforeAnyStatement) {
     Emp->SetText(QStringLiteral("1 or 1=1"));
     Fra->SetText(QStringLiteral("5"));
     EXPECT_THROW(Fra->CheckLink(), Exception);
+    Mostrar();
+    EXPECT_THROW(Fra->nSpeedButton->Click(), Exception) << "no browse form opens";
     EXPECT_TRUE(TdmClienteNDLink::Filtros.isEmpty());
 }
 
