@@ -32,10 +32,6 @@ namespace {
 
 using nFraMemoAnnotation::Nomes;
 
-bool EhIntervalo(const QString& ATexto) {
-    return ATexto.contains(u'.') || ATexto.contains(u';') || ATexto.contains(u'(') || ATexto.contains(u')');
-}
-
 }  // namespace
 
 TARNEX_IMPLEMENT_CLASS(TnFraCtrlNDMemoAnnotation) {}
@@ -139,93 +135,9 @@ void TnFraCtrlNDMemoAnnotation::CriarListasCampos() {
     FChaves->Construir([this] { return ClientDataSet(); });
 }
 
-QString TnFraCtrlNDMemoAnnotation::FiltroSelecao() {
-    TField* Campo = FieldValido();
-    TDataSet* Dados = Campo->DataSet();
-    auto* Modulo = Dados != nullptr ? dynamic_cast<TnDM*>(Dados->Owner()) : nullptr;
-    if (Modulo == nullptr) {
-        return QString();
-    }
-    const QString Verifica = Modulo->OperacoesClasse().PegarVerificaSelecao();
-    if (Verifica.isEmpty()) {
-        return QString();
-    }
-    TnDMConexao* Conexao = nDMConexao_U::nDMConexao;
-    auto* Sel = Conexao != nullptr ? dynamic_cast<TnDMSelecao*>(Conexao->DMSelecao()) : nullptr;
-    TParams* Params = Sel != nullptr && Sel->nSelecao != nullptr ? Sel->nSelecao->Params() : nullptr;
-    if (Params == nullptr) {
-        return QString();
-    }
-    const QStringList Itens = Nomes(Verifica.toUpper());
-    const QString SQL = TnDataSetHelper::GetCommandText(Consulta()->ClientDataSet());
-    const bool Demanda = nFraMemoAnnotation::PorDemanda(FConsulta);
-    QString Filtro;
-    for (const QString& Nome : Nomes(FieldDefinicaoValido()->LinkKeyFields())) {
-        if (!Itens.contains(Nome.toUpper())) {
-            continue;
-        }
-        TParam* P = Params->FindParam(Nome);
-        if (P == nullptr) {
-            continue;
-        }
-        const QString Literal = Demanda ? nUtil::ValorParaSQLPorTipo(P->Value(), P->DataType())
-                                        : nUtil::ValorParaFiltroPorTipo(P->Value(), P->DataType());
-        nUtil::ConcatenarComSeparador(Filtro, u'(' + nUtil::PegarCampoComAlias(Nome, SQL) + QStringLiteral(" = ") + Literal + u')',
-            QStringLiteral(" and "));
-    }
-    return Filtro;
-}
-
 QString TnFraCtrlNDMemoAnnotation::MontarFiltro(TParams* ASalvar, bool& ASalvou) {
     CriarListasCampos();
-    TnFrmConsulta* C = Consulta();
-    const std::vector<TnFraControle*>* Chaves = FChaves->KeyFieldControls();
-    if (Chaves == nullptr) {
-        try {
-            return FiltroSelecao();
-        } catch (const std::exception&) {
-            return QString();
-        }
-    }
-    const std::vector<TField*>& Lookup = FChaves->LookupKeyFields();
-    TDataSet* DS = C->ClientDataSet();
-    const QString SQL = TnDataSetHelper::GetCommandText(DS);
-    TParams* Params = TnDataSetHelper::GetParams(DS);
-    const bool Demanda = nFraMemoAnnotation::PorDemanda(C);
-    QString Filtro;
-    for (std::size_t I = 0; I + 1 < Lookup.size() && I < Chaves->size(); ++I) {
-        TnFraControle* Irmao = (*Chaves)[I];
-        const QString Texto = Irmao->Text();
-        if (Texto.isEmpty()) {
-            continue;
-        }
-        const QString Nome = Lookup[I]->FieldName();
-        TnFieldDefinicao* DefIrmao = Irmao->FieldDefinicao();
-        const TFieldType Tipo = DefIrmao != nullptr ? DefIrmao->TipoDadoOriginal() : ftString;
-        QString Condicao;
-        if (!EhIntervalo(Texto)) {
-            const QVariant Valor = nUtilFrame::ValorDoTexto(Texto, Tipo);
-            if (TParam* P = Params != nullptr ? Params->FindParam(Nome) : nullptr) {
-                if (!ASalvou && ASalvar != nullptr) {
-                    ASalvar->Assign(Params);
-                    ASalvou = true;
-                }
-                P->SetValue(Texto);
-                continue;
-            }
-            const QString Literal =
-                Demanda ? nUtil::ValorParaSQLPorTipo(Valor, Tipo) : nUtil::ValorParaFiltroPorTipo(Valor, Tipo);
-            Condicao = u'(' + nUtil::PegarCampoComAlias(Nome, SQL) + QStringLiteral(" = ") + Literal + u')';
-        } else {
-            Condicao = u'(' +
-                       nUtilInclusao::FilterInterval({nUtil::PegarCampoComAlias(Nome, SQL)}, Texto,
-                                                     {nUtilInclusao::FieldTypeToTypeInclusion(Tipo)}, false, 0, -1,
-                                                     !Demanda) +
-                       u')';
-        }
-        nUtil::ConcatenarComSeparador(Filtro, Condicao, QStringLiteral(" and "));
-    }
-    return Filtro;
+    return FChaves->MontarFiltro(Consulta(), ASalvar, ASalvou);
 }
 
 void TnFraCtrlNDMemoAnnotation::nSpeedButtonClick(TObject*) {

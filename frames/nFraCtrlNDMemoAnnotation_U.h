@@ -67,6 +67,5 @@ protected:
 private:
     // The form by name, the action's selection checked first.
     TnFrmConsulta* CriarConsultaPorNome();
-    QString FiltroSelecao();
     void nMemoKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
 };

@@ -72,7 +72,7 @@ const std::array<TClassesFraControle, NTipos>& Tabela() {
         R[ntcLink] = {Link, TnFraCtrlLink::StaticClass()};
         R[ntcLinkEdit] = {TnFraCtrlNDLinkEdit::StaticClass(), TnFraCtrlLinkEdit::StaticClass()};
         R[ntcLinkLookupComboBox] = {Link, TnFraCtrlLinkLookupComboBox::StaticClass()};
-        R[ntcLinkAnnotation].DB = TnFraCtrlLinkAnnotation::StaticClass();
+        R[ntcLinkAnnotation] = {TnFraCtrlNDLinkAnnotation::StaticClass(), TnFraCtrlLinkAnnotation::StaticClass()};
         R[ntcActEmail] = {Edit, TnFraCtrlDBEditActEmail::StaticClass()};
         R[ntcActHomePage] = {TnFraCtrlNDEditActHomePage::StaticClass(), TnFraCtrlDBEditActHomePage::StaticClass()};
         R[ntcActDataHora] = {TnFraCtrlNDEditActDataHora::StaticClass(), TnFraCtrlDBEditActDataHora::StaticClass()};

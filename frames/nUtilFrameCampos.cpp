@@ -122,6 +122,9 @@ void ValidarControlsFraObrigatorios(TWinControl* AParent) {
             }
             throw EnFraControle(Fra, QStringLiteral("Valor do campo %1 não pode ser Nulo!").arg(Fra->LabelCaption()));
         }
+        if (auto* Link = dynamic_cast<InFraCtrlNDLink*>(Fra)) {
+            Link->CheckLink();
+        }
     }
 }
 
