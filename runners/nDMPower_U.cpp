@@ -255,6 +255,13 @@ void TnFrmVisPower::HabilitarControlsDepoisExecutarParalelo() {
     FActionExecutarParalelo->SetEnabled(true);
 }
 
+bool TnFrmVisPower::DialogKey(Word Key, TShiftState Shift) {
+    if (Key == VK_TAB) {
+        FUltimoKey = Shift.Contains(ssShift) || Shift.Contains(ssCtrl) ? 1 : VK_TAB;
+    }
+    return TnFrm::DialogKey(Key, Shift);
+}
+
 void TnFrmVisPower::FormKeyDown(TObject* /*Sender*/, Word& Key, TShiftState Shift) {
     const bool Modificado = Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt);
     FUltimoKey = Modificado ? 1 : Key;

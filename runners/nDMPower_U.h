@@ -103,6 +103,7 @@ public:
     // The waiting overlay while a background run is pending.
     TnFrmProcessamento* LoadForm() const { return FLoadForm; }
     Word UltimoKey() const { return FUltimoKey; }
+    void DefinirUltimoKey(Word Value) { FUltimoKey = Value; }
 
     // After a run without error.
     TNotifyEvent DepoisExecutar;
@@ -117,6 +118,9 @@ public:
     // The last key (1 with Shift, Ctrl or Alt); Tab or Enter on the only tab stop runs the
     // routine; Ctrl+Up / Ctrl+Down scroll the parameter box one step.
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    // Tab reaches the form's navigation before any OnKeyDown: it is recorded here (9 without
+    // Shift or Ctrl, else 1) before the focus moves on.
+    bool DialogKey(Word Key, TShiftState Shift) override;
 
 private:
     TnDMPower* FDMPower = nullptr;
