@@ -33,6 +33,7 @@
 #include "runners/nDMPower_U.h"
 #include "runners/nRunnersInicializacao.h"
 #include "tests/runners/Marcadores.h"
+#include "tests/forms/TeclasForm.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
 #include "ui/nActionList_U.h"
@@ -663,17 +664,7 @@ protected:
         Form->SetBounds(0, 0, 400, 300);
         Form->Show();
         QApplication::setActiveWindow(Form->Widget());
-        Fluir();
-    }
-    static void Fluir() {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-    }
-    static bool Pressionar(TCustomForm& Form, const QString& Atalho) {
-        Word Key = 0;
-        TShiftState Shift;
-        rtl::ShortCutToKey(rtl::TextToShortCut(Atalho), Key, Shift);
-        return rtl::DispatchShortCut(Form, Key, Shift);
+        testforms::Flush();
     }
 };
 
@@ -705,7 +696,7 @@ TEST_F(FrmVisPower, F9RunsAndAnErrorLeavesTheFormUsable) {
     Form->DepoisExecutar = [&](TObject*) { ++Depois; };
     Mostrar(Form);
     Passos.clear();
-    ASSERT_TRUE(Pressionar(*Form, "F9"));
+    ASSERT_TRUE(testforms::Pressionar(*Form, "F9"));
     EXPECT_EQ(Passos, (std::vector<QString>{"Executar bloqueado"}));
     EXPECT_EQ(Depois, 1);
     EXPECT_TRUE(Form->ActionExecutarPower()->Enabled());
@@ -738,14 +729,14 @@ TEST_F(FrmVisPower, EnterOnTheOnlyTabStopRunsButNotBetweenTwo) {
         }
         Mostrar(Form);
         Edits[0]->SetFocus();
-        Fluir();
+        testforms::Flush();
         Passos.clear();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        Fluir();
+        testforms::Flush();
         EXPECT_EQ(Passos.size(), Campos == 1 ? 1u : 0u);
         EXPECT_EQ(Form->UltimoKey(), Campos == 1 ? 1 : VK_RETURN) << "the run sets the last key back to 1";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
-        Fluir();
+        testforms::Flush();
         EXPECT_EQ(Form->UltimoKey(), 1);
     }
 }

@@ -17,6 +17,7 @@
 #include "runners/nFrmPowerParam_U.h"
 #include "runners/nRunnersInicializacao.h"
 #include "tests/runners/Marcadores.h"
+#include "tests/forms/TeclasForm.h"
 #include "tests/support/MessageScript.h"
 #include "ui/nActionList_U.h"
 #include "ui/nScrollBox_U.h"
@@ -53,10 +54,6 @@ protected:
         Modulo.Definir(2);
     }
     runnerstest::TModuloPrograma Modulo;
-    static void Fluir() {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-    }
     // A process on the heap: its form takes it along.
     TnFrmPowerParam* Criar(const QString& ANome) {
         auto* DM = new TdmProcessoForm();
@@ -93,7 +90,7 @@ TEST_F(FrmPowerParam, StoredBoxHeightIsAtLeastThirtyAndWrittenBackWhenTopAligned
     Form->SetBounds(0, 0, 400, 400);
     Form->nScrollBoxParam()->SetAlign(alTop);
     Form->Show();
-    Fluir();
+    testforms::Flush();
     EXPECT_EQ(Form->nScrollBoxParam()->Height(), 30);
     Form->nScrollBoxParam()->SetHeight(120);
     bool Pode = false;
@@ -112,7 +109,7 @@ TEST_F(FrmPowerParam, IgnoringTheIniSizesTheBoxToItsLastFrame) {
     Form->SetBounds(0, 0, 400, 400);
     Form->nScrollBoxParam()->SetAlign(alTop);
     Form->Show();
-    Fluir();
+    testforms::Flush();
     TnScrollBox* Caixa = Form->nScrollBoxParam();
     ASSERT_GT(Caixa->ControlCount(), 0);
     TControl* Ultimo = Caixa->Controls(Caixa->ControlCount() - 1);

@@ -15,6 +15,7 @@
 #include "platform/widgets/StdCtrls.h"
 #include "runners/nFrmVisRepPower_U.h"
 #include "runners/nRunnersInicializacao.h"
+#include "tests/forms/TeclasForm.h"
 #include "tests/support/MessageScript.h"
 #include "ui/nActionList_U.h"
 #include "ui/nScrollBox_U.h"
@@ -61,18 +62,9 @@ protected:
         }
         Form->Show();
         QApplication::setActiveWindow(Form->Widget());
-        Fluir();
+        testforms::Flush();
     }
-    static void Fluir() {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-    }
-    bool Pressionar(const QString& Atalho) {
-        Word Key = 0;
-        TShiftState Shift;
-        rtl::ShortCutToKey(rtl::TextToShortCut(Atalho), Key, Shift);
-        return rtl::DispatchShortCut(*Form, Key, Shift);
-    }
+    bool Pressionar(const QString& Atalho) { return testforms::Pressionar(*Form, Atalho); }
 
     TdmParamTeste DM;
     std::unique_ptr<TnFrmVisRepPower> Form;
@@ -99,10 +91,10 @@ TEST_F(FrmVisRepPower, LeavingAParameterRunsOnlyOutOfTheLast) {
         DM.SetNaoExecutarAutomatico(C.NaoExecutarAutomatico);
         DM.Execucoes.clear();
         Edits[C.De]->SetFocus();
-        Fluir();
+        testforms::Flush();
         ASSERT_EQ(QApplication::focusWidget(), Edits[C.De]->Widget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, C.Mods);
-        Fluir();
+        testforms::Flush();
         Form->nScrollBoxExitControle(Form->nScrollBoxParam(), Edits[C.De]);
         EXPECT_EQ(DM.Execucoes.size(), C.Executa ? 1u : 0u);
         EXPECT_EQ(Form->UltimoKey(), C.Executa || C.Mods != Qt::NoModifier ? 1 : VK_TAB);
@@ -112,15 +104,15 @@ TEST_F(FrmVisRepPower, LeavingAParameterRunsOnlyOutOfTheLast) {
 TEST_F(FrmVisRepPower, CtrlDownScrollsTheBoxOneStep) {
     Parametros(20, 40);
     Edits[0]->SetFocus();
-    Fluir();
+    testforms::Flush();
     TScrollBoxBar* Barra = Form->nScrollBoxParam()->VertScrollBar();
     EXPECT_EQ(Barra->Increment(), 20);
     const Integer Antes = Barra->Position();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ControlModifier);
-    Fluir();
+    testforms::Flush();
     EXPECT_EQ(Barra->Position(), Antes + 20);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::ControlModifier);
-    Fluir();
+    testforms::Flush();
     EXPECT_EQ(Barra->Position(), Antes);
 }
 
