@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "core/nOperacoesClasse.h"
 #include "core/nUtil/Formatacao.h"
 #include "core/nUtil/LiteraisSQL.h"
 #include "core/nUtil/Modos.h"
@@ -12,6 +13,7 @@
 #include "core/nUtilConfig.h"
 #include "core/nUtilLogar.h"
 #include "core/nUtilModulo.h"
+#include "data/connection/nDMConexao_U.h"
 #include "data/datasets/nClientDataSet_U/ClientDataSet.h"
 #include "data/datasets/nDMClientDataSet_U.h"
 #include "data/datasets/nDataSetHelper_U.h"
@@ -24,9 +26,13 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/Controls.h"
+#include "platform/widgets/DBGrids.h"
+#include "platform/widgets/Forms.h"
 #include "platform/widgets/ListView.h"
 #include "runners/ControleBaixasAutomaticas_U.h"
 #include "runners/nRunnersInicializacao.h"
+#include "ui/nActionList_U.h"
+#include "ui/nFrmProcessamento_U.h"
 #include "ui/nListViewSerializer.h"
 #include "ui/nTreeViewSerializer.h"
 #include "users/nUtilAviso.h"
@@ -51,12 +57,6 @@ TCustomForm* NovoFormRotina(TClass AClasse, TComponent* AAcao) {
     auto* Form = static_cast<TnFrmVisPower*>(Obj.release());
     Form->AfterConstruction();
     return Form;
-}
-
-void HabilitarFilhos(TWinControl* AControle, bool AHabilitar) {
-    for (int I = 0; I < AControle->ControlCount(); ++I) {
-        AControle->Controls(I)->SetEnabled(AHabilitar);
-    }
 }
 
 bool Presente(const QJsonObject& O, const QString& Membro) {
@@ -90,20 +90,196 @@ QString RotuloCampo(const QString& ANome) {
 
 TARNEX_IMPLEMENT_CLASS(TnFrmVisPower) {}
 
-TnFrmVisPower::TnFrmVisPower(TComponent* AOwner, TnAction* _AAction) : TnFrm(AOwner, _AAction) {}
+TnFrmVisPower::TnFrmVisPower(TComponent* AOwner, TnAction* _AAction) : TnFrm(AOwner, _AAction) {
+    SetKeyPreview(true);
+    OnKeyDown = MakeEvent(this, &TnFrmVisPower::FormKeyDown);
+    FActionList = new TnActionList(this);
+    FActionList->SetName(QStringLiteral("nActionList"));
+    FActionExecutar = new TnAction(this);
+    FActionExecutar->SetName(QStringLiteral("ActionExecutar"));
+    FActionExecutar->SetActionList(FActionList);
+    FActionExecutar->SetCaption(QStringLiteral("Executar"));
+    FActionExecutar->SetHint(QStringLiteral("Executar"));
+    FActionExecutar->SetImageIndex(48);
+    FActionExecutar->SetShortCut(rtl::TextToShortCut(QStringLiteral("F9")));
+    // The routine's right was checked when its menu action opened it.
+    FActionExecutar->SetControlaDireito(false);
+    FActionExecutar->OnExecute = MakeEvent(this, &TnFrmVisPower::ActionExecutarExecute);
+    FActionExecutarParalelo = new TnAction(this);
+    FActionExecutarParalelo->SetName(QStringLiteral("ActionExecutarParalelo"));
+    FActionExecutarParalelo->SetActionList(FActionList);
+    FActionExecutarParalelo->SetCaption(QStringLiteral("Executar em Paralelo"));
+    FActionExecutarParalelo->SetHint(QStringLiteral("Executar o processo em Paralelo. "));
+    FActionExecutarParalelo->SetImageIndex(48);
+    FActionExecutarParalelo->SetControlaDireito(false);
+    FActionExecutarParalelo->OnExecute = MakeEvent(this, &TnFrmVisPower::ActionExecutarParaleloExecute);
+}
+
+TnFrmVisPower::~TnFrmVisPower() {
+    FTimerIncremento.reset();
+}
+
+TBasicAction* TnFrmVisPower::ActionExecutar() const {
+    return FActionExecutar;
+}
 
 TComponent* TnFrmVisPower::DM() const {
     return FDMPower;
 }
 
+void TnFrmVisPower::Configurar() {
+    QString Tipo;
+    switch (FDMPower != nullptr ? nOperacoesClasse::De(FDMPower->ClassType()).PegarTipoObjeto() : ntoDesconhecido) {
+        case ntoCadastro: Tipo = QStringLiteral("Cadastro"); break;
+        case ntoConsulta: Tipo = QStringLiteral("Consulta"); break;
+        case ntoProcesso: Tipo = QStringLiteral("Processo"); break;
+        case ntoRelatorio: Tipo = QStringLiteral("Relatório"); break;
+        case ntoPlanilha: Tipo = QStringLiteral("Planilha"); break;
+        case ntoDesconhecido: Tipo = QStringLiteral("Desconhecido"); break;
+        default: Tipo = QStringLiteral("Consulta Personalizada"); break;
+    }
+    SetCaption(Action() != nullptr ? Tipo + QStringLiteral(": ") + Action()->Caption() : Tipo);
+}
+
+void TnFrmVisPower::ActionExecutarExecute(TObject* /*Sender*/) {
+    FUltimoKey = 1;
+    if (FDMPower == nullptr) {
+        return;
+    }
+    FDMPower->AntesExecutareAbrirTransacao();
+    {
+        const TCursorGuard Ampulheta(crHourGlass);
+        rtl::Application().ProcessMessages();
+        FActionExecutar->SetEnabled(false);
+        TnDMConexao* Conexao = nDMConexao_U::nDMConexao;
+        if (Conexao != nullptr) {
+            Conexao->ControleConexao(false);
+        }
+        try {
+            FDMPower->ExecutarExterno();
+        } catch (...) {
+            if (nDMConexao_U::nDMConexao != nullptr) {
+                nDMConexao_U::nDMConexao->ControleConexao(true);
+            }
+            FActionExecutar->SetEnabled(true);
+            throw;
+        }
+        if (nDMConexao_U::nDMConexao != nullptr) {
+            nDMConexao_U::nDMConexao->ControleConexao(true);
+        }
+        FActionExecutar->SetEnabled(true);
+    }
+    FDMPower->DepoisExecutareFecharTransacao();
+    if (DepoisExecutar) {
+        DepoisExecutar(this);
+    }
+}
+
+void TnFrmVisPower::ActionExecutarParaleloExecute(TObject* /*Sender*/) {
+    if (!nUtil::EhUsoInterno() || FDMPower == nullptr) {
+        return;
+    }
+    if (auto* Visual = dynamic_cast<IProcessoVisual*>(FDMPower)) {
+        if (Visual->MsgListView() != nullptr) {
+            Visual->MsgListView()->Items()->Clear();
+        }
+        if (Visual->MsgTreeView() != nullptr) {
+            Visual->MsgTreeView()->Items()->Clear();
+        }
+    }
+    DesabilitarControlsExecutarParalelo();
+    try {
+        FDMPower->ExecutarParalelo();
+    } catch (...) {
+        HabilitarControlsDepoisExecutarParalelo();
+        throw;
+    }
+}
+
 void TnFrmVisPower::DesabilitarControlsExecutarParalelo() {
+    if (FTemLista) {
+        return;
+    }
     FControlesDesabilitados = true;
-    HabilitarFilhos(this, false);
+    FTemLista = true;
+    FDisabledLista.clear();
+    for (int I = 0; I < ControlCount(); ++I) {
+        TControl* C = Controls(I);
+        if (C->Enabled()) {
+            C->SetEnabled(false);
+            FDisabledLista.push_back(C);
+        }
+    }
+    FLoadForm = new TnFrmProcessamento(this);
+    FLoadForm->SetParent(this);
+    FLoadForm->SetarTexto(QStringLiteral("Aguarde, processo executando em segundo plano."));
+    FLoadForm->SetColor(Color());
+    FLoadForm->SetLeft((ClientWidth() - FLoadForm->Width()) / 2);
+    FLoadForm->SetTop((ClientHeight() - FLoadForm->Height()) / 2);
+    FLoadForm->Show();
+    FTimerIncremento = std::make_unique<QTimer>();
+    FTimerIncremento->setInterval(250);
+    QObject::connect(FTimerIncremento.get(), &QTimer::timeout, [this] {
+        try {
+            if (FLoadForm != nullptr) {
+                FLoadForm->IncProgress();
+            }
+        } catch (...) {
+            FTimerIncremento->stop();
+        }
+    });
+    FTimerIncremento->start();
+    FUltimoKey = 1;
+    FActionExecutar->SetEnabled(false);
+    FActionExecutarParalelo->SetEnabled(false);
 }
 
 void TnFrmVisPower::HabilitarControlsDepoisExecutarParalelo() {
+    if (!FTemLista) {
+        return;
+    }
+    FTemLista = false;
     FControlesDesabilitados = false;
-    HabilitarFilhos(this, true);
+    // Only controls still on the form: one freed meanwhile is not touched.
+    for (int I = 0; I < ControlCount(); ++I) {
+        TControl* C = Controls(I);
+        if (std::find(FDisabledLista.begin(), FDisabledLista.end(), C) != FDisabledLista.end()) {
+            C->SetEnabled(true);
+        }
+    }
+    FDisabledLista.clear();
+    FTimerIncremento.reset();
+    delete FLoadForm;
+    FLoadForm = nullptr;
+    FActionExecutar->SetEnabled(true);
+    FActionExecutarParalelo->SetEnabled(true);
+}
+
+bool TnFrmVisPower::DialogKey(Word Key, TShiftState Shift) {
+    if (Key == VK_TAB) {
+        FUltimoKey = Shift.Contains(ssShift) || Shift.Contains(ssCtrl) ? 1 : VK_TAB;
+    }
+    return TnFrm::DialogKey(Key, Shift);
+}
+
+void TnFrmVisPower::FormKeyDown(TObject* /*Sender*/, Word& Key, TShiftState Shift) {
+    const bool Modificado = Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt);
+    FUltimoKey = Modificado ? 1 : Key;
+    if (FUltimoKey == VK_TAB || FUltimoKey == VK_RETURN) {
+        TWinControl* Foco = ActiveControl();
+        if (Foco != nullptr && Foco->ClassName() != QStringLiteral("TcxGridSite") &&
+            dynamic_cast<TDBGrid*>(Foco) == nullptr && FindNextControl(Foco, true, true) == Foco) {
+            Key = 0;
+            FActionExecutar->Execute();
+            return;
+        }
+    }
+    if (TScrollBox* Caixa = nScrollBox(); Caixa != nullptr && Shift == TShiftState{ssCtrl} &&
+                                           (Key == VK_UP || Key == VK_DOWN)) {
+        TScrollBoxBar* Barra = Caixa->VertScrollBar();
+        Barra->SetPosition(Barra->Position() + (Key == VK_DOWN ? Barra->Increment() : -Barra->Increment()));
+        Key = 0;
+    }
 }
 
 // --- TnDMPower ------------------------------------------------------------------------------------

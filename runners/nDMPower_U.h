@@ -18,6 +18,8 @@
 //
 // TnFrmVisPower is the routine form's base as far as the routine needs it. Main thread only.
 #include <QJsonObject>
+#include <QTimer>
+#include <vector>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -31,6 +33,10 @@
 #include "ui/nFrm_U.h"
 
 class TControleBaixasAutomaticas;
+class TControl;
+class TScrollBox;
+class TnActionList;
+class TnFrmProcessamento;
 class TListView;
 class TTreeView;
 class TWinControl;
@@ -65,29 +71,68 @@ public:
     virtual void AddMsgTree(const QString& ATexto, TnTipoMensagem ATipo, Integer AImagem = -1) = 0;
 };
 
-// The routine form's base: its routine, its configuration and the disabling of its controls
-// while background runs are pending (completed by the routine forms).
+// The routine form's base: its routine, the run action "Executar" (F9) with its keyboard rules,
+// the background-run action with its waiting overlay, and the disabling of its controls while
+// background runs are pending (completed by the routine forms).
 class TnFrmVisPower : public TnFrm, public InFrmVisPower {
     TARNEX_CLASS(TnFrmVisPower, TnFrm)
 public:
     explicit TnFrmVisPower(TComponent* AOwner = nullptr, TnAction* _AAction = nullptr);
+    ~TnFrmVisPower() override;
 
     TnDMPower* DMPower() const { return FDMPower; }
     virtual void SetDMPower(TnDMPower* Value) { FDMPower = Value; }
     TComponent* DM() const override;
-    // Builds the form for its routine; nothing here.
-    virtual void Configurar() {}
-    // Every control of the form disabled / enabled again (the routine forms add the overlay).
+    // The caption: the routine's object kind text, ": " and the action's caption (the kind text
+    // alone without an action).
+    virtual void Configurar();
+    // The overlay "Processando..." over the form with its progress stepped every 250 ms, the
+    // enabled child controls disabled (and remembered), both run actions disabled.
     virtual void DesabilitarControlsExecutarParalelo();
+    // Only after a disabling: the remembered controls enabled, the overlay gone, the actions
+    // enabled.
     virtual void HabilitarControlsDepoisExecutarParalelo();
     bool ControlesDesabilitados() const { return FControlesDesabilitados; }
 
-    TBasicAction* ActionExecutar() const override { return nullptr; }
-    TnActionList* ListaAcoes() const override { return nullptr; }
+    TBasicAction* ActionExecutar() const override;
+    TnAction* ActionExecutarPower() const { return FActionExecutar; }
+    TnAction* ActionExecutarParalelo() const { return FActionExecutarParalelo; }
+    TnActionList* ListaAcoes() const override { return FActionList; }
+    // The parameter box; none here.
+    virtual TScrollBox* nScrollBox() const { return nullptr; }
+    // The waiting overlay while a background run is pending.
+    TnFrmProcessamento* LoadForm() const { return FLoadForm; }
+    Word UltimoKey() const { return FUltimoKey; }
+    void DefinirUltimoKey(Word Value) { FUltimoKey = Value; }
+
+    // After a run without error.
+    TNotifyEvent DepoisExecutar;
+
+    // The run: AntesExecutareAbrirTransacao, hourglass, action disabled and the idle-connection
+    // control off; ExecutarExterno; then (also after an error) control on, action enabled, cursor
+    // back; after success DepoisExecutareFecharTransacao and DepoisExecutar.
+    void ActionExecutarExecute(TObject* Sender);
+    // Internal-use mode only: the message views emptied, the controls disabled, the hand-off
+    // (a failing hand-off enables them again and raises).
+    void ActionExecutarParaleloExecute(TObject* Sender);
+    // The last key (1 with Shift, Ctrl or Alt); Tab or Enter on the only tab stop runs the
+    // routine; Ctrl+Up / Ctrl+Down scroll the parameter box one step.
+    void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    // Tab reaches the form's navigation before any OnKeyDown: it is recorded here (9 without
+    // Shift or Ctrl, else 1) before the focus moves on.
+    bool DialogKey(Word Key, TShiftState Shift) override;
 
 private:
     TnDMPower* FDMPower = nullptr;
     bool FControlesDesabilitados = false;
+    TnActionList* FActionList = nullptr;
+    TnAction* FActionExecutar = nullptr;
+    TnAction* FActionExecutarParalelo = nullptr;
+    Word FUltimoKey = 1;
+    TnFrmProcessamento* FLoadForm = nullptr;
+    std::unique_ptr<QTimer> FTimerIncremento;
+    std::vector<TControl*> FDisabledLista;
+    bool FTemLista = false;
 };
 
 class TnDMPower : public TnDM, public InDMPower {

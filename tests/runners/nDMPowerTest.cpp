@@ -3,7 +3,9 @@
 // dialogs, the notices of a routine and the missing-notice message.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QJsonArray>
+#include <QTest>
 #include <QJsonDocument>
 #include <functional>
 #include <memory>
@@ -17,7 +19,13 @@
 #include "data/util/nUtilDicionario.h"
 #include "forms/nUtilForm.h"
 #include "platform/db/MemTable.h"
+#include "platform/os/Keys.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/widgets/ActnList.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Forms.h"
+#include "ui/nFrmProcessamento_U.h"
+#include "ui/nLabel_U.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/ListView.h"
 #include "platform/widgets/StdCtrls.h"
@@ -25,6 +33,7 @@
 #include "runners/nDMPower_U.h"
 #include "runners/nRunnersInicializacao.h"
 #include "tests/runners/Marcadores.h"
+#include "tests/forms/TeclasForm.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
 #include "ui/nActionList_U.h"
@@ -645,6 +654,132 @@ TEST_F(DMPowerAvisos, ParameterNoticeMissingNamesTheSelectionFields) {
     EXPECT_EQ(Ini->ReadString("Params", "Empresa", ""), "12");
     Avisos.Respostas.remove(u'5');
     EXPECT_EQ(DM.PegarIniParamsAviso(), nullptr);
+}
+
+// ---- The routine form: run action, keys, background overlay -------------------------------------
+
+class FrmVisPower : public DMPowerParalelo {
+protected:
+    void Mostrar(TnFrmVisPower* Form) {
+        Form->SetBounds(0, 0, 400, 300);
+        Form->Show();
+        QApplication::setActiveWindow(Form->Widget());
+        testforms::Flush();
+    }
+};
+
+TEST_F(FrmVisPower, ActionsAndCaption) {
+    TnAction Acao;
+    Acao.SetCaption("Folha de Pagamento");
+    auto DM = std::make_unique<TdmRotinaTeste>(nullptr, &Acao);
+    DM->SetName("dmCaption");
+    auto* Form = dynamic_cast<TnFrmVisPower*>(DM->CriarForm());
+    auto Dono = FormDe(*DM);
+    ASSERT_NE(Form, nullptr);
+    TnAction* Exec = Form->ActionExecutarPower();
+    EXPECT_EQ(Form->ActionExecutar(), Exec);
+    EXPECT_EQ(Exec->Caption(), "Executar");
+    EXPECT_EQ(Exec->ImageIndex(), 48);
+    EXPECT_EQ(Exec->ShortCut(), rtl::TextToShortCut("F9"));
+    EXPECT_EQ(Form->ActionExecutarParalelo()->Caption(), "Executar em Paralelo");
+    EXPECT_EQ(Form->ActionExecutarParalelo()->ShortCut(), TShortCut(0));
+    // The test form's own Configurar replaces the base's; the base's gives the kind and caption.
+    Form->TnFrmVisPower::Configurar();
+    EXPECT_EQ(Form->Caption(), "Desconhecido: Folha de Pagamento");
+}
+
+TEST_F(FrmVisPower, F9RunsAndAnErrorLeavesTheFormUsable) {
+    auto DM = Rotina("dmF9");
+    auto* Form = dynamic_cast<TnFrmVisPower*>(DM->CriarForm());
+    auto Dono = FormDe(*DM);
+    int Depois = 0;
+    Form->DepoisExecutar = [&](TObject*) { ++Depois; };
+    Mostrar(Form);
+    Passos.clear();
+    ASSERT_TRUE(testforms::Pressionar(*Form, "F9"));
+    EXPECT_EQ(Passos, (std::vector<QString>{"Executar bloqueado"}));
+    EXPECT_EQ(Depois, 1);
+    EXPECT_TRUE(Form->ActionExecutarPower()->Enabled());
+
+    DM->FalharExecutar = true;
+    const TCursor Antes = rtl::Screen().Cursor();
+    try {
+        Form->ActionExecutarPower()->Execute();
+        FAIL() << "no error";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "execução falhou");
+    }
+    EXPECT_TRUE(Form->ActionExecutarPower()->Enabled());
+    EXPECT_EQ(rtl::Screen().Cursor(), Antes);
+    EXPECT_EQ(Depois, 1) << "DepoisExecutar only after a run without error";
+}
+
+TEST_F(FrmVisPower, EnterOnTheOnlyTabStopRunsButNotBetweenTwo) {
+    for (const int Campos : {1, 2}) {
+        SCOPED_TRACE(Campos);
+        auto DM = Rotina(QStringLiteral("dmEnter%1").arg(Campos));
+        auto* Form = dynamic_cast<TnFrmVisPower*>(DM->CriarForm());
+        auto Dono = FormDe(*DM);
+        std::vector<TEdit*> Edits;
+        for (int I = 0; I < Campos; ++I) {
+            auto* E = new TEdit(Form);
+            E->SetParent(Form);
+            E->SetBounds(10, 10 + 30 * I, 100, 24);
+            Edits.push_back(E);
+        }
+        Mostrar(Form);
+        Edits[0]->SetFocus();
+        testforms::Flush();
+        Passos.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        testforms::Flush();
+        EXPECT_EQ(Passos.size(), Campos == 1 ? 1u : 0u);
+        EXPECT_EQ(Form->UltimoKey(), Campos == 1 ? 1 : VK_RETURN) << "the run sets the last key back to 1";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+        testforms::Flush();
+        EXPECT_EQ(Form->UltimoKey(), 1);
+    }
+}
+
+TEST_F(FrmVisPower, BackgroundRunOverlayOnlyInInternalUse) {
+    for (const bool UsoInterno : {false, true}) {
+        SCOPED_TRACE(UsoInterno);
+        std::unique_ptr<runnerstest::TMarcador> Marcador;
+        if (UsoInterno) {
+            Marcador = std::make_unique<runnerstest::TMarcador>("uso.interno");
+        }
+        auto DM = Rotina(QStringLiteral("dmFundo%1").arg(UsoInterno));
+        auto* Form = dynamic_cast<TnFrmVisPower*>(DM->CriarForm());
+        auto Dono = FormDe(*DM);
+        auto* Ligado = new TButton(Form);
+        Ligado->SetParent(Form);
+        auto* Desligado = new TButton(Form);
+        Desligado->SetParent(Form);
+        Desligado->SetEnabled(false);
+        Mostrar(Form);
+        Executor.Callbacks.clear();
+        Form->ActionExecutarParalelo()->Execute();
+        if (!UsoInterno) {
+            EXPECT_TRUE(Executor.Callbacks.empty());
+            EXPECT_EQ(Form->LoadForm(), nullptr);
+            EXPECT_TRUE(Ligado->Enabled());
+            continue;
+        }
+        ASSERT_EQ(Executor.Callbacks.size(), 1u);
+        TnFrmProcessamento* Overlay = Form->LoadForm();
+        ASSERT_NE(Overlay, nullptr);
+        EXPECT_EQ(Overlay->Caption(), "Processando...");
+        EXPECT_EQ(Overlay->nLabel->Caption(), "Aguarde, processo executando em segundo plano.");
+        EXPECT_FALSE(Ligado->Enabled());
+        EXPECT_FALSE(Form->ActionExecutarPower()->Enabled());
+        EXPECT_FALSE(Form->ActionExecutarParalelo()->Enabled());
+        Executor.Callbacks[0](QJsonObject());
+        EXPECT_EQ(Form->LoadForm(), nullptr);
+        EXPECT_TRUE(Ligado->Enabled());
+        EXPECT_FALSE(Desligado->Enabled()) << "a control disabled before stays disabled";
+        EXPECT_TRUE(Form->ActionExecutarPower()->Enabled());
+        EXPECT_TRUE(Form->ActionExecutarParalelo()->Enabled());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// TnFrmVisRepPower: the routine form with a parameter box (nScrollBoxParam) and the actions on
+// parameter files and notices: open (Ctrl+O), save (Ctrl+S), save as, open several and run each
+// (Ctrl+F9), the notice of the parameters (Ctrl+Alt+O) and its values (F5). Leaving the last
+// parameter with Tab or Enter runs the routine (unless NaoExecutarAutomatico).
+//
+// Main thread only.
+#include <QString>
+
+#include "runners/nDMPower_U.h"
+
+class TnScrollBox;
+
+class TnFrmVisRepPower : public TnFrmVisPower {
+    TARNEX_CLASS(TnFrmVisRepPower, TnFrmVisPower)
+public:
+    explicit TnFrmVisRepPower(TComponent* AOwner = nullptr, TnAction* _AAction = nullptr);
+
+    TScrollBox* nScrollBox() const override;
+    TnScrollBox* nScrollBoxParam() const { return FScrollBoxParam; }
+    const QString& NomeArquivoParam() const { return FNomeArquivoParam; }
+
+    TnAction* ActionAbrir() const { return FActionAbrir; }
+    TnAction* ActionSalvar() const { return FActionSalvar; }
+    TnAction* ActionSalvarComo() const { return FActionSalvarComo; }
+    TnAction* ActionAbrirExecutar() const { return FActionAbrirExecutar; }
+    TnAction* ActionSalvarNoAviso() const { return FActionSalvarNoAviso; }
+    TnAction* ActionAbrirParamsAviso() const { return FActionAbrirParamsAviso; }
+
+    // The control left with Tab or Enter runs the routine when the focus wrapped to the first
+    // parameter, left the box, sits in a border panel, or the next stop is a grid site.
+    void nScrollBoxExitControle(TObject* Sender, TObject* Controle);
+    void nScrollBoxParamEnterControle(TObject* Sender, TObject* Controle);
+    // The first control with children in the box gets the focus.
+    void FormShow(TObject* Sender) override;
+
+    void ActionAbrirExecute(TObject* Sender);
+    void ActionSalvarExecute(TObject* Sender);
+    void ActionSalvarComoExecute(TObject* Sender);
+    // Each chosen file loaded and run in order; files that fail to load are skipped and their
+    // messages raised together at the end.
+    void ActionAbrirExecutarExecute(TObject* Sender);
+
+private:
+    TnAction* NovaAcao(const QString& ANome, const QString& ACaption, const QString& AHint, const QString& AAtalho,
+                       void (TnFrmVisRepPower::*AExecute)(TObject*));
+
+    TnScrollBox* FScrollBoxParam = nullptr;
+    TnAction* FActionAbrir = nullptr;
+    TnAction* FActionSalvar = nullptr;
+    TnAction* FActionSalvarComo = nullptr;
+    TnAction* FActionAbrirExecutar = nullptr;
+    TnAction* FActionSalvarNoAviso = nullptr;
+    TnAction* FActionAbrirParamsAviso = nullptr;
+    QString FNomeArquivoParam;
+};
