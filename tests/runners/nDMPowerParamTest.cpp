@@ -7,15 +7,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/nUtil/Modos.h"
+#include "core/nUtilLogar.h"
 #include "data/datasets/nDM_U.h"
 #include "data/errors/nExcecoes.h"
 #include "data/nDataInicializacao.h"
 #include "forms/nUtilForm.h"
 #include "platform/db/MemTable.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/ListView.h"
@@ -50,11 +53,15 @@ public:
     void Executar() override {
         TnDMPowerParam::Executar();
         ++Execucoes;
+        if (AoExecutar) {
+            AoExecutar();
+        }
         if (Falhar) {
             throw Falha;
         }
     }
     int Execucoes = 0;
+    std::function<void()> AoExecutar;
     bool Falhar = false;
     EnLinkDP Falha{QStringLiteral("Empresa sem cadastro.")};
 };
@@ -492,6 +499,149 @@ TEST_F(DMPowerParam, TimingLinesComeInInternalUseOrForALibraryClassOnly) {
         }
         P.FForm = nullptr;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An executor that refuses the combination number FalharEm (1-based) before handing it off.
+class TExecutorFalhar : public TExecutorSeparar {
+public:
+    TExecutorFalhar(TnpqPowerParam* P, int AFalharEm) : TExecutorSeparar(P), FalharEm(AFalharEm) {}
+    void Executar(TnDMPower* ARotina, const TnResultadoParaleloEvent& ACallback) override {
+        if (++Chamadas == FalharEm) {
+            throw Exception(QStringLiteral("Loja fechada."));
+        }
+        TExecutorSeparar::Executar(ARotina, ACallback);
+    }
+    int FalharEm;
+    int Chamadas = 0;
+};
+
+TEST_F(DMPowerParam, AFailingSplitStepEndsTheSplitRestoresTheValuesAndReportsTheError) {
+    const struct {
+        const char* Caso;
+        int FalharEm;
+        bool Arvore;
+        QStringList Vistos;
+    } Casos[] = {{"first step, tree", 1, true, {}},
+                 {"second step, tree", 2, true, {"1 1"}},
+                 {"second step, list", 2, false, {"1 1"}}};
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Caso);
+        auto F = std::make_unique<TfrmProcessoTeste>();
+        TdmProcessoTeste P;
+        P.FForm = F.get();
+        if (C.Arvore) {
+            P.SetMsgTreeExibir(true);
+            P.CriarMsgTreeLista(F.get(), F.get());
+        } else {
+            P.SetMsgExibir(true);
+            P.CriarMsgLista(F.get(), F.get());
+        }
+        P.npqPowerParam->SetSeparadoresUsar(true);
+        TnpqParamDef Def;
+        Def.Alias = "pLoja";
+        Def.Caption = "Loja";
+        Def.Value = "1..3";
+        Def.ParType = npqptUser;
+        Def.CtrlType = ntcLink;
+        Def.Consult = "dmLoj";
+        Def.ConsultFields = "LOJA";
+        Def.TipoSeparar = npqtsNormal;
+        P.npqPowerParam->AddParam(Def);
+        TExecutorFalhar Executor(P.npqPowerParam, C.FalharEm);
+        nDMPower_U::DefinirExecutorParalelo(&Executor);
+
+        P.ExecutarExterno();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Executor.Chamadas, C.FalharEm) << "no step after the failing one";
+        EXPECT_EQ(Executor.Vistos, C.Vistos);
+        EXPECT_EQ(P.SituacaoQuebra(), nrqUltima);
+        EXPECT_EQ(P.Param("pLoja"), "1..3") << "the values from before the split";
+        EXPECT_EQ(P.ExecucoesParalelas(), C.FalharEm - 1);
+        // the form comes back once nothing handed off is still running
+        EXPECT_EQ(F->ControlesDesabilitados(), P.ExecucoesParalelas() > 0);
+        for (auto& CB : Executor.Callbacks) {
+            CB(QJsonObject());
+        }
+        EXPECT_FALSE(F->ControlesDesabilitados());
+        QStringList Erros;
+        if (C.Arvore) {
+            for (TTreeNode* N = P.MsgTreeView()->Items()->GetFirstNode(); N != nullptr; N = N->getNextSibling()) {
+                if (N->ImageIndex() == nListView_U::ImagemTipoMensagem(ntMsgErro)) {
+                    Erros << N->Text();
+                }
+            }
+        } else {
+            for (Integer I = 0; I < P.MsgListView()->Items()->Count(); ++I) {
+                if (P.MsgListView()->Items()->Item(I)->ImageIndex() == nListView_U::ImagemTipoMensagem(ntMsgErro)) {
+                    Erros << P.MsgListView()->Items()->Item(I)->Caption();
+                }
+            }
+        }
+        EXPECT_EQ(Erros, QStringList({"Loja fechada."}));
+        nDMPower_U::DefinirExecutorParalelo(nullptr);
+        P.FForm = nullptr;
+        for (TnDM* M : TnDM::ModulosVivos()) {
+            if (dynamic_cast<TdmLoj*>(M) != nullptr) {
+                delete M;
+            }
+        }
+    }
+}
+
+TEST_F(DMPowerParam, AfterARunParentsHoldingErrorsOrWarningsAreExpandedUnlessSwitchedOff) {
+    const struct {
+        const char* Caso;
+        bool Expandir;
+        TnTipoMensagem Filho;
+        bool Expandido;
+    } Casos[] = {{"error child", true, ntMsgErro, true},
+                 {"warning child", true, ntMsgAviso, true},
+                 {"information child", true, ntMsgInformacao, false},
+                 {"switched off", false, ntMsgErro, false}};
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Caso);
+        auto F = std::make_unique<TfrmProcessoTeste>();
+        TdmProcessoTeste P;
+        P.FForm = F.get();
+        P.SetMsgTreeExibir(true);
+        P.CriarMsgTreeLista(F.get(), F.get());
+        P.SetExpandirNodesErro(C.Expandir);
+        P.AoExecutar = [&]() {
+            P.MsgTree("G", C.Filho, "a", ntMsgErro, "Grupo ({qtde})");
+            P.MsgTree("G", C.Filho, "b", ntMsgErro, "Grupo ({qtde})");
+        };
+        P.ExecutarExterno();
+        TTreeNode* Pai = P.MsgTreeGerenciador()->PegarParentNode("G");
+        ASSERT_NE(Pai, nullptr);
+        EXPECT_EQ(Pai->Count(), 2);
+        EXPECT_EQ(Pai->Expanded(), C.Expandido);
+        P.FForm = nullptr;
+    }
+}
+
+TEST_F(DMPowerParam, WithTheLogsOnARunWritesItsParametersAndItsEndToBothLogs) {
+    nUtilLogar::IniciarUnidade();
+    nUtilLogar::CriarLogs();
+    nUtilLogar::LogGeral()->SetEh(true);
+    nUtilLogar::LogTempo()->SetEh(true);
+    Parametro("pCodigoEmpresa", "5")->SetCaption("Empresa");
+    const QString Texto = DM.GetPowerParamToStr();
+    ASSERT_FALSE(Texto.isEmpty());
+    DM.ExecutarExterno();
+    const QString Geral = rtl::codepage::Decode(testutil::ReadAll(nUtilLogar::LogGeral()->EhLogarFileName()));
+    const QString Tempo = rtl::codepage::Decode(testutil::ReadAll(nUtilLogar::LogTempo()->EhLogarFileName()));
+    nUtilLogar::LogGeral()->SetEh(false);
+    nUtilLogar::LogTempo()->SetEh(false);
+    for (const QString& Log : {Geral, Tempo}) {
+        const qsizetype Inicio = Log.lastIndexOf(".E: " + Texto);
+        ASSERT_GE(Inicio, 0) << Log.toStdString();
+        EXPECT_GT(Log.indexOf(".E. fim ", Inicio), Inicio) << "the end line after the start";
+    }
+    EXPECT_EQ(DM.Execucoes, 1);
 }
 
 }  // namespace
