@@ -6,12 +6,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/nUtil/Modos.h"
+#include "core/nUtilArquivo/Ini.h"
 #include "core/nUtilLogar.h"
 #include "data/datasets/nDM_U.h"
 #include "data/errors/nExcecoes.h"
@@ -19,6 +21,7 @@
 #include "forms/nUtilForm.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/CodePage.h"
+#include "platform/os/Process.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/ListView.h"
@@ -642,6 +645,40 @@ TEST_F(DMPowerParam, WithTheLogsOnARunWritesItsParametersAndItsEndToBothLogs) {
         EXPECT_GT(Log.indexOf(".E. fim ", Inicio), Inicio) << "the end line after the start";
     }
     EXPECT_EQ(DM.Execucoes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// With "PathLog" on the command line the parameter-change handlers run for every parameter after
+// the file is read, and the file's values are read again over what they changed.
+TEST_F(DMPowerParam, OpeningAParameterFileRunsTheChangeHandlersOnlyWithPathLog) {
+    const QString Arquivo = QDir(QDir::tempPath()).filePath("t143-valores.npr");
+    Parametro("pA", "a1");
+    Parametro("pB", "b1");
+    DM.SalvarParam(Arquivo, false);
+    for (const bool ComPathLog : {false, true}) {
+        SCOPED_TRACE(ComPathLog ? "with PathLog" : "without");
+        rtl::SetParams(ComPathLog ? QStringList{"/PathLog:" + QDir::tempPath()} : QStringList{});
+        ASSERT_EQ(nUtilArquivo::GetCmdLineArg("PathLog", "", u':').isEmpty(), !ComPathLog);
+        DM.npqPowerParam->Param("pA")->SetValue("x");
+        DM.npqPowerParam->Param("pB")->SetValue("x");
+        QStringList Mudados;
+        DM.npqPowerParam->OnParamChange = [&](TObject*, TnpqParamItem* P) {
+            Mudados << P->Alias();
+            for (Integer I = 0; I < DM.npqPowerParam->Count(); ++I) {
+                DM.npqPowerParam->Params(I)->SetValue("mudado");
+            }
+        };
+        EXPECT_EQ(DM.AbrirParam(Arquivo), Arquivo);
+        EXPECT_EQ(Mudados, ComPathLog ? QStringList({"pA", "pB"}) : QStringList());
+        EXPECT_EQ(DM.Param("pA"), "a1");
+        EXPECT_EQ(DM.Param("pB"), "b1");
+        DM.npqPowerParam->OnParamChange = nullptr;
+    }
+    rtl::ResetParams();
+    QFile::remove(Arquivo);
 }
 
 }  // namespace
