@@ -25,6 +25,16 @@
 #include "tests/runners/Marcadores.h"
 #include "tests/support/TestUtil.h"
 #include "ui/nActionList_U.h"
+#include "core/nUtil/Datas.h"
+#include "data/connection/nSQLDataSet_U.h"
+#include "data/datasets/nClientDataSet_U/ClientDataSet.h"
+#include "data/datasets/nDMClientDataSet_U.h"
+#include "forms/nFormsInicializacao.h"
+#include "forms/nFrmCadScrollBox_U.h"
+#include "forms/nUtilForm.h"
+#include "frames/nFramesInicializacao.h"
+#include "tests/support/MessageScript.h"
+#include "ui/nTreeView_U.h"
 
 namespace {
 
@@ -271,5 +281,86 @@ INSTANTIATE_TEST_SUITE_P(Bancos, DMPowerParamSequencia, ::testing::Values(false,
                          moduloteste::NomeBanco);
 
 INSTANTIATE_TEST_SUITE_P(Bancos, DMPowerParamBanco, ::testing::Values(false, true), moduloteste::NomeBanco);
+
+}  // namespace
+
+namespace {
+
+// The record module a record link opens.
+class TdmCadastroLink : public TnDMClientDataSet {
+    TARNEX_CLASS(TdmCadastroLink, TnDMClientDataSet)
+public:
+    explicit TdmCadastroLink(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
+        nSQLDataSet->SetCommandText(QStringLiteral("select * from CADASTRO"));
+    }
+    ~TdmCadastroLink() override { ++Liberados; }
+    static inline int Liberados = 0;
+};
+TARNEX_IMPLEMENT_CLASS(TdmCadastroLink) {}
+
+class DMPowerParamLinkCadastro : public testutil::TScriptedFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        nRunners::Inicializar();
+        nData::Inicializar();
+        nForms::Inicializar();
+        nFrames::Inicializar();
+        nUtil::DefinirModoTeste(true);
+        Programa.Definir(1);
+        for (TClass C : {TnFrmCadScrollBox::StaticClass(), TdmCadastroLink::StaticClass()}) {
+            if (nUtilForm::AcharClasse(C->ClassName()) == nullptr) {
+                nUtilForm::RegistrarClasse(C);
+            }
+        }
+        Banco.DM->nSQLConnection->Open();
+        if (GetParam()) {
+            Banco.DM->nSQLConnection->ExecuteDirect(QStringLiteral("set search_path to ") +
+                                                    Banco.Texto(QStringLiteral("{s}")).chopped(1));
+        }
+        for (const char* Linha : {"7, 'sete'", "7, 'outro'", "8, 'sete'"}) {
+            Banco.DM->nSQLConnection->ExecSQL(QStringLiteral("insert into CADASTRO (CODIGO, NOME) values (%1)").arg(QLatin1String(Linha)));
+        }
+        TdmCadastroLink::Liberados = 0;
+    }
+    void TearDown() override {
+        nUtil::DefinirModoTeste(false);
+        testutil::TScriptedFixture::TearDown();
+    }
+    runnerstest::TModuloPrograma Programa;
+    moduloteste::TBancoModulo Banco{
+        GetParam(), {QStringLiteral("create table {s}CADASTRO (CODIGO integer, NOME varchar(20), ORIGEM varchar(20))")}};
+};
+
+TEST_P(DMPowerParamLinkCadastro, ARecordLinkFetchesItsKeysAndSuggestsValuesOnInsert) {
+    TdmInsereLinha DM;
+    TnTreeLinkDM Link("TdmCadastroLink");
+    Link.Filtrar("CODIGO;NOME", QVariantList{7, "sete"});
+    Link.Sugerir("ORIGEM", "processo");
+    bool Mostrou = false;
+    Script.ExpectModal()
+        .Do([&](TModalWindow&) {
+            Mostrou = true;
+            TdmCadastroLink* Cad = nullptr;
+            for (TnDM* M : TnDM::ModulosVivos()) {
+                if (auto* C = dynamic_cast<TdmCadastroLink*>(M)) {
+                    Cad = C;
+                }
+            }
+            ASSERT_NE(Cad, nullptr);
+            TnClientDataSet* DS = Cad->nClientDataSet;
+            ASSERT_EQ(DS->RecordCount(), 1) << "only the linked record";
+            EXPECT_EQ(DS->FieldByName("CODIGO")->AsInteger(), 7);
+            EXPECT_EQ(DS->FieldByName("NOME")->AsString(), "sete");
+            DS->Append();
+            EXPECT_EQ(DS->FieldByName("ORIGEM")->AsString(), "processo") << "the suggested key";
+            DS->Cancel();
+        })
+        .Answer(mrCancel);
+    DM.AbrirLinkMensagem(&Link);
+    EXPECT_TRUE(Mostrou);
+    EXPECT_EQ(TdmCadastroLink::Liberados, 1) << "the linked module is freed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, DMPowerParamLinkCadastro, ::testing::Values(false, true), moduloteste::NomeBanco);
 
 }  // namespace
