@@ -103,6 +103,30 @@ public:
 };
 TARNEX_IMPLEMENT_CLASS(TdmLoj) {}
 
+// The split parameter "pLoja" over the keys 1..3 of dmLoj.
+void AdicionarSeparadorLoja(TnpqPowerParam* AParams) {
+    AParams->SetSeparadoresUsar(true);
+    TnpqParamDef Def;
+    Def.Alias = "pLoja";
+    Def.Caption = "Loja";
+    Def.Value = "1..3";
+    Def.ParType = npqptUser;
+    Def.CtrlType = ntcLink;
+    Def.Consult = "dmLoj";
+    Def.ConsultFields = "LOJA";
+    Def.TipoSeparar = npqtsNormal;
+    AParams->AddParam(Def);
+}
+
+// The dmLoj modules the split runs looked the keys up in.
+void LiberarLojas() {
+    for (TnDM* M : TnDM::ModulosVivos()) {
+        if (dynamic_cast<TdmLoj*>(M) != nullptr) {
+            delete M;
+        }
+    }
+}
+
 class TExecutorSeparar : public TnExecutorParalelo {
 public:
     explicit TExecutorSeparar(TnpqPowerParam* P) : Params(P) {}
@@ -431,17 +455,7 @@ TEST_F(DMPowerParam, OneShotEventsServeOneRun) {
 }
 
 TEST_F(DMPowerParam, ASplitRunHandsOffEachCombinationInOrderAndRestoresTheValues) {
-    DM.npqPowerParam->SetSeparadoresUsar(true);
-    TnpqParamDef Def;
-    Def.Alias = "pLoja";
-    Def.Caption = "Loja";
-    Def.Value = "1..3";
-    Def.ParType = npqptUser;
-    Def.CtrlType = ntcLink;
-    Def.Consult = "dmLoj";
-    Def.ConsultFields = "LOJA";
-    Def.TipoSeparar = npqtsNormal;
-    DM.npqPowerParam->AddParam(Def);
+    AdicionarSeparadorLoja(DM.npqPowerParam);
     TExecutorSeparar Executor(DM.npqPowerParam);
     nDMPower_U::DefinirExecutorParalelo(&Executor);
 
@@ -459,11 +473,7 @@ TEST_F(DMPowerParam, ASplitRunHandsOffEachCombinationInOrderAndRestoresTheValues
         C(QJsonObject());
     }
     EXPECT_FALSE(Form->ControlesDesabilitados()) << "back with the last result";
-    for (TnDM* M : TnDM::ModulosVivos()) {
-        if (dynamic_cast<TdmLoj*>(M) != nullptr) {
-            delete M;
-        }
-    }
+    LiberarLojas();
 }
 
 }  // namespace
@@ -543,17 +553,7 @@ TEST_F(DMPowerParam, AFailingSplitStepEndsTheSplitRestoresTheValuesAndReportsThe
             P.SetMsgExibir(true);
             P.CriarMsgLista(F.get(), F.get());
         }
-        P.npqPowerParam->SetSeparadoresUsar(true);
-        TnpqParamDef Def;
-        Def.Alias = "pLoja";
-        Def.Caption = "Loja";
-        Def.Value = "1..3";
-        Def.ParType = npqptUser;
-        Def.CtrlType = ntcLink;
-        Def.Consult = "dmLoj";
-        Def.ConsultFields = "LOJA";
-        Def.TipoSeparar = npqtsNormal;
-        P.npqPowerParam->AddParam(Def);
+        AdicionarSeparadorLoja(P.npqPowerParam);
         TExecutorFalhar Executor(P.npqPowerParam, C.FalharEm);
         nDMPower_U::DefinirExecutorParalelo(&Executor);
 
@@ -587,11 +587,7 @@ TEST_F(DMPowerParam, AFailingSplitStepEndsTheSplitRestoresTheValuesAndReportsThe
         EXPECT_EQ(Erros, QStringList({"Loja fechada."}));
         nDMPower_U::DefinirExecutorParalelo(nullptr);
         P.FForm = nullptr;
-        for (TnDM* M : TnDM::ModulosVivos()) {
-            if (dynamic_cast<TdmLoj*>(M) != nullptr) {
-                delete M;
-            }
-        }
+        LiberarLojas();
     }
 }
 
