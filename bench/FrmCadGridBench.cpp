@@ -6,40 +6,18 @@
 #include <QString>
 #include <memory>
 
-#include "bench/support/BenchApplication.h"
+#include "bench/support/RecordFormBench.h"
 #include "core/nOperacoesClasse.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
 #include "data/datasets/nDMClientDataSet_U.h"
-#include "data/nDataInicializacao.h"
-#include "datamodules/nDataModulesInicializacao.h"
-#include "forms/nFormsInicializacao.h"
 #include "forms/nFrmCadGrid_U.h"
 #include "forms/nUtilForm.h"
-#include "frames/nFramesInicializacao.h"
-#include "ui/nActionList_U.h"
 #include "ui/nDBGrid_U.h"
 
 namespace {
 
-void Iniciar() {
-    tarnexbench::EnsureApplication();
-    nData::Inicializar();
-    nDataModules::Inicializar();
-    nForms::Inicializar();
-    nFrames::Inicializar();
-}
-
-struct TAcaoCompleta {
-    TAcaoCompleta() {
-        Lista.OnPegarDireito = [](TObject*, TnAction*, Word& ADireito) { ADireito = nActionList_U::DireitoTotal; };
-        Acao.SetName(QStringLiteral("actBench"));
-        Acao.SetActionList(&Lista);
-        Acao.SetControlaDireito(true);
-    }
-    TnActionList Lista;
-    TnAction Acao{&Lista};
-};
+using tarnexbench::TAcaoCompleta;
 
 TnIntegerField* Inteiro(TDataSet& D, const char* Nome) {
     auto* F = new TnIntegerField(&D);
@@ -82,7 +60,7 @@ std::unique_ptr<TnFrmCadGrid> NovoForm(TnClientDataSet& Dados, TnAction& Acao) {
 }
 
 void BM_SaidaLink100000Linhas(benchmark::State& State) {
-    Iniciar();
+    tarnexbench::IniciarFormularios();
     nUtilForm::RegistrarClasse(TdmBenchCliente::StaticClass());
     TAcaoCompleta Acao;
     TnClientDataSet Dados(nullptr);
@@ -128,7 +106,7 @@ void BM_SaidaLink100000Linhas(benchmark::State& State) {
 BENCHMARK(BM_SaidaLink100000Linhas)->Unit(benchmark::kMicrosecond);
 
 void BM_Configurar50Colunas(benchmark::State& State) {
-    Iniciar();
+    tarnexbench::IniciarFormularios();
     TAcaoCompleta Acao;
     TnClientDataSet Dados(nullptr);
     Inteiro(Dados, "CODIGO");
