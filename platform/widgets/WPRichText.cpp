@@ -1691,9 +1691,9 @@ TWPDefaultActions::TWPDefaultActions(TComponent* AOwner) : TComponent(AOwner) {
         A->SetShortCut(rtl::TextToShortCut(QLatin1String(Atalho)));
         A->SetActionList(FList);
         A->SetTag(static_cast<Integer>(K));
-        A->OnExecute = [this, K](TObject*) {
+        A->OnExecute = [this, Comando = K](TObject*) {
             if (FEdit != nullptr) {
-                FEdit->DoCommand(K);
+                FEdit->DoCommand(Comando);
             }
         };
         // Only while the editor has the focus.
