@@ -14,10 +14,13 @@
 #include "data/datasets/nDMSQLDataSet_U.h"
 #include "data/nDataInicializacao.h"
 #include "data/util/nUtilDB/ScriptsSQL.h"
+#include "platform/classes/StringList.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/ListView.h"
 #include "query/npqClass/npqParams.h"
+#include "queryeditor/npq_DBX.h"
+#include "runners/nDMDBXDataModel_U.h"
 #include "runners/nDMPowerParam_U.h"
 #include "runners/nRunnersInicializacao.h"
 #include "tests/data/BancosTeste.h"
@@ -267,6 +270,43 @@ TEST_P(DMPowerParamSequencia, CompaniesThatAreNotNumbersAndRangesAreRefusedBefor
     }
     EXPECT_EQ(Executados(), 0);
     EXPECT_EQ(Banco.Contar("{s}SEQUENCIAPROCESSOSEXEC"), 6);
+}
+
+TEST_P(DMPowerParamSequencia, TheReportModelGivesTheActiveCompanyAndTheCompetence) {
+    TnDMDBXDataModel Modelo;
+    nDMDBXDataModel_U::nDMDBXDataModel = &Modelo;
+    struct TRestaurar {
+        ~TRestaurar() { nDMDBXDataModel_U::nDMDBXDataModel = nullptr; }
+    } Restaurar;
+    for (int Empresa = 1; Empresa <= 3; ++Empresa) {
+        Banco.DM->nSQLConnection->ExecSQL(
+            QStringLiteral("insert into SEQUENCIAPROCESSOSEXEC values (%1, '2024-02-01', 'TdmInsereLinha', 0)")
+                .arg(Empresa));
+    }
+    TStrings* Variaveis = Modelo.npqDBXDataModel()->ExternalVar();
+    Variaveis->SetValue("gCodigoEmpresaAtiva", "2");
+    Variaveis->SetValue("gCompetCalculo", "01/02/2024");
+    {
+        TdmInsereLinha DM;
+        Parametro(DM, "pCodigoEmpresa", "");
+        DM.ExecutarExterno();
+    }
+    EXPECT_EQ(Executados(), 1) << "no company typed: the active one";
+    EXPECT_EQ(Banco.Contar("{s}SEQUENCIAPROCESSOSEXEC where EXECUTADO = 1 and CODIGOEMPRESA = 2 "
+                           "and COMPETENCIA = '2024-02-01'"),
+              1);
+
+    // A competence that is no date: this month.
+    Variaveis->SetValue("gCompetCalculo", "fevereiro");
+    {
+        TdmInsereLinha DM;
+        Parametro(DM, "pCodigoEmpresa", "3");
+        DM.ExecutarExterno();
+    }
+    EXPECT_EQ(Executados(), 2);
+    EXPECT_EQ(Banco.Contar("{s}SEQUENCIAPROCESSOSEXEC where EXECUTADO = 1 and CODIGOEMPRESA = 3 "
+                           "and COMPETENCIA <> '2024-02-01'"),
+              1);
 }
 
 TEST_P(DMPowerParamSequencia, OnlyTheModuleOfOrdinalTwoControlsItsRuns) {
