@@ -38,6 +38,7 @@
 #include "tests/support/TestUtil.h"
 #include "ui/nActionList_U.h"
 #include "ui/nListViewSerializer.h"
+#include "ui/nProgressRadial_U.h"
 #include "ui/nTreeViewSerializer.h"
 #include "ui/nTreeView_U.h"
 
@@ -770,6 +771,9 @@ TEST_F(FrmVisPower, BackgroundRunOverlayOnlyInInternalUse) {
         ASSERT_NE(Overlay, nullptr);
         EXPECT_EQ(Overlay->Caption(), "Processando...");
         EXPECT_EQ(Overlay->nLabel->Caption(), "Aguarde, processo executando em segundo plano.");
+        int Passos = 0;
+        Overlay->nProgressRadial->OnIncProgress = [&](TObject*) { ++Passos; };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Passos >= 2; }, 5000)) << "the progress steps while it waits";
         EXPECT_FALSE(Ligado->Enabled());
         EXPECT_FALSE(Form->ActionExecutarPower()->Enabled());
         EXPECT_FALSE(Form->ActionExecutarParalelo()->Enabled());

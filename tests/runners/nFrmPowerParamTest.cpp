@@ -28,6 +28,7 @@
 #include "platform/widgets/CheckLst.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/ListView.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/StdCtrls.h"
 #include "query/npqClass/npqModel.h"
@@ -41,6 +42,8 @@
 #include "tests/forms/TeclasForm.h"
 #include "tests/support/MessageScript.h"
 #include "ui/nActionList_U.h"
+#include "ui/nFraListaMensagemTree_U.h"
+#include "ui/nFraListaMensagem_U.h"
 #include "ui/nPageControl_U.h"
 #include "ui/nScrollBox_U.h"
 #include "ui/nToolBar_U.h"
@@ -91,6 +94,18 @@ public:
 };
 TARNEX_IMPLEMENT_CLASS(TdmProcessoSelecao) {}
 TARNEX_CLASS_OPERATIONS(TdmProcessoSelecao)
+
+// Reports through a list and a tree.
+class TdmProcessoMensagens : public TdmProcessoForm {
+    TARNEX_CLASS(TdmProcessoMensagens, TdmProcessoForm)
+public:
+    explicit TdmProcessoMensagens(TComponent* AOwner = nullptr, TComponent* AAction = nullptr)
+        : TdmProcessoForm(AOwner, AAction) {
+        SetMsgExibir(true);
+        SetMsgTreeExibir(true);
+    }
+};
+TARNEX_IMPLEMENT_CLASS(TdmProcessoMensagens) {}
 
 // The moment-5 notice it holds, by the moment asked.
 class TAvisosTela : public TnUtilAviso {
@@ -494,6 +509,19 @@ TEST_F(FrmPowerParam, TheSelectionsParametersAreHidden) {
     std::unique_ptr<TnFrmPowerParam> Outro(Criar("dmSemSelecao"));
     Mostrar(Outro.get());
     EXPECT_TRUE(dynamic_cast<TControl*>(Outro->FindComponent("P0"))->Visible()) << "a module without selection";
+    EXPECT_EQ(Outro->DMPowerParam()->MsgListView(), nullptr) << "no views asked for";
+}
+
+TEST_F(FrmPowerParam, TheMessageViewsAskedForAreMadeOnTheForm) {
+    std::unique_ptr<TnFrmPowerParam> Form(Criar<TdmProcessoMensagens>("dmMensagens"));
+    ASSERT_NE(Form, nullptr);
+    TnDMPowerParam* DM = Form->DMPowerParam();
+    ASSERT_NE(DM->MsgLista(), nullptr);
+    ASSERT_NE(DM->MsgTreeLista(), nullptr);
+    EXPECT_EQ(DM->MsgLista()->Owner(), Form.get());
+    EXPECT_EQ(DM->MsgTreeLista()->Owner(), Form.get());
+    DM->Msg(QStringLiteral("pronto"));
+    EXPECT_EQ(DM->MsgListView()->Items()->Count(), 1);
 }
 
 TEST_F(FrmPowerParam, RefreshAppliesTheDefaultsThenTheNoticeValuesSilently) {
