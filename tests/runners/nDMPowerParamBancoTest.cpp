@@ -14,13 +14,10 @@
 #include "data/datasets/nDMSQLDataSet_U.h"
 #include "data/nDataInicializacao.h"
 #include "data/util/nUtilDB/ScriptsSQL.h"
-#include "platform/classes/StringList.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/ListView.h"
 #include "query/npqClass/npqParams.h"
-#include "queryeditor/npq_DBX.h"
-#include "runners/nDMDBXDataModel_U.h"
 #include "runners/nDMPowerParam_U.h"
 #include "runners/nRunnersInicializacao.h"
 #include "tests/data/BancosTeste.h"
@@ -273,19 +270,14 @@ TEST_P(DMPowerParamSequencia, CompaniesThatAreNotNumbersAndRangesAreRefusedBefor
 }
 
 TEST_P(DMPowerParamSequencia, TheReportModelGivesTheActiveCompanyAndTheCompetence) {
-    TnDMDBXDataModel Modelo;
-    nDMDBXDataModel_U::nDMDBXDataModel = &Modelo;
-    struct TRestaurar {
-        ~TRestaurar() { nDMDBXDataModel_U::nDMDBXDataModel = nullptr; }
-    } Restaurar;
+    runnerstest::TModeloRelatorio Modelo;
     for (int Empresa = 1; Empresa <= 3; ++Empresa) {
         Banco.DM->nSQLConnection->ExecSQL(
             QStringLiteral("insert into SEQUENCIAPROCESSOSEXEC values (%1, '2024-02-01', 'TdmInsereLinha', 0)")
                 .arg(Empresa));
     }
-    TStrings* Variaveis = Modelo.npqDBXDataModel()->ExternalVar();
-    Variaveis->SetValue("gCodigoEmpresaAtiva", "2");
-    Variaveis->SetValue("gCompetCalculo", "01/02/2024");
+    Modelo.Variavel("gCodigoEmpresaAtiva", "2");
+    Modelo.Variavel("gCompetCalculo", "01/02/2024");
     {
         TdmInsereLinha DM;
         Parametro(DM, "pCodigoEmpresa", "");
@@ -297,7 +289,7 @@ TEST_P(DMPowerParamSequencia, TheReportModelGivesTheActiveCompanyAndTheCompetenc
               1);
 
     // A competence that is no date: this month.
-    Variaveis->SetValue("gCompetCalculo", "fevereiro");
+    Modelo.Variavel("gCompetCalculo", "fevereiro");
     {
         TdmInsereLinha DM;
         Parametro(DM, "pCodigoEmpresa", "3");

@@ -31,10 +31,7 @@
 #include "platform/widgets/ListView.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/StdCtrls.h"
-#include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqParams.h"
-#include "queryeditor/npq_DBX.h"
-#include "runners/nDMDBXDataModel_U.h"
 #include "runners/nDMPowerParam_U.h"
 #include "runners/nFrmPowerParam_U.h"
 #include "runners/nRunnersInicializacao.h"
@@ -525,13 +522,9 @@ TEST_F(FrmPowerParam, TheMessageViewsAskedForAreMadeOnTheForm) {
 }
 
 TEST_F(FrmPowerParam, RefreshAppliesTheDefaultsThenTheNoticeValuesSilently) {
-    TnDMDBXDataModel Modelo;
-    nDMDBXDataModel_U::nDMDBXDataModel = &Modelo;
-    struct TRestaurar {
-        ~TRestaurar() { nDMDBXDataModel_U::nDMDBXDataModel = nullptr; }
-    } Restaurar;
-    Modelo.npqDBXDataModel()->ExternalVar()->SetValue("pEmpresa_Pad", "7");
-    Modelo.npqDBXDataModel()->ExternalVar()->SetValue("pCompetencia_Pad", "01/2024");
+    runnerstest::TModeloRelatorio Modelo;
+    Modelo.Variavel("pEmpresa_Pad", "7");
+    Modelo.Variavel("pCompetencia_Pad", "01/2024");
     TAvisosTela Avisos;
     nUtilAviso::DefinirUtilAviso(&Avisos);
     std::unique_ptr<TnFrmPowerParam> Form(Criar("dmRefresh"));
