@@ -14,6 +14,7 @@
 #include "core/nUtil/Produto.h"
 #include "core/nUtilAviso.h"
 #include "core/nUtilModulo.h"
+#include "data/connection/nDMConexao_U.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
 #include "data/datasets/nClientDataSet_U/ClientDataSet.h"
 #include "data/util/nUtilDicionario.h"
@@ -93,6 +94,9 @@ public:
     }
     void Executar() override {
         Passos.push_back(TnControleSair::PodeSair() ? "Executar livre" : "Executar bloqueado");
+        if (AoExecutar) {
+            AoExecutar();
+        }
         if (FalharExecutar) {
             throw Exception("execução falhou");
         }
@@ -125,6 +129,7 @@ public:
     }
 
     QString NomeForm = "TfrmRotinaTeste";
+    std::function<void()> AoExecutar;
     bool FalharExecutar = false;
     bool FalharValidar = false;
     bool FalharTransacao = false;
@@ -702,6 +707,14 @@ TEST_F(FrmVisPower, F9RunsAndAnErrorLeavesTheFormUsable) {
     EXPECT_EQ(Depois, 1);
     EXPECT_TRUE(Form->ActionExecutarPower()->Enabled());
 
+    // The idle-connection control is off during the run and resumed after it, also after an error.
+    TnDMConexao Conexao(nullptr);
+    nDMConexao_U::nDMConexao = &Conexao;
+    struct TRestaurar {
+        ~TRestaurar() { nDMConexao_U::nDMConexao = nullptr; }
+    } Restaurar;
+    std::vector<Integer> Suspensoes;
+    DM->AoExecutar = [&] { Suspensoes.push_back(Conexao.ContadorControleConexao); };
     DM->FalharExecutar = true;
     const TCursor Antes = rtl::Screen().Cursor();
     try {
@@ -712,6 +725,9 @@ TEST_F(FrmVisPower, F9RunsAndAnErrorLeavesTheFormUsable) {
     }
     EXPECT_TRUE(Form->ActionExecutarPower()->Enabled());
     EXPECT_EQ(rtl::Screen().Cursor(), Antes);
+    EXPECT_EQ(Suspensoes, std::vector<Integer>{1});
+    EXPECT_EQ(Conexao.ContadorControleConexao, 0);
+    EXPECT_NE(Conexao.TimerControleConexao, nullptr) << "the idle control resumed";
     EXPECT_EQ(Depois, 1) << "DepoisExecutar only after a run without error";
 }
 
