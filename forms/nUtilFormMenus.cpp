@@ -138,6 +138,8 @@ bool AdicionarRelatoriosPopup(TPopupMenu* APopup, const QStringList& ANomes, TnA
                 Obj.release();
                 Copia->SetActionList(AActionList);
                 Copia->Assign(Modelo);
+                // Equal captions are told apart by their category (DiferenciarItensPopup).
+                Copia->SetCategory(Modelo->Category());
                 if (auto* N = dynamic_cast<TnAction*>(Copia)) {
                     N->SetControlaDireito(false);
                 }

@@ -40,6 +40,8 @@
 #include "platform/widgets/ListView.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqParams.h"
+#include "queryeditor/npq_DBX.h"
+#include "runners/nDMDBXDataModel_U.h"
 #include "runners/nUtilMsgTree_U.h"
 #include "runners/npqPowerParamExpressionExecutor_U.h"
 #include "ui/nActionList_U.h"
@@ -166,6 +168,11 @@ TnDMPowerParam::TnDMPowerParam(TComponent* AOwner, TComponent* AAction) : TnDMPo
     npqPowerParam = new TnpqPowerParam(this);
     npqPowerParam->SetName(QStringLiteral("npqPowerParam"));
     npqPowerParam->SetSeparadoresUsar(false);
+    // The report data model: its external variables give the "_Pad" defaults, the active
+    // company and the competence of the process-sequence control.
+    if (nDMDBXDataModel_U::nDMDBXDataModel != nullptr) {
+        npqPowerParam->SetDataModel(nDMDBXDataModel_U::nDMDBXDataModel->npqDBXDataModel());
+    }
     FFieldExpression = new TParamExpressionExecutor();
     SetControlarProcessos(true);
 }

@@ -19,6 +19,7 @@
 #include "data/datasets/nDataSetHelper_U.h"
 #include "data/util/nUtilDicionario.h"
 #include "forms/nFrmCadastro_U.h"
+#include "frames/nUtilFrame.h"
 #include "platform/classes/IniFile.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -29,6 +30,7 @@
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/ListView.h"
+#include "platform/widgets/StdCtrls.h"
 #include "runners/ControleBaixasAutomaticas_U.h"
 #include "runners/nRunnersInicializacao.h"
 #include "ui/nActionList_U.h"
@@ -90,14 +92,12 @@ QString RotuloCampo(const QString& ANome) {
 
 TARNEX_IMPLEMENT_CLASS(TnFrmVisPower) {}
 
-TnFrmVisPower::TnFrmVisPower(TComponent* AOwner, TnAction* _AAction) : TnFrm(AOwner, _AAction) {
+TnFrmVisPower::TnFrmVisPower(TComponent* AOwner, TnAction* _AAction) : TnFrmVisual(AOwner, _AAction) {
     SetKeyPreview(true);
     OnKeyDown = MakeEvent(this, &TnFrmVisPower::FormKeyDown);
-    FActionList = new TnActionList(this);
-    FActionList->SetName(QStringLiteral("nActionList"));
     FActionExecutar = new TnAction(this);
     FActionExecutar->SetName(QStringLiteral("ActionExecutar"));
-    FActionExecutar->SetActionList(FActionList);
+    FActionExecutar->SetActionList(nActionList());
     FActionExecutar->SetCaption(QStringLiteral("Executar"));
     FActionExecutar->SetHint(QStringLiteral("Executar"));
     FActionExecutar->SetImageIndex(48);
@@ -107,12 +107,20 @@ TnFrmVisPower::TnFrmVisPower(TComponent* AOwner, TnAction* _AAction) : TnFrm(AOw
     FActionExecutar->OnExecute = MakeEvent(this, &TnFrmVisPower::ActionExecutarExecute);
     FActionExecutarParalelo = new TnAction(this);
     FActionExecutarParalelo->SetName(QStringLiteral("ActionExecutarParalelo"));
-    FActionExecutarParalelo->SetActionList(FActionList);
+    FActionExecutarParalelo->SetActionList(nActionList());
     FActionExecutarParalelo->SetCaption(QStringLiteral("Executar em Paralelo"));
     FActionExecutarParalelo->SetHint(QStringLiteral("Executar o processo em Paralelo. "));
     FActionExecutarParalelo->SetImageIndex(48);
     FActionExecutarParalelo->SetControlaDireito(false);
     FActionExecutarParalelo->OnExecute = MakeEvent(this, &TnFrmVisPower::ActionExecutarParaleloExecute);
+    FActFocoPai = new TnAction(this);
+    FActFocoPai->SetName(QStringLiteral("ActFocoPai"));
+    FActFocoPai->SetActionList(nActionList());
+    FActFocoPai->SetCaption(QStringLiteral("ActFocoPai"));
+    FActFocoPai->SetShortCut(rtl::TextToShortCut(QStringLiteral("Ctrl+D")));
+    FActFocoPai->SetControlaDireito(false);
+    FActFocoPai->OnExecute = [this](TObject*) { SetarFocoPrimeiro(); };
+    FToolBtnExecutar = NovoBotao(QStringLiteral("ToolBtnExecutar"), FActionExecutar, false);
 }
 
 TnFrmVisPower::~TnFrmVisPower() {
@@ -127,7 +135,13 @@ TComponent* TnFrmVisPower::DM() const {
     return FDMPower;
 }
 
+void TnFrmVisPower::FormCreate(TObject* Sender) {
+    TnFrmVisual::FormCreate(Sender);
+    FToolBtnExecutar->SetLeft(247);
+}
+
 void TnFrmVisPower::Configurar() {
+    TnFrmVisual::Configurar();
     QString Tipo;
     switch (FDMPower != nullptr ? nOperacoesClasse::De(FDMPower->ClassType()).PegarTipoObjeto() : ntoDesconhecido) {
         case ntoCadastro: Tipo = QStringLiteral("Cadastro"); break;
@@ -255,8 +269,66 @@ void TnFrmVisPower::HabilitarControlsDepoisExecutarParalelo() {
     FActionExecutarParalelo->SetEnabled(true);
 }
 
+void TnFrmVisPower::AdicionarObservador(InFormKeyTabObserver* Observer) {
+    if (Observer != nullptr) {
+        FKeyTabObservers.push_back(Observer);
+    }
+}
+
+void TnFrmVisPower::RemoverObservador(InFormKeyTabObserver* Observer) {
+    std::erase(FKeyTabObservers, Observer);
+}
+
+void TnFrmVisPower::NotificarObservadores() {
+    // A copy: an observer may leave the list while it is told.
+    const std::vector<InFormKeyTabObserver*> Lista = FKeyTabObservers;
+    for (InFormKeyTabObserver* O : Lista) {
+        if (std::find(FKeyTabObservers.begin(), FKeyTabObservers.end(), O) != FKeyTabObservers.end()) {
+            O->NotificarKeyTab();
+        }
+    }
+}
+
+void TnFrmVisPower::SetarFocoPrimeiro() {
+    TScrollBox* Caixa = nScrollBox();
+    if (Caixa == nullptr || !Visible() || ActiveForm() != this) {
+        return;
+    }
+    TWinControl* Primeiro = FindNextControl(Caixa, true, true);
+    if (Primeiro == nullptr || Primeiro == Caixa || !Primeiro->CanFocus()) {
+        return;
+    }
+    Primeiro->SetFocus();
+    if (auto* Edit = dynamic_cast<TEdit*>(Primeiro)) {
+        Edit->SelectAll();
+    }
+}
+
+void TnFrmVisPower::PegarCampos(TnStringArray& ACampos) {
+    TnFrmVisual::PegarCampos(ACampos);
+    nUtilFrame::PegarCamposControles(nScrollBox(), ACampos);
+}
+
+void TnFrmVisPower::PegarValores(TnStringArray& AValores, const TnStringArray& ACampos) {
+    TnFrmVisual::PegarValores(AValores, ACampos);
+    nUtilFrame::PegarValoresControles(nScrollBox(), AValores, ACampos);
+}
+
+void TnFrmVisPower::SetarValores(const TnStringArray& AValores, const TnStringArray& ACampos) {
+    TnFrmVisual::SetarValores(AValores, ACampos);
+    nUtilFrame::SetarValoresControles(nScrollBox(), AValores, ACampos);
+}
+
+QString TnFrmVisPower::SelfTest(const TnStringArray& AValores, const TnStringArray& ACampos) {
+    const QString Resposta = TnFrmVisual::SelfTest(AValores, ACampos);
+    SetarValores(AValores, ACampos);
+    FActionExecutar->Execute();
+    return Resposta;
+}
+
 bool TnFrmVisPower::DialogKey(Word Key, TShiftState Shift) {
     if (Key == VK_TAB) {
+        NotificarObservadores();
         FUltimoKey = Shift.Contains(ssShift) || Shift.Contains(ssCtrl) ? 1 : VK_TAB;
     }
     return TnFrm::DialogKey(Key, Shift);

@@ -30,7 +30,8 @@
 #include "forms/nUtilForm.h"
 #include "platform/classes/Events.h"
 #include "platform/classes/IniFile.h"
-#include "ui/nFrm_U.h"
+#include "forms/nFrmVisual_U.h"
+#include "ui/nFormKeyTabObserverInterface_U.h"
 
 class TControleBaixasAutomaticas;
 class TControl;
@@ -74,8 +75,8 @@ public:
 // The routine form's base: its routine, the run action "Executar" (F9) with its keyboard rules,
 // the background-run action with its waiting overlay, and the disabling of its controls while
 // background runs are pending (completed by the routine forms).
-class TnFrmVisPower : public TnFrm, public InFrmVisPower {
-    TARNEX_CLASS(TnFrmVisPower, TnFrm)
+class TnFrmVisPower : public TnFrmVisual, public InFrmVisPower, public InFormKeyTabSubject {
+    TARNEX_CLASS(TnFrmVisPower, TnFrmVisual)
 public:
     explicit TnFrmVisPower(TComponent* AOwner = nullptr, TnAction* _AAction = nullptr);
     ~TnFrmVisPower() override;
@@ -83,9 +84,9 @@ public:
     TnDMPower* DMPower() const { return FDMPower; }
     virtual void SetDMPower(TnDMPower* Value) { FDMPower = Value; }
     TComponent* DM() const override;
-    // The caption: the routine's object kind text, ": " and the action's caption (the kind text
-    // alone without an action).
-    virtual void Configurar();
+    // The inherited configuration, then the caption: the routine's object kind text, ": " and
+    // the action's caption (the kind text alone without an action).
+    void Configurar() override;
     // The overlay "Processando..." over the form with its progress stepped every 250 ms, the
     // enabled child controls disabled (and remembered), both run actions disabled.
     virtual void DesabilitarControlsExecutarParalelo();
@@ -97,9 +98,29 @@ public:
     TBasicAction* ActionExecutar() const override;
     TnAction* ActionExecutarPower() const { return FActionExecutar; }
     TnAction* ActionExecutarParalelo() const { return FActionExecutarParalelo; }
-    TnActionList* ListaAcoes() const override { return FActionList; }
+    TnActionList* ListaAcoes() const override { return nActionList(); }
+    TnAction* ActFocoPai() const { return FActFocoPai; }
+    TToolButton* ToolBtnExecutar() const { return FToolBtnExecutar; }
     // The parameter box; none here.
     virtual TScrollBox* nScrollBox() const { return nullptr; }
+    // Visible and the screen's active form: the first tab stop after the parameter box (the
+    // first parameter) gets the focus, an edit its text selected. Nothing without a box.
+    virtual void SetarFocoPrimeiro();
+
+    // The field frames that hear about Tab (they register themselves; not owned).
+    void AdicionarObservador(InFormKeyTabObserver* Observer) override;
+    void RemoverObservador(InFormKeyTabObserver* Observer) override;
+    void NotificarObservadores() override;
+    Integer ObservadoresCount() const { return static_cast<Integer>(FKeyTabObservers.size()); }
+
+    // The inherited lists, then the names / values of the field frames in the parameter box.
+    void PegarCampos(TnStringArray& ACampos) override;
+    void PegarValores(TnStringArray& AValores, const TnStringArray& ACampos) override;
+    void SetarValores(const TnStringArray& AValores, const TnStringArray& ACampos) override;
+    // The inherited answer; the values set, then the routine run.
+    QString SelfTest(const TnStringArray& AValores, const TnStringArray& ACampos) override;
+    // The run button at 247.
+    void FormCreate(TObject* Sender) override;
     // The waiting overlay while a background run is pending.
     TnFrmProcessamento* LoadForm() const { return FLoadForm; }
     Word UltimoKey() const { return FUltimoKey; }
@@ -118,15 +139,17 @@ public:
     // The last key (1 with Shift, Ctrl or Alt); Tab or Enter on the only tab stop runs the
     // routine; Ctrl+Up / Ctrl+Down scroll the parameter box one step.
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
-    // Tab reaches the form's navigation before any OnKeyDown: it is recorded here (9 without
-    // Shift or Ctrl, else 1) before the focus moves on.
+    // Tab reaches the form's navigation before any OnKeyDown: the key-tab observers are told
+    // and it is recorded here (9 without Shift or Ctrl, else 1) before the focus moves on.
     bool DialogKey(Word Key, TShiftState Shift) override;
 
 private:
     TnDMPower* FDMPower = nullptr;
     bool FControlesDesabilitados = false;
-    TnActionList* FActionList = nullptr;
     TnAction* FActionExecutar = nullptr;
+    TnAction* FActFocoPai = nullptr;
+    TToolButton* FToolBtnExecutar = nullptr;
+    std::vector<InFormKeyTabObserver*> FKeyTabObservers;
     TnAction* FActionExecutarParalelo = nullptr;
     Word FUltimoKey = 1;
     TnFrmProcessamento* FLoadForm = nullptr;

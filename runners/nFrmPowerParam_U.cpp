@@ -5,13 +5,21 @@
 #include "core/nUtilArquivo/Ini.h"
 #include "core/nUtilDll.h"
 #include "forms/nUtilForm.h"
+#include "frames/nFraControle_U.h"
+#include "frames/nFraCtrlNDCheck_U.h"
 #include "platform/classes/IniFile.h"
 #include "platform/widgets/ActnList.h"
+#include "platform/widgets/ComCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Menus.h"
 #include "query/npqClass/npqParams.h"
 #include "runners/nDMPowerParam_U.h"
 #include "ui/nActionList_U.h"
+#include "ui/nCheckListBox_U.h"
+#include "ui/nCheckTreeView_U.h"
+#include "ui/nPageControl_U.h"
+#include "ui/nUtilFoco.h"
 #include "ui/nScrollBox_U.h"
 
 TARNEX_IMPLEMENT_CLASS(TnFrmPowerParam) {}
@@ -34,6 +42,10 @@ TnFrmPowerParam::TnFrmPowerParam(TComponent* AOwner, TnAction* _AAction) : TnFrm
     FActRelatorios->SetShortCut(rtl::TextToShortCut(QStringLiteral("F10")));
     FActRelatorios->SetControlaDireito(false);
     FActRelatorios->OnExecute = MakeEvent(this, &TnFrmPowerParam::ActRelatoriosExecute);
+    FToolBtnRelatorio = NovoBotao(QStringLiteral("ToolBtnRelatorio"), FActRelatorios, false);
+    FToolBtnRelatorio->SetStyle(tbsDropDown);
+    FToolSepRelatorio = NovoBotao(QStringLiteral("ToolSepRelatorio"), nullptr, true);
+    TabSheetParam()->SetTabVisible(false);
     Constraints()->SetMinHeight(AlturaMinima);
     OnCloseQuery = MakeEvent(this, &TnFrmPowerParam::FormCloseQuery);
 }
@@ -65,6 +77,11 @@ void TnFrmPowerParam::Configurar() {
     Rotina->npqPowerParam->SetControl(nScrollBoxParam());
     Rotina->npqPowerParam->DisplayParamsMake(nScrollBoxParam());
     Rotina->LimparParamsINI();
+    nPageControl()->SetActivePageIndex(0);
+    // The report button at 116; the bar orders its buttons by Left and lays them out again, so
+    // the separator (139 with the bar's own buttons) goes right after it wherever it landed.
+    FToolBtnRelatorio->SetLeft(116);
+    FToolSepRelatorio->SetLeft(FToolBtnRelatorio->Left() + 1);
     const QStringList Relatorios = Rotina->PegarRelatorios();
     if (Relatorios.isEmpty()) {
         FActRelatorios->SetEnabled(false);
@@ -80,8 +97,55 @@ void TnFrmPowerParam::ActRelatoriosExecute(TObject* /*Sender*/) {
     if (Itens->Count() == 1) {
         Itens->Items(0)->Click();
     } else if (Itens->Count() > 1) {
-        FPopupMenuRelatorio->Popup(Left(), Top());
+        // Under the report button.
+        QWidget* W = FToolBtnRelatorio->Widget();
+        if (W == nullptr) {
+            FPopupMenuRelatorio->Popup(Left(), Top());
+            return;
+        }
+        const QPoint P = W->mapToGlobal(QPoint(0, W->height()));
+        FPopupMenuRelatorio->Popup(P.x(), P.y());
     }
+}
+
+QString TnFrmPowerParam::PegarChaveAjuda() {
+    TnDMPowerParam* Rotina = DMPowerParam();
+    TnFraControle* Frame = nullptr;
+    for (TControl* C = nUtil::ControleAtivoTela(); C != nullptr && Frame == nullptr; C = C->Parent()) {
+        Frame = dynamic_cast<TnFraControle*>(C);
+    }
+    if (Rotina == nullptr || Frame == nullptr || !nScrollBoxParam()->ContainsControl(Frame)) {
+        return QString();
+    }
+    bool Ok = false;
+    Integer Indice = QString(Frame->Name()).remove(QChar(u'P'), Qt::CaseInsensitive).toInt(&Ok);
+    if (!Ok) {
+        Indice = 1;
+    }
+    if (Indice < 0 || Indice >= Rotina->npqPowerParam->Count()) {
+        return QString();
+    }
+    const QString Alias = Rotina->npqPowerParam->Params(Indice)->Alias();
+    QString Item;
+    bool Lista = true;
+    if (auto* Arvore = dynamic_cast<TnFraCtrlNDCheckTreeView*>(Frame)) {
+        TTreeNode* No = Arvore->nCheckTreeView->Selected();
+        Item = No != nullptr ? No->Text() : QString();
+    } else if (auto* Combo = dynamic_cast<TnFraCtrlNDComboBox*>(Frame)) {
+        const Integer I = Combo->nComboBox->ItemIndex();
+        Item = I >= 0 && I < Combo->nComboBox->Items()->Count() ? Combo->nComboBox->Items()->Strings(I) : QString();
+    } else if (auto* Marcas = dynamic_cast<TnFraCtrlNDCheckListBox*>(Frame)) {
+        const Integer I = Marcas->nCheckListBox->ItemIndex();
+        Item = I >= 0 && I < Marcas->nCheckListBox->Items()->Count() ? Marcas->nCheckListBox->Items()->Strings(I)
+                                                                      : QString();
+    } else {
+        Lista = false;
+    }
+    return Lista && !Item.isEmpty() ? Alias + QLatin1Char('.') + Item : Alias;
+}
+
+QString TnFrmPowerParam::SelfTest(const TnStringArray& AValores, const TnStringArray& ACampos) {
+    return TnFrmVisRepPower::SelfTest(AValores, ACampos) + QStringLiteral("#OK");
 }
 
 void TnFrmPowerParam::FormShow(TObject* Sender) {

@@ -23,8 +23,18 @@ public:
     void SetIgnorarHeghtIni(bool Value) { FIgnorarHeghtIni = Value; }
     TPopupMenu* nPopupMenuRelatorio() const { return FPopupMenuRelatorio; }
     TnAction* ActRelatorios() const { return FActRelatorios; }
+    TToolButton* ToolBtnRelatorio() const { return FToolBtnRelatorio; }
+    TToolButton* ToolSepRelatorio() const { return FToolSepRelatorio; }
 
+    // The parameter set's caption, its frames in the box, LimparParamsINI, the first page, the
+    // reports' pop-up; the report button and its separator at 116 and 139.
     void Configurar() override;
+    // The focused field frame "P<n>": the alias of parameter n (1 when the name is no number),
+    // with "." + the selected item's text for combo, check-list and check-tree frames; empty
+    // without a focused frame.
+    QString PegarChaveAjuda() override;
+    // The inherited answer + "#OK".
+    QString SelfTest(const TnStringArray& AValores, const TnStringArray& ACampos) override;
     void FormShow(TObject* Sender) override;
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     // One report: it runs; two or more: the pop-up opens; none: nothing.
@@ -33,5 +43,7 @@ public:
 private:
     TPopupMenu* FPopupMenuRelatorio = nullptr;
     TnAction* FActRelatorios = nullptr;
+    TToolButton* FToolBtnRelatorio = nullptr;
+    TToolButton* FToolSepRelatorio = nullptr;
     bool FIgnorarHeghtIni = false;
 };

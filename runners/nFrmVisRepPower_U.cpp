@@ -6,9 +6,13 @@
 #include "platform/os/Keys.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/ActnList.h"
+#include "platform/widgets/ComCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Forms.h"
 #include "ui/nActionList_U.h"
+#include "ui/nPageControl_U.h"
+#include "ui/nToolBar_U.h"
 #include "ui/nScrollBox_U.h"
 
 TARNEX_IMPLEMENT_CLASS(TnFrmVisRepPower) {}
@@ -27,11 +31,21 @@ bool DentroDeBorderPanel(TControl* AControle) {
 }  // namespace
 
 TnFrmVisRepPower::TnFrmVisRepPower(TComponent* AOwner, TnAction* _AAction) : TnFrmVisPower(AOwner, _AAction) {
+    FPageControl = new TnPageControl(this);
+    FPageControl->SetName(QStringLiteral("nPageControl"));
+    FPageControl->SetParent(this);
+    FPageControl->SetAlign(alClient);
+    FPageControl->SetTabStop(false);
+    FTabSheetParam = new TTabSheet(this);
+    FTabSheetParam->SetName(QStringLiteral("TabSheetParam"));
+    FTabSheetParam->SetPageControl(FPageControl);
+    FTabSheetParam->SetCaption(QStringLiteral("&Parâmetros ( &1 )"));
     FScrollBoxParam = new TnScrollBox(this);
     FScrollBoxParam->SetName(QStringLiteral("nScrollBoxParam"));
-    FScrollBoxParam->SetParent(this);
+    FScrollBoxParam->SetParent(FTabSheetParam);
     FScrollBoxParam->SetAlign(alClient);
     FScrollBoxParam->VertScrollBar()->SetIncrement(20);
+    FScrollBoxParam->OnMouseWheel = MakeEvent(this, &TnFrmVisRepPower::nScrollBoxMouseWheel);
     FScrollBoxParam->OnExitControle = MakeEvent(this, &TnFrmVisRepPower::nScrollBoxExitControle);
     FScrollBoxParam->OnEnterControle = MakeEvent(this, &TnFrmVisRepPower::nScrollBoxParamEnterControle);
 
@@ -64,6 +78,22 @@ TnFrmVisRepPower::TnFrmVisRepPower(TComponent* AOwner, TnAction* _AAction) : TnF
             DMPower()->AbrirParamsAviso(true);
         }
     };
+    for (const auto& [Nome, Acao] :
+         {std::pair{"ToolBtnAbrir", FActionAbrir}, std::pair{"ToolBtnSalvar", FActionSalvar},
+          std::pair{"ToolBtnSalvarComo", FActionSalvarComo}, std::pair{"ToolBtnAbrirExecutar", FActionAbrirExecutar}}) {
+        NovoBotao(QString::fromLatin1(Nome), Acao, false);
+    }
+    NovoBotao(QStringLiteral("ToolSepAbrirSalvar"), nullptr, true);
+}
+
+TToolButton* TnFrmVisRepPower::BotaoDe(const QString& ANomeAcao) const {
+    for (int I = 0; I < nToolBar()->ButtonCount(); ++I) {
+        TToolButton* B = nToolBar()->Buttons(I);
+        if (TCustomAction* A = AcaoDoBotao(B); A != nullptr && A->Name() == ANomeAcao) {
+            return B;
+        }
+    }
+    return nullptr;
 }
 
 TnAction* TnFrmVisRepPower::NovaAcao(const QString& ANome, const QString& ACaption, const QString& AHint,
@@ -95,6 +125,16 @@ void TnFrmVisRepPower::FormShow(TObject* Sender) {
             Primeiro->SetFocus();
         }
     }
+}
+
+void TnFrmVisRepPower::nScrollBoxMouseWheel(TObject* /*Sender*/, TShiftState /*Shift*/, Integer WheelDelta,
+                                            TPoint /*MousePos*/, bool& Handled) {
+    if (auto* Combo = dynamic_cast<TComboBox*>(ActiveControl()); Combo != nullptr && Combo->DroppedDown()) {
+        return;
+    }
+    TScrollBoxBar* Barra = FScrollBoxParam->VertScrollBar();
+    Barra->SetPosition(Barra->Position() + (WheelDelta < 0 ? Barra->Increment() : -Barra->Increment()));
+    Handled = true;
 }
 
 void TnFrmVisRepPower::nScrollBoxParamEnterControle(TObject* /*Sender*/, TObject* /*Controle*/) {

@@ -1,6 +1,7 @@
 #pragma once
 // Marker files of the switch folder for the runners' tests: internal-use mode and the agenda
-// integration, each removed again (with the caches of modes and switches) at the end of scope.
+// integration, each removed again (with the caches of modes and switches) at the end of scope;
+// the running program's module; the launcher's report data model.
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -9,7 +10,11 @@
 #include "core/nUtil/Produto.h"
 #include "core/nUtilConfig.h"
 #include "core/nUtilModulo.h"
+#include "platform/classes/StringList.h"
 #include "platform/os/Process.h"
+#include "query/npqClass/npqModel.h"
+#include "queryeditor/npq_DBX.h"
+#include "runners/nDMDBXDataModel_U.h"
 #include "tests/support/TestUtil.h"
 
 namespace runnerstest {
@@ -56,6 +61,23 @@ public:
 
 private:
     QString FAnterior = nUtil::ArquivoPrograma();
+};
+
+// The report data model the launcher would make, installed for the scope; processes made
+// meanwhile read its external variables.
+class TModeloRelatorio {
+public:
+    TModeloRelatorio() { nDMDBXDataModel_U::nDMDBXDataModel = &FModulo; }
+    ~TModeloRelatorio() { nDMDBXDataModel_U::nDMDBXDataModel = nullptr; }
+    TModeloRelatorio(const TModeloRelatorio&) = delete;
+    TModeloRelatorio& operator=(const TModeloRelatorio&) = delete;
+
+    void Variavel(const QString& ANome, const QString& AValor) {
+        FModulo.npqDBXDataModel()->ExternalVar()->SetValue(ANome, AValor);
+    }
+
+private:
+    TnDMDBXDataModel FModulo;
 };
 
 }  // namespace runnerstest

@@ -269,6 +269,38 @@ TEST_P(DMPowerParamSequencia, CompaniesThatAreNotNumbersAndRangesAreRefusedBefor
     EXPECT_EQ(Banco.Contar("{s}SEQUENCIAPROCESSOSEXEC"), 6);
 }
 
+TEST_P(DMPowerParamSequencia, TheReportModelGivesTheActiveCompanyAndTheCompetence) {
+    runnerstest::TModeloRelatorio Modelo;
+    for (int Empresa = 1; Empresa <= 3; ++Empresa) {
+        Banco.DM->nSQLConnection->ExecSQL(
+            QStringLiteral("insert into SEQUENCIAPROCESSOSEXEC values (%1, '2024-02-01', 'TdmInsereLinha', 0)")
+                .arg(Empresa));
+    }
+    Modelo.Variavel("gCodigoEmpresaAtiva", "2");
+    Modelo.Variavel("gCompetCalculo", "01/02/2024");
+    {
+        TdmInsereLinha DM;
+        Parametro(DM, "pCodigoEmpresa", "");
+        DM.ExecutarExterno();
+    }
+    EXPECT_EQ(Executados(), 1) << "no company typed: the active one";
+    EXPECT_EQ(Banco.Contar("{s}SEQUENCIAPROCESSOSEXEC where EXECUTADO = 1 and CODIGOEMPRESA = 2 "
+                           "and COMPETENCIA = '2024-02-01'"),
+              1);
+
+    // A competence that is no date: this month.
+    Modelo.Variavel("gCompetCalculo", "fevereiro");
+    {
+        TdmInsereLinha DM;
+        Parametro(DM, "pCodigoEmpresa", "3");
+        DM.ExecutarExterno();
+    }
+    EXPECT_EQ(Executados(), 2);
+    EXPECT_EQ(Banco.Contar("{s}SEQUENCIAPROCESSOSEXEC where EXECUTADO = 1 and CODIGOEMPRESA = 3 "
+                           "and COMPETENCIA <> '2024-02-01'"),
+              1);
+}
+
 TEST_P(DMPowerParamSequencia, OnlyTheModuleOfOrdinalTwoControlsItsRuns) {
     Programa.Definir(1);
     TdmInsereLinha DM;

@@ -14,6 +14,7 @@
 #include "core/nUtil/Produto.h"
 #include "core/nUtilAviso.h"
 #include "core/nUtilModulo.h"
+#include "data/connection/nDMConexao_U.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
 #include "data/datasets/nClientDataSet_U/ClientDataSet.h"
 #include "data/util/nUtilDicionario.h"
@@ -38,6 +39,7 @@
 #include "tests/support/TestUtil.h"
 #include "ui/nActionList_U.h"
 #include "ui/nListViewSerializer.h"
+#include "ui/nProgressRadial_U.h"
 #include "ui/nTreeViewSerializer.h"
 #include "ui/nTreeView_U.h"
 
@@ -92,6 +94,9 @@ public:
     }
     void Executar() override {
         Passos.push_back(TnControleSair::PodeSair() ? "Executar livre" : "Executar bloqueado");
+        if (AoExecutar) {
+            AoExecutar();
+        }
         if (FalharExecutar) {
             throw Exception("execução falhou");
         }
@@ -124,6 +129,7 @@ public:
     }
 
     QString NomeForm = "TfrmRotinaTeste";
+    std::function<void()> AoExecutar;
     bool FalharExecutar = false;
     bool FalharValidar = false;
     bool FalharTransacao = false;
@@ -701,6 +707,14 @@ TEST_F(FrmVisPower, F9RunsAndAnErrorLeavesTheFormUsable) {
     EXPECT_EQ(Depois, 1);
     EXPECT_TRUE(Form->ActionExecutarPower()->Enabled());
 
+    // The idle-connection control is off during the run and resumed after it, also after an error.
+    TnDMConexao Conexao(nullptr);
+    nDMConexao_U::nDMConexao = &Conexao;
+    struct TRestaurar {
+        ~TRestaurar() { nDMConexao_U::nDMConexao = nullptr; }
+    } Restaurar;
+    std::vector<Integer> Suspensoes;
+    DM->AoExecutar = [&] { Suspensoes.push_back(Conexao.ContadorControleConexao); };
     DM->FalharExecutar = true;
     const TCursor Antes = rtl::Screen().Cursor();
     try {
@@ -711,6 +725,9 @@ TEST_F(FrmVisPower, F9RunsAndAnErrorLeavesTheFormUsable) {
     }
     EXPECT_TRUE(Form->ActionExecutarPower()->Enabled());
     EXPECT_EQ(rtl::Screen().Cursor(), Antes);
+    EXPECT_EQ(Suspensoes, std::vector<Integer>{1});
+    EXPECT_EQ(Conexao.ContadorControleConexao, 0);
+    EXPECT_NE(Conexao.TimerControleConexao, nullptr) << "the idle control resumed";
     EXPECT_EQ(Depois, 1) << "DepoisExecutar only after a run without error";
 }
 
@@ -770,6 +787,9 @@ TEST_F(FrmVisPower, BackgroundRunOverlayOnlyInInternalUse) {
         ASSERT_NE(Overlay, nullptr);
         EXPECT_EQ(Overlay->Caption(), "Processando...");
         EXPECT_EQ(Overlay->nLabel->Caption(), "Aguarde, processo executando em segundo plano.");
+        int Passos = 0;
+        Overlay->nProgressRadial->OnIncProgress = [&](TObject*) { ++Passos; };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Passos >= 2; }, 5000)) << "the progress steps while it waits";
         EXPECT_FALSE(Ligado->Enabled());
         EXPECT_FALSE(Form->ActionExecutarPower()->Enabled());
         EXPECT_FALSE(Form->ActionExecutarParalelo()->Enabled());

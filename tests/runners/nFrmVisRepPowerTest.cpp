@@ -11,6 +11,7 @@
 #include "platform/os/Keys.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/ActnList.h"
+#include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
 #include "runners/nFrmVisRepPower_U.h"
@@ -18,7 +19,9 @@
 #include "tests/forms/TeclasForm.h"
 #include "tests/support/MessageScript.h"
 #include "ui/nActionList_U.h"
+#include "ui/nPageControl_U.h"
 #include "ui/nScrollBox_U.h"
+#include "ui/nToolBar_U.h"
 
 namespace {
 
@@ -114,6 +117,50 @@ TEST_F(FrmVisRepPower, CtrlDownScrollsTheBoxOneStep) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::ControlModifier);
     testforms::Flush();
     EXPECT_EQ(Barra->Position(), Antes);
+}
+
+TEST_F(FrmVisRepPower, TheWheelScrollsTheBoxOneStepUnlessAComboListIsOpen) {
+    Parametros(20, 40);
+    TnScrollBox* Caixa = Form->nScrollBoxParam();
+    TScrollBoxBar* Barra = Caixa->VertScrollBar();
+    Edits[0]->SetFocus();
+    testforms::Flush();
+    const Integer Antes = Barra->Position();
+    EXPECT_TRUE(Caixa->DoMouseWheel({}, -120, TPoint{}));
+    EXPECT_EQ(Barra->Position(), Antes + 20) << "towards the user: down";
+    EXPECT_TRUE(Caixa->DoMouseWheel({}, 120, TPoint{}));
+    EXPECT_EQ(Barra->Position(), Antes);
+
+    auto* Combo = new TComboBox(Form.get());
+    Combo->SetParent(Caixa);
+    Combo->SetBounds(150, 10, 100, 24);
+    Combo->Items()->Add("um");
+    Combo->SetFocus();
+    testforms::Flush();
+    Combo->SetDroppedDown(true);
+    testforms::Flush();
+    ASSERT_TRUE(Combo->DroppedDown());
+    EXPECT_FALSE(Caixa->DoMouseWheel({}, -120, TPoint{})) << "the open list takes the wheel";
+    Combo->SetDroppedDown(false);
+}
+
+TEST_F(FrmVisRepPower, TheBoxSitsOnTheParameterPageAndTheFileActionsHaveButtons) {
+    Parametros(1);
+    EXPECT_EQ(Form->nScrollBoxParam()->Parent(), Form->TabSheetParam());
+    EXPECT_EQ(Form->TabSheetParam()->Caption(), "&Parâmetros ( &1 )");
+    EXPECT_TRUE(Form->TabSheetParam()->TabVisible());
+    EXPECT_FALSE(Form->nPageControl()->TabStop());
+    EXPECT_EQ(Form->nScrollBox(), Form->nScrollBoxParam());
+    TToolButton* Abrir = Form->BotaoDe("ActionAbrir");
+    ASSERT_NE(Abrir, nullptr);
+    Script.ExpectOpenFile().Answer("/tmp/botao.npr");
+    Abrir->Click();
+    EXPECT_EQ(Form->NomeArquivoParam(), "/tmp/botao.npr");
+    for (const char* Acao : {"ActionSalvar", "ActionSalvarComo", "ActionAbrirExecutar"}) {
+        EXPECT_NE(Form->BotaoDe(Acao), nullptr) << Acao;
+    }
+    EXPECT_EQ(Form->BotaoDe("ActionSalvarNoAviso"), nullptr) << "the notice actions have no button";
+    EXPECT_NE(Form->nToolBar()->FindComponent("ToolSepAbrirSalvar"), nullptr);
 }
 
 TEST_F(FrmVisRepPower, SaveAsksANameOnlyTheFirstTime) {
