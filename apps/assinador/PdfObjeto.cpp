@@ -346,7 +346,7 @@ void TPdfObjeto::Definir(const QByteArray& Chave, TPdfObjeto Valor) {
     if (TPdfObjeto* Atual = Item(Chave)) {
         *Atual = std::move(Valor);
     } else {
-        Chaves.emplace_back(Chave, std::move(Valor));
+        Chaves.push_back(TPdfChave{Chave, std::move(Valor)});
     }
 }
 

@@ -14,6 +14,8 @@ namespace assinador {
 // A PDF the signer cannot read or update; the message is the detail shown after the marker.
 TARNEX_DECLARE_EXCEPTION(ESignatureException, Exception)
 
+struct TPdfChave;
+
 struct TPdfObjeto {
     enum class TTipo { Nulo, Booleano, Numero, Texto, Nome, Vetor, Dicionario, Referencia };
 
@@ -23,7 +25,7 @@ struct TPdfObjeto {
     int Numero = 0;    // references
     int Geracao = 0;
     std::vector<TPdfObjeto> Itens;                          // arrays
-    std::vector<std::pair<QByteArray, TPdfObjeto>> Chaves;  // dictionaries, in source order
+    std::vector<TPdfChave> Chaves;                          // dictionaries, in source order
 
     bool E(TTipo T) const { return Tipo == T; }
     bool ENome(const char* Nome) const { return Tipo == TTipo::Nome && Valor == Nome; }
@@ -39,6 +41,12 @@ struct TPdfObjeto {
     static TPdfObjeto Literal(TTipo Tipo, const QByteArray& Texto);  // a scalar from its PDF text
     static TPdfObjeto NovoVetor();
     static TPdfObjeto NovoDicionario();
+};
+
+// A dictionary entry; a pair of an incomplete type would not compile with every library.
+struct TPdfChave {
+    QByteArray first;
+    TPdfObjeto second;
 };
 
 // Parses one value at Pos (leading blanks and comments skipped), leaving Pos after it.

@@ -592,5 +592,5 @@ TEST(Component_Collection, OwnerNamePathsAndMovingItems) {
     TCollection Others(TCpOtherItem::StaticClass());
     EXPECT_THROW(Second->SetCollection(&Others), EListError);
     EXPECT_EQ(Second->Collection(), &Loose);
-    EXPECT_THROW(TCollection(TCpPoint::StaticClass()), EInvalidArgument);
+    EXPECT_THROW(static_cast<void>(TCollection(TCpPoint::StaticClass())), EInvalidArgument);
 }

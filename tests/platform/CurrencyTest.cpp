@@ -35,9 +35,9 @@ TEST(Currency_Construction, OutOfRangeAndNaNRaise) {
     EXPECT_THROW(Currency(1e15), EOverflow);
     EXPECT_THROW(Currency(-1e15), EOverflow);
     EXPECT_THROW(Currency(Int64{922337203685478}), EOverflow);
-    EXPECT_THROW(Currency(std::numeric_limits<UInt64>::max()), EOverflow);
-    EXPECT_THROW(Currency(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
-    EXPECT_THROW(Currency(std::numeric_limits<double>::infinity()), EOverflow);
+    EXPECT_THROW(static_cast<void>(Currency(std::numeric_limits<UInt64>::max())), EOverflow);
+    EXPECT_THROW(static_cast<void>(Currency(std::numeric_limits<double>::quiet_NaN())), EInvalidOp);
+    EXPECT_THROW(static_cast<void>(Currency(std::numeric_limits<double>::infinity())), EOverflow);
 }
 
 TEST(Currency_Arithmetic, SumsAreExact) {
