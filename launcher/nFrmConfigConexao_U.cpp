@@ -86,6 +86,7 @@ TnFrmConfigConexao::TnFrmConfigConexao(TComponent* AOwner) : TnFrm(AOwner) {
     nCBoxDriveName->SetStyle(csDropDownList);
     nCBoxDriveName->SetBounds(140, 30, 270, 21);
     nCBoxDriveName->Items()->SetText(QStringLiteral("FIREBIRD\r\nPOSTGRESQL\r\nORACLE\r\nMSSQL\r\nOpenODBC"));
+    nCBoxDriveName->SetItemIndex(0);
     nCBoxDriveName->OnChange = MakeEvent(this, &TnFrmConfigConexao::nCBoxDriveNameChange);
     CriarRotulo(this, tsConexao, QStringLiteral("&Servidor"), 8, 58);
     nEdNomeServidor = Edit(QStringLiteral("nEdNomeServidor"), 54, 200);

@@ -29,12 +29,12 @@ class TnDMConexao;
 class TnFrmLoginTarnex : public TnFrmLogin {
     TARNEX_CLASS(TnFrmLoginTarnex, TnFrmLogin)
 public:
-    // Caption "Tarnex - Login", client 300 x 480 (Panel1 and Panel2 side by side).
+    // Caption "Tarnex - Login", client 630 x 465: the picture strip Panel1 (300 wide) beside Panel2.
     explicit TnFrmLoginTarnex(TComponent* AOwner = nullptr);
     ~TnFrmLoginTarnex() override;
 
     // --- Controls (on Panel2) ---------------------------------------------------------------
-    TPanel* Panel1 = nullptr;  // the picture strip at the top
+    TPanel* Panel1 = nullptr;  // the picture strip on the left
     TPanel* Panel2 = nullptr;  // the login controls
     TLabel* nLbConexao = nullptr;
     TComboBox* nCBoxConexao = nullptr;  // connection names, drop-down list

@@ -15,6 +15,7 @@
 #include "launcher/nFrmLoginPrelvo_U.h"
 #include "platform/classes/StringList.h"
 #include "platform/os/Process.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/widgets/StdCtrls.h"
 #include "tests/launcher/LauncherTeste.h"
 
@@ -204,6 +205,25 @@ TEST_F(nFrmLoginPrelvoTest, OnDestroyTheConnectionModuleGetsSettingsDefaultsAndP
         EXPECT_EQ((QStringList{DM.DataModel, DM.DirBaseDll, DM.DirBaseFontes(), DM.DllRepVar()}), C.Esperado) << C.Nome;
         EXPECT_EQ(DM.PacotesRegistrados(), (QStringList{"pkgA.dll", "pkgB.dll"})) << C.Nome;
     }
+}
+
+TEST_F(nFrmLoginPrelvoTest, PackageNamesWithAFolderAreNeverLoadedAndNamedOnce) {
+    Escrever(QStringLiteral("Tarnex.Pacotes.ini"),
+             QStringLiteral("[Pacotes]\r\nA=../fora.pkg;sub/dentro.pkg;/abs/x.pkg\r\nB=../fora.pkg\r\n"));
+    rtl::SetParams({"/Auto"});  // "Todos"
+    TnDMConexao DM;
+    {
+        const auto F = Criar(&DM);
+        EXPECT_FALSE(F->ChecarAutoConectar());
+    }
+    try {
+        DM.AbrirPacotes();
+        ADD_FAILURE() << "loaded";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("Não foi possível carregar os pacotes: ../fora.dll, sub/dentro.dll, /abs/x.dll."));
+    }
+    EXPECT_EQ(nDMConexao_U::ListaPacotes()->Count(), 0);
+    nDMConexao_U::FecharPacotes();
 }
 
 TEST_F(nFrmLoginPrelvoTest, AFormNotOwnedByAConnectionModuleHandsNothingOn) {
