@@ -1,15 +1,14 @@
 #include "launcher/nFrmConfigConexao_U.h"
 
 #include <QChar>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
-#include "core/nUtilCripto.h"
 #include "launcher/nFrmLoginTarnex_U.h"
 #include "platform/classes/IniFile.h"
 #include "platform/classes/StringList.h"
 #include "platform/os/Process.h"
-#include "platform/rtl/CodePage.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
@@ -166,22 +165,13 @@ void TnFrmConfigConexao::LerConfiguracao() {
         return Ini->ReadString(Nome, Chave, Padrao);
     };
     const QString Drive = Existe ? Ler(QStringLiteral("DriveName"), QStringLiteral("FIREBIRD")) : QStringLiteral("FIREBIRD");
-    Integer Indice = 0;
-    for (Integer I = 0; I < nCBoxDriveName->Items()->Count(); ++I) {
-        if (nCBoxDriveName->Items()->Strings(I).compare(Drive, Qt::CaseInsensitive) == 0) {
-            Indice = I;
-        }
-    }
-    nCBoxDriveName->SetItemIndex(Indice);
+    nCBoxDriveName->SetItemIndex(std::max(nFrmLoginTarnex_U::IndiceSemCaixa(*nCBoxDriveName->Items(), Drive), 0));
     nEdNomeServidor->SetText(Ler(QStringLiteral("NomeServidor")));
     nEdPortaServidor->SetText(Ler(QStringLiteral("PortaServidor")));
     nEdBaseDados->SetText(Existe ? Ler(QStringLiteral("BaseDados"))
                                  : rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + QStringLiteral("Tarnex.fdb"));
     nEdUsuarioBancoDados->SetText(Ler(QStringLiteral("UsuarioBancoDados"), Existe ? QString() : QStringLiteral("SYSDBA")));
-    const QString Cifrada = Ler(QStringLiteral("SenhaUsuarioBancoDados"));
-    nEdSenhaUsuarioBancoDados->SetText(
-        Cifrada.isEmpty() ? QString()
-                          : rtl::codepage::Decode(nUtilCripto::Descriptografar(rtl::codepage::Encode(Cifrada), true, false)));
+    nEdSenhaUsuarioBancoDados->SetText(nFrmLoginTarnex_U::DecifrarSenha(Ler(QStringLiteral("SenhaUsuarioBancoDados"))));
     for (std::size_t I = 0; I < ChavesPastas().size(); ++I) {
         nEdPastas[I]->SetText(Ler(ChavesPastas()[I]));
     }
@@ -212,10 +202,8 @@ void TnFrmConfigConexao::GravarConfiguracao() {
     Ini->WriteString(Nome, QStringLiteral("PortaServidor"), nEdPortaServidor->Text());
     Ini->WriteString(Nome, QStringLiteral("BaseDados"), nEdBaseDados->Text());
     Ini->WriteString(Nome, QStringLiteral("UsuarioBancoDados"), nEdUsuarioBancoDados->Text());
-    const QString Senha = nEdSenhaUsuarioBancoDados->Text();
     Ini->WriteString(Nome, QStringLiteral("SenhaUsuarioBancoDados"),
-                     Senha.isEmpty() ? QString()
-                                     : rtl::codepage::Decode(nUtilCripto::Criptografar(rtl::codepage::Encode(Senha), true, false)));
+                     nFrmLoginTarnex_U::CifrarSenha(nEdSenhaUsuarioBancoDados->Text()));
     for (std::size_t I = 0; I < ChavesPastas().size(); ++I) {
         Ini->WriteString(Nome, ChavesPastas()[I], nEdPastas[I]->Text());
     }

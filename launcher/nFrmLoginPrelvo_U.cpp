@@ -33,14 +33,7 @@ QString ModuloDoSwitch() {
 }
 
 void SelecionarModulo(TComboBox* Caixa, const QString& Nome) {
-    Integer Indice = -1;
-    for (Integer I = 0; I < Caixa->Items()->Count(); ++I) {
-        if (Caixa->Items()->Strings(I).compare(Nome, Qt::CaseInsensitive) == 0) {
-            Indice = I;
-            break;
-        }
-    }
-    Caixa->SetItemIndex(Indice);
+    Caixa->SetItemIndex(nFrmLoginTarnex_U::IndiceSemCaixa(*Caixa->Items(), Nome));
 }
 
 // The package names of one module's value, in order.

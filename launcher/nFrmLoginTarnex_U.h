@@ -24,6 +24,7 @@ class TEdit;
 class TLabel;
 class TMemIniFile;
 class TPanel;
+class TStrings;
 class TnDMConexao;
 
 class TnFrmLoginTarnex : public TnFrmLogin {
@@ -113,4 +114,10 @@ std::unique_ptr<TMemIniFile> AbrirConexoes();
 // form is freed before returning (its OnDestroy runs), whatever the outcome; the caller tests
 // DM.nSQLConnection->Connected().
 void Logar(TnDMConexao& DM, const TnFrmLoginClass& Classe);
+// A database password as the connections file keeps it (text-form cipher of the built-in key,
+// Windows-1252) and back; an empty text stays empty. ECriptoSemChave without a key.
+QString CifrarSenha(const QString& Senha);
+QString DecifrarSenha(const QString& Cifrada);
+// The position of the line of Lista equal to Texto ignoring case; -1 when none.
+Integer IndiceSemCaixa(const TStrings& Lista, const QString& Texto);
 }  // namespace nFrmLoginTarnex_U

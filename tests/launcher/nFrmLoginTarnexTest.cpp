@@ -26,10 +26,6 @@ namespace {
 using launcherteste::Escrever;
 using launcherteste::Pasta;
 
-QString Cifrar(const QString& Senha) {
-    return rtl::codepage::Decode(nUtilCripto::Criptografar(rtl::codepage::Encode(Senha), true, false));
-}
-
 TEST(nFrmLoginTarnexOrdem, ListOrderIgnoresCaseAndAccents) {
     struct Caso {
         QString Entrada;
@@ -76,7 +72,7 @@ protected:
                                 "UsuarioBancoDados=SYSDBA\r\n"
                                 "[Demonstração]\r\nDriveName=FIREBIRD\r\nBaseDados=%2\r\n"
                                 "UsuarioBancoDados=SYSDBA\r\nSenhaUsuarioBancoDados=%3\r\n")
-                     .arg(testutil::RequireEnv("TARNEX_TEST_FB_DIR"), Banco, Cifrar(QStringLiteral("masterkey"))));
+                     .arg(testutil::RequireEnv("TARNEX_TEST_FB_DIR"), Banco, nFrmLoginTarnex_U::CifrarSenha(QStringLiteral("masterkey"))));
         Escrever(QStringLiteral("Tarnex.Pacotes.ini"), QStringLiteral("[Pacotes]\r\nFiscal=f.pkg\r\nContabil=c.pkg\r\n"));
     }
     void Logar() { nFrmLoginTarnex_U::Logar(*DM, TnFrmLoginClass::Of<TnFrmLoginPrelvo>()); }
