@@ -352,7 +352,13 @@ void TnFrmLoginTarnex::nBtnSairClick(TObject*) {
 
 void TnFrmLoginTarnex::nBtnConfigurarClick(TObject*) {
     const TClass Classe = GetFrmConfigConexao();
-    std::unique_ptr<TCustomForm> Form(rtl::CreateFormByClassName(Classe->ClassName(), nullptr));
+    std::unique_ptr<TObject> Objeto(Classe->CreateInstance(nullptr));
+    std::unique_ptr<TCustomForm> Form(dynamic_cast<TCustomForm*>(Objeto.get()));
+    if (!Form) {
+        throw EInvalidCast(QStringLiteral("A classe %1 não é um formulário").arg(Classe->ClassName()));
+    }
+    Objeto.release();
+    Form->AfterConstruction();
     Form->ShowModal();
     Form.reset();
     LerListaConfiguracao();

@@ -12,6 +12,7 @@
 #include "core/nUtilCripto.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
+#include "launcher/nFrmConfigConexaoPrelvo_U.h"
 #include "launcher/nFrmLoginPrelvo_U.h"
 #include "launcher/nFrmLoginTarnex_U.h"
 #include "platform/db/FDConnection.h"
@@ -192,6 +193,23 @@ TEST_F(nFrmLoginTarnexTest, TypedLoginRetriesAfterAFailedConnect) {
     Script.ExpectMessage();
     Logar();
     EXPECT_TRUE(DM->nSQLConnection->Connected());
+}
+
+TEST_F(nFrmLoginTarnexTest, SettingsButtonOpensTheLaunchersSettingsAndRefreshesTheList) {
+    Escrever(QStringLiteral("Tarnex.Pacotes.ini"), QStringLiteral("[Pacotes]\r\nFiscal=f.pkg\r\n"));
+    std::unique_ptr<TnFrmLoginPrelvo> F(rtl::CreateForm<TnFrmLoginPrelvo>(nullptr));
+    EXPECT_EQ(F->nCBoxConexao->Items()->Count(), 0);
+    Script.ExpectModal(QStringLiteral("Tarnex - Gerador de Relatórios - Configurações")).Answer(mrCancel).Do([this](TModalWindow& W) {
+        auto& Config = dynamic_cast<TnFrmConfigConexaoPrelvo&>(W);
+        Config.nCBoxConexao->SetText(QStringLiteral("Nova"));
+        Config.nEdBaseDados->SetText(Banco);
+        TLiveWindow(W).Click(QStringLiteral("nBtnGravar"));
+    });
+    F->nBtnConfigurar->Click();
+    EXPECT_EQ(F->nCBoxConexao->Items()->Text(), QStringLiteral("Nova\r\n"));
+    EXPECT_EQ(F->nCBoxConexao->ItemIndex(), 0);
+    EXPECT_TRUE(F->AplicarConexao(QStringLiteral("Nova")));
+    EXPECT_EQ(F->BaseDados(), Banco);
 }
 
 TEST_F(nFrmLoginTarnexTest, LoginOnlyModeAsTheRightsModuleUsesIt) {
