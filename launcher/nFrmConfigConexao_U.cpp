@@ -18,8 +18,9 @@ TARNEX_IMPLEMENT_CLASS(TnFrmConfigConexao) {}
 
 namespace {
 
-const char* const Rotulos[] = {"Relatórios do usuário", "Sequências de relatórios", "Relatórios compilados",
-                               "Processos", "Planilhas contábeis", "Consultas"};
+const char* const Rotulos[] = {"Relatórios do usuário", "Sequências de relatórios",
+                               "Relatórios compilados", "Processos",
+                               "Planilhas contábeis",   "Consultas"};
 
 TLabel* CriarRotulo(TComponent* Dono, TWinControl* Pai, const QString& Texto, Integer X, Integer Y) {
     auto* L = new TLabel(Dono);
@@ -32,9 +33,9 @@ TLabel* CriarRotulo(TComponent* Dono, TWinControl* Pai, const QString& Texto, In
 }  // namespace
 
 const std::vector<QString>& TnFrmConfigConexao::ChavesPastas() {
-    static const std::vector<QString> Chaves{QStringLiteral("UsuRelatorio"),    QStringLiteral("UsuRelatorioSeq"),
-                                             QStringLiteral("UsuRelatorioDLL"), QStringLiteral("UsuProcessos"),
-                                             QStringLiteral("UsuPlanilhaCTB"),  QStringLiteral("UsuConsultas")};
+    static const std::vector<QString> Chaves{
+        QStringLiteral("UsuRelatorio"), QStringLiteral("UsuRelatorioSeq"), QStringLiteral("UsuRelatorioDLL"),
+        QStringLiteral("UsuProcessos"), QStringLiteral("UsuPlanilhaCTB"),  QStringLiteral("UsuConsultas")};
     return Chaves;
 }
 
@@ -164,14 +165,19 @@ void TnFrmConfigConexao::LerConfiguracao() {
     const auto Ler = [&](const QString& Chave, const QString& Padrao = QString()) {
         return Ini->ReadString(Nome, Chave, Padrao);
     };
-    const QString Drive = Existe ? Ler(QStringLiteral("DriveName"), QStringLiteral("FIREBIRD")) : QStringLiteral("FIREBIRD");
-    nCBoxDriveName->SetItemIndex(std::max(nFrmLoginTarnex_U::IndiceSemCaixa(*nCBoxDriveName->Items(), Drive), 0));
+    const QString Drive =
+        Existe ? Ler(QStringLiteral("DriveName"), QStringLiteral("FIREBIRD")) : QStringLiteral("FIREBIRD");
+    nCBoxDriveName->SetItemIndex(
+        std::max(nFrmLoginTarnex_U::IndiceSemCaixa(*nCBoxDriveName->Items(), Drive), 0));
     nEdNomeServidor->SetText(Ler(QStringLiteral("NomeServidor")));
     nEdPortaServidor->SetText(Ler(QStringLiteral("PortaServidor")));
     nEdBaseDados->SetText(Existe ? Ler(QStringLiteral("BaseDados"))
-                                 : rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + QStringLiteral("Tarnex.fdb"));
-    nEdUsuarioBancoDados->SetText(Ler(QStringLiteral("UsuarioBancoDados"), Existe ? QString() : QStringLiteral("SYSDBA")));
-    nEdSenhaUsuarioBancoDados->SetText(nFrmLoginTarnex_U::DecifrarSenha(Ler(QStringLiteral("SenhaUsuarioBancoDados"))));
+                                 : rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) +
+                                       QStringLiteral("Tarnex.fdb"));
+    nEdUsuarioBancoDados->SetText(
+        Ler(QStringLiteral("UsuarioBancoDados"), Existe ? QString() : QStringLiteral("SYSDBA")));
+    nEdSenhaUsuarioBancoDados->SetText(
+        nFrmLoginTarnex_U::DecifrarSenha(Ler(QStringLiteral("SenhaUsuarioBancoDados"))));
     for (std::size_t I = 0; I < ChavesPastas().size(); ++I) {
         nEdPastas[I]->SetText(Ler(ChavesPastas()[I]));
     }
@@ -184,7 +190,8 @@ void TnFrmConfigConexao::ValidarConfiguracao() {
         throw EnFrmConfigConexao(QStringLiteral("Informe o nome da conexão."));
     }
     if (Nome.contains(u'[') || Nome.contains(u']') || Nome.contains(u'\r') || Nome.contains(u'\n')) {
-        throw EnFrmConfigConexao(QStringLiteral("O nome da conexão não pode conter \"[\", \"]\" nem quebras de linha."));
+        throw EnFrmConfigConexao(
+            QStringLiteral("O nome da conexão não pode conter \"[\", \"]\" nem quebras de linha."));
     }
     if (!nFrmLogin_U::TipoConDoNome(nCBoxDriveName->Text())) {
         throw EnFrmConfigConexao(QStringLiteral("Escolha o tipo do banco de dados."));

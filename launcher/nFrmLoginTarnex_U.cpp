@@ -33,16 +33,16 @@ const QString SecaoLogin = QStringLiteral("Login");
 // The driver of a database kind, as the connection takes it.
 QString DriverDoTipo(TTipoCon Tipo) {
     switch (Tipo) {
-    case TTipoCon::Oracle:
-        return QStringLiteral("Ora");
-    case TTipoCon::MSSQL:
-        return QStringLiteral("MSSQL");
-    case TTipoCon::PostgreSQL:
-        return QStringLiteral("PG");
-    case TTipoCon::OpenOdbc:
-        return QStringLiteral("OpenOdbc");
-    case TTipoCon::FireBird:
-        break;
+        case TTipoCon::Oracle:
+            return QStringLiteral("Ora");
+        case TTipoCon::MSSQL:
+            return QStringLiteral("MSSQL");
+        case TTipoCon::PostgreSQL:
+            return QStringLiteral("PG");
+        case TTipoCon::OpenOdbc:
+            return QStringLiteral("OpenOdbc");
+        case TTipoCon::FireBird:
+            break;
     }
     return QStringLiteral("FB");
 }
@@ -51,8 +51,8 @@ Integer IndiceSemCaixa(const TComboBox* Caixa, const QString& Texto) {
     return nFrmLoginTarnex_U::IndiceSemCaixa(*Caixa->Items(), Texto);
 }
 
-TButton* CriarBotao(TnFrmLoginTarnex* Form, const QString& Nome, const QString& Texto, Integer Y, Integer Ordem,
-                    void (TnFrmLoginTarnex::*Clique)(TObject*)) {
+TButton* CriarBotao(TnFrmLoginTarnex* Form, const QString& Nome, const QString& Texto, Integer Y,
+                    Integer Ordem, void (TnFrmLoginTarnex::*Clique)(TObject*)) {
     auto* B = new TButton(Form);
     B->SetName(Nome);
     B->SetParent(Form->Panel2);
@@ -239,7 +239,8 @@ void TnFrmLoginTarnex::SetLoginError(const QString& Value) {
 }
 
 bool TnFrmLoginTarnex::ChecarAutoConectar() {
-    if (FAutoConectarDesligado || !nUtilArquivo::FindCmdLineSwitch(QStringLiteral("Aut"), CaracteresSwitch, true)) {
+    if (FAutoConectarDesligado ||
+        !nUtilArquivo::FindCmdLineSwitch(QStringLiteral("Aut"), CaracteresSwitch, true)) {
         return false;
     }
     const QString Conexao = nUtilArquivo::GetCmdLineArg(QStringLiteral("Con"), CaracteresSwitch, u':');
@@ -370,7 +371,9 @@ void TnFrmLoginTarnex::nBtnConfigurarClick(TObject*) {
 namespace nFrmLoginTarnex_U {
 
 std::unique_ptr<TMemIniFile> AbrirConfiguracao() {
-    return nUtilArquivo::AbrirIni(rtl::ProgramFolder(), nUtil::PegarVersionInfo(QStringLiteral("ProductName")) + QStringLiteral(".ini"));
+    return nUtilArquivo::AbrirIni(
+        rtl::ProgramFolder(),
+        nUtil::PegarVersionInfo(QStringLiteral("ProductName")) + QStringLiteral(".ini"));
 }
 
 std::unique_ptr<TMemIniFile> AbrirConexoes() {
@@ -390,14 +393,15 @@ void Logar(TnDMConexao& DM, const TnFrmLoginClass& Classe) {
 }
 
 QString CifrarSenha(const QString& Senha) {
-    return Senha.isEmpty() ? QString()
-                           : rtl::codepage::Decode(nUtilCripto::Criptografar(rtl::codepage::Encode(Senha), true, false));
+    return Senha.isEmpty()
+               ? QString()
+               : rtl::codepage::Decode(nUtilCripto::Criptografar(rtl::codepage::Encode(Senha), true, false));
 }
 
 QString DecifrarSenha(const QString& Cifrada) {
-    return Cifrada.isEmpty()
-               ? QString()
-               : rtl::codepage::Decode(nUtilCripto::Descriptografar(rtl::codepage::Encode(Cifrada), true, false));
+    return Cifrada.isEmpty() ? QString()
+                             : rtl::codepage::Decode(
+                                   nUtilCripto::Descriptografar(rtl::codepage::Encode(Cifrada), true, false));
 }
 
 Integer IndiceSemCaixa(const TStrings& Lista, const QString& Texto) {

@@ -44,8 +44,8 @@ public:
     TLabel* nLbMensagem = nullptr;  // the login error
     TLabel* nLbSenha = nullptr;
     TEdit* nEdSenha = nullptr;
-    TButton* nBtnConectar = nullptr;  // "Conectar"
-    TButton* nBtnSair = nullptr;      // "Sair"
+    TButton* nBtnConectar = nullptr;    // "Conectar"
+    TButton* nBtnSair = nullptr;        // "Sair"
     TButton* nBtnConfigurar = nullptr;  // opens the connection settings (GetFrmConfigConexao)
 
     // --- Virtual operations --------------------------------------------------------------------

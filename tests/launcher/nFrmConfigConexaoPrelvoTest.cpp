@@ -52,8 +52,8 @@ TEST_F(nFrmConfigConexaoPrelvoTest, TabAndCaption) {
 TEST_F(nFrmConfigConexaoPrelvoTest, BoxesShowTheSettingsOrTheirDefaultsWhenShown) {
     struct Caso {
         const char* Nome;
-        QString Pemtor;      // lines of [Pemtor]; "-" no settings file
-        bool Variaveis;      // "Quellvar.dll" lies beside the program
+        QString Pemtor;        // lines of [Pemtor]; "-" no settings file
+        bool Variaveis;        // "Quellvar.dll" lies beside the program
         QStringList Esperado;  // sources, DLLs, variables library
     };
     const QString Dll = Pasta() + "Relatorio/DLL";
@@ -61,7 +61,9 @@ TEST_F(nFrmConfigConexaoPrelvoTest, BoxesShowTheSettingsOrTheirDefaultsWhenShown
         {"fresh installation", "-", false, {Dll, Dll, ""}},
         {"fresh installation with the library", "-", true, {Dll, Dll, Pasta() + "Quellvar.dll"}},
         {"only DirBaseDll", "DirBaseDll=/r/dll\r\n", false, {"/r/dll", "/r/dll", ""}},
-        {"all three", "DirBaseDll=/r/dll\r\nDirBaseFontes=/r/src\r\nDllRepVar=/r/v.so\r\n", true,
+        {"all three",
+         "DirBaseDll=/r/dll\r\nDirBaseFontes=/r/src\r\nDllRepVar=/r/v.so\r\n",
+         true,
          {"/r/src", "/r/dll", "/r/v.so"}},
         {"empty values stay empty", "DirBaseDll=\r\nDirBaseFontes=\r\nDllRepVar=\r\n", true, {"", "", ""}},
     };
@@ -84,8 +86,9 @@ TEST_F(nFrmConfigConexaoPrelvoTest, BoxesShowTheSettingsOrTheirDefaultsWhenShown
 
 TEST_F(nFrmConfigConexaoPrelvoTest, SavingWritesExactlyTheThreeKeysAfterTheConnection) {
     Escrever(QStringLiteral("Tarnex.ini"),
-             QStringLiteral("[Login]\r\nModulo=Fiscal\r\n[Pemtor]\r\nDataModel=/m/x.ndm\r\nDirBaseFontes=/velho\r\n"
-                            "Outra=1\r\n[Z]\r\na=b\r\n"));
+             QStringLiteral(
+                 "[Login]\r\nModulo=Fiscal\r\n[Pemtor]\r\nDataModel=/m/x.ndm\r\nDirBaseFontes=/velho\r\n"
+                 "Outra=1\r\n[Z]\r\na=b\r\n"));
     const auto F = Criar();
     ConexaoValida(*F);
     F->nEdSenhaUsuarioBancoDados->SetText(QStringLiteral("segredo"));
@@ -93,8 +96,8 @@ TEST_F(nFrmConfigConexaoPrelvoTest, SavingWritesExactlyTheThreeKeysAfterTheConne
     F->nEdDirBaseFontes->SetText(QStringLiteral("/r/src"));
     F->nEdDllRepVar->SetText(QString());
     F->nBtnGravar->Click();
-    EXPECT_EQ(Secao("Tarnex.ini", "Pemtor"),
-              (QStringList{"DataModel=/m/x.ndm", "DirBaseFontes=/r/src", "Outra=1", "DirBaseDll=/r/dll", "DllRepVar="}));
+    EXPECT_EQ(Secao("Tarnex.ini", "Pemtor"), (QStringList{"DataModel=/m/x.ndm", "DirBaseFontes=/r/src",
+                                                          "Outra=1", "DirBaseDll=/r/dll", "DllRepVar="}));
     EXPECT_EQ(Secao("Tarnex.ini", "Login"), QStringList{"Modulo=Fiscal"});
     EXPECT_EQ(Secao("Tarnex.ini", "Z"), QStringList{"a=b"});
 
@@ -119,7 +122,8 @@ TEST_F(nFrmConfigConexaoPrelvoTest, ARefusedConnectionWritesNoneOfTheLaunchersKe
     };
     const Caso Casos[] = {
         {"blank name", "  ", "/d.fdb", "Informe o nome da conexão."},
-        {"bracket in the name", "a]b", "/d.fdb", "O nome da conexão não pode conter \"[\", \"]\" nem quebras de linha."},
+        {"bracket in the name", "a]b", "/d.fdb",
+         "O nome da conexão não pode conter \"[\", \"]\" nem quebras de linha."},
         {"blank database", "Demo", "", "Informe o banco de dados da conexão."},
     };
     Escrever(QStringLiteral("Tarnex.ini"), QStringLiteral("[Pemtor]\r\nDirBaseDll=/antes\r\n"));
@@ -185,7 +189,8 @@ TEST_F(nFrmConfigConexaoPrelvoTest, LibraryDialogOffersDllAndSoAndFillsTheBoxOnl
     EXPECT_TRUE(Pedido.Details.contains(QStringLiteral("*.dll"))) << Pedido.Details.toStdString();
     EXPECT_TRUE(Pedido.Details.contains(QStringLiteral("*.so"))) << Pedido.Details.toStdString();
 
-    Script.ExpectOpenFile(QStringLiteral("Arquivo de Variáveis")).Answer(QStringLiteral("/outras/libQuellvar.so"));
+    Script.ExpectOpenFile(QStringLiteral("Arquivo de Variáveis"))
+        .Answer(QStringLiteral("/outras/libQuellvar.so"));
     F->actCarregarDLLRepVar->Execute();
     EXPECT_EQ(F->nEdDllRepVar->Text(), QStringLiteral("/outras/libQuellvar.so"));
 }
