@@ -1,5 +1,6 @@
 // Bulk maintenance of CLIENTE (10,000 rows) on embedded Firebird: copying UF to every loaded row
-// (controls disabled) and saving 10,000 changed rows in the tool's slices.
+// (controls disabled) and saving 10,000 changed rows in the tool's slices; the same save on the
+// test environment's PostgreSQL (a schema of the run's own).
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -36,6 +37,19 @@ public:
 };
 TARNEX_IMPLEMENT_CLASS(TdmBenchManut) {}
 
+// The same table in the run's PostgreSQL schema.
+class TdmBenchManutPG : public TnDMClientDataSet {
+    TARNEX_CLASS(TdmBenchManutPG, TnDMClientDataSet)
+public:
+    explicit TdmBenchManutPG(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
+        nSQLDataSet->SetCommandText(QStringLiteral("select * from %1.CLIENTE order by CODIGO").arg(benchdb::PgSchema().Name));
+        nClientDataSet->Caption = QStringLiteral("Clientes");
+    }
+    static TnTipoObjeto PegarTipoObjeto() { return ntoCadastro; }
+    QString ChavePrimaria() const override { return QStringLiteral("CODIGO"); }
+};
+TARNEX_IMPLEMENT_CLASS(TdmBenchManutPG) {}
+
 // The database (made once) and the connection module of the run.
 struct TBase {
     TBase() {
@@ -67,6 +81,39 @@ TBase& Base() {
     static TBase B;
     return B;
 }
+
+// The PostgreSQL table (made once) and its connection module; the program's connection module
+// while a PostgreSQL benchmark runs.
+struct TBasePG {
+    TBasePG() {
+        TnDMConexao* Firebird = nDMConexao_U::nDMConexao;
+        Conexao = benchdb::NovoModuloPrograma(benchdb::PgParams(), Consultas);
+        nDMConexao_U::nDMConexao = Firebird;
+        Conexao->nSQLConnection->ExecuteDirect(
+            QStringLiteral("create table %1.CLIENTE (CODIGO integer not null primary key, NOME varchar(30), "
+                           "CPF varchar(14), UF varchar(2), ATIVO smallint)")
+                .arg(benchdb::PgSchema().Name));
+        Conexao->nSQLConnection->ExecuteDirect(
+            QStringLiteral("insert into %1.CLIENTE select g, 'N' || g, 'C' || g, 'MG', 1 from generate_series(1, %2) g")
+                .arg(benchdb::PgSchema().Name)
+                .arg(Linhas));
+        nUtilForm::RegistrarClasse(TdmBenchManutPG::StaticClass());
+    }
+    int Consultas = 0;
+    std::unique_ptr<TnDMConexao> Conexao;
+};
+
+TBasePG& BasePG() {
+    static TBasePG B;
+    return B;
+}
+
+// The program's connection module given back on every exit.
+struct TConexaoDaVez {
+    explicit TConexaoDaVez(TnDMConexao* AConexao) : FAntes(nDMConexao_U::nDMConexao) { nDMConexao_U::nDMConexao = AConexao; }
+    ~TConexaoDaVez() { nDMConexao_U::nDMConexao = FAntes; }
+    TnDMConexao* FAntes;
+};
 
 void BM_CopiarParaTodos10000Firebird(benchmark::State& State) {
     Base();
@@ -103,8 +150,7 @@ void BM_CopiarParaTodos10000Firebird(benchmark::State& State) {
 }
 BENCHMARK(BM_CopiarParaTodos10000Firebird)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_Salvar10000AlteradosFirebird(benchmark::State& State) {
-    Base();
+void Salvar10000Alterados(benchmark::State& State, const QString& AClasse) {
     TScriptedInteraction Script;
     rtl::TInteractionGuard Guarda(Script);
     bool Certo = true;
@@ -112,7 +158,7 @@ void BM_Salvar10000AlteradosFirebird(benchmark::State& State) {
     for (auto _ : State) {
         State.PauseTiming();
         ++Rodada;
-        auto Manut = std::make_unique<TnUtilManutDados>(QStringLiteral("TdmBenchManut"), QString());
+        auto Manut = std::make_unique<TnUtilManutDados>(AClasse, QString());
         TnClientDataSet* CDS = Manut->ClientDataSetManut();
         TField* Nome = CDS->FieldByName(QStringLiteral("NOME"));
         for (CDS->First(); !CDS->Eof(); CDS->Next()) {
@@ -134,6 +180,21 @@ void BM_Salvar10000AlteradosFirebird(benchmark::State& State) {
     }
     State.SetItemsProcessed(State.iterations() * Linhas);
 }
+
+void BM_Salvar10000AlteradosFirebird(benchmark::State& State) {
+    Base();
+    Salvar10000Alterados(State, QStringLiteral("TdmBenchManut"));
+}
 BENCHMARK(BM_Salvar10000AlteradosFirebird)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Salvar10000AlteradosPostgreSQL(benchmark::State& State) {
+    Base();
+    if (!benchdb::PgReady(State)) {
+        return;
+    }
+    TConexaoDaVez Conexao(BasePG().Conexao.get());
+    Salvar10000Alterados(State, QStringLiteral("TdmBenchManutPG"));
+}
+BENCHMARK(BM_Salvar10000AlteradosPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
