@@ -38,15 +38,12 @@ public:
 TARNEX_IMPLEMENT_CLASS(TdmBenchManut) {}
 
 // The same table in the run's PostgreSQL schema.
-class TdmBenchManutPG : public TnDMClientDataSet {
-    TARNEX_CLASS(TdmBenchManutPG, TnDMClientDataSet)
+class TdmBenchManutPG : public TdmBenchManut {
+    TARNEX_CLASS(TdmBenchManutPG, TdmBenchManut)
 public:
-    explicit TdmBenchManutPG(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
+    explicit TdmBenchManutPG(TComponent* AOwner = nullptr) : TdmBenchManut(AOwner) {
         nSQLDataSet->SetCommandText(QStringLiteral("select * from %1.CLIENTE order by CODIGO").arg(benchdb::PgSchema().Name));
-        nClientDataSet->Caption = QStringLiteral("Clientes");
     }
-    static TnTipoObjeto PegarTipoObjeto() { return ntoCadastro; }
-    QString ChavePrimaria() const override { return QStringLiteral("CODIGO"); }
 };
 TARNEX_IMPLEMENT_CLASS(TdmBenchManutPG) {}
 

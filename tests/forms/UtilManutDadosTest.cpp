@@ -347,15 +347,25 @@ TEST_P(UtilManutDadosTest, CancellingTheCopyWithSimStopsAfterTheCurrentRow) {
     EXPECT_EQ(CDS->ChangeCount(), 3);
 }
 
-TEST_P(UtilManutDadosTest, ClosingWithPendingChangesAndNoLeavesTheDatabaseUnchanged) {
+TEST_P(UtilManutDadosTest, ClosingWithPendingChangesSavesOnlyOnSim) {
     Abrir(QStringLiteral("CODIGO <= 10"));
     MudarNomes();
-    testutil::ExpectMessage(Script, QStringLiteral("Existem alterações pendentes, deseja salvar as mesmas?"),
-                            QStringLiteral("button1"));
+    const QString Pergunta = QStringLiteral("Existem alterações pendentes, deseja salvar as mesmas?");
+    // "Não" leaves the database unchanged, and closing is not prevented.
+    testutil::ExpectMessage(Script, Pergunta, QStringLiteral("button1"));
     bool Pode = true;
     Manut->FormCloseQuery(nullptr, Pode);
     EXPECT_TRUE(Pode);
     EXPECT_EQ(NoServidor(QStringLiteral("NOME like 'M%'")), 0);
+    // "Sim" saves them.
+    testutil::ExpectMessage(Script, Pergunta, QStringLiteral("button0"));
+    Manut->FormCloseQuery(nullptr, Pode);
+    EXPECT_TRUE(Pode);
+    EXPECT_EQ(CDS->ChangeCount(), 0);
+    EXPECT_EQ(NoServidor(QStringLiteral("NOME like 'M%'")), 10);
+    // Nothing pending: no question.
+    Manut->FormCloseQuery(nullptr, Pode);
+    EXPECT_TRUE(Pode);
 }
 
 TEST_P(UtilManutDadosTest, DeleteAllNeedsBothAnswersAndPassesOverAClientWithOrders) {
@@ -447,18 +457,6 @@ TEST_P(UtilManutDadosTest, AFetchThatFailsInTheConstructorLeavesNoModuleBehind) 
     Abrir(QStringLiteral("CODIGO <= 3"));
     EXPECT_EQ(S(Manut->DMManutDados()->Name()), "TdmCadCliente_Manut");
     EXPECT_EQ(TnDM::ModulosVivos().size(), Vivos + 1);
-}
-
-TEST_P(UtilManutDadosTest, ClosingWithPendingChangesAndSimSavesThem) {
-    Abrir(QStringLiteral("CODIGO <= 10"));
-    MudarNomes();
-    testutil::ExpectMessage(Script, QStringLiteral("Existem alterações pendentes, deseja salvar as mesmas?"),
-                            QStringLiteral("button0"));
-    bool Pode = true;
-    Manut->FormCloseQuery(nullptr, Pode);
-    EXPECT_TRUE(Pode);
-    EXPECT_EQ(CDS->ChangeCount(), 0);
-    EXPECT_EQ(NoServidor(QStringLiteral("NOME like 'M%'")), 10);
 }
 
 TEST_P(UtilManutDadosTest, CtrlQCopiesWithTheGridDetachedAndCtrlAltDDeletesWithItsProgress) {
