@@ -47,6 +47,9 @@ public:
 };
 TARNEX_IMPLEMENT_CLASS(TdmBenchManutPG) {}
 
+const QString ColunasCliente = QStringLiteral(
+    "(CODIGO integer not null primary key, NOME varchar(30), CPF varchar(14), UF varchar(2), ATIVO smallint)");
+
 // The database (made once) and the connection module of the run.
 struct TBase {
     TBase() {
@@ -56,9 +59,7 @@ struct TBase {
         QFile::remove(Caminho);
         {
             auto C = dbdriver::Connect(benchdb::FirebirdParams(Caminho, true));
-            C->ExecuteDirect(QStringLiteral("create table CLIENTE (CODIGO integer not null primary key, "
-                                            "NOME varchar(30), CPF varchar(14), UF varchar(2), ATIVO smallint)"),
-                             nullptr);
+            C->ExecuteDirect(QStringLiteral("create table CLIENTE ") + ColunasCliente, nullptr);
         }
         Conexao = benchdb::NovoModuloPrograma(benchdb::FirebirdParams(Caminho), Consultas);
         Conexao->nSQLConnection->StartTransaction();
@@ -86,10 +87,8 @@ struct TBasePG {
         TnDMConexao* Firebird = nDMConexao_U::nDMConexao;
         Conexao = benchdb::NovoModuloPrograma(benchdb::PgParams(), Consultas);
         nDMConexao_U::nDMConexao = Firebird;
-        Conexao->nSQLConnection->ExecuteDirect(
-            QStringLiteral("create table %1.CLIENTE (CODIGO integer not null primary key, NOME varchar(30), "
-                           "CPF varchar(14), UF varchar(2), ATIVO smallint)")
-                .arg(benchdb::PgSchema().Name));
+        Conexao->nSQLConnection->ExecuteDirect(QStringLiteral("create table %1.CLIENTE ").arg(benchdb::PgSchema().Name) +
+                                               ColunasCliente);
         Conexao->nSQLConnection->ExecuteDirect(
             QStringLiteral("insert into %1.CLIENTE select g, 'N' || g, 'C' || g, 'MG', 1 from generate_series(1, %2) g")
                 .arg(benchdb::PgSchema().Name)
