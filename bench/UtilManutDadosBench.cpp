@@ -1,5 +1,6 @@
 // Bulk maintenance of CLIENTE (10,000 rows) on embedded Firebird: copying UF to every loaded row
-// (controls disabled) and saving 10,000 changed rows in the tool's slices.
+// (controls disabled) and saving 10,000 changed rows in the tool's slices; the same save on the
+// test environment's PostgreSQL (a schema of the run's own).
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -36,6 +37,19 @@ public:
 };
 TARNEX_IMPLEMENT_CLASS(TdmBenchManut) {}
 
+// The same table in the run's PostgreSQL schema.
+class TdmBenchManutPG : public TdmBenchManut {
+    TARNEX_CLASS(TdmBenchManutPG, TdmBenchManut)
+public:
+    explicit TdmBenchManutPG(TComponent* AOwner = nullptr) : TdmBenchManut(AOwner) {
+        nSQLDataSet->SetCommandText(QStringLiteral("select * from %1.CLIENTE order by CODIGO").arg(benchdb::PgSchema().Name));
+    }
+};
+TARNEX_IMPLEMENT_CLASS(TdmBenchManutPG) {}
+
+const QString ColunasCliente = QStringLiteral(
+    "(CODIGO integer not null primary key, NOME varchar(30), CPF varchar(14), UF varchar(2), ATIVO smallint)");
+
 // The database (made once) and the connection module of the run.
 struct TBase {
     TBase() {
@@ -45,9 +59,7 @@ struct TBase {
         QFile::remove(Caminho);
         {
             auto C = dbdriver::Connect(benchdb::FirebirdParams(Caminho, true));
-            C->ExecuteDirect(QStringLiteral("create table CLIENTE (CODIGO integer not null primary key, "
-                                            "NOME varchar(30), CPF varchar(14), UF varchar(2), ATIVO smallint)"),
-                             nullptr);
+            C->ExecuteDirect(QStringLiteral("create table CLIENTE ") + ColunasCliente, nullptr);
         }
         Conexao = benchdb::NovoModuloPrograma(benchdb::FirebirdParams(Caminho), Consultas);
         Conexao->nSQLConnection->StartTransaction();
@@ -67,6 +79,37 @@ TBase& Base() {
     static TBase B;
     return B;
 }
+
+// The PostgreSQL table (made once) and its connection module; the program's connection module
+// while a PostgreSQL benchmark runs.
+struct TBasePG {
+    TBasePG() {
+        TnDMConexao* Firebird = nDMConexao_U::nDMConexao;
+        Conexao = benchdb::NovoModuloPrograma(benchdb::PgParams(), Consultas);
+        nDMConexao_U::nDMConexao = Firebird;
+        Conexao->nSQLConnection->ExecuteDirect(QStringLiteral("create table %1.CLIENTE ").arg(benchdb::PgSchema().Name) +
+                                               ColunasCliente);
+        Conexao->nSQLConnection->ExecuteDirect(
+            QStringLiteral("insert into %1.CLIENTE select g, 'N' || g, 'C' || g, 'MG', 1 from generate_series(1, %2) g")
+                .arg(benchdb::PgSchema().Name)
+                .arg(Linhas));
+        nUtilForm::RegistrarClasse(TdmBenchManutPG::StaticClass());
+    }
+    int Consultas = 0;
+    std::unique_ptr<TnDMConexao> Conexao;
+};
+
+TBasePG& BasePG() {
+    static TBasePG B;
+    return B;
+}
+
+// The program's connection module given back on every exit.
+struct TConexaoDaVez {
+    explicit TConexaoDaVez(TnDMConexao* AConexao) : FAntes(nDMConexao_U::nDMConexao) { nDMConexao_U::nDMConexao = AConexao; }
+    ~TConexaoDaVez() { nDMConexao_U::nDMConexao = FAntes; }
+    TnDMConexao* FAntes;
+};
 
 void BM_CopiarParaTodos10000Firebird(benchmark::State& State) {
     Base();
@@ -103,8 +146,7 @@ void BM_CopiarParaTodos10000Firebird(benchmark::State& State) {
 }
 BENCHMARK(BM_CopiarParaTodos10000Firebird)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_Salvar10000AlteradosFirebird(benchmark::State& State) {
-    Base();
+void Salvar10000Alterados(benchmark::State& State, const QString& AClasse) {
     TScriptedInteraction Script;
     rtl::TInteractionGuard Guarda(Script);
     bool Certo = true;
@@ -112,7 +154,7 @@ void BM_Salvar10000AlteradosFirebird(benchmark::State& State) {
     for (auto _ : State) {
         State.PauseTiming();
         ++Rodada;
-        auto Manut = std::make_unique<TnUtilManutDados>(QStringLiteral("TdmBenchManut"), QString());
+        auto Manut = std::make_unique<TnUtilManutDados>(AClasse, QString());
         TnClientDataSet* CDS = Manut->ClientDataSetManut();
         TField* Nome = CDS->FieldByName(QStringLiteral("NOME"));
         for (CDS->First(); !CDS->Eof(); CDS->Next()) {
@@ -134,6 +176,21 @@ void BM_Salvar10000AlteradosFirebird(benchmark::State& State) {
     }
     State.SetItemsProcessed(State.iterations() * Linhas);
 }
+
+void BM_Salvar10000AlteradosFirebird(benchmark::State& State) {
+    Base();
+    Salvar10000Alterados(State, QStringLiteral("TdmBenchManut"));
+}
 BENCHMARK(BM_Salvar10000AlteradosFirebird)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Salvar10000AlteradosPostgreSQL(benchmark::State& State) {
+    Base();
+    if (!benchdb::PgReady(State)) {
+        return;
+    }
+    TConexaoDaVez Conexao(BasePG().Conexao.get());
+    Salvar10000Alterados(State, QStringLiteral("TdmBenchManutPG"));
+}
+BENCHMARK(BM_Salvar10000AlteradosPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/db/Fields.h"
 #include "platform/os/Keys.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/widgets/Canvas.h"
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/StdCtrls.h"
 #include "ui/nActionList_U.h"
@@ -51,31 +52,42 @@ private:
 }  // namespace
 
 TnUtilManutDados::TnUtilManutDados(const QString& AClassName, const QString& AFiltro) : FFiltro(AFiltro) {
-    TnDMClientDataSet* M = nullptr;
+    TnDM* Criado = nullptr;
     {
         TPoliticaFetch Politica;
-        M = dynamic_cast<TnDMClientDataSet*>(nUtilForm::CriarDMAcao(AClassName));
+        Criado = nUtilForm::CriarDMAcao(AClassName);
+        auto* M = dynamic_cast<TnDMClientDataSet*>(Criado);
         if (M == nullptr) {
+            nUtilForm::LiberarDM(Criado);
             throw Exception(QStringLiteral("A classe %1 não é um módulo de cadastro!").arg(AClassName));
         }
         FDMManutDados = M;
-        M->SetPerfCadNaoTrazNada(nmfDemanda);
-        M->SetPerfCadNaoTrazNadaManual(nmfDemanda);
-        M->nClientDataSet->SetTipoForm(ntfCadGrid);
-        M->SetManutencaoTela(true);
-        FForm = dynamic_cast<TnFrmCadGrid*>(M->CriarForm());
-        M->SetName(AClassName + QStringLiteral("_Manut"));
-        if (FForm == nullptr) {
-            TnDM* D = M;
-            nUtilForm::LiberarDM(D);
-            throw Exception(QStringLiteral("O formulário de manutenção não é uma grade de cadastro."));
+        try {
+            Configurar(AClassName, AFiltro);
+        } catch (...) {
+            // The destructor does not run: the module and its form go here.
+            nUtilForm::LiberarDM(FDMManutDados);
+            throw;
         }
-        FForm->SetNaoApplyUpdate(true);
-        FClientDataSetManut = M->nClientDataSet;
-        FClientDataSetManut->BeforeInsert = [this](TDataSet* D) { ClientDataSetBeforeInsert(D); };
-        CriarAcoes();
-        M->FetchRegistros(AFiltro, QString(), QString(), QString(), QString(), QString(), QString(), -1, -1);
     }
+}
+
+void TnUtilManutDados::Configurar(const QString& AClassName, const QString& AFiltro) {
+    auto* M = dynamic_cast<TnDMClientDataSet*>(FDMManutDados);
+    M->SetPerfCadNaoTrazNada(nmfDemanda);
+    M->SetPerfCadNaoTrazNadaManual(nmfDemanda);
+    M->nClientDataSet->SetTipoForm(ntfCadGrid);
+    M->SetManutencaoTela(true);
+    FForm = dynamic_cast<TnFrmCadGrid*>(M->CriarForm());
+    M->SetName(AClassName + QStringLiteral("_Manut"));
+    if (FForm == nullptr) {
+        throw Exception(QStringLiteral("O formulário de manutenção não é uma grade de cadastro."));
+    }
+    FForm->SetNaoApplyUpdate(true);
+    FClientDataSetManut = M->nClientDataSet;
+    FClientDataSetManut->BeforeInsert = [this](TDataSet* D) { ClientDataSetBeforeInsert(D); };
+    CriarAcoes();
+    M->FetchRegistros(AFiltro, QString(), QString(), QString(), QString(), QString(), QString(), -1, -1);
     for (TnAction* A : {FForm->actDataSetInsert(), FForm->actDataSetRefresh(), FForm->ActFiltrarRegistrosCadastro(),
                         FForm->ActConsultar()}) {
         if (A != nullptr) {
@@ -87,6 +99,9 @@ TnUtilManutDados::TnUtilManutDados(const QString& AClassName, const QString& AFi
         FForm->actManut()->SetEnabled(false);
     }
     FDBGridManut = FForm->nDBGrid;
+    FDBGridManut->SetOnDrawDataCell([this](TObject* S, const TRect& R, TField* F, TGridDrawState E) {
+        DBGridDrawDataCell(S, R, F, E);
+    });
     FAfterPost = FClientDataSetManut->AfterPost;
     FAfterScrool = FClientDataSetManut->AfterScroll;
     FClientDataSetManut->AfterPost = [this](TDataSet* D) { ClientDataSetAfterPost(D); };
@@ -144,11 +159,35 @@ void TnUtilManutDados::AtualizarAcoes() {
                                     FClientDataSetManut->UpdateStatus() != usUnmodified);
 }
 
-Integer TnUtilManutDados::EstiloLinha(bool ALinhaSelecionada) const {
+Integer TnUtilManutDados::EstiloLinha(bool ALinhaSelecionada, Integer ARecNo) const {
     if ((ALinhaSelecionada && FDemonstrarEmVermelhoNegrito) || FDemonstrarTudoVermelhoNegrito) {
         return 2;
     }
-    return FClientDataSetManut->UpdateStatus() != usUnmodified ? 1 : 0;
+    const TUpdateStatus Status =
+        ARecNo > 0 ? FClientDataSetManut->UpdateStatusAt(ARecNo - 1) : FClientDataSetManut->UpdateStatus();
+    return Status != usUnmodified ? 1 : 0;
+}
+
+void TnUtilManutDados::DBGridDrawDataCell(TObject*, const TRect& Rect, TField* Field, TGridDrawState State) {
+    const Integer RecNo = FDBGridManut->PaintRecNo();
+    const Integer Estilo = EstiloLinha(RecNo == FClientDataSetManut->RecNo(), RecNo);
+    if (Estilo != 0) {
+        TFont* Fonte = FDBGridManut->Canvas()->Font();
+        Fonte->SetStyle(TFontStyles{fsBold});
+        Fonte->SetColor(Estilo == 2 ? clRed : clGreen);
+    }
+    FDBGridManut->DefaultDrawDataCell(Rect, Field, State);
+}
+
+std::unique_ptr<TnFraProgresso> TnUtilManutDados::NovoProgresso(const QString& ATexto) {
+    TComponent* Dono = nUtilForm::FormAtivoTela() != nullptr ? static_cast<TComponent*>(nUtilForm::FormAtivoTela())
+                                                            : static_cast<TComponent*>(FForm);
+    auto Progresso = std::make_unique<TnFraProgresso>(Dono);
+    Progresso->SetEhCircular(true);
+    // Showing clears the bars: the text comes after.
+    Progresso->MostrarSimples(Dono);
+    Progresso->ConfigurarProgressoTotal(FClientDataSetManut, ATexto);
+    return Progresso;
 }
 
 void TnUtilManutDados::ClientDataSetBeforeInsert(TDataSet*) {
@@ -170,16 +209,27 @@ void TnUtilManutDados::ClientDataSetAfterScroll(TDataSet* DataSet) {
 }
 
 void TnUtilManutDados::ClientDataSetBeforeDelete(TDataSet* DataSet) {
+    // The row is painted red while the record form's delete question runs.
+    const TDBGridOptions Opcoes = FDBGridManut->Options();
+    TDBGridOptions Linha = Opcoes;
+    Linha.Include(dgRowSelect);
     FDemonstrarEmVermelhoNegrito = true;
+    FDBGridManut->SetOptions(Linha);
+    FDBGridManut->Invalidate();
+    const auto Restaurar = [&] {
+        FDemonstrarEmVermelhoNegrito = false;
+        FDBGridManut->SetOptions(Opcoes);
+        FDBGridManut->Invalidate();
+    };
     try {
         if (FBeforeDelete) {
             FBeforeDelete(DataSet);
         }
     } catch (...) {
-        FDemonstrarEmVermelhoNegrito = false;
+        Restaurar();
         throw;
     }
-    FDemonstrarEmVermelhoNegrito = false;
+    Restaurar();
 }
 
 void TnUtilManutDados::ClientDataSetAfterDelete(TDataSet* DataSet) {
@@ -241,12 +291,16 @@ void TnUtilManutDados::CopiarTodosExecute(TObject*) {
     }
     FCancelar = false;
     CDS->DisableControls();
-    TComponent* Dono = nUtilForm::FormAtivoTela() != nullptr ? static_cast<TComponent*>(nUtilForm::FormAtivoTela())
-                                                            : static_cast<TComponent*>(FForm);
-    std::unique_ptr<TnFraProgresso> Progresso(new TnFraProgresso(Dono));
-    Progresso->ConfigurarProgressoTotal(CDS, QString::fromUtf8("Aplicando alterações..."));
+    TDataSource* Fonte = FDBGridManut->DataSource();
+    FDBGridManut->SetDataSource(nullptr);
+    std::unique_ptr<TnFraProgresso> Progresso = NovoProgresso(QString::fromUtf8("Aplicando alterações..."));
     Progresso->ConfigurarBtnCancel([this](TObject* S) { CancelarCopiaClick(S); });
-    Progresso->MostrarSimples(Dono);
+    const auto Restaurar = [&] {
+        FDBGridManut->SetDataSource(Fonte);
+        CDS->EnableControls();
+        Progresso.reset();
+        AtualizarAcoes();
+    };
     try {
         CDS->First();
         while (!CDS->Eof()) {
@@ -271,14 +325,10 @@ void TnUtilManutDados::CopiarTodosExecute(TObject*) {
             CDS->Next();
         }
     } catch (...) {
-        Progresso.reset();
-        CDS->EnableControls();
-        AtualizarAcoes();
+        Restaurar();
         throw;
     }
-    Progresso.reset();
-    CDS->EnableControls();
-    AtualizarAcoes();
+    Restaurar();
 }
 
 void TnUtilManutDados::CancelarCopiaClick(TObject*) {
@@ -318,8 +368,10 @@ void TnUtilManutDados::ExcluirTodosExecute(TObject*) {
     };
     const bool Perguntar = FForm->PodePerguntar();
     FForm->SetPodePerguntar(false);
+    std::unique_ptr<TnFraProgresso> Progresso = NovoProgresso(QStringLiteral("Excluindo registros..."));
     CDS->DisableControls();
     const auto Restaurar = [&] {
+        Progresso.reset();
         CDS->EnableControls();
         CDS->OnReconcileError = Reconcile;
         FForm->SetPodePerguntar(Perguntar);
@@ -337,6 +389,7 @@ void TnUtilManutDados::ExcluirTodosExecute(TObject*) {
             const bool ErroAntes = FHouveramErros;
             FHouveramErros = false;
             CDS->Delete();
+            Progresso->IncProgressoTotal();
             const bool Recusado = FHouveramErros || CDS->RecordCount() == Antes;
             FHouveramErros = ErroAntes || Recusado;
             if (Ultimo) {
@@ -368,39 +421,16 @@ QString TnUtilManutDados::ChaveAtual() const {
     return Chave;
 }
 
-QString TnUtilManutDados::ChaveDelta(TClientDataSet* DeltaDS, TUpdateKind UpdateKind) const {
-    QString Chave;
-    for (const QString& K : dynamic_cast<TnDMClientDataSet*>(FDMManutDados)->ChavePrimaria().split(u';', Qt::SkipEmptyParts)) {
-        TField* F = DeltaDS->FindField(K.trimmed());
-        if (F == nullptr) {
-            continue;
-        }
-        const QVariant V = UpdateKind == ukInsert || F->OldValue().isNull() ? F->Value() : F->OldValue();
-        Chave += V.toString() + QChar(0x1f);
-    }
-    return QString::number(static_cast<int>(UpdateKind)) + QChar(0x1e) + Chave;
-}
-
 void TnUtilManutDados::ProviderBeforeUpdateRecord(TObject* Sender, TDataSet* SourceDS, TClientDataSet* DeltaDS,
                                                   TUpdateKind UpdateKind, bool& Applied) {
-    const QString Chave = ChaveDelta(DeltaDS, UpdateKind);
-    if (FChavesGravadas.contains(Chave)) {
-        // Committed by an earlier save that failed afterwards: only leaves the change log.
-        Applied = true;
-        return;
-    }
     if (FContTransactionData > 500) {
         nDMConexao_U::nDMConexao->Commit(1);
         ++FCommits;
-        for (const QString& K : FChavesFatia) {
-            FChavesGravadas.insert(K);
-        }
-        FChavesFatia.clear();
+        FConfirmados += FContTransactionData;
         nDMConexao_U::nDMConexao->StartTransaction(1, true, false);
         FContTransactionData = 0;
     }
     ++FContTransactionData;
-    FChavesFatia << Chave;
     if (FOriginalBeforeUpdateRecord) {
         FOriginalBeforeUpdateRecord(Sender, SourceDS, DeltaDS, UpdateKind, Applied);
     }
@@ -415,7 +445,7 @@ void TnUtilManutDados::AplicarAlteracoes() {
     }
     auto* DM = dynamic_cast<TnDMClientDataSet*>(FDMManutDados);
     FContTransactionData = 0;
-    FChavesFatia.clear();
+    FConfirmados = 0;
     FOriginalBeforeUpdateRecord = DM->nDataSetProvider->BeforeUpdateRecord;
     DM->nDataSetProvider->BeforeUpdateRecord = [this](TObject* S, TDataSet* Src, TClientDataSet* Delta, TUpdateKind K,
                                                       bool& A) { ProviderBeforeUpdateRecord(S, Src, Delta, K, A); };
@@ -427,12 +457,14 @@ void TnUtilManutDados::AplicarAlteracoes() {
         }
         nDMConexao_U::nDMConexao->Commit(1);
         ++FCommits;
-        FChavesGravadas.clear();
-        FChavesFatia.clear();
     } catch (...) {
-        FChavesFatia.clear();
         nDMConexao_U::nDMConexao->RollBack(1);
         DM->nDataSetProvider->BeforeUpdateRecord = FOriginalBeforeUpdateRecord;
+        // The slices committed before the failure are in the database: they leave the change
+        // log now, so that no later save sends them again. The delta runs in change order.
+        if (FConfirmados > 0) {
+            CDS->MergeFirstChanges(FConfirmados);
+        }
         throw;
     }
     DM->nDataSetProvider->BeforeUpdateRecord = FOriginalBeforeUpdateRecord;
@@ -458,7 +490,6 @@ void TnUtilManutDados::CancelarRegistroExecute(TObject*) {
 void TnUtilManutDados::CancelarTodasExecute(TObject*) {
     if (FClientDataSetManut->ChangeCount() > 0 && Sim(QStringLiteral("Deseja realmente cancelar as alterações?"), 0, 1)) {
         FClientDataSetManut->EmptyDataSet();
-        FChavesGravadas.clear();
         dynamic_cast<TnDMClientDataSet*>(FDMManutDados)
             ->FetchRegistros(FFiltro, QString(), QString(), QString(), QString(), QString(), QString(), -1, -1);
     }

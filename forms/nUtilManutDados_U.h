@@ -7,16 +7,17 @@
 //
 //   TnUtilManutDados Manut(QStringLiteral("TdmCadCliente"), Dlg->Filtro());
 //   Manut.Form()->ShowModal();
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/classes/Events.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Provider.h"
+#include "platform/widgets/DBGrids.h"
 #include "platform/widgets/Forms.h"
 
 class TClientDataSet;
@@ -26,6 +27,7 @@ class TnDBGrid;
 class TnDM;
 class TnDMClientDataSet;
 class TnFrmCadGrid;
+class TnFraProgresso;
 
 // A value being copied.
 struct TnCopiaDado {
@@ -54,13 +56,16 @@ public:
     void CancelarTodasExecute(TObject* Sender);
     void CancelarCopiaClick(TObject* Sender);
     // Pending changes saved in slices; on error the slice rolled back and the error raised. The
-    // records of slices already committed are not applied again by a later save.
+    // records of slices already committed leave the change log at once.
     void AplicarAlteracoes();
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     // The field names chosen for the copy (the choice dialog; empty when cancelled).
     QStringList EscolherCampos();
-    // The row style of the grid: 0 plain, 1 bold green (changed), 2 bold red (being deleted).
-    Integer EstiloLinha(bool ALinhaSelecionada) const;
+    // The row style of the grid: 0 plain, 1 bold green (changed), 2 bold red (being deleted); of
+    // record ARecNo, the current one when 0.
+    Integer EstiloLinha(bool ALinhaSelecionada, Integer ARecNo = 0) const;
+    // The grid's cell painting in the row's style.
+    void DBGridDrawDataCell(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State);
 
     TnAction* ActCopiarTodos = nullptr;
     TnAction* ActCancelarRegistro = nullptr;
@@ -72,11 +77,14 @@ public:
     Integer CommitsUltimaGravacao() const { return FCommits; }
 
 private:
+    // The module's set-up after its creation (its form, tools, handlers, the filter's records).
+    void Configurar(const QString& AClassName, const QString& AFiltro);
     void CriarAcoes();
     void ProviderBeforeUpdateRecord(TObject* Sender, TDataSet* SourceDS, TClientDataSet* DeltaDS,
                                     TUpdateKind UpdateKind, bool& Applied);
     QString ChaveAtual() const;
-    QString ChaveDelta(TClientDataSet* DeltaDS, TUpdateKind UpdateKind) const;
+    // A circular progress frame shown on the screen's active form (the grid form when none).
+    std::unique_ptr<TnFraProgresso> NovoProgresso(const QString& ATexto);
     void ClientDataSetBeforeInsert(TDataSet* DataSet);
     void ClientDataSetBeforeDelete(TDataSet* DataSet);
     void ClientDataSetAfterDelete(TDataSet* DataSet);
@@ -100,8 +108,6 @@ private:
     TBeforeUpdateRecordEvent FOriginalBeforeUpdateRecord;
     bool FDemonstrarEmVermelhoNegrito = false;
     bool FDemonstrarTudoVermelhoNegrito = false;
-    // Keys of the records sent in the current slice, and of those committed by an earlier save
-    // that failed later: these are not sent again.
-    QStringList FChavesFatia;
-    QSet<QString> FChavesGravadas;
+    // Records committed by the slices of the save under way.
+    Integer FConfirmados = 0;
 };

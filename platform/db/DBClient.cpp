@@ -730,6 +730,12 @@ TUpdateStatus TClientDataSet::UpdateStatus() const {
     return FView[static_cast<size_t>(I)]->Status;
 }
 
+TUpdateStatus TClientDataSet::UpdateStatusAt(Integer Index) const {
+    if (!FOpen || Index < 0 || Index >= static_cast<Integer>(FView.size()))
+        return usUnmodified;
+    return FView[static_cast<size_t>(Index)]->Status;
+}
+
 void TClientDataSet::AfterDataChange(cds::TRow* Follow) {
     InvalidateIndexes();
     RebuildView();

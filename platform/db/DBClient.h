@@ -73,8 +73,14 @@ public:
     Integer ChangeCount() const;
     // Of the current record (usInserted while inserting).
     TUpdateStatus UpdateStatus() const;
+    // Of the record at visible position Index (0-based; usUnmodified out of range), for readers
+    // that do not move the cursor (a grid painting its rows).
+    TUpdateStatus UpdateStatusAt(Integer Index) const;
     // Pending changes become the data: the log is empty, the values stay.
     void MergeChangeLog();
+    // The first Count pending changes in the order of Delta become the data (a deleted row goes);
+    // the others stay pending. For an apply whose handlers committed part of the changes.
+    void MergeFirstChanges(Integer Count);
     // Every pending change is undone: edited rows get their original values, inserted rows go,
     // deleted rows come back in their place.
     void CancelUpdates();

@@ -345,6 +345,15 @@ TReconcileAction TClientDataSet::Reconcile(cds::TRow* Row, const TResolvedChange
     return Action;
 }
 
+void TClientDataSet::MergeFirstChanges(Integer Count) {
+    CheckActive();
+    CheckBrowseMode();
+    const std::vector<cds::TRow*> Rows = ChangedRows(*FStore);
+    for (size_t I = 0; I < Rows.size() && static_cast<Integer>(I) < Count; ++I)
+        MergeRow(*FStore, Rows[I]);
+    AfterDataChange(nullptr);
+}
+
 Integer TClientDataSet::ApplyUpdates(Integer MaxErrors) {
     CheckActive();
     CheckBrowseMode();

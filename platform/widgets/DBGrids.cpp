@@ -1352,6 +1352,20 @@ void TDBGrid::DrawDataCell(const TRect& Rect, Integer DataCol, TColumn* Column, 
     if (Highlight) {
         FCanvas->Font()->SetColor(clHighlightText);
     }
+    DrawCellText(Rect, DataCol, Column);
+}
+
+void TDBGrid::DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State) {
+    (void)State;
+    for (Integer I = 0; I < FColumns->Count(); ++I) {
+        if (TColumn* C = FColumns->Items(I); C->Field() == Field) {
+            DrawCellText(Rect, I, C);
+            return;
+        }
+    }
+}
+
+void TDBGrid::DrawCellText(const TRect& Rect, Integer DataCol, TColumn* Column) {
     // TextRect fills the cell with the brush first.
     const QString S = FModel->data(FModel->index(FPaintRow, DataCol), Qt::DisplayRole).toString();
     Integer X = Rect.Left + 2;

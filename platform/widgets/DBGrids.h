@@ -365,6 +365,8 @@ public:
     void DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State);
     // The same over the background Color (the column's font).
     void DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TColor Color);
+    // The text of Field's cell with the canvas's font and brush as a draw handler left them.
+    void DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
     // The canvas of the cell being painted.
     TCanvas* Canvas() const { return FCanvas.get(); }
     QTableView* TableView() const { return FView; }
@@ -438,6 +440,8 @@ private:
     void MoveCol(Integer DataCol);
     void MoveToCell(const QModelIndex& Index);
     void DrawDataCell(const TRect& Rect, Integer DataCol, TColumn* Column, TColor Color, bool Highlight);
+    // The display text of the painted row's cell in DataCol, aligned as Column, with the canvas as it is.
+    void DrawCellText(const TRect& Rect, Integer DataCol, TColumn* Column);
     void PaintCell(QPainter* Painter, Integer ACol, Integer ARow, const TRect& Rect, bool Focused);
     void PlaceEditor();
     void HideEditor();

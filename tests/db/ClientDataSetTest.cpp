@@ -168,6 +168,34 @@ TEST_F(ClientData, MergeAndCancelUpdates) {
     EXPECT_EQ(Ids(), (std::vector<int>{2, 3, 4, 5}));
 }
 
+TEST_F(ClientData, MergeFirstChangesTakesThePendingChangesInChangeOrder) {
+    SetNome(4, "QUATRO");
+    Goto(2);
+    D.Delete();
+    SetNome(1, "UM");
+    SetNome(4, "Quatro");  // its last change is now the latest
+    EXPECT_EQ(D.UpdateStatusAt(0), usModified);
+    EXPECT_EQ(D.UpdateStatusAt(1), usUnmodified);  // row 3 (2 is hidden)
+    EXPECT_EQ(D.UpdateStatusAt(2), usModified);
+    EXPECT_EQ(D.UpdateStatusAt(9), usUnmodified);
+    // The delete of 2 and the edit of 1 become data; 4 stays pending.
+    D.MergeFirstChanges(2);
+    EXPECT_EQ(D.ChangeCount(), 1);
+    D.CancelUpdates();
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 3, 4, 5}));
+    Goto(1);
+    EXPECT_EQ(F("NOME")->AsString(), "UM");
+    Goto(4);
+    EXPECT_EQ(F("NOME")->AsString(), "quatro");
+    // More than pending: all of them.
+    SetNome(5, "CINCO");
+    D.MergeFirstChanges(10);
+    EXPECT_EQ(D.ChangeCount(), 0);
+    Goto(5);
+    EXPECT_EQ(D.UpdateStatus(), usUnmodified);
+    EXPECT_EQ(F("NOME")->AsString(), "CINCO");
+}
+
 TEST_F(ClientData, RevertRecordAndUndoLastChange) {
     SetNome(2, "DOIS");
     SetNome(3, "TRES");

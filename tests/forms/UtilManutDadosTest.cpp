@@ -4,10 +4,15 @@
 // a refused row, reverting and closing.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QImage>
+#include <QTableView>
 #include <QStringList>
 #include <memory>
 
 #include "core/nUtil/Datas.h"
+#include "core/nUtilConfig.h"
+#include "core/nUtilLogar.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDataSetProvider_U.h"
@@ -25,6 +30,9 @@
 #include "tests/support/MessageScript.h"
 #include "ui/nActionList_U.h"
 #include "ui/nCheckListBox_U.h"
+#include "ui/nDBGrid_U.h"
+#include "ui/nFraProgresso_U.h"
+#include "ui/nLabel_U.h"
 
 namespace {
 
@@ -33,6 +41,53 @@ using cadastroteste::TTipoBanco;
 std::string S(const QString& Texto) {
     return Texto.toStdString();
 }
+
+// The newest progress frame shown on the screen's active form or on the grid form; nullptr when
+// none.
+TnFraProgresso* Progresso(TComponent* AForm) {
+    for (TComponent* Dono : {static_cast<TComponent*>(nUtilForm::FormAtivoTela()), AForm}) {
+        for (int I = Dono == nullptr ? -1 : Dono->ComponentCount() - 1; I >= 0; --I) {
+            if (auto* P = dynamic_cast<TnFraProgresso*>(Dono->Components(I)); P != nullptr && P->Visible()) {
+                return P;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The pixels of row ARow (1-based) of the grid's cells drawn in the colour: pure red, or the
+// dark green of a changed row.
+int PixelsDaCor(const QImage& AImagem, QTableView* AView, int ARow, bool AVermelho) {
+    int N = 0;
+    for (int Col = 0; Col < AView->model()->columnCount(); ++Col) {
+        const QRect R = AView->visualRect(AView->model()->index(ARow - 1, Col));
+        for (int Y = R.top(); Y <= R.bottom(); ++Y) {
+            for (int X = R.left(); X <= R.right(); ++X) {
+                const QColor C = AImagem.pixelColor(X, Y);
+                N += AVermelho ? (C.red() > 200 && C.green() < 60 && C.blue() < 60)
+                               : (C.green() > 90 && C.red() < 50 && C.blue() < 50);
+            }
+        }
+    }
+    return N;
+}
+
+// A switch of the switch folder, on for the scope.
+class TChaveLigada {
+public:
+    explicit TChaveLigada(const QString& ANome) : FArquivo(nUtilConfig::nConfig().DirUsu() + ANome) {
+        QFile F(FArquivo);
+        F.open(QIODevice::WriteOnly);
+        nUtilConfig::nConfig().LimparCache();
+    }
+    ~TChaveLigada() {
+        QFile::remove(FArquivo);
+        nUtilConfig::nConfig().LimparCache();
+    }
+
+private:
+    QString FArquivo;
+};
 
 class UtilManutDadosTest : public testutil::TScriptedFixture, public ::testing::WithParamInterface<TTipoBanco> {
 protected:
@@ -76,6 +131,45 @@ protected:
     }
     Integer NoServidor(const QString& Condicao) const {
         return Banco.Contar(QStringLiteral("{s}CLIENTE where ") + Condicao);
+    }
+    // On PostgreSQL (where a row's xmin is the savepoint's) every update of CLIENTE notes its
+    // top-level transaction; Firebird keeps it in the row.
+    void AnotarTransacoes() const {
+        if (GetParam() != TTipoBanco::PostgreSQL) {
+            return;
+        }
+        Banco.Executar(QStringLiteral("create table {s}GRAVACOES (X bigint)"));
+        Banco.Executar(QStringLiteral("create function {s}ANOTAR() returns trigger language plpgsql as $$ begin "
+                                      "insert into {s}GRAVACOES values (txid_current()); return new; end $$"));
+        Banco.Executar(QStringLiteral("create trigger CLIENTE_ANOTAR after update on {s}CLIENTE for each row "
+                                      "execute function {s}ANOTAR()"));
+    }
+    // The committed transactions that wrote the rows of the condition, as the server records them.
+    Integer TransacoesQueGravaram(const QString& Condicao) const {
+        if (GetParam() == TTipoBanco::PostgreSQL) {
+            return Banco.Contar(QStringLiteral("(select distinct X from {s}GRAVACOES) T"));
+        }
+        return Banco.Contar(QStringLiteral("(select distinct rdb$record_version as V from {s}CLIENTE where %1) T").arg(Condicao));
+    }
+    // The general log's lines of the outermost commits since the logs were started.
+    static Integer CommitsNoLog() {
+        return static_cast<Integer>(bancoteste::Geral().filter(QRegularExpression(QStringLiteral("^TnDMConexao\\.Commit 0$"))).size());
+    }
+    static void IniciarLogs() {
+        nUtilLogar::ReiniciarLogar();
+        nUtilLogar::CriarLogs();
+        nUtilLogar::LogGeral()->SetEh(true);
+    }
+    // Ticks the fields named in the copy's choice dialog, then OK.
+    void EscolherParaCopia(const QStringList& ANomes) {
+        Script.ExpectModal().Do([ANomes](TModalWindow& W) {
+            auto* Lista = dynamic_cast<TnCheckListBox*>(dynamic_cast<TComponent&>(W).FindComponent(QStringLiteral("CamposDisponiveis")));
+            ASSERT_NE(Lista, nullptr);
+            for (Integer I = 0; I < Lista->Items()->Count(); ++I) {
+                Lista->SetChecked(I, ANomes.contains(Lista->Items()->Strings(I).toUpper()));
+            }
+            TLiveWindow(W).Click(QStringLiteral("nBtnOk"));
+        });
     }
 
     cadastroteste::TBanco Banco{GetParam()};
@@ -173,6 +267,13 @@ TEST_P(UtilManutDadosTest, AFailedSaveRollsItsSliceBackAndTheNextSaveAppliesEver
     EXPECT_EQ(NoServidor(QStringLiteral("CPF = 'C1500'")), 1);
     EXPECT_GT(CDS->ChangeCount(), 0);
     EXPECT_EQ(nDMConexao_U::nDMConexao->nSQLConnection->InTransaction(), false);
+    // The committed slice has left the change log already: rows 502 to 1,200 stay pending.
+    EXPECT_EQ(CDS->ChangeCount(), 699);
+    ASSERT_TRUE(CDS->Locate(QStringLiteral("CODIGO"), 501, {}));
+    EXPECT_EQ(CDS->UpdateStatus(), usUnmodified);
+    EXPECT_EQ(S(CDS->FieldByName(QStringLiteral("NOME"))->AsString()), "M501");
+    ASSERT_TRUE(CDS->Locate(QStringLiteral("CODIGO"), 502, {}));
+    EXPECT_EQ(CDS->UpdateStatus(), usModified);
 
     ASSERT_TRUE(CDS->Locate(QStringLiteral("CODIGO"), 700, {}));
     CDS->Edit();
@@ -246,15 +347,25 @@ TEST_P(UtilManutDadosTest, CancellingTheCopyWithSimStopsAfterTheCurrentRow) {
     EXPECT_EQ(CDS->ChangeCount(), 3);
 }
 
-TEST_P(UtilManutDadosTest, ClosingWithPendingChangesAndNoLeavesTheDatabaseUnchanged) {
+TEST_P(UtilManutDadosTest, ClosingWithPendingChangesSavesOnlyOnSim) {
     Abrir(QStringLiteral("CODIGO <= 10"));
     MudarNomes();
-    testutil::ExpectMessage(Script, QStringLiteral("Existem alterações pendentes, deseja salvar as mesmas?"),
-                            QStringLiteral("button1"));
+    const QString Pergunta = QStringLiteral("Existem alterações pendentes, deseja salvar as mesmas?");
+    // "Não" leaves the database unchanged, and closing is not prevented.
+    testutil::ExpectMessage(Script, Pergunta, QStringLiteral("button1"));
     bool Pode = true;
     Manut->FormCloseQuery(nullptr, Pode);
     EXPECT_TRUE(Pode);
     EXPECT_EQ(NoServidor(QStringLiteral("NOME like 'M%'")), 0);
+    // "Sim" saves them.
+    testutil::ExpectMessage(Script, Pergunta, QStringLiteral("button0"));
+    Manut->FormCloseQuery(nullptr, Pode);
+    EXPECT_TRUE(Pode);
+    EXPECT_EQ(CDS->ChangeCount(), 0);
+    EXPECT_EQ(NoServidor(QStringLiteral("NOME like 'M%'")), 10);
+    // Nothing pending: no question.
+    Manut->FormCloseQuery(nullptr, Pode);
+    EXPECT_TRUE(Pode);
 }
 
 TEST_P(UtilManutDadosTest, DeleteAllNeedsBothAnswersAndPassesOverAClientWithOrders) {
@@ -305,6 +416,175 @@ TEST_P(UtilManutDadosTest, TheToolsAnswerTheirKeysOnTheShownForm) {
     EXPECT_EQ(NoServidor(QStringLiteral("NOME like 'M%'")), 9);
     // Nothing pending: Ctrl+Alt+W asks nothing.
     testforms::Pressionar(*Manut->Form(), QStringLiteral("Ctrl+Alt+W"));
+    Manut->Form()->Hide();
+}
+
+TEST_P(UtilManutDadosTest, TheSlicesAreOutermostCommitsInTheLogAndOnTheServer) {
+    AnotarTransacoes();
+    Abrir(QStringLiteral("CODIGO <= 1200"));
+    MudarNomes();
+    IniciarLogs();
+    Manut->AplicarAlteracoes();
+    EXPECT_EQ(CommitsNoLog(), 3);
+    EXPECT_EQ(TransacoesQueGravaram(QStringLiteral("NOME like 'M%'")), 3);
+    nUtilLogar::ReiniciarLogar();
+}
+
+TEST_P(UtilManutDadosTest, WithTheSwitchOffTheSaveIsOneApplyWithoutSlices) {
+    TChaveLigada Chave(QStringLiteral("ctrlkintermitente.desligar"));
+    AnotarTransacoes();
+    Abrir(QStringLiteral("CODIGO <= 1200"));
+    MudarNomes();
+    auto* DM = dynamic_cast<TnDMClientDataSet*>(Manut->DMManutDados());
+    int Proprio = 0;
+    DM->nDataSetProvider->BeforeUpdateRecord = [&Proprio](TObject*, TDataSet*, TClientDataSet*, TUpdateKind, bool&) { ++Proprio; };
+    Manut->AplicarAlteracoes();
+    EXPECT_EQ(Proprio, 1200);
+    EXPECT_EQ(Manut->CommitsUltimaGravacao(), 0);
+    EXPECT_EQ(CDS->ChangeCount(), 0);
+    EXPECT_EQ(NoServidor(QStringLiteral("NOME like 'M%'")), 1200);
+    EXPECT_EQ(TransacoesQueGravaram(QStringLiteral("NOME like 'M%'")), 1);
+}
+
+TEST_P(UtilManutDadosTest, AFetchThatFailsInTheConstructorLeavesNoModuleBehind) {
+    const size_t Vivos = TnDM::ModulosVivos().size();
+    const TnModoFetch Politica = nDMConexao_U::nDMConexao->PerfCadNaoTrazNada;
+    EXPECT_ANY_THROW(Abrir(QStringLiteral("CODIGO <= ")));
+    EXPECT_EQ(Manut, nullptr);
+    EXPECT_EQ(TnDM::ModulosVivos().size(), Vivos);
+    EXPECT_EQ(nDMConexao_U::nDMConexao->PerfCadNaoTrazNada, Politica);
+    // A good filter builds the instance again under the same name.
+    Abrir(QStringLiteral("CODIGO <= 3"));
+    EXPECT_EQ(S(Manut->DMManutDados()->Name()), "TdmCadCliente_Manut");
+    EXPECT_EQ(TnDM::ModulosVivos().size(), Vivos + 1);
+}
+
+TEST_P(UtilManutDadosTest, CtrlQCopiesWithTheGridDetachedAndCtrlAltDDeletesWithItsProgress) {
+    Abrir(QStringLiteral("CODIGO <= 10"));
+    Manut->Form()->Show();
+    testforms::Flush();
+    TDataSource* Fonte = Manut->Form()->nDBGrid->DataSource();
+    ASSERT_NE(Fonte, nullptr);
+    // The record form's column choice survives the grid's detaching.
+    TDBGridColumns* Colunas = Manut->Form()->nDBGrid->Columns();
+    const Integer QtdeColunas = Colunas->Count();
+    ASSERT_GT(QtdeColunas, 1);
+    Colunas->Items(QtdeColunas - 1)->SetVisible(false);
+    CDS->First();  // UF "SP"; from client 3 on "MG".
+    // While the copy runs: the grid off its source, the controls disabled, the progress shown.
+    int Postados = 0;
+    bool Desligada = true;
+    bool Desabilitados = true;
+    QString Texto;
+    CDS->AfterPost = [&](TDataSet*) {
+        ++Postados;
+        Desligada = Desligada && Manut->Form()->nDBGrid->DataSource() == nullptr;
+        Desabilitados = Desabilitados && CDS->ControlsDisabled();
+        if (TnFraProgresso* P = Progresso(Manut->Form())) {
+            Texto = P->lblTotal->Caption();
+        }
+    };
+    EscolherParaCopia({QStringLiteral("UF")});
+    EXPECT_TRUE(testforms::Pressionar(*Manut->Form(), QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(Postados, 8);
+    EXPECT_TRUE(Desligada);
+    EXPECT_TRUE(Desabilitados);
+    EXPECT_TRUE(Texto.startsWith(QString::fromUtf8("Aplicando alterações..."))) << S(Texto);
+    EXPECT_EQ(Manut->Form()->nDBGrid->DataSource(), Fonte);
+    ASSERT_EQ(Colunas->Count(), QtdeColunas);
+    EXPECT_FALSE(Colunas->Items(QtdeColunas - 1)->Visible());
+    EXPECT_FALSE(CDS->ControlsDisabled());
+    EXPECT_EQ(Progresso(Manut->Form()), nullptr);
+    EXPECT_EQ(CDS->ChangeCount(), 8);
+    EXPECT_TRUE(Manut->ActSalvar->Enabled());
+
+    // Ctrl+Alt+D: "Não" to the first question deletes nothing; then both answered, each delete
+    // (applied at once, with the copy's changes) runs under the progress.
+    const QString Atencao = QStringLiteral("**Muita atenção** Após efetuar a exclusão esta operação será "
+                                           "irreversível, realizar BACKUP antes da confirmação.");
+    testutil::ExpectMessage(Script, Atencao, QStringLiteral("button1"));
+    EXPECT_TRUE(testforms::Pressionar(*Manut->Form(), QStringLiteral("Ctrl+Alt+D")));
+    EXPECT_EQ(CDS->RecordCount(), 10);
+    QStringList Textos;
+    auto* DM = dynamic_cast<TnDMClientDataSet*>(Manut->DMManutDados());
+    DM->nDataSetProvider->BeforeUpdateRecord = [&](TObject*, TDataSet*, TClientDataSet*, TUpdateKind K, bool&) {
+        if (K == ukDelete) {
+            TnFraProgresso* P = Progresso(Manut->Form());
+            Textos << (P == nullptr ? QStringLiteral("-") : P->lblTotal->Caption().section(QLatin1Char(' '), 0, 1));
+        }
+    };
+    testutil::ExpectMessage(Script, Atencao, QStringLiteral("button0"));
+    testutil::ExpectMessage(Script, QStringLiteral("Tem certeza disto? Isto excluirá todos os registros filtrados."),
+                            QStringLiteral("button1"));
+    try {
+        testforms::Pressionar(*Manut->Form(), QStringLiteral("Ctrl+Alt+D"));
+        ADD_FAILURE() << "no error for the client with orders";
+    } catch (const Exception& E) {
+        EXPECT_EQ(S(E.Message()), "Alguns registros não puderam ser excluídos, verificar manualmente.");
+    }
+    EXPECT_EQ(Textos, QStringList(10, QStringLiteral("Excluindo registros...")));
+    EXPECT_EQ(Progresso(Manut->Form()), nullptr);
+    EXPECT_FALSE(CDS->ControlsDisabled());
+    EXPECT_EQ(NoServidor(QStringLiteral("CODIGO <= 10")), 1);
+    Manut->Form()->Hide();
+}
+
+TEST_P(UtilManutDadosTest, ChangedRowsArePaintedGreenAndRowsBeingDeletedRed) {
+    Abrir(QStringLiteral("CODIGO <= 5"));
+    Manut->Form()->Show();
+    testforms::Flush();
+    TnDBGrid* Grade = Manut->Form()->nDBGrid;
+    QTableView* V = Grade->TableView();
+    const auto Foto = [V] { return V->viewport()->grab().toImage(); };
+    CDS->First();
+    CDS->Next();
+    CDS->Edit();
+    CDS->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Outro"));
+    CDS->Post();
+    CDS->Next();  // the current row: 3
+    testforms::Flush();
+    QImage Imagem = Foto();
+    EXPECT_GT(PixelsDaCor(Imagem, V, 2, false), 0);
+    EXPECT_EQ(PixelsDaCor(Imagem, V, 1, false), 0);
+    EXPECT_EQ(PixelsDaCor(Imagem, V, 3, false), 0);
+    for (int Linha = 1; Linha <= 5; ++Linha) {
+        EXPECT_EQ(PixelsDaCor(Imagem, V, Linha, true), 0) << Linha;
+    }
+
+    // A single delete: the row turns red, whole-row selected, while the delete question asks.
+    nUtil::DefinirModoTeste(false);
+    Script.ExpectModal().Do([&](TModalWindow& W) {
+        EXPECT_TRUE(Grade->Options().Contains(dgRowSelect));
+        const QImage Durante = Foto();
+        EXPECT_GT(PixelsDaCor(Durante, V, 3, true), 0);
+        EXPECT_EQ(PixelsDaCor(Durante, V, 1, true), 0);
+        EXPECT_EQ(PixelsDaCor(Durante, V, 4, true), 0);
+        EXPECT_GT(PixelsDaCor(Durante, V, 2, false), 0);
+        TLiveWindow(W).Click(QStringLiteral("button1"));
+    });
+    EXPECT_THROW(CDS->Delete(), EAbort);
+    nUtil::DefinirModoTeste(true);
+    EXPECT_FALSE(Grade->Options().Contains(dgRowSelect));
+    EXPECT_EQ(CDS->RecordCount(), 5);
+    EXPECT_EQ(PixelsDaCor(Foto(), V, 3, true), 0);
+
+    // Deleting all: every row red while the second question asks; "Não" restores the grid.
+    testutil::ExpectMessage(Script, QStringLiteral("**Muita atenção** Após efetuar a exclusão esta operação será "
+                                                   "irreversível, realizar BACKUP antes da confirmação."),
+                            QStringLiteral("button0"));
+    Script.ExpectModal().Do([&](TModalWindow& W) {
+        EXPECT_TRUE(Grade->Options().Contains(dgRowSelect));
+        const QImage Durante = Foto();
+        for (int Linha = 1; Linha <= 5; ++Linha) {
+            EXPECT_GT(PixelsDaCor(Durante, V, Linha, true), 0) << Linha;
+        }
+        TLiveWindow(W).Click(QStringLiteral("button0"));
+    });
+    Manut->ExcluirTodosExecute(nullptr);
+    EXPECT_FALSE(Grade->Options().Contains(dgRowSelect));
+    Imagem = Foto();
+    EXPECT_EQ(PixelsDaCor(Imagem, V, 1, true), 0);
+    EXPECT_GT(PixelsDaCor(Imagem, V, 2, false), 0);
     Manut->Form()->Hide();
 }
 
