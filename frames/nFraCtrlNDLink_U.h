@@ -131,6 +131,7 @@ public:
     void Configurar() override;
     // Nil without LinkLookupDescFindField.
     TnBuscaRapidaLookup* BuscaRapida() const { return FBuscaRapida.get(); }
+    TnConfiBuscaRapida* ConfiBuscaRapida() const { return FConfiBuscaRapida.get(); }
     // The inherited; the search button 2 pixels after the edit.
     void Alinhar(Integer ALabelWidth) override;
     // Nothing for an empty text, a multi-select definition, missing key frames or no lookup

@@ -631,6 +631,70 @@ TEST_P(BuscaRapida, AMissingFieldOrANonTableModuleIsShownOncePerSearchAndTheTime
     }
 }
 
+TEST_P(BuscaRapida, ALookupContextKeyIsReachedThroughItsJoinAndCoalescedTerms) {
+    Definir();
+    TnFraCtrlLink* Fra = Quadro();
+    TnBuscaRapidaLookup* B = Fra->BuscaRapida();
+    // A lookup dataset whose leading key is the company's name, a lookup into EMPRESA.
+    TnClientDataSet Empresas;
+    Empresas.SetCommandText(QStringLiteral("select t_t.CODIGO, t_t.NOME, t_t.CIDADE from EMPRESA t_t"));
+    Campo<TnIntegerField>(&Empresas, "CODIGO");
+    Campo<TnStringField>(&Empresas, "NOME", 30);
+    Campo<TnStringField>(&Empresas, "CIDADE", 30);
+    TnClientDataSet Clientes;
+    Clientes.SetCommandText(SQLCliente);
+    Campo<TnIntegerField>(&Clientes, "CODEMP");
+    auto* NomeEmp = Campo<TnStringField>(&Clientes, "NOMEEMP", 60);
+    NomeEmp->SetFieldKind(fkLookup);
+    NomeEmp->SetLookupDataSet(&Empresas);
+    NomeEmp->SetKeyFields(QStringLiteral("CODEMP"));
+    NomeEmp->SetLookupKeyFields(QStringLiteral("CODIGO"));
+    NomeEmp->SetLookupResultField(QStringLiteral("nome;cidade"));
+    Campo<TnIntegerField>(&Clientes, "CODIGO");
+    Campo<TnStringField>(&Clientes, "NOME", 40);
+    Fra->ConfiBuscaRapida()->LookupKeyField = {QStringLiteral("NOMEEMP"), QStringLiteral("CODIGO")};
+    Fra->ConfiBuscaRapida()->TextoBusca = QStringLiteral("ab");
+
+    const TnMontarJoin J = B->MontarFiltro(&Clientes, QStringLiteral("NOME"), true);
+    const QString A = QStringLiteral("t_m_") + nUtilArquivo::CRC16Texto(QStringLiteral("NOME_CIDADE"));
+    EXPECT_EQ(S(J.Filtro), S(QStringLiteral("(coalesce(") + A + QStringLiteral(".NOME, '') || ' ' || coalesce(") + A +
+                             QStringLiteral(".CIDADE, '') IN ('1')) and ") +
+                             Busca(QStringLiteral("NOME"), QStringLiteral("'%AB%'"))));
+    EXPECT_EQ(S(QStringList{J.MasterTables, J.MasterFields, J.IndexFieldNames, J.AliasMaster, J.Alias}.join(u'|')),
+              S(QStringLiteral("EMPRESA|CODIGO|CODEMP|") + A + QStringLiteral("|t_t")));
+}
+
+TEST_P(BuscaRapida, TheUnboundFrameSearchesWithinItsKeyFrameAndFreesItsSearch) {
+    Def(Cliente)->SetTipoControle(ntcLink);
+    Definir();
+    Def(Cliente)->SetLinkLookupResultField(QStringLiteral("NOME"));
+    auto* FraEmp = new TnFraCtrlNDEdit(Janela.get());
+    FraEmp->SetParent(Janela.get());
+    FraEmp->SetBounds(0, 0, 300, 25);
+    FraEmp->SetarField(Empresa);
+    FraEmp->nMaskEdit->SetName(QStringLiteral("edtEmpresa"));
+    auto* Fra = new TnFraCtrlNDLink(Janela.get());
+    Fra->SetParent(Janela.get());
+    Fra->SetBounds(0, 30, 600, 25);
+    Fra->SetarField(Cliente);
+    Janela->SetVisible(true);
+    Viva = std::make_unique<TLiveWindow>(*Janela);
+    TnBuscaRapidaLookup* B = Fra->BuscaRapida();
+    ASSERT_NE(B, nullptr);
+    EXPECT_EQ(Fra->nMaskEdit->MaxLength(), 20);
+    FraEmp->SetText(QStringLiteral("2"));
+    Fra->nMaskEdit->SetFocus();
+    Viva->Type(Fra->nMaskEdit->Name(), QStringLiteral("ab"));
+    EXPECT_EQ(S(Fra->nMaskEdit->Text()), "ab");
+    EXPECT_TRUE(B->TimerThread()->Enabled());
+    ASSERT_TRUE(Servir([B] { return B->Visible(); }));
+    EXPECT_EQ(S(Sugestoes(B).join(u'|')), "ABRIL - 1") << "the company of the key frame";
+    Viva->PressKey(VK_ESCAPE);
+    EXPECT_FALSE(B->Visible());
+    delete Fra;
+    EXPECT_TRUE(Cliente->OnSetText == TFieldSetTextEvent()) << "the field's handler back";
+}
+
 INSTANTIATE_TEST_SUITE_P(Bancos, BuscaRapida, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& I) {
                              return I.param ? std::string("PostgreSQL") : std::string("Firebird");
@@ -711,6 +775,59 @@ TEST_F(JoinLookup, OnlyTheKeyPositionsAliasedTTJoinAndAFieldWithoutLookupAddsNot
     TnMasterLookupJoinBuilder::PegarMasterLookup(Vazio, QStringLiteral("X"), QStringLiteral("X"),
                                                  Campo<TnIntegerField>(&Pedidos, "CODIGO"), QString());
     EXPECT_EQ(Texto(Vazio), "\n\n\n\n");
+}
+
+// ---- Categories --------------------------------------------------------------------------------
+
+// Keeps the items whose text holds the typed text.
+class TSeletor : public ISeletorSugestao {
+public:
+    void Filtrar(const QString& ATexto, const std::vector<std::shared_ptr<IItemSugestao>>& AItens) override {
+        for (const auto& Item : AItens) {
+            if (auto* A = dynamic_cast<TItemFiltrado*>(Item.get())) {
+                A->FAtivo = A->Texto().contains(ATexto);
+            }
+        }
+    }
+    class TItemFiltrado : public IItemSugestao, public IAtivavel, public IExecutavel {
+    public:
+        explicit TItemFiltrado(QString T) : FTexto(std::move(T)) {}
+        QString Texto() const override { return FTexto; }
+        bool Ativo() const override { return FAtivo; }
+        void Executar() override { ++Execucoes; }
+        QString FTexto;
+        bool FAtivo = true;
+        int Execucoes = 0;
+    };
+};
+
+// An item that is neither active nor executable.
+class TItemSimples : public IItemSugestao {
+public:
+    QString Texto() const override { return QStringLiteral("simples"); }
+};
+
+TEST(CategoriaSugestao, TheSelectorNarrowsTheActiveItemsAndOnlyExecutableItemsRun) {
+    auto Um = std::make_shared<TSeletor::TItemFiltrado>(QStringLiteral("CABANA"));
+    auto Dois = std::make_shared<TSeletor::TItemFiltrado>(QStringLiteral("ZETA"));
+    TnActionCategoriaSugestao Cat(QStringLiteral("Sugestões"), {Um, Dois});
+    Cat.AddSugestao(std::make_shared<TItemSimples>());
+    EXPECT_EQ(Cat.Count(), 3);
+    EXPECT_EQ(Cat.QuantidadeAtivos(), 2) << "an item without IAtivavel is not active";
+    TSeletor Seletor;
+    Cat.FiltrarSelecao(QStringLiteral("AB"), &Seletor);
+    EXPECT_EQ(Cat.QuantidadeAtivos(), 1);
+    EXPECT_TRUE(Cat.Ativo());
+    Cat.FiltrarSelecao(QStringLiteral("QQ"), &Seletor);
+    EXPECT_FALSE(Cat.Ativo());
+    Cat.Execute(Um.get());
+    Cat.Execute(Cat.Item(2));
+    EXPECT_EQ(Um->Execucoes, 1);
+    EXPECT_THROW(Cat.Item(3), EListError);
+    const std::weak_ptr<IItemSugestao> Fraco = Cat.ItemSugestao(2);
+    Cat.Clear();
+    EXPECT_EQ(Cat.Count(), 0);
+    EXPECT_TRUE(Fraco.expired()) << "the category held the last reference";
 }
 
 }  // namespace
