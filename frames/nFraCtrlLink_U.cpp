@@ -780,9 +780,6 @@ void TnFraCtrlLink::Configurar() {
 }
 
 void TnFraCtrlLink::LinkKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
-    if (FBuscaRapida != nullptr) {
-        FBuscaRapida->ControlKeyDown(Sender, Key, Shift);
-    }
     if (nSpeedButton->Enabled() && Shift == TShiftState{ssAlt} && (Key == VK_DOWN || Key == VK_UP)) {
         const Word Tecla = Key;
         // Taken here: the form's own Alt+Up must not open the record form a second time.
@@ -793,6 +790,10 @@ void TnFraCtrlLink::LinkKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
             AbrirCadastroLocalizarRegistro();
         }
         return;
+    }
+    // Alt+Down and Alt+Up are the search form's and the record form's, not the quick search's.
+    if (FBuscaRapida != nullptr) {
+        FBuscaRapida->ControlKeyDown(Sender, Key, Shift);
     }
     ControlKeyDown(Sender, Key, Shift);
 }

@@ -646,9 +646,6 @@ void TnFraCtrlNDLink::nSpeedButtonClick(TObject*) {
 }
 
 void TnFraCtrlNDLink::LinkKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
-    if (FBuscaRapida != nullptr) {
-        FBuscaRapida->ControlKeyDown(Sender, Key, Shift);
-    }
     if (nSpeedButton->Enabled() && Shift == TShiftState{ssAlt} && (Key == VK_DOWN || Key == VK_UP)) {
         const Word Tecla = Key;
         Key = 0;
@@ -658,6 +655,10 @@ void TnFraCtrlNDLink::LinkKeyDown(TObject* Sender, Word& Key, TShiftState Shift)
             AbrirCadastroLocalizarRegistro();
         }
         return;
+    }
+    // Alt+Down and Alt+Up are the search form's and the record form's, not the quick search's.
+    if (FBuscaRapida != nullptr) {
+        FBuscaRapida->ControlKeyDown(Sender, Key, Shift);
     }
     ControlKeyDown(Sender, Key, Shift);
 }

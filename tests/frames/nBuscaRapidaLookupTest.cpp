@@ -693,6 +693,7 @@ TEST_P(BuscaRapida, TheUnboundFrameSearchesWithinItsKeyFrameAndFreesItsSearch) {
     EXPECT_FALSE(B->Visible());
     delete Fra;
     EXPECT_TRUE(Cliente->OnSetText == TFieldSetTextEvent()) << "the field's handler back";
+    EXPECT_NE(nUtilForm::AcharDM(QStringLiteral("dmClienteBuscaBuscaRapida")), nullptr) << "the factory keeps the module";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, BuscaRapida, ::testing::Values(false, true),
