@@ -57,15 +57,17 @@ struct TCenario {
         QFile::remove(Arquivo);
         {
             auto Db = dbdriver::Connect(benchdb::FirebirdParams(Arquivo, true));
-            Db->ExecuteDirect(QStringLiteral("create table CLIENTE (CODEMP integer not null, CODIGO integer not null, "
-                                             "NOME varchar(40), primary key (CODEMP, CODIGO))"),
-                              nullptr);
+            Db->ExecuteDirect(
+                QStringLiteral("create table CLIENTE (CODEMP integer not null, CODIGO integer not null, "
+                               "NOME varchar(40), primary key (CODEMP, CODIGO))"),
+                nullptr);
             Db->ExecuteDirect(QStringLiteral("create index CLIENTE_NOME on CLIENTE (NOME)"), nullptr);
-            Db->ExecuteDirect(QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin "
-                                             "insert into CLIENTE values (1, :i, 'Cliente ' || :i); "
-                                             "i = i + 1; end end")
-                                  .arg(Linhas),
-                              nullptr);
+            Db->ExecuteDirect(
+                QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin "
+                               "insert into CLIENTE values (1, :i, 'Cliente ' || :i); "
+                               "i = i + 1; end end")
+                    .arg(Linhas),
+                nullptr);
         }
         Conexao = benchdb::NovoModuloPrograma(benchdb::FirebirdParams(Arquivo), Consultas);
         Conexao->PerfCadNaoTrazNada = nmfDemanda;

@@ -74,7 +74,8 @@ QString PadraoLike(QString Valor, bool AModoSQL, QString& AEscape) {
 // before its key-down handler: the search hears that Esc here, first.
 class TnBuscaRapidaLookup::TEscape : public QObject {
 public:
-    TEscape(TnBuscaRapidaLookup* ABusca, TDBEdit* AEdit) : FBusca(ABusca), FEdit(AEdit), FWidget(AEdit->Widget()) {
+    TEscape(TnBuscaRapidaLookup* ABusca, TDBEdit* AEdit)
+        : FBusca(ABusca), FEdit(AEdit), FWidget(AEdit->Widget()) {
         if (FWidget != nullptr) {
             FWidget->installEventFilter(this);
         }
@@ -123,7 +124,8 @@ TLookupItemSugestao::TLookupItemSugestao(const QString& ANomeDisplay, const QStr
                                          const TNotifyEvent& onClose, TnConfiBuscaRapida* AConfig)
     : FNomeDesplay(ANomeDisplay), FValue(AValue), FonClose(onClose), FCOnfig(AConfig) {}
 
-std::shared_ptr<TLookupItemSugestao> TLookupItemSugestao::New(const QString& ANomeDisplay, const QString& AValue,
+std::shared_ptr<TLookupItemSugestao> TLookupItemSugestao::New(const QString& ANomeDisplay,
+                                                              const QString& AValue,
                                                               const TNotifyEvent& onClose,
                                                               TnConfiBuscaRapida* AConfig) {
     return std::make_shared<TLookupItemSugestao>(ANomeDisplay, AValue, onClose, AConfig);
@@ -179,13 +181,15 @@ void TnActionCategoriaSugestao::Clear() {
 }
 
 Integer TnActionCategoriaSugestao::QuantidadeAtivos() const {
-    return static_cast<Integer>(std::count_if(FItensSugestao.begin(), FItensSugestao.end(), [](const auto& Item) {
-        const auto* A = dynamic_cast<const IAtivavel*>(Item.get());
-        return A != nullptr && A->Ativo();
-    }));
+    return static_cast<Integer>(
+        std::count_if(FItensSugestao.begin(), FItensSugestao.end(), [](const auto& Item) {
+            const auto* A = dynamic_cast<const IAtivavel*>(Item.get());
+            return A != nullptr && A->Ativo();
+        }));
 }
 
-void TnActionCategoriaSugestao::FiltrarSelecao(const QString& ATextoDigitado, ISeletorSugestao* ASeletorSugestao) {
+void TnActionCategoriaSugestao::FiltrarSelecao(const QString& ATextoDigitado,
+                                               ISeletorSugestao* ASeletorSugestao) {
     if (ASeletorSugestao != nullptr) {
         ASeletorSugestao->Filtrar(ATextoDigitado, FItensSugestao);
     }
@@ -200,8 +204,8 @@ void TnActionCategoriaSugestao::Execute(IItemSugestao* AItemSugestao) {
 
 // ---- TnMasterLookupJoinBuilder -----------------------------------------------------------------
 
-void TnMasterLookupJoinBuilder::PegarMasterLookup(TnMontarJoin& AJoin, const QString& AFldName, QString AResultFld,
-                                                  TField* AField, const QString& AALias) {
+void TnMasterLookupJoinBuilder::PegarMasterLookup(TnMontarJoin& AJoin, const QString& AFldName,
+                                                  QString AResultFld, TField* AField, const QString& AALias) {
     TDataSet* L = AField != nullptr ? AField->LookupDataSet() : nullptr;
     if (L == nullptr) {
         return;
@@ -466,12 +470,13 @@ TnMontarJoin TnBuscaRapidaLookup::MontarFiltro(TDataSet* D, const QString& ACamp
         }
         const QString Resultado = F->LookupResultField().toUpper();
         if (F->Lookup()) {
-            TnMasterLookupJoinBuilder::PegarMasterLookup(Join, QString(Resultado).replace(u';', u'_'), Resultado, F,
-                                                         QString());
+            TnMasterLookupJoinBuilder::PegarMasterLookup(Join, QString(Resultado).replace(u';', u'_'),
+                                                         Resultado, F, QString());
         }
         TnpqTypeInclusionExV Tipo = nUtilInclusao::FieldTypeToTypeInclusion(F->DataType());
         if (const TnFieldDefinicao* Def = nClientDataSet_U::DefinicaoDe(F);
-            Def != nullptr && (Def->TipoControle() == ntcComboBox || Def->TipoControle() == ntcCheckListBox)) {
+            Def != nullptr &&
+            (Def->TipoControle() == ntcComboBox || Def->TipoControle() == ntcCheckListBox)) {
             switch (Def->TipoData()) {
                 case ntdDiaMes:
                     Tipo = tiDateDD_MM_ATUAL;
@@ -513,11 +518,10 @@ TnMontarJoin TnBuscaRapidaLookup::MontarFiltro(TDataSet* D, const QString& ACamp
     }
     QString Escape;
     const QString Padrao = u'%' + PadraoLike(FConfig->TextoBusca.toUpper(), AModoSQL, Escape) + u'%';
-    const QString Busca =
-        AModoSQL ? QStringLiteral("{UCASE(") + ACampo + QStringLiteral(")} like ") +
-                       nUtil::ValorParaSQLPorTipo(QVariant(Padrao), ftString) + Escape
-                 : QStringLiteral("UPPER(") + ACampo + QStringLiteral(") like ") +
-                       nUtil::ValorParaFiltroPorTipo(QVariant(Padrao), ftString);
+    const QString Busca = AModoSQL ? QStringLiteral("{UCASE(") + ACampo + QStringLiteral(")} like ") +
+                                         nUtil::ValorParaSQLPorTipo(QVariant(Padrao), ftString) + Escape
+                                   : QStringLiteral("UPPER(") + ACampo + QStringLiteral(") like ") +
+                                         nUtil::ValorParaFiltroPorTipo(QVariant(Padrao), ftString);
     nUtil::ConcatenarComSeparador(Join.Filtro, Busca, QStringLiteral(" and "));
     return Join;
 }

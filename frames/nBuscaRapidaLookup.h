@@ -127,8 +127,8 @@ public:
     // AFldName upper-cased, the joining side AALias or "t_t") and those of lookup fields nested
     // in its result fields. A nested alias takes the first free "_2", "_3"... suffix. A field
     // without lookup dataset adds nothing.
-    static void PegarMasterLookup(TnMontarJoin& AJoin, const QString& AFldName, QString AResultFld, TField* AField,
-                                  const QString& AALias);
+    static void PegarMasterLookup(TnMontarJoin& AJoin, const QString& AFldName, QString AResultFld,
+                                  TField* AField, const QString& AALias);
 };
 
 class TnBuscaRapidaLookup : public TObject {

@@ -276,7 +276,8 @@ void TnFraCtrlNDLink::Configurar() {
     // The old search first gives the field and the edit their handlers back.
     FBuscaRapida.reset();
     FConfiBuscaRapida.reset();
-    if (TnFieldDefinicao* D = FieldDefinicao(); D != nullptr && !D->LinkLookupDescFindField().trimmed().isEmpty()) {
+    if (TnFieldDefinicao* D = FieldDefinicao();
+        D != nullptr && !D->LinkLookupDescFindField().trimmed().isEmpty()) {
         auto Config = std::make_unique<TConfiBuscaRapidaNDLink>(this);
         Config->Configurar(D);
         Config->Validar(FieldValido()->FieldName());

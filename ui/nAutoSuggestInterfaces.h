@@ -55,5 +55,6 @@ public:
 class ISeletorSugestao {
 public:
     virtual ~ISeletorSugestao() = default;
-    virtual void Filtrar(const QString& ATextoDigitado, const std::vector<std::shared_ptr<IItemSugestao>>& AItens) = 0;
+    virtual void Filtrar(const QString& ATextoDigitado,
+                         const std::vector<std::shared_ptr<IItemSugestao>>& AItens) = 0;
 };

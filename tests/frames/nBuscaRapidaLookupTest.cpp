@@ -56,10 +56,13 @@ std::string S(const QString& T) {
 const QString Estranho = QStringLiteral("X'%\\;--AÇÃO");
 
 QStringList Tabelas() {
-    QStringList L{QStringLiteral("create table CLIENTE (CODEMP integer not null, CODIGO integer not null, "
-                                 "NOME varchar(40), FANTASIA varchar(40), primary key (CODEMP, CODIGO))")};
+    QStringList L{
+        QStringLiteral("create table CLIENTE (CODEMP integer not null, CODIGO integer not null, "
+                       "NOME varchar(40), FANTASIA varchar(40), primary key (CODEMP, CODIGO))")};
     for (int I = 1; I <= 15; ++I) {
-        L << QStringLiteral("insert into CLIENTE values (1, %1, 'CABANA %2', 'LOJA %1')").arg(I).arg(I, 2, 10, QChar(u'0'));
+        L << QStringLiteral("insert into CLIENTE values (1, %1, 'CABANA %2', 'LOJA %1')")
+                 .arg(I)
+                 .arg(I, 2, 10, QChar(u'0'));
     }
     L << QStringLiteral("insert into CLIENTE values (1, 20, 'ZETA', 'FABRICA ZETA')")
       << QStringLiteral("insert into CLIENTE values (1, 21, 'X''%\\;--AÇÃO', 'OUTRA')")
@@ -85,8 +88,9 @@ public:
     static TnTipoObjeto PegarTipoObjeto() { return ntoConsulta; }
     QString ChavePrimaria() const override { return QStringLiteral("CODEMP;CODIGO"); }
     void FetchRegistros(const QString& _AFiltro, const QString& _AOrderBy, const QString& _ATabMaster,
-                        const QString& _AMasterFields, const QString& _AIndexFieldNames, const QString& _AAliasMaster,
-                        const QString& _AAlias, Integer _AFirst, Integer _ASkip) override {
+                        const QString& _AMasterFields, const QString& _AIndexFieldNames,
+                        const QString& _AAliasMaster, const QString& _AAlias, Integer _AFirst,
+                        Integer _ASkip) override {
         Filtros << _AFiltro;
         Paginas << QStringLiteral("%1,%2").arg(_AFirst).arg(_ASkip);
         Comandos << MontarFetchRegistros(_AFiltro, _AOrderBy, _ATabMaster, _AMasterFields, _AIndexFieldNames,
@@ -445,7 +449,8 @@ TEST_P(BuscaRapida, AbListsTenRecordsOfTheCompanyWithNameAndCodeAndLogsTheFilter
     EXPECT_EQ(QStringList(Lista).removeDuplicates(), 0);
     EXPECT_EQ(S(Linhas(B).first()), "Sugestões");
     EXPECT_EQ(Linhas(B).size(), 11);
-    const QString Filtro = QStringLiteral("(T_T.CODEMP IN (1)) and ") + Busca(QStringLiteral("NOME"), QStringLiteral("'%AB%'"));
+    const QString Filtro =
+        QStringLiteral("(T_T.CODEMP IN (1)) and ") + Busca(QStringLiteral("NOME"), QStringLiteral("'%AB%'"));
     EXPECT_EQ(S(TdmClienteBusca::Filtros.join(u'|')), S(Filtro)) << "the company's context, then the name";
     EXPECT_EQ(S(TdmClienteBusca::Paginas.join(u'|')), "10,-1");
     EXPECT_TRUE(Visor.Textos().contains(QStringLiteral("Buscando: ") + Filtro));
@@ -461,7 +466,8 @@ TEST_P(BuscaRapida, AbListsTenRecordsOfTheCompanyWithNameAndCodeAndLogsTheFilter
     ASSERT_TRUE(Servir([B] { return B->Visible(); }));
     EXPECT_EQ(S(Sugestoes(B).join(u'|')), "ZETA - 20");
     EXPECT_EQ(TdmClienteBusca::Filtros.size(), 2);
-    EXPECT_TRUE(TdmClienteBusca::Filtros.last().endsWith(Busca(QStringLiteral("FANTASIA"), QStringLiteral("'%FABR%'"))));
+    EXPECT_TRUE(TdmClienteBusca::Filtros.last().endsWith(
+        Busca(QStringLiteral("FANTASIA"), QStringLiteral("'%FABR%'"))));
 
     // No match at all: the list opens with its title only.
     Viva->PressKey(VK_ESCAPE);
@@ -657,11 +663,13 @@ TEST_P(BuscaRapida, ALookupContextKeyIsReachedThroughItsJoinAndCoalescedTerms) {
 
     const TnMontarJoin J = B->MontarFiltro(&Clientes, QStringLiteral("NOME"), true);
     const QString A = QStringLiteral("t_m_") + nUtilArquivo::CRC16Texto(QStringLiteral("NOME_CIDADE"));
-    EXPECT_EQ(S(J.Filtro), S(QStringLiteral("(coalesce(") + A + QStringLiteral(".NOME, '') || ' ' || coalesce(") + A +
-                             QStringLiteral(".CIDADE, '') IN ('1')) and ") +
-                             Busca(QStringLiteral("NOME"), QStringLiteral("'%AB%'"))));
-    EXPECT_EQ(S(QStringList{J.MasterTables, J.MasterFields, J.IndexFieldNames, J.AliasMaster, J.Alias}.join(u'|')),
-              S(QStringLiteral("EMPRESA|CODIGO|CODEMP|") + A + QStringLiteral("|t_t")));
+    EXPECT_EQ(S(J.Filtro),
+              S(QStringLiteral("(coalesce(") + A + QStringLiteral(".NOME, '') || ' ' || coalesce(") + A +
+                QStringLiteral(".CIDADE, '') IN ('1')) and ") +
+                Busca(QStringLiteral("NOME"), QStringLiteral("'%AB%'"))));
+    EXPECT_EQ(
+        S(QStringList{J.MasterTables, J.MasterFields, J.IndexFieldNames, J.AliasMaster, J.Alias}.join(u'|')),
+        S(QStringLiteral("EMPRESA|CODIGO|CODEMP|") + A + QStringLiteral("|t_t")));
 }
 
 TEST_P(BuscaRapida, TheUnboundFrameSearchesWithinItsKeyFrameAndFreesItsSearch) {
@@ -693,7 +701,8 @@ TEST_P(BuscaRapida, TheUnboundFrameSearchesWithinItsKeyFrameAndFreesItsSearch) {
     EXPECT_FALSE(B->Visible());
     delete Fra;
     EXPECT_TRUE(Cliente->OnSetText == TFieldSetTextEvent()) << "the field's handler back";
-    EXPECT_NE(nUtilForm::AcharDM(QStringLiteral("dmClienteBuscaBuscaRapida")), nullptr) << "the factory keeps the module";
+    EXPECT_NE(nUtilForm::AcharDM(QStringLiteral("dmClienteBuscaBuscaRapida")), nullptr)
+        << "the factory keeps the module";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, BuscaRapida, ::testing::Values(false, true),
@@ -715,8 +724,8 @@ protected:
         Campo<TnIntegerField>(&Empresas, "CODGRUPO");
         Aninhado = Lookup(&Empresas, "GRUPO", &Grupos, "CODGRUPO", "CODIGO", "DESCRICAO");
     }
-    static TField* Lookup(TDataSet* D, const char* Nome, TDataSet* L, const char* Chaves, const char* ChavesLookup,
-                          const char* Resultado) {
+    static TField* Lookup(TDataSet* D, const char* Nome, TDataSet* L, const char* Chaves,
+                          const char* ChavesLookup, const char* Resultado) {
         auto* F = Campo<TnStringField>(D, Nome, 30);
         F->SetFieldKind(fkLookup);
         F->SetLookupDataSet(L);
@@ -726,7 +735,8 @@ protected:
         return F;
     }
     static std::string Texto(const TnMontarJoin& J) {
-        return S(QStringList{J.MasterTables, J.MasterFields, J.IndexFieldNames, J.AliasMaster, J.Alias}.join(u'\n'));
+        return S(QStringList{J.MasterTables, J.MasterFields, J.IndexFieldNames, J.AliasMaster, J.Alias}.join(
+            u'\n'));
     }
 
     TnClientDataSet Grupos;
@@ -739,19 +749,24 @@ TEST_F(JoinLookup, ANestedLookupGetsOneEntryUnderTheNextFreeAlias) {
     TField* F = Lookup(&Pedidos, "GRUPOEMP", &Empresas, "CODEMP", "CODIGO", "GRUPO");
     const QString C = nUtilArquivo::CRC16Texto(QStringLiteral("GRUPO"));
     TnMontarJoin J;
-    TnMasterLookupJoinBuilder::PegarMasterLookup(J, QStringLiteral("GRUPO"), QStringLiteral("GRUPO"), F, QString());
+    TnMasterLookupJoinBuilder::PegarMasterLookup(J, QStringLiteral("GRUPO"), QStringLiteral("GRUPO"), F,
+                                                 QString());
     const QString Sep = QStringLiteral("{__Separador__}");
-    EXPECT_EQ(Texto(J), S(QStringList{QStringLiteral("EMPRESA") + Sep + QStringLiteral("GRUPOS"),
-                                      QStringLiteral("CODIGO") + Sep + QStringLiteral("CODIGO"),
-                                      QStringLiteral("CODEMP") + Sep + QStringLiteral("CODGRUPO"),
-                                      QStringLiteral("t_m_") + C + QStringLiteral("_2") + Sep + QStringLiteral("t_m_") + C,
-                                      QStringLiteral("t_t") + Sep + QStringLiteral("t_m_") + C + QStringLiteral("_2")}
-                              .join(u'\n')));
+    EXPECT_EQ(
+        Texto(J),
+        S(QStringList{QStringLiteral("EMPRESA") + Sep + QStringLiteral("GRUPOS"),
+                      QStringLiteral("CODIGO") + Sep + QStringLiteral("CODIGO"),
+                      QStringLiteral("CODEMP") + Sep + QStringLiteral("CODGRUPO"),
+                      QStringLiteral("t_m_") + C + QStringLiteral("_2") + Sep + QStringLiteral("t_m_") + C,
+                      QStringLiteral("t_t") + Sep + QStringLiteral("t_m_") + C + QStringLiteral("_2")}
+              .join(u'\n')));
     // The same on every run; a second nested lookup takes the next suffix.
     TnMontarJoin J2 = J;
-    TnMasterLookupJoinBuilder::PegarMasterLookup(J2, QStringLiteral("GRUPO"), QStringLiteral("GRUPO"), F, QString());
+    TnMasterLookupJoinBuilder::PegarMasterLookup(J2, QStringLiteral("GRUPO"), QStringLiteral("GRUPO"), F,
+                                                 QString());
     TnMontarJoin Outra;
-    TnMasterLookupJoinBuilder::PegarMasterLookup(Outra, QStringLiteral("GRUPO"), QStringLiteral("GRUPO"), F, QString());
+    TnMasterLookupJoinBuilder::PegarMasterLookup(Outra, QStringLiteral("GRUPO"), QStringLiteral("GRUPO"), F,
+                                                 QString());
     EXPECT_EQ(Texto(Outra), Texto(J));
     QStringList Aliases = J2.AliasMaster.split(Sep);
     EXPECT_EQ(Aliases.size(), 4);
@@ -760,17 +775,20 @@ TEST_F(JoinLookup, ANestedLookupGetsOneEntryUnderTheNextFreeAlias) {
 
 TEST_F(JoinLookup, OnlyTheKeyPositionsAliasedTTJoinAndAFieldWithoutLookupAddsNothing) {
     TnClientDataSet Filiais;
-    Filiais.SetCommandText(QStringLiteral("select e.CODEMP, t_t.CODIGO, t_t.NOME from FILIAL t_t join EMP e on e.CODEMP = t_t.CODEMP"));
+    Filiais.SetCommandText(QStringLiteral(
+        "select e.CODEMP, t_t.CODIGO, t_t.NOME from FILIAL t_t join EMP e on e.CODEMP = t_t.CODEMP"));
     Campo<TnIntegerField>(&Filiais, "CODEMP");
     Campo<TnIntegerField>(&Filiais, "CODIGO");
     Campo<TnStringField>(&Filiais, "NOME", 30);
     TField* F = Lookup(&Pedidos, "NOMEFIL", &Filiais, "EMP;CODFIL", "CODEMP;CODIGO", "NOME");
     TnMontarJoin J;
-    TnMasterLookupJoinBuilder::PegarMasterLookup(J, QStringLiteral("NOME"), QStringLiteral("NOME"), F, QStringLiteral("t_x"));
-    EXPECT_EQ(Texto(J), S(QStringList{QStringLiteral("FILIAL"), QStringLiteral("CODIGO"), QStringLiteral("CODFIL"),
-                                      QStringLiteral("t_m_") + nUtilArquivo::CRC16Texto(QStringLiteral("NOME")),
-                                      QStringLiteral("t_x")}
-                              .join(u'\n')));
+    TnMasterLookupJoinBuilder::PegarMasterLookup(J, QStringLiteral("NOME"), QStringLiteral("NOME"), F,
+                                                 QStringLiteral("t_x"));
+    EXPECT_EQ(Texto(J),
+              S(QStringList{QStringLiteral("FILIAL"), QStringLiteral("CODIGO"), QStringLiteral("CODFIL"),
+                            QStringLiteral("t_m_") + nUtilArquivo::CRC16Texto(QStringLiteral("NOME")),
+                            QStringLiteral("t_x")}
+                    .join(u'\n')));
 
     TnMontarJoin Vazio;
     TnMasterLookupJoinBuilder::PegarMasterLookup(Vazio, QStringLiteral("X"), QStringLiteral("X"),
