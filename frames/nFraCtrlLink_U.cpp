@@ -14,6 +14,7 @@
 #include "forms/nFrmCadastro_U.h"
 #include "forms/nFrmConsulta_U.h"
 #include "forms/nUtilForm.h"
+#include "frames/nBuscaRapidaLookup.h"
 #include "frames/nFraCtrlDBMemoAnnotation_U.h"
 #include "platform/db/DBClient.h"
 #include "platform/db/DataSet.h"
@@ -118,6 +119,16 @@ void Recarregar(TWinControl* AControle) {
     }
 }
 
+// The quick search's view of a bound frame: the context keys from the edited record.
+class TConfiBuscaRapidaLink : public TnConfiBuscaRapida {
+public:
+    explicit TConfiBuscaRapidaLink(TnFraCtrlLink* AFrame) { FraControl = AFrame; }
+    TFieldType GetFieldType() const override { return FraControl->FieldValido()->DataType(); }
+    QVariant GetFieldValue(const QString& AFieldName) const override {
+        return FraControl->FieldValido()->DataSet()->FieldByName(AFieldName)->Value();
+    }
+};
+
 }  // namespace
 
 // ---- TnFraCtrlLink -----------------------------------------------------------------------------
@@ -133,9 +144,17 @@ TnFraCtrlLink::TnFraCtrlLink(TComponent* AOwner) : TnFraCtrlDBEdit(AOwner) {
     nSpeedButton->OnClick = MakeEvent(this, &TnFraCtrlLink::nSpeedButtonClick);
     nDBEdit->OnExit = MakeEvent(this, &TnFraCtrlLink::nDBEditExit);
     nDBEdit->OnKeyDown = MakeEvent(this, &TnFraCtrlLink::LinkKeyDown);
+    // The quick search hears the keys the edit kept.
+    nDBEdit->OnKeyPress = [this, Tecla = nDBEdit->OnKeyPress](TObject* Sender, QChar& Key) {
+        Tecla(Sender, Key);
+        if (FBuscaRapida != nullptr && !Key.isNull()) {
+            FBuscaRapida->ControlKeyPress(Sender, Key);
+        }
+    };
 }
 
 TnFraCtrlLink::~TnFraCtrlLink() {
+    FBuscaRapida.reset();
     SetReference(FClientDataSet, static_cast<TnClientDataSet*>(nullptr));
     SetReference(FFieldLookup, static_cast<TField*>(nullptr));
     SetConsulta(nullptr);
@@ -744,6 +763,22 @@ void TnFraCtrlLink::AbrirCadastroLocalizarRegistro() {
     VoltarAoForm();
 }
 
+void TnFraCtrlLink::Configurar() {
+    TnFraCtrlDBEdit::Configurar();
+    // The old search first gives the field and the edit their handlers back.
+    FBuscaRapida.reset();
+    FConfiBuscaRapida.reset();
+    TnFieldDefinicao* Def = FieldDefinicaoValido();
+    if (Def->LinkLookupDescFindField().trimmed().isEmpty()) {
+        return;
+    }
+    auto Config = std::make_unique<TConfiBuscaRapidaLink>(this);
+    Config->Configurar(Def);
+    Config->Validar(FieldValido()->FieldName());
+    FConfiBuscaRapida = std::move(Config);
+    FBuscaRapida = std::make_unique<TnBuscaRapidaLookup>(FConfiBuscaRapida.get());
+}
+
 void TnFraCtrlLink::LinkKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
     if (nSpeedButton->Enabled() && Shift == TShiftState{ssAlt} && (Key == VK_DOWN || Key == VK_UP)) {
         const Word Tecla = Key;
@@ -755,6 +790,10 @@ void TnFraCtrlLink::LinkKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
             AbrirCadastroLocalizarRegistro();
         }
         return;
+    }
+    // Alt+Down and Alt+Up are the search form's and the record form's, not the quick search's.
+    if (FBuscaRapida != nullptr) {
+        FBuscaRapida->ControlKeyDown(Sender, Key, Shift);
     }
     ControlKeyDown(Sender, Key, Shift);
 }

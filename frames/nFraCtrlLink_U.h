@@ -10,9 +10,13 @@
 //   Def->SetLinkKeyFields("CODEMP;CODCLI");        // bound keys, the frame's own last
 //   Def->SetLinkLookupKeyFields("CODEMP;CODIGO");  // the lookup's keys, by position
 //
+// A definition naming LinkLookupDescFindField turns the edit into a quick search
+// (TnBuscaRapidaLookup): typed text lists the matching records under the edit.
+//
 // Variants: TnFraCtrlLinkEdit (a description edit), TnFraCtrlLinkLookupComboBox (a lookup combo
 // of the description) and TnFraCtrlLinkAnnotation (free text; a picked phrase is appended).
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "data/util/nFraControleIntf.h"
@@ -20,7 +24,9 @@
 #include "frames/nFraCtrlNDLink_U.h"
 #include "ui/ILinkCadastro_U.h"
 
+class TnBuscaRapidaLookup;
 class TnClientDataSet;
+class TnConfiBuscaRapida;
 class TnDBEdit;
 class TnDBLookupComboBox;
 class TnFrmCadastro;
@@ -94,6 +100,12 @@ public:
     TNotifyEvent ControlOnExit() const override { return FControlOnExit; }
     // The inherited; the search button at the edit's right edge.
     void Alinhar(Integer ALabelWidth) override;
+    // The inherited; the quick search made again when the definition names its find fields
+    // ("Busca rápida: campos chave insuficientes para <field>" for too few LinkKeyFields).
+    void Configurar() override;
+    // Nil without LinkLookupDescFindField.
+    TnBuscaRapidaLookup* BuscaRapida() const { return FBuscaRapida.get(); }
+    TnConfiBuscaRapida* ConfiBuscaRapida() const { return FConfiBuscaRapida.get(); }
 
     TnSpeedButton* nSpeedButton = nullptr;
 
@@ -132,6 +144,8 @@ protected:
     TNotifyEvent FControlOnExit;
     Integer FLookupInicialWidth = 0;
     bool FEmnDBEditExit = false;
+    std::unique_ptr<TnConfiBuscaRapida> FConfiBuscaRapida;
+    std::unique_ptr<TnBuscaRapidaLookup> FBuscaRapida;
 
 private:
     // Alt+Down searches, Alt+Up opens the record form (the button enabled).

@@ -18,6 +18,7 @@
 #include "forms/nFrmCadastro_U.h"
 #include "forms/nFrmConsulta_U.h"
 #include "forms/nUtilForm.h"
+#include "frames/nBuscaRapidaLookup.h"
 #include "frames/nFraCtrlDBMemoAnnotation_U.h"
 #include "frames/nFraCtrlLink_U.h"
 #include "frames/nUtilFrame.h"
@@ -70,6 +71,27 @@ TParams* ParamsSelecao() {
     return Sel != nullptr && Sel->nSelecao != nullptr ? Sel->nSelecao->Params() : nullptr;
 }
 
+// The quick search's view of an unbound frame: the context keys from the key frames' texts.
+class TConfiBuscaRapidaNDLink : public TnConfiBuscaRapida {
+public:
+    explicit TConfiBuscaRapidaNDLink(TnFraCtrlNDLink* AFrame) : FFrame(AFrame) { FraControl = AFrame; }
+    TFieldType GetFieldType() const override { return FFrame->FieldValido()->DataType(); }
+    QVariant GetFieldValue(const QString& AFieldName) const override {
+        if (const auto* Frames = FFrame->KeyFieldControls()) {
+            for (TnFraControle* F : *Frames) {
+                if (F != nullptr && F->Field() != nullptr &&
+                    F->Field()->FieldName().compare(AFieldName, Qt::CaseInsensitive) == 0) {
+                    return F->Text();
+                }
+            }
+        }
+        return QVariant();
+    }
+
+private:
+    TnFraCtrlNDLink* FFrame;
+};
+
 }  // namespace
 
 TnFraCtrlNDLink::TnFraCtrlNDLink(TComponent* AOwner)
@@ -85,9 +107,17 @@ TnFraCtrlNDLink::TnFraCtrlNDLink(TComponent* AOwner)
     // The edit's own exit handling runs first, then the lookup.
     TnFraCtrlNDEdit::SetControlOnExit(MakeEvent(this, &TnFraCtrlNDLink::LinkExit));
     nMaskEdit->OnKeyDown = MakeEvent(this, &TnFraCtrlNDLink::LinkKeyDown);
+    // The quick search hears the keys the edit kept.
+    nMaskEdit->OnKeyPress = [this, Tecla = nMaskEdit->OnKeyPress](TObject* Sender, QChar& Key) {
+        Tecla(Sender, Key);
+        if (FBuscaRapida != nullptr && !Key.isNull()) {
+            FBuscaRapida->ControlKeyPress(Sender, Key);
+        }
+    };
 }
 
 TnFraCtrlNDLink::~TnFraCtrlNDLink() {
+    FBuscaRapida.reset();
     LimparListasChaves();
     SetReference(FClientDataSet, static_cast<TDataSet*>(nullptr));
     SetConsulta(nullptr);
@@ -243,6 +273,17 @@ void TnFraCtrlNDLink::SetLookupInicialWidth(Integer Value) {
 
 void TnFraCtrlNDLink::Configurar() {
     TnFraCtrlNDEdit::Configurar();
+    // The old search first gives the field and the edit their handlers back.
+    FBuscaRapida.reset();
+    FConfiBuscaRapida.reset();
+    if (TnFieldDefinicao* D = FieldDefinicao();
+        D != nullptr && !D->LinkLookupDescFindField().trimmed().isEmpty()) {
+        auto Config = std::make_unique<TConfiBuscaRapidaNDLink>(this);
+        Config->Configurar(D);
+        Config->Validar(FieldValido()->FieldName());
+        FConfiBuscaRapida = std::move(Config);
+        FBuscaRapida = std::make_unique<TnBuscaRapidaLookup>(FConfiBuscaRapida.get());
+    }
     SetFieldLookup(nullptr);
     TnFieldDefinicao* Def = FieldDefinicao();
     if (Def == nullptr || Def->LinkLookupDataSetNome().isEmpty() || Def->LinkLookupResultField().isEmpty()) {
@@ -615,6 +656,10 @@ void TnFraCtrlNDLink::LinkKeyDown(TObject* Sender, Word& Key, TShiftState Shift)
             AbrirCadastroLocalizarRegistro();
         }
         return;
+    }
+    // Alt+Down and Alt+Up are the search form's and the record form's, not the quick search's.
+    if (FBuscaRapida != nullptr) {
+        FBuscaRapida->ControlKeyDown(Sender, Key, Shift);
     }
     ControlKeyDown(Sender, Key, Shift);
 }

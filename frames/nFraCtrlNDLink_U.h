@@ -2,8 +2,8 @@
 // Unbound link frames: the code of a record of another table typed into a stand-alone field (a
 // parameter or filter value). The leading keys of a composite key (the company of a company and
 // code key) come from the frames of the other key fields beside it. The frame knows its lookup
-// dataset and the frames of its key fields; the search form and the description of the code
-// are not part of it yet.
+// dataset and the frames of its key fields. A definition naming LinkLookupDescFindField turns the
+// edit into a quick search (TnBuscaRapidaLookup), the context keys from the key frames.
 //
 //   auto* Fra = new TnFraCtrlNDLinkEdit(Form);              // ntcLinkEdit
 //   Fra->DepoisCriarFiltro = [](TObject*, QString& F) { F += " and ATIVO = 'S'"; };
@@ -20,6 +20,8 @@
 
 class TDataSet;
 class TParams;
+class TnBuscaRapidaLookup;
+class TnConfiBuscaRapida;
 class TnFrmCadastro;
 class TnFrmConsulta;
 class TnMaskEdit;
@@ -122,9 +124,14 @@ public:
     const std::vector<TField*>& LookupKeyFields();
     void LimparListasChaves();
 
-    // The inherited; the lookup field from the link settings (the one owned before freed), the
-    // definition's DataSetLookup its lookup dataset, opened.
+    // The inherited; the quick search made again when the definition names its find fields
+    // ("Busca rápida: campos chave insuficientes para <field>" for too few LinkKeyFields); the
+    // lookup field from the link settings (the one owned before freed), the definition's
+    // DataSetLookup its lookup dataset, opened.
     void Configurar() override;
+    // Nil without LinkLookupDescFindField.
+    TnBuscaRapidaLookup* BuscaRapida() const { return FBuscaRapida.get(); }
+    TnConfiBuscaRapida* ConfiBuscaRapida() const { return FConfiBuscaRapida.get(); }
     // The inherited; the search button 2 pixels after the edit.
     void Alinhar(Integer ALabelWidth) override;
     // Nothing for an empty text, a multi-select definition, missing key frames or no lookup
@@ -167,6 +174,8 @@ protected:
 
     std::unique_ptr<TnChavesLink> FChaves;
     TnFrmConsulta* FConsulta = nullptr;
+    std::unique_ptr<TnConfiBuscaRapida> FConfiBuscaRapida;
+    std::unique_ptr<TnBuscaRapidaLookup> FBuscaRapida;
 
 private:
     // The exit lookup (the edit's exit), then the outside exit handler.

@@ -50,3 +50,11 @@ public:
     virtual void KeyDown(TObject* Sender, Word& Key, TShiftState Shift) = 0;
     virtual void SetMaximoItensPorCategoria(Integer AMaximo) = 0;
 };
+
+// Narrows a category's items to those that match the typed text (an item's IAtivavel says so).
+class ISeletorSugestao {
+public:
+    virtual ~ISeletorSugestao() = default;
+    virtual void Filtrar(const QString& ATextoDigitado,
+                         const std::vector<std::shared_ptr<IItemSugestao>>& AItens) = 0;
+};
