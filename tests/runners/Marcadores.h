@@ -65,12 +65,12 @@ private:
 
 // The report data model the launcher would make, installed for the scope; processes made
 // meanwhile read its external variables.
-class TModeloRelatorio {
+class TModeloVariaveis {
 public:
-    TModeloRelatorio() { nDMDBXDataModel_U::nDMDBXDataModel = &FModulo; }
-    ~TModeloRelatorio() { nDMDBXDataModel_U::nDMDBXDataModel = nullptr; }
-    TModeloRelatorio(const TModeloRelatorio&) = delete;
-    TModeloRelatorio& operator=(const TModeloRelatorio&) = delete;
+    TModeloVariaveis() { nDMDBXDataModel_U::nDMDBXDataModel = &FModulo; }
+    ~TModeloVariaveis() { nDMDBXDataModel_U::nDMDBXDataModel = nullptr; }
+    TModeloVariaveis(const TModeloVariaveis&) = delete;
+    TModeloVariaveis& operator=(const TModeloVariaveis&) = delete;
 
     void Variavel(const QString& ANome, const QString& AValor) {
         FModulo.npqDBXDataModel()->ExternalVar()->SetValue(ANome, AValor);

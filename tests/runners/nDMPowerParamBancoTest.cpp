@@ -270,7 +270,7 @@ TEST_P(DMPowerParamSequencia, CompaniesThatAreNotNumbersAndRangesAreRefusedBefor
 }
 
 TEST_P(DMPowerParamSequencia, TheReportModelGivesTheActiveCompanyAndTheCompetence) {
-    runnerstest::TModeloRelatorio Modelo;
+    runnerstest::TModeloVariaveis Modelo;
     for (int Empresa = 1; Empresa <= 3; ++Empresa) {
         Banco.DM->nSQLConnection->ExecSQL(
             QStringLiteral("insert into SEQUENCIAPROCESSOSEXEC values (%1, '2024-02-01', 'TdmInsereLinha', 0)")

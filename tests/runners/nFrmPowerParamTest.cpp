@@ -522,7 +522,7 @@ TEST_F(FrmPowerParam, TheMessageViewsAskedForAreMadeOnTheForm) {
 }
 
 TEST_F(FrmPowerParam, RefreshAppliesTheDefaultsThenTheNoticeValuesSilently) {
-    runnerstest::TModeloRelatorio Modelo;
+    runnerstest::TModeloVariaveis Modelo;
     Modelo.Variavel("pEmpresa_Pad", "7");
     Modelo.Variavel("pCompetencia_Pad", "01/2024");
     TAvisosTela Avisos;
