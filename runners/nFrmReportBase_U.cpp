@@ -267,7 +267,9 @@ TnAction* TnFrmReportBase::NovaAcaoRelatorio(const QString& ANome, const QString
     }
     Acao->SetControlaDireito(false);
     Acao->SetLogarDB(false);
-    Acao->OnExecute = MakeEvent(this, AExecute);
+    if (AExecute != nullptr) {
+        Acao->OnExecute = MakeEvent(this, AExecute);
+    }
     return Acao;
 }
 
