@@ -295,6 +295,15 @@ TToolButton* TnFrmReportBase::NovoBotao(const QString& ANome, TCustomAction* AAc
     return B;
 }
 
+void TnFrmReportBase::RemoverBotao(const QString& ANome) {
+    TToolButton* B = Botao(ANome);
+    if (B == nullptr) {
+        return;
+    }
+    std::erase_if(FLinks, [B](const auto& L) { return L.first == B; });
+    delete B;
+}
+
 TToolButton* TnFrmReportBase::Botao(const QString& ANome) const {
     return dynamic_cast<TToolButton*>(FToolBar->FindComponent(ANome));
 }
@@ -412,7 +421,10 @@ void TnFrmReportBase::ActionExecutarExecute(TObject* /*Sender*/) {
             nPageControlChange(this);
         }
     }
-    Baixar(tbaExecutar);
+    // A change refused on the parameter tab ran nothing: nothing to write off.
+    if (FPageControl->ActivePage() == FTabSheetVisual) {
+        Baixar(tbaExecutar);
+    }
 }
 
 void TnFrmReportBase::LimparMensagemTree() {

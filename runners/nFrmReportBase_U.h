@@ -193,6 +193,8 @@ public:
 protected:
     // A tool button for the action (a separator without one) at the end of the bar.
     TToolButton* NovoBotao(const QString& ANome, TCustomAction* AAcao);
+    // Frees the tool button of that name (its action link first).
+    void RemoverBotao(const QString& ANome);
     TnAction* NovaAcaoRelatorio(const QString& ANome, const QString& ACaption, const QString& AHint,
                                 const QString& AAtalho, void (TnFrmReportBase::*AExecute)(TObject*));
     // The write-off of the routine module for that step.

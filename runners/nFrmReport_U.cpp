@@ -232,8 +232,8 @@ void TnFrmReport::MontarMenuGraficos() {
         FGraficos.push_back(std::move(G));
     }
     if (FGraficos.empty()) {
-        delete Botao(QStringLiteral("ToolButtonCfgGrafico"));
-        delete Botao(QStringLiteral("ToolSepEnviarEmail"));
+        RemoverBotao(QStringLiteral("ToolButtonCfgGrafico"));
+        RemoverBotao(QStringLiteral("ToolSepEnviarEmail"));
         FActCfgGrafico->SetVisible(false);
     }
 }
