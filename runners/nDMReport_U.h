@@ -124,7 +124,8 @@ public:
     void Executar() override;
     // The report's OnAfterParams: parameter write-back and the separator state.
     void nrwReportAfterParams(TObject* Sender);
-    // The report's OnAfterPage: the connection's timed forced commit.
+    // The report's OnAfterPage: the connection's timed forced commit, unless the report's own
+    // dataset is reading (the commit would close it under the running pass).
     void nrwReportAfterPage(TObject* Sender);
     // "CATEGORIA, NEXALO" of PAPIRACATEGORIA for the action's hash; empty texts when missing.
     TnTipoPreenchimento nrwReportPegarTipoPadrao(TObject* Sender);
@@ -144,6 +145,8 @@ private:
     // The separator combinations of the current split (the product of the value counts).
     Integer CombinacoesSeparadores() const;
     void AvisarTempo(const QString& ATempo, const QString& AEstatisticas);
+    // The preview opens the file "Origem" names (refused when absolute or climbing out).
+    void AbrirResultadoParalelo(const QJsonObject& AResultado);
 
     double FMarginBottomBK = 0;
     double FMarginLeftBK = 0;
