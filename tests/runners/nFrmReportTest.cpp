@@ -51,6 +51,9 @@
 #include "tests/support/TresBancos.h"
 #include "ui/nActionList_U.h"
 #include "ui/nCheckBox_U.h"
+#include "ui/nFraListaMensagemTree_U.h"
+#include "ui/nFraListaMensagem_U.h"
+#include "ui/nTreeView_U.h"
 #include "ui/nPageControl_U.h"
 #include "viewer/nrwDBChart.h"
 #include "viewer/nrwPreview.h"
@@ -426,6 +429,81 @@ TEST_F(FrmReport, CtrlMMailsANhzThroughTheMailHandler) {
     EXPECT_TRUE(Corpo.endsWith(QStringLiteral("/download/lorvik.html"))) << S(Corpo);
     ASSERT_EQ(DM->Baixas.size(), 2u);
     EXPECT_EQ(DM->Baixas[1], tbaEnviarParaEmail);
+}
+
+// ---- Outside dialogs through hooks ---------------------------------------------------------------
+
+// What the filled hooks saw.
+struct TGanchos {
+    static inline std::vector<TnrwTipoEnvio> Envios;
+    static inline bool Resposta = false;
+    static inline QString Documentos;
+    static inline IReportPreview* Preview = nullptr;
+};
+
+TEST_F(FrmReport, FilledHooksTakeTheExportTheMailAndThePortalWithTheRobot) {
+    TGanchos::Envios.clear();
+    nFrmReportBase_U::GanchoDialogoExportacao.Definir(
+        [](TnrwReport*, IReportPreview* P, TnpqPowerParam*, TnrwTipoEnvio T) {
+            TGanchos::Envios.push_back(T);
+            TGanchos::Preview = P;
+            return TGanchos::Resposta;
+        });
+    nFrmReportBase_U::GanchoEnvioPapira.Definir([](TnrwReport*, IReportPreview*, TnpqPowerParam*) { return true; });
+    nFrmReportBase_U::GanchoRoboAtivo.Definir([] { return true; });
+    nFrmReportBase_U::GanchoEnviarRelatorioRobo.Definir([](const QString& Documentos) {
+        TGanchos::Documentos = Documentos;
+        std::vector<TnMsgRob> R(3);
+        R[0].Mensagem = QStringLiteral("Lote enviado");
+        R[1].TipoMensagem = ntMsgErro;
+        R[1].Mensagem = QStringLiteral("Empresa 2 recusada");
+        R[1].IndiceMensagemPai = 0;
+        R[2].Mensagem = QStringLiteral("Protocolo");
+        R[2].EhLink = true;
+        R[2].Link = QStringLiteral("https://portal.exemplo/p/1");
+        return R;
+    });
+    Abrir(Demo(), [](TnrwReport& R) {
+        TnpqParamDef Def;
+        Def.Alias = QStringLiteral("pZuviReportPapira");
+        Def.Value = QStringLiteral(" [{\"Arquivo\":\"a.pdf\"}] ");
+        Def.ParType = npqptUser;
+        R.Params()->AddParam(Def);
+    });
+    EXPECT_TRUE(Form->ActionPapira()->Visible());
+    TGanchos::Resposta = false;
+    ASSERT_TRUE(Pressionar(QStringLiteral("Ctrl+E")));
+    EXPECT_EQ(TGanchos::Preview, static_cast<IReportPreview*>(Form->nrwPreview()));
+    TGanchos::Resposta = true;
+    ASSERT_TRUE(Pressionar(QStringLiteral("Ctrl+M")));
+    ASSERT_TRUE(Pressionar(QStringLiteral("Ctrl+I")));
+    const std::vector<TnrwTipoEnvio> Envios{nrwteArquivo, nrwteEmail};
+    EXPECT_TRUE(TGanchos::Envios == Envios);
+    const std::vector<TnTamsaBaixasAutomaticaAcao> Baixas{tbaExecutar, tbaEnviarParaEmail, tbaPublicarNoPapira};
+    EXPECT_TRUE(DM->Baixas == Baixas);
+    EXPECT_EQ(S(TGanchos::Documentos), "[{\"Arquivo\":\"a.pdf\"}]");
+    TTreeNodes* Nos = Form->MensagemTree()->nTreeView->Items();
+    ASSERT_EQ(Nos->Count(), 3);
+    EXPECT_EQ(S(Nos->Item(1)->Text()), "Empresa 2 recusada");
+    EXPECT_EQ(Nos->Item(1)->Parent(), Nos->Item(0));
+    EXPECT_EQ(Nos->Item(2)->Parent(), nullptr);
+    EXPECT_TRUE(Nos->Item(2)->Text().contains(QStringLiteral("https://portal.exemplo/p/1")));
+    EXPECT_TRUE(Form->MensagemTree()->Visible());
+    EXPECT_FALSE(Form->Mensagem()->Visible());
+
+    // A robot that fails is reported under the portal's heading.
+    nFrmReportBase_U::GanchoEnviarRelatorioRobo.Definir(
+        [](const QString&) -> std::vector<TnMsgRob> { throw Exception(QStringLiteral("sem rede")); });
+    try {
+        Form->ActionPapira()->Execute();
+        ADD_FAILURE() << "sem erro";
+    } catch (const Exception& E) {
+        EXPECT_EQ(S(E.Message()), "Erro no envio ao Papira\r\nsem rede");
+    }
+    nFrmReportBase_U::GanchoDialogoExportacao.Limpar();
+    nFrmReportBase_U::GanchoEnvioPapira.Limpar();
+    nFrmReportBase_U::GanchoRoboAtivo.Limpar();
+    nFrmReportBase_U::GanchoEnviarRelatorioRobo.Limpar();
 }
 
 // ---- The report-form interface -------------------------------------------------------------------
