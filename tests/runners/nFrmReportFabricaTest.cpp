@@ -11,8 +11,11 @@
 #include "data/datasets/nDM_U.h"
 #include "data/nDataInicializacao.h"
 #include "forms/nUtilForm.h"
+#include "platform/classes/Stream.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/Forms.h"
+#include "query/npqClass/npqFilter.h"
+#include "query/npqClass/npqParams.h"
 #include "report/nrwClass.h"
 #include "runners/nDMReport_U.h"
 #include "runners/nFrmReport_U.h"
@@ -102,6 +105,50 @@ TEST_F(FrmReportFabrica, AKindZeroActionOpensTheReportFormAndThePreviewRunsTheRe
     ASSERT_EQ(Durante.size(), 2u);
     EXPECT_EQ(Durante[0], Durante[1]);
     EXPECT_EQ(Conexao.ContadorControleConexao, Antes);
+}
+
+TEST_F(FrmReportFabrica, LeavingTheParameterTabWritesTheFramesIntoTheQueryFilter) {
+    TnDM* DM = nDM_U::CriarDMClasse(nUtilForm::GetActionPowerInfoClass(0), &Acao, QStringLiteral("Vendas"));
+    auto* Relatorio = dynamic_cast<TnDMReport*>(DM);
+    ASSERT_NE(Relatorio, nullptr);
+    TnrwReport* R = Relatorio->nrwReport;
+    Integer Indice = -1;
+    R->Queries(0)->Filter()->AddValue(0, QStringLiteral("VENDAS"), QStringLiteral("CLIENTE"), Indice)
+        ->AddFilter(1, npqFilterEqual, QStringLiteral("[Cliente]|"), false, true);
+    R->CompileParamsMake(false);
+    ASSERT_TRUE(R->Params()->ParamExists(QStringLiteral("Cliente")));
+    Form = dynamic_cast<TnFrmReport*>(Relatorio->CriarForm());
+    ASSERT_NE(Form, nullptr);
+    Form->SetBounds(0, 0, 900, 600);
+    Form->Show();
+    QApplication::setActiveWindow(Form->Widget());
+    testforms::Flush();
+    // The texts of the pages the preview holds.
+    auto Texto = [this] {
+        TMemoryStream Pdf;
+        Form->ExportarPdf(Pdf);
+        const QString Arquivo = testutil::TempPath(QStringLiteral("filtro.pdf"));
+        {
+            TFileStream F(Arquivo, fmCreate);
+            Pdf.SetPosition(0);
+            F.CopyFrom(Pdf, 0);
+        }
+        return testutil::RunTool(QStringLiteral("pdftotext"), {Arquivo, QStringLiteral("-")});
+    };
+    for (const char* Cliente : {"Casa", "Delta"}) {
+        Form->SetarFocoPrimeiro();
+        R->Params()->SetControlValue(QStringLiteral("Cliente"), QString::fromUtf8(Cliente));
+        ASSERT_TRUE(Form->nPageControl()->DialogChar(u'2'));
+        testforms::Flush();
+        ASSERT_EQ(Form->nPageControl()->ActivePage(), Form->TabSheetVisual());
+        const QString T = Texto();
+        EXPECT_TRUE(T.contains(QString::fromUtf8(Cliente))) << Cliente;
+        for (const char* Outro : {"ACME", "Casa", "Delta", "Bem"}) {
+            if (QString::fromUtf8(Outro) != QString::fromUtf8(Cliente)) {
+                EXPECT_FALSE(T.contains(QString::fromUtf8(Outro))) << Cliente << " " << Outro;
+            }
+        }
+    }
 }
 
 }  // namespace
