@@ -46,6 +46,7 @@
 #include "tests/forms/TeclasForm.h"
 #include "tests/report/VendasScript.h"
 #include "tests/runners/Marcadores.h"
+#include "tests/runners/SeparadorLoja.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
 #include "tests/support/TresBancos.h"
@@ -652,6 +653,44 @@ TEST_F(FrmReport, TheCollaborationPortalIsForThePayrollModuleAndNeedsTheContract
                   "Para publicar documentos no Nexalo é necessário marcar o checkbox \"Contrato do Empregado\".");
     }
     EXPECT_EQ(DM->Execucoes, 0);
+}
+
+TEST_F(FrmReport, ATickedContractSeparatorTakesTheReportToTheCollaborationPortal) {
+    static std::vector<TnrwTipoEnvio> Envios;
+    Envios.clear();
+    nFrmReportBase_U::GanchoDialogoExportacao.Definir([](TnrwReport*, IReportPreview*, TnpqPowerParam*, TnrwTipoEnvio T) {
+        Envios.push_back(T);
+        return true;
+    });
+    runnerstest::RegistrarLojas();
+    Abrir(Demo(), [](TnrwReport& R) {
+        R.Params()->SetSeparadoresUsar(true);
+        TnpqParamDef Def;
+        Def.Alias = QStringLiteral("pContrato");
+        Def.Caption = QStringLiteral("Contrato");
+        Def.Value = QStringLiteral("1..3");
+        Def.ParType = npqptUser;
+        Def.CtrlType = ntcLink;
+        Def.Consult = QStringLiteral("dmLoj");
+        Def.ConsultFields = QStringLiteral("LOJA");
+        Def.Dicionario = QStringLiteral("CODIGOFUNCCONTR");
+        Def.TipoSeparar = npqtsNormal;
+        R.Params()->AddParam(Def);
+    });
+    TnCheckBox* Separar = DM->nrwReport->Params()->Param(QStringLiteral("pContrato"))->SeparadorCheck();
+    ASSERT_NE(Separar, nullptr);
+    Separar->SetChecked(false);
+    EXPECT_THROW(Form->ActionNexalo()->OnExecute(Form->ActionNexalo()), Exception);
+    EXPECT_TRUE(Envios.empty());
+    Separar->SetChecked(true);
+    Form->ActionNexalo()->OnExecute(Form->ActionNexalo());
+    ASSERT_EQ(Envios.size(), 1u);
+    EXPECT_EQ(Envios[0], nrwteNexalo);
+    ASSERT_FALSE(DM->Baixas.empty());
+    EXPECT_EQ(DM->Baixas.back(), tbaPublicarNoNexalo);
+    nFrmReportBase_U::GanchoDialogoExportacao.Limpar();
+    Form.reset();
+    runnerstest::LiberarLojas();
 }
 
 TEST_F(FrmReport, InThePayrollModuleTheCollaborationPortalShows) {
