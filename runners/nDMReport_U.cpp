@@ -83,12 +83,6 @@ private:
     bool FAntes;
 };
 
-// The parameter of a field name: its alias, else "p" + it (letter case ignored).
-TnpqParamItem* ParamDoCampo(TnpqPowerParam* AParams, const QString& ACampo) {
-    TnpqParamItem* P = AParams->ParamUnCheck(ACampo);
-    return P != nullptr ? P : AParams->ParamUnCheck(QStringLiteral("p") + ACampo);
-}
-
 // A file name of a background result: relative, inside the folder (no "..").
 bool OrigemSegura(const QString& AOrigem) {
     if (AOrigem.isEmpty() || QDir::isAbsolutePath(AOrigem) || AOrigem.startsWith(u'/') ||
@@ -269,24 +263,20 @@ void TnDMReport::Refresh() {
 }
 
 QString TnDMReport::GetPowerParamToStr() {
+    return nDMPowerParam_U::ParamsParaTexto(nrwReport->Params());
+}
+
+TnpqParamItem* TnDMReport::ParamDoValor(const QString& _ACampo) {
     TnpqPowerParam* Params = nrwReport->Params();
-    QStringList Linhas;
-    for (Integer I = 0; I < Params->Count(); ++I) {
-        TnpqParamItem* P = Params->Params(I);
-        if (!P->Text().trimmed().isEmpty()) {
-            Linhas << P->Alias() + u'=' + P->Text();
-        }
-    }
-    return Linhas.join(QStringLiteral("\r\n"));
+    TSemErro Quieto(Params);
+    return nDMPowerParam_U::ParamDoCampo(Params, _ACampo);
 }
 
 bool TnDMReport::PegarValor(const QString& _ACampo, QVariant& _AValor) {
     if (TnDMPower::PegarValor(_ACampo, _AValor)) {
         return true;
     }
-    TnpqPowerParam* Params = nrwReport->Params();
-    TSemErro Quieto(Params);
-    TnpqParamItem* P = ParamDoCampo(Params, _ACampo);
+    TnpqParamItem* P = ParamDoValor(_ACampo);
     if (P == nullptr) {
         return false;
     }
@@ -298,9 +288,7 @@ bool TnDMReport::SetarValor(const QString& _ACampo, QVariant& _AValor) {
     if (TnDMPower::SetarValor(_ACampo, _AValor)) {
         return true;
     }
-    TnpqPowerParam* Params = nrwReport->Params();
-    TSemErro Quieto(Params);
-    TnpqParamItem* P = ParamDoCampo(Params, _ACampo);
+    TnpqParamItem* P = ParamDoValor(_ACampo);
     if (P == nullptr) {
         return false;
     }

@@ -24,6 +24,7 @@
 
 class TnClientDataSet;
 class TnDataSetProvider;
+class TnpqParamItem;
 class TnpqPowerParam;
 class TnrwReport;
 class TnSQLDataSet;
@@ -142,6 +143,8 @@ private:
     void CriarRotina();
     void AplicarParametros();
     void AplicarIdioma();
+    // The parameter of a value name (alias, else "p" + name), looked up without a message.
+    TnpqParamItem* ParamDoValor(const QString& _ACampo);
     // The separator combinations of the current split (the product of the value counts).
     Integer CombinacoesSeparadores() const;
     void AvisarTempo(const QString& ATempo, const QString& AEstatisticas);

@@ -5,6 +5,9 @@
 // categories of PAPIRACATEGORIA and the timed commit after a page.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
 #include <QThread>
 #include <memory>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "TarnexPaths.h"
 #include "core/nTipos.h"
 #include "core/nUtil/Ganchos.h"
+#include "core/nUtil/Modos.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "data/datasets/nDMSQLDataSet_U.h"
 #include "data/datasets/nDM_U.h"
@@ -19,6 +23,8 @@
 #include "forms/nUtilForm.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/ListView.h"
+#include "platform/widgets/StdCtrls.h"
 #include "query/nUtilIdiomaOrtografia_U.h"
 #include "query/npqClass/npqParams.h"
 #include "report/nrwClass.h"
@@ -30,6 +36,9 @@
 #include "tests/runners/ModeloRelatorio.h"
 #include "tests/runners/SeparadorLoja.h"
 #include "tests/support/MessageScript.h"
+#include "ui/nFraListaMensagem_U.h"
+#include "ui/nListView_U.h"
+#include "ui/nMessageDlg_U.h"
 #include "ui/nActionList_U.h"
 #include "viewer/nrwPageStore.h"
 #include "viewer/nrwPreview.h"
@@ -83,6 +92,36 @@ struct TAviso {
     bool Inicio;
     Integer Valor;
     bool operator==(const TAviso&) const = default;
+};
+
+// The lines of a message list: caption and image.
+std::vector<std::pair<QString, Integer>> Linhas(TnFraListaMensagem& L) {
+    std::vector<std::pair<QString, Integer>> R;
+    for (Integer I = 0; I < L.nListView->Items()->Count(); ++I) {
+        TListItem* Item = L.nListView->Items()->Item(I);
+        R.emplace_back(Item->Caption(), Item->ImageIndex());
+    }
+    return R;
+}
+
+// The next dialog is the warning whose text starts with Prefixo and whose one button is "ok".
+void EsperarAvisoTempo(TScriptedInteraction& Script, const QString& Prefixo) {
+    Script.ExpectModal().Do([Prefixo](TModalWindow& W) {
+        auto* Form = dynamic_cast<TnMessageForm*>(&W);
+        ASSERT_NE(Form, nullptr);
+        EXPECT_TRUE(Form->GetMessage().startsWith(Prefixo)) << S(Form->GetMessage());
+        ASSERT_EQ(Form->Botoes().size(), 1u);
+        TLiveWindow(W).Click(QStringLiteral("button0"));
+    });
+}
+
+// A background executor that keeps the callbacks for the test to answer.
+class TExecutorGuardado : public TnExecutorParalelo {
+public:
+    void Executar(TnDMPower* /*ARotina*/, const TnResultadoParaleloEvent& ACallback) override {
+        Callbacks.push_back(ACallback);
+    }
+    std::vector<TnResultadoParaleloEvent> Callbacks;
 };
 
 class DMReportBanco : public ::testing::TestWithParam<bool> {
@@ -215,6 +254,29 @@ TEST_P(DMReportBanco, OneSeparatorOfThreeValuesPrintsThreePassesIntoOneStore) {
     EXPECT_EQ(Avisos, (std::vector<TAviso>{{true, 0}, {false, 3 * Uma}}));
 }
 
+TEST_P(DMReportBanco, TheScreensValuesAreWrittenBackInTheFirstPassOnly) {
+    TForm Form(nullptr);
+    TnpqPowerParam* Params = DM->nrwReport->Params();
+    runnerstest::AdicionarSeparadorLoja(Params);
+    Params->Param(QStringLiteral("pLoja"))->SetVisible(false);
+    TnpqParamDef Def;
+    Def.Alias = QStringLiteral("pNota");
+    Def.ParType = npqptUser;
+    Params->AddParam(Def);
+    ASSERT_TRUE(Params->DisplayParamsMake(&Form));
+    Params->SetControl(&Form);
+    Params->SetControlValue(QStringLiteral("pNota"), QStringLiteral("da tela"));
+    QStringList Notas;
+    DM->nrwReport->OnBeforeReport = [&](TObject*) {
+        Notas << Params->Param(QStringLiteral("pNota"))->Value();
+        // What the screen shows now would reach the parameter if a later pass saved it.
+        Params->SetControlValue(QStringLiteral("pNota"), QStringLiteral("mudado"));
+    };
+    DM->Executar();
+    EXPECT_EQ(Notas, (QStringList{"da tela", "da tela", "da tela"}));
+    Params->SetControl(nullptr);
+}
+
 TEST_P(DMReportBanco, AnEnginePathThatNeverMovesTheStateStillEndsAfterOnePassPerCombination) {
     runnerstest::AdicionarSeparadorLoja(DM->nrwReport->Params());
     Integer Chamadas = 0;
@@ -325,6 +387,73 @@ TEST_P(DMReportBanco, APrintedPageLetsTheTimedCommitRun) {
     DM->nrwReportAfterPage(DM->nrwReport);
     EXPECT_EQ(Banco.Contar("{s}VENDAS"), 999) << "committed by the timed commit";
     Banco.DM->Commit(1);
+}
+
+TEST_P(DMReportBanco, InInternalUseTheRunReportsItsTimeInTheMessageListOrInADialog) {
+    runnerstest::TMarcador UsoInterno("uso.interno");
+    EsperarAvisoTempo(Script, QStringLiteral("Tempo gasto: "));
+    DM->Executar();
+
+    TForm Form(nullptr);
+    TnFraListaMensagem Lista(&Form);
+    DM->nrwReport->SetnFraListaMensagem(&Lista);
+    DM->Executar();
+    const auto L = Linhas(Lista);
+    ASSERT_EQ(L.size(), 2u);
+    EXPECT_TRUE(L[0].first.startsWith("Tempo gasto: ")) << S(L[0].first);
+    EXPECT_EQ(L[0].second, 80);
+    EXPECT_EQ(L[1].second, 80) << "the database statistics";
+    EXPECT_EQ(Lista.nListView->Columns()->Count(), 1);
+    DM->nrwReport->SetnFraListaMensagem(nullptr);
+}
+
+TEST_P(DMReportBanco, ABackgroundResultOpensItsFileInThePreviewAndShowsThePreviewsPage) {
+    DM->Executar();
+    const Integer Paginas = DM->nrwReport->PageCount;
+    QDir().mkpath(nUtil::PegarDirTemp());
+    const QString Arquivo = QDir(nUtil::PegarDirTemp()).filePath(QStringLiteral("resultado_fundo.nrp"));
+    ASSERT_TRUE(Preview.ExportReport(Arquivo, QString(), true));
+    Preview.CloseReport();
+    ASSERT_EQ(Preview.PageCount(), 0);
+
+    TForm Form(nullptr);
+    auto* Abas = new TPageControl(&Form);
+    Abas->SetParent(&Form);
+    auto* Parametros = new TTabSheet(&Form);
+    Parametros->SetPageControl(Abas);
+    auto* Visualizar = new TTabSheet(&Form);
+    Visualizar->SetPageControl(Abas);
+    Preview.SetParent(Visualizar);
+    Abas->SetActivePage(Parametros);
+    Integer Mudancas = 0;
+    Abas->OnChange = [&Mudancas](TObject*) { ++Mudancas; };
+    TForm Lista(nullptr);
+    TnFraListaMensagem Mensagens(&Lista);
+    Mensagens.Configurar({QStringLiteral("Mensagem")});
+    Mensagens.Mensagem(QStringLiteral("da execução anterior"));
+    DM->nrwReport->SetnFraListaMensagem(&Mensagens);
+
+    TExecutorGuardado Executor;
+    nDMPower_U::DefinirExecutorParalelo(&Executor);
+    struct TSemExecutor {
+        ~TSemExecutor() { nDMPower_U::DefinirExecutorParalelo(nullptr); }
+    } Restaurar;
+    {
+        runnerstest::TMarcador UsoInterno("uso.interno");
+        DM->ExecutarParalelo();
+        Executor.Callbacks.back()(QJsonObject{{QStringLiteral("Origem"), QStringLiteral("resultado_fundo.nrp")}});
+    }
+    EXPECT_EQ(Preview.PageCount(), Paginas);
+    EXPECT_EQ(Abas->ActivePage(), Visualizar);
+    EXPECT_EQ(Mudancas, 0) << "moved with its change event detached";
+    EXPECT_EQ(DM->ExecucoesParalelas(), 0);
+    const auto L = Linhas(Mensagens);
+    ASSERT_EQ(L.size(), 1u) << "emptied, then the time";
+    EXPECT_TRUE(L[0].first.startsWith("Tempo gasto em paralelo: ")) << S(L[0].first);
+    EXPECT_EQ(L[0].second, 80);
+    DM->nrwReport->SetnFraListaMensagem(nullptr);
+    Preview.SetParent(nullptr);
+    QFile::remove(Arquivo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, DMReportBanco, ::testing::Values(false, true), moduloteste::NomeBanco);

@@ -4,6 +4,7 @@
 // back for reports, unsafe file names refused).
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonObject>
 #include <memory>
 
@@ -24,6 +25,7 @@
 #include "runners/nRunnersInicializacao.h"
 #include "tests/runners/ModeloRelatorio.h"
 #include "tests/support/MessageScript.h"
+#include "tests/support/TestUtil.h"
 #include "ui/nActionList_U.h"
 
 namespace {
@@ -234,6 +236,23 @@ TEST_F(DMReport, ValuesAreExchangedByAliasOrByPAndTheNameWithoutAnyMessage) {
     EXPECT_TRUE(DM->SetarValor(QStringLiteral("X"), Novo));
     EXPECT_EQ(S(Params->Param(QStringLiteral("pX"))->Value()), "7");
     EXPECT_FALSE(DM->SetarValor(QStringLiteral("Nenhum"), Novo));
+}
+
+TEST_F(DMReport, ParameterValuesGoToAFileAndComeBack) {
+    auto DM = PelaFabrica();
+    TnpqPowerParam* Params = DM->nrwReport->Params();
+    TnpqParamDef Def;
+    Def.Alias = QStringLiteral("pX");
+    Def.Value = QStringLiteral("salvo");
+    Def.ParType = npqptUser;
+    Params->AddParam(Def);
+    const QString Arquivo = testutil::TempPath(QStringLiteral("relatorio_parametros.npr"));
+    EXPECT_EQ(S(DM->SalvarParam(Arquivo, false)), S(Arquivo));
+    Params->Param(QStringLiteral("pX"))->SetValue(QStringLiteral("outro"));
+    EXPECT_EQ(S(DM->AbrirParam(Arquivo)), S(Arquivo));
+    EXPECT_EQ(S(Params->Param(QStringLiteral("pX"))->Value()), "salvo");
+    EXPECT_TRUE(DM->PegarTextParams().contains(QStringLiteral("pX=salvo"))) << S(DM->PegarTextParams());
+    QFile::remove(Arquivo);
 }
 
 TEST_F(DMReport, TheActivityIsTheReportsUntilOneIsLoaded) {
