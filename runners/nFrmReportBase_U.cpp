@@ -656,11 +656,11 @@ void TnFrmReportBase::AdicionarMensagemRobo(const TnMsgRob& AMsg, std::vector<TT
     if (AMsg.IndiceMensagemPai >= 0 && AMsg.IndiceMensagemPai < static_cast<Integer>(ANos.size())) {
         Pai = ANos[static_cast<size_t>(AMsg.IndiceMensagemPai)];
     }
-    QString Texto = AMsg.Mensagem;
-    if (AMsg.EhLink && !AMsg.Link.isEmpty()) {
-        Texto += QLatin1Char(' ') + AMsg.Link;
+    TTreeNode* No = FMensagemTree->Mensagem(AMsg.TipoMensagem, AMsg.Mensagem, Pai);
+    if (auto* NoLink = dynamic_cast<TnTreeNode*>(No); NoLink != nullptr && AMsg.EhLink) {
+        NoLink->AddLinkExterno(AMsg.Link);
     }
-    ANos.push_back(FMensagemTree->Mensagem(AMsg.TipoMensagem, Texto, Pai));
+    ANos.push_back(No);
 }
 
 void TnFrmReportBase::EnviarRelatorioRobo() {

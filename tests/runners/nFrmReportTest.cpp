@@ -488,7 +488,10 @@ TEST_F(FrmReport, FilledHooksTakeTheExportTheMailAndThePortalWithTheRobot) {
     EXPECT_EQ(S(Nos->Item(1)->Text()), "Empresa 2 recusada");
     EXPECT_EQ(Nos->Item(1)->Parent(), Nos->Item(0));
     EXPECT_EQ(Nos->Item(2)->Parent(), nullptr);
-    EXPECT_TRUE(Nos->Item(2)->Text().contains(QStringLiteral("https://portal.exemplo/p/1")));
+    auto* Link = dynamic_cast<TnTreeNode*>(Nos->Item(2));
+    ASSERT_NE(Link, nullptr);
+    ASSERT_NE(dynamic_cast<TnTreeLinkExterno*>(Link->TreeLink()), nullptr);
+    EXPECT_EQ(S(Link->TreeLink()->LinkSite()), "https://portal.exemplo/p/1");
     EXPECT_TRUE(Form->MensagemTree()->Visible());
     EXPECT_FALSE(Form->Mensagem()->Visible());
 
