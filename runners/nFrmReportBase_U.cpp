@@ -200,10 +200,14 @@ TnFrmReportBase::TnFrmReportBase(TComponent* AOwner, TnAction* _AAction) : TnFrm
     const bool Folha =
         nUtilModulo::PegarCodigoModulo(nUtilModulo::PegarModuloAtual()).compare(QStringLiteral("Doz"),
                                                                                 Qt::CaseInsensitive) == 0;
+    // A hidden action keeps no shortcut either (Ctrl+Q is also the parameters' "Separar?").
     FActionNexalo->SetVisible(Folha);
+    FActionNexalo->SetEnabled(Folha);
     // The portal's manager and the robot belong to programs that may fill their hooks; without
     // the manager there is no publication.
-    FActionPapira->SetVisible(nFrmReportBase_U::GanchoEnvioPapira.Atribuido());
+    const bool Papira = nFrmReportBase_U::GanchoEnvioPapira.Atribuido();
+    FActionPapira->SetVisible(Papira);
+    FActionPapira->SetEnabled(Papira);
 
     FPageControl->SetActivePage(FTabSheetParam);
     FPaginaAtual = FTabSheetParam;

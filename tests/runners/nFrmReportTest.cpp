@@ -648,6 +648,9 @@ TEST_F(FrmReport, TheCollaborationPortalIsForThePayrollModuleAndNeedsTheContract
     Abrir();
     EXPECT_FALSE(Form->ActionNexalo()->Visible());
     EXPECT_FALSE(Form->ActionPapira()->Visible());
+    // Hidden, their shortcuts do nothing.
+    Pressionar(QStringLiteral("Ctrl+Q"));
+    Pressionar(QStringLiteral("Ctrl+I"));
     try {
         Form->ActionNexalo()->OnExecute(Form->ActionNexalo());
         ADD_FAILURE() << "sem erro";
