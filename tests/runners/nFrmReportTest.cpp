@@ -524,6 +524,11 @@ TEST_F(FrmReport, TheReportFormInterfaceExportsToStreams) {
     ASSERT_GT(Paginas, 0);
     EXPECT_EQ(S(Form->SelfTest(QString(), QString())), S(QStringLiteral("PageCount:%1#OK").arg(Paginas)));
     EXPECT_EQ(S(I->PegarMensagensJson()), "");
+    // The report's message list is the form's: what it holds comes out as JSON.
+    DM->nrwReport->MsgConfigurar({QStringLiteral("Mensagem")});
+    DM->nrwReport->MsgMensagem(QStringLiteral("Cliente sem vendas no período"));
+    EXPECT_TRUE(I->PegarMensagensJson().contains(QStringLiteral("Cliente sem vendas no período")))
+        << S(I->PegarMensagensJson());
 
     TMemoryStream Nhz;
     ASSERT_TRUE(I->ExportarNhz(Nhz));
@@ -772,7 +777,9 @@ TEST_F(FrmReportGrafico, ConfiguringWritesTheSettingsFileAndTheDefaultComesBack)
         F.edtCor->SetText(QStringLiteral("FF0000"));
         TLiveWindow(W).Click(QStringLiteral("btnOk"));
     });
+    ASSERT_TRUE(Pressionar(QStringLiteral("F9")));  // on the preview a new setting runs again
     Sub("Configurar")->Click();
+    EXPECT_EQ(DM->Execucoes, 2);
     ASSERT_TRUE(QFile::exists(Cfg));
     const QString Texto = nUtilObjectText::LerArquivoComoTexto(Cfg);
     EXPECT_TRUE(Texto.contains(QStringLiteral("TnrwDBChart")) && Texto.contains(QStringLiteral("TPieSeries")))
@@ -787,6 +794,7 @@ TEST_F(FrmReportGrafico, ConfiguringWritesTheSettingsFileAndTheDefaultComesBack)
     EXPECT_STREQ(Grafico()->Chart()->Series(0)->ClassName(), "TPieSeries");
     EXPECT_EQ(Grafico()->Chart()->Series(0)->SeriesColor, 0x0000FF);
     Sub("Retornar ao padrão")->Click();
+    EXPECT_EQ(DM->Execucoes, 0) << "not run on the parameter tab";
     EXPECT_EQ(S(Grafico()->Chart()->Title), "Vendas por cliente");
     EXPECT_STREQ(Grafico()->Chart()->Series(0)->ClassName(), "TBarSeries");
     EXPECT_FALSE(QFile::exists(Cfg));
