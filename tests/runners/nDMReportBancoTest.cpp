@@ -218,6 +218,14 @@ TEST_P(DMReportBanco, WithoutSeparatorsTheReportRunsOnceInsideOneReadOnlyTransac
     EXPECT_EQ(Banco.Contar("{s}VENDAS"), 1000);
 }
 
+TEST_P(DMReportBanco, AReportThatReloadsOnEveryRunTakesItsLayoutFromTheFileAgain) {
+    DM->nrwReport->ReloadOnExecute = true;
+    DM->nrwReport->OnBeforeReport = [this](TObject*) { DM->nrwReport->ClearObjects(); };
+    DM->Executar();
+    EXPECT_EQ(DM->nrwReport->ObjectCount(), 6) << "the file's items back after the run";
+    EXPECT_EQ(S(DM->nrwReport->Queries(0)->Tables(0)->TableName()), "VENDAS");
+}
+
 TEST_P(DMReportBanco, NoTransactionWithTheMarkerOrOnOracle) {
     {
         runnerstest::TMarcador SemTrans("nao.trans");

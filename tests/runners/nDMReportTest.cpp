@@ -30,6 +30,23 @@
 
 namespace {
 
+class TfrmRelatorioTeste : public TnFrmVisPower {
+    TARNEX_CLASS(TfrmRelatorioTeste, TnFrmVisPower)
+public:
+    using TnFrmVisPower::TnFrmVisPower;
+};
+TARNEX_IMPLEMENT_CLASS(TfrmRelatorioTeste) {}
+
+// A report whose form class is given by the test.
+class TdmRelatorioForm : public TnDMReport {
+    TARNEX_CLASS(TdmRelatorioForm, TnDMReport)
+public:
+    using TnDMReport::TnDMReport;
+    QString PegarNomeFormPadrao() override { return Classe; }
+    QString Classe = QStringLiteral("TfrmRelatorioTeste");
+};
+TARNEX_IMPLEMENT_CLASS(TdmRelatorioForm) {}
+
 std::string S(const QString& T) {
     return T.toStdString();
 }
@@ -253,6 +270,33 @@ TEST_F(DMReport, ParameterValuesGoToAFileAndComeBack) {
     EXPECT_EQ(S(Params->Param(QStringLiteral("pX"))->Value()), "salvo");
     EXPECT_TRUE(DM->PegarTextParams().contains(QStringLiteral("pX=salvo"))) << S(DM->PegarTextParams());
     QFile::remove(Arquivo);
+}
+
+TEST_F(DMReport, TheFormIsTheReportsOwnClassWithTheActionsNameAsHelpKeyword) {
+    if (nUtilForm::AcharClasse(QStringLiteral("TfrmRelatorioTeste")) == nullptr) {
+        nUtilForm::RegistrarClasse(TfrmRelatorioTeste::StaticClass());
+    }
+    TdmRelatorioForm DM(nullptr, &Acao);
+    DM.SetName(QStringLiteral("Vendas"));
+    std::unique_ptr<TComponent> Form(DM.CriarForm());
+    auto* F = dynamic_cast<TfrmRelatorioTeste*>(Form.get());
+    ASSERT_NE(F, nullptr);
+    EXPECT_EQ(S(F->Name()), "frmVendas");
+    EXPECT_EQ(S(F->HelpKeyword()), "Vendas");
+    EXPECT_EQ(F->DMPower(), &DM);
+    EXPECT_EQ(DM.CriarForm(), Form.get()) << "the open form is reused";
+    Form.reset();
+    DM.FForm = nullptr;
+
+    // No fallback to the process form: the factory's error.
+    DM.Classe = QStringLiteral("TfrmRelatorioInexistente");
+    try {
+        DM.CriarForm();
+        ADD_FAILURE() << "a form was made";
+    } catch (const Exception& E) {
+        EXPECT_EQ(S(E.Message()), "Formulário 'TfrmRelatorioInexistente' não encontrado!");
+    }
+    EXPECT_EQ(DM.FForm, nullptr);
 }
 
 TEST_F(DMReport, TheActivityIsTheReportsUntilOneIsLoaded) {
