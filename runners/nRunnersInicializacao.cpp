@@ -6,6 +6,7 @@
 #include "runners/nDMPower_U.h"
 #include "runners/nDMReport_U.h"
 #include "runners/nFrmPowerParam_U.h"
+#include "runners/nFrmReport_U.h"
 
 namespace nRunners {
 
@@ -17,6 +18,7 @@ void Inicializar() {
     Feito = true;
     nUtilForm::RegistrarClasse(TnFrmVisPower::StaticClass());
     nUtilForm::RegistrarClasse(TnFrmPowerParam::StaticClass());
+    nUtilForm::RegistrarClasse(TnFrmReport::StaticClass());
     nDMReport_U::Registrar();
     nDM_U::GanchoControleBaixasAutomaticas.Definir(
         &ControleBaixasAutomaticas_U::PegarControleBaixasAutomaticas);
