@@ -37,6 +37,7 @@
 #include "ui/nListViewSerializer.h"
 #include "ui/nPageControl_U.h"
 #include "ui/nScrollBox_U.h"
+#include "ui/nToolBar_U.h"
 #include "viewer/nrwPreview.h"
 #include "viewer/nrwView.h"
 
@@ -89,28 +90,15 @@ QString EnderecoDownloadLorvik() {
 // ---- Creation ----------------------------------------------------------------------------------
 
 TnFrmReportBase::TnFrmReportBase(TComponent* AOwner, TnAction* _AAction) : TnFrmVisRepPower(AOwner, _AAction) {
-    FToolBar = new TToolBar(this);
-    FToolBar->SetName(QStringLiteral("ToolBar"));
-    FToolBar->SetParent(this);
-    FToolBar->SetAlign(alTop);
-    FToolBar->SetShowCaptions(true);
-    FToolBar->SetButtonWidth(80);
-
-    FPageControl = new TnPageControl(this);
-    FPageControl->SetName(QStringLiteral("nPageControl"));
-    FPageControl->SetParent(this);
-    FPageControl->SetAlign(alClient);
+    // The routine form's tool bar, page control and parameter page; the preview page is added.
+    FToolBar = nToolBar();
+    FPageControl = TnFrmVisRepPower::nPageControl();
     FPageControl->SetTabStop(true);
-    FTabSheetParam = new TTabSheet(this);
-    FTabSheetParam->SetName(QStringLiteral("TabSheetParam"));
-    FTabSheetParam->SetPageControl(FPageControl);
-    FTabSheetParam->SetCaption(QStringLiteral("&Parâmetros ( &1 )"));
+    FTabSheetParam = TnFrmVisRepPower::TabSheetParam();
     FTabSheetVisual = new TTabSheet(this);
     FTabSheetVisual->SetName(QStringLiteral("TabSheetVisual"));
     FTabSheetVisual->SetPageControl(FPageControl);
     FTabSheetVisual->SetCaption(QStringLiteral("Visualização ( &2 )"));
-    nScrollBoxParam()->SetParent(FTabSheetParam);
-    nScrollBoxParam()->SetAlign(alClient);
 
     FPreviewToolbar = new TnrwPreviewToolbar(this);
     FPreviewToolbar->SetName(QStringLiteral("nrwPreviewToolbar"));
@@ -181,7 +169,7 @@ TnFrmReportBase::TnFrmReportBase(TComponent* AOwner, TnAction* _AAction) : TnFrm
         FPopupAbrirExecutar->Items()->Add(Item);
     }
 
-    NovoBotao(QStringLiteral("ToolBtnExecutar"), ActionExecutarPower());
+    // The run button and the parameter-file buttons come from the routine forms.
     NovoBotao(QStringLiteral("ToolSepImprimir"), nullptr);
     NovoBotao(QStringLiteral("ToolButton1"), FActionSetupPage);
     NovoBotao(QStringLiteral("ToolButtonImprimir"), FActionImprimir);
@@ -189,11 +177,6 @@ TnFrmReportBase::TnFrmReportBase(TComponent* AOwner, TnAction* _AAction) : TnFrm
     NovoBotao(QStringLiteral("ToolButtonEnviarEmail"), FActionEnviarEmail);
     NovoBotao(QStringLiteral("ToolButtonPapira"), FActionPapira)->SetHint(QStringLiteral("Publicar Documento para o Papira"));
     NovoBotao(QStringLiteral("ToolButtonNexalo"), FActionNexalo);
-    NovoBotao(QStringLiteral("ToolButtonAbrir"), ActionAbrir());
-    NovoBotao(QStringLiteral("ToolButtonSalvar"), ActionSalvar());
-    NovoBotao(QStringLiteral("ToolButtonSalvarComo"), ActionSalvarComo());
-    NovoBotao(QStringLiteral("ToolButtonAbrirExecutar"), ActionAbrirExecutar());
-    NovoBotao(QStringLiteral("ToolSepAbrirSalvar"), nullptr);
     NovoBotao(QStringLiteral("ToolButtonSalvarNoAviso"), ActionSalvarNoAviso());
     NovoBotao(QStringLiteral("ToolButtonAbrirParamsAviso"), ActionAbrirParamsAviso());
 
@@ -583,7 +566,7 @@ void TnFrmReportBase::ActionSetupPageExecute(TObject* /*Sender*/) {
 }
 
 void TnFrmReportBase::ActionAbrirExecutarExecute(TObject* /*Sender*/) {
-    const TPoint P = AbaixoDe(Botao(QStringLiteral("ToolButtonAbrirExecutar")));
+    const TPoint P = AbaixoDe(Botao(QStringLiteral("ToolBtnAbrirExecutar")));
     FPopupAbrirExecutar->Popup(P.X, P.Y);
 }
 
