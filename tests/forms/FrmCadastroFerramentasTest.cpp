@@ -67,6 +67,23 @@ public:
 TARNEX_IMPLEMENT_CLASS(TdmCadClienteFerr) {}
 TARNEX_CLASS_OPERATIONS(TdmCadClienteFerr)
 
+// Its maintenance grid fails as it is shown modally, while Falhar is set.
+class TdmCadClienteFalha : public TdmCadClienteFerr {
+    TARNEX_CLASS(TdmCadClienteFalha, TdmCadClienteFerr)
+public:
+    explicit TdmCadClienteFalha(TComponent* AOwner = nullptr) : TdmCadClienteFerr(AOwner) {}
+    bool PodeConfigurarVisual() const override {
+        auto* F = dynamic_cast<TCustomForm*>(FForm);
+        if (Falhar && F != nullptr && F->Modal() && Name().endsWith(QLatin1String("_Manut"))) {
+            throw Exception(QStringLiteral("falha da grade"));
+        }
+        return TdmCadClienteFerr::PodeConfigurarVisual();
+    }
+    static inline bool Falhar = false;
+};
+TARNEX_IMPLEMENT_CLASS(TdmCadClienteFalha) {}
+TARNEX_CLASS_OPERATIONS(TdmCadClienteFalha)
+
 // The browse module over CLIENTE T.
 class TdmConClienteFerr : public TnDMClientDataSet {
     TARNEX_CLASS(TdmConClienteFerr, TnDMClientDataSet)
@@ -129,6 +146,7 @@ protected:
         FiltroConsulta = QStringLiteral("-");
         nUtilForm::RegistrarClasse(TdmConClienteFerr::StaticClass());
         nUtilForm::RegistrarClasse(TdmCadClienteFerr::StaticClass());
+        nUtilForm::RegistrarClasse(TdmCadClienteFalha::StaticClass());
     }
     void TearDown() override {
         if (auto* M = dynamic_cast<TnDM*>(nUtilForm::AcharDM(QStringLiteral("dmConClienteFerr")))) {
@@ -137,6 +155,8 @@ protected:
         TTelaCadScrollBox::TearDown();
         nUtilForm::DesregistrarClasse(TdmConClienteFerr::StaticClass());
         nUtilForm::DesregistrarClasse(TdmCadClienteFerr::StaticClass());
+        nUtilForm::DesregistrarClasse(TdmCadClienteFalha::StaticClass());
+        TdmCadClienteFalha::Falhar = false;
         nUtil::DefinirModoTeste(false);
         ApagarIni();
     }
@@ -524,6 +544,42 @@ TEST_P(FrmCadastroFerramentasTest, MaintenanceRefusedByTheModuleSaysSoAndOtherwi
     // Cancelled: nothing but the refresh, and the same silent end; a modal form does nothing.
     Script.ExpectModal().Do([](TModalWindow& W) { dynamic_cast<TnFrmDlgManut&>(W).nBtnCancel->Click(); });
     EXPECT_THROW(Pressionar(*Form, QStringLiteral("Ctrl+K")), EAbort);
+}
+
+TEST_P(FrmCadastroFerramentasTest, AFailureOfTheMaintenanceGridKeepsItsOwnMessageAndTheInstanceGoesLater) {
+    Abrir(new TdmCadClienteFalha(), QStringLiteral("dmCadCliente"));
+    Form->SetName(QStringLiteral("frmdmCadCliente"));
+    Mostrar();
+    nUtil::DefinirModoTeste(true);
+    Form->SetPodeDestruirDM(true);
+    Script.ExpectModal().Do([](TModalWindow& W) {
+        Ativar(W);
+        dynamic_cast<TnFrmDlgManut&>(W).nBtnOk->Click();
+    });
+    Script.ExpectModal().Do([](TModalWindow&) {});
+    TdmCadClienteFalha::Falhar = true;
+    const auto Instancias = [] {
+        QStringList Nomes;
+        for (TnDM* M : TnDM::ModulosVivos()) {
+            if (M->Name().contains(QLatin1String("_Manut"))) {
+                Nomes << M->Name();
+            }
+        }
+        return Nomes;
+    };
+    try {
+        Pressionar(*Form, QStringLiteral("Ctrl+K"));
+        FAIL() << "the failure was swallowed";
+    } catch (const Exception& E) {
+        EXPECT_EQ(S(E.Message()), "falha da grade");
+    }
+    TdmCadClienteFalha::Falhar = false;
+    EXPECT_TRUE(Form->PodeDestruirDM());
+    const QStringList Antes = Instancias();
+    ASSERT_EQ(Antes.size(), 1);
+    EXPECT_TRUE(Antes[0].startsWith(QLatin1String("TdmCadClienteFalha_ManutDestruindo"))) << S(Antes[0]);
+    QTest::qWait(2300);
+    EXPECT_TRUE(Instancias().isEmpty());
 }
 
 TEST(FrmCadastroManutCamposTest, TheFieldSettingsOfTheMaintenanceGridComeBackAfterwards) {
