@@ -8,6 +8,7 @@
 #include "core/nUtil.h"
 #include "core/nUtil/Formatacao.h"
 #include "core/nUtil/LiteraisSQL.h"
+#include "core/nUtil/TiposCampo.h"
 #include "data/connection/nSQLDataSet_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMClientDataSet_U.h"
@@ -49,19 +50,6 @@ QStringList NomesIndice(TDataSet* DS) {
         Nomes << TnDataSetHelper::GetIndexField(DS, I)->FieldName().toUpper();
     }
     return Nomes;
-}
-
-bool EhInteiro(TField* F) {
-    switch (F->DataType()) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-        case ftLargeint:
-            return true;
-        default:
-            return false;
-    }
 }
 
 TToolButton* BotaoDaAcao(TToolBar* ABarra, TBasicAction* AAcao, const TnFrmCadastro* AForm) {
@@ -186,19 +174,22 @@ void TnFrmCadastro::ActRelatoriosExecute(TObject*) {
 
 // ---- Browse form --------------------------------------------------------------------------------
 
+TnClientDataSet* TnFrmCadastro::DataSetConsulta() const {
+    TnClientDataSet* DS = nUtilForm::PegarClientDataSet(FfrmConsulta);
+    if (auto* Vis = dynamic_cast<InFrmVisDataSet*>(FfrmConsulta); DS == nullptr && Vis != nullptr) {
+        DS = Vis->GetClientDataSet();
+    }
+    return DS;
+}
+
 void TnFrmCadastro::ActConsultarExecute(TObject*) {
-    try {
+    // "Cancelar" to the save question saves all the same; after an error and the cancel it
+    // offers, the check finds nothing pending.
+    ComRecuperacao([this] {
         if (!ChecarRegistroPendente(this)) {
             FPost->Execute();
         }
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& E) {
-        if (!nFrmVisDataSet_U::PerguntarCancelarAlteracoes(QString::fromUtf8(E.what()))) {
-            throw;
-        }
-        FCancel->Execute();
-    }
+    });
     auto* N = dynamic_cast<TnClientDataSet*>(ClientDataSet());
     auto* M = N != nullptr ? dynamic_cast<TnDMClientDataSet*>(N->Owner()) : nullptr;
     if (N == nullptr || N->CadCons.trimmed().isEmpty()) {
@@ -207,10 +198,7 @@ void TnFrmCadastro::ActConsultarExecute(TObject*) {
     if (FfrmConsulta == nullptr) {
         SetfrmConsulta(dynamic_cast<TnFrm*>(nUtilForm::CriarFormPorNome(QStringLiteral("T") + N->CadCons)));
     }
-    TnClientDataSet* Consulta = nUtilForm::PegarClientDataSet(FfrmConsulta);
-    if (auto* Vis = dynamic_cast<InFrmVisDataSet*>(FfrmConsulta); Consulta == nullptr && Vis != nullptr) {
-        Consulta = Vis->GetClientDataSet();
-    }
+    TnClientDataSet* Consulta = DataSetConsulta();
     QString SQLConsulta;
     if (Consulta != nullptr) {
         SQLConsulta = TnDataSetHelper::GetCommandText(Consulta);
@@ -432,7 +420,7 @@ QString TnFrmCadastro::SelfTest(const TnStringArray& AValores, const TnStringArr
     } else if (NIndices > 0) {
         TField* Ultimo = TnDataSetHelper::GetIndexField(DS, NIndices - 1);
         TnFieldDefinicao* Def = nClientDataSet_U::DefinicaoDe(Ultimo);
-        if (EhInteiro(Ultimo) && Def != nullptr && Def->FieldLookup() != nullptr) {
+        if (nUtil::EhTipoInteiro(Ultimo->DataType()) && Def != nullptr && Def->FieldLookup() != nullptr) {
             Ultimo->SetAsLargeInt(nUtilDB::ProximoCodigoCampo(Ultimo));
         } else {
             nUtilDB::AutoRandom(Ultimo);

@@ -964,7 +964,8 @@ void TnFrmCadastro::actDataSetRefreshExecute(TObject*) {
         if (FfrmConsulta == nullptr || (Conexao != nullptr && Conexao->PerfConNaoAtualizarDCLookup)) {
             return;
         }
-        TDataSet* DS = nUtilForm::PegarClientDataSet(FfrmConsulta);
+        // The browse forms publish no "ClientDataSet": the one they are bound to.
+        TDataSet* DS = DataSetConsulta();
         if (auto* M = dynamic_cast<TnDMClientDataSet*>(DS != nullptr ? DS->Owner() : nullptr)) {
             M->Refresh();
         } else if (DS != nullptr && DS->Active()) {

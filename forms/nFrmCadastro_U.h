@@ -260,6 +260,9 @@ private:
     // Close query of one pending record; False: the close is refused.
     static bool FecharRegistro(TnFrmCadastro* AForm, bool APerguntar);
     void LiberarDM();
+    // The linked browse form's client dataset (its published "ClientDataSet", else the one it is
+    // bound to); nil without a browse form.
+    TnClientDataSet* DataSetConsulta() const;
     // The index fields, else the module's primary key; empty when neither is known.
     QString CamposChave() const;
     // The last index field (then back to the first) whose definition asks for an automatic key.

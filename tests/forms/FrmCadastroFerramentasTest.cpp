@@ -402,6 +402,13 @@ TEST_P(FrmCadastroFerramentasTest, TheBrowseFormIsMadeOnceAndFilteredByTheKeysBe
     ASSERT_NE(Form->frmConsulta(), nullptr);
     EXPECT_EQ(Form->frmConsulta(), Visto);
     EXPECT_EQ(S(Visto->Name()), "frmdmConClienteFerr");
+    // F5 reads the linked browse form's rows again too.
+    TnClientDataSet* DaConsulta = dynamic_cast<InFrmVisDataSet*>(Visto)->GetClientDataSet();
+    ASSERT_NE(DaConsulta, nullptr);
+    Banco.Executar(QStringLiteral("update {s}CLIENTE set NOME = 'Caio Novo' where CODIGO = 3"));
+    ASSERT_TRUE(Pressionar(*Form, QStringLiteral("F5")));
+    ASSERT_TRUE(DaConsulta->Locate(QStringLiteral("CODIGO"), 3, {}));
+    EXPECT_EQ(S(DaConsulta->FieldByName(QStringLiteral("NOME"))->AsString()), "Caio Novo");
     // A null key part is left out; the same browse form again.
     ASSERT_TRUE(CDS->Locate(QStringLiteral("CODIGO"), 4, {}));
     Focar("CODIGO");
@@ -454,6 +461,10 @@ TEST_P(FrmCadastroFerramentasTest, OneReportRunsAtOnceSeveralPopUpAndNoneDisable
         Form->SetClientDataSet(CDS);
         TMenuItem* Itens = Form->nPopupMenuRelatorio()->Items();
         ASSERT_EQ(Itens->Count(), C.Itens);
+        EXPECT_EQ(Form->ActRelatorios()->Enabled(), C.Itens > 0);
+        // The enabling from the dataset's state leaves it so.
+        CDS->Edit();
+        CDS->Cancel();
         EXPECT_EQ(Form->ActRelatorios()->Enabled(), C.Itens > 0);
         int Cliques = 0;
         for (Integer I = 0; I < Itens->Count(); ++I) {
