@@ -84,6 +84,21 @@ public:
 TARNEX_IMPLEMENT_CLASS(TdmCadClienteFalha) {}
 TARNEX_CLASS_OPERATIONS(TdmCadClienteFalha)
 
+// Its parameters fail to refresh while Falhar is set.
+class TdmCadClienteParametro : public TdmCadClienteFerr {
+    TARNEX_CLASS(TdmCadClienteParametro, TdmCadClienteFerr)
+public:
+    explicit TdmCadClienteParametro(TComponent* AOwner = nullptr) : TdmCadClienteFerr(AOwner) {}
+    void AtualizarParametro() override {
+        if (Falhar) {
+            throw Exception(QStringLiteral("parâmetros falharam"));
+        }
+        TdmCadClienteFerr::AtualizarParametro();
+    }
+    bool Falhar = false;
+};
+TARNEX_IMPLEMENT_CLASS(TdmCadClienteParametro) {}
+
 // The browse module over CLIENTE T.
 class TdmConClienteFerr : public TnDMClientDataSet {
     TARNEX_CLASS(TdmConClienteFerr, TnDMClientDataSet)
@@ -591,6 +606,60 @@ TEST_P(FrmCadastroFerramentasTest, AFailureOfTheMaintenanceGridKeepsItsOwnMessag
     EXPECT_TRUE(Antes[0].startsWith(QLatin1String("TdmCadClienteFalha_ManutDestruindo"))) << S(Antes[0]);
     QTest::qWait(2300);
     EXPECT_TRUE(Instancias().isEmpty());
+}
+
+TEST_P(FrmCadastroFerramentasTest, LoadingWithAFilterGivesTheHandlersAndControlsBackAlsoWhenTheReopeningFails) {
+    Banco.Banco.DM->PerfCadNaoTrazNada = nmfDemanda;
+    auto* M = new TdmCadClienteParametro();
+    M->SetName(QStringLiteral("dmCadCliente"));
+    M->SetPerfCadNaoTrazNadaManual(nmfDemanda);
+    M->nClientDataSetOpen();
+    DM.reset(M);
+    CDS = M->nClientDataSet;
+    Form.reset(new TnFrmCadScrollBox(nullptr, &Acao));
+    Form->AfterConstruction();
+    Form->SetClientDataSet(CDS);
+    Mostrar();
+    int Eventos = 0;
+    const TDataSetNotifyEvent Contar = [&Eventos](TDataSet*) { ++Eventos; };
+    CDS->BeforeOpen = Contar;
+    CDS->AfterOpen = Contar;
+    CDS->BeforeClose = Contar;
+    CDS->AfterClose = Contar;
+    const auto Carregar = [this](const QString& Uf) {
+        Script.ExpectModal().Do([Uf](TModalWindow& W) {
+            auto& Dlg = dynamic_cast<TnFrmDlgFiltro&>(W);
+            for (TControl* C : nGanchosFrame::FramesDe(Dlg.nScrollBox)) {
+                auto* F = dynamic_cast<TnFraControle*>(C);
+                if (F != nullptr && F->Field() != nullptr) {
+                    F->SetText(F->Field()->FieldName().compare(QLatin1String("UF"), Qt::CaseInsensitive) == 0 ? Uf
+                                                                                                               : QString());
+                }
+            }
+            Dlg.nBtnOk->Click();
+        });
+        Form->Carregarcomfiltro1()->Click();
+    };
+    M->Falhar = true;
+    try {
+        Carregar(QStringLiteral("RJ"));
+        FAIL() << "the failure was swallowed";
+    } catch (const Exception& E) {
+        EXPECT_EQ(S(E.Message()), "parâmetros falharam");
+    }
+    EXPECT_FALSE(CDS->ControlsDisabled());
+    EXPECT_TRUE(CDS->BeforeOpen.Assigned() && CDS->AfterOpen.Assigned() && CDS->BeforeClose.Assigned() &&
+                CDS->AfterClose.Assigned());
+    M->Falhar = false;
+    Carregar(QStringLiteral("RJ"));
+    EXPECT_EQ(Eventos, 0) << "no handler runs while the dataset is reopened";
+    for (const TDataSetNotifyEvent* E : {&CDS->BeforeOpen, &CDS->AfterOpen, &CDS->BeforeClose, &CDS->AfterClose}) {
+        EXPECT_TRUE(E->Assigned());
+    }
+    EXPECT_FALSE(CDS->ControlsDisabled());
+    ASSERT_EQ(CDS->RecordCount(), 1);
+    EXPECT_EQ(Valor("NOME"), "Caio");
+    CDS->BeforeOpen = CDS->AfterOpen = CDS->BeforeClose = CDS->AfterClose = TDataSetNotifyEvent();
 }
 
 TEST(FrmCadastroManutCamposTest, TheFieldSettingsOfTheMaintenanceGridComeBackAfterwards) {
