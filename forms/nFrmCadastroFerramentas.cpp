@@ -27,9 +27,11 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/CheckLst.h"
+#include "platform/widgets/DBGrids.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/Menus.h"
 #include "ui/nCheckListBox_U.h"
+#include "ui/nDBGrid_U.h"
 #include "ui/nInputDlg_U.h"
 #include "ui/nPopupMenu_U.h"
 #include "ui/nToolBar_U.h"
@@ -359,7 +361,15 @@ void TnFrmCadastro::actManutExecute(TObject*) {
                 nFrmCadastro_U::TAjustesCampos A;
                 nFrmCadastro_U::TAjustesCampos B;
                 nFrmCadastro_U::PrepararCamposManut(Dados, Dlg->ListaManut(), Dlg->nListManut, A, B);
+                // The columns again from the definitions; the grid's columns are its own, so they
+                // follow the fields' visibility here.
                 Manut->Form()->Configurar();
+                TDBGridColumns* Colunas = Manut->Form()->nDBGrid->Columns();
+                for (Integer I = 0; I < Colunas->Count(); ++I) {
+                    if (TField* F = Colunas->Items(I)->Field()) {
+                        Colunas->Items(I)->SetVisible(F->Visible());
+                    }
+                }
                 try {
                     Manut->Form()->ShowModal();
                     if (auto* Instancia = dynamic_cast<TnDMClientDataSet*>(Manut->DMManutDados())) {

@@ -26,6 +26,7 @@
 #include "platform/classes/IniFile.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/CheckLst.h"
+#include "platform/widgets/DBGrids.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/StdCtrls.h"
@@ -35,6 +36,7 @@
 #include "tests/support/MessageScript.h"
 #include "ui/nButton_U.h"
 #include "ui/nCheckListBox_U.h"
+#include "ui/nDBGrid_U.h"
 #include "ui/nLabel_U.h"
 #include "ui/nPageControl_U.h"
 #include "ui/nPopupMenu_U.h"
@@ -530,6 +532,7 @@ TEST_P(FrmCadastroFerramentasTest, MaintenanceRefusedByTheModuleSaysSoAndOtherwi
 
     bool Visivel[3] = {};
     bool ChaveEditavel = true;
+    QStringList Colunas;
     Script.ExpectModal().Do([](TModalWindow& W) {
         auto* Dlg = dynamic_cast<TnFrmDlgManut*>(&W);
         ASSERT_NE(Dlg, nullptr);
@@ -547,6 +550,12 @@ TEST_P(FrmCadastroFerramentasTest, MaintenanceRefusedByTheModuleSaysSoAndOtherwi
         Visivel[1] = D->FieldByName(QStringLiteral("UF"))->Visible();
         Visivel[2] = D->FieldByName(QStringLiteral("CODIGO"))->Visible();
         ChaveEditavel = nClientDataSet_U::DefinicaoDe(D->FieldByName(QStringLiteral("CODIGO")))->Enabled();
+        // What the grid shows: the key read-only, the chosen field, not the others.
+        for (Integer I = 0; I < Grade->nDBGrid->Columns()->Count(); ++I) {
+            TColumn* Coluna = Grade->nDBGrid->Columns()->Items(I);
+            Colunas << Coluna->FieldName().toUpper() + (Coluna->Visible() ? u'+' : u'-') +
+                           (Coluna->ReadOnly() ? QStringLiteral("ro") : QString());
+        }
         // A change saved there reaches this form's rows afterwards.
         ASSERT_TRUE(D->Locate(QStringLiteral("CODIGO"), 3, {}));
         D->Edit();
@@ -561,6 +570,7 @@ TEST_P(FrmCadastroFerramentasTest, MaintenanceRefusedByTheModuleSaysSoAndOtherwi
     EXPECT_FALSE(Visivel[1]);
     EXPECT_TRUE(Visivel[2]);
     EXPECT_FALSE(ChaveEditavel);
+    EXPECT_EQ(S(Colunas.join(u',')), "CODIGO+ro,NOME+,CPF-,UF-,ATIVO-,FOTO-");
     EXPECT_EQ(S(Banco.Valor(QStringLiteral("NOME"), 3)), "Caio Manut");
     ASSERT_TRUE(CDS->Locate(QStringLiteral("CODIGO"), 3, {}));
     EXPECT_EQ(Valor("NOME"), "Caio Manut");
