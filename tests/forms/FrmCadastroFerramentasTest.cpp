@@ -101,6 +101,38 @@ public:
 };
 TARNEX_IMPLEMENT_CLASS(TdmCadClienteParametro) {}
 
+// ITEMG, a detail by GRUPO whose browse form is dmConItemG; records the filter handed over.
+class TdmCadItemG : public TnDMClientDataSet {
+    TARNEX_CLASS(TdmCadItemG, TnDMClientDataSet)
+public:
+    explicit TdmCadItemG(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
+        nSQLDataSet->SetCommandText(SQL);
+        nClientDataSet->Caption = QStringLiteral("Itens");
+        nClientDataSet->CadCons = QStringLiteral("dmConItemG");
+    }
+    static TnTipoObjeto PegarTipoObjeto() { return ntoCadastro; }
+    QString ChavePrimaria() const override { return QStringLiteral("GRUPO;CODIGO"); }
+    void AntesSetarFiltroConsulta(TComponent*, QString& _AFiltro) override { FiltroConsulta = _AFiltro; }
+    static inline QString SQL;
+};
+TARNEX_IMPLEMENT_CLASS(TdmCadItemG) {}
+
+class TdmConItemG : public TnDMClientDataSet {
+    TARNEX_CLASS(TdmConItemG, TnDMClientDataSet)
+public:
+    explicit TdmConItemG(TComponent* AOwner = nullptr) : TnDMClientDataSet(AOwner) {
+        nSQLDataSet->SetCommandText(SQL);
+        nClientDataSet->Caption = QStringLiteral("Consulta de itens");
+        nClientDataSet->SetTipoForm(ntfConGrid);
+        SetNaoGravarIni(true);
+    }
+    static TnTipoObjeto PegarTipoObjeto() { return ntoConsulta; }
+    QString ChavePrimaria() const override { return QStringLiteral("GRUPO;CODIGO"); }
+    static inline QString SQL;
+};
+TARNEX_IMPLEMENT_CLASS(TdmConItemG) {}
+TARNEX_CLASS_OPERATIONS(TdmConItemG)
+
 // The browse module over CLIENTE T.
 class TdmConClienteFerr : public TnDMClientDataSet {
     TARNEX_CLASS(TdmConClienteFerr, TnDMClientDataSet)
@@ -457,6 +489,64 @@ TEST_P(FrmCadastroFerramentasTest, TheBrowseFormIsMadeOnceAndFilteredByTheKeysBe
     EXPECT_EQ(CDS->State(), dsBrowse);
     EXPECT_EQ(S(Banco.Valor(QStringLiteral("NOME"), 2)), "Bia Nova");
     EXPECT_EQ(Form->frmConsulta(), nullptr);
+}
+
+TEST_P(FrmCadastroFerramentasTest, OnADetailTheBrowseFilterTakesTheMastersValueForANullKeyPart) {
+    Banco.Executar(QStringLiteral("create table {s}ITEMG (GRUPO integer not null, CODEMP integer, CODIGO integer not "
+                                  "null, DESCRICAO varchar(30), constraint PK_ITEMG primary key (GRUPO, CODIGO))"));
+    Banco.Executar(QStringLiteral("insert into {s}ITEMG values (1, null, 1, 'Sem empresa')"));
+    Banco.Executar(QStringLiteral("insert into {s}ITEMG values (1, 3, 2, 'Com empresa')"));
+    Banco.Executar(QStringLiteral("insert into {s}ITEMG values (2, 3, 9, 'Outro grupo')"));
+    TdmCadItemG::SQL = Banco.Banco.Texto(QStringLiteral("select * from {s}ITEMG order by GRUPO, CODIGO"));
+    TdmConItemG::SQL = Banco.Banco.Texto(QStringLiteral("select I.GRUPO, I.CODEMP, I.CODIGO, I.DESCRICAO from {s}ITEMG I"));
+    nUtilForm::RegistrarClasse(TdmConItemG::StaticClass());
+    struct TFim {
+        ~TFim() {
+            if (auto* M = dynamic_cast<TnDM*>(nUtilForm::AcharDM(QStringLiteral("dmConItemG")))) {
+                nUtilForm::LiberarDM(M);
+            }
+            nUtilForm::DesregistrarClasse(TdmConItemG::StaticClass());
+        }
+    } Fim;
+    // The master: group 1 of company 7.
+    TClientDataSet Mestre;
+    Mestre.FieldDefs()->Add(QStringLiteral("GRUPO"), ftInteger);
+    Mestre.FieldDefs()->Add(QStringLiteral("CODEMP"), ftInteger);
+    Mestre.CreateDataSet();
+    Mestre.AppendRecord({1, 7});
+    TDataSource FonteMestre;
+    FonteMestre.SetDataSet(&Mestre);
+    Abrir(new TdmCadItemG(), QStringLiteral("dmCadItemG"));
+    CDS->SetIndexFieldNames(QStringLiteral("GRUPO;CODEMP;CODIGO"));
+    CDS->SetMasterFields(QStringLiteral("GRUPO"));
+    CDS->SetMasterSource(&FonteMestre);
+    ASSERT_TRUE(Form->EhMestreDetalhe());
+    ASSERT_EQ(CDS->RecordCount(), 2);
+    Mostrar();
+    const auto Consultar = [this] {
+        Script.ExpectModal().Do([](TModalWindow& W) { Pressionar(dynamic_cast<TCustomForm&>(W), QStringLiteral("Esc")); });
+        ASSERT_TRUE(Pressionar(*Form, QStringLiteral("F11")));
+        Reativar();
+    };
+    struct TCaso {
+        int Codigo;
+        const char* Foco;
+        const char* Filtro;
+    } Casos[] = {
+        {1, "CODIGO", "I.GRUPO = 1 AND I.CODEMP = 7"},
+        {2, "CODIGO", "I.GRUPO = 1 AND I.CODEMP = 3"},
+        // Not on a key: the first key after the master link.
+        {2, "DESCRICAO", "I.GRUPO = 1"},
+    };
+    for (const TCaso& C : Casos) {
+        SCOPED_TRACE(C.Filtro);
+        ASSERT_TRUE(CDS->Locate(QStringLiteral("CODIGO"), C.Codigo, {}));
+        Focar(C.Foco);
+        Consultar();
+        EXPECT_EQ(S(FiltroConsulta.toUpper()), C.Filtro);
+    }
+    Form.reset();
+    CDS->SetMasterSource(nullptr);
 }
 
 TEST_P(FrmCadastroFerramentasTest, OneReportRunsAtOnceSeveralPopUpAndNoneDisablesTheButton) {
