@@ -194,6 +194,8 @@ TnFrmCadGrid::TnFrmCadGrid(TComponent* AOwner, TnAction* _AAction) : TnFrmCadast
     actLookupVisible = Acao("actLookupVisible", "Mostrar/Ocultar descrições dos valores", "Ctrl+L", 218,
                             &TnFrmCadGrid::actLookupVisibleExecute);
     actLookupVisible->OnUpdate = MakeEvent(this, &TnFrmCadGrid::actLookupVisibleUpdate);
+    // Ctrl+L switches the descriptions here: the field locator, ahead in the list, gives it up.
+    actLocalizarCampo()->SetShortCut(0);
     ToolSepColunaTamFixo = NovoBotao(QStringLiteral("ToolSepColunaTamFixo"), nullptr, true);
     ToolBtnColunaTamFixo = NovoBotao(QStringLiteral("ToolBtnColunaTamFixo"), actColunaTamFixo, false);
     ToolBtnColunaTamAuto = NovoBotao(QStringLiteral("ToolBtnColunaTamAuto"), actColunaTamAuto, false);

@@ -169,23 +169,23 @@ TnFrmCadastro::TnFrmCadastro(TComponent* AOwner, TnAction* _AAction)
         A->SetCategory(QStringLiteral("Dataset"));
         A->SetIndex(Posicao++);
     }
-    // The tools of the browse link, reports, configuration and maintenance: their work is not
-    // built yet, the actions and buttons are.
-    const TNotifyEvent Nada;
-    FConsultar = NovaAcao(QStringLiteral("ActConsultar"), QStringLiteral("Consultar"), QStringLiteral("Consultar"),
-                          "F11", 26, Nada);
-    FRelatorios = NovaAcao(QStringLiteral("ActRelatorios"), QStringLiteral("Relatórios"),
-                           QStringLiteral("Lista de relatórios"), "F10", 43, Nada);
-    FCfgCadastro = NovaAcao(QStringLiteral("actCfgCadastro"), QStringLiteral("Configuração do Cadastro"),
-                            QStringLiteral("Campos que não devem ter o conteúdo inicializado"), "F12", 92, Nada);
+    FConsultar = NovaAcaoCad(QStringLiteral("ActConsultar"), QStringLiteral("Consultar"), QStringLiteral("Consultar"),
+                             "F11", 26, &TnFrmCadastro::ActConsultarExecute);
+    FRelatorios = NovaAcaoCad(QStringLiteral("ActRelatorios"), QStringLiteral("Relatórios"),
+                              QStringLiteral("Lista de relatórios"), "F10", 43, &TnFrmCadastro::ActRelatoriosExecute);
+    FCfgCadastro = NovaAcaoCad(QStringLiteral("actCfgCadastro"), QStringLiteral("Configuração do Cadastro"),
+                               QStringLiteral("Campos que não devem ter o conteúdo inicializado"), "F12", 92,
+                               &TnFrmCadastro::actCfgCadastroExecute);
     FFocoPai = NovaAcaoCad(QStringLiteral("ActFocoPai"), QStringLiteral("ActFocoPai"), QString(), "Ctrl+D", -1,
                            &TnFrmCadastro::ActFocoPaiExecute);
-    FManut = NovaAcao(QStringLiteral("actManut"), QStringLiteral("Manutenção"), QStringLiteral("Manutenção dos dados"),
-                      "Ctrl+K", 241, Nada);
-    FLocalizarCampo = NovaAcao(QStringLiteral("actLocalizarCampo"), QStringLiteral("Localizar campo"),
-                               QStringLiteral("Pesquisa para localização do campo"), "Ctrl+L", 240, Nada);
-    FFiltrarRegistros = NovaAcao(QStringLiteral("ActFiltrarRegistrosCadastro"),
-                                 QStringLiteral("ActFiltrarRegistrosCadastro"), QString(), "Ctrl+Alt+O", -1, Nada);
+    FManut = NovaAcaoCad(QStringLiteral("actManut"), QStringLiteral("Manutenção"), QStringLiteral("Manutenção dos dados"),
+                         "Ctrl+K", 241, &TnFrmCadastro::actManutExecute);
+    FLocalizarCampo = NovaAcaoCad(QStringLiteral("actLocalizarCampo"), QStringLiteral("Localizar campo"),
+                                  QStringLiteral("Pesquisa para localização do campo"), "Ctrl+L", 240,
+                                  &TnFrmCadastro::actLocalizarCampoExecute);
+    FFiltrarRegistros = NovaAcaoCad(QStringLiteral("ActFiltrarRegistrosCadastro"),
+                                    QStringLiteral("ActFiltrarRegistrosCadastro"), QString(), "Ctrl+Alt+O", -1,
+                                    &TnFrmCadastro::ActFiltrarRegistrosCadastroExecute);
     for (TnAction* A : {FConsultar, FRelatorios, FCfgCadastro, FFocoPai, FManut, FLocalizarCampo}) {
         A->SetControlaDireito(false);
     }
@@ -964,7 +964,8 @@ void TnFrmCadastro::actDataSetRefreshExecute(TObject*) {
         if (FfrmConsulta == nullptr || (Conexao != nullptr && Conexao->PerfConNaoAtualizarDCLookup)) {
             return;
         }
-        TDataSet* DS = nUtilForm::PegarClientDataSet(FfrmConsulta);
+        // The browse forms publish no "ClientDataSet": the one they are bound to.
+        TDataSet* DS = DataSetConsulta();
         if (auto* M = dynamic_cast<TnDMClientDataSet*>(DS != nullptr ? DS->Owner() : nullptr)) {
             M->Refresh();
         } else if (DS != nullptr && DS->Active()) {

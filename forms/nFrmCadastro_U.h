@@ -12,6 +12,7 @@
 //   Form->Configurar();
 //
 // The scroll-box, page and grid record forms derive from it.
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "ui/nFormKeyTabObserverInterface_U.h"
 
 class EReconcileError;
+class TCheckListBox;
 class TClientDataSet;
 class TControl;
 class TControlActionLink;
@@ -41,6 +43,18 @@ namespace nFrmCadastro_U {
 Integer PegarIndiceControle(TWinControl* AParent, TControl* AControl);
 // The pause between the padlock's blinking steps (200 ms; tests put in their own).
 inline constinit nUtil::TGanchoRotina<void(Integer AMilissegundos)> GanchoPausa;
+
+// Field settings of a bulk-maintenance instance kept while its grid shows: name (+ "DisplayWidth"
+// / "ReadOnly") = value.
+using TAjustesCampos = QHash<QString, QString>;
+// Before the grid shows: a lookup field takes the visibility of the field before it, an index
+// field is not editable, any other visible field is shown exactly when it is checked in AList
+// (whose items are ANomes), link and combo columns get their button; widths, visibility and
+// read-only marks recorded in A (other fields) and B (lookup and index fields).
+void PrepararCamposManut(TDataSet* ADataSet, const QStringList& ANomes, const TCheckListBox* AList,
+                         TAjustesCampos& A, TAjustesCampos& B);
+// Afterwards: the recorded widths, visibility and read-only marks back, index fields editable.
+void RestaurarCamposManut(TDataSet* ADataSet, const TAjustesCampos& A, const TAjustesCampos& B);
 }  // namespace nFrmCadastro_U
 
 class TnFrmCadastro : public TnFrmVisDataSet, public InFrmCadastro, public InFormKeyTabSubject {
@@ -70,6 +84,11 @@ public:
     bool PodePerguntar() const override { return FConfirmaDelete; }
     void SetPodePerguntar(bool Value) override { FConfirmaDelete = Value; }
     void ExecutarAcao(TComponent* AAcao) override;
+
+    // ---- InFrmVisDataSet ----
+    // The inherited, then the reports menu of the dataset's report list (ActRelatorios disabled
+    // without reports).
+    void SetClientDataSet(TnClientDataSet* Value) override;
 
     // ---- InFormKeyTabSubject ----
     void AdicionarObservador(InFormKeyTabObserver* Observer) override;
@@ -160,6 +179,28 @@ public:
     void Carregarcomfiltro1Click(TObject* Sender);
     // Asks, then empties the dataset and the details and fetches every row of the master's.
     void Carregartodos1Click(TObject* Sender);
+    // F11: after the save check, the browse form of CadCons (made once) shown modally, filtered by
+    // the index fields before the current one.
+    void ActConsultarExecute(TObject* Sender);
+    // F10: one report runs at once; several pop up under the reports button.
+    void ActRelatoriosExecute(TObject* Sender);
+    // Ctrl+Alt+O: the user's filter of the loaded records replaces the previous one (cancelled:
+    // removed); the rest of the dataset's filter stays.
+    void ActFiltrarRegistrosCadastroExecute(TObject* Sender);
+    // Ctrl+L: the next visible field after the focused one whose label holds the typed text
+    // (accents and case ignored) gets the focus, wrapping round.
+    void actLocalizarCampoExecute(TObject* Sender);
+    // F12: the configuration dialog; OK re-applies the user's options.
+    void actCfgCadastroExecute(TObject* Sender);
+    // Ctrl+K: bulk maintenance of the module's records (not from a modal or a grid form); ends
+    // with a silent abort after refreshing the module.
+    void actManutExecute(TObject* Sender);
+    // The automatic test: a new record filled (given values, the key, random required values),
+    // saved; "_RecordCount:<n>" + "#OK" when a record was added.
+    QString SelfTest(const TnStringArray& AValores, const TnStringArray& ACampos) override;
+    TnPopupMenu* nPopupMenuRelatorio() const { return FPopupMenuRelatorio; }
+    // The last text the field locator looked for.
+    const QString& LocateDefault() const { return FLocateDefault; }
     void nDatasourceStateChange(TObject* Sender);
     void nDatasourceDataChange(TObject* Sender, TField* Field);
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
@@ -219,6 +260,9 @@ private:
     // Close query of one pending record; False: the close is refused.
     static bool FecharRegistro(TnFrmCadastro* AForm, bool APerguntar);
     void LiberarDM();
+    // The linked browse form's client dataset (its published "ClientDataSet", else the one it is
+    // bound to); nil without a browse form.
+    TnClientDataSet* DataSetConsulta() const;
     // The index fields, else the module's primary key; empty when neither is known.
     QString CamposChave() const;
     // The last index field (then back to the first) whose definition asks for an automatic key.

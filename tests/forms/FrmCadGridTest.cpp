@@ -706,8 +706,8 @@ TEST_P(FrmCadGridTest, ColumnActionsTagsAndShortcuts) {
 
     // Ctrl+L and Ctrl+W are each held twice: Ctrl+L also by the record form's field locator,
     // Ctrl+W also by its secondary close. The form's own actions are dispatched before the
-    // secondary shortcuts, and the locator (nothing to run here) does not take its key: the grid
-    // actions run, and the form stays open.
+    // secondary shortcuts, and the locator gives its key up in the grid form: the grid actions
+    // run, and the form stays open.
     const bool AutoAntes = G->AutoSize();
     const bool LookupAntes = G->LookupVisible();
     EXPECT_TRUE(Pressionar(*Form, QStringLiteral("Ctrl+L")));
