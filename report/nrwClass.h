@@ -778,6 +778,13 @@ public:
     bool Execute(const QString& sFileName) override;
     // One report of a sequence: the page count goes on from the report before.
     bool FEmSeq = false;
+    // Runs printed into one store: the next run goes on in the open store / leaves it open.
+    bool GetIgnorarInicio() const { return IgnorarInicio; }
+    void SetIgnorarInicio(bool Value) { IgnorarInicio = Value; }
+    bool GetIgnorarFinal() const { return IgnorarFinal; }
+    void SetIgnorarFinal(bool Value) { IgnorarFinal = Value; }
+    // The store's pages so far.
+    Integer GetActualPageNo() const { return ActualPageNo; }
     // Passes still to run (2 with "@PAGECOUNT": a counting pass first).
     Byte FDelphiiCycle = 0;
     // The most values (rows times columns) of a query-mode run kept in memory: a result within

@@ -4,6 +4,7 @@
 #include "forms/nUtilForm.h"
 #include "runners/ControleBaixasAutomaticas_U.h"
 #include "runners/nDMPower_U.h"
+#include "runners/nDMReport_U.h"
 #include "runners/nFrmPowerParam_U.h"
 
 namespace nRunners {
@@ -16,6 +17,7 @@ void Inicializar() {
     Feito = true;
     nUtilForm::RegistrarClasse(TnFrmVisPower::StaticClass());
     nUtilForm::RegistrarClasse(TnFrmPowerParam::StaticClass());
+    nDMReport_U::Registrar();
     nDM_U::GanchoControleBaixasAutomaticas.Definir(
         &ControleBaixasAutomaticas_U::PegarControleBaixasAutomaticas);
 }
