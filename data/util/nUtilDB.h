@@ -17,4 +17,5 @@
 #include "data/util/nUtilDB/Inicializacao.h"
 #include "data/util/nUtilDB/Filtros.h"
 #include "data/util/nUtilDB/Codigos.h"
+#include "data/util/nUtilDB/Midas.h"
 #include "data/util/nUtilDB_Fields.h"
