@@ -5,7 +5,6 @@
 #include <QTextStream>
 #include <memory>
 
-#include "launcher/nPemtorInicio.h"
 #include "platform/os/Process.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DesktopInteraction.h"
@@ -33,7 +32,7 @@ private:
 
 }  // namespace
 
-int PemtorMain(int argc, char** argv) {
+int PemtorMain(int argc, char** argv, const nPemtorInicio::TPassos& Passos) {
     std::unique_ptr<QApplication> Qt;
     std::unique_ptr<TParametros> Parametros;
     if (QCoreApplication::instance() != nullptr) {
@@ -50,7 +49,7 @@ int PemtorMain(int argc, char** argv) {
         Qt = std::make_unique<QApplication>(argc, argv);
     }
     try {
-        return nPemtorInicio::Executar();
+        return nPemtorInicio::Executar(Passos);
     } catch (...) {
         rtl::Application().HandleCurrentException();
         return 1;

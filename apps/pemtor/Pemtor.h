@@ -8,6 +8,9 @@
 // Run inside a process that already has its Qt application (tests), the arguments after argv[0]
 // become the command line for the run and the previous one is put back afterwards.
 
+#include "launcher/nPemtorInicio.h"
+
 // 0 when the program ended normally (also after a refused user or a login that did not connect),
-// 1 after an exception reached the main block, 2 without a display.
-int PemtorMain(int argc, char** argv);
+// 1 after an exception reached the main block, 2 without a display. Passos replaces steps of the
+// start-up (tests).
+int PemtorMain(int argc, char** argv, const nPemtorInicio::TPassos& Passos = {});
