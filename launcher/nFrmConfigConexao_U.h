@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/classes/TypeInfo.h"
+#include "platform/rtl/Exceptions.h"
 #include "ui/nFrm_U.h"
 
 class QChar;
@@ -77,4 +78,6 @@ public:
     void nEditKeyPress(TObject* Sender, QChar& Key);
     void nCBoxConexaoChange(TObject* Sender);
     void nCBoxDriveNameChange(TObject* Sender);
+    // Executes actGravarConfig.
+    void nBtnGravarClick(TObject* Sender);
 };
