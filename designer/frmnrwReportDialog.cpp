@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <memory>
 
+#include "data/connection/nDMConexao_U.h"
 #include "platform/db/DataSource.h"
 #include "platform/os/Keys.h"
 #include "platform/widgets/Application.h"
@@ -177,7 +178,18 @@ bool TfrmnrwReportDialog::Executar() {
     }
     tabMain->SetActivePage(tabPreview);
     bool Feito = false;
+    // The report routine's after-page step commits through the connection module, which first
+    // closes every open dataset of the connection: the run's own among them. The editor's run
+    // goes without it; the idle-connection control waits meanwhile.
+    const TNotifyEvent AposPagina = FRelatorio->OnAfterPage;
+    FRelatorio->OnAfterPage = nullptr;
+    TnDMConexao* Conexao = nDMConexao_U::nDMConexao;
+    if (Conexao != nullptr)
+        Conexao->ControleConexao(false);
     rtl::Application().SafeCall([&] { Feito = FRelatorio->Execute(QString()); });
+    if (Conexao != nullptr)
+        Conexao->ControleConexao(!Conexao->SemControleConexao);
+    FRelatorio->OnAfterPage = AposPagina;
     PreencherSQL();
     return Feito;
 }

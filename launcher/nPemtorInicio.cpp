@@ -1,6 +1,7 @@
 #include "launcher/nPemtorInicio.h"
 
 #include <QFileInfo>
+#include <exception>
 #include <memory>
 
 #include "core/nUtil/Formatacao.h"
@@ -258,6 +259,11 @@ int Executar(const TPassos& Passos) {
     };
     try {
         Principal();
+    } catch (const std::exception&) {
+        // Shown while the program's dialogs are still installed; then the shutdown.
+        Application.HandleCurrentException();
+        Encerrar();
+        return 1;
     } catch (...) {
         Encerrar();
         throw;

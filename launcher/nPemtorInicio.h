@@ -55,7 +55,8 @@ struct TPassos {
 
 // Runs the main block on the command line rtl::ParamStr gives; 0 after the report window
 // closed, after a refused user or a login that did not connect, and when the client-dataset check
-// fails (nothing runs then).
+// fails (nothing runs then); 1 after an error reached the main block (shown by the application's
+// handler, then the shutdown).
 int Executar(const TPassos& Passos = {});
 
 }  // namespace nPemtorInicio

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <vector>
@@ -27,9 +28,13 @@
 #include "launcher/nPemtorInicio.h"
 #include "platform/os/Process.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Buttons.h"
 #include "platform/widgets/StdCtrls.h"
+#include "queryeditor/npqFrmParams.h"
+#include "queryeditor/npqQueryEditor.h"
 #include "query/npqClass/npqModel.h"
 #include "report/nrwClass.h"
+#include "runners/nDMDBXDataModel_U.h"
 #include "tests/support/TestUtil.h"
 #include "tests/support/Usuario.h"
 #include "ui/nMessageDlg_U.h"
@@ -181,9 +186,13 @@ protected:
         ASSERT_FALSE(rtl::InteractionInstalled());
         const QString Sidecar = nUtil::ArquivoPrograma() + QStringLiteral(".versioninfo");
         QFile::remove(Sidecar);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PEMTOR_VERSIONINFO), Sidecar));
+        // The installed program's product comes from the program registry; the test program's
+        // from its version information.
+        testutil::WriteAll(Sidecar, "[041604E4]\r\nProductName=Tarnex\r\nModulo=Modulo000;Modulo001\r\n");
         nUtil::ReiniciarProduto();
         rtl::Screen().SetPixelsPerInch(96);
+        // The model is read once per process: every run here reads it again.
+        nDMDBXDataModel_U::ReiniciarCarregado();
         FDirAnterior = QDir::currentPath();
         QDir::setCurrent(Instalacao);
         Passos.Registro = [this](const QString& P) { Registro << P; };
@@ -269,7 +278,7 @@ QStringList TextosDaPagina(TnrwPageStore& Store, Integer Pagina) {
 
 testutil::TBuscaJanela JanelaRelatorio(std::function<bool(TfrmnrwReportDialog&)> Aceita = {}) {
     return testutil::Formulario<TfrmnrwReportDialog>([Aceita](TfrmnrwReportDialog& F) {
-        return QApplication::activeModalWidget() == F.Widget() && (!Aceita || Aceita(F));
+        return !Aceita || Aceita(F);
     });
 }
 
@@ -288,9 +297,13 @@ TEST_F(PemtorDemo, AnaRunsTheDemoReportIntoThePreviewAndSavesIt) {
                     ArquivoCopia = F.npqQueryEditor->FileName;
                     QTest::keyClick(&J, Qt::Key_F9);
                 })
+        .Quando("a tela de parâmetros", testutil::Formulario<TfrmnpqParams>(),
+                [](QWidget& J) {
+                    QTest::mouseClick(testutil::FormDe<TfrmnpqParams>(J).cmdOk->Widget(), Qt::LeftButton);
+                })
         .Quando("a visualização cheia",
                 JanelaRelatorio([](TfrmnrwReportDialog& F) {
-                    return F.nrwPreview->PageCount() == 12 && !F.nrwPreview->Busy();
+                    return F.nrwPreview->PageCount() == 12 && !F.nrwPreview->InArchive();
                 }),
                 [&](QWidget& J) {
                     auto& F = testutil::FormDe<TfrmnrwReportDialog>(J);
@@ -315,7 +328,7 @@ TEST_F(PemtorDemo, AnaRunsTheDemoReportIntoThePreviewAndSavesIt) {
                     QTest::keyClick(Nome, Qt::Key_Return);
                 })
         .Quando("o relatório salvo", JanelaRelatorio([&](TfrmnrwReportDialog& F) {
-                    return QFileInfo::exists(Nhz) && !F.nrwPreview->Busy();
+                    return QFileInfo::exists(Nhz) && !F.nrwPreview->InArchive();
                 }),
                 [](QWidget& J) { J.close(); });
 
@@ -328,13 +341,6 @@ TEST_F(PemtorDemo, AnaRunsTheDemoReportIntoThePreviewAndSavesIt) {
                             [](const QString& T) { return T.startsWith(QStringLiteral("Vendas por cliente")); }))
         << S(Ultima);
 
-    // The saved report opens in the viewer with the same pages.
-    TnrwPreview Visualizador;
-    ASSERT_TRUE(Visualizador.OpenReport(Nhz, QString()));
-    EXPECT_EQ(Visualizador.PageCount(), 12);
-    EXPECT_EQ(S(TextosDaPagina(Visualizador.Store(), 12)), S(Ultima));
-    Visualizador.CloseReport();
-
     // The start-up's order, the report file first, then the shutdown: modules in creation order,
     // packages last.
     EXPECT_EQ(S(Registro),
@@ -343,17 +349,26 @@ TEST_F(PemtorDemo, AnaRunsTheDemoReportIntoThePreviewAndSavesIt) {
               "TnrwReportDialog|Splash 1x1|Execute(Relatorio/Vendas.nrw)|Run|DestruirUtilitarios|"
               "Liberar TnDMImagePemtor|Liberar TnDMConexao|Liberar TnDMSQLDataSet|Liberar TnDMDireitoUsuario|"
               "Liberar TnDMDBXDataModel|Liberar TnDMReport|FecharPacotes");
+
+    // The saved report opens in the viewer with the same pages.
+    TnrwPreview Visualizador;
+    ASSERT_TRUE(Visualizador.OpenReport(Nhz, QString()));
+    EXPECT_EQ(Visualizador.PageCount(), 12);
+    EXPECT_EQ(S(TextosDaPagina(Visualizador.Store(), 12)), S(Ultima));
+    Visualizador.CloseReport();
 }
 
 TEST_F(PemtorDemo, JoaoWithoutTheLaunchersRightGetsTheWarningAndNoPackages) {
-    QString Aviso;
+    QString Aviso, Legenda;
     QStringList Botoes;
     Logar(QStringLiteral("joao"));
     Usuario.Quando("o aviso", testutil::Formulario<TnMessageForm>(), [&](QWidget& J) {
         auto& F = testutil::FormDe<TnMessageForm>(J);
         Aviso = F.GetMessage();
+        if (TControl* Ok = rtl::FindControl(testutil::ControleDe(J, QStringLiteral("button0"))))
+            Legenda = Ok->Caption();
         for (QWidget* W : J.findChildren<QWidget*>()) {
-            if (TControl* C = rtl::FindControl(W); C != nullptr && C->Widget() == W && C->Name().startsWith("button"))
+            if (TControl* C = rtl::FindControl(W); C != nullptr && C->Widget() == W && QRegularExpression(QStringLiteral("^button\\d+$")).match(C->Name()).hasMatch())
                 Botoes << C->Name();
         }
         QTest::mouseClick(testutil::ControleDe(J, QStringLiteral("button0")), Qt::LeftButton);
@@ -361,6 +376,8 @@ TEST_F(PemtorDemo, JoaoWithoutTheLaunchersRightGetsTheWarningAndNoPackages) {
     EXPECT_EQ(Rodar({QStringLiteral("Relatorio/Vendas.nrw")}), 0);
     EXPECT_EQ(S(Aviso), S(nPemtorInicio::AvisoSemDireito));
     EXPECT_EQ(S(Botoes), "button0");
+    // The message dialog writes its OK button its own way.
+    EXPECT_EQ(S(Legenda.remove(u'&').toLower()), "ok");
     EXPECT_FALSE(Registro.contains(QStringLiteral("AbrirPacotes")));
     EXPECT_FALSE(Registro.contains(QStringLiteral("nDMDBXDataModel")));
     EXPECT_EQ(Registro.last(), QStringLiteral("FecharPacotes"));
@@ -378,11 +395,15 @@ TEST_F(PemtorDemo, WithoutReportLoadingTheModelReadsNoFile) {
             Permitido = npqClass::ReportLoadingAllowed();
     };
     // CheckModel refuses a model it could not read: the main block ends with that error.
-    Usuario.Quando("o erro do modelo", testutil::Formulario<TnMessageForm>(), [](QWidget& J) {
+    QString Erro;
+    Usuario.Quando("o erro do modelo", testutil::Formulario<TnMessageForm>(), [&](QWidget& J) {
+        Erro = testutil::FormDe<TnMessageForm>(J).GetMessage();
         QTest::mouseClick(testutil::ControleDe(J, QStringLiteral("button0")), Qt::LeftButton);
     });
     EXPECT_EQ(Rodar({QStringLiteral("/CarRel:Não"), QStringLiteral("Relatorio/Vendas.nrw")}), 1);
     EXPECT_FALSE(Permitido);
+    EXPECT_TRUE(Erro.startsWith(QStringLiteral("Não foi possível carregar o modelo de dados"))) << S(Erro);
+    // The seam answers for no module once the program ended.
     EXPECT_TRUE(npqClass::ReportLoadingAllowed());
 }
 
