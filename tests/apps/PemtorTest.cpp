@@ -35,6 +35,7 @@
 #include "query/npqClass/npqModel.h"
 #include "report/nrwClass.h"
 #include "runners/nDMDBXDataModel_U.h"
+#include "tests/apps/LorvikApoio.h"
 #include "tests/support/TestUtil.h"
 #include "tests/support/Usuario.h"
 #include "ui/nMessageDlg_U.h"
@@ -171,13 +172,8 @@ class PemtorDemo : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         Saida = testutil::TempPath(QStringLiteral("pemtor-demo/Demonstracao.nhz"));
-        QProcess Script;
-        QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
-        Ambiente.insert(QStringLiteral("TARNEX_BUILD_DIR"), QStringLiteral(TARNEX_DEMO_BUILD_DIR));
-        Script.setProcessEnvironment(Ambiente);
-        Script.start(QStringLiteral(TARNEX_DEMO_SCRIPT), {Saida});
-        ASSERT_TRUE(Script.waitForFinished(600000));
-        ASSERT_EQ(Script.exitCode(), 0) << Script.readAllStandardError().toStdString();
+        const testutil::TExecucao Script = lorvikteste::RodarScriptDemo(Saida);
+        ASSERT_EQ(Script.Codigo, 0) << S(Script.Erros);
         Instalacao = QFileInfo(Saida).absolutePath() + QStringLiteral("/pemtor");
     }
 
@@ -207,15 +203,9 @@ protected:
     }
 
     int Rodar(const QStringList& Argumentos) {
-        std::vector<QByteArray> Textos{QFile::encodeName(rtl::ParamStr(0))};
-        for (const QString& A : Argumentos)
-            Textos.push_back(QFile::encodeName(A));
-        std::vector<char*> Argv;
-        for (QByteArray& T : Textos)
-            Argv.push_back(T.data());
-        Argv.push_back(nullptr);
+        testutil::TArgv Argv(Argumentos);
         Usuario.Iniciar();
-        const int Codigo = PemtorMain(static_cast<int>(Textos.size()), Argv.data(), Passos);
+        const int Codigo = PemtorMain(Argv.argc(), Argv.argv(), Passos);
         EXPECT_EQ(S(Usuario.Falhas()), "");
         EXPECT_TRUE(Usuario.Terminou());
         return Codigo;
