@@ -15,8 +15,12 @@ int PemtorMain(int argc, char** argv, const nPemtorInicio::TPassos& Passos) {
     if (QCoreApplication::instance() != nullptr) {
         Parametros = std::make_unique<rtl::TParamsGuard>(argc, argv);
     } else {
-        const bool Tela = rtl::DisplayInEnvironment();
-        const QString Inalcancavel = Tela ? rtl::UnreachableDisplay() : QString();
+        // The offscreen platform, asked for by name, runs without a screen (its dialogs answer
+        // headless unless the desktop service is asked for).
+        const QByteArray Plataforma = qgetenv("QT_QPA_PLATFORM");
+        const bool SemTela = Plataforma == "offscreen" || Plataforma == "minimal";
+        const bool Tela = SemTela || rtl::DisplayInEnvironment();
+        const QString Inalcancavel = Tela && !SemTela ? rtl::UnreachableDisplay() : QString();
         if (!Tela || !Inalcancavel.isEmpty()) {
             const QString Motivo = Tela ? QStringLiteral("a tela %1 não responde").arg(Inalcancavel)
                                         : QStringLiteral("não há tela (DISPLAY e WAYLAND_DISPLAY vazios)");

@@ -11,6 +11,7 @@
 #include "launcher/nPemtorInicio.h"
 
 // 0 when the program ended normally (also after a refused user or a login that did not connect),
-// 1 after an exception reached the main block, 2 without a display. Passos replaces steps of the
+// 1 after an exception reached the main block, 2 without a display (the offscreen platform, asked
+// for in QT_QPA_PLATFORM, counts as one). Passos replaces steps of the
 // start-up (tests).
 int PemtorMain(int argc, char** argv, const nPemtorInicio::TPassos& Passos = {});

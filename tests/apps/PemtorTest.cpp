@@ -397,4 +397,27 @@ TEST_F(PemtorDemo, WithoutReportLoadingTheModelReadsNoFile) {
     EXPECT_TRUE(npqClass::ReportLoadingAllowed());
 }
 
+TEST_F(PemtorDemo, TheBuiltProgramNeedsAScreenOrTheOffscreenPlatform) {
+    // Without anybody at the offscreen platform's headless dialogs: the rights module's login
+    // dialog is left, so the user is refused; the refusal is logged and the exit code is 0.
+    const QString Base = QFileInfo(Saida).absolutePath();
+    QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
+    for (const char* Nome : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TARNEX_INTERACAO"})
+        Ambiente.remove(QString::fromLatin1(Nome));
+    Ambiente.insert(QStringLiteral("TARNEX_HOME"), Instalacao);
+    Ambiente.insert(QStringLiteral("FIREBIRD_LOCK"), Base + QStringLiteral("/firebird/lock"));
+    Ambiente.insert(QStringLiteral("FIREBIRD_TMP"), Base + QStringLiteral("/firebird/tmp"));
+    const QStringList Argumentos{QStringLiteral("/Auto"), QStringLiteral("/Con:Demonstracao"), QStringLiteral("/Usu:ana"),
+                                 Instalacao + QStringLiteral("/Relatorio/Vendas.nrw")};
+    const testutil::TExecucao SemTela = testutil::ExecutarPrograma(QStringLiteral(PEMTOR_PROGRAMA), Argumentos, Ambiente);
+    EXPECT_EQ(SemTela.Codigo, 2);
+    EXPECT_TRUE(SemTela.Erros.contains(QStringLiteral("Pemtor: não há tela"))) << S(SemTela.Erros);
+
+    Ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const testutil::TExecucao Oculto = testutil::ExecutarPrograma(QStringLiteral(PEMTOR_PROGRAMA), Argumentos, Ambiente);
+    EXPECT_EQ(Oculto.Codigo, 0) << S(Oculto.Erros);
+    EXPECT_TRUE(Oculto.Erros.contains(QStringLiteral("Este aplicativo só pode ser usado pelos administradores")))
+        << S(Oculto.Erros);
+}
+
 }  // namespace
