@@ -11,6 +11,7 @@
 
 #include "bench/support/BenchApplication.h"
 #include "bench/support/BenchDatabases.h"
+#include "bench/support/ListagemVendas.h"
 #include "core/nTipos.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "data/nDataInicializacao.h"
@@ -57,31 +58,6 @@ void ResetPeak() {
     }
 }
 
-// Margins 0, Letter: page header 40, detail 16 (62 a page), page footer 20.
-void Layout(TnrwReport& R, bool PageCount) {
-    for (const auto Margin : {&TnpqPage::SetMarginTop, &TnpqPage::SetMarginBottom, &TnpqPage::SetMarginLeft,
-                              &TnpqPage::SetMarginRight}) {
-        (R.Page()->*Margin)(0);
-    }
-    R.ClearSections(false);
-    const auto Band = [&R](Integer Slot, Integer Position) {
-        TnpqSection* S = R.GetSections(Slot);
-        S->IsActive = true;
-        S->SetPosition(Position);
-    };
-    Band(1, 40);
-    R.AddLabel(QStringLiteral("Titulo"), QStringLiteral("Vendas"), true, 10, 10, 20, 300);
-    Band(8, 56);
-    R.AddLabel(QStringLiteral("Id"), QStringLiteral("[ID]"), true, 10, 41, 14, 60);
-    R.AddLabel(QStringLiteral("Cliente"), QStringLiteral("[CLIENTE]"), true, 80, 41, 14, 300);
-    R.AddLabel(QStringLiteral("Valor"), QStringLiteral("[VALOR]"), true, 400, 41, 14, 120);
-    Band(50, 76);
-    R.AddLabel(QStringLiteral("Pagina"),
-               PageCount ? QStringLiteral("Página @PAGENO de @PAGECOUNT") : QStringLiteral("Página @PAGENO"), true, 10,
-               58, 16, 300);
-    R.SetDisplayParams(false);
-}
-
 void Run(benchmark::State& State, TnrwReport& R, TnrwPreview& Preview, Integer Records) {
     const double Before = ResidentMB();
     ResetPeak();
@@ -104,19 +80,7 @@ void BM_RunCursorMemTable(benchmark::State& State) {
     tarnexbench::EnsureApplication();
     const auto Records = static_cast<Integer>(State.range(0));
     TkbmMemTable Table;
-    Table.SetName(QStringLiteral("VENDAS"));
-    Table.FieldDefs()->Add(QStringLiteral("ID"), ftInteger);
-    Table.FieldDefs()->Add(QStringLiteral("CLIENTE"), ftString, 40);
-    Table.FieldDefs()->Add(QStringLiteral("VALOR"), ftFloat);
-    Table.CreateTable();
-    Table.Open();
-    for (Integer I = 1; I <= Records; ++I) {
-        Table.Append();
-        Table.Fields()->Fields(0)->SetAsInteger(I);
-        Table.Fields()->Fields(1)->SetAsString(QStringLiteral("Cliente %1").arg(I % 97));
-        Table.Fields()->Fields(2)->SetAsFloat(I * 1.25);
-        Table.Post();
-    }
+    tarnexbench::PreencherVendas(Table, Records);
     TMemCursorModel Model;
     Model.Tables = {&Table};
     TnrwPreview Preview;
@@ -125,7 +89,7 @@ void BM_RunCursorMemTable(benchmark::State& State) {
     R.SetDataModel(&Model);
     R.SetUseTable(nrwCursor);
     R.SetPreview(&Preview);
-    Layout(R, State.range(1) != 0);
+    tarnexbench::LayoutListagemVendas(R, State.range(1) != 0);
     Run(State, R, Preview, Records);
 }
 BENCHMARK(BM_RunCursorMemTable)
@@ -160,7 +124,7 @@ void RunQuery(benchmark::State& State, TnSQLConnection& Base, const QString& Tab
             V->SetSort(npqSortAscending);
         }
     }
-    Layout(R, State.range(1) != 0);
+    tarnexbench::LayoutListagemVendas(R, State.range(1) != 0);
     // A first run connects and prepares outside the figures.
     if (!R.Execute(QString())) {
         State.SkipWithError("the first run failed");

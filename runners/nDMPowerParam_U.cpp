@@ -94,12 +94,6 @@ QVariant ValorLink(const TnLinkFieldValues* L, int I) {
     return I == 0 ? V : QVariant();
 }
 
-// The parameter a field name answers: its alias, else "p" + it (letter case ignored).
-TnpqParamItem* ParamDoCampo(TnpqPowerParam* AParams, const QString& ACampo) {
-    TnpqParamItem* P = AParams->ParamUnCheck(ACampo);
-    return P != nullptr ? P : AParams->ParamUnCheck(QStringLiteral("p") + ACampo);
-}
-
 // A lent view: the own one set aside once (a second loan keeps the first set aside).
 template <class TVista>
 void Emprestar(TVista*& AAtual, TVista*& AGuardada, TVista* ANova, TComponent* ADono) {
@@ -577,7 +571,7 @@ bool TnDMPowerParam::PegarValor(const QString& _ACampo, QVariant& _AValor) {
     if (TnDMPower::PegarValor(_ACampo, _AValor)) {
         return true;
     }
-    TnpqParamItem* P = ParamDoCampo(npqPowerParam, _ACampo);
+    TnpqParamItem* P = nDMPowerParam_U::ParamDoCampo(npqPowerParam, _ACampo);
     if (P == nullptr) {
         return false;
     }
@@ -589,7 +583,7 @@ bool TnDMPowerParam::SetarValor(const QString& _ACampo, QVariant& _AValor) {
     if (TnDMPower::SetarValor(_ACampo, _AValor)) {
         return true;
     }
-    TnpqParamItem* P = ParamDoCampo(npqPowerParam, _ACampo);
+    TnpqParamItem* P = nDMPowerParam_U::ParamDoCampo(npqPowerParam, _ACampo);
     if (P == nullptr) {
         return false;
     }
@@ -679,15 +673,28 @@ void TnDMPowerParam::CarregarParamsValuesPowerParam(TnDMPowerParam* ADMPower, co
 }
 
 QString TnDMPowerParam::GetPowerParamToStr() {
+    return nDMPowerParam_U::ParamsParaTexto(npqPowerParam);
+}
+
+namespace nDMPowerParam_U {
+
+TnpqParamItem* ParamDoCampo(TnpqPowerParam* AParams, const QString& ACampo) {
+    TnpqParamItem* P = AParams->ParamUnCheck(ACampo);
+    return P != nullptr ? P : AParams->ParamUnCheck(QStringLiteral("p") + ACampo);
+}
+
+QString ParamsParaTexto(TnpqPowerParam* AParams) {
     QStringList Linhas;
-    for (Integer I = 0; I < npqPowerParam->Count(); ++I) {
-        TnpqParamItem* P = npqPowerParam->Params(I);
+    for (Integer I = 0; I < AParams->Count(); ++I) {
+        TnpqParamItem* P = AParams->Params(I);
         if (!P->Text().trimmed().isEmpty()) {
             Linhas << P->Alias() + u'=' + P->Text();
         }
     }
     return Linhas.join(QStringLiteral("\r\n"));
 }
+
+}  // namespace nDMPowerParam_U
 
 TnStringArray TnDMPowerParam::PegarParamRelatorios(const QString& /*_ARelatorio*/) {
     QString Texto;

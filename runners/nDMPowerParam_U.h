@@ -31,6 +31,7 @@ class TDataSet;
 class TnDMPowerParam;
 class TnFraListaMensagem;
 class TnFraListaMensagemTree;
+class TnpqParamItem;
 class TnpqPowerParam;
 class TnTreeLink;
 class TnTreeLinkDM;
@@ -254,3 +255,10 @@ private:
 protected:
     bool FCancelar = false;
 };
+
+namespace nDMPowerParam_U {
+// The parameter a field name answers: its alias, else "p" + it (letter case ignored); nil.
+TnpqParamItem* ParamDoCampo(TnpqPowerParam* AParams, const QString& ACampo);
+// "alias=text" of every parameter with a non-blank text, in parameter order, joined by CR LF.
+QString ParamsParaTexto(TnpqPowerParam* AParams);
+}  // namespace nDMPowerParam_U

@@ -155,6 +155,8 @@ public:
     void SetTamsaControlaBaixas(bool Value) { FTamsaControlaBaixas = Value; }
     // Background runs handed off and not yet returned.
     Integer ExecucoesParalelas() const { return FExecucoesParalelas; }
+    // The stopwatch of the last hand-off.
+    const TnTempo& TempoParalelo() const { return FTempoParalel; }
 
     TNotifyExec OnBeforeExecute;
     TNotifyExec OnAfterExecute;

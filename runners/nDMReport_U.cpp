@@ -18,8 +18,9 @@
 #include "data/util/nUtilDB/Servidor.h"
 #include "forms/nUtilForm.h"
 #include "platform/classes/IniFile.h"
+#include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/widgets/ComCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/ListView.h"
 #include "query/nUtilIdiomaOrtografia_U.h"
@@ -81,12 +82,6 @@ private:
     TnpqPowerParam* FParams;
     bool FAntes;
 };
-
-// The parameter of a field name: its alias, else "p" + it (letter case ignored).
-TnpqParamItem* ParamDoCampo(TnpqPowerParam* AParams, const QString& ACampo) {
-    TnpqParamItem* P = AParams->ParamUnCheck(ACampo);
-    return P != nullptr ? P : AParams->ParamUnCheck(QStringLiteral("p") + ACampo);
-}
 
 // A file name of a background result: relative, inside the folder (no "..").
 bool OrigemSegura(const QString& AOrigem) {
@@ -268,24 +263,20 @@ void TnDMReport::Refresh() {
 }
 
 QString TnDMReport::GetPowerParamToStr() {
+    return nDMPowerParam_U::ParamsParaTexto(nrwReport->Params());
+}
+
+TnpqParamItem* TnDMReport::ParamDoValor(const QString& _ACampo) {
     TnpqPowerParam* Params = nrwReport->Params();
-    QStringList Linhas;
-    for (Integer I = 0; I < Params->Count(); ++I) {
-        TnpqParamItem* P = Params->Params(I);
-        if (!P->Text().trimmed().isEmpty()) {
-            Linhas << P->Alias() + u'=' + P->Text();
-        }
-    }
-    return Linhas.join(QStringLiteral("\r\n"));
+    TSemErro Quieto(Params);
+    return nDMPowerParam_U::ParamDoCampo(Params, _ACampo);
 }
 
 bool TnDMReport::PegarValor(const QString& _ACampo, QVariant& _AValor) {
     if (TnDMPower::PegarValor(_ACampo, _AValor)) {
         return true;
     }
-    TnpqPowerParam* Params = nrwReport->Params();
-    TSemErro Quieto(Params);
-    TnpqParamItem* P = ParamDoCampo(Params, _ACampo);
+    TnpqParamItem* P = ParamDoValor(_ACampo);
     if (P == nullptr) {
         return false;
     }
@@ -297,9 +288,7 @@ bool TnDMReport::SetarValor(const QString& _ACampo, QVariant& _AValor) {
     if (TnDMPower::SetarValor(_ACampo, _AValor)) {
         return true;
     }
-    TnpqPowerParam* Params = nrwReport->Params();
-    TSemErro Quieto(Params);
-    TnpqParamItem* P = ParamDoCampo(Params, _ACampo);
+    TnpqParamItem* P = ParamDoValor(_ACampo);
     if (P == nullptr) {
         return false;
     }
@@ -424,8 +413,98 @@ Integer TnDMReport::CombinacoesSeparadores() const {
 
 void TnDMReport::Executar() {
     TnDMPower::Executar();
-    // Filled in the run's own commit.
-    (void)0;
+    if (nrwReport->Preview() != nullptr && nrwReport->Preview()->IsPrinting) {
+        return;
+    }
+    TnpqPowerParam* Params = nrwReport->Params();
+    TnDMConexao* Conexao = nDMConexao_U::nDMConexao;
+    const bool Trans =
+        Conexao != nullptr && TipoConexao() != TTipoCon::Oracle && !nUtilConfig::nConfig().NaoTrans();
+    const bool Logar = nUtil::EhLogar() || nUtil::EhLogarTempo();
+    TnTempo TempoLog{};
+    TnTempo Tempo{};
+    nUtilDB::TnEstatisticasBanco Antes;
+    bool Separou = false;
+    bool TransAberta = false;
+    // The write-back runs inside the guarded part: a blank required parameter closes the
+    // transaction and sends the end notification like any failure of the run.
+    nUtil::RetirarTempoDialogo();
+    nUtil::NotificarEvento(this, true, 0, Name(), nUtil::teDialogoOuExecucao, 0);
+    try {
+        nUtil::IniciarTempo(Tempo);
+        nUtilDB::PegarEstatisticasBanco(Antes);
+        if (Trans) {
+            Conexao->StartTransactionRO(1);
+            TransAberta = true;
+        }
+        AplicarParametros();
+        if (Logar) {
+            const QString Linha = QStringLiteral("EX: ") + Name() + u' ' + GetPowerParamToStr();
+            nUtil::Logar(this, Linha);
+            nUtil::LogarTempo(this, Linha);
+            nUtil::IniciarTempo(TempoLog);
+        }
+        if (Params->MontarSeparadores()) {
+            Separou = true;
+            FSituacaoQuebra = nrqPrimeira;
+            // The state moves on in nrwReportAfterParams; an engine path that never calls it
+            // still ends after one pass per combination.
+            const Integer Combinacoes = CombinacoesSeparadores();
+            Integer Passos = 0;
+            do {
+                AplicarIdioma();
+                nrwReport->Execute(QString());
+                ++Passos;
+                if (nrwReport->GetActualPageNo() > 0) {
+                    nrwReport->SetIgnorarInicio(true);
+                }
+            } while (FSituacaoQuebra != nrqUltima && Passos < Combinacoes);
+        } else {
+            FSituacaoQuebra = nrqSem;
+            AplicarIdioma();
+            nrwReport->Execute(QString());
+        }
+        if (nrwReport->ReloadOnExecute && !NomeArquivo().isEmpty()) {
+            nrwReport->FileItems.LoadFromFile(NomeArquivo());
+            nrwReport->OpenFileItems(NomeArquivo(), true);
+        }
+    } catch (...) {
+        if (TransAberta) {
+            Conexao->CommitRO(1);
+        }
+        // The values from before the split come back after a failure too, and a store an
+        // earlier pass left open is dropped (the preview shows no report rather than a part).
+        if (Separou) {
+            Params->RetornarSeparadores();
+            if (TnrwPreview* Preview = nrwReport->Preview(); Preview != nullptr && Preview->IsPrinting) {
+                Preview->IsPrinting = false;
+                Preview->CloseReport();
+            }
+        }
+        nrwReport->SetIgnorarInicio(false);
+        nrwReport->SetIgnorarFinal(false);
+        nUtil::NotificarEvento(this, false, 0, Name(), nUtil::teDialogoOuExecucao, 0);
+        throw;
+    }
+    if (TransAberta) {
+        Conexao->CommitRO(1);
+    }
+    if (Separou) {
+        Params->RetornarSeparadores();
+    }
+    nrwReport->SetIgnorarInicio(false);
+    nrwReport->SetIgnorarFinal(false);
+    const QString Estatisticas = nUtilDB::DescreverEstatisticasBanco(Antes);
+    nUtil::NotificarEvento(this, false, nrwReport->PageCount, Name(), nUtil::teDialogoOuExecucao,
+                           nUtil::RetirarTempoDialogo());
+    if (Logar) {
+        const QString Linha = QStringLiteral("EX. ") + Name() + QStringLiteral(" fim ") + nUtil::TempoDecorrido(TempoLog);
+        nUtil::Logar(this, Linha);
+        nUtil::LogarTempo(this, Linha);
+    }
+    if (nUtil::EhUsoInterno()) {
+        AvisarTempo(nUtil::TempoDecorrido(Tempo), Estatisticas);
+    }
 }
 
 void TnDMReport::nrwReportAfterParams(TObject* /*Sender*/) {
@@ -452,7 +531,10 @@ void TnDMReport::nrwReportAfterParams(TObject* /*Sender*/) {
 }
 
 void TnDMReport::nrwReportAfterPage(TObject* /*Sender*/) {
-    if (nDMConexao_U::nDMConexao != nullptr) {
+    // The timed commit first fetches or closes every dataset still reading on the connection:
+    // while the report's own dataset reads, that would close it under the running pass.
+    TDataSet* Leitura = nrwReport->DataQuery();
+    if (nDMConexao_U::nDMConexao != nullptr && (Leitura == nullptr || !Leitura->Active())) {
         nDMConexao_U::nDMConexao->ForceCommitStartTransactionPorTempo(1);
     }
 }
@@ -466,7 +548,7 @@ TnTipoPreenchimento TnDMReport::nrwReportPegarTipoPadrao(TObject* /*Sender*/) {
     }
     const QVariant V =
         SQL->PegarValorCampo(QStringLiteral("PAPIRACATEGORIA"), QStringLiteral("CATEGORIA, NEXALO"),
-                             QStringLiteral("CODIGOOBJETO = ") + nUtil::ValorParaSQL(QVariant::fromValue(Acao->Hash())));
+                             QStringLiteral("CODIGOOBJETO = ") + nUtil::ValorParaSQL(QVariant::fromValue(Acao->GerarHash())));
     const QVariantList L = V.toList();
     if (L.size() >= 2) {
         Tipo.Categoria = L[0].isNull() ? QString() : L[0].toString();
@@ -489,6 +571,55 @@ void TnDMReport::AvisarTempo(const QString& ATempo, const QString& AEstatisticas
 }
 
 void TnDMReport::OnProcessarResultadoParalelo(const QJsonObject& AResultado) {
-    (void)OrigemSegura;
+    // The base logs the result, counts the run back and enables the form once none is pending,
+    // also when opening the result fails.
+    try {
+        AbrirResultadoParalelo(AResultado);
+    } catch (...) {
+        TnDMPower::OnProcessarResultadoParalelo(AResultado);
+        throw;
+    }
     TnDMPower::OnProcessarResultadoParalelo(AResultado);
+}
+
+void TnDMReport::AbrirResultadoParalelo(const QJsonObject& AResultado) {
+    const QJsonValue Origem = AResultado.value(QStringLiteral("Origem"));
+    if (Origem.isUndefined() || Origem.isNull()) {
+        return;
+    }
+    const QString Nome = Origem.toString();
+    if (!OrigemSegura(Nome)) {
+        throw Exception(QStringLiteral("Resultado em segundo plano recusado: a origem \"%1\" deve ser um arquivo "
+                                       "dentro da pasta temporária.")
+                            .arg(Nome));
+    }
+    TnFraListaMensagem* Lista = nrwReport->nFraListaMensagem();
+    if (nUtil::EhUsoInterno() && Lista != nullptr) {
+        Lista->LimparListaMensagem();
+    }
+    TnrwPreview* Preview = nrwReport->Preview();
+    if (Preview != nullptr) {
+        Preview->OpenReport(QDir(nUtil::PegarDirTemp()).filePath(Nome), QString());
+        // The preview's page shown (setting it from code fires no OnChange).
+        for (TWinControl* P = Preview->Parent(); P != nullptr; P = P->Parent()) {
+            if (auto* Aba = dynamic_cast<TTabSheet*>(P)) {
+                if (TPageControl* Paginas = Aba->PageControl(); Paginas != nullptr && Paginas->ActivePage() != Aba) {
+                    Paginas->SetActivePage(Aba);
+                }
+                break;
+            }
+        }
+    }
+    if (nUtil::EhUsoInterno()) {
+        TnTempo Desde = TempoParalelo();
+        const QString Linha = QStringLiteral("Tempo gasto em paralelo: ") + nUtil::TempoDecorrido(Desde);
+        if (Lista != nullptr) {
+            if (Lista->nListView->Columns()->Count() == 0) {
+                Lista->Configurar({QStringLiteral("Mensagem")});
+            }
+            Lista->Mensagem(80, Linha);
+        } else {
+            nDialogs::nMessageDlg(Linha, mtWarning, QStringList{QStringLiteral("ok")}, 0);
+        }
+    }
 }

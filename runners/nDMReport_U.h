@@ -24,6 +24,7 @@
 
 class TnClientDataSet;
 class TnDataSetProvider;
+class TnpqParamItem;
 class TnpqPowerParam;
 class TnrwReport;
 class TnSQLDataSet;
@@ -124,7 +125,8 @@ public:
     void Executar() override;
     // The report's OnAfterParams: parameter write-back and the separator state.
     void nrwReportAfterParams(TObject* Sender);
-    // The report's OnAfterPage: the connection's timed forced commit.
+    // The report's OnAfterPage: the connection's timed forced commit, unless the report's own
+    // dataset is reading (the commit would close it under the running pass).
     void nrwReportAfterPage(TObject* Sender);
     // "CATEGORIA, NEXALO" of PAPIRACATEGORIA for the action's hash; empty texts when missing.
     TnTipoPreenchimento nrwReportPegarTipoPadrao(TObject* Sender);
@@ -141,9 +143,13 @@ private:
     void CriarRotina();
     void AplicarParametros();
     void AplicarIdioma();
+    // The parameter of a value name (alias, else "p" + name), looked up without a message.
+    TnpqParamItem* ParamDoValor(const QString& _ACampo);
     // The separator combinations of the current split (the product of the value counts).
     Integer CombinacoesSeparadores() const;
     void AvisarTempo(const QString& ATempo, const QString& AEstatisticas);
+    // The preview opens the file "Origem" names (refused when absolute or climbing out).
+    void AbrirResultadoParalelo(const QJsonObject& AResultado);
 
     double FMarginBottomBK = 0;
     double FMarginLeftBK = 0;

@@ -29,6 +29,7 @@
 #include "runners/nDMPowerParam_U.h"
 #include "runners/nRunnersInicializacao.h"
 #include "tests/runners/Marcadores.h"
+#include "tests/runners/SeparadorLoja.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
 #include "ui/nActionList_U.h"
@@ -87,46 +88,6 @@ public:
 };
 TARNEX_IMPLEMENT_CLASS(TdmProcessoLink) {}
 
-// The keys 1..3 of a split parameter.
-class TdmLoj : public TnDM {
-    TARNEX_CLASS(TdmLoj, TnDM)
-public:
-    explicit TdmLoj(TComponent* AOwner = nullptr) : TnDM(AOwner) {
-        auto* T = new TkbmMemTable(this);
-        T->SetName(QStringLiteral("nClientDataSet"));
-        T->FieldDefs()->Add(QStringLiteral("LOJA"), ftInteger);
-        T->Open();
-        for (int I = 1; I <= 3; ++I) {
-            T->AppendRecord({I});
-        }
-    }
-};
-TARNEX_IMPLEMENT_CLASS(TdmLoj) {}
-
-// The split parameter "pLoja" over the keys 1..3 of dmLoj.
-void AdicionarSeparadorLoja(TnpqPowerParam* AParams) {
-    AParams->SetSeparadoresUsar(true);
-    TnpqParamDef Def;
-    Def.Alias = "pLoja";
-    Def.Caption = "Loja";
-    Def.Value = "1..3";
-    Def.ParType = npqptUser;
-    Def.CtrlType = ntcLink;
-    Def.Consult = "dmLoj";
-    Def.ConsultFields = "LOJA";
-    Def.TipoSeparar = npqtsNormal;
-    AParams->AddParam(Def);
-}
-
-// The dmLoj modules the split runs looked the keys up in.
-void LiberarLojas() {
-    for (TnDM* M : TnDM::ModulosVivos()) {
-        if (dynamic_cast<TdmLoj*>(M) != nullptr) {
-            delete M;
-        }
-    }
-}
-
 class TExecutorSeparar : public TnExecutorParalelo {
 public:
     explicit TExecutorSeparar(TnpqPowerParam* P) : Params(P) {}
@@ -145,7 +106,7 @@ protected:
     void SetUp() override {
         nRunners::Inicializar();
         nData::Inicializar();
-        RegisterClasses({TdmLoj::StaticClass()});
+        runnerstest::RegistrarLojas();
         for (TClass C : {TfrmProcessoTeste::StaticClass(), TdmProcessoLink::StaticClass()}) {
             if (nUtilForm::AcharClasse(C->ClassName()) == nullptr) {
                 nUtilForm::RegistrarClasse(C);
@@ -455,7 +416,7 @@ TEST_F(DMPowerParam, OneShotEventsServeOneRun) {
 }
 
 TEST_F(DMPowerParam, ASplitRunHandsOffEachCombinationInOrderAndRestoresTheValues) {
-    AdicionarSeparadorLoja(DM.npqPowerParam);
+    runnerstest::AdicionarSeparadorLoja(DM.npqPowerParam);
     TExecutorSeparar Executor(DM.npqPowerParam);
     nDMPower_U::DefinirExecutorParalelo(&Executor);
 
@@ -473,7 +434,7 @@ TEST_F(DMPowerParam, ASplitRunHandsOffEachCombinationInOrderAndRestoresTheValues
         C(QJsonObject());
     }
     EXPECT_FALSE(Form->ControlesDesabilitados()) << "back with the last result";
-    LiberarLojas();
+    runnerstest::LiberarLojas();
 }
 
 }  // namespace
@@ -553,7 +514,7 @@ TEST_F(DMPowerParam, AFailingSplitStepEndsTheSplitRestoresTheValuesAndReportsThe
             P.SetMsgExibir(true);
             P.CriarMsgLista(F.get(), F.get());
         }
-        AdicionarSeparadorLoja(P.npqPowerParam);
+        runnerstest::AdicionarSeparadorLoja(P.npqPowerParam);
         TExecutorFalhar Executor(P.npqPowerParam, C.FalharEm);
         nDMPower_U::DefinirExecutorParalelo(&Executor);
 
@@ -587,7 +548,7 @@ TEST_F(DMPowerParam, AFailingSplitStepEndsTheSplitRestoresTheValuesAndReportsThe
         EXPECT_EQ(Erros, QStringList({"Loja fechada."}));
         nDMPower_U::DefinirExecutorParalelo(nullptr);
         P.FForm = nullptr;
-        LiberarLojas();
+        runnerstest::LiberarLojas();
     }
 }
 
