@@ -29,8 +29,8 @@ void EscolherPasta(TEdit* Caixa) {
         return;
     }
     if (!QFileInfo(*Pasta).isDir()) {
-        if (rtl::MessageDlg(QStringLiteral("A pasta %1 não existe. Deseja criá-la?").arg(*Pasta), mtConfirmation,
-                            TMsgDlgButtons{mbYes, mbNo}, 0) != mrYes) {
+        if (rtl::MessageDlg(QStringLiteral("A pasta %1 não existe. Deseja criá-la?").arg(*Pasta),
+                            mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0) != mrYes) {
             return;
         }
         QDir().mkpath(*Pasta);
@@ -51,14 +51,16 @@ TnFrmConfigConexaoPrelvo::TnFrmConfigConexaoPrelvo(TComponent* AOwner) : TnFrmCo
     actCarregarDirBaseDll->SetName(QStringLiteral("actCarregarDirBaseDll"));
     actCarregarDirBaseDll->SetActionList(nActionList);
     actCarregarDirBaseDll->SetImageIndex(82);
-    actCarregarDirBaseDll->OnExecute = MakeEvent(this, &TnFrmConfigConexaoPrelvo::actCarregarDirBaseDllExecute);
+    actCarregarDirBaseDll->OnExecute =
+        MakeEvent(this, &TnFrmConfigConexaoPrelvo::actCarregarDirBaseDllExecute);
     actCarregarDLLRepVar = new TAction(this);
     actCarregarDLLRepVar->SetName(QStringLiteral("actCarregarDLLRepVar"));
     actCarregarDLLRepVar->SetActionList(nActionList);
     actCarregarDLLRepVar->SetImageIndex(82);
     actCarregarDLLRepVar->OnExecute = MakeEvent(this, &TnFrmConfigConexaoPrelvo::actCarregarDLLRepVarExecute);
 
-    const auto Rotulo = [this](const QString& Nome, const QString& Texto, Integer X, Integer Y, TWinControl* Foco) {
+    const auto Rotulo = [this](const QString& Nome, const QString& Texto, Integer X, Integer Y,
+                               TWinControl* Foco) {
         auto* L = new TLabel(this);
         L->SetName(Nome);
         L->SetParent(TabSheet1);
@@ -89,27 +91,34 @@ TnFrmConfigConexaoPrelvo::TnFrmConfigConexaoPrelvo(TComponent* AOwner) : TnFrmCo
         return B;
     };
     nEdDirBaseFontes = Caixa(QStringLiteral("nEdDirBaseFontes"), 14, 25, 0, DicaPastas);
-    nLabel4 = Rotulo(QStringLiteral("nLabel4"), QStringLiteral("Pasta Base &Fontes (DPRs)"), 11, 7, nEdDirBaseFontes);
+    nLabel4 = Rotulo(QStringLiteral("nLabel4"), QStringLiteral("Pasta Base &Fontes (DPRs)"), 11, 7,
+                     nEdDirBaseFontes);
     nBtnDirBaseFontes = Botao(QStringLiteral("nBtnDirBaseFontes"), 25);
     nBtnDirBaseFontes->OnClick = MakeEvent(this, &TnFrmConfigConexaoPrelvo::nBtnDirBaseFontesClick);
 
     nEdDirBaseDLL = Caixa(QStringLiteral("nEdDirBaseDLL"), 13, 71, 1, DicaPastas);
-    nLabel2 = Rotulo(QStringLiteral("nLabel2"), QStringLiteral("Pasta Base &Objetos (DLLs)"), 13, 56, nEdDirBaseDLL);
+    nLabel2 = Rotulo(QStringLiteral("nLabel2"), QStringLiteral("Pasta Base &Objetos (DLLs)"), 13, 56,
+                     nEdDirBaseDLL);
     nBtnDirBaseDll = Botao(QStringLiteral("nBtnDirBaseDll"), 71);
     nBtnDirBaseDll->OnClick = MakeEvent(this, &TnFrmConfigConexaoPrelvo::actCarregarDirBaseDllExecute);
 
-    nEdDllRepVar = Caixa(QStringLiteral("nEdDllRepVar"), 13, 117, 2,
-                         QStringLiteral("Informe o arquivo que contem as variáveis pré-definidas do gerador de relatórios"));
-    nLabel3 = Rotulo(QStringLiteral("nLabel3"), QStringLiteral("Arquivo de &Variáveis"), 13, 102, nEdDllRepVar);
+    nEdDllRepVar = Caixa(
+        QStringLiteral("nEdDllRepVar"), 13, 117, 2,
+        QStringLiteral("Informe o arquivo que contem as variáveis pré-definidas do gerador de relatórios"));
+    nLabel3 =
+        Rotulo(QStringLiteral("nLabel3"), QStringLiteral("Arquivo de &Variáveis"), 13, 102, nEdDllRepVar);
     nBtnDllRepVar = Botao(QStringLiteral("nBtnDllRepVar"), 117);
     nBtnDllRepVar->OnClick = MakeEvent(this, &TnFrmConfigConexaoPrelvo::actCarregarDLLRepVarExecute);
 }
 
 void TnFrmConfigConexaoPrelvo::LerConfigRPT() {
     const std::unique_ptr<TMemIniFile> Ini = nFrmLoginTarnex_U::AbrirConfiguracao();
-    nEdDirBaseDLL->SetText(Ini->ReadString(SecaoPemtor, QStringLiteral("DirBaseDll"), nFrmLoginPrelvo_U::DirBaseDllPadrao()));
-    nEdDirBaseFontes->SetText(Ini->ReadString(SecaoPemtor, QStringLiteral("DirBaseFontes"), nEdDirBaseDLL->Text()));
-    nEdDllRepVar->SetText(Ini->ReadString(SecaoPemtor, QStringLiteral("DllRepVar"), nFrmLoginPrelvo_U::DllRepVarPadrao()));
+    nEdDirBaseDLL->SetText(
+        Ini->ReadString(SecaoPemtor, QStringLiteral("DirBaseDll"), nFrmLoginPrelvo_U::DirBaseDllPadrao()));
+    nEdDirBaseFontes->SetText(
+        Ini->ReadString(SecaoPemtor, QStringLiteral("DirBaseFontes"), nEdDirBaseDLL->Text()));
+    nEdDllRepVar->SetText(
+        Ini->ReadString(SecaoPemtor, QStringLiteral("DllRepVar"), nFrmLoginPrelvo_U::DllRepVarPadrao()));
 }
 
 void TnFrmConfigConexaoPrelvo::GravarConfigRPT() {

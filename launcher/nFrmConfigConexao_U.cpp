@@ -1,15 +1,14 @@
 #include "launcher/nFrmConfigConexao_U.h"
 
 #include <QChar>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
-#include "core/nUtilCripto.h"
 #include "launcher/nFrmLoginTarnex_U.h"
 #include "platform/classes/IniFile.h"
 #include "platform/classes/StringList.h"
 #include "platform/os/Process.h"
-#include "platform/rtl/CodePage.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
@@ -19,8 +18,9 @@ TARNEX_IMPLEMENT_CLASS(TnFrmConfigConexao) {}
 
 namespace {
 
-const char* const Rotulos[] = {"Relatórios do usuário", "Sequências de relatórios", "Relatórios compilados",
-                               "Processos", "Planilhas contábeis", "Consultas"};
+const char* const Rotulos[] = {"Relatórios do usuário", "Sequências de relatórios",
+                               "Relatórios compilados", "Processos",
+                               "Planilhas contábeis",   "Consultas"};
 
 TLabel* CriarRotulo(TComponent* Dono, TWinControl* Pai, const QString& Texto, Integer X, Integer Y) {
     auto* L = new TLabel(Dono);
@@ -33,9 +33,9 @@ TLabel* CriarRotulo(TComponent* Dono, TWinControl* Pai, const QString& Texto, In
 }  // namespace
 
 const std::vector<QString>& TnFrmConfigConexao::ChavesPastas() {
-    static const std::vector<QString> Chaves{QStringLiteral("UsuRelatorio"),    QStringLiteral("UsuRelatorioSeq"),
-                                             QStringLiteral("UsuRelatorioDLL"), QStringLiteral("UsuProcessos"),
-                                             QStringLiteral("UsuPlanilhaCTB"),  QStringLiteral("UsuConsultas")};
+    static const std::vector<QString> Chaves{
+        QStringLiteral("UsuRelatorio"), QStringLiteral("UsuRelatorioSeq"), QStringLiteral("UsuRelatorioDLL"),
+        QStringLiteral("UsuProcessos"), QStringLiteral("UsuPlanilhaCTB"),  QStringLiteral("UsuConsultas")};
     return Chaves;
 }
 
@@ -86,6 +86,7 @@ TnFrmConfigConexao::TnFrmConfigConexao(TComponent* AOwner) : TnFrm(AOwner) {
     nCBoxDriveName->SetStyle(csDropDownList);
     nCBoxDriveName->SetBounds(140, 30, 270, 21);
     nCBoxDriveName->Items()->SetText(QStringLiteral("FIREBIRD\r\nPOSTGRESQL\r\nORACLE\r\nMSSQL\r\nOpenODBC"));
+    nCBoxDriveName->SetItemIndex(0);
     nCBoxDriveName->OnChange = MakeEvent(this, &TnFrmConfigConexao::nCBoxDriveNameChange);
     CriarRotulo(this, tsConexao, QStringLiteral("&Servidor"), 8, 58);
     nEdNomeServidor = Edit(QStringLiteral("nEdNomeServidor"), 54, 200);
@@ -164,23 +165,19 @@ void TnFrmConfigConexao::LerConfiguracao() {
     const auto Ler = [&](const QString& Chave, const QString& Padrao = QString()) {
         return Ini->ReadString(Nome, Chave, Padrao);
     };
-    const QString Drive = Existe ? Ler(QStringLiteral("DriveName"), QStringLiteral("FIREBIRD")) : QStringLiteral("FIREBIRD");
-    Integer Indice = 0;
-    for (Integer I = 0; I < nCBoxDriveName->Items()->Count(); ++I) {
-        if (nCBoxDriveName->Items()->Strings(I).compare(Drive, Qt::CaseInsensitive) == 0) {
-            Indice = I;
-        }
-    }
-    nCBoxDriveName->SetItemIndex(Indice);
+    const QString Drive =
+        Existe ? Ler(QStringLiteral("DriveName"), QStringLiteral("FIREBIRD")) : QStringLiteral("FIREBIRD");
+    nCBoxDriveName->SetItemIndex(
+        std::max(nFrmLoginTarnex_U::IndiceSemCaixa(*nCBoxDriveName->Items(), Drive), 0));
     nEdNomeServidor->SetText(Ler(QStringLiteral("NomeServidor")));
     nEdPortaServidor->SetText(Ler(QStringLiteral("PortaServidor")));
     nEdBaseDados->SetText(Existe ? Ler(QStringLiteral("BaseDados"))
-                                 : rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + QStringLiteral("Tarnex.fdb"));
-    nEdUsuarioBancoDados->SetText(Ler(QStringLiteral("UsuarioBancoDados"), Existe ? QString() : QStringLiteral("SYSDBA")));
-    const QString Cifrada = Ler(QStringLiteral("SenhaUsuarioBancoDados"));
+                                 : rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) +
+                                       QStringLiteral("Tarnex.fdb"));
+    nEdUsuarioBancoDados->SetText(
+        Ler(QStringLiteral("UsuarioBancoDados"), Existe ? QString() : QStringLiteral("SYSDBA")));
     nEdSenhaUsuarioBancoDados->SetText(
-        Cifrada.isEmpty() ? QString()
-                          : rtl::codepage::Decode(nUtilCripto::Descriptografar(rtl::codepage::Encode(Cifrada), true, false)));
+        nFrmLoginTarnex_U::DecifrarSenha(Ler(QStringLiteral("SenhaUsuarioBancoDados"))));
     for (std::size_t I = 0; I < ChavesPastas().size(); ++I) {
         nEdPastas[I]->SetText(Ler(ChavesPastas()[I]));
     }
@@ -193,7 +190,8 @@ void TnFrmConfigConexao::ValidarConfiguracao() {
         throw EnFrmConfigConexao(QStringLiteral("Informe o nome da conexão."));
     }
     if (Nome.contains(u'[') || Nome.contains(u']') || Nome.contains(u'\r') || Nome.contains(u'\n')) {
-        throw EnFrmConfigConexao(QStringLiteral("O nome da conexão não pode conter \"[\", \"]\" nem quebras de linha."));
+        throw EnFrmConfigConexao(
+            QStringLiteral("O nome da conexão não pode conter \"[\", \"]\" nem quebras de linha."));
     }
     if (!nFrmLogin_U::TipoConDoNome(nCBoxDriveName->Text())) {
         throw EnFrmConfigConexao(QStringLiteral("Escolha o tipo do banco de dados."));
@@ -211,10 +209,8 @@ void TnFrmConfigConexao::GravarConfiguracao() {
     Ini->WriteString(Nome, QStringLiteral("PortaServidor"), nEdPortaServidor->Text());
     Ini->WriteString(Nome, QStringLiteral("BaseDados"), nEdBaseDados->Text());
     Ini->WriteString(Nome, QStringLiteral("UsuarioBancoDados"), nEdUsuarioBancoDados->Text());
-    const QString Senha = nEdSenhaUsuarioBancoDados->Text();
     Ini->WriteString(Nome, QStringLiteral("SenhaUsuarioBancoDados"),
-                     Senha.isEmpty() ? QString()
-                                     : rtl::codepage::Decode(nUtilCripto::Criptografar(rtl::codepage::Encode(Senha), true, false)));
+                     nFrmLoginTarnex_U::CifrarSenha(nEdSenhaUsuarioBancoDados->Text()));
     for (std::size_t I = 0; I < ChavesPastas().size(); ++I) {
         Ini->WriteString(Nome, ChavesPastas()[I], nEdPastas[I]->Text());
     }

@@ -33,14 +33,7 @@ QString ModuloDoSwitch() {
 }
 
 void SelecionarModulo(TComboBox* Caixa, const QString& Nome) {
-    Integer Indice = -1;
-    for (Integer I = 0; I < Caixa->Items()->Count(); ++I) {
-        if (Caixa->Items()->Strings(I).compare(Nome, Qt::CaseInsensitive) == 0) {
-            Indice = I;
-            break;
-        }
-    }
-    Caixa->SetItemIndex(Indice);
+    Caixa->SetItemIndex(nFrmLoginTarnex_U::IndiceSemCaixa(*Caixa->Items(), Nome));
 }
 
 // The package names of one module's value, in order.
@@ -177,10 +170,13 @@ void TnFrmLoginPrelvo::FormDestroy(TObject* Sender) {
         return;
     }
     const std::unique_ptr<TMemIniFile> Ini = nFrmLoginTarnex_U::AbrirConfiguracao();
-    DM->DataModel = Ini->ReadString(SecaoPemtor, QStringLiteral("DataModel"), nFrmLoginPrelvo_U::DataModelPadrao());
-    DM->DirBaseDll = Ini->ReadString(SecaoPemtor, QStringLiteral("DirBaseDll"), nFrmLoginPrelvo_U::DirBaseDllPadrao());
+    DM->DataModel =
+        Ini->ReadString(SecaoPemtor, QStringLiteral("DataModel"), nFrmLoginPrelvo_U::DataModelPadrao());
+    DM->DirBaseDll =
+        Ini->ReadString(SecaoPemtor, QStringLiteral("DirBaseDll"), nFrmLoginPrelvo_U::DirBaseDllPadrao());
     DM->SetDirBaseFontes(Ini->ReadString(SecaoPemtor, QStringLiteral("DirBaseFontes"), DM->DirBaseDll));
-    DM->SetDllRepVar(Ini->ReadString(SecaoPemtor, QStringLiteral("DllRepVar"), nFrmLoginPrelvo_U::DllRepVarPadrao()));
+    DM->SetDllRepVar(
+        Ini->ReadString(SecaoPemtor, QStringLiteral("DllRepVar"), nFrmLoginPrelvo_U::DllRepVarPadrao()));
     const std::unique_ptr<TStringList> Pacotes(CarregarListaPacotes());
     DM->RegistarPacote(*Pacotes);
 }
@@ -195,7 +191,8 @@ void TnFrmLoginPrelvo::FormActivate(TObject* Sender) {
 namespace nFrmLoginPrelvo_U {
 
 QString ArquivoPacotes() {
-    return PastaPrograma() + nUtil::PegarVersionInfo(QStringLiteral("ProductName")) + QStringLiteral(".Pacotes.ini");
+    return PastaPrograma() + nUtil::PegarVersionInfo(QStringLiteral("ProductName")) +
+           QStringLiteral(".Pacotes.ini");
 }
 
 QString DataModelPadrao() {
@@ -207,8 +204,8 @@ QString DirBaseDllPadrao() {
 }
 
 QString DllRepVarPadrao() {
-    return U_Funcoes::FindFileInDirPrimeiro(PastaPrograma(), QStringLiteral("Quellvar.dll;libQuellvar.so;Quellvar.so"),
-                                            QString());
+    return U_Funcoes::FindFileInDirPrimeiro(
+        PastaPrograma(), QStringLiteral("Quellvar.dll;libQuellvar.so;Quellvar.so"), QString());
 }
 
 }  // namespace nFrmLoginPrelvo_U

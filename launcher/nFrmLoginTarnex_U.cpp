@@ -33,28 +33,34 @@ const QString SecaoLogin = QStringLiteral("Login");
 // The driver of a database kind, as the connection takes it.
 QString DriverDoTipo(TTipoCon Tipo) {
     switch (Tipo) {
-    case TTipoCon::Oracle:
-        return QStringLiteral("Ora");
-    case TTipoCon::MSSQL:
-        return QStringLiteral("MSSQL");
-    case TTipoCon::PostgreSQL:
-        return QStringLiteral("PG");
-    case TTipoCon::OpenOdbc:
-        return QStringLiteral("OpenOdbc");
-    case TTipoCon::FireBird:
-        break;
+        case TTipoCon::Oracle:
+            return QStringLiteral("Ora");
+        case TTipoCon::MSSQL:
+            return QStringLiteral("MSSQL");
+        case TTipoCon::PostgreSQL:
+            return QStringLiteral("PG");
+        case TTipoCon::OpenOdbc:
+            return QStringLiteral("OpenOdbc");
+        case TTipoCon::FireBird:
+            break;
     }
     return QStringLiteral("FB");
 }
 
-// The entry of Caixa equal to Texto ignoring case; -1 when none.
 Integer IndiceSemCaixa(const TComboBox* Caixa, const QString& Texto) {
-    for (Integer I = 0; I < Caixa->Items()->Count(); ++I) {
-        if (Caixa->Items()->Strings(I).compare(Texto, Qt::CaseInsensitive) == 0) {
-            return I;
-        }
-    }
-    return -1;
+    return nFrmLoginTarnex_U::IndiceSemCaixa(*Caixa->Items(), Texto);
+}
+
+TButton* CriarBotao(TnFrmLoginTarnex* Form, const QString& Nome, const QString& Texto, Integer Y,
+                    Integer Ordem, void (TnFrmLoginTarnex::*Clique)(TObject*)) {
+    auto* B = new TButton(Form);
+    B->SetName(Nome);
+    B->SetParent(Form->Panel2);
+    B->SetCaption(Texto);
+    B->SetBounds(38, Y, 249, 30);
+    B->SetTabOrder(Ordem);
+    B->OnClick = MakeEvent(Form, Clique);
+    return B;
 }
 
 TLabel* CriarRotulo(TnFrmLoginTarnex* Form, TWinControl* Pai, const QString& Nome, const QString& Texto,
@@ -125,23 +131,12 @@ TnFrmLoginTarnex::TnFrmLoginTarnex(TComponent* AOwner) : TnFrmLogin(AOwner) {
     nEdSenha->SetTabOrder(5);
     nLbSenha->SetFocusControl(nEdSenha);
 
-    nBtnConectar = new TButton(this);
-    nBtnConectar->SetName(QStringLiteral("nBtnConectar"));
-    nBtnConectar->SetParent(Panel2);
-    nBtnConectar->SetCaption(QStringLiteral("Conectar"));
-    nBtnConectar->SetBounds(38, 324, 249, 30);
+    nBtnConectar = CriarBotao(this, QStringLiteral("nBtnConectar"), QStringLiteral("Conectar"), 324, 6,
+                              &TnFrmLoginTarnex::nBtnConectarClick);
     nBtnConectar->SetDefault(true);
-    nBtnConectar->SetTabOrder(6);
-    nBtnConectar->OnClick = MakeEvent(this, &TnFrmLoginTarnex::nBtnConectarClick);
-
-    nBtnSair = new TButton(this);
-    nBtnSair->SetName(QStringLiteral("nBtnSair"));
-    nBtnSair->SetParent(Panel2);
-    nBtnSair->SetCaption(QStringLiteral("Sair"));
-    nBtnSair->SetBounds(38, 360, 249, 30);
+    nBtnSair = CriarBotao(this, QStringLiteral("nBtnSair"), QStringLiteral("Sair"), 360, 7,
+                          &TnFrmLoginTarnex::nBtnSairClick);
     nBtnSair->SetCancel(true);
-    nBtnSair->SetTabOrder(7);
-    nBtnSair->OnClick = MakeEvent(this, &TnFrmLoginTarnex::nBtnSairClick);
 }
 
 TnFrmLoginTarnex::~TnFrmLoginTarnex() {
@@ -244,7 +239,8 @@ void TnFrmLoginTarnex::SetLoginError(const QString& Value) {
 }
 
 bool TnFrmLoginTarnex::ChecarAutoConectar() {
-    if (FAutoConectarDesligado || !nUtilArquivo::FindCmdLineSwitch(QStringLiteral("Aut"), CaracteresSwitch, true)) {
+    if (FAutoConectarDesligado ||
+        !nUtilArquivo::FindCmdLineSwitch(QStringLiteral("Aut"), CaracteresSwitch, true)) {
         return false;
     }
     const QString Conexao = nUtilArquivo::GetCmdLineArg(QStringLiteral("Con"), CaracteresSwitch, u':');
@@ -279,10 +275,7 @@ bool TnFrmLoginTarnex::AplicarConexao(const QString& Nome) {
     SetPortaServidor(Ler("PortaServidor"));
     SetBaseDados(Ler("BaseDados"));
     SetUsuarioBancoDados(Ler("UsuarioBancoDados"));
-    const QString Cifrada = Ler("SenhaUsuarioBancoDados");
-    SetSenhaUsuarioBancoDados(
-        Cifrada.isEmpty() ? QString()
-                          : rtl::codepage::Decode(nUtilCripto::Descriptografar(rtl::codepage::Encode(Cifrada), true, false)));
+    SetSenhaUsuarioBancoDados(nFrmLoginTarnex_U::DecifrarSenha(Ler("SenhaUsuarioBancoDados")));
     SetUsuarioBancoSistema(Ini->ReadBool(Nome, QStringLiteral("UsuarioBancoSistema"), false));
     return true;
 }
@@ -360,7 +353,13 @@ void TnFrmLoginTarnex::nBtnSairClick(TObject*) {
 
 void TnFrmLoginTarnex::nBtnConfigurarClick(TObject*) {
     const TClass Classe = GetFrmConfigConexao();
-    std::unique_ptr<TCustomForm> Form(rtl::CreateFormByClassName(Classe->ClassName(), nullptr));
+    std::unique_ptr<TObject> Objeto(Classe->CreateInstance(nullptr));
+    std::unique_ptr<TCustomForm> Form(dynamic_cast<TCustomForm*>(Objeto.get()));
+    if (!Form) {
+        throw EInvalidCast(QStringLiteral("A classe %1 não é um formulário").arg(Classe->ClassName()));
+    }
+    Objeto.release();
+    Form->AfterConstruction();
     Form->ShowModal();
     Form.reset();
     LerListaConfiguracao();
@@ -372,7 +371,9 @@ void TnFrmLoginTarnex::nBtnConfigurarClick(TObject*) {
 namespace nFrmLoginTarnex_U {
 
 std::unique_ptr<TMemIniFile> AbrirConfiguracao() {
-    return nUtilArquivo::AbrirIni(rtl::ProgramFolder(), nUtil::PegarVersionInfo(QStringLiteral("ProductName")) + QStringLiteral(".ini"));
+    return nUtilArquivo::AbrirIni(
+        rtl::ProgramFolder(),
+        nUtil::PegarVersionInfo(QStringLiteral("ProductName")) + QStringLiteral(".ini"));
 }
 
 std::unique_ptr<TMemIniFile> AbrirConexoes() {
@@ -389,6 +390,27 @@ void Logar(TnDMConexao& DM, const TnFrmLoginClass& Classe) {
     } else {
         Form->ShowModal();
     }
+}
+
+QString CifrarSenha(const QString& Senha) {
+    return Senha.isEmpty()
+               ? QString()
+               : rtl::codepage::Decode(nUtilCripto::Criptografar(rtl::codepage::Encode(Senha), true, false));
+}
+
+QString DecifrarSenha(const QString& Cifrada) {
+    return Cifrada.isEmpty() ? QString()
+                             : rtl::codepage::Decode(
+                                   nUtilCripto::Descriptografar(rtl::codepage::Encode(Cifrada), true, false));
+}
+
+Integer IndiceSemCaixa(const TStrings& Lista, const QString& Texto) {
+    for (Integer I = 0; I < Lista.Count(); ++I) {
+        if (Lista.Strings(I).compare(Texto, Qt::CaseInsensitive) == 0) {
+            return I;
+        }
+    }
+    return -1;
 }
 
 }  // namespace nFrmLoginTarnex_U

@@ -24,17 +24,18 @@ class TEdit;
 class TLabel;
 class TMemIniFile;
 class TPanel;
+class TStrings;
 class TnDMConexao;
 
 class TnFrmLoginTarnex : public TnFrmLogin {
     TARNEX_CLASS(TnFrmLoginTarnex, TnFrmLogin)
 public:
-    // Caption "Tarnex - Login", client 300 x 480 (Panel1 and Panel2 side by side).
+    // Caption "Tarnex - Login", client 630 x 465: the picture strip Panel1 (300 wide) beside Panel2.
     explicit TnFrmLoginTarnex(TComponent* AOwner = nullptr);
     ~TnFrmLoginTarnex() override;
 
     // --- Controls (on Panel2) ---------------------------------------------------------------
-    TPanel* Panel1 = nullptr;  // the picture strip at the top
+    TPanel* Panel1 = nullptr;  // the picture strip on the left
     TPanel* Panel2 = nullptr;  // the login controls
     TLabel* nLbConexao = nullptr;
     TComboBox* nCBoxConexao = nullptr;  // connection names, drop-down list
@@ -43,8 +44,8 @@ public:
     TLabel* nLbMensagem = nullptr;  // the login error
     TLabel* nLbSenha = nullptr;
     TEdit* nEdSenha = nullptr;
-    TButton* nBtnConectar = nullptr;  // "Conectar"
-    TButton* nBtnSair = nullptr;      // "Sair"
+    TButton* nBtnConectar = nullptr;    // "Conectar"
+    TButton* nBtnSair = nullptr;        // "Sair"
     TButton* nBtnConfigurar = nullptr;  // opens the connection settings (GetFrmConfigConexao)
 
     // --- Virtual operations --------------------------------------------------------------------
@@ -113,4 +114,10 @@ std::unique_ptr<TMemIniFile> AbrirConexoes();
 // form is freed before returning (its OnDestroy runs), whatever the outcome; the caller tests
 // DM.nSQLConnection->Connected().
 void Logar(TnDMConexao& DM, const TnFrmLoginClass& Classe);
+// A database password as the connections file keeps it (text-form cipher of the built-in key,
+// Windows-1252) and back; an empty text stays empty. ECriptoSemChave without a key.
+QString CifrarSenha(const QString& Senha);
+QString DecifrarSenha(const QString& Cifrada);
+// The position of the line of Lista equal to Texto ignoring case; -1 when none.
+Integer IndiceSemCaixa(const TStrings& Lista, const QString& Texto);
 }  // namespace nFrmLoginTarnex_U

@@ -3,8 +3,9 @@
 TARNEX_IMPLEMENT_CLASS(TnFrmSplashPrelvo) {}
 
 QStringList TnFrmSplashPrelvo::GetListaSplashItens() {
-    return {QStringLiteral("Contabilidade"), QStringLiteral("Escrita Fiscal"), QStringLiteral("Folha de Pagamento"),
-            QStringLiteral("Patrimônio"),    QStringLiteral("Honorários"),     QStringLiteral("Protocolos"),
+    return {QStringLiteral("Contabilidade"),       QStringLiteral("Escrita Fiscal"),
+            QStringLiteral("Folha de Pagamento"),  QStringLiteral("Patrimônio"),
+            QStringLiteral("Honorários"),          QStringLiteral("Protocolos"),
             QStringLiteral("Gestão de Documentos")};
 }
 

@@ -15,6 +15,7 @@
 #include "launcher/nFrmLoginPrelvo_U.h"
 #include "platform/classes/StringList.h"
 #include "platform/os/Process.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/widgets/StdCtrls.h"
 #include "tests/launcher/LauncherTeste.h"
 
@@ -44,7 +45,8 @@ protected:
 TEST_F(nFrmLoginPrelvoTest, ModuleBoxListsAllFirstThenModulesIgnoringCaseAndAccents) {
     Escrever(QStringLiteral("Tarnex.Pacotes.ini"), Pacotes);
     const auto F = Criar();
-    EXPECT_EQ(Itens(F->nCBoxSelecModulo->Items()), (QStringList{"Todos", "contabil", "Ética", "Fiscal", "Vazio"}));
+    EXPECT_EQ(Itens(F->nCBoxSelecModulo->Items()),
+              (QStringList{"Todos", "contabil", "Ética", "Fiscal", "Vazio"}));
     EXPECT_EQ(F->nCBoxSelecModulo->Style(), csDropDownList);
     EXPECT_EQ(F->nLbSelecModulo->Caption(), QStringLiteral("&Módulo"));
     EXPECT_EQ(F->nLbSelecModulo->FocusControl(), F->nCBoxSelecModulo);
@@ -70,8 +72,8 @@ TEST_F(nFrmLoginPrelvoTest, PackagesOfTheChosenModule) {
         {nullptr, {}},
     };
     for (const Caso& C : Casos) {
-        F->nCBoxSelecModulo->SetItemIndex(C.Modulo ? F->nCBoxSelecModulo->Items()->IndexOf(QString::fromUtf8(C.Modulo))
-                                                   : -1);
+        F->nCBoxSelecModulo->SetItemIndex(
+            C.Modulo ? F->nCBoxSelecModulo->Items()->IndexOf(QString::fromUtf8(C.Modulo)) : -1);
         const std::unique_ptr<TStringList> Lista(F->CarregarListaPacotes());
         EXPECT_EQ(Itens(Lista.get()), C.Esperado) << (C.Modulo ? C.Modulo : "(nenhum)");
     }
@@ -182,14 +184,16 @@ TEST_F(nFrmLoginPrelvoTest, OnDestroyTheConnectionModuleGetsSettingsDefaultsAndP
 
     struct Caso {
         const char* Nome;
-        QString Pemtor;  // the section's lines
+        QString Pemtor;        // the section's lines
         QStringList Esperado;  // DataModel, DirBaseDll, DirBaseFontes, DllRepVar
     };
     const Caso Casos[] = {
         {"defaults",
          "",
-         {Pasta() + "DataModelNovo.ndm", Pasta() + "Relatorio/DLL", Pasta() + "Relatorio/DLL", Pasta() + "Quellvar.dll"}},
-        {"only DirBaseDll", "DirBaseDll=/r/dll\r\n",
+         {Pasta() + "DataModelNovo.ndm", Pasta() + "Relatorio/DLL", Pasta() + "Relatorio/DLL",
+          Pasta() + "Quellvar.dll"}},
+        {"only DirBaseDll",
+         "DirBaseDll=/r/dll\r\n",
          {Pasta() + "DataModelNovo.ndm", "/r/dll", "/r/dll", Pasta() + "Quellvar.dll"}},
         {"everything set",
          "DataModel=/m/x.ndm\r\nDirBaseDll=/r/dll\r\nDirBaseFontes=/r/src\r\nDllRepVar=/r/v.so\r\n",
@@ -201,9 +205,31 @@ TEST_F(nFrmLoginPrelvoTest, OnDestroyTheConnectionModuleGetsSettingsDefaultsAndP
         Escrever(QStringLiteral("Tarnex.ini"), "[Login]\r\nModulo=Fiscal\r\n[Pemtor]\r\n" + C.Pemtor);
         TnDMConexao DM;
         Criar(&DM).reset();
-        EXPECT_EQ((QStringList{DM.DataModel, DM.DirBaseDll, DM.DirBaseFontes(), DM.DllRepVar()}), C.Esperado) << C.Nome;
+        EXPECT_EQ((QStringList{DM.DataModel, DM.DirBaseDll, DM.DirBaseFontes(), DM.DllRepVar()}), C.Esperado)
+            << C.Nome;
         EXPECT_EQ(DM.PacotesRegistrados(), (QStringList{"pkgA.dll", "pkgB.dll"})) << C.Nome;
     }
+}
+
+TEST_F(nFrmLoginPrelvoTest, PackageNamesWithAFolderAreNeverLoadedAndNamedOnce) {
+    Escrever(QStringLiteral("Tarnex.Pacotes.ini"),
+             QStringLiteral("[Pacotes]\r\nA=../fora.pkg;sub/dentro.pkg;/abs/x.pkg\r\nB=../fora.pkg\r\n"));
+    rtl::SetParams({"/Auto"});  // "Todos"
+    TnDMConexao DM;
+    {
+        const auto F = Criar(&DM);
+        EXPECT_FALSE(F->ChecarAutoConectar());
+    }
+    try {
+        DM.AbrirPacotes();
+        ADD_FAILURE() << "loaded";
+    } catch (const Exception& E) {
+        EXPECT_EQ(
+            E.Message(),
+            QStringLiteral("Não foi possível carregar os pacotes: ../fora.dll, sub/dentro.dll, /abs/x.dll."));
+    }
+    EXPECT_EQ(nDMConexao_U::ListaPacotes()->Count(), 0);
+    nDMConexao_U::FecharPacotes();
 }
 
 TEST_F(nFrmLoginPrelvoTest, AFormNotOwnedByAConnectionModuleHandsNothingOn) {

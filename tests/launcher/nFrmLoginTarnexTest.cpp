@@ -12,6 +12,7 @@
 #include "core/nUtilCripto.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
+#include "launcher/nFrmConfigConexaoPrelvo_U.h"
 #include "launcher/nFrmLoginPrelvo_U.h"
 #include "launcher/nFrmLoginTarnex_U.h"
 #include "platform/db/FDConnection.h"
@@ -25,10 +26,6 @@ namespace {
 
 using launcherteste::Escrever;
 using launcherteste::Pasta;
-
-QString Cifrar(const QString& Senha) {
-    return rtl::codepage::Decode(nUtilCripto::Criptografar(rtl::codepage::Encode(Senha), true, false));
-}
 
 TEST(nFrmLoginTarnexOrdem, ListOrderIgnoresCaseAndAccents) {
     struct Caso {
@@ -76,8 +73,10 @@ protected:
                                 "UsuarioBancoDados=SYSDBA\r\n"
                                 "[Demonstração]\r\nDriveName=FIREBIRD\r\nBaseDados=%2\r\n"
                                 "UsuarioBancoDados=SYSDBA\r\nSenhaUsuarioBancoDados=%3\r\n")
-                     .arg(testutil::RequireEnv("TARNEX_TEST_FB_DIR"), Banco, Cifrar(QStringLiteral("masterkey"))));
-        Escrever(QStringLiteral("Tarnex.Pacotes.ini"), QStringLiteral("[Pacotes]\r\nFiscal=f.pkg\r\nContabil=c.pkg\r\n"));
+                     .arg(testutil::RequireEnv("TARNEX_TEST_FB_DIR"), Banco,
+                          nFrmLoginTarnex_U::CifrarSenha(QStringLiteral("masterkey"))));
+        Escrever(QStringLiteral("Tarnex.Pacotes.ini"),
+                 QStringLiteral("[Pacotes]\r\nFiscal=f.pkg\r\nContabil=c.pkg\r\n"));
     }
     void Logar() { nFrmLoginTarnex_U::Logar(*DM, TnFrmLoginClass::Of<TnFrmLoginPrelvo>()); }
 
@@ -87,7 +86,8 @@ protected:
 
 TEST_F(nFrmLoginTarnexTest, ConnectionsListedAndTheSectionReadIntoTheProperties) {
     Conexoes();
-    Escrever(QStringLiteral("Tarnex.ini"), QStringLiteral("[Login]\r\nConexao=demonstração\r\nUsuario=ana\r\n"));
+    Escrever(QStringLiteral("Tarnex.ini"),
+             QStringLiteral("[Login]\r\nConexao=demonstração\r\nUsuario=ana\r\n"));
     std::unique_ptr<TnFrmLoginTarnex> F(rtl::CreateForm<TnFrmLoginTarnex>(nullptr));
     EXPECT_EQ(F->nCBoxConexao->Items()->Text(), QStringLiteral("Demonstração\r\nQuebrada\r\n"));
     EXPECT_EQ(F->nCBoxConexao->Text(), QStringLiteral("Demonstração"));
@@ -131,7 +131,8 @@ TEST_F(nFrmLoginTarnexTest, TypedLoginConnectsAndKeepsTheChoices) {
     EXPECT_EQ(DM->Usuario(), QStringLiteral("ana"));
     EXPECT_EQ(DM->Senha(), QStringLiteral("demo"));
     EXPECT_EQ(DM->PacotesRegistrados(), QStringList{"f.dll"});
-    EXPECT_EQ(Secao("Tarnex.ini", "Login"), (QStringList{"Conexao=Demonstração", "Usuario=ana", "Modulo=Fiscal"}));
+    EXPECT_EQ(Secao("Tarnex.ini", "Login"),
+              (QStringList{"Conexao=Demonstração", "Usuario=ana", "Modulo=Fiscal"}));
 }
 
 TEST_F(nFrmLoginTarnexTest, AutomaticLoginConnectsWithoutAsking) {
@@ -142,7 +143,8 @@ TEST_F(nFrmLoginTarnexTest, AutomaticLoginConnectsWithoutAsking) {
     EXPECT_EQ(DM->Usuario(), QStringLiteral("ana"));
     // "Todos": the packages of every module.
     EXPECT_EQ(DM->PacotesRegistrados(), (QStringList{"c.dll", "f.dll"}));
-    EXPECT_EQ(Secao("Tarnex.ini", "Login"), (QStringList{"Conexao=Demonstração", "Usuario=ana", "Modulo=Todos"}));
+    EXPECT_EQ(Secao("Tarnex.ini", "Login"),
+              (QStringList{"Conexao=Demonstração", "Usuario=ana", "Modulo=Todos"}));
 }
 
 TEST_F(nFrmLoginTarnexTest, AutomaticLoginToAnUnknownConnectionShowsTheForm) {
@@ -172,7 +174,8 @@ TEST_F(nFrmLoginTarnexTest, UnreachableDatabaseGivesTheModulesMessageAndEnds) {
     EXPECT_EQ(DM->DirBaseFontes(), Pasta() + "Relatorio/DLL");
     EXPECT_EQ(DM->PacotesRegistrados(), (QStringList{"c.dll", "f.dll"}));
     ASSERT_EQ(Script.Records().size(), 1u);
-    EXPECT_TRUE(Script.Records()[0].Text.contains(QStringLiteral("nao_existe.fdb"))) << Script.Records()[0].Text.toStdString();
+    EXPECT_TRUE(Script.Records()[0].Text.contains(QStringLiteral("nao_existe.fdb")))
+        << Script.Records()[0].Text.toStdString();
 }
 
 TEST_F(nFrmLoginTarnexTest, TypedLoginRetriesAfterAFailedConnect) {
@@ -196,6 +199,25 @@ TEST_F(nFrmLoginTarnexTest, TypedLoginRetriesAfterAFailedConnect) {
     Script.ExpectMessage();
     Logar();
     EXPECT_TRUE(DM->nSQLConnection->Connected());
+}
+
+TEST_F(nFrmLoginTarnexTest, SettingsButtonOpensTheLaunchersSettingsAndRefreshesTheList) {
+    Escrever(QStringLiteral("Tarnex.Pacotes.ini"), QStringLiteral("[Pacotes]\r\nFiscal=f.pkg\r\n"));
+    std::unique_ptr<TnFrmLoginPrelvo> F(rtl::CreateForm<TnFrmLoginPrelvo>(nullptr));
+    EXPECT_EQ(F->nCBoxConexao->Items()->Count(), 0);
+    Script.ExpectModal(QStringLiteral("Tarnex - Gerador de Relatórios - Configurações"))
+        .Answer(mrCancel)
+        .Do([this](TModalWindow& W) {
+            auto& Config = dynamic_cast<TnFrmConfigConexaoPrelvo&>(W);
+            Config.nCBoxConexao->SetText(QStringLiteral("Nova"));
+            Config.nEdBaseDados->SetText(Banco);
+            TLiveWindow(W).Click(QStringLiteral("nBtnGravar"));
+        });
+    F->nBtnConfigurar->Click();
+    EXPECT_EQ(F->nCBoxConexao->Items()->Text(), QStringLiteral("Nova\r\n"));
+    EXPECT_EQ(F->nCBoxConexao->ItemIndex(), 0);
+    EXPECT_TRUE(F->AplicarConexao(QStringLiteral("Nova")));
+    EXPECT_EQ(F->BaseDados(), Banco);
 }
 
 TEST_F(nFrmLoginTarnexTest, LoginOnlyModeAsTheRightsModuleUsesIt) {
