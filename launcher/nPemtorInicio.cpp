@@ -126,8 +126,14 @@ int Executar(const TPassos& Passos) {
             Passos.Registro(Nome);
     };
     QStringList Argumentos;
-    for (int I = 1; I <= rtl::ParamCount(); ++I)
-        Argumentos << rtl::ParamStr(I);
+    // Report names as absolute ones: the connection's checks make the program folder the working
+    // folder before the report is chosen.
+    QStringList Arquivos;
+    for (int I = 1; I <= rtl::ParamCount(); ++I) {
+        const QString A = rtl::ParamStr(I);
+        Argumentos << A;
+        Arquivos << (A.isEmpty() ? A : QFileInfo(A).absoluteFilePath());
+    }
 
     const TInicio Inicio;
     TApplication& Application = rtl::Application();
@@ -224,7 +230,7 @@ int Executar(const TPassos& Passos) {
         Dialogo->SetReport(Relatorio->nrwReport);
         Passo(QStringLiteral("TnrwReportDialog"));
 
-        const QString Arquivo = EscolherRelatorio(Argumentos);
+        const QString Arquivo = EscolherRelatorio(Arquivos);
         // Kept open, out of the way of the report window.
         Splash->SetHeight(1);
         Splash->SetWidth(1);

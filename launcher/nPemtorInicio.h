@@ -53,7 +53,8 @@ struct TPassos {
     std::function<bool(TnrwReportDialog& Dialogo, const QString& Arquivo)> Editar;
 };
 
-// Runs the main block on the command line rtl::ParamStr gives; 0 after the report window
+// Runs the main block on the command line rtl::ParamStr gives (a relative report name is taken
+// from the folder the program started in); 0 after the report window
 // closed, after a refused user or a login that did not connect, and when the client-dataset check
 // fails (nothing runs then); 1 after an error reached the main block (shown by the application's
 // handler, then the shutdown).

@@ -190,7 +190,9 @@ protected:
         // The model is read once per process: every run here reads it again.
         nDMDBXDataModel_U::ReiniciarCarregado();
         FDirAnterior = QDir::currentPath();
-        QDir::setCurrent(Instalacao);
+        // Started from the installation's parent folder: the connection then makes the program
+        // folder the working folder, so a relative report name must be taken before.
+        QDir::setCurrent(QFileInfo(Instalacao).absolutePath());
         Passos.Registro = [this](const QString& P) { Registro << P; };
     }
     void TearDown() override {
@@ -322,9 +324,10 @@ TEST_F(PemtorDemo, AnaRunsTheDemoReportIntoThePreviewAndSavesIt) {
                 }),
                 [](QWidget& J) { J.close(); });
 
-    EXPECT_EQ(Rodar({QStringLiteral("Relatorio/Vendas.nrw")}), 0);
+    EXPECT_EQ(Rodar({QStringLiteral("pemtor/Relatorio/Vendas.nrw")}), 0);
     EXPECT_EQ(S(Legenda), "Report Wizard - Vendas.nrw");
-    EXPECT_EQ(S(ArquivoCopia), "Relatorio/Vendas.nrw");
+    // The relative name from the folder the program started in.
+    EXPECT_EQ(S(ArquivoCopia), S(Instalacao + QStringLiteral("/Relatorio/Vendas.nrw")));
     EXPECT_EQ(Paginas, 12);
     EXPECT_TRUE(Ultima.contains(QStringLiteral("Página 12 de 12"))) << S(Ultima);
     EXPECT_TRUE(std::any_of(Ultima.begin(), Ultima.end(),
@@ -336,7 +339,7 @@ TEST_F(PemtorDemo, AnaRunsTheDemoReportIntoThePreviewAndSavesIt) {
     EXPECT_EQ(S(Registro),
               "Inicio|ChecarMidas|nDMImage|Splash|Login|nDMConexao|nDMSQLDataSet|nDMDireitoUsuario|Modulos|"
               "AbrirPacotes|nDMDBXDataModel|nDMReport|RepVarDllName|SetDirBaseFontes|SetDirBaseDLL|CheckModel|"
-              "TnrwReportDialog|Splash 1x1|Execute(Relatorio/Vendas.nrw)|Run|DestruirUtilitarios|"
+              "TnrwReportDialog|Splash 1x1|Execute(" + S(Instalacao) + "/Relatorio/Vendas.nrw)|Run|DestruirUtilitarios|"
               "Liberar TnDMImagePemtor|Liberar TnDMConexao|Liberar TnDMSQLDataSet|Liberar TnDMDireitoUsuario|"
               "Liberar TnDMDBXDataModel|Liberar TnDMReport|FecharPacotes");
 
@@ -363,7 +366,7 @@ TEST_F(PemtorDemo, JoaoWithoutTheLaunchersRightGetsTheWarningAndNoPackages) {
         }
         QTest::mouseClick(testutil::ControleDe(J, QStringLiteral("button0")), Qt::LeftButton);
     });
-    EXPECT_EQ(Rodar({QStringLiteral("Relatorio/Vendas.nrw")}), 0);
+    EXPECT_EQ(Rodar({QStringLiteral("pemtor/Relatorio/Vendas.nrw")}), 0);
     EXPECT_EQ(S(Aviso), S(nPemtorInicio::AvisoSemDireito));
     EXPECT_EQ(S(Botoes), "button0");
     // The message dialog writes its OK button its own way.
@@ -390,7 +393,7 @@ TEST_F(PemtorDemo, WithoutReportLoadingTheModelReadsNoFile) {
         Erro = testutil::FormDe<TnMessageForm>(J).GetMessage();
         QTest::mouseClick(testutil::ControleDe(J, QStringLiteral("button0")), Qt::LeftButton);
     });
-    EXPECT_EQ(Rodar({QStringLiteral("/CarRel:Não"), QStringLiteral("Relatorio/Vendas.nrw")}), 1);
+    EXPECT_EQ(Rodar({QStringLiteral("/CarRel:Não"), QStringLiteral("pemtor/Relatorio/Vendas.nrw")}), 1);
     EXPECT_FALSE(Permitido);
     EXPECT_TRUE(Erro.startsWith(QStringLiteral("Não foi possível carregar o modelo de dados"))) << S(Erro);
     // The seam answers for no module once the program ended.
