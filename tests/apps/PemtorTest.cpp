@@ -400,6 +400,30 @@ TEST_F(PemtorDemo, WithoutReportLoadingTheModelReadsNoFile) {
     EXPECT_TRUE(npqClass::ReportLoadingAllowed());
 }
 
+TEST_F(PemtorDemo, LeavingTheLoginEndsTheProgramQuietlyWithoutTheRightsModule) {
+    // As built, the connection module's constructor ends the program (exit code 0) when its
+    // connection did not open; here the end raises, so the test sees what ran.
+    rtl::SetHaltHandler([](Integer Codigo) { throw TFimPrograma{Codigo}; });
+    Usuario.Quando("o login", testutil::Formulario<TnFrmLoginPrelvo>(), [](QWidget& J) {
+        QTest::mouseClick(testutil::FormDe<TnFrmLoginPrelvo>(J).nBtnSair->Widget(), Qt::LeftButton);
+    });
+    testutil::TArgv Argv({QStringLiteral("pemtor/Relatorio/Vendas.nrw")});
+    const rtl::TParamsGuard Parametros(Argv.argc(), Argv.argv());
+    Usuario.Iniciar();
+    Integer Codigo = -1;
+    try {
+        nPemtorInicio::Executar(Passos);
+    } catch (const TFimPrograma& Fim) {
+        Codigo = Fim.Codigo;
+    }
+    rtl::ResetHalt();
+    EXPECT_EQ(S(Usuario.Falhas()), "");
+    EXPECT_EQ(Codigo, 0);
+    EXPECT_FALSE(Registro.contains(QStringLiteral("nDMDireitoUsuario"))) << S(Registro);
+    EXPECT_FALSE(Registro.contains(QStringLiteral("Aviso")));
+    EXPECT_EQ(Registro.last(), QStringLiteral("FecharPacotes"));
+}
+
 TEST_F(PemtorDemo, TheBuiltProgramNeedsAScreenOrTheOffscreenPlatform) {
     // Without anybody at the offscreen platform's headless dialogs: the rights module's login
     // dialog is left, so the user is refused; the refusal is logged and the exit code is 0.
