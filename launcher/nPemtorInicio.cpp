@@ -188,8 +188,8 @@ int Executar(const TPassos& Passos) {
         auto* Direitos = new TnDMDireitoUsuario(&Application, true);
         Vigia.Registrar(Direitos);
         Passo(QStringLiteral("nDMDireitoUsuario"));
-        const bool Pode = Direitos->LoginOk &&
-                          PodeUsar(Direitos->LoginOk, Direitos->Administrador(), Direitos->PegarDireito(Direito));
+        const bool Pode =
+            PodeUsar(Direitos->LoginOk, Direitos->Administrador(), Direitos->LoginOk ? Direitos->PegarDireito(Direito) : 1);
         if (!Pode) {
             Passo(QStringLiteral("Aviso"));
             if (Passos.Avisar)
