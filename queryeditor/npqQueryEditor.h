@@ -46,8 +46,6 @@ void InstallQueryEditorDialogs();
 QString RenameQualifier(const QString& sText, const QString& sOld, const QString& sNew);
 }  // namespace npqQueryEditor
 
-TARNEX_ENUM(TnpqSaveMethod, npqSaveFile, npqSaveForm)
-
 // Row ids of the values grid (grid rows through IndexUseTable).
 namespace npqGridRow {
 inline constexpr Integer Alias = 0;
