@@ -262,6 +262,7 @@ TEST_F(DataModelForm, ToolBarButtonsReachTheCanvasOperations) {
     ASSERT_EQ(Working.TableCount(), 3);
     const QString Second = Working.Tables(2)->TableAlias();
     EXPECT_EQ(S(Working.Tables(2)->TableName()), "CLIENTE");
+    EXPECT_EQ(S(Describe(Working).section(u' ', 2, 2).section(u'(', 1)), "CODIGO,NOME)");
     EXPECT_TRUE(Joins->IsChanged);
 
     TnpqTableForm* W = Joins->GetTableForm(Second);
@@ -603,16 +604,22 @@ TEST_F(DataModelForm, PrintPutsTheWindowOnOnePageWithAWhiteCanvas) {
     for (const TPoint P : {TPoint{450, 100}, TPoint{600, 380}, TPoint{100, 300}}) {
         EXPECT_EQ(Page.pixel(P.X, P.Y) & 0xffffff, 0xffffffu) << P.X << "," << P.Y;
     }
+    // Without a printer the refusal reaches the caller and the canvas is silver again.
+    rtl::SetPrinterSource([] { return QList<TPrinterInfo>{}; });
+    EXPECT_THROW(Form->PrintModel(), EPrinter);
+    EXPECT_EQ(Joins->JoinsCanvas()->Brush()->Color(), clSilver);
     Form->Hide();
 }
 
 TEST_F(DataModelForm, HelpButtonAndF1OpenQueryHelpTopic5) {
     testutil::THelpRecorder Help;
     Form->cmdHelp->Click();
-    Word Key = VK_F1;
-    Form->OnKeyDown(Form, Key, TShiftState{});
-    EXPECT_EQ(Key, 0);
+    Form->Show();
+    rtl::Application().ProcessMessages();
+    Form->SetFocus();
+    TLiveWindow(*Form).PressKey(VK_F1);
     EXPECT_EQ(S(Help.Opened.join(u'|')), "npqUSER.HLP?contexto=5|npqUSER.HLP?contexto=5");
+    Form->Hide();
 }
 
 }  // namespace
