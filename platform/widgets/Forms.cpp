@@ -3,7 +3,9 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QEventLoop>
+#include <QImage>
 #include <QMetaObject>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -11,7 +13,9 @@
 #include <algorithm>
 
 #include "platform/classes/Object.h"
+#include "platform/printing/Printers.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Canvas.h"
 
 // --- TScrollBox ---------------------------------------------------------------------------------------
 
@@ -461,6 +465,26 @@ TModalResult TCustomForm::ShowModal() {
         throw EInvalidControlOperation(QStringLiteral("Não é possível tornar modal uma janela visível"));
     }
     return rtl::Interaction().ShowModal(*this);
+}
+
+void TCustomForm::Print() {
+    QWidget* W = Widget();
+    const QImage Image = W->grab(W->rect()).toImage();
+    TPrinter& P = rtl::Printer();
+    P.BeginDoc();
+    try {
+        const Integer ScreenPpi = std::max(rtl::Screen().PixelsPerInch(), 1);
+        const Integer Width = static_cast<Integer>(static_cast<Int64>(Image.width()) * P.DeviceCaps(LOGPIXELSX) / ScreenPpi);
+        const Integer Height =
+            static_cast<Integer>(static_cast<Int64>(Image.height()) * P.DeviceCaps(LOGPIXELSY) / ScreenPpi);
+        P.Canvas()->DrawImage(TRect(0, 0, Width, Height), Image, Image.rect());
+        P.EndDoc();
+    } catch (...) {
+        if (P.Printing()) {
+            P.Abort();
+        }
+        throw;
+    }
 }
 
 TModalResult TCustomForm::ExecModal() {
