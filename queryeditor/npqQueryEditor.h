@@ -268,6 +268,8 @@ private:
     void UpdateCaption();
     // The definition into SourceQuery; without one an error and False.
     bool CopyIntoSource();
+    // The copy into SourceQuery, then the definition's OnSaveDialog; unchanged afterwards.
+    bool HostSave(bool bSaveAs);
     // The "Salvar Como" dialog, then the write; FileName changes only when the write succeeded.
     bool SaveAsFile();
 

@@ -39,6 +39,16 @@ bool TnpqQueryEditor::CopyIntoSource() {
     return true;
 }
 
+bool TnpqQueryEditor::HostSave(bool bSaveAs) {
+    if (!CopyIntoSource()) {
+        return false;
+    }
+    fPowerQuery->OnSaveDialog(this, bSaveAs);
+    UpdateCaption();
+    SetIsChanged(false);
+    return true;
+}
+
 bool TnpqQueryEditor::FileNew(bool bConfirm, bool bClear) {
     if (fPowerQuery == nullptr) {
         return false;
@@ -181,13 +191,7 @@ bool TnpqQueryEditor::FileSave(bool bSaveAs, bool bConfirm) {
                     return true;
                 }
             }
-            if (!CopyIntoSource()) {
-                return false;
-            }
-            fPowerQuery->OnSaveDialog(this, false);
-            UpdateCaption();
-            SetIsChanged(false);
-            return true;
+            return HostSave(false);
         }
         if (fGetSaveMethod) {
             const std::unique_ptr<TfrmnpqSave> Dialog(new TfrmnpqSave(nullptr));
@@ -223,13 +227,7 @@ bool TnpqQueryEditor::FileSave(bool bSaveAs, bool bConfirm) {
             }
         }
     } else if (fPowerQuery->OnSaveDialog) {
-        if (!CopyIntoSource()) {
-            return false;
-        }
-        fPowerQuery->OnSaveDialog(this, true);
-        UpdateCaption();
-        SetIsChanged(false);
-        return true;
+        return HostSave(true);
     }
 
     if (bSaveAs || (SaveMethod == npqSaveFile && npqUtil::IsBlank(FileName))) {

@@ -25,6 +25,7 @@
 #include "queryeditor/npqTableForm.h"
 #include "queryeditor/npq_DBX.h"
 #include "report/nrwClass.h"
+#include "tests/queryeditor/ServerModel.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TresBancos.h"
 #include "ui/nMessageDlg_U.h"
@@ -41,6 +42,7 @@ TARNEX_IMPLEMENT_CLASS(TFilesTestIntruder) {}
 
 namespace {
 
+using qetest::FieldAlias;
 using tresbancos::TBanco;
 namespace R = npqGridRow;
 
@@ -75,10 +77,7 @@ protected:
             QStringLiteral("create table CLIENTES (CODIGO integer, NOME %1)").arg(Banco->Texto(30)),
             QStringLiteral("create table PEDIDOS (NUMERO integer, CODCLI integer)"),
         });
-        Base = new TnSQLConnection(&Form);
-        Base->SetName(QStringLiteral("BASE"));
-        Banco->Configurar(*Base);
-        Banco->Abrir(*Base);
+        Base = qetest::OpenBase(Form, *Banco);
         Form.SetBounds(0, 0, 1200, 700);
         Editor = new TnpqQueryEditor(&Form);
         Editor->SetParent(&Form);
@@ -101,14 +100,6 @@ protected:
         Banco.reset();
         nTipos::ResetTipoConAtual();
         testutil::TScriptedFixture::TearDown();
-    }
-    QString FieldAlias(TnpqTable* T, const QString& Name) const {
-        for (Integer I = 0; I < T->FieldCount(); ++I) {
-            if (T->Fields(I)->FieldName().compare(Name, Qt::CaseInsensitive) == 0) {
-                return T->Fields(I)->FieldAlias();
-            }
-        }
-        return QString();
     }
     // Two steps: clients joined to their orders with two conditioned columns, and the orders.
     void Fill(TnpqPowerQuery& D) {
