@@ -82,6 +82,7 @@ bool TnpqQueryEditor::FileNew(bool bConfirm, bool bClear) {
     } else {
         RebuildSteps();
     }
+    LoadValueEditorNames();
     SetIsChanged(false);
     return true;
 }
@@ -143,6 +144,7 @@ bool TnpqQueryEditor::FileOpen() {
     SetIsChanged(false);
     UpdateCaption();
     LoadQuery();
+    LoadValueEditorNames();
     return Result;
 }
 

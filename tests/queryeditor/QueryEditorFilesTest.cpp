@@ -20,6 +20,7 @@
 #include "platform/widgets/TabSet.h"
 #include "query/npqClass.h"
 #include "queryeditor/npqFrmSave.h"
+#include "queryeditor/npqFrmValueEditor.h"
 #include "queryeditor/npqJoinsEditor.h"
 #include "queryeditor/npqQueryEditor.h"
 #include "queryeditor/npqTableForm.h"
@@ -329,6 +330,12 @@ TEST_F(QueryEditorFiles, ReportsOfferTheirOwnFilesAndOpenBothLegacyFormats) {
     const QString Nrw = Dir.filePath(QStringLiteral("Pedidos.nrw"));
     EXPECT_EQ(S(Editor->FileName), S(Nrw));
     EXPECT_TRUE(Bytes(Nrw).startsWith("object "));
+    // And it opens again as the same layout.
+    const Integer Items = Report.ObjectCount();
+    Script.ExpectOpenFile().Answer(Nrw);
+    ASSERT_TRUE(Editor->FileOpen());
+    EXPECT_EQ(Report.ObjectCount(), Items);
+    EXPECT_EQ(S(Editor->FileName), S(Nrw));
 }
 
 TEST_F(QueryEditorFiles, CancelledOpenChangesNothing) {
@@ -341,6 +348,14 @@ TEST_F(QueryEditorFiles, CancelledOpenChangesNothing) {
     EXPECT_EQ(State(), Before);
     EXPECT_EQ(S(Text(Def)), S(Definition));
     EXPECT_FALSE(Editor->IsChanged());
+
+    // With changes the close check comes first; its Cancel asks for no file.
+    Changed(QStringLiteral("Mudado"));
+    Answer(QStringLiteral("Salvar mudanças para:") + Path, "button2");
+    EXPECT_FALSE(Editor->FileOpen());
+    EXPECT_EQ(Script.FileRequests().size(), 1u);
+    EXPECT_TRUE(Editor->IsChanged());
+    EXPECT_EQ(S(Editor->FileName), S(Path));
 }
 
 TEST_F(QueryEditorFiles, CloseCheckAsksAboutTheNamedFile) {
@@ -594,6 +609,9 @@ TEST_F(QueryEditorFiles, NewClearsThePanelAndResetsTheDefinition) {
     Def.SetQueryIndex(1);  // the canvas must not keep a step the reset frees
     Editor->LoadQuery();
     Editor->SetIsChanged(true);
+    Editor->SetValueEditorStatus(npqDialogShow);
+    ASSERT_NE(Editor->ValueEditor(), nullptr);
+    ASSERT_GT(Editor->ValueEditor()->cmbNames->Items()->Count(), 0);
     const int Before = Captions;
     Answer(QStringLiteral("Salvar mudanças para:") + Path, "button1");
     ASSERT_TRUE(Editor->FileNew(true, true));
@@ -615,6 +633,9 @@ TEST_F(QueryEditorFiles, NewClearsThePanelAndResetsTheDefinition) {
     EXPECT_EQ(S(Editor->grdValues->Cells(0, R::Alias)), S(CaptionHeader));
     EXPECT_FALSE(Bytes(Path).contains("Descartado"));
     EXPECT_EQ(Editor->outTables->ItemCount(), 0);
+    // The value editor lists no column that is gone.
+    EXPECT_EQ(Editor->ValueEditor()->cmbNames->Items()->Count(), 0);
+    Editor->SetValueEditorStatus(npqDialogClose);
 }
 
 TEST_F(QueryEditorFiles, NewInCursorModeKeepsTheModelsTables) {
