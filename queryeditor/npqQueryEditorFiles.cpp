@@ -1,4 +1,5 @@
 // New, open and save of the panel's definition, with their prompts.
+#include <QFileInfo>
 #include <memory>
 
 #include "core/nUtilArquivo/Caminhos.h"
@@ -20,6 +21,11 @@ TModalResult AskYesNoCancel(const QString& Text) {
 
 QString DefaultFolder(TnpqPowerQuery* Definition) {
     return Definition->DataModel() != nullptr ? Definition->DataModel()->DefaultFolder : QString();
+}
+
+// A report opened from the older tool's ".rpt" file: that file is only read.
+bool IsLegacyFile(const TnpqPowerQuery* Definition, const QString& FileName) {
+    return Definition->IsReport && QFileInfo(FileName).suffix().compare(QStringLiteral("rpt"), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -155,6 +161,10 @@ bool TnpqQueryEditor::SaveAsFile() {
     Request.Title = QStringLiteral("Salvar Como");
     Request.InitialDir = DefaultFolder(fPowerQuery);
     Request.FileName = FileName;
+    if (IsLegacyFile(fPowerQuery, FileName)) {
+        const QFileInfo Legacy(FileName);
+        Request.FileName = Legacy.path() + u'/' + Legacy.completeBaseName() + QStringLiteral(".nrw");
+    }
     Request.Filter = (Report ? QStringLiteral("Report (*.nrw)|*.nrw|") : QStringLiteral("Zozur Ezuzi (*.npq)|*.npq|")) +
                      QStringLiteral("Arquivar Tudo") + QStringLiteral(" (*.*)|*.*");
     Request.DefaultExt = Report ? QStringLiteral("nrw") : QStringLiteral("npq");
@@ -232,7 +242,8 @@ bool TnpqQueryEditor::FileSave(bool bSaveAs, bool bConfirm) {
         return HostSave(true);
     }
 
-    if (bSaveAs || (SaveMethod == npqSaveFile && npqUtil::IsBlank(FileName))) {
+    if (bSaveAs ||
+        (SaveMethod == npqSaveFile && (npqUtil::IsBlank(FileName) || IsLegacyFile(fPowerQuery, FileName)))) {
         if (!SaveAsFile()) {
             return false;
         }

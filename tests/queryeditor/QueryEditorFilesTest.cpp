@@ -319,14 +319,18 @@ TEST_F(QueryEditorFiles, ReportsOfferTheirOwnFilesAndOpenBothLegacyFormats) {
             EXPECT_TRUE(Error.startsWith(QStringLiteral("Erro: O número de máximo de Report Headers"))) << S(Error);
         }
     }
-    // Saved as a report definition, never over the legacy file.
+    // A legacy file is only read: even the plain save asks for a report definition's name.
+    const QByteArray LegacyBytes = Bytes(Fixtures + QStringLiteral("Pedidos.rpt"));
     Editor->SetIsChanged(true);
+    Script.ExpectSaveFile(QStringLiteral("Salvar Como")).Cancel();
+    EXPECT_FALSE(Editor->FileSave(false, false));
+    EXPECT_EQ(S(Script.FileRequests().back().FileName), S(Fixtures + QStringLiteral("Pedidos.nrw")));
     Script.ExpectSaveFile(QStringLiteral("Salvar Como")).Answer(Dir.filePath(QStringLiteral("Pedidos")));
     ASSERT_TRUE(Editor->FileSave(true, false));
+    EXPECT_EQ(Bytes(Fixtures + QStringLiteral("Pedidos.rpt")), LegacyBytes);
     const TFileRequest Save = Script.FileRequests().back();
     EXPECT_EQ(S(Save.Filter), "Report (*.nrw)|*.nrw|Arquivar Tudo (*.*)|*.*");
     EXPECT_EQ(S(Save.DefaultExt), "nrw");
-    EXPECT_EQ(S(Save.FileName), S(Fixtures + QStringLiteral("Pedidos.rpt")));
     const QString Nrw = Dir.filePath(QStringLiteral("Pedidos.nrw"));
     EXPECT_EQ(S(Editor->FileName), S(Nrw));
     EXPECT_TRUE(Bytes(Nrw).startsWith("object "));
