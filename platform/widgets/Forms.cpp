@@ -169,6 +169,7 @@ TARNEX_IMPLEMENT_CLASS(TCustomForm) {
     P.Event("OnDeactivate", &TCustomForm::OnDeactivate);
     P.Event("OnDestroy", &TCustomForm::OnDestroy);
     P.Event("OnHide", &TCustomForm::OnHide);
+    P.Event("OnMouseWheel", &TCustomForm::OnMouseWheel);
     P.Event("OnShow", &TCustomForm::OnShow);
 }
 
@@ -649,11 +650,31 @@ bool TCustomForm::WidgetEvent(QObject* Watched, QEvent* Event) {
             case QEvent::WindowDeactivate:
                 Deactivate();
                 break;
+            case QEvent::Wheel: {
+                auto* W = static_cast<QWheelEvent*>(Event);
+                const QPoint P = W->position().toPoint();
+                const TShiftState Shift = rtl::ShiftStateFromQt(W->modifiers(), W->buttons());
+                bool Handled = false;
+                rtl::GuardEvent(this, [&] { Handled = DoMouseWheel(Shift, W->angleDelta().y(), TPoint{P.x(), P.y()}); });
+                if (Handled) {
+                    W->accept();
+                    return true;
+                }
+                break;
+            }
             default:
                 break;
         }
     }
     return inherited::WidgetEvent(Watched, Event);
+}
+
+bool TCustomForm::DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos) {
+    bool Handled = false;
+    if (OnMouseWheel) {
+        OnMouseWheel(this, Shift, WheelDelta, MousePos, Handled);
+    }
+    return Handled;
 }
 
 // --- TForm --------------------------------------------------------------------------------------------
