@@ -34,6 +34,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/StdCtrls.h"
 #include "tests/forms/CadastroBanco.h"
+#include "tests/forms/MenuRelatorios.h"
 #include "tests/forms/TeclasForm.h"
 #include "tests/forms/TelaCadScrollBox.h"
 #include "tests/support/MessageScript.h"
@@ -232,6 +233,16 @@ protected:
         if (APreparar) {
             APreparar();
         }
+        Mostrar();
+    }
+    // A new form over CLIENTE whose dataset lists those reports, shown.
+    void AbrirComRelatorios(const QStringList& ARelatorios) {
+        Form.reset();
+        auto* M = new TdmCadClienteFerr();
+        for (const QString& R : ARelatorios) {
+            M->nClientDataSet->Relatorios()->Add(R);
+        }
+        Abrir(M, QStringLiteral("dmCadCliente"));
         Mostrar();
     }
     // The next input box is the locator's: its caption, prompt and default checked, Texto typed
@@ -573,13 +584,7 @@ TEST_P(FrmCadastroFerramentasTest, OneReportRunsAtOnceSeveralPopUpAndNoneDisable
     for (const TCaso& C : {TCaso{{}, 0}, TCaso{{QStringLiteral("R1")}, 1},
                            TCaso{{QStringLiteral("R1"), QStringLiteral("R2")}, 2}}) {
         SCOPED_TRACE(C.Itens);
-        Form.reset();
-        auto* M = new TdmCadClienteFerr();
-        for (const QString& R : C.Relatorios) {
-            M->nClientDataSet->Relatorios()->Add(R);
-        }
-        Abrir(M, QStringLiteral("dmCadCliente"));
-        Mostrar();
+        AbrirComRelatorios(C.Relatorios);
         // Binding again does not repeat them.
         Form->SetClientDataSet(CDS);
         TMenuItem* Itens = Form->nPopupMenuRelatorio()->Items();
@@ -604,25 +609,6 @@ TEST_P(FrmCadastroFerramentasTest, OneReportRunsAtOnceSeveralPopUpAndNoneDisable
     }
 }
 
-// The application's main form: its action list holds the report actions the pop-up copies.
-class TfrmMenuRelatoriosCad : public TnFrm, public InFrmMenu {
-public:
-    TfrmMenuRelatoriosCad() : TnFrm(nullptr) {
-        Lista = new TnActionList(this);
-        Lista->SetName(QStringLiteral("nActionListDireitos"));
-    }
-    void Relatorio(const QString& ANome, const QString& ACaption, const QString& ACategoria) {
-        auto* A = new TnActionPower(this);
-        A->SetName(ANome);
-        A->SetCaption(ACaption);
-        A->SetCategory(ACategoria);
-        A->SetTipo(0);
-        A->SetNomeArquivo(ANome.mid(3) + QStringLiteral(".nrw"));
-        A->SetActionList(Lista);
-    }
-    TnActionList* Lista;
-};
-
 // The reports the program-wide report hook was asked to run.
 QStringList RelatoriosExecutados;
 void RegistrarRelatorio(const QString& ARelatorio, bool, bool, bool, const QVector<QString>&, bool,
@@ -631,7 +617,7 @@ void RegistrarRelatorio(const QString& ARelatorio, bool, bool, bool, const QVect
 }
 
 TEST_P(FrmCadastroFerramentasTest, F10RunsTheMainFormsReportActionAndPopsUpSeveralWithEqualCaptionsToldApart) {
-    auto Menu = std::make_unique<TfrmMenuRelatoriosCad>();
+    auto Menu = std::make_unique<testforms::TfrmMenuRelatorios>();
     Menu->Relatorio(QStringLiteral("actClientesAtivos"), QStringLiteral("Clientes ativos"), QStringLiteral("100 Cadastros"));
     Menu->Relatorio(QStringLiteral("actResumoFolha"), QStringLiteral("Resumo"), QStringLiteral("200 Relatórios\\010 Folha"));
     Menu->Relatorio(QStringLiteral("actResumoFiscal"), QStringLiteral("Resumo"), QStringLiteral("200 Relatórios\\020 Fiscal"));
@@ -665,13 +651,7 @@ TEST_P(FrmCadastroFerramentasTest, F10RunsTheMainFormsReportActionAndPopsUpSever
     for (const TCaso& C : Casos) {
         SCOPED_TRACE(S(C.Relatorios.join(u',')));
         RelatoriosExecutados.clear();
-        Form.reset();
-        auto* M = new TdmCadClienteFerr();
-        for (const QString& R : C.Relatorios) {
-            M->nClientDataSet->Relatorios()->Add(R);
-        }
-        Abrir(M, QStringLiteral("dmCadCliente"));
-        Mostrar();
+        AbrirComRelatorios(C.Relatorios);
         TMenuItem* Itens = Form->nPopupMenuRelatorio()->Items();
         QStringList Legendas;
         for (Integer I = 0; I < Itens->Count(); ++I) {

@@ -468,28 +468,20 @@ TEST_P(DMReportBanco, ABackgroundResultOpensItsFileInThePreviewAndShowsThePrevie
     QFile::remove(Arquivo);
 }
 
-// The notice service: the moment-5 notice holds Texto (none while it is empty).
-class TAvisoParametros : public TnUtilAviso {
-public:
-    TnAvisos PegarAvisos(Int64, QChar AQuando, Integer, Integer, TDateTime, TDateTime) override {
-        ++Pedidos;
-        return AQuando == u'5' && !Texto.isEmpty() ? TnAvisos{TnAviso{1, Texto, u'5'}} : TnAvisos();
+// The notice service installed for the scope, with the running module it asks for.
+struct TAvisoNoEscopo {
+    TAvisoNoEscopo() {
+        Programa.Definir(1);
+        nUtilAviso::DefinirUtilAviso(&Aviso);
     }
-    Integer ShowAvisos(const TnAvisos&, const QStringList&, Integer ABotaoPadrao) override { return ABotaoPadrao; }
-    TnValoresAviso PegarValoresDM(TObject*) override { return {1, 0, TDateTime(), TDateTime()}; }
-    QString Texto;
-    int Pedidos = 0;
+    ~TAvisoNoEscopo() { nUtilAviso::DefinirUtilAviso(nullptr); }
+    runnerstest::TModuloPrograma Programa;
+    runnerstest::TAvisosTela Aviso;
 };
 
 TEST_P(DMReportBanco, RefreshAppliesTheModelsDefaultsThenTheSavedNoticeAndShowsThem) {
-    // The notice service asks for the running module.
-    runnerstest::TModuloPrograma Programa;
-    Programa.Definir(1);
-    TAvisoParametros Aviso;
-    nUtilAviso::DefinirUtilAviso(&Aviso);
-    struct TSemAviso {
-        ~TSemAviso() { nUtilAviso::DefinirUtilAviso(nullptr); }
-    } Restaurar;
+    TAvisoNoEscopo Escopo;
+    runnerstest::TAvisosTela& Aviso = Escopo.Aviso;
     TnpqPowerParam* Params = DM->nrwReport->Params();
     for (const char* Alias : {"pNota", "pSerie"}) {
         TnpqParamDef Def;
@@ -523,14 +515,8 @@ TEST_P(DMReportBanco, RefreshAppliesTheModelsDefaultsThenTheSavedNoticeAndShowsT
 }
 
 TEST_P(DMReportBanco, OpeningTheNoticesParametersNeedsTheNoticeWhenValidatingAndLoadsItsValues) {
-    // The notice service asks for the running module.
-    runnerstest::TModuloPrograma Programa;
-    Programa.Definir(1);
-    TAvisoParametros Aviso;
-    nUtilAviso::DefinirUtilAviso(&Aviso);
-    struct TSemAviso {
-        ~TSemAviso() { nUtilAviso::DefinirUtilAviso(nullptr); }
-    } Restaurar;
+    TAvisoNoEscopo Escopo;
+    runnerstest::TAvisosTela& Aviso = Escopo.Aviso;
     TnpqPowerParam* Params = DM->nrwReport->Params();
     TnpqParamDef Def;
     Def.Alias = QStringLiteral("pNota");
