@@ -21,7 +21,19 @@
 
 namespace {
 constexpr Integer ScrollBorder = 2;  // the platform's sunken edge
+
+// Hands a wheel event at P to AAsk (shift, steps, point), guarded; a taken one is accepted.
+template <class F>
+bool TomarRoda(TObject* AControl, QWheelEvent* W, const QPoint& P, F&& AAsk) {
+    const TShiftState Shift = rtl::ShiftStateFromQt(W->modifiers(), W->buttons());
+    bool Handled = false;
+    rtl::GuardEvent(AControl, [&] { Handled = AAsk(Shift, W->angleDelta().y(), TPoint{P.x(), P.y()}); });
+    if (Handled) {
+        W->accept();
+    }
+    return Handled;
 }
+}  // namespace
 
 TARNEX_IMPLEMENT_CLASS(TScrollBox) {
     P.Enum("BorderStyle", &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle).Default(bsSingle);
@@ -86,11 +98,7 @@ bool TScrollBox::WidgetEvent(QObject* Watched, QEvent* Event) {
     if (Event->type() == QEvent::Wheel && Watched == FArea->viewport()) {
         auto* W = static_cast<QWheelEvent*>(Event);
         const QPoint P = FArea->viewport()->mapTo(FArea, W->position().toPoint());
-        const TShiftState Shift = rtl::ShiftStateFromQt(W->modifiers(), W->buttons());
-        bool Handled = false;
-        rtl::GuardEvent(this, [&] { Handled = DoMouseWheel(Shift, W->angleDelta().y(), TPoint{P.x(), P.y()}); });
-        if (Handled) {
-            W->accept();
+        if (TomarRoda(this, W, P, [this](TShiftState S, Integer D, const TPoint& M) { return DoMouseWheel(S, D, M); })) {
             return true;
         }
     }
@@ -173,6 +181,7 @@ TARNEX_IMPLEMENT_CLASS(TCustomForm) {
     P.Event("OnDeactivate", &TCustomForm::OnDeactivate);
     P.Event("OnDestroy", &TCustomForm::OnDestroy);
     P.Event("OnHide", &TCustomForm::OnHide);
+    P.Event("OnMouseWheel", &TCustomForm::OnMouseWheel);
     P.Event("OnShow", &TCustomForm::OnShow);
 }
 
@@ -673,11 +682,27 @@ bool TCustomForm::WidgetEvent(QObject* Watched, QEvent* Event) {
             case QEvent::WindowDeactivate:
                 Deactivate();
                 break;
+            case QEvent::Wheel: {
+                auto* W = static_cast<QWheelEvent*>(Event);
+                if (TomarRoda(this, W, W->position().toPoint(),
+                              [this](TShiftState S, Integer D, const TPoint& M) { return DoMouseWheel(S, D, M); })) {
+                    return true;
+                }
+                break;
+            }
             default:
                 break;
         }
     }
     return inherited::WidgetEvent(Watched, Event);
+}
+
+bool TCustomForm::DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos) {
+    bool Handled = false;
+    if (OnMouseWheel) {
+        OnMouseWheel(this, Shift, WheelDelta, MousePos, Handled);
+    }
+    return Handled;
 }
 
 // --- TForm --------------------------------------------------------------------------------------------

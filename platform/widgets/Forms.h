@@ -208,6 +208,12 @@ public:
     TNotifyEvent OnDeactivate;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
+    // The wheel moves that reach the form's window (none of its controls took them), in client
+    // coordinates; a handled move goes no further.
+    TMouseWheelEvent OnMouseWheel;
+
+    // OnMouseWheel; true when its handler took the move.
+    virtual bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos);
 
 protected:
     void SetWidgetText(const QString& Value) override;
