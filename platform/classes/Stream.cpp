@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -395,6 +396,47 @@ TFileStream::TFileStream(const QString& FileName, Word Mode) : FFileName(FileNam
                                 .arg(FileName, OpenFailure(Error, Path)));
     throw EFOpenError(
         QStringLiteral("Não é possível abrir o arquivo \"%1\". %2").arg(FileName, OpenFailure(Error, Path)));
+}
+
+void ReplaceFileContents(const QString& FileName, const QByteArray& Bytes) {
+    const QByteArray Path = QFile::encodeName(FileName);
+    const auto CreateFailure = [&](int Error) {
+        return EFCreateError(QStringLiteral("Não é possível criar o arquivo \"%1\". %2")
+                                 .arg(FileName, OpenFailure(Error, Path)));
+    };
+    if (Path.isEmpty())
+        throw CreateFailure(ENOENT);
+    struct stat Old;
+    const bool Existed = ::stat(Path.constData(), &Old) == 0;
+    if (Existed && S_ISDIR(Old.st_mode))
+        throw CreateFailure(EISDIR);
+    const qsizetype Slash = Path.lastIndexOf('/');
+    QByteArray Temp = (Slash >= 0 ? Path.left(Slash + 1) : QByteArray()) + '.' +
+                      Path.mid(Slash + 1) + ".XXXXXX";
+    const int Handle = ::mkstemp(Temp.data());
+    if (Handle < 0)
+        throw CreateFailure(errno);
+    mode_t Mode = Old.st_mode & 07777;
+    if (!Existed) {
+        const mode_t Mask = ::umask(0);
+        ::umask(Mask);
+        Mode = 0666 & ~Mask;
+    }
+    bool Ok = ::fchmod(Handle, Mode) == 0 || Existed;
+    qsizetype Done = 0;
+    while (Ok && Done < Bytes.size()) {
+        const ssize_t N = ::write(Handle, Bytes.constData() + Done, static_cast<size_t>(Bytes.size() - Done));
+        if (N < 0 && errno == EINTR)
+            continue;
+        Ok = N > 0;
+        Done += Ok ? N : 0;
+    }
+    Ok = Ok && ::fsync(Handle) == 0;
+    Ok = ::close(Handle) == 0 && Ok;
+    if (!Ok || ::rename(Temp.constData(), Path.constData()) != 0) {
+        ::unlink(Temp.constData());
+        WriteError();
+    }
 }
 
 TFileStream::~TFileStream() {

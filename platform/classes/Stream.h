@@ -166,6 +166,12 @@ enum : Word {
     fmCreate = 0xFF00,
 };
 
+// Makes Bytes the whole new content of FileName: written to a temporary file beside it, flushed and
+// renamed over it, so the old file stays whole when anything fails (the temporary file is then
+// removed). A file that existed keeps its permissions. Raises EFCreateError naming FileName, as a
+// fmCreate open does, or EWriteError.
+void ReplaceFileContents(const QString& FileName, const QByteArray& Bytes);
+
 class TFileStream : public TStream {
 public:
     // Raises EFCreateError (fmCreate) or EFOpenError naming the file.

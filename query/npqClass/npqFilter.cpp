@@ -1103,8 +1103,12 @@ bool TnpqPowerFilter::SaveToFile(const QString& sFileName) {
         return false;
     }
     const QString Name = sFileName.contains(u'.') ? sFileName : sFileName + QStringLiteral(".nfl");
-    TFileStream File(Name, fmCreate | fmShareDenyWrite);
-    return SaveToStream(File);
+    TBytesStream Bytes;
+    const bool Result = SaveToStream(Bytes);
+    if (Result) {
+        ReplaceFileContents(Name, Bytes.Bytes());
+    }
+    return Result;
 }
 
 bool TnpqPowerFilter::SaveToStream(TStream& _AStream) {

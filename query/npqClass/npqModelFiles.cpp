@@ -70,16 +70,24 @@ bool TnpqModel::SaveToFile(const QString& sFileName) {
     if (npqUtil::IsBlank(sFileName)) {
         return false;
     }
-    TFileStream File(SdmName(sFileName), fmCreate | fmShareDenyWrite);
-    return SaveToStream(File);
+    TBytesStream Bytes;
+    const bool Result = SaveToStream(Bytes);
+    if (Result) {
+        ReplaceFileContents(SdmName(sFileName), Bytes.Bytes());
+    }
+    return Result;
 }
 
 bool TnpqModel::SaveToFileText(const QString& sFileName) {
     if (npqUtil::IsBlank(sFileName)) {
         return false;
     }
-    TFileStream File(SdmName(sFileName), fmCreate | fmShareDenyWrite);
-    return SaveToStreamText(File);
+    TBytesStream Bytes;
+    const bool Result = SaveToStreamText(Bytes);
+    if (Result) {
+        ReplaceFileContents(SdmName(sFileName), Bytes.Bytes());
+    }
+    return Result;
 }
 
 // One character per byte, so that LoadFromString gives the same bytes back.

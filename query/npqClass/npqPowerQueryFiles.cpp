@@ -243,11 +243,7 @@ bool TnpqPowerQuery::SaveToFile(const QString& sFileName) {
         return false;
     }
     return npqFiles::Shown(mtInformation, [&] {
-        TFileStream File(FileName, fmCreate | fmShareDenyWrite);
-        const QByteArray Bytes = LinesText(FileItems);
-        if (!Bytes.isEmpty()) {
-            File.WriteBuffer(Bytes.constData(), Bytes.size());
-        }
+        ReplaceFileContents(FileName, LinesText(FileItems));
     });
 }
 

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <limits>
 #include <ostream>
 
@@ -324,4 +326,38 @@ TEST(ReadUpTo, GivesWhatTheFileHoldsUpToTheLimit) {
     bool Failed = false;
     EXPECT_TRUE(rtl::ReadUpTo(Closed, 10, &Failed).isEmpty());
     EXPECT_TRUE(Failed);
+}
+
+TEST(Stream_File, ReplaceFileContentsKeepsTheOldFileOnFailure) {
+    const QString path = TempPath("troca/arquivo.txt");
+    QDir().mkpath(TempPath("troca"));
+    ReplaceFileContents(path, "primeiro");
+    EXPECT_EQ(ReadAll(path), "primeiro");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ReplaceFileContents(path, QByteArray());
+    EXPECT_EQ(ReadAll(path), "");
+    struct stat Info;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 0777, 0600u);
+    ReplaceFileContents(path, "segundo");
+    EXPECT_EQ(ReadAll(path), "segundo");
+
+    // A folder that cannot be written: the old contents stay and nothing is left beside them.
+    QFile::setPermissions(TempPath("troca"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (::geteuid() != 0) {
+        try {
+            ReplaceFileContents(path, "terceiro");
+            ADD_FAILURE() << "no exception";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message(), "Não é possível criar o arquivo \"" + path + "\". Acesso negado.");
+        }
+        EXPECT_EQ(ReadAll(path), "segundo");
+    }
+    QFile::setPermissions(TempPath("troca"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(QDir(TempPath("troca")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    const QString missing = TempPath("nada/nao-existe.txt");
+    EXPECT_THROW(ReplaceFileContents(missing, "x"), EFCreateError);
+    EXPECT_THROW(ReplaceFileContents(TempPath("troca"), "x"), EFCreateError);  // a folder
+    EXPECT_THROW(ReplaceFileContents("", "x"), EFCreateError);
 }
