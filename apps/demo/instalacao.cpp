@@ -96,10 +96,17 @@ void Modelo(const QString& Arquivo) {
     TnpqDBXDataModel Model;
     TnpqTable* Vendas = Model.Tables(
         Model.CreateTable(QStringLiteral("nSQLConnection"), QStringLiteral("VENDAS"), QStringLiteral("VENDAS")));
-    Vendas->CreateField(QStringLiteral("ID"), QStringLiteral("ID"), ftInteger, 0);
-    Vendas->CreateField(QStringLiteral("CLIENTE"), QStringLiteral("CLIENTE"), ftString, 40);
-    Vendas->CreateField(QStringLiteral("DATA"), QStringLiteral("DATA"), ftDate, 0);
-    Vendas->CreateField(QStringLiteral("VALOR"), QStringLiteral("VALOR"), ftFloat, 0);
+    // The table windows list fields in Position order, one per position.
+    const struct {
+        const char* Nome;
+        TFieldType Tipo;
+        int Tamanho;
+    } Campos[] = {{"ID", ftInteger, 0}, {"CLIENTE", ftString, 40}, {"DATA", ftDate, 0}, {"VALOR", ftFloat, 0}};
+    for (const auto& Campo : Campos) {
+        const QString Nome = QString::fromLatin1(Campo.Nome);
+        const Integer Indice = Vendas->CreateField(Nome, Nome, Campo.Tipo, Campo.Tamanho);
+        Vendas->GetFields(Indice)->SetPosition(static_cast<Word>(Indice));
+    }
     if (!Model.SaveToFileText(Arquivo))
         throw Exception(QStringLiteral("o modelo de dados não foi gravado em %1").arg(Arquivo));
 }

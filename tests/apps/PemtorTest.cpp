@@ -351,6 +351,18 @@ TEST_F(PemtorDemo, AnaRunsTheDemoReportIntoThePreviewAndSavesIt) {
     Visualizador.CloseReport();
 }
 
+TEST_F(PemtorDemo, TheInstalledModelListsEveryFieldOfTheSalesTable) {
+    // The table windows of the report window list a table's fields in Position order.
+    TnpqModel Modelo;
+    ASSERT_TRUE(Modelo.LoadFromFile(Instalacao + QStringLiteral("/DataModelTarnex.ndm")));
+    TStringList Campos;
+    Modelo.ListFields(QStringLiteral("VENDAS"), &Campos, false);
+    QStringList Lista;
+    for (Integer I = 0; I < Campos.Count(); ++I)
+        Lista << Campos.Strings(I);
+    EXPECT_EQ(S(Lista), "ID|CLIENTE|DATA|VALOR");
+}
+
 TEST_F(PemtorDemo, JoaoWithoutTheLaunchersRightGetsTheWarningAndNoPackages) {
     QString Aviso, Legenda;
     QStringList Botoes;
