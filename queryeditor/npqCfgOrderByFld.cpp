@@ -29,10 +29,11 @@ TPanel* NewPanel(TComponent* Owner, TWinControl* Parent, const char* Name, TAlig
     return Panel;
 }
 
+// A picture of the program's bitmaps, its fuchsia pixels transparent.
 void AddPicture(TImageList* Images, const char* Name) {
     TBitmap Picture;
-    Picture.AssignImage(QImage(QStringLiteral(":/TnpqBitmap/") + QLatin1String(Name)).convertToFormat(QImage::Format_ARGB32));
-    Images->Add(&Picture, nullptr);
+    Picture.AssignImage(QImage(QStringLiteral(":/TnpqBitmap/") + QLatin1String(Name)));
+    Images->AddMasked(&Picture, clFuchsia);
 }
 
 void* AsData(Integer Index) {
@@ -57,6 +58,7 @@ TnpqFrameCfgOrderByFld::TnpqFrameCfgOrderByFld(TComponent* AOwner) : TFrame(AOwn
     lstFields->OnDblClick = [this](TObject*) { AddOrderBy(); };
 
     panButtons = NewPanel(this, this, "panButtons", alLeft, 40);
+    panButtons->SetLeft(panFields->Width());
     const auto Button = [this](const char* Name, const QString& Caption, Integer Top, void (TnpqFrameCfgOrderByFld::*Action)()) {
         auto* B = new TButton(this);
         B->SetName(QString::fromLatin1(Name));
