@@ -235,18 +235,8 @@ TEST_F(OrderByFrame, ClicksAndDoubleClicksOfTheShownFrame) {
 
 // ---- The form ------------------------------------------------------------------------------------
 
-class OrderByForm : public testutil::TScriptedFixture {
+class OrderByForm : public qetest::TEditorFixture {
 protected:
-    void SetUp() override {
-        nData::Inicializar();
-        FHooks = npqEditor::Hooks();
-        npqQueryEditor::InstallQueryEditorDialogs();
-        TnpqPowerQuery::InstallSelectBuilder();
-    }
-    void TearDown() override {
-        npqEditor::Hooks() = FHooks;
-        testutil::TScriptedFixture::TearDown();
-    }
     // The next prompt is the order form, on which Steps act.
     void ExpectForm(std::function<void(TnpqFormCfgOrderBy& Form, TLiveWindow& Live)> Steps) {
         Script.ExpectModal(QStringLiteral("Configurar Ordenação")).Do([Steps](TModalWindow& W) {
@@ -268,7 +258,6 @@ protected:
         });
     }
 
-    npqEditor::THooks FHooks;
     qetest::TVendasDefinition V;
 };
 

@@ -40,13 +40,10 @@ std::string S(const QString& Text) {
     return Text.toStdString();
 }
 
-class OrderByCustomServer : public testutil::TScriptedFixture {
+class OrderByCustomServer : public qetest::TEditorFixture {
 protected:
     void SetUp() override {
-        nData::Inicializar();
-        FHooks = npqEditor::Hooks();
-        npqQueryEditor::InstallQueryEditorDialogs();
-        TnpqPowerQuery::InstallSelectBuilder();
+        qetest::TEditorFixture::SetUp();
         nTipos::SetTipoConAtual(Banco.Tipo());
         Banco.Executar(vendasteste::Statements(QStringLiteral("vendas-firebird.sql")));
         Base = qetest::OpenBase(Form, Banco);
@@ -55,8 +52,7 @@ protected:
     void TearDown() override {
         Base->Close();
         nTipos::ResetTipoConAtual();
-        npqEditor::Hooks() = FHooks;
-        testutil::TScriptedFixture::TearDown();
+        qetest::TEditorFixture::TearDown();
     }
 
     // The first rows of a statement on the server, "CLIENTE|VALOR".
@@ -88,7 +84,6 @@ protected:
         });
     }
 
-    npqEditor::THooks FHooks;
     tresbancos::TBancoTeste Banco{tresbancos::TBanco::Firebird, QStringLiteral("ordem")};
     TForm Form{nullptr};
     TnSQLConnection* Base = nullptr;

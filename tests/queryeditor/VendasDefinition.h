@@ -1,8 +1,8 @@
 #pragma once
 // A definition over a data model of the VENDAS table (ID, CLIENTE, DATA, VALOR, QTD): select
 // queries Q1 (CLIENTE, DATA, VALOR, none sorted, and the sort order "Data") and Q2 (CLIENTE,
-// and QTD sorted ascending), and the sub-query Q3 (ID). Helpers of the tests that click through
-// the query editor's list windows.
+// and QTD sorted ascending), and the sub-query Q3 (ID). A fixture with the query editor's windows
+// installed, and helpers of the tests that click through its list windows.
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -10,9 +10,13 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+#include "data/nDataInicializacao.h"
 #include "platform/widgets/ListView.h"
 #include "query/npqClass.h"
+#include "query/npqClass/npqEditorHooks.h"
+#include "queryeditor/npqQueryEditor.h"
 #include "queryeditor/npq_DBX.h"
+#include "tests/support/MessageScript.h"
 
 namespace qetest {
 
@@ -54,6 +58,23 @@ struct TVendasDefinition {
             Q->Values(Q->AddValue(QStringLiteral("Ven"), F, F))->SetValueAlias(F);
         }
     }
+};
+
+// Scripted dialogs and the query editor's windows behind the model's hooks (put back afterwards).
+class TEditorFixture : public testutil::TScriptedFixture {
+protected:
+    void SetUp() override {
+        nData::Inicializar();
+        FHooks = npqEditor::Hooks();
+        npqQueryEditor::InstallQueryEditorDialogs();
+        TnpqPowerQuery::InstallSelectBuilder();
+    }
+    void TearDown() override {
+        npqEditor::Hooks() = FHooks;
+        testutil::TScriptedFixture::TearDown();
+    }
+
+    npqEditor::THooks FHooks;
 };
 
 // The live fields of a sequence, "ALIAS" ascending and "ALIAS-" descending, joined by ",".
