@@ -107,9 +107,13 @@ protected:
         DM->SetName(QStringLiteral("RelVendasREP"));
         TnrwReport* R = Relatorio->nrwReport;
         Integer Indice = -1;
-        R->Queries(0)->Filter()->AddValue(0, QStringLiteral("VENDAS"), QStringLiteral("CLIENTE"), Indice)
+        R->Queries(0)
+            ->Filter()
+            ->AddValue(0, QStringLiteral("VENDAS"), QStringLiteral("CLIENTE"), Indice)
             ->AddFilter(1, npqFilterEqual, QStringLiteral("[pCliente]|"), false, true);
-        R->Queries(0)->Filter()->AddValue(1, QStringLiteral("VENDAS"), QStringLiteral("VALOR"), Indice)
+        R->Queries(0)
+            ->Filter()
+            ->AddValue(1, QStringLiteral("VENDAS"), QStringLiteral("VALOR"), Indice)
             ->AddFilter(1, npqFilterGE, QStringLiteral("[Loja]|"), false, true);
         R->CompileParamsMake(false);
         EXPECT_TRUE(R->Params()->ParamExists(QStringLiteral("pCliente")));
@@ -118,9 +122,11 @@ protected:
         return Relatorio;
     }
 
-    TnFrmReport* Abrir(bool ARunNow, bool AHide, const QStringList& AValores, const QStringList& ALimpar = {}) {
-        TCustomForm* F = npqUtil::ExecuteReportAction(QStringLiteral("RelVendas"), false, ARunNow, AHide, AValores,
-                                                      true, ALimpar, true, false, false, false, false, QString());
+    TnFrmReport* Abrir(bool ARunNow, bool AHide, const QStringList& AValores,
+                       const QStringList& ALimpar = {}) {
+        TCustomForm* F =
+            npqUtil::ExecuteReportAction(QStringLiteral("RelVendas"), false, ARunNow, AHide, AValores, true,
+                                         ALimpar, true, false, false, false, false, QString());
         Form = F;
         return dynamic_cast<TnFrmReport*>(F);
     }
@@ -174,8 +180,8 @@ TEST(ReportActionStartUp, TheHookIsInstalledByTheStartUpOnlyOnce) {
             nData::Inicializar();
             int Falhas = 0;
             Falhas += nUtilForm::ExecutarRelatorioProc ? 1 : 0;
-            Falhas += nUtilForm::ExecutarRelatorioHook(QStringLiteral("RelVendas"), false, false, false, {}, true,
-                                                       {}, QString()) != nullptr
+            Falhas += nUtilForm::ExecutarRelatorioHook(QStringLiteral("RelVendas"), false, false, false, {},
+                                                       true, {}, QString()) != nullptr
                           ? 2
                           : 0;
             nRunners::Inicializar();
@@ -210,9 +216,9 @@ TEST_F(ReportAction, TheModulesReportActionOpensTheFormWithTheFiveFlagsAndRunsIt
     std::vector<TChamada> Chamadas;
     const nUtilForm::TExecutarRelatorioProc Instalada = nUtilForm::ExecutarRelatorioProc;
     ASSERT_TRUE(Instalada);
-    nUtilForm::ExecutarRelatorioProc = [&](const QString& N, bool M, bool E, bool O, const QStringList& V, bool Max,
-                                           const QStringList& L, bool Mdi, bool F1, bool F2, bool F3, bool F4,
-                                           const QString& Suf) {
+    nUtilForm::ExecutarRelatorioProc = [&](const QString& N, bool M, bool E, bool O, const QStringList& V,
+                                           bool Max, const QStringList& L, bool Mdi, bool F1, bool F2,
+                                           bool F3, bool F4, const QString& Suf) {
         Chamadas.push_back({N, M, E, O, Max, Mdi, {F1, F2, F3, F4}, V, L, Suf});
         Form = Instalada(N, M, E, O, V, Max, L, Mdi, F1, F2, F3, F4, Suf);
         return Form;
@@ -300,9 +306,9 @@ TEST_F(ReportAction, HiddenParametersAndARequiredOneLeftEmpty) {
 
 TEST_F(ReportAction, ValuesFindTheirFramesByNameWithOrWithoutThePrefix) {
     Preparar();
-    TnFrmReport* F = Abrir(false, false,
-                           {"Cliente", "Delta", "pLoja", "3", "PSEPARARARQUIVOSPUBLICACAO", "pCliente;Nenhum;Loja",
-                            "pCliente"});
+    TnFrmReport* F = Abrir(
+        false, false,
+        {"Cliente", "Delta", "pLoja", "3", "PSEPARARARQUIVOSPUBLICACAO", "pCliente;Nenhum;Loja", "pCliente"});
     ASSERT_NE(F, nullptr);
     TnpqPowerParam* P = F->GetParams();
     // "Cliente" fills pCliente's frame and is set under its own name (a new filter parameter).
@@ -310,7 +316,8 @@ TEST_F(ReportAction, ValuesFindTheirFramesByNameWithOrWithoutThePrefix) {
     ASSERT_TRUE(P->ParamExists(QStringLiteral("Cliente")));
     EXPECT_EQ(S(P->Values(QStringLiteral("Cliente"))), "Delta");
     // "pLoja" falls back to Loja's frame (a number frame), and is set as that frame shows it.
-    EXPECT_TRUE(Frame(QStringLiteral("Loja")).startsWith(QStringLiteral("3,"))) << S(Frame(QStringLiteral("Loja")));
+    EXPECT_TRUE(Frame(QStringLiteral("Loja")).startsWith(QStringLiteral("3,")))
+        << S(Frame(QStringLiteral("Loja")));
     EXPECT_EQ(S(P->Values(QStringLiteral("pLoja"))), S(Frame(QStringLiteral("Loja"))));
     // Both named parameters split the run, the unknown one is skipped, no value is set.
     EXPECT_EQ(P->Param(QStringLiteral("pCliente"))->TipoSeparar(), npqtsNormal);
@@ -343,9 +350,10 @@ TEST_F(ReportAction, ModalRunsFirstShowsMaximisedAndFreesTheForm) {
         EXPECT_FALSE(F->TabSheetParam()->TabVisible());
         W.SetModalResult(mrCancel);
     });
-    EXPECT_EQ(npqUtil::ExecuteReportAction(QStringLiteral("RelVendas"), true, true, true, {"pCliente", "Casa"}, true,
-                                           {}, true, false, false, false, false, QString()),
-              nullptr);
+    EXPECT_EQ(
+        npqUtil::ExecuteReportAction(QStringLiteral("RelVendas"), true, true, true, {"pCliente", "Casa"},
+                                     true, {}, true, false, false, false, false, QString()),
+        nullptr);
     EXPECT_GT(PaginasVistas, 0) << "run before it is shown";
     ASSERT_NE(Visto, nullptr);
     EXPECT_FALSE(NaTela(Visto)) << "freed after the modal run";
@@ -358,8 +366,8 @@ TEST_F(ReportAction, AFormThatIsNoParameterisedReportFormIsFreedAndRefused) {
     DM->SetName(QStringLiteral("RelVendasREP"));
     const int Antes = rtl::Screen().FormCount();
     try {
-        npqUtil::ExecuteReportAction(QStringLiteral("RelVendas"), false, true, false, {"pCliente", "Casa"}, true, {},
-                                     true, false, false, false, false, QString());
+        npqUtil::ExecuteReportAction(QStringLiteral("RelVendas"), false, true, false, {"pCliente", "Casa"},
+                                     true, {}, true, false, false, false, false, QString());
         ADD_FAILURE() << "no error";
     } catch (const EInvalidCast&) {
     }
