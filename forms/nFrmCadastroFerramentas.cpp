@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/nUtil.h"
 #include "core/nUtil/Formatacao.h"
@@ -12,6 +14,7 @@
 #include "data/connection/nSQLDataSet_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nDMClientDataSet_U.h"
+#include "data/datasets/nDM_U.h"
 #include "data/datasets/nDataSetHelper_U.h"
 #include "data/util/nFraControleIntf.h"
 #include "data/util/nUtilDB/Codigos.h"
@@ -22,6 +25,7 @@
 #include "forms/nFrmDlgManut_U.h"
 #include "forms/nUtilForm.h"
 #include "forms/nUtilManutDados_U.h"
+#include "platform/db/DB.h"
 #include "platform/db/DBClient.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/Exceptions.h"
@@ -61,6 +65,45 @@ TToolButton* BotaoDaAcao(TToolBar* ABarra, TBasicAction* AAcao, const TnFrmCadas
         }
     }
     return nullptr;
+}
+
+// The module at the top of ADataSet's chain of masters (each master dataset's owner); nullptr when
+// the dataset has no master module. The bound keeps a cycle of links from looping.
+TnDM* MestreDoTopo(TDataSet* ADataSet) {
+    TnDM* Topo = nullptr;
+    TDataSet* D = ADataSet;
+    for (int Nivel = 0; D != nullptr && Nivel < 32; ++Nivel) {
+        auto* C = dynamic_cast<TClientDataSet*>(D);
+        TDataSource* Fonte = C != nullptr ? C->MasterSource() : nullptr;
+        TDataSet* Mestre = Fonte != nullptr ? Fonte->DataSet() : nullptr;
+        auto* M = Mestre != nullptr ? dynamic_cast<TnDM*>(Mestre->Owner()) : nullptr;
+        if (M == nullptr || M == Topo) {
+            break;
+        }
+        Topo = M;
+        D = Mestre;
+    }
+    return Topo;
+}
+
+bool EstaVivo(const TnDM* AModulo) {
+    const std::vector<TnDM*> Vivos = TnDM::ModulosVivos();
+    return std::find(Vivos.begin(), Vivos.end(), AModulo) != Vivos.end();
+}
+
+// The master module's form freed and opened again by its action. Deferred to the event loop: the
+// form may be the one whose action runs now, or hold it embedded. A module gone meanwhile is left.
+void ReabrirFormMestre(TnDM* AMestre) {
+    auto* Abertura = dynamic_cast<TBasicAction*>(AMestre->Action());
+    QTimer::singleShot(0, QCoreApplication::instance(), [AMestre, Abertura] {
+        if (!EstaVivo(AMestre)) {
+            return;
+        }
+        delete AMestre->FForm;
+        if (Abertura != nullptr) {
+            Abertura->Execute();
+        }
+    });
 }
 
 }  // namespace
@@ -386,6 +429,9 @@ void TnFrmCadastro::actManutExecute(TObject*) {
                     throw;
                 }
                 nFrmCadastro_U::RestaurarCamposManut(Dados, A, B);
+                if (TnDM* Mestre = MestreDoTopo(Dados)) {
+                    ReabrirFormMestre(Mestre);
+                }
                 Manut.reset();
             } catch (...) {
                 SetPodeDestruirDM(Podia);

@@ -383,8 +383,10 @@ void TnpqJoinsEditor::PaintJoins(TCanvas* Canvas) {
         Work.Top = -VertScrollBar()->Position();
         Work.Bottom = Work.Top + VertScrollBar()->Range();
     }
+    // The background is the canvas brush's colour (silver; white while the window prints).
+    const TColor Back = fCanvas->Brush()->Color();
     Canvas->Brush()->SetStyle(bsSolid);
-    Canvas->Brush()->SetColor(clSilver);
+    Canvas->Brush()->SetColor(Back);
     Canvas->FillRect(Work);
     TPen* Pen = Canvas->Pen();
     for (Integer J = 0; J < fSchema->JoinCount(); ++J) {

@@ -46,8 +46,6 @@ void InstallQueryEditorDialogs();
 QString RenameQualifier(const QString& sText, const QString& sOld, const QString& sNew);
 }  // namespace npqQueryEditor
 
-TARNEX_ENUM(TnpqSaveMethod, npqSaveFile, npqSaveForm)
-
 // Row ids of the values grid (grid rows through IndexUseTable).
 namespace npqGridRow {
 inline constexpr Integer Alias = 0;
@@ -171,6 +169,26 @@ public:
     // read shows one error and answers False with nothing written. IsChanged is left alone.
     bool SaveQuery();
 
+    // ---- Definition files ----
+    // A definition is new (FileName empty), stored in a file (npqSaveFile) or in the host's
+    // SourceQuery (npqSaveForm); the definition's OnNewDialog, OnOpenDialog and OnSaveDialog let
+    // the host take over. Every Cancel answers False with nothing changed.
+    //
+    // bConfirm: the changes may be saved first (FileSave(false, true)). Clears the tree, the grid
+    // and, outside cursor mode, the canvas, and resets the definition to one empty selection;
+    // bClear also runs OnNewDialog and empties FileName. IsChanged False; LoadQuery is not run.
+    bool FileNew(bool bConfirm, bool bClear);
+    // Asks to save, then opens (OnOpenDialog and SourceQuery, or a file). FileName is the
+    // chosen file only after it loaded; a file that does not load leaves a new, unnamed
+    // definition and answers False.
+    bool FileOpen();
+    // bConfirm: ask before saving changes (the close check). True when saved, or when there was
+    // nothing to save or the user chose not to; False on a cancel or a failed write (IsChanged
+    // then stays True).
+    bool FileSave(bool bSaveAs, bool bConfirm);
+    // A file was opened while SaveMethod was npqSaveForm: the next prompted save asks how.
+    bool GetSaveMethod() const { return fGetSaveMethod; }
+
     // ---- Forwarded to the canvas ----
     bool RemoveJoin();
     bool RemoveTable();
@@ -245,6 +263,13 @@ private:
     void ResizeGrid(Integer ACols, Integer ARows);
     // Rows the cell operations walk: the map's and the grid's.
     Integer CellRows() const;
+    void UpdateCaption();
+    // The definition into SourceQuery; without one an error and False.
+    bool CopyIntoSource();
+    // The copy into SourceQuery, then the definition's OnSaveDialog; unchanged afterwards.
+    bool HostSave(bool bSaveAs);
+    // The "Salvar Como" dialog, then the write; FileName changes only when the write succeeded.
+    bool SaveAsFile();
 
     TnpqPowerQuery* fPowerQuery = nullptr;
     TnpqPowerQuery* fSourceQuery = nullptr;

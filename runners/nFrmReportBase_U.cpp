@@ -198,7 +198,28 @@ TnFrmReportBase::TnFrmReportBase(TComponent* AOwner, TnAction* _AAction) : TnFrm
     OnCloseQuery = MakeEvent(this, &TnFrmReportBase::FormCloseQuery);
     OnKeyPress = MakeEvent(this, &TnFrmReportBase::FormKeyPress);
     OnKeyDown = MakeEvent(this, &TnFrmReportBase::FormKeyDown);
+    OnMouseWheel = MakeEvent(this, &TnFrmReportBase::FormMouseWheel);
     LerZoom();
+}
+
+void TnFrmReportBase::FormCreate(TObject* Sender) {
+    TnFrmVisRepPower::FormCreate(Sender);
+    // The bar orders its buttons by Left, and widths follow the captions: places are given next
+    // to other buttons, not in pixels.
+    if (TToolButton* Grupo = Botao(QStringLiteral("ToolSepImprimir")); Grupo != nullptr && ToolBtnExecutar() != nullptr) {
+        ToolBtnExecutar()->SetLeft(Grupo->Left() - 1);
+    }
+    for (const char* Nome : {"ToolBtnAbrir", "ToolBtnSalvar", "ToolBtnSalvarComo", "ToolBtnAbrirExecutar",
+                             "ToolSepAbrirSalvar", "ToolButtonSalvarNoAviso", "ToolButtonAbrirParamsAviso"}) {
+        TToolButton* B = Botao(QString::fromLatin1(Nome));
+        if (B == nullptr || FToolBar->ButtonCount() == 0) {
+            continue;
+        }
+        TToolButton* Ultimo = FToolBar->Buttons(FToolBar->ButtonCount() - 1);
+        if (Ultimo != B) {
+            B->SetLeft(Ultimo->Left() + Ultimo->Width() + 1);
+        }
+    }
 }
 
 TnFrmReportBase::~TnFrmReportBase() {
@@ -689,6 +710,25 @@ void TnFrmReportBase::FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift)
     if (Key != 0 && FPageControl->ActivePage() == FTabSheetVisual && ActiveControl() != static_cast<TWinControl*>(FMensagem->nListView)) {
         FPreview->FormKeyDown(Sender, Key, Shift);
     }
+}
+
+void TnFrmReportBase::FormMouseWheel(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos,
+                                     bool& Handled) {
+    if (FPageControl->ActivePage() != FTabSheetVisual || ActiveControl() == static_cast<TWinControl*>(FMensagem->nListView)) {
+        return;
+    }
+    // The preview's handlers take the mouse on the screen.
+    if (QWidget* W = Widget()) {
+        const QPoint G = W->mapToGlobal(QPoint(MousePos.X, MousePos.Y));
+        MousePos = TPoint{G.x(), G.y()};
+    }
+    if (FPreview->OnMouseWheel) {
+        FPreview->OnMouseWheel(Sender, Shift, WheelDelta, MousePos, Handled);
+    }
+    if (!Handled) {
+        FPreview->MouseWheel(Sender, Shift, WheelDelta, MousePos, Handled);
+    }
+    Handled = true;
 }
 
 // ---- IFormularioRelatorio ----------------------------------------------------------------------

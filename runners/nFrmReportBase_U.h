@@ -179,6 +179,11 @@ public:
     void FormDestroy(TObject* Sender) override;
     void FormKeyPress(TObject* Sender, QChar& Key);
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    // On the preview tab, unless the message list has the focus: the preview's wheel handling.
+    void FormMouseWheel(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled);
+    // The inherited creation; the run button before the report's own buttons and the
+    // parameter-file buttons at the end of the bar, after those of the derived forms.
+    void FormCreate(TObject* Sender) override;
 
     // ---- IFormularioRelatorio ----
     Integer PegarQuantidadePaginas() override;

@@ -17,6 +17,10 @@ TARNEX_ENUM(TnpqPageSize, npqPageCustom, npqPageLetter, npqPageLegal, npqPageTab
             npqPageA5, npqPageMini)
 TARNEX_ENUM(TnpqPageOrientation, npqPagePortrait, npqPageLandscape)
 // Where a data-model table lives.
+// Where the report editor saves (the file, or the bound report) and what its window shows first.
+TARNEX_ENUM(TnpqSaveMethod, npqSaveFile, npqSaveForm)
+TARNEX_ENUM(TnpqShowMethod, npqShowQuery, npqShowPreview, npqShowPrint)
+
 TARNEX_ENUM(TnpqTableType, npqttOffline, npqttOnline, npqttTemporary, npqttAM)
 // The database kind of a data model: quoting, date literals and join syntax of generated SQL.
 TARNEX_ENUM(TnpqDatabase, npqUnknown, npqAccess, npqAdvantage, npqAnywhere, npqBtrieve, npqDB2, npqDbase,

@@ -24,25 +24,6 @@
 
 namespace {
 
-// The command line of an in-process run, put back when it ends.
-class TParametros {
-public:
-    TParametros(int argc, char** argv) {
-        QStringList Args;
-        for (int I = 1; I < argc; ++I)
-            Args << QString::fromLocal8Bit(argv[I]);
-        for (int I = 1; I <= rtl::ParamCount(); ++I)
-            FAnteriores << rtl::ParamStr(I);
-        rtl::SetParams(Args);
-    }
-    ~TParametros() { rtl::SetParams(FAnteriores); }
-    TParametros(const TParametros&) = delete;
-    TParametros& operator=(const TParametros&) = delete;
-
-private:
-    QStringList FAnteriores;
-};
-
 bool Vivo(const TCustomForm* Form) {
     for (int I = 0; I < rtl::Screen().FormCount(); ++I) {
         if (rtl::Screen().Forms(I) == Form)
@@ -171,10 +152,10 @@ int LorvikMain(int argc, char** argv) {
     if (argc == 2 && Primeiro == u"--senha-certificados" && !Embutido)
         return SenhaDoTerminal(argc, argv);
     std::unique_ptr<QApplication> Qt;
-    std::unique_ptr<TParametros> Parametros;
+    std::unique_ptr<rtl::TParamsGuard> Parametros;
     bool SemTela = false;
     if (Embutido) {
-        Parametros = std::make_unique<TParametros>(argc, argv);
+        Parametros = std::make_unique<rtl::TParamsGuard>(argc, argv);
     } else {
         const bool Tela = rtl::DisplayInEnvironment();
         const QString Inalcancavel = Tela ? rtl::UnreachableDisplay() : QString();

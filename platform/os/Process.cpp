@@ -110,6 +110,19 @@ void ResetParams() {
     InjectedParams().reset();
 }
 
+TParamsGuard::TParamsGuard(int argc, char** argv) {
+    QStringList Args;
+    for (int I = 1; I < argc; ++I)
+        Args << QString::fromLocal8Bit(argv[I]);
+    for (int I = 1; I <= ParamCount(); ++I)
+        FPrevious << ParamStr(I);
+    SetParams(Args);
+}
+
+TParamsGuard::~TParamsGuard() {
+    SetParams(FPrevious);
+}
+
 QString IncludeTrailingPathDelimiter(const QString& Path) {
     if (Path.isEmpty() || Path.endsWith(QLatin1Char('/'))) {
         return Path;

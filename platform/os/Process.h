@@ -18,6 +18,18 @@ Integer ParamCount();
 // Replaces the arguments after the program name (ParamStr(0) stays the executable).
 void SetParams(const QStringList& Args);
 void ResetParams();
+// A program's main block run in-process (tests): argv after argv[0] are the arguments while it
+// lives; the previous arguments come back when it goes.
+class TParamsGuard {
+public:
+    TParamsGuard(int argc, char** argv);
+    ~TParamsGuard();
+    TParamsGuard(const TParamsGuard&) = delete;
+    TParamsGuard& operator=(const TParamsGuard&) = delete;
+
+private:
+    QStringList FPrevious;
+};
 
 // ---- Folders -------------------------------------------------------------------------
 // The folder of the files kept beside the program: TARNEX_HOME when set, otherwise the

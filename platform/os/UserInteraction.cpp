@@ -1,6 +1,7 @@
 #include "platform/os/UserInteraction.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -157,6 +158,10 @@ std::optional<TFileSelection> TUserInteraction::SelectFiles(TFileRequest Request
         for (QString& File : Result->Files) {
             File = rtl::ApplyDefaultExt(File, Request.DefaultExt);
         }
+    }
+    if (Result && Request.ReportExtensionDifferent) {
+        Result->ExtensionDifferent =
+            QFileInfo(Result->FileName()).suffix().compare(Request.DefaultExt, Qt::CaseInsensitive) != 0;
     }
     return Result;
 }
@@ -328,6 +333,11 @@ TScriptStep& TScriptedInteraction::Expect(TPromptKind Kind, const QString& Match
 std::vector<TPromptRecord> TScriptedInteraction::Records() const {
     const std::lock_guard Lock(FMutex);
     return FRecords;
+}
+
+std::vector<TFileRequest> TScriptedInteraction::FileRequests() const {
+    const std::lock_guard Lock(FMutex);
+    return FFileRequests;
 }
 
 QStringList TScriptedInteraction::Transcript() const {
@@ -557,6 +567,10 @@ int TScriptedInteraction::DoChoose(const TChoiceRequest& Request) {
 }
 
 std::optional<TFileSelection> TScriptedInteraction::DoSelectFiles(const TFileRequest& Request) {
+    {
+        const std::lock_guard Lock(FMutex);
+        FFileRequests.push_back(Request);
+    }
     std::size_t Index = 0;
     const TScriptStep Step = Take(FileRecord(Request), Index);
     std::optional<TFileSelection> Result;

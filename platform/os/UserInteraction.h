@@ -100,11 +100,17 @@ struct TFileRequest {
     QString FileName;
     bool MultiSelect = false;      // open dialogs only
     bool OverwritePrompt = false;  // save dialogs: ask before replacing a file
+    // Save dialogs: tell whether the chosen name ends otherwise than in DefaultExt
+    // (TFileSelection::ExtensionDifferent).
+    bool ReportExtensionDifferent = false;
+    bool PathMustExist = false;  // the chosen file's folder must exist
 };
 
 struct TFileSelection {
     QStringList Files;
     int FilterIndex = 1;
+    // With ReportExtensionDifferent: the first file's extension is not DefaultExt (case ignored).
+    bool ExtensionDifferent = false;
     QString FileName() const { return Files.isEmpty() ? QString() : Files.first(); }
 };
 
@@ -294,6 +300,8 @@ public:
 
     // Every prompt so far, in order (nested prompts of a window's step after the window).
     std::vector<TPromptRecord> Records() const;
+    // Every file request so far, as the dialog got it (filter index and extension completed).
+    std::vector<TFileRequest> FileRequests() const;
     // The records' ToString, one per prompt.
     QStringList Transcript() const;
     // Steps not used yet.
@@ -324,6 +332,7 @@ private:
     mutable std::mutex FMutex;
     std::deque<TScriptStep> FSteps;
     std::vector<TPromptRecord> FRecords;
+    std::vector<TFileRequest> FFileRequests;
     QStringList FProblems;
     TClipboardContent FClipboard;
 };

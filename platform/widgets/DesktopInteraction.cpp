@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -473,8 +474,15 @@ std::optional<TFileSelection> TDesktopInteraction::DoSelectFiles(const TFileRequ
     }
     return OnGuiThread([&Request]() -> std::optional<TFileSelection> {
         const std::unique_ptr<QFileDialog> Dialog = CreateFileDialog(Request, DialogParent());
-        if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty()) {
-            return std::nullopt;
+        for (;;) {
+            if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty()) {
+                return std::nullopt;
+            }
+            const QString Folder = QFileInfo(Dialog->selectedFiles().first()).absolutePath();
+            if (!Request.PathMustExist || QFileInfo(Folder).isDir()) {
+                break;
+            }
+            QMessageBox::warning(Dialog.get(), Request.Title, QStringLiteral("A pasta %1 não existe.").arg(Folder));
         }
         return TFileSelection{Dialog->selectedFiles(), FilterIndexOf(*Dialog, Request)};
     });

@@ -3,7 +3,9 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QEventLoop>
+#include <QImage>
 #include <QMetaObject>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -11,13 +13,27 @@
 #include <algorithm>
 
 #include "platform/classes/Object.h"
+#include "platform/printing/Printers.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Canvas.h"
 
 // --- TScrollBox ---------------------------------------------------------------------------------------
 
 namespace {
 constexpr Integer ScrollBorder = 2;  // the platform's sunken edge
+
+// Hands a wheel event at P to AAsk (shift, steps, point), guarded; a taken one is accepted.
+template <class F>
+bool TomarRoda(TObject* AControl, QWheelEvent* W, const QPoint& P, F&& AAsk) {
+    const TShiftState Shift = rtl::ShiftStateFromQt(W->modifiers(), W->buttons());
+    bool Handled = false;
+    rtl::GuardEvent(AControl, [&] { Handled = AAsk(Shift, W->angleDelta().y(), TPoint{P.x(), P.y()}); });
+    if (Handled) {
+        W->accept();
+    }
+    return Handled;
 }
+}  // namespace
 
 TARNEX_IMPLEMENT_CLASS(TScrollBox) {
     P.Enum("BorderStyle", &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle).Default(bsSingle);
@@ -82,11 +98,7 @@ bool TScrollBox::WidgetEvent(QObject* Watched, QEvent* Event) {
     if (Event->type() == QEvent::Wheel && Watched == FArea->viewport()) {
         auto* W = static_cast<QWheelEvent*>(Event);
         const QPoint P = FArea->viewport()->mapTo(FArea, W->position().toPoint());
-        const TShiftState Shift = rtl::ShiftStateFromQt(W->modifiers(), W->buttons());
-        bool Handled = false;
-        rtl::GuardEvent(this, [&] { Handled = DoMouseWheel(Shift, W->angleDelta().y(), TPoint{P.x(), P.y()}); });
-        if (Handled) {
-            W->accept();
+        if (TomarRoda(this, W, P, [this](TShiftState S, Integer D, const TPoint& M) { return DoMouseWheel(S, D, M); })) {
             return true;
         }
     }
@@ -169,6 +181,7 @@ TARNEX_IMPLEMENT_CLASS(TCustomForm) {
     P.Event("OnDeactivate", &TCustomForm::OnDeactivate);
     P.Event("OnDestroy", &TCustomForm::OnDestroy);
     P.Event("OnHide", &TCustomForm::OnHide);
+    P.Event("OnMouseWheel", &TCustomForm::OnMouseWheel);
     P.Event("OnShow", &TCustomForm::OnShow);
 }
 
@@ -463,6 +476,26 @@ TModalResult TCustomForm::ShowModal() {
     return rtl::Interaction().ShowModal(*this);
 }
 
+void TCustomForm::Print() {
+    QWidget* W = Widget();
+    const QImage Image = W->grab(W->rect()).toImage();
+    TPrinter& P = rtl::Printer();
+    P.BeginDoc();
+    try {
+        const Integer ScreenPpi = std::max(rtl::Screen().PixelsPerInch(), 1);
+        const Integer Width = static_cast<Integer>(static_cast<Int64>(Image.width()) * P.DeviceCaps(LOGPIXELSX) / ScreenPpi);
+        const Integer Height =
+            static_cast<Integer>(static_cast<Int64>(Image.height()) * P.DeviceCaps(LOGPIXELSY) / ScreenPpi);
+        P.Canvas()->DrawImage(TRect(0, 0, Width, Height), Image, Image.rect());
+        P.EndDoc();
+    } catch (...) {
+        if (P.Printing()) {
+            P.Abort();
+        }
+        throw;
+    }
+}
+
 TModalResult TCustomForm::ExecModal() {
     BeginModal();
     QEventLoop Loop;
@@ -649,11 +682,27 @@ bool TCustomForm::WidgetEvent(QObject* Watched, QEvent* Event) {
             case QEvent::WindowDeactivate:
                 Deactivate();
                 break;
+            case QEvent::Wheel: {
+                auto* W = static_cast<QWheelEvent*>(Event);
+                if (TomarRoda(this, W, W->position().toPoint(),
+                              [this](TShiftState S, Integer D, const TPoint& M) { return DoMouseWheel(S, D, M); })) {
+                    return true;
+                }
+                break;
+            }
             default:
                 break;
         }
     }
     return inherited::WidgetEvent(Watched, Event);
+}
+
+bool TCustomForm::DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos) {
+    bool Handled = false;
+    if (OnMouseWheel) {
+        OnMouseWheel(this, Shift, WheelDelta, MousePos, Handled);
+    }
+    return Handled;
 }
 
 // --- TForm --------------------------------------------------------------------------------------------

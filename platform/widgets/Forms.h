@@ -161,6 +161,10 @@ public:
     // showing.
     virtual TModalResult ShowModal();
     bool Modal() const { return FModal; }
+    // The form's client image on the current printer as a one-page job, at its top left corner,
+    // scaled by the printer's pixels per inch over the screen's. What the printer raises
+    // (no printer, already printing) reaches the caller; a job begun is aborted then.
+    void Print();
 
     // The control with the focus when the form is active (kept while another window is active).
     TWinControl* ActiveControl() const { return FActiveControl; }
@@ -204,6 +208,12 @@ public:
     TNotifyEvent OnDeactivate;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
+    // The wheel moves that reach the form's window (none of its controls took them), in client
+    // coordinates; a handled move goes no further.
+    TMouseWheelEvent OnMouseWheel;
+
+    // OnMouseWheel; true when its handler took the move.
+    virtual bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos);
 
 protected:
     void SetWidgetText(const QString& Value) override;

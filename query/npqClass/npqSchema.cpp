@@ -323,7 +323,11 @@ void TnpqSchema::ListFields(const QString& sTableAlias, TStrings* List, bool _AO
         return;
     }
     const TnpqTable* Table = FTables[Index];
+    // A selection's table missing from the data model has no fields (a count of -1).
     const Integer Count = Table->GetFieldCount();
+    if (Count <= 0) {
+        return;
+    }
     // One pass: the first matching field of each position.
     std::vector<const TnpqField*> ByPosition(static_cast<std::size_t>(Count), nullptr);
     for (Integer I = 0; I < Count; ++I) {

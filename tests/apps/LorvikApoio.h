@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,22 @@ inline testutil::TExecucao RodarSemTela(const QStringList& Argumentos,
         Ambiente.remove(QString::fromLatin1(Nome));
     Ambiente.insert(Extra);
     return testutil::ExecutarPrograma(QStringLiteral(LORVIK_PROGRAMA), Argumentos, Ambiente);
+}
+
+// scripts/demo-report run on this build into Saida (it also writes Pemtor's demo installation in
+// "pemtor" beside it): its exit code, standard output and error.
+inline testutil::TExecucao RodarScriptDemo(const QString& Saida) {
+    QProcess Script;
+    QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
+    Ambiente.insert(QStringLiteral("TARNEX_BUILD_DIR"), QStringLiteral(TARNEX_DEMO_BUILD_DIR));
+    Script.setProcessEnvironment(Ambiente);
+    Script.start(QStringLiteral(TARNEX_DEMO_SCRIPT), {Saida});
+    testutil::TExecucao Execucao;
+    if (Script.waitForFinished(600000) && Script.exitStatus() == QProcess::NormalExit)
+        Execucao.Codigo = Script.exitCode();
+    Execucao.Saida = QString::fromLocal8Bit(Script.readAllStandardOutput());
+    Execucao.Erros = QString::fromLocal8Bit(Script.readAllStandardError());
+    return Execucao;
 }
 
 // The demo report written as Nome into the run's temporary folder; its path.

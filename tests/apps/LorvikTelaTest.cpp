@@ -122,15 +122,9 @@ protected:
 
     // LorvikMain on this command line, with the user's steps watching; its exit code.
     int Rodar(const QStringList& Argumentos) {
-        std::vector<QByteArray> Textos{QFile::encodeName(rtl::ParamStr(0))};
-        for (const QString& A : Argumentos)
-            Textos.push_back(QFile::encodeName(A));
-        std::vector<char*> Argv;
-        for (QByteArray& T : Textos)
-            Argv.push_back(T.data());
-        Argv.push_back(nullptr);
+        testutil::TArgv Argv(Argumentos);
         Usuario.Iniciar();
-        const int Codigo = LorvikMain(static_cast<int>(Textos.size()), Argv.data());
+        const int Codigo = LorvikMain(Argv.argc(), Argv.argv());
         EXPECT_EQ(S(Usuario.Falhas()), "");
         EXPECT_TRUE(Usuario.Terminou());
         return Codigo;

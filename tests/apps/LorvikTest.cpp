@@ -586,14 +586,9 @@ TEST_F(Lorvik, LorvikDemoReportHoldsEveryKindOfItemAndPaintsWithoutErrors) {
 TEST_F(Lorvik, TheDemoScriptsReportRunOnFirebirdOpensInLorvik) {
     // The main job's script: the demo definition run on the database it fills, saved as .nhz.
     const QString Saida = testutil::TempPath(QStringLiteral("demo-script/Demonstracao.nhz"));
-    QProcess Script;
-    QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
-    Ambiente.insert(QStringLiteral("TARNEX_BUILD_DIR"), QStringLiteral(TARNEX_DEMO_BUILD_DIR));
-    Script.setProcessEnvironment(Ambiente);
-    Script.start(QStringLiteral(TARNEX_DEMO_SCRIPT), {Saida});
-    ASSERT_TRUE(Script.waitForFinished(600000));
-    ASSERT_EQ(Script.exitCode(), 0) << Script.readAllStandardError().toStdString();
-    EXPECT_EQ(S(QString::fromLocal8Bit(Script.readAllStandardOutput()).trimmed()), S(Saida));
+    const testutil::TExecucao Script = lorvikteste::RodarScriptDemo(Saida);
+    ASSERT_EQ(Script.Codigo, 0) << S(Script.Erros);
+    EXPECT_EQ(S(Script.Saida.trimmed()), S(Saida));
     EXPECT_TRUE(QFile::exists(QFileInfo(Saida).absolutePath() + QStringLiteral("/Itens.nhz")));
 
     TfrmPreview& F = Iniciar({Saida});

@@ -288,7 +288,7 @@ TEST_F(ComTipoCon, ReconcileCodesByDatabaseKind) {
     for (const TTipoCon Con : {TTipoCon::FireBird, TTipoCon::Oracle, TTipoCon::MSSQL, TTipoCon::PostgreSQL,
                                TTipoCon::OpenOdbc}) {
         Usar(Con);
-        const EReconcileError E(EUpdateError(rtl::provmsg::SRecordChanged));
+        const EReconcileError E{EUpdateError(rtl::provmsg::SRecordChanged)};
         EXPECT_EQ(nUtilException::PegarTipoErroExcecao(E), neRegistroNaoEncontrado) << static_cast<int>(Con);
     }
     // Any other exception: its message.

@@ -207,7 +207,8 @@ TEST_F(nDataSetProviderTest, ResolverFollowsResolveToDataSet) {
 
 TEST_F(nDataSetProviderTest, KeyFallbackReReadsThroughTheSourceStatement) {
     auto S = Cenario();
-    auto& [C, Origem, P, Client] = *S;
+    auto& Origem = S->Origem;
+    auto& Client = S->Client;
     Editar(Client, 5, QStringLiteral("novo"));
     ASSERT_EQ(Client.ApplyUpdates(0), 0);
     EXPECT_EQ(Client.FieldByName(QStringLiteral("ALTERADO"))->AsString(), QStringLiteral("S"));
@@ -236,7 +237,9 @@ TEST_F(nDataSetProviderTest, KeyFallbackFailures) {
     // The row gone before the re-read (a handler deletes it and takes the change as applied).
     {
         auto S = Cenario();
-        auto& [C, Origem, P, Client] = *S;
+        auto& Origem = S->Origem;
+        auto& P = S->P;
+        auto& Client = S->Client;
         P.BeforeUpdateRecord = [&](TObject*, TDataSet*, TClientDataSet*, TUpdateKind, bool& Applied) {
             P.Support().PSExecuteStatement(QStringLiteral("delete from T where CODIGO = 5"), nullptr);
             Applied = true;
@@ -248,7 +251,9 @@ TEST_F(nDataSetProviderTest, KeyFallbackFailures) {
     // No key field in the source: the platform's own error goes on.
     {
         auto S = Cenario(false);
-        auto& [C, Origem, P, Client] = *S;
+        auto& Origem = S->Origem;
+        auto& P = S->P;
+        auto& Client = S->Client;
         ASSERT_TRUE(P.CondicaoChave(Client).isEmpty());
         Editar(Client, 6, QStringLiteral("novo"));
         const QString Erro = ErroDe([&] { Client.ApplyUpdates(0); });

@@ -170,8 +170,10 @@ TEST(nUtilVariants, ComparisonIsCoresWithItsMessages) {
         {rtl::VarArrayCreate({0, 2}, rtl::varVariant), "Não é possível com quantia diferente de alto."},
         {QVariant(1), "É necessário implementar esta parte do [CompareVariant] como só um vai ordem."},
     };
-    for (const auto& [B, Mensagem] : Contra)
-        EXPECT_EQ(S(Raised([&] { nUtilVariants::CompareVariant(Um, B); })), std::string("Exception: ") + Mensagem);
+    for (const auto& Caso : Contra) {
+        const QVariant& B = Caso.first;
+        EXPECT_EQ(S(Raised([&] { nUtilVariants::CompareVariant(Um, B); })), std::string("Exception: ") + Caso.second);
+    }
     EXPECT_EQ(nUtilVariants::CompareVariant(QVariantList{1, 2}, QVariantList{1, 3}), -1);
     EXPECT_EQ(nUtilVariants::CompararValorSimples(rtl::Unassigned(), rtl::Null()), -1);
     EXPECT_EQ(nUtilVariants::CompararValorSimples(0, rtl::Unassigned()), 1);

@@ -156,8 +156,10 @@ TEST(InclusaoCondicoes, TypedTextsBecomeLiteralsAndUnreadableDatesRaise) {
     for (const auto& C : Casos) {
         EXPECT_EQ(ConverterTextoParaVariant(QString::fromUtf8(C.Texto), C.Tipo), QString::fromUtf8(C.Literal)) << C.Texto;
     }
-    for (const auto& [Texto, Tipo] : {std::pair{"amanhã", tiDate}, {"13/2023", tiDate01_MM_AAAA}, {"2023", tiDateAAAAMM},
-                                      {"31/02", tiDateDD_MM_2000}, {"'2023-13-05'", tiDate}}) {
+    for (const auto& Caso : {std::pair{"amanhã", tiDate}, {"13/2023", tiDate01_MM_AAAA}, {"2023", tiDateAAAAMM},
+                             {"31/02", tiDateDD_MM_2000}, {"'2023-13-05'", tiDate}}) {
+        const char* Texto = Caso.first;
+        const auto Tipo = Caso.second;
         EXPECT_NE(testutil::RaisedMessage([&] { ConverterTextoParaVariant(QString::fromUtf8(Texto), Tipo); }), QStringLiteral("<none>"))
             << Texto;
     }

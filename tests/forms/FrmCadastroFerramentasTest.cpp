@@ -13,6 +13,8 @@
 
 #include "core/nOperacoesClasse.h"
 #include "core/nUtil.h"
+#include "core/nUtil/Ganchos.h"
+#include "data/connection/nDMConexao_U.h"
 #include "core/nUtilArquivo/Ini.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "datamodules/nGanchosFrame.h"
@@ -29,12 +31,15 @@
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/Menus.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/StdCtrls.h"
 #include "tests/forms/CadastroBanco.h"
+#include "tests/forms/MenuRelatorios.h"
 #include "tests/forms/TeclasForm.h"
 #include "tests/forms/TelaCadScrollBox.h"
 #include "tests/support/MessageScript.h"
 #include "ui/nButton_U.h"
+#include "ui/nActionList_U.h"
 #include "ui/nCheckListBox_U.h"
 #include "ui/nDBGrid_U.h"
 #include "ui/nLabel_U.h"
@@ -85,6 +90,18 @@ public:
 };
 TARNEX_IMPLEMENT_CLASS(TdmCadClienteFalha) {}
 TARNEX_CLASS_OPERATIONS(TdmCadClienteFalha)
+
+// CLIENTE as the detail of Mestre: every instance, the maintenance one too, is linked to it.
+class TdmCadClienteDetalhe : public TdmCadClienteFerr {
+    TARNEX_CLASS(TdmCadClienteDetalhe, TdmCadClienteFerr)
+public:
+    explicit TdmCadClienteDetalhe(TComponent* AOwner = nullptr) : TdmCadClienteFerr(AOwner) {
+        nClientDataSet->SetMasterSource(Mestre);
+    }
+    static inline TDataSource* Mestre = nullptr;
+};
+TARNEX_IMPLEMENT_CLASS(TdmCadClienteDetalhe) {}
+TARNEX_CLASS_OPERATIONS(TdmCadClienteDetalhe)
 
 // Its parameters fail to refresh while Falhar is set.
 class TdmCadClienteParametro : public TdmCadClienteFerr {
@@ -216,6 +233,16 @@ protected:
         if (APreparar) {
             APreparar();
         }
+        Mostrar();
+    }
+    // A new form over CLIENTE whose dataset lists those reports, shown.
+    void AbrirComRelatorios(const QStringList& ARelatorios) {
+        Form.reset();
+        auto* M = new TdmCadClienteFerr();
+        for (const QString& R : ARelatorios) {
+            M->nClientDataSet->Relatorios()->Add(R);
+        }
+        Abrir(M, QStringLiteral("dmCadCliente"));
         Mostrar();
     }
     // The next input box is the locator's: its caption, prompt and default checked, Texto typed
@@ -557,13 +584,7 @@ TEST_P(FrmCadastroFerramentasTest, OneReportRunsAtOnceSeveralPopUpAndNoneDisable
     for (const TCaso& C : {TCaso{{}, 0}, TCaso{{QStringLiteral("R1")}, 1},
                            TCaso{{QStringLiteral("R1"), QStringLiteral("R2")}, 2}}) {
         SCOPED_TRACE(C.Itens);
-        Form.reset();
-        auto* M = new TdmCadClienteFerr();
-        for (const QString& R : C.Relatorios) {
-            M->nClientDataSet->Relatorios()->Add(R);
-        }
-        Abrir(M, QStringLiteral("dmCadCliente"));
-        Mostrar();
+        AbrirComRelatorios(C.Relatorios);
         // Binding again does not repeat them.
         Form->SetClientDataSet(CDS);
         TMenuItem* Itens = Form->nPopupMenuRelatorio()->Items();
@@ -585,6 +606,74 @@ TEST_P(FrmCadastroFerramentasTest, OneReportRunsAtOnceSeveralPopUpAndNoneDisable
         EXPECT_EQ(Cliques, C.Itens == 1 ? 1 : 0);
         EXPECT_EQ(Form->nPopupMenuRelatorio()->QtMenu()->isVisible(), C.Itens > 1);
         Form->nPopupMenuRelatorio()->QtMenu()->hide();
+    }
+}
+
+// The reports the program-wide report hook was asked to run.
+QStringList RelatoriosExecutados;
+void RegistrarRelatorio(const QString& ARelatorio, bool, bool, bool, const QVector<QString>&, bool,
+                        const QVector<QString>&, const QString&) {
+    RelatoriosExecutados << ARelatorio;
+}
+
+TEST_P(FrmCadastroFerramentasTest, F10RunsTheMainFormsReportActionAndPopsUpSeveralWithEqualCaptionsToldApart) {
+    auto Menu = std::make_unique<testforms::TfrmMenuRelatorios>();
+    Menu->Relatorio(QStringLiteral("actClientesAtivos"), QStringLiteral("Clientes ativos"), QStringLiteral("100 Cadastros"));
+    Menu->Relatorio(QStringLiteral("actResumoFolha"), QStringLiteral("Resumo"), QStringLiteral("200 Relatórios\\010 Folha"));
+    Menu->Relatorio(QStringLiteral("actResumoFiscal"), QStringLiteral("Resumo"), QStringLiteral("200 Relatórios\\020 Fiscal"));
+    rtl::Application().SetMainForm(Menu.get());
+    nUtilForm::CarregarActionListPrincipal();
+    nUtil::GanchoExecutarRelatorio.Definir(&RegistrarRelatorio);
+    TnDMConexao* Conexao = nDMConexao_U::nDMConexao;
+    ASSERT_NE(Conexao, nullptr);
+    const bool Carregava = Conexao->CarregarRelatorios;
+    Conexao->CarregarRelatorios = true;
+    struct TRestaurar {
+        TnDMConexao* C;
+        bool Antes;
+        ~TRestaurar() {
+            C->CarregarRelatorios = Antes;
+            nUtil::GanchoExecutarRelatorio.Limpar();
+            rtl::Application().SetMainForm(nullptr);
+            RelatoriosExecutados.clear();
+        }
+    } Restaurar{Conexao, Carregava};
+
+    struct TCaso {
+        QStringList Relatorios;
+        QStringList Legendas;
+        bool Menu;
+    };
+    const TCaso Casos[] = {
+        {{QStringLiteral("ClientesAtivos")}, {QStringLiteral("Clientes ativos")}, false},
+        {{QStringLiteral("ResumoFolha"), QStringLiteral("ResumoFiscal")}, {QStringLiteral("Folha Resumo"), QStringLiteral("Resumo")}, true},
+    };
+    for (const TCaso& C : Casos) {
+        SCOPED_TRACE(S(C.Relatorios.join(u',')));
+        RelatoriosExecutados.clear();
+        AbrirComRelatorios(C.Relatorios);
+        TMenuItem* Itens = Form->nPopupMenuRelatorio()->Items();
+        QStringList Legendas;
+        for (Integer I = 0; I < Itens->Count(); ++I) {
+            Legendas << Itens->Items(I)->Caption();
+            // The copies belong to the form, not to the main form's list.
+            ASSERT_NE(Itens->Items(I)->Action(), nullptr);
+            EXPECT_NE(Itens->Items(I)->Action()->Owner(), static_cast<TComponent*>(Menu.get()));
+        }
+        EXPECT_EQ(S(Legendas.join(u'|')), S(C.Legendas.join(u'|')));
+        EXPECT_TRUE(Form->ActRelatorios()->Enabled());
+        int Abertos = 0;
+        Form->nPopupMenuRelatorio()->OnPopup = [&Abertos](TObject*) { ++Abertos; };
+        ASSERT_TRUE(Pressionar(*Form, QStringLiteral("F10")));
+        EXPECT_EQ(Abertos, C.Menu ? 1 : 0);
+        if (C.Menu) {
+            EXPECT_TRUE(RelatoriosExecutados.isEmpty()) << "the user picks one";
+            Form->nPopupMenuRelatorio()->QtMenu()->hide();
+            Itens->Items(1)->Click();
+            EXPECT_EQ(S(RelatoriosExecutados.join(u',')), "ResumoFiscal");
+        } else {
+            EXPECT_EQ(S(RelatoriosExecutados.join(u',')), "ClientesAtivos") << "the only report runs at once";
+        }
     }
 }
 
@@ -670,6 +759,96 @@ TEST_P(FrmCadastroFerramentasTest, MaintenanceRefusedByTheModuleSaysSoAndOtherwi
     // Cancelled: nothing but the refresh, and the same silent end; a modal form does nothing.
     Script.ExpectModal().Do([](TModalWindow& W) { dynamic_cast<TnFrmDlgManut&>(W).nBtnCancel->Click(); });
     EXPECT_THROW(Pressionar(*Form, QStringLiteral("Ctrl+K")), EAbort);
+}
+
+// A module of a chain of masters: its dataset (linked to AMestre when given), the source of
+// that dataset, an opening action that counts its runs and a form that says when it goes.
+struct TElo {
+    explicit TElo(const QString& ANome, TDataSource* AMestre = nullptr) {
+        Modulo.SetName(ANome);
+        DataSet = new TClientDataSet(&Modulo);
+        DataSet->FieldDefs()->Add(QStringLiteral("CODIGO"), ftInteger);
+        DataSet->CreateDataSet();
+        DataSet->SetMasterSource(AMestre);
+        Fonte = new TDataSource(&Modulo);
+        Fonte->SetDataSet(DataSet);
+        Abertura.SetControlaDireito(false);
+        Abertura.OnExecute = [this](TObject*) { ++Aberturas; };
+        Modulo.FAction = &Abertura;
+        auto* F = new TFormVigiado(&FormFoi);
+        Modulo.FForm = F;
+    }
+    ~TElo() {
+        if (!FormFoi) {
+            delete Modulo.FForm;
+        }
+    }
+    struct TFormVigiado : TForm {
+        explicit TFormVigiado(bool* AFoi) : TForm(nullptr), Foi(AFoi) {}
+        ~TFormVigiado() override { *Foi = true; }
+        bool* Foi;
+    };
+    TnAction Abertura{nullptr};
+    TnDM Modulo{nullptr};
+    TClientDataSet* DataSet = nullptr;
+    TDataSource* Fonte = nullptr;
+    int Aberturas = 0;
+    bool FormFoi = false;
+};
+
+TEST_P(FrmCadastroFerramentasTest, AfterTheMaintenanceOfADetailTheTopmostMastersFormIsOpenedAgain) {
+    TElo Avo(QStringLiteral("dmAvo"));
+    TElo Pai(QStringLiteral("dmPai"), Avo.Fonte);
+    TdmCadClienteDetalhe::Mestre = Pai.Fonte;
+    nUtilForm::RegistrarClasse(TdmCadClienteDetalhe::StaticClass());
+    struct TFim {
+        ~TFim() {
+            nUtilForm::DesregistrarClasse(TdmCadClienteDetalhe::StaticClass());
+            TdmCadClienteDetalhe::Mestre = nullptr;
+        }
+    } Fim;
+    Abrir(new TdmCadClienteDetalhe(), QStringLiteral("dmCadCliente"));
+    Form->SetName(QStringLiteral("frmdmCadCliente"));
+    Mostrar();
+    nUtil::DefinirModoTeste(true);
+    TDataSource* MestreDaInstancia = nullptr;
+    Script.ExpectModal().Do([](TModalWindow& W) {
+        Ativar(W);
+        dynamic_cast<TnFrmDlgManut&>(W).nBtnOk->Click();
+    });
+    Script.ExpectModal().Do([&MestreDaInstancia](TModalWindow& W) {
+        auto& Grade = dynamic_cast<TnFrmCadGrid&>(W);
+        MestreDaInstancia = dynamic_cast<TClientDataSet*>(Grade.ClientDataSet())->MasterSource();
+        Grade.SetModalResult(mrOk);
+    });
+    EXPECT_THROW(Pressionar(*Form, QStringLiteral("Ctrl+K")), EAbort);
+    EXPECT_EQ(MestreDaInstancia, Pai.Fonte) << "the instance is a detail of Pai";
+    // Not while the action runs: the form might be the one that holds this form.
+    EXPECT_FALSE(Avo.FormFoi);
+    EXPECT_EQ(Avo.Aberturas, 0);
+    testforms::Flush();
+    EXPECT_TRUE(Avo.FormFoi) << "the topmost master's form is freed";
+    EXPECT_EQ(Avo.Aberturas, 1) << "and opened again by its action";
+    EXPECT_FALSE(Pai.FormFoi) << "a master in between keeps its form";
+    EXPECT_EQ(Pai.Aberturas, 0);
+    EXPECT_EQ(S(Script.Verify()), "");
+
+    // Without a master nothing is reopened.
+    Avo.Modulo.FForm = nullptr;
+    TdmCadClienteDetalhe::Mestre = nullptr;
+    Form.reset();
+    Abrir(new TdmCadClienteDetalhe(), QStringLiteral("dmCadCliente"));
+    Form->SetName(QStringLiteral("frmdmCadCliente"));
+    Mostrar();
+    Script.ExpectModal().Do([](TModalWindow& W) {
+        Ativar(W);
+        dynamic_cast<TnFrmDlgManut&>(W).nBtnOk->Click();
+    });
+    Script.ExpectModal().Do([](TModalWindow& W) { dynamic_cast<TnFrmCadGrid&>(W).SetModalResult(mrOk); });
+    EXPECT_THROW(Pressionar(*Form, QStringLiteral("Ctrl+K")), EAbort);
+    testforms::Flush();
+    EXPECT_EQ(Avo.Aberturas, 1);
+    EXPECT_EQ(Pai.Aberturas, 0);
 }
 
 TEST_P(FrmCadastroFerramentasTest, AFailureOfTheMaintenanceGridKeepsItsOwnMessageAndTheInstanceGoesLater) {

@@ -510,6 +510,37 @@ TEST(FileFilter, FilterIndexIsClampedToTheFilters) {
     }
 }
 
+TEST(FileFilter, SaveOptionsAreRecordedAndADifferentExtensionReported) {
+    struct Case {
+        const char* file;
+        bool report;  // ReportExtensionDifferent asked
+        bool different;
+    };
+    const Case cases[] = {
+        {"/d/a", true, false},        // the default extension is added
+        {"/d/a.NPQ", true, false},    // case ignored
+        {"/d/a.txt", true, true},
+        {"/d/a.npq.bak", true, true},
+        {"/d/a.txt", false, false},   // not asked: never reported
+    };
+    for (const auto& c : cases) {
+        TScriptedInteraction Script;
+        Script.ExpectSaveFile().Answer(c.file);
+        const rtl::TInteractionGuard Guard(Script);
+        TFileRequest Request;
+        Request.Save = true;
+        Request.DefaultExt = "npq";
+        Request.ReportExtensionDifferent = c.report;
+        Request.PathMustExist = true;
+        const auto Chosen = rtl::Interaction().SelectFiles(Request);
+        ASSERT_TRUE(Chosen) << c.file;
+        EXPECT_EQ(Chosen->ExtensionDifferent, c.different) << c.file;
+        ASSERT_EQ(Script.FileRequests().size(), 1u);
+        EXPECT_EQ(Script.FileRequests()[0].ReportExtensionDifferent, c.report);
+        EXPECT_TRUE(Script.FileRequests()[0].PathMustExist);
+    }
+}
+
 TEST(FileFilter, DefaultExtOnlyForNamesWithoutExtension) {
     struct Case {
         const char* file;

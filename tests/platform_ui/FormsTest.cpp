@@ -472,3 +472,31 @@ TEST(FormsScrollBox, TheWheelAsksOnMouseWheelAndAHandledOneScrollsNothingElse) {
     EXPECT_TRUE(Log[0].startsWith(QStringLiteral("-120 ctrl "))) << Log[0].toStdString();
     EXPECT_TRUE(Log[1].startsWith(QStringLiteral("-120 - "))) << Log[1].toStdString();
 }
+
+TEST(FormsWheel, TheWheelReachingTheFormAsksOnMouseWheelAndAHandledOneStops) {
+    TForm Form;
+    Form.SetBounds(0, 0, 300, 200);
+    Form.Show();
+    QApplication::processEvents();
+    QStringList Log;
+    bool Tomar = true;
+    Form.OnMouseWheel = [&](TObject* Sender, TShiftState Shift, Integer Delta, TPoint P, bool& Handled) {
+        EXPECT_EQ(Sender, &Form);
+        Log << QStringLiteral("%1 %2 %3,%4").arg(Delta).arg(Shift.Contains(ssShift) ? "shift" : "-").arg(P.X).arg(P.Y);
+        Handled = Tomar;
+    };
+    const auto Roda = [&](int Delta, Qt::KeyboardModifiers Mods) {
+        QWheelEvent E(QPointF(30, 40), Form.Widget()->mapToGlobal(QPointF(30, 40)), QPoint(), QPoint(0, Delta),
+                      Qt::NoButton, Mods, Qt::NoScrollPhase, false);
+        E.setAccepted(false);
+        QApplication::sendEvent(Form.Widget(), &E);
+        return E.isAccepted();
+    };
+    EXPECT_TRUE(Roda(120, Qt::ShiftModifier)) << "handled: taken";
+    Tomar = false;
+    Roda(-240, Qt::NoModifier);
+    EXPECT_EQ(Log, (QStringList{QStringLiteral("120 shift 30,40"), QStringLiteral("-240 - 30,40")}));
+    // Without a handler nothing is taken.
+    Form.OnMouseWheel = {};
+    EXPECT_FALSE(Form.DoMouseWheel(TShiftState(), 120, TPoint{0, 0}));
+}

@@ -43,6 +43,11 @@ TEST(QueryTables, BindToTheModelTableOfTheirName) {
     EXPECT_FALSE(Novo->IsFieldIndex(0));
     EXPECT_FALSE(Novo->GetIsPersistent());
     EXPECT_TRUE(Novo->DatabaseName().isEmpty());
+    // Its field list is empty (a count of -1 never sizes the list).
+    TStringList Fields;
+    Fields.Add(QStringLiteral("old"));
+    C.Q->ListFields(QStringLiteral("NOVO"), &Fields, false);
+    EXPECT_EQ(Fields.Count(), 0);
     TnpqTable* Model = C.Model->Tables(C.Model->CreateTable(QStringLiteral("BASE"), QStringLiteral("N"),
                                                             QStringLiteral("NOVO")));
     Model->CreateField(QStringLiteral("ID"), QStringLiteral("Id"), ftInteger, 4);

@@ -20,6 +20,7 @@
 #include "queryeditor/npqTableForm.h"
 #include "queryeditor/npq_DBX.h"
 #include "tests/query/SchemaFixture.h"
+#include "tests/queryeditor/ServerModel.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TresBancos.h"
 
@@ -36,10 +37,7 @@ protected:
             QStringLiteral("create table CLIENTES (CODIGO integer, NOME %1)").arg(Banco->Texto(30)),
             QStringLiteral("create table PEDIDOS (NUMERO integer, CODCLI integer)"),
         });
-        Base = new TnSQLConnection(&Form);
-        Base->SetName(QStringLiteral("BASE"));
-        Banco->Configurar(*Base);
-        Banco->Abrir(*Base);
+        Base = qetest::OpenBase(Form, *Banco);
         Form.SetBounds(0, 0, 800, 600);
         Joins = new TnpqJoinsEditor(&Form);
         Joins->SetParent(&Form);

@@ -18,10 +18,12 @@
 #include "queryeditor/npqQueryEditor.h"
 #include "queryeditor/npqTableForm.h"
 #include "queryeditor/npq_DBX.h"
+#include "tests/queryeditor/ServerModel.h"
 #include "tests/support/TresBancos.h"
 
 namespace {
 
+using qetest::FieldAlias;
 using tresbancos::TBanco;
 
 class QueryEditorGridServer : public ::testing::TestWithParam<TBanco> {
@@ -36,10 +38,7 @@ protected:
             QStringLiteral("insert into CLIENTES values (2, 'Bia', 'RJ')"),
             QStringLiteral("insert into CLIENTES values (3, 'Caio', 'SP')"),
         });
-        Base = new TnSQLConnection(&Form);
-        Base->SetName(QStringLiteral("BASE"));
-        Banco->Configurar(*Base);
-        Banco->Abrir(*Base);
+        Base = qetest::OpenBase(Form, *Banco);
         Form.SetBounds(0, 0, 1400, 800);
         Editor = new TnpqQueryEditor(&Form);
         Editor->SetParent(&Form);
@@ -62,14 +61,6 @@ protected:
         nDMConexao_U::nDMConexao = nullptr;
         Banco.reset();
         nTipos::ResetTipoConAtual();
-    }
-    static QString FieldAlias(TnpqTable* T, const QString& Name) {
-        for (Integer I = 0; I < T->FieldCount(); ++I) {
-            if (T->Fields(I)->FieldName().compare(Name, Qt::CaseInsensitive) == 0) {
-                return T->Fields(I)->FieldAlias();
-            }
-        }
-        return QString();
     }
     Integer ColumnOf(const QString& Field) const {
         for (Integer C = 1; C < Editor->grdValues->ColCount(); ++C) {

@@ -17,11 +17,13 @@
 #include "queryeditor/npqQueryEditor.h"
 #include "queryeditor/npqTableForm.h"
 #include "queryeditor/npq_DBX.h"
+#include "tests/queryeditor/ServerModel.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TresBancos.h"
 
 namespace {
 
+using qetest::FieldAlias;
 using tresbancos::TBanco;
 
 class QueryEditorPanelServer : public testutil::TScriptedFixture {
@@ -34,10 +36,7 @@ protected:
                 .arg(Banco->Texto(30)),
             QStringLiteral("create table PEDIDOS (NUMERO integer, CODCLI integer)"),
         });
-        Base = new TnSQLConnection(&Form);
-        Base->SetName(QStringLiteral("BASE"));
-        Banco->Configurar(*Base);
-        Banco->Abrir(*Base);
+        Base = qetest::OpenBase(Form, *Banco);
         Form.SetBounds(0, 0, 900, 700);
         Editor = new TnpqQueryEditor(&Form);
         Editor->SetParent(&Form);
@@ -55,15 +54,6 @@ protected:
         Banco.reset();
         nTipos::ResetTipoConAtual();
         testutil::TScriptedFixture::TearDown();
-    }
-    // The alias of the table's field whose name is Name (the server's spelling).
-    static QString FieldAlias(TnpqTable* T, const QString& Name) {
-        for (Integer I = 0; I < T->FieldCount(); ++I) {
-            if (T->Fields(I)->FieldName().compare(Name, Qt::CaseInsensitive) == 0) {
-                return T->Fields(I)->FieldAlias();
-            }
-        }
-        return QString();
     }
     QString Cell(Integer Col, Integer Id) const { return Editor->grdValues->Cells(Col, Editor->IndexUseTable(Id)); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Marker files of the switch folder for the runners' tests: internal-use mode and the agenda
 // integration, each removed again (with the caches of modes and switches) at the end of scope;
-// the running program's module; the launcher's report data model.
+// the running program's module; the launcher's report data model; a notice service holding a
+// saved-parameters notice.
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -9,6 +10,7 @@
 #include "core/nUtil/Modos.h"
 #include "core/nUtil/Produto.h"
 #include "core/nUtilConfig.h"
+#include "core/nUtilAviso.h"
 #include "core/nUtilModulo.h"
 #include "platform/classes/StringList.h"
 #include "platform/os/Process.h"
@@ -78,6 +80,20 @@ public:
 
 private:
     TnDMDBXDataModel FModulo;
+};
+
+// The notice service: the moment-5 notice holds Texto (none while it is empty); notices shown
+// are answered with their default button.
+class TAvisosTela : public TnUtilAviso {
+public:
+    TnAvisos PegarAvisos(Int64, QChar AQuando, Integer, Integer, TDateTime, TDateTime) override {
+        ++Pedidos;
+        return AQuando == u'5' && !Texto.isEmpty() ? TnAvisos{TnAviso{1, Texto, u'5'}} : TnAvisos();
+    }
+    Integer ShowAvisos(const TnAvisos&, const QStringList&, Integer ABotaoPadrao) override { return ABotaoPadrao; }
+    TnValoresAviso PegarValoresDM(TObject*) override { return {12, 3, TDateTime(), TDateTime()}; }
+    QString Texto;
+    int Pedidos = 0;
 };
 
 }  // namespace runnerstest

@@ -16,11 +16,14 @@
 #include "core/nTipos.h"
 #include "core/nUtil/Ganchos.h"
 #include "core/nUtil/Modos.h"
+#include "core/nUtilAviso.h"
+#include "core/nUtilLogar.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "data/datasets/nDMSQLDataSet_U.h"
 #include "data/datasets/nDM_U.h"
 #include "data/nDataInicializacao.h"
 #include "forms/nUtilForm.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/ListView.h"
@@ -36,6 +39,7 @@
 #include "tests/runners/ModeloRelatorio.h"
 #include "tests/runners/SeparadorLoja.h"
 #include "tests/support/MessageScript.h"
+#include "tests/support/TestUtil.h"
 #include "ui/nFraListaMensagem_U.h"
 #include "ui/nListView_U.h"
 #include "ui/nMessageDlg_U.h"
@@ -462,6 +466,105 @@ TEST_P(DMReportBanco, ABackgroundResultOpensItsFileInThePreviewAndShowsThePrevie
     DM->nrwReport->SetnFraListaMensagem(nullptr);
     Preview.SetParent(nullptr);
     QFile::remove(Arquivo);
+}
+
+// The notice service installed for the scope, with the running module it asks for.
+struct TAvisoNoEscopo {
+    TAvisoNoEscopo() {
+        Programa.Definir(1);
+        nUtilAviso::DefinirUtilAviso(&Aviso);
+    }
+    ~TAvisoNoEscopo() { nUtilAviso::DefinirUtilAviso(nullptr); }
+    runnerstest::TModuloPrograma Programa;
+    runnerstest::TAvisosTela Aviso;
+};
+
+TEST_P(DMReportBanco, RefreshAppliesTheModelsDefaultsThenTheSavedNoticeAndShowsThem) {
+    TAvisoNoEscopo Escopo;
+    runnerstest::TAvisosTela& Aviso = Escopo.Aviso;
+    TnpqPowerParam* Params = DM->nrwReport->Params();
+    for (const char* Alias : {"pNota", "pSerie"}) {
+        TnpqParamDef Def;
+        Def.Alias = QString::fromLatin1(Alias);
+        Def.ParType = npqptUser;
+        Params->AddParam(Def);
+    }
+    TForm Tela(nullptr);
+    ASSERT_TRUE(Params->DisplayParamsMake(&Tela));
+    Params->SetControl(&Tela);
+    Modelo.Modelo()->ExternalVar()->SetValue(QStringLiteral("pNota_Pad"), QStringLiteral("7"));
+    Modelo.Modelo()->ExternalVar()->SetValue(QStringLiteral("pSerie_Pad"), QStringLiteral("A"));
+
+    // Without a saved notice: the defaults only, and no complaint (Refresh does not validate).
+    DM->Refresh();
+    EXPECT_EQ(S(Params->Param(QStringLiteral("pNota"))->Value()), "7");
+    EXPECT_EQ(S(Params->ControlValue(QStringLiteral("pNota"))), "7");
+    EXPECT_EQ(S(Params->Param(QStringLiteral("pSerie"))->Value()), "A");
+    EXPECT_GE(Aviso.Pedidos, 1) << "the notice was asked for";
+
+    // The notice's values come after the defaults, read from the parameter set's own section as a
+    // saved set: a parameter it does not name is emptied, another section's value is not read.
+    const QString Secao = Params->PegarNomeSection(QString());
+    ASSERT_FALSE(Secao.isEmpty());
+    Aviso.Texto = QStringLiteral("[") + Secao + QStringLiteral("]\r\npNota=42\r\n[Outra]\r\npSerie=Z");
+    DM->Refresh();
+    EXPECT_EQ(S(Params->Param(QStringLiteral("pNota"))->Value()), "42");
+    EXPECT_EQ(S(Params->ControlValue(QStringLiteral("pNota"))), "42");
+    EXPECT_EQ(S(Params->Param(QStringLiteral("pSerie"))->Value()), "");
+    Params->SetControl(nullptr);
+}
+
+TEST_P(DMReportBanco, OpeningTheNoticesParametersNeedsTheNoticeWhenValidatingAndLoadsItsValues) {
+    TAvisoNoEscopo Escopo;
+    runnerstest::TAvisosTela& Aviso = Escopo.Aviso;
+    TnpqPowerParam* Params = DM->nrwReport->Params();
+    TnpqParamDef Def;
+    Def.Alias = QStringLiteral("pNota");
+    Def.ParType = npqptUser;
+    Params->AddParam(Def);
+    Params->Param(QStringLiteral("pNota"))->SetValue(QStringLiteral("antes"));
+
+    EXPECT_THROW(DM->AbrirParamsAviso(true), Exception) << "no notice of the save-parameters moment";
+    EXPECT_NO_THROW(DM->AbrirParamsAviso(false));
+    EXPECT_EQ(S(Params->Param(QStringLiteral("pNota"))->Value()), "antes") << "nothing to load";
+
+    Aviso.Texto = QStringLiteral("[") + Params->PegarNomeSection(QString()) + QStringLiteral("]\r\npNota=do aviso");
+    DM->AbrirParamsAviso(true);
+    EXPECT_EQ(S(Params->Param(QStringLiteral("pNota"))->Value()), "do aviso");
+}
+
+TEST_P(DMReportBanco, WithTheLogsOnARunWritesItsParametersFirstAndItsEndLast) {
+    TnpqParamDef Def;
+    Def.Alias = QStringLiteral("pNota");
+    Def.ParType = npqptUser;
+    DM->nrwReport->Params()->AddParam(Def);
+    DM->nrwReport->Params()->Param(QStringLiteral("pNota"))->SetValue(QStringLiteral("15"));
+    DM->SetName(QStringLiteral("dmVendasLog"));
+    const QString Texto = DM->GetPowerParamToStr();
+    ASSERT_TRUE(Texto.contains(QStringLiteral("pNota=15"))) << S(Texto);
+
+    nUtilLogar::IniciarUnidade();
+    nUtilLogar::CriarLogs();
+    const auto Ler = [](const std::shared_ptr<TnLogar>& L) { return rtl::codepage::Decode(testutil::ReadAll(L->EhLogarFileName())); };
+    // Either log on writes both lines to both logs.
+    for (const bool SoTempo : {false, true}) {
+        SCOPED_TRACE(SoTempo ? "timing log on" : "general log on");
+        nUtilLogar::LogGeral()->SetEh(!SoTempo);
+        nUtilLogar::LogTempo()->SetEh(true);
+        DM->Executar();
+        const QString Geral = SoTempo ? QString() : Ler(nUtilLogar::LogGeral());
+        const QString Tempo = Ler(nUtilLogar::LogTempo());
+        nUtilLogar::LogGeral()->SetEh(false);
+        nUtilLogar::LogTempo()->SetEh(false);
+        for (const QString& Log : SoTempo ? QStringList{Tempo} : QStringList{Geral, Tempo}) {
+            const qsizetype Inicio = Log.indexOf(QStringLiteral("EX: dmVendasLog ") + Texto);
+            ASSERT_GE(Inicio, 0) << S(Log);
+            const qsizetype Fim = Log.indexOf(QStringLiteral("EX. dmVendasLog fim "), Inicio);
+            EXPECT_GT(Fim, Inicio) << "the end line after the start";
+            EXPECT_EQ(Log.indexOf(QStringLiteral("EX: "), Inicio + 1), -1) << "one run, one start line";
+        }
+    }
+    EXPECT_EQ(Passos.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, DMReportBanco, ::testing::Values(false, true), moduloteste::NomeBanco);

@@ -36,6 +36,7 @@
 #include "runners/nFrmPowerParam_U.h"
 #include "runners/nRunnersInicializacao.h"
 #include "tests/runners/Marcadores.h"
+#include "tests/forms/MenuRelatorios.h"
 #include "tests/forms/TeclasForm.h"
 #include "tests/support/MessageScript.h"
 #include "ui/nActionList_U.h"
@@ -104,18 +105,7 @@ public:
 };
 TARNEX_IMPLEMENT_CLASS(TdmProcessoMensagens) {}
 
-// The moment-5 notice it holds, by the moment asked.
-class TAvisosTela : public TnUtilAviso {
-public:
-    TnAvisos PegarAvisos(Int64, QChar AQuando, Integer, Integer, TDateTime, TDateTime) override {
-        ++Pedidos;
-        return AQuando == u'5' && !Texto.isEmpty() ? TnAvisos{TnAviso{1, Texto, u'5'}} : TnAvisos();
-    }
-    Integer ShowAvisos(const TnAvisos&, const QStringList&, Integer ABotaoPadrao) override { return ABotaoPadrao; }
-    TnValoresAviso PegarValoresDM(TObject*) override { return {12, 3, TDateTime(), TDateTime()}; }
-    QString Texto;
-    int Pedidos = 0;
-};
+using runnerstest::TAvisosTela;
 
 // Counts the Tabs it hears about.
 class TObservadorTab : public InFormKeyTabObserver {
@@ -345,25 +335,8 @@ TEST_F(FrmPowerParam, FramesHearAboutTabUntilTheyLeave) {
     EXPECT_EQ(Form->ObservadoresCount(), 0) << "freed frames left the list";
 }
 
-// The main form's action list holds the report actions the pop-up copies.
-class TfrmMenuRelatorios : public TnFrm, public InFrmMenu {
-public:
-    TfrmMenuRelatorios() : TnFrm(nullptr) {
-        Lista = new TnActionList(this);
-        Lista->SetName(QStringLiteral("nActionListDireitos"));
-    }
-    void Relatorio(const QString& ANome, const QString& ACaption, const QString& ACategoria) {
-        auto* A = new TnAction(this);
-        A->SetName(ANome);
-        A->SetCaption(ACaption);
-        A->SetCategory(ACategoria);
-        A->SetActionList(Lista);
-    }
-    TnActionList* Lista;
-};
-
 TEST_F(FrmPowerParam, F10RunsTheOnlyReportAndOpensThePopupForSeveral) {
-    auto Menu = std::make_unique<TfrmMenuRelatorios>();
+    auto Menu = std::make_unique<testforms::TfrmMenuRelatorios>();
     Menu->Relatorio("actResumoFolha", "Resumo", "Folha");
     Menu->Relatorio("actResumoFiscal", "Resumo", "Fiscal");
     rtl::Application().SetMainForm(Menu.get());

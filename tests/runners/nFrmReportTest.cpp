@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "TarnexPaths.h"
@@ -54,6 +57,9 @@
 #include "ui/nCheckBox_U.h"
 #include "ui/nFraListaMensagemTree_U.h"
 #include "ui/nFraListaMensagem_U.h"
+#include "ui/nListView_U.h"
+#include "ui/nScrollBox_U.h"
+#include "ui/nToolBar_U.h"
 #include "ui/nTreeView_U.h"
 #include "ui/nPageControl_U.h"
 #include "viewer/nrwDBChart.h"
@@ -192,6 +198,10 @@ protected:
             Preparar(*R);
         }
         Form = std::make_unique<TnFrmReport>(nullptr, Acao.get());
+        if (ComoFabrica) {
+            // The creation run as the routine's factory runs it.
+            Form->AfterConstruction();
+        }
         Form->SetBounds(0, 0, 900, 600);
         Form->SetDMPower(DM);
         Form->Configurar();
@@ -224,6 +234,7 @@ protected:
     std::unique_ptr<TnActionPower> Acao;
     TdmRelatorioTeste* DM = nullptr;
     std::unique_ptr<TnFrmReport> Form;
+    bool ComoFabrica = false;
 };
 
 // ---- Tabs, caption and runs ----------------------------------------------------------------------
@@ -926,6 +937,110 @@ TEST_F(FrmReportEditar, AReportOutsideBothFoldersOrACategoryLeavingThemIsRefused
         Form.reset();
     }
     EXPECT_TRUE(QDir(Usuario + QStringLiteral("Modulo004")).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Tool bar, keys and wheel ----------------------------------------------------------------------
+
+TEST_F(FrmReport, TheRunButtonLeadsTheReportsButtonsAndTheParameterFileButtonsComeLast) {
+    ComoFabrica = true;
+    Abrir();
+    QStringList Nomes;
+    for (Integer I = 0; I < Form->nToolBar()->ButtonCount(); ++I) {
+        Nomes << Form->nToolBar()->Buttons(I)->Name();
+    }
+    const qsizetype Executar = Nomes.indexOf(QStringLiteral("ToolBtnExecutar"));
+    ASSERT_GT(Executar, 0) << S(Nomes.join(u','));
+    EXPECT_EQ(Nomes.value(Executar - 1), "ToolButtonAbrirLocalizar") << "after the visual form's buttons";
+    EXPECT_EQ(Nomes.value(Executar + 1), "ToolSepImprimir") << S(Nomes.join(u','));
+    const QStringList Arquivos{"ToolBtnAbrir",       "ToolBtnSalvar",           "ToolBtnSalvarComo",
+                               "ToolBtnAbrirExecutar", "ToolSepAbrirSalvar",    "ToolButtonSalvarNoAviso",
+                               "ToolButtonAbrirParamsAviso"};
+    ASSERT_GE(Nomes.size(), Arquivos.size());
+    EXPECT_EQ(S(Nomes.mid(Nomes.size() - Arquivos.size()).join(u',')), S(Arquivos.join(u',')));
+    EXPECT_EQ(Nomes.value(Nomes.size() - Arquivos.size() - 1), "ToolButtonDuplicar") << "after the report form's own";
+    // The bar shows them in that order.
+    for (Integer I = 1; I < Form->nToolBar()->ButtonCount(); ++I) {
+        EXPECT_LT(Form->nToolBar()->Buttons(I - 1)->Left(), Form->nToolBar()->Buttons(I)->Left());
+    }
+}
+
+TEST_F(FrmReport, EnterOnThePageControlOfTheParameterTabFocusesTheFirstParameter) {
+    Abrir();
+    TWinControl* Primeiro = nullptr;
+    for (Integer I = 0; I < Form->nScrollBoxParam()->ControlCount() && Primeiro == nullptr; ++I) {
+        auto* C = dynamic_cast<TWinControl*>(Form->nScrollBoxParam()->Controls(I));
+        if (C != nullptr && C->CanFocus()) {
+            Primeiro = C;
+        }
+    }
+    ASSERT_NE(Primeiro, nullptr) << "the demo has parameters";
+    Form->nPageControl()->SetFocus();
+    testforms::Flush();
+    ASSERT_EQ(Form->ActiveControl(), static_cast<TWinControl*>(Form->nPageControl()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    testforms::Flush();
+    ASSERT_NE(Form->ActiveControl(), nullptr);
+    EXPECT_TRUE(Primeiro->ContainsControl(Form->ActiveControl())) << S(Form->ActiveControl()->Name());
+    EXPECT_FALSE(NaVisualizacao());
+    EXPECT_EQ(DM->Execucoes, 0) << "Enter only moves the focus";
+
+    // On the preview tab the page control keeps it.
+    ASSERT_TRUE(Pressionar(QStringLiteral("F9")));
+    ASSERT_TRUE(NaVisualizacao());
+    Form->nPageControl()->SetFocus();
+    testforms::Flush();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    testforms::Flush();
+    EXPECT_EQ(Form->ActiveControl(), static_cast<TWinControl*>(Form->nPageControl()));
+}
+
+TEST_F(FrmReport, TheFormsWheelGoesToThePreviewOnItsTabUnlessTheMessageListHasTheFocus) {
+    Abrir();
+    QStringList Rodas;
+    Form->nrwPreview()->OnMouseWheel = [&Rodas](TObject*, TShiftState, Integer Delta, TPoint, bool& Handled) {
+        Rodas << QString::number(Delta);
+        Handled = true;
+    };
+    // A move no control took reaches the form's window.
+    const auto Roda = [this](int Delta) {
+        QWheelEvent E(QPointF(5, 5), Form->Widget()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, Delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        E.setAccepted(false);
+        QApplication::sendEvent(Form->Widget(), &E);
+        return E.isAccepted();
+    };
+    EXPECT_FALSE(Roda(-120)) << "the parameter tab leaves it";
+    EXPECT_TRUE(Rodas.isEmpty());
+
+    ASSERT_TRUE(Pressionar(QStringLiteral("F9")));
+    ASSERT_TRUE(NaVisualizacao());
+    Form->nPageControl()->SetFocus();
+    testforms::Flush();
+    EXPECT_TRUE(Roda(-120));
+    EXPECT_EQ(Rodas, QStringList{"-120"});
+
+    Form->Mensagem()->SetVisible(true);
+    Form->Mensagem()->nListView->SetFocus();
+    testforms::Flush();
+    ASSERT_EQ(Form->ActiveControl(), static_cast<TWinControl*>(Form->Mensagem()->nListView));
+    EXPECT_FALSE(Roda(120)) << "the message list scrolls itself";
+    EXPECT_EQ(Rodas.size(), 1);
+
+    // Without a handler of its own the preview scrolls: every third move counts.
+    Form->nPageControl()->SetFocus();
+    testforms::Flush();
+    Form->nrwPreview()->OnMouseWheel = {};
+    TnrwPreview* P = Form->nrwPreview();
+    const auto Lugar = [P] { return std::pair{P->PageNumber(), P->VertBar()->Position()}; };
+    const auto Antes = Lugar();
+    for (int I = 0; I < 3; ++I) {
+        EXPECT_TRUE(Roda(-120));
+    }
+    EXPECT_NE(Lugar(), Antes);
 }
 
 }  // namespace

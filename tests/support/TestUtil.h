@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <ostream>
+#include <vector>
 
 #include "platform/classes/Object.h"
 #include "platform/rtl/Exceptions.h"
@@ -179,5 +181,24 @@ inline QString RunTool(const QString& Program, const QStringList& Arguments) {
                            << ": " << R.Erros.toStdString();
     return R.Saida;
 }
+
+// argc and argv for a program's main block run in-process: this program's path, then Argumentos.
+class TArgv {
+public:
+    explicit TArgv(const QStringList& Argumentos) {
+        FTextos.push_back(QFile::encodeName(QCoreApplication::applicationFilePath()));
+        for (const QString& A : Argumentos)
+            FTextos.push_back(QFile::encodeName(A));
+        for (QByteArray& T : FTextos)
+            FArgv.push_back(T.data());
+        FArgv.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(FTextos.size()); }
+    char** argv() { return FArgv.data(); }
+
+private:
+    std::vector<QByteArray> FTextos;
+    std::vector<char*> FArgv;
+};
 
 }  // namespace testutil

@@ -422,7 +422,7 @@ TEST_F(nFrmLogin_UTest, AClassReferenceCreatesTheDerivedForm) {
     rtl::SetPropValue(F.get(), QStringLiteral("SomenteLogin"), false);
     EXPECT_EQ(static_cast<TfrmLoginTeste*>(F.get())->SomenteLoginEscritas, 2);
 
-    EXPECT_THROW(TnFrmLoginClass(TnFrm::StaticClass()), EInvalidCast);
+    EXPECT_THROW(static_cast<void>(TnFrmLoginClass(TnFrm::StaticClass())), EInvalidCast);
     EXPECT_FALSE(TnFrmLoginClass());
     EXPECT_THROW(TnFrmLoginClass().Create(nullptr), EInvalidOperation);
 }

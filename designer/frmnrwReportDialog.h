@@ -1,0 +1,83 @@
+#pragma once
+// TfrmnrwReportDialog: the report editor window that TnrwReportDialog shows modally. Pages: the
+// query builder (npqQueryEditor) on the working report, the layout (its sections and items, read
+// only), the SQL text, and the preview under its toolbar. F9 runs the working report into the
+// preview (the parameter screen first when the report shows one) and brings the preview page up;
+// the toolbar prints it or saves it (.nhz among the export formats).
+//
+//   nDesigner::Inicializar();                   // fills the report dialog's window hook, once
+//   TnrwReportDialog Dialogo(nullptr);          // then Dialogo.Execute(...) shows this window
+//
+// Main thread only.
+#include <QString>
+
+#include "platform/classes/TypeInfo.h"
+#include "platform/rtl/Types.h"
+#include "platform/widgets/Forms.h"
+#include "viewer/npqTypes.h"
+
+class TDataSource;
+class TMemo;
+class TPageControl;
+class TTabSheet;
+class TnpqQueryEditor;
+class TnrwPreview;
+class TnrwPreviewToolbar;
+class TnrwReport;
+class TnrwReportDialog;
+
+namespace nDesigner {
+// The designer's start-up: the report dialog's window hook. Later calls do nothing.
+void Inicializar();
+}  // namespace nDesigner
+
+class TfrmnrwReportDialog : public TForm {
+    TARNEX_CLASS(TfrmnrwReportDialog, TForm)
+public:
+    explicit TfrmnrwReportDialog(TComponent* AOwner = nullptr);
+    ~TfrmnrwReportDialog() override;
+
+    // The caption without a file.
+    static inline const QString Titulo = QStringLiteral("Report Wizard");
+
+    TPageControl* tabMain = nullptr;
+    TTabSheet* tabQuery = nullptr;
+    TTabSheet* tabLayout = nullptr;
+    TTabSheet* tabSQL = nullptr;
+    TTabSheet* tabPreview = nullptr;
+    TnpqQueryEditor* npqQueryEditor = nullptr;
+    TDataSource* srcQuery = nullptr;
+    TMemo* memLayout = nullptr;
+    TMemo* memSQL = nullptr;
+    TnrwPreviewToolbar* nrwPreviewToolbar = nullptr;
+    TnrwPreview* nrwPreview = nullptr;
+    // What the window does when it shows: the query page, a run into the preview, or a run and
+    // the print dialog.
+    TnpqShowMethod ShowMethod = npqShowQuery;
+
+    // Binds the window to the dialog's bound report and to the working report Trabalho: the query
+    // editor edits Trabalho (its file sFileName, the dialog's save method, the bound report as
+    // its source), the data source shows the bound report's dataset, the preview is Trabalho's,
+    // and the pages follow Trabalho's UseTable.
+    void Vincular(TnrwReportDialog& Dialogo, TnrwReport& Trabalho, const QString& sFileName);
+    TnrwReport* Relatorio() const { return FRelatorio; }
+
+    // Layout page only for report-code reports; SQL page only in query mode; query page unless
+    // report-code. The layout and SQL texts are refreshed.
+    void RefreshUseTable(bool ACanDelete);
+    // F9: the query editor's pending changes written into the working report, then the report run
+    // into the preview, whose page comes up. False when the grid or the run refused (their
+    // messages were shown).
+    bool Executar();
+    // "Report Wizard - <file>", or the title alone without a file.
+    void AtualizarCaption(TObject* Sender);
+
+    void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    void FormShow(TObject* Sender);
+
+private:
+    void PreencherLayout();
+    void PreencherSQL();
+
+    TnrwReport* FRelatorio = nullptr;
+};

@@ -1,0 +1,192 @@
+// The report dialog and its editor window: the refusals before the window, the working copy the
+// window edits (of the bound report or of a file) and what the bound report takes back however
+// the window closes, the pages a report's mode shows, and F9 running the copy into the window's
+// preview. On the VENDAS fixture in embedded Firebird.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "designer/frmnrwReportDialog.h"
+#include "platform/os/Keys.h"
+#include "platform/widgets/DesktopInteraction.h"
+#include "platform/widgets/StdCtrls.h"
+#include "queryeditor/npqQueryEditor.h"
+#include "report/nrwReportDialog.h"
+#include "tests/report/ReportRunFixture.h"
+#include "tests/support/TestUtil.h"
+
+namespace {
+
+using runtest::Fixture;
+using runtest::S;
+
+class ReportDialog : public runtest::ReportRunFixture {
+protected:
+    void SetUp() override {
+        ReportRunFixture::SetUp();
+        nDesigner::Inicializar();
+        Dialogo.SetName(QStringLiteral("nrwReportDialog1"));
+        R->SetDataModel(&Model);
+        R->SetDataQuery(&DataSet);
+        R->SetDisplayParams(false);
+    }
+
+    // The next modal window is the editor window; Acao runs on it, then it closes with Fim.
+    void NaJanela(std::function<void(TfrmnrwReportDialog&)> Acao, TModalResult Fim = mrCancel) {
+        Script.ExpectModal(QStringLiteral("frmnrwReportDialog"))
+            .Do([Acao](TModalWindow& W) {
+                auto* Form = dynamic_cast<TfrmnrwReportDialog*>(&W);
+                ASSERT_NE(Form, nullptr);
+                Acao(*Form);
+            })
+            .Answer(Fim);
+    }
+
+    TnrwReportDialog Dialogo{nullptr};
+};
+
+TEST_P(ReportDialog, RefusalsShowTheirMessageAndOpenNoWindow) {
+    struct TCaso {
+        const char* Nome;
+        bool SemRelatorio;
+        QString Arquivo;
+        QString Mensagem;
+    };
+    const TCaso Casos[] = {
+        {"missing file", false, QStringLiteral("/nada/x.nrw"), QStringLiteral("Erro: O arquivo /nada/x.nrw não existe")},
+        {"no bound report", true, QString(),
+         QStringLiteral("Erro: A propriedade nrwReportDialog1 do Relatório não foi nomeada")},
+        {"no bound report, file", true, Fixture(QStringLiteral("Listagem.nrw")),
+         QStringLiteral("Erro: A propriedade nrwReportDialog1 do Relatório não foi nomeada")},
+    };
+    for (const TCaso& C : Casos) {
+        SCOPED_TRACE(C.Nome);
+        Dialogo.SetReport(C.SemRelatorio ? nullptr : R.get());
+        ExpectError(C.Mensagem);
+        EXPECT_FALSE(Dialogo.Execute(C.Arquivo));
+        EXPECT_FALSE(Dialogo.IsChanged());
+        EXPECT_FALSE(Dialogo.IsActive());
+    }
+}
+
+TEST_P(ReportDialog, FreeingTheBoundReportLeavesTheDialogWithout) {
+    Dialogo.SetReport(R.get());
+    R.reset();
+    EXPECT_EQ(Dialogo.Report(), nullptr);
+    ExpectError(QStringLiteral("Erro: A propriedade nrwReportDialog1 do Relatório não foi nomeada"));
+    EXPECT_FALSE(Dialogo.Execute(QString()));
+}
+
+TEST_P(ReportDialog, TheWindowEditsACopyThatTheBoundReportTakesWhenItCloses) {
+    Load(QStringLiteral("Listagem.nrw"));
+    R->SetPreview(nullptr);
+    Dialogo.SetReport(R.get());
+    const Integer Itens = R->ObjectCount();
+    for (TModalResult Fim : {mrOk, mrCancel}) {
+        SCOPED_TRACE(Fim);
+        NaJanela([&](TfrmnrwReportDialog& F) {
+            TnrwReport* Copia = F.Relatorio();
+            ASSERT_NE(Copia, nullptr);
+            EXPECT_NE(Copia, R.get());
+            EXPECT_EQ(Copia->ObjectCount(), R->ObjectCount());
+            EXPECT_EQ(Copia->DataModel(), &Model);
+            EXPECT_EQ(Copia->DataQuery(), &DataSet);
+            EXPECT_EQ(Copia->Preview(), F.nrwPreview);
+            EXPECT_EQ(F.npqQueryEditor->PowerQuery(), Copia);
+            EXPECT_EQ(F.npqQueryEditor->SourceQuery(), R.get());
+            EXPECT_EQ(S(F.Caption()), "Report Wizard");
+            // While the window is open a second call does nothing and answers True.
+            EXPECT_TRUE(Dialogo.IsActive());
+            EXPECT_TRUE(Dialogo.Execute(QStringLiteral("/nada/x.nrw")));
+            // Nothing reaches the bound report before the window closes.
+            Copia->AddLabel(QStringLiteral("Novo"), QStringLiteral("Novo"), true, 10, 10, 12, 40);
+            EXPECT_EQ(R->ObjectCount(), Itens);
+            F.npqQueryEditor->FileName = QStringLiteral("outro.nrw");
+        }, Fim);
+        EXPECT_TRUE(Dialogo.Execute(QString()));
+        EXPECT_FALSE(Dialogo.IsActive());
+        EXPECT_TRUE(Dialogo.IsChanged());
+        EXPECT_EQ(S(Dialogo.FileName()), "outro.nrw");
+        EXPECT_TRUE(R->ObjectNameExists(QStringLiteral("Novo")));
+        R->RemoveObject(QStringLiteral("Novo"));
+        Dialogo.SetIsChanged(false);
+    }
+}
+
+TEST_P(ReportDialog, AFileIsLoadedIntoTheCopyAndAFileWithoutSectionsGetsTheDefaultOnes) {
+    Dialogo.SetReport(R.get());
+    const QString Listagem = Fixture(QStringLiteral("Listagem.nrw"));
+    QString Texto = QString::fromUtf8(testutil::ReadAll(Listagem));
+    Texto.remove(QRegularExpression(QStringLiteral("\\r?\\n  object TnpqSection\\r?\\n.*?\\r?\\n  end"),
+                                    QRegularExpression::DotMatchesEverythingOption));
+    ASSERT_FALSE(Texto.contains(QStringLiteral("TnpqSection")));
+    const QString SemSecoes = testutil::TempPath(QStringLiteral("SemSecoes.nrw"));
+    testutil::WriteAll(SemSecoes, Texto.toUtf8());
+
+    Integer ComArquivo = -1;
+    NaJanela([&](TfrmnrwReportDialog& F) {
+        ComArquivo = F.Relatorio()->ObjectCount();
+        EXPECT_EQ(S(F.npqQueryEditor->FileName), S(Listagem));
+        EXPECT_EQ(S(F.Caption()), "Report Wizard - Listagem.nrw");
+    });
+    EXPECT_TRUE(Dialogo.Execute(Listagem));
+    EXPECT_GT(ComArquivo, 0);
+    EXPECT_EQ(R->ObjectCount(), ComArquivo);
+    EXPECT_EQ(S(Dialogo.FileName()), S(Listagem));
+
+    std::vector<Integer> Ativas;
+    NaJanela([&](TfrmnrwReportDialog& F) {
+        for (Integer I = 0; I < F.Relatorio()->SectionCount(); ++I) {
+            const TnpqSection* Secao = F.Relatorio()->GetSections(I);
+            if (Secao != nullptr && Secao->IsActive)
+                Ativas.push_back(I);
+        }
+    });
+    EXPECT_TRUE(Dialogo.Execute(SemSecoes));
+    EXPECT_FALSE(Ativas.empty());
+}
+
+TEST_P(ReportDialog, TheReportsModeDecidesThePages) {
+    Load(QStringLiteral("Listagem.nrw"));
+    Dialogo.SetReport(R.get());
+    struct TCaso {
+        TnrwType Modo;
+        bool Consulta, Sql;
+        bool Leiaute;  // the layout page comes up first
+    };
+    for (const TCaso C : {TCaso{nrwQuery, true, true, false}, TCaso{nrwCursor, true, false, false},
+                          TCaso{nrwOnlyDLL, false, false, true}}) {
+        SCOPED_TRACE(C.Modo);
+        R->SetUseTable(C.Modo);
+        NaJanela([&](TfrmnrwReportDialog& F) {
+            EXPECT_EQ(F.tabQuery->TabVisible(), C.Consulta);
+            EXPECT_EQ(F.tabSQL->TabVisible(), C.Sql);
+            EXPECT_EQ(F.tabMain->ActivePage() == F.tabLayout, C.Leiaute);
+        });
+        EXPECT_TRUE(Dialogo.Execute(QString()));
+    }
+}
+
+TEST_P(ReportDialog, F9RunsTheCopyIntoTheWindowsPreview) {
+    Load(QStringLiteral("Listagem.nrw"));
+    R->SetPreview(nullptr);
+    Dialogo.SetReport(R.get());
+    Integer Paginas = 0;
+    bool NaVisualizacao = false;
+    NaJanela([&](TfrmnrwReportDialog& F) {
+        TLiveWindow(*dynamic_cast<TModalWindow*>(&F)).PressKey(VK_F9);
+        Paginas = F.nrwPreview->PageCount();
+        NaVisualizacao = F.tabMain->ActivePage() == F.tabPreview;
+    });
+    EXPECT_TRUE(Dialogo.Execute(QString()));
+    EXPECT_GT(Paginas, 0);
+    EXPECT_TRUE(NaVisualizacao);
+    // The bound report never had the window's preview.
+    EXPECT_EQ(R->Preview(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Firebird, ReportDialog, ::testing::Values(tresbancos::TBanco::Firebird),
+                         [](const auto&) { return std::string("Firebird"); });
+
+}  // namespace
