@@ -14,7 +14,6 @@
 #include "forms/nFormsInicializacao.h"
 #include "forms/nUtilForm.h"
 #include "frames/nFraControle_U.h"
-#include "platform/classes/Stream.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Forms.h"
@@ -30,6 +29,7 @@
 #include "tests/forms/TeclasForm.h"
 #include "tests/report/VendasScript.h"
 #include "tests/runners/ModeloRelatorio.h"
+#include "tests/runners/TextoPaginas.h"
 #include "tests/support/MessageScript.h"
 #include "ui/nActionList_U.h"
 #include "ui/nFrm_U.h"
@@ -82,12 +82,7 @@ class ReportAction : public testutil::TScriptedFixture {
 protected:
     void SetUp() override {
         nForms::Inicializar();
-        nRunners::Inicializar();
-        nData::Inicializar();
-        TnpqPowerQuery::InstallSelectBuilder();
-        nTipos::SetTipoConAtual(TTipoCon::FireBird);
-        testutil::WriteAll(testutil::TempPath(QStringLiteral("prog_relatorio.versioninfo")),
-                           QByteArrayLiteral("[041604E4]\r\nProductName=ProdutoRel\r\nModulo=Modulo002\r\n"));
+        runnerstest::IniciarRelatoriosDeModulo();
         rtl::Application().SetMainForm(&Menu);
         nUtilForm::CarregarActionListPrincipal();
     }
@@ -137,18 +132,7 @@ protected:
         return F != nullptr ? F->Text() : QStringLiteral("<sem frame>");
     }
 
-    // The texts of the pages the preview holds.
-    QString Paginas(TnFrmReport* F) {
-        TMemoryStream Pdf;
-        F->ExportarPdf(Pdf);
-        const QString Arquivo = testutil::TempPath(QStringLiteral("acao.pdf"));
-        {
-            TFileStream Saida(Arquivo, fmCreate);
-            Pdf.SetPosition(0);
-            Saida.CopyFrom(Pdf, 0);
-        }
-        return testutil::RunTool(QStringLiteral("pdftotext"), {Arquivo, QStringLiteral("-")});
-    }
+    QString Paginas(TnFrmReport* F) { return runnerstest::TextoPaginas(*F, QStringLiteral("acao.pdf")); }
 
     runnerstest::TModeloRelatorio Modelo;
     moduloteste::TBancoModulo Banco{false, vendasteste::Statements(QStringLiteral("vendas-firebird.sql"))};
