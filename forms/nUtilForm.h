@@ -282,7 +282,7 @@ void SincronizarDeletar(const QString& ANomeDM, const QString& AChaves, const QV
 TnClientDataSet* PegarClientDataSet(TObject* AObj);
 
 // Fills the hooks of the lower layers (table module's form factory, rights check, form closing,
-// FORMSTATE); start-up calls it.
+// FORMSTATE, the data modules' report actions to the report hooks); start-up calls it.
 void InstalarGanchosFabrica();
 
 // ==== Action menus, report pop-ups ==================================================================

@@ -829,7 +829,28 @@ TnClientDataSet* PegarClientDataSet(TObject* AObj) {
     return P != nullptr ? dynamic_cast<TnClientDataSet*>(P->GetObject(AObj)) : nullptr;
 }
 
+namespace {
+
+// The data modules' report actions reach the report hooks of the form framework.
+void GanchoRelatorio(const QString& ARelatorio, bool AShowModal, bool ATemParametros, bool AOcultarParametros,
+                     const QVector<QString>& AValores, bool AFlag, const QVector<QString>& ALimpar,
+                     const QString& ASufixo) {
+    ExecutarRelatorioHook(ARelatorio, AShowModal, ATemParametros, AOcultarParametros, AValores, AFlag, ALimpar,
+                          ASufixo);
+}
+
+void GanchoRelatorioFR(const QString& ARelatorio, bool AShowModal, bool ATemParametros, bool AOcultarParametros,
+                       const QVector<QString>& AValores, bool AFlag, const QVector<QString>& ALimpar,
+                       const QString& ASufixo) {
+    ExecutarRelatorioFRHook(ARelatorio, AShowModal, ATemParametros, AOcultarParametros, AValores, AFlag, ALimpar,
+                            ASufixo);
+}
+
+}  // namespace
+
 void InstalarGanchosFabrica() {
+    nUtil::GanchoExecutarRelatorio.Definir(&GanchoRelatorio);
+    nUtil::GanchoExecutarRelatorioFR.Definir(&GanchoRelatorioFR);
     nFrmDataSetIntf::GanchoCriarFormDataSet.Definir(&GanchoCriarFormDataSet);
     nFrmDataSetIntf::GanchoAcharForm.Definir(&GanchoAcharForm);
     nFrmDataSetIntf::GanchoCriarFormPorNome.Definir(&GanchoCriarFormPorNome);

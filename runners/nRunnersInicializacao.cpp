@@ -7,6 +7,7 @@
 #include "runners/nDMReport_U.h"
 #include "runners/nFrmPowerParam_U.h"
 #include "runners/nFrmReport_U.h"
+#include "runners/npqUtilRelatorio.h"
 
 namespace nRunners {
 
@@ -22,6 +23,7 @@ void Inicializar() {
     nDMReport_U::Registrar();
     nDM_U::GanchoControleBaixasAutomaticas.Definir(
         &ControleBaixasAutomaticas_U::PegarControleBaixasAutomaticas);
+    npqUtil::Inicializar();
 }
 
 }  // namespace nRunners

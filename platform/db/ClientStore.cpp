@@ -174,4 +174,111 @@ void TStore::Clear() {
     IdBase = NextId;
 }
 
+// --- Index engine -------------------------------------------------------------------------------
+
+void TKeyIndex::Build(const TStore& Store) {
+    Rows.clear();
+    Rows.reserve(Store.Order.size());
+    for (TRow* R : Store.Order)
+        if (!R->Deleted)
+            Rows.push_back(R);
+    dbkeys::SortRows(Rows, Keys);
+    Valid = true;
+}
+
+void TKeyIndex::Insert(TRow* Row) {
+    Rows.insert(std::lower_bound(Rows.begin(), Rows.end(), Row,
+                                 [this](const TRow* A, const TRow* B) { return Less(A, B); }),
+                Row);
+}
+
+void TKeyIndex::Remove(const TRow* Row) {
+    auto It = std::lower_bound(Rows.begin(), Rows.end(), Row,
+                               [this](const TRow* A, const TRow* B) { return Less(A, B); });
+    if (It == Rows.end() || *It != Row)
+        It = std::find(Rows.begin(), Rows.end(), Row);
+    if (It != Rows.end())
+        Rows.erase(It);
+}
+
+const TRow* TKeyIndex::FindKey(const TRecordValues& Values, const TRow* Self) const {
+    auto It = std::partition_point(Rows.begin(), Rows.end(), [&](const TRow* R) {
+        return dbkeys::CompareRecords(R->Values, Values, Keys) < 0;
+    });
+    for (; It != Rows.end() && dbkeys::CompareRecords((*It)->Values, Values, Keys) == 0; ++It)
+        if (*It != Self)
+            return *It;
+    return nullptr;
+}
+
+const TRow* TKeyIndex::FirstDuplicate() const {
+    for (size_t i = 1; i < Rows.size(); ++i)
+        if (dbkeys::CompareRecords(Rows[i - 1]->Values, Rows[i]->Values, Keys) == 0)
+            return Rows[i];
+    return nullptr;
+}
+
+void TView::Assign(const TStore& Store, std::vector<TRow*>&& NewRows) {
+    Rows = std::move(NewRows);
+    Pos.assign(static_cast<size_t>(Store.NextId - Store.IdBase), -1);
+    for (size_t i = 0; i < Rows.size(); ++i)
+        Pos[static_cast<size_t>(Rows[i]->Id - Store.IdBase)] = static_cast<Integer>(i);
+    PosValid = Count();
+}
+
+void TView::Clear() {
+    Rows.clear();
+    Pos.clear();
+    PosValid = 0;
+}
+
+void TView::Insert(const TStore& Store, Integer At, TRow* Row) {
+    if (Pos.size() < static_cast<size_t>(Store.NextId - Store.IdBase))
+        Pos.resize(static_cast<size_t>(Store.NextId - Store.IdBase), -1);
+    Rows.insert(Rows.begin() + At, Row);
+    Pos[static_cast<size_t>(Row->Id - Store.IdBase)] = At;
+    PosValid = std::min(PosValid, At);
+    if (PosValid == At)
+        PosValid = At + 1;
+}
+
+void TView::Erase(const TStore& Store, Integer At) {
+    Forget(Store, Rows[static_cast<size_t>(At)]);
+    Rows.erase(Rows.begin() + At);
+    PosValid = std::min(PosValid, At);
+}
+
+void TView::Forget(const TStore& Store, const TRow* Row) {
+    const Int64 Slot = Row->Id - Store.IdBase;
+    if (Slot >= 0 && Slot < static_cast<Int64>(Pos.size()))
+        Pos[static_cast<size_t>(Slot)] = -1;
+}
+
+Integer TView::SortedPos(const TRow* Row, const TKeyIndex& Index) const {
+    return static_cast<Integer>(
+        std::lower_bound(Rows.begin(), Rows.end(), Row,
+                         [&](const TRow* A, const TRow* B) { return Index.Less(A, B); }) -
+        Rows.begin());
+}
+
+Integer TView::IndexOfId(const TStore& Store, Int64 Id) {
+    const Int64 At = Id - Store.IdBase;
+    if (Pos.empty() && !Rows.empty()) {
+        Pos.assign(static_cast<size_t>(Store.NextId - Store.IdBase), -1);
+        PosValid = 0;
+    }
+    if (At < 0 || At >= static_cast<Int64>(Pos.size()))
+        return -1;
+    const auto Slot = static_cast<size_t>(At);
+    auto Holds = [&](Integer P) { return P >= 0 && P < Count() && Rows[static_cast<size_t>(P)]->Id == Id; };
+    if (Holds(Pos[Slot]))
+        return Pos[Slot];
+    if (Pos[Slot] < 0 && PosValid >= Count())
+        return -1;
+    for (Integer i = PosValid; i < Count(); ++i)
+        Pos[static_cast<size_t>(Rows[static_cast<size_t>(i)]->Id - Store.IdBase)] = i;
+    PosValid = Count();
+    return Holds(Pos[Slot]) ? Pos[Slot] : -1;
+}
+
 }  // namespace cds

@@ -39,21 +39,14 @@ bool SameValue(const QVariant& A, const QVariant& B) {
 
 }  // namespace
 
-struct TClientDataSet::TIndex {
+// The store's key index with its definition.
+struct TClientDataSet::TIndex : cds::TKeyIndex {
     TIndexDef Def;
     std::vector<TIndexColumn> Columns;
-    TKeys Keys;
-    // The live rows in key order (when Valid).
-    std::vector<cds::TRow*> Rows;
-    bool Valid = false;
     // "CHANGEINDEX": ordered by the changes, not by keys.
     bool ChangeOrder = false;
 
     bool Unique() const { return Def.Options().Contains(ixUnique) || Def.Options().Contains(ixPrimary); }
-    bool Less(const cds::TRow* A, const cds::TRow* B) const {
-        const int R = CompareRecords(A->Values, B->Values, Keys);
-        return R != 0 ? R < 0 : A->Id < B->Id;
-    }
 };
 
 struct TClientDataSet::TKeyBuffer {
@@ -234,9 +227,7 @@ void TClientDataSet::InternalOpen() {
 
 void TClientDataSet::InternalClose() {
     FOpen = false;
-    FView.clear();
-    FPos.clear();
-    FPosValid = 0;
+    FView.Clear();
     FIndexes.clear();
     FFieldsIndex.reset();
     FCurrent = nullptr;
@@ -250,51 +241,30 @@ bool TClientDataSet::IsCursorOpen() const {
 }
 
 Integer TClientDataSet::InternalRecordCount() const {
-    return static_cast<Integer>(FView.size());
+    return FView.Count();
 }
 
 const TRecordValues& TClientDataSet::InternalGetRecord(Integer Index) const {
-    return FView[static_cast<size_t>(Index)]->Values;
+    return FView.Rows[static_cast<size_t>(Index)]->Values;
 }
 
 Int64 TClientDataSet::InternalRecordId(Integer Index) const {
-    return FView[static_cast<size_t>(Index)]->Id;
+    return FView.Rows[static_cast<size_t>(Index)]->Id;
 }
 
 Integer TClientDataSet::InternalIndexOfId(Int64 Id) const {
-    if (!FStore)
-        return -1;
-    const Int64 At = Id - FStore->IdBase;
-    if (FPos.empty() && !FView.empty()) {
-        FPos.assign(static_cast<size_t>(FStore->NextId - FStore->IdBase), -1);
-        FPosValid = 0;
-    }
-    if (At < 0 || At >= static_cast<Int64>(FPos.size()))
-        return -1;
-    const Integer Pos = FPos[static_cast<size_t>(At)];
-    if (Pos < 0 && FPosValid >= static_cast<Integer>(FView.size()))
-        return -1;
-    if (Pos >= 0 && Pos < static_cast<Integer>(FView.size()) && FView[static_cast<size_t>(Pos)]->Id == Id)
-        return Pos;
-    for (Integer i = FPosValid; i < static_cast<Integer>(FView.size()); ++i)
-        FPos[static_cast<size_t>(FView[static_cast<size_t>(i)]->Id - FStore->IdBase)] = i;
-    FPosValid = static_cast<Integer>(FView.size());
-    const Integer Again = FPos[static_cast<size_t>(At)];
-    return Again >= 0 && Again < static_cast<Integer>(FView.size()) &&
-                   FView[static_cast<size_t>(Again)]->Id == Id
-               ? Again
-               : -1;
+    return FStore ? FView.IndexOfId(*FStore, Id) : -1;
 }
 
 const TRecordValues& TClientDataSet::InternalGetOldRecord(Integer Index) const {
-    const cds::TRow* Row = FView[static_cast<size_t>(Index)];
+    const cds::TRow* Row = FView.Rows[static_cast<size_t>(Index)];
     if (Row->Original)
         return *Row->Original;
     return Row->Status == usInserted ? FNullRecord : Row->Values;
 }
 
 bool TClientDataSet::InternalNewValueAssigned(Integer Index, Integer Slot) const {
-    const cds::TRow* Row = FView[static_cast<size_t>(Index)];
+    const cds::TRow* Row = FView.Rows[static_cast<size_t>(Index)];
     if (Row->Status != usModified || !Row->Original)
         return true;
     const auto S = static_cast<size_t>(Slot);
@@ -304,16 +274,10 @@ bool TClientDataSet::InternalNewValueAssigned(Integer Index, Integer Slot) const
 // --- Views --------------------------------------------------------------------------------------------
 
 void TClientDataSet::RebuildView() {
-    std::vector<cds::TRow*> Source;
     const bool Filtering = FilterActive();
-    auto Take = [&](cds::TRow* R) {
-        if (!R->Deleted && (!Filtering || RecordAccepted(R->Values)))
-            FView.push_back(R);
-    };
-    FView.clear();
+    auto Take = [&](const cds::TRow* R) { return !R->Deleted && (!Filtering || RecordAccepted(R->Values)); };
     if (FCurrent == nullptr) {
-        for (cds::TRow* R : FStore->Order)
-            Take(R);
+        FView.Collect(*FStore, FStore->Order.begin(), FStore->Order.end(), Take);
     } else if (FCurrent->ChangeOrder) {
         std::vector<cds::TRow*> Rows;
         for (cds::TRow* R : FStore->Order)
@@ -321,8 +285,7 @@ void TClientDataSet::RebuildView() {
                 Rows.push_back(R);
         std::stable_sort(Rows.begin(), Rows.end(),
                          [](const cds::TRow* A, const cds::TRow* B) { return A->ChangeSeq < B->ChangeSeq; });
-        for (cds::TRow* R : Rows)
-            Take(R);
+        FView.Collect(*FStore, Rows.begin(), Rows.end(), Take);
     } else {
         Revalidate(*FCurrent);
         auto First = FCurrent->Rows.begin();
@@ -338,13 +301,8 @@ void TClientDataSet::RebuildView() {
                 return FRangeHighExclusive ? C < 0 : C <= 0;
             });
         }
-        for (auto It = First; It != Last; ++It)
-            Take(*It);
+        FView.Collect(*FStore, First, Last, Take);
     }
-    FPos.assign(static_cast<size_t>(FStore->NextId - FStore->IdBase), -1);
-    for (size_t i = 0; i < FView.size(); ++i)
-        FPos[static_cast<size_t>(FView[i]->Id - FStore->IdBase)] = static_cast<Integer>(i);
-    FPosValid = static_cast<Integer>(FView.size());
 }
 
 void TClientDataSet::ViewChanged(bool GoFirst) {
@@ -372,7 +330,7 @@ void TClientDataSet::SharedChanged() {
         return;
     const Integer At = CurrentIndex();
     const Int64 EditedId =
-        State() == dsEdit && At >= 0 && At < static_cast<Integer>(FView.size()) ? FView[static_cast<size_t>(At)]->Id : -1;
+        State() == dsEdit && At >= 0 && At < FView.Count() ? FView.Rows[static_cast<size_t>(At)]->Id : -1;
     InvalidateIndexes();
     RebuildView();
     // The record being edited is gone: the edit has nothing left to post to.
@@ -433,15 +391,11 @@ std::unique_ptr<TClientDataSet::TIndex> TClientDataSet::MakeIndex(const TIndexDe
         }
     }
     if (FStore) {
-        for (cds::TRow* R : FStore->Order)
-            if (!R->Deleted)
-                Index->Rows.push_back(R);
-        SortRows(Index->Rows, Index->Keys);
+        Index->Build(*FStore);
         if (Index->Unique()) {
-            for (size_t i = 1; i < Index->Rows.size(); ++i)
-                if (CompareRecords(Index->Rows[i - 1]->Values, Index->Rows[i]->Values, Index->Keys) == 0)
-                    rtl::DatabaseErrorFmt(rtl::dbmsg::SKeyViolation,
-                                          {KeyText(Index->Rows[i]->Values, Index->Keys, FieldDefs())}, this);
+            if (const cds::TRow* Dup = Index->FirstDuplicate())
+                rtl::DatabaseErrorFmt(rtl::dbmsg::SKeyViolation,
+                                      {KeyText(Dup->Values, Index->Keys, FieldDefs())}, this);
         }
     }
     Index->Valid = true;
@@ -600,11 +554,8 @@ void TClientDataSet::GetIndexNames(TStrings* List) const {
 
 void TClientDataSet::InsertInIndexes(cds::TRow* Row) {
     auto Insert = [&](TIndex& I) {
-        if (I.ChangeOrder || !I.Valid)
-            return;
-        auto It = std::lower_bound(I.Rows.begin(), I.Rows.end(), Row,
-                                   [&](const cds::TRow* A, const cds::TRow* B) { return I.Less(A, B); });
-        I.Rows.insert(It, Row);
+        if (!I.ChangeOrder && I.Valid)
+            I.Insert(Row);
     };
     for (auto& I : FIndexes)
         Insert(*I);
@@ -614,14 +565,8 @@ void TClientDataSet::InsertInIndexes(cds::TRow* Row) {
 
 void TClientDataSet::RemoveFromIndexes(const cds::TRow* Row) {
     auto Remove = [&](TIndex& I) {
-        if (I.ChangeOrder || !I.Valid)
-            return;
-        auto It = std::lower_bound(I.Rows.begin(), I.Rows.end(), Row,
-                                   [&](const cds::TRow* A, const cds::TRow* B) { return I.Less(A, B); });
-        if (It == I.Rows.end() || *It != Row)
-            It = std::find(I.Rows.begin(), I.Rows.end(), Row);
-        if (It != I.Rows.end())
-            I.Rows.erase(It);
+        if (!I.ChangeOrder && I.Valid)
+            I.Remove(Row);
     };
     for (auto& I : FIndexes)
         Remove(*I);
@@ -635,12 +580,8 @@ void TClientDataSet::CheckUnique(const TRecordValues& Values, const cds::TRow* S
         if (!I.Unique() || (Self != nullptr && CompareRecords(Self->Values, Values, I.Keys) == 0))
             continue;
         Revalidate(I);
-        auto It = std::partition_point(I.Rows.begin(), I.Rows.end(), [&](const cds::TRow* R) {
-            return CompareRecords(R->Values, Values, I.Keys) < 0;
-        });
-        for (; It != I.Rows.end() && CompareRecords((*It)->Values, Values, I.Keys) == 0; ++It)
-            if (*It != Self)
-                rtl::DatabaseErrorFmt(rtl::dbmsg::SKeyViolation, {KeyText(Values, I.Keys, FieldDefs())}, this);
+        if (I.FindKey(Values, Self) != nullptr)
+            rtl::DatabaseErrorFmt(rtl::dbmsg::SKeyViolation, {KeyText(Values, I.Keys, FieldDefs())}, this);
     }
 }
 
@@ -648,12 +589,11 @@ void TClientDataSet::CheckUnique(const TRecordValues& Values, const cds::TRow* S
 
 Integer TClientDataSet::InternalPost(TRecordValues& Values, bool Inserting, Integer Index) {
     cds::TStore& S = *FStore;
-    cds::TRow* Row = Inserting ? nullptr : FView[static_cast<size_t>(Index)];
+    cds::TRow* Row = Inserting ? nullptr : FView.Rows[static_cast<size_t>(Index)];
     CheckUnique(Values, Row);
     if (Inserting) {
         cds::TRow* Before =
-            (FCurrent == nullptr && Index < static_cast<Integer>(FView.size())) ? FView[static_cast<size_t>(Index)]
-                                                                                : nullptr;
+            FCurrent == nullptr && Index < FView.Count() ? FView.Rows[static_cast<size_t>(Index)] : nullptr;
         Row = S.NewRow(std::move(Values), Before);
         if (FLogChanges)
             S.LogInsert(Row);
@@ -672,42 +612,28 @@ Integer TClientDataSet::InternalPost(TRecordValues& Values, bool Inserting, Inte
                                               : CompareToKey(Row->Values, FRangeLow, FCurrent->Keys) >= 0) &&
                           (FRangeHighExclusive ? CompareToKey(Row->Values, FRangeHigh, FCurrent->Keys) < 0
                                                : CompareToKey(Row->Values, FRangeHigh, FCurrent->Keys) <= 0));
-    if (!Inserting) {
-        FView.erase(FView.begin() + Index);
-        FPosValid = std::min(FPosValid, Index);
-    }
-    if (FPos.size() < static_cast<size_t>(S.NextId - S.IdBase))
-        FPos.resize(static_cast<size_t>(S.NextId - S.IdBase), -1);
+    if (!Inserting)
+        FView.Erase(S, Index);
     if (!Visible || !InRange) {
-        FPos[static_cast<size_t>(Row->Id - S.IdBase)] = -1;
+        FView.Forget(S, Row);
         return -1;
     }
     Integer Pos;
     if (FCurrent == nullptr)
-        Pos = std::min(Index, static_cast<Integer>(FView.size()));
+        Pos = std::min(Index, FView.Count());
     else if (FCurrent->ChangeOrder)
-        Pos = static_cast<Integer>(FView.size());
+        Pos = FView.Count();
     else
-        Pos = static_cast<Integer>(
-            std::lower_bound(FView.begin(), FView.end(), Row,
-                             [&](const cds::TRow* A, const cds::TRow* B) { return FCurrent->Less(A, B); }) -
-            FView.begin());
-    FView.insert(FView.begin() + Pos, Row);
-    FPos[static_cast<size_t>(Row->Id - S.IdBase)] = Pos;
-    FPosValid = std::min(FPosValid, Pos);
-    if (FPosValid == Pos)
-        FPosValid = Pos + 1;
+        Pos = FView.SortedPos(Row, *FCurrent);
+    FView.Insert(S, Pos, Row);
     return Pos;
 }
 
 void TClientDataSet::InternalDelete(Integer Index) {
     cds::TStore& S = *FStore;
-    cds::TRow* Row = FView[static_cast<size_t>(Index)];
+    cds::TRow* Row = FView.Rows[static_cast<size_t>(Index)];
     RemoveFromIndexes(Row);
-    FView.erase(FView.begin() + Index);
-    FPosValid = std::min(FPosValid, Index);
-    if (static_cast<size_t>(Row->Id - S.IdBase) < FPos.size())
-        FPos[static_cast<size_t>(Row->Id - S.IdBase)] = -1;
+    FView.Erase(S, Index);
     if (FLogChanges)
         S.LogDelete(Row);
     else
@@ -727,13 +653,13 @@ TUpdateStatus TClientDataSet::UpdateStatus() const {
     const Integer I = CurrentIndex();
     if (!FOpen || I < 0)
         return usUnmodified;
-    return FView[static_cast<size_t>(I)]->Status;
+    return FView.Rows[static_cast<size_t>(I)]->Status;
 }
 
 TUpdateStatus TClientDataSet::UpdateStatusAt(Integer Index) const {
-    if (!FOpen || Index < 0 || Index >= static_cast<Integer>(FView.size()))
+    if (!FOpen || Index < 0 || Index >= FView.Count())
         return usUnmodified;
-    return FView[static_cast<size_t>(Index)]->Status;
+    return FView.Rows[static_cast<size_t>(Index)]->Status;
 }
 
 void TClientDataSet::AfterDataChange(cds::TRow* Follow) {
@@ -772,7 +698,7 @@ void TClientDataSet::RevertRecord() {
     const Integer I = CurrentIndex();
     if (I < 0)
         return;
-    FStore->Revert(FView[static_cast<size_t>(I)]);
+    FStore->Revert(FView.Rows[static_cast<size_t>(I)]);
     AfterDataChange(nullptr);
 }
 
@@ -852,12 +778,12 @@ QVariantList TClientDataSet::KeyValuesOf(const TKeyBuffer& Buffer) const {
 
 Integer TClientDataSet::SearchKey(const QVariantList& Key, bool After) const {
     const TKeys& Keys = FCurrent->Keys;
-    return static_cast<Integer>(std::partition_point(FView.begin(), FView.end(),
+    return static_cast<Integer>(std::partition_point(FView.Rows.begin(), FView.Rows.end(),
                                                      [&](const cds::TRow* R) {
                                                          const int C = CompareToKey(R->Values, Key, Keys);
                                                          return After ? C <= 0 : C < 0;
                                                      }) -
-                                FView.begin());
+                                FView.Rows.begin());
 }
 
 Integer TClientDataSet::KeyPosition() {
@@ -865,8 +791,8 @@ Integer TClientDataSet::KeyPosition() {
     SetKeyBuffer(nullptr);
     const QVariantList Key = KeyValuesOf(*FKey);
     const Integer Pos = SearchKey(Key, false);
-    if (Pos >= static_cast<Integer>(FView.size()) ||
-        CompareToKey(FView[static_cast<size_t>(Pos)]->Values, Key, FCurrent->Keys) != 0)
+    if (Pos >= FView.Count() ||
+        CompareToKey(FView.Rows[static_cast<size_t>(Pos)]->Values, Key, FCurrent->Keys) != 0)
         return -1;
     return Pos;
 }
@@ -883,9 +809,9 @@ void TClientDataSet::GotoNearest() {
     CheckIndex();
     SetKeyBuffer(nullptr);
     const Integer Pos = SearchKey(KeyValuesOf(*FKey), FKey->Exclusive);
-    if (FView.empty())
+    if (FView.Rows.empty())
         return;
-    if (Pos >= static_cast<Integer>(FView.size()))
+    if (Pos >= FView.Count())
         Last();
     else
         SetRecNo(Pos + 1);
@@ -982,15 +908,16 @@ void TClientDataSet::CancelRange() {
 
 Integer TClientDataSet::InternalLocate(const std::vector<TField*>& KeyFields, const QVariantList& KeyValues,
                                        TLocateOptions Options, Integer From) {
-    const Integer Found = FCurrent == nullptr || FCurrent->ChangeOrder
-                              ? NoIndexAnswer
-                              : IndexedLocate(FView, FCurrent->Keys, KeyFields, KeyValues, Options, From);
+    const Integer Found =
+        FCurrent == nullptr || FCurrent->ChangeOrder
+            ? NoIndexAnswer
+            : IndexedLocate(FView.Rows, FCurrent->Keys, KeyFields, KeyValues, Options, From);
     return Found == NoIndexAnswer ? TDataSet::InternalLocate(KeyFields, KeyValues, Options, From) : Found;
 }
 
 void TClientDataSet::FreeRecordCache() {
-    FPos = std::vector<Integer>();
-    FPosValid = 0;
+    FView.Pos = std::vector<Integer>();
+    FView.PosValid = 0;
 }
 
 // --- Cursors ------------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/db/ClientStore.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/IndexDefs.h"
 #include "platform/db/MemTable.h"
@@ -323,10 +324,8 @@ private:
     TIndex* FCurrent = nullptr;
     QString FIndexName;
     QString FIndexFieldNames;
-    // The visible rows and the cached position of each row by id (see RebuildView).
-    std::vector<cds::TRow*> FView;
-    mutable std::vector<Integer> FPos;
-    mutable Integer FPosValid = 0;
+    // The visible rows and the cached position of each row by id (the store's view).
+    mutable cds::TView FView;
     std::unique_ptr<TKeyBuffer> FKey;
     std::unique_ptr<TKeyBuffer> FRangeStart;
     std::unique_ptr<TKeyBuffer> FRangeEnd;

@@ -183,8 +183,9 @@ cds::TRow* TClientDataSet::RowHolding(const QVariant* Slot) const {
         return Holds(R->Values, Slot) || (R->Original && Holds(*R->Original, Slot));
     };
     const Integer At = CurrentIndex();
-    if (At >= 0 && static_cast<size_t>(At) < FView.size() && HoldsSlot(FView[static_cast<size_t>(At)]))
-        return FView[static_cast<size_t>(At)];
+    if (At >= 0 && static_cast<size_t>(At) < FView.Rows.size() &&
+        HoldsSlot(FView.Rows[static_cast<size_t>(At)]))
+        return FView.Rows[static_cast<size_t>(At)];
     for (cds::TRow* R : FStore->Order)
         if (HoldsSlot(R))
             return R;
@@ -234,15 +235,15 @@ void TClientDataSet::FetchBlobs() {
     const Integer At = CurrentIndex();
     if (At < 0 || IsEmpty())
         return;
-    FetchRowBlobs(*FView[static_cast<size_t>(At)]);
+    FetchRowBlobs(*FView.Rows[static_cast<size_t>(At)]);
 }
 
 bool TClientDataSet::BlobFetched(const TField* Field) const {
     const Integer At = CurrentIndex();
     const Integer Slot = FieldDefs()->IndexOf(Field->FieldName());
-    if (At < 0 || Slot < 0 || static_cast<size_t>(At) >= FView.size())
+    if (At < 0 || Slot < 0 || static_cast<size_t>(At) >= FView.Rows.size())
         return true;
-    const cds::TRow* Row = FView[static_cast<size_t>(At)];
+    const cds::TRow* Row = FView.Rows[static_cast<size_t>(At)];
     const auto Unfetched = [Slot](const TRecordValues& V) {
         return static_cast<size_t>(Slot) < V.size() && IsBlobNotFetched(V[static_cast<size_t>(Slot)]);
     };
@@ -427,7 +428,7 @@ void TClientDataSet::RefreshRecord() {
     const Integer At = CurrentIndex();
     if (At < 0 || IsEmpty())
         return;
-    cds::TRow* Row = FView[static_cast<size_t>(At)];
+    cds::TRow* Row = FView.Rows[static_cast<size_t>(At)];
     if (Row->Status != usUnmodified)
         rtl::DatabaseError(rtl::cdsmsg::SMustApplyUpdates, this);
     TRecordValues Current = CheckProvider().ReadRowByKey(*this, Row->Values);

@@ -14,31 +14,18 @@ namespace {
 // A row of the client dataset's record store; the table keeps no change log.
 using TMemRecord = cds::TRow;
 
-struct TRecordLess {
-    const TKeys* Keys;
-    bool operator()(const TMemRecord* A, const TMemRecord* B) const {
-        const int R = CompareRecords(A->Values, B->Values, *Keys);
-        return R != 0 ? R < 0 : A->Id < B->Id;
-    }
-};
-
 }  // namespace
 
 // --- Storage ------------------------------------------------------------------------------------------
 
-struct TkbmMemTable::TIndex {
+// The store's key index (Keys resolved against the field definitions while the table is open).
+struct TkbmMemTable::TIndex : cds::TKeyIndex {
     TkbmIndexDef Def;
     std::vector<TIndexColumn> Columns;
-    // Resolved against the field definitions while the table is open.
-    TKeys Keys;
-    // Every row in key order (when Valid).
-    std::vector<TMemRecord*> Records;
-    bool Valid = false;
     // Made by IndexFieldNames or SortOn: kept up to date only while current.
     bool Auto = false;
 
     bool Unique() const { return Def.Options().Contains(ixUnique) || Def.Options().Contains(ixPrimary); }
-    TRecordLess Less() const { return TRecordLess{&Keys}; }
 };
 
 struct TkbmMemTable::TStore {
@@ -58,15 +45,11 @@ struct TkbmMemTable::TStore {
     // The rows with their ids (the bookmarks) and their insertion order (Rows.Order): the client
     // dataset's record store.
     cds::TStore Rows;
-    // Visible position of each row by Id - Rows.IdBase (see PosValid), -1 when not visible.
-    std::vector<Integer> Pos;
     std::vector<std::unique_ptr<TIndex>> Indexes;
     std::unique_ptr<TIndex> SortIndex;
     TIndex* Current = nullptr;
-    // The visible rows.
-    std::vector<TMemRecord*> View;
-    // PosOf(View[i]) == i for every i < PosValid.
-    Integer PosValid = 0;
+    // The visible rows and their positions by id.
+    cds::TView View;
     TRange Range;
 
     template <class Fn>
@@ -81,18 +64,14 @@ struct TkbmMemTable::TStore {
         return &I == Current || (!I.Auto && !I.Def.Options().Contains(ixNonMaintained));
     }
 
-    Integer& PosOf(const TMemRecord* R) { return Pos[static_cast<size_t>(R->Id - Rows.IdBase)]; }
-
     void ClearRows() {
-        View.clear();
+        View.Clear();
         ForEachIndex([](TIndex& I) {
-            I.Records.clear();
+            I.Rows.clear();
             I.Valid = true;
         });
         Rows.Clear();
         Rows.ReleaseRemoved();
-        Pos.clear();
-        PosValid = 0;
     }
 
     void Resolve(TIndex& I) const {
@@ -113,15 +92,9 @@ struct TkbmMemTable::TStore {
         I.Keys = std::move(Keys);
     }
 
-    void Build(TIndex& I) {
-        I.Records = Rows.Order;
-        SortRows(I.Records, I.Keys);
-        I.Valid = true;
-    }
-
     void EnsureValid(TIndex& I) {
         if (!I.Valid)
-            Build(I);
+            I.Build(Rows);
     }
 
     [[noreturn]] void KeyViolation(const TRecordValues& Values, const TIndex& I) const {
@@ -136,25 +109,9 @@ struct TkbmMemTable::TStore {
             if (!I.Unique() || (Self != nullptr && CompareRecords(Self->Values, Values, I.Keys) == 0))
                 continue;
             EnsureValid(I);
-            auto It = std::partition_point(I.Records.begin(), I.Records.end(), [&](const TMemRecord* R) {
-                return CompareRecords(R->Values, Values, I.Keys) < 0;
-            });
-            for (; It != I.Records.end() && CompareRecords((*It)->Values, Values, I.Keys) == 0; ++It)
-                if (*It != Self)
-                    KeyViolation(Values, I);
+            if (I.FindKey(Values, Self) != nullptr)
+                KeyViolation(Values, I);
         }
-    }
-
-    void IndexInsert(TIndex& I, TMemRecord* R) {
-        I.Records.insert(std::lower_bound(I.Records.begin(), I.Records.end(), R, I.Less()), R);
-    }
-
-    void IndexRemove(TIndex& I, const TMemRecord* R) {
-        auto It = std::lower_bound(I.Records.begin(), I.Records.end(), R, I.Less());
-        if (It == I.Records.end() || *It != R)
-            It = std::find(I.Records.begin(), I.Records.end(), R);
-        if (It != I.Records.end())
-            I.Records.erase(It);
     }
 
     bool InRange(const TRecordValues& Values) const {
@@ -178,7 +135,7 @@ struct TkbmMemTable::TStore {
     }
 
     void RebuildView() {
-        const std::vector<TMemRecord*>& Order = Current != nullptr ? Current->Records : Rows.Order;
+        const std::vector<TMemRecord*>& Order = Current != nullptr ? Current->Rows : Rows.Order;
         auto First = Order.begin();
         auto Last = Order.end();
         UpdateRangeOnIndex();
@@ -192,55 +149,9 @@ struct TkbmMemTable::TStore {
         }
         const bool Filtering = Table->FilterActive();
         const bool Checking = Range.Active && !Range.OnIndex;
-        std::vector<TMemRecord*> NewView;
-        NewView.reserve(static_cast<size_t>(Last - First));
-        for (auto It = First; It != Last; ++It) {
-            TMemRecord* R = *It;
-            if (Checking && !InRange(R->Values))
-                continue;
-            if (Filtering && !Table->RecordAccepted(R->Values))
-                continue;
-            NewView.push_back(R);
-        }
-        View = std::move(NewView);
-        std::fill(Pos.begin(), Pos.end(), -1);
-        for (size_t i = 0; i < View.size(); ++i)
-            PosOf(View[i]) = static_cast<Integer>(i);
-        PosValid = static_cast<Integer>(View.size());
-    }
-
-    void ViewInsert(Integer Pos, TMemRecord* R) {
-        View.insert(View.begin() + Pos, R);
-        PosOf(R) = Pos;
-        if (PosValid >= Pos)
-            PosValid = Pos + 1;
-    }
-
-    void ViewErase(Integer Pos) {
-        PosOf(View[static_cast<size_t>(Pos)]) = -1;
-        View.erase(View.begin() + Pos);
-        PosValid = std::min(PosValid, Pos);
-    }
-
-    // Where R goes among the visible rows of the current index.
-    Integer SortedPos(const TMemRecord* R) const {
-        return static_cast<Integer>(std::lower_bound(View.begin(), View.end(), R, Current->Less()) -
-                                    View.begin());
-    }
-
-    Integer IndexOfId(Int64 Id) {
-        if (Id < Rows.IdBase || Id - Rows.IdBase >= static_cast<Int64>(Rows.Rows.size()))
-            return -1;
-        const auto Slot = static_cast<size_t>(Id - Rows.IdBase);
-        const TMemRecord* R = Rows.Rows[Slot].get();
-        if (R == nullptr || Pos[Slot] < 0)
-            return -1;
-        if (Pos[Slot] < static_cast<Integer>(View.size()) && View[static_cast<size_t>(Pos[Slot])] == R)
-            return Pos[Slot];
-        for (Integer i = PosValid; i < static_cast<Integer>(View.size()); ++i)
-            PosOf(View[static_cast<size_t>(i)]) = i;
-        PosValid = static_cast<Integer>(View.size());
-        return Pos[Slot];
+        View.Collect(Rows, First, Last, [&](const TMemRecord* R) {
+            return (!Checking || InRange(R->Values)) && (!Filtering || Table->RecordAccepted(R->Values));
+        });
     }
 };
 
@@ -449,12 +360,10 @@ void TkbmMemTable::AddIndex(const QString& Name, const QString& Fields, TIndexOp
     TStore& S = *FStore;
     if (S.Open) {
         S.Resolve(*Index);
-        S.Build(*Index);
+        Index->Build(S.Rows);
         if (Index->Unique()) {
-            for (size_t i = 1; i < Index->Records.size(); ++i)
-                if (CompareRecords(Index->Records[i - 1]->Values, Index->Records[i]->Values, Index->Keys) ==
-                    0)
-                    S.KeyViolation(Index->Records[i]->Values, *Index);
+            if (const TMemRecord* Dup = Index->FirstDuplicate())
+                S.KeyViolation(Dup->Values, *Index);
         }
     }
     S.Indexes.push_back(std::move(Index));
@@ -651,48 +560,44 @@ bool TkbmMemTable::IsCursorOpen() const {
 }
 
 Integer TkbmMemTable::InternalRecordCount() const {
-    return static_cast<Integer>(FStore->View.size());
+    return FStore->View.Count();
 }
 
 const TRecordValues& TkbmMemTable::InternalGetRecord(Integer Index) const {
-    return FStore->View[static_cast<size_t>(Index)]->Values;
+    return FStore->View.Rows[static_cast<size_t>(Index)]->Values;
 }
 
 Int64 TkbmMemTable::InternalRecordId(Integer Index) const {
-    return FStore->View[static_cast<size_t>(Index)]->Id;
+    return FStore->View.Rows[static_cast<size_t>(Index)]->Id;
 }
 
 Integer TkbmMemTable::InternalIndexOfId(Int64 Id) const {
-    return FStore->IndexOfId(Id);
+    return FStore->View.IndexOfId(FStore->Rows, Id);
 }
 
 Integer TkbmMemTable::InternalPost(TRecordValues& Values, bool Inserting, Integer Index) {
     TStore& S = *FStore;
-    TMemRecord* Rec = Inserting ? nullptr : S.View[static_cast<size_t>(Index)];
+    cds::TView& V = S.View;
+    TMemRecord* Rec = Inserting ? nullptr : V.Rows[static_cast<size_t>(Index)];
     S.CheckUnique(Values, Rec);
-    auto Stay = [&]() -> Integer {
-        return S.View.empty() ? -1 : std::min(Index, static_cast<Integer>(S.View.size()) - 1);
-    };
+    auto Stay = [&]() -> Integer { return V.Rows.empty() ? -1 : std::min(Index, V.Count() - 1); };
 
     if (Inserting) {
         // Without an index the row goes before the visible one at Index, else at the end.
-        const TMemRecord* Next = S.Current == nullptr && Index < static_cast<Integer>(S.View.size())
-                                     ? S.View[static_cast<size_t>(Index)]
-                                     : nullptr;
+        const TMemRecord* Next =
+            S.Current == nullptr && Index < V.Count() ? V.Rows[static_cast<size_t>(Index)] : nullptr;
         // The base drops its edit buffer after a post: take the values over.
         Rec = S.Rows.NewRow(std::move(Values), Next);
-        S.Pos.push_back(-1);
         S.ForEachIndex([&](TIndex& I) {
             if (I.Valid && S.Maintained(I))
-                S.IndexInsert(I, Rec);
+                I.Insert(Rec);
             else
                 I.Valid = false;
         });
         if (!S.Accepted(Rec))
             return FAutoReposition ? -1 : Stay();
-        const Integer Pos =
-            S.Current != nullptr ? S.SortedPos(Rec) : std::min(Index, static_cast<Integer>(S.View.size()));
-        S.ViewInsert(Pos, Rec);
+        const Integer Pos = S.Current != nullptr ? V.SortedPos(Rec, *S.Current) : std::min(Index, V.Count());
+        V.Insert(S.Rows, Pos, Rec);
         return FAutoReposition ? Pos : Stay();
     }
 
@@ -702,7 +607,7 @@ Integer TkbmMemTable::InternalPost(TRecordValues& Values, bool Inserting, Intege
         if (CompareRecords(Rec->Values, Values, I.Keys) == 0)
             return;
         if (I.Valid && S.Maintained(I)) {
-            S.IndexRemove(I, Rec);
+            I.Remove(Rec);
             Moved.push_back(&I);
         } else {
             I.Valid = false;
@@ -710,35 +615,35 @@ Integer TkbmMemTable::InternalPost(TRecordValues& Values, bool Inserting, Intege
     });
     Rec->Values.swap(Values);
     for (TIndex* I : Moved)
-        S.IndexInsert(*I, Rec);
+        I->Insert(Rec);
     const bool CurrentMoved =
         S.Current != nullptr && std::find(Moved.begin(), Moved.end(), S.Current) != Moved.end();
     const bool Visible = S.Accepted(Rec);
     if (Visible && !CurrentMoved)
         return Index;
-    S.ViewErase(Index);
+    V.Erase(S.Rows, Index);
     if (!Visible)
         return FAutoReposition ? -1 : Stay();
-    const Integer Pos = S.Current != nullptr ? S.SortedPos(Rec) : Index;
-    S.ViewInsert(Pos, Rec);
+    const Integer Pos = S.Current != nullptr ? V.SortedPos(Rec, *S.Current) : Index;
+    V.Insert(S.Rows, Pos, Rec);
     return FAutoReposition ? Pos : Index;
 }
 
 void TkbmMemTable::InternalDelete(Integer Index) {
     TStore& S = *FStore;
-    TMemRecord* Rec = S.View[static_cast<size_t>(Index)];
+    TMemRecord* Rec = S.View.Rows[static_cast<size_t>(Index)];
     S.ForEachIndex([&](TIndex& I) {
         if (I.Valid && S.Maintained(I))
-            S.IndexRemove(I, Rec);
+            I.Remove(Rec);
         else
             I.Valid = false;
     });
-    S.ViewErase(Index);
+    S.View.Erase(S.Rows, Index);
     S.Rows.RemoveRow(Rec);
     S.Rows.ReleaseRemoved();
     if (S.Rows.Order.empty()) {
         S.Rows.Clear();
-        S.Pos.clear();
+        S.View.Clear();
     }
 }
 
@@ -756,6 +661,7 @@ Integer TkbmMemTable::InternalLocate(const std::vector<TField*>& KeyFields, cons
                                      TLocateOptions Options, Integer From) {
     const TIndex* I = FStore->Current;
     const Integer Found =
-        I == nullptr ? NoIndexAnswer : IndexedLocate(FStore->View, I->Keys, KeyFields, KeyValues, Options, From);
+        I == nullptr ? NoIndexAnswer
+                     : IndexedLocate(FStore->View.Rows, I->Keys, KeyFields, KeyValues, Options, From);
     return Found == NoIndexAnswer ? TDataSet::InternalLocate(KeyFields, KeyValues, Options, From) : Found;
 }

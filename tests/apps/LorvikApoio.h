@@ -21,14 +21,37 @@
 
 namespace lorvikteste {
 
-// The built program run with Argumentos and no display at all; Extra adds or replaces variables.
-inline testutil::TExecucao RodarSemTela(const QStringList& Argumentos,
-                                        const QProcessEnvironment& Extra = {}) {
+// A built program run with Argumentos and no display at all; Extra adds or replaces variables.
+inline testutil::TExecucao RodarProgramaSemTela(const QString& Programa, const QStringList& Argumentos,
+                                                const QProcessEnvironment& Extra = {}) {
     QProcessEnvironment Ambiente = QProcessEnvironment::systemEnvironment();
     for (const char* Nome : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TARNEX_INTERACAO"})
         Ambiente.remove(QString::fromLatin1(Nome));
     Ambiente.insert(Extra);
-    return testutil::ExecutarPrograma(QStringLiteral(LORVIK_PROGRAMA), Argumentos, Ambiente);
+    return testutil::ExecutarPrograma(Programa, Argumentos, Ambiente);
+}
+
+// Lorvik run so.
+inline testutil::TExecucao RodarSemTela(const QStringList& Argumentos,
+                                        const QProcessEnvironment& Extra = {}) {
+    return RodarProgramaSemTela(QStringLiteral(LORVIK_PROGRAMA), Argumentos, Extra);
+}
+
+// Displays no X server answers on here (a local socket one and a TCP one), each with Qt's
+// platform left to its default and named "xcb".
+struct TTelaInalcancavel {
+    const char* Tela;
+    const char* Plataforma;
+};
+inline constexpr TTelaInalcancavel TelasInalcancaveis[] = {
+    {":99", ""}, {":99", "xcb"}, {"127.0.0.1:93", ""}, {"127.0.0.1:93", "xcb"}};
+
+inline QProcessEnvironment AmbienteDaTela(const TTelaInalcancavel& Caso) {
+    QProcessEnvironment Ambiente;
+    Ambiente.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(Caso.Tela));
+    if (*Caso.Plataforma != '\0')
+        Ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(Caso.Plataforma));
+    return Ambiente;
 }
 
 // scripts/demo-report run on this build into Saida (it also writes Pemtor's demo installation in

@@ -700,18 +700,15 @@ TEST(LorvikLinhaDeComando, WithoutADisplayAndNothingToPrintItSaysSoInOneLineAndF
 // A display that does not answer is named in the one line, and the exit code is not zero: Qt
 // never gets to abort on it.
 TEST(LorvikLinhaDeComando, AnUnreachableDisplayIsNamedInOneLineAndFails) {
-    QProcessEnvironment Ambiente;
-    Ambiente.insert(QStringLiteral("DISPLAY"), QStringLiteral("127.0.0.1:93"));
-    for (const char* Plataforma : {"", "xcb"}) {
-        SCOPED_TRACE(Plataforma);
-        QProcessEnvironment Esta = Ambiente;
-        if (*Plataforma != '\0') {
-            Esta.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(Plataforma));
-        }
-        const TExecucao R = RodarSemTela({QStringLiteral("x.nhz")}, Esta);
+    for (const lorvikteste::TTelaInalcancavel& Caso : lorvikteste::TelasInalcancaveis) {
+        SCOPED_TRACE(std::string(Caso.Tela) + " " + Caso.Plataforma);
+        if (rtl::UnreachableDisplay(QString(), QString::fromLatin1(Caso.Tela), QString()).isEmpty())
+            GTEST_SKIP() << "an X server answers on " << Caso.Tela;
+        const TExecucao R = RodarSemTela({QStringLiteral("x.nhz")}, lorvikteste::AmbienteDaTela(Caso));
         EXPECT_EQ(R.Codigo, 2);
         EXPECT_EQ(R.Erros.count(u'\n'), 1) << S(R.Erros);
-        EXPECT_TRUE(R.Erros.startsWith(QStringLiteral("Lorvik: a tela 127.0.0.1:93 não responde"))) << S(R.Erros);
+        EXPECT_TRUE(R.Erros.startsWith(QStringLiteral("Lorvik: a tela %1 não responde").arg(QString::fromLatin1(Caso.Tela))))
+            << S(R.Erros);
     }
     EXPECT_EQ(S(rtl::UnreachableDisplay(QString(), QStringLiteral("127.0.0.1:93"), QString())), "127.0.0.1:93");
     // Not judged where Qt will not use X.

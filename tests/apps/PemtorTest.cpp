@@ -29,6 +29,7 @@
 #include "platform/os/Process.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Buttons.h"
+#include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/StdCtrls.h"
 #include "queryeditor/npqFrmParams.h"
 #include "queryeditor/npqQueryEditor.h"
@@ -163,6 +164,22 @@ TEST_F(PemtorInicio, ALoginThatDoesNotConnectEndsTheProgramWithoutTheRightsModul
     EXPECT_EQ(S(Registro), "Inicio|ChecarMidas|nDMImage|Splash|Login|Run|DestruirUtilitarios|"
                            "Liberar TnDMImagePemtor|FecharPacotes");
     EXPECT_EQ(nDMConexao_U::nDMConexao, nullptr);
+}
+
+// Before anything else: a display no X server answers on is named in one line on stderr and the
+// exit code is not zero, so Qt never gets to abort on it.
+TEST(PemtorTela, AnUnreachableDisplayIsNamedInOneLineAndFails) {
+    for (const lorvikteste::TTelaInalcancavel& Caso : lorvikteste::TelasInalcancaveis) {
+        SCOPED_TRACE(std::string(Caso.Tela) + " " + Caso.Plataforma);
+        if (rtl::UnreachableDisplay(QString(), QString::fromLatin1(Caso.Tela), QString()).isEmpty())
+            GTEST_SKIP() << "an X server answers on " << Caso.Tela;
+        const testutil::TExecucao R = lorvikteste::RodarProgramaSemTela(
+            QStringLiteral(PEMTOR_PROGRAMA), {QStringLiteral("/Auto")}, lorvikteste::AmbienteDaTela(Caso));
+        EXPECT_EQ(R.Codigo, 2);
+        EXPECT_EQ(S(R.Saida), "");
+        EXPECT_EQ(R.Erros, QStringLiteral("Pemtor: a tela %1 não responde.\n").arg(QString::fromLatin1(Caso.Tela)))
+            << S(R.Erros);
+    }
 }
 
 // ---- On the demo installation -------------------------------------------------------------------

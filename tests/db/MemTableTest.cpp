@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -179,6 +180,53 @@ TEST_F(MemTableData, EditsKeepIdsAndBookmarks) {
     Goto(4);
     EXPECT_EQ(T.FieldByName(QStringLiteral("NOME"))->AsString(), "Zeca Editado");
     EXPECT_EQ(T.RecordCount(), 6);
+}
+
+// A bookmark finds its row through the current view: not while a filter hides the row, again
+// once it is shown, after its key moved it in the current index, and never once the rows are gone
+// (new rows get new ids).
+TEST_F(MemTableData, BookmarksFollowTheViewThroughFiltersIndexesAndEmptying) {
+    T.SetIndexFieldNames(QStringLiteral("NOME"));
+    std::vector<std::pair<int, TBookmark>> Marks;
+    for (int Codigo = 1; Codigo <= 6; ++Codigo) {
+        Goto(Codigo);
+        Marks.emplace_back(Codigo, T.GetBookmark());
+    }
+    const auto Land = [&](const char* Step, const std::vector<int>& Visible) {
+        SCOPED_TRACE(Step);
+        for (const auto& [Codigo, Mark] : Marks) {
+            const bool Shown = std::find(Visible.begin(), Visible.end(), Codigo) != Visible.end();
+            ASSERT_EQ(T.BookmarkValid(Mark), Shown) << Codigo;
+            if (Shown) {
+                T.GotoBookmark(Mark);
+                EXPECT_EQ(Current(), Codigo);
+            }
+        }
+    };
+    T.OnFilterRecord = [](TDataSet* DataSet, bool& Accept) {
+        Accept = DataSet->FieldByName(QStringLiteral("CODIGO"))->AsInteger() % 2 == 0;
+    };
+    T.SetFiltered(true);
+    Land("filtered", {2, 4, 6});
+    // 4 ("Zeca") moves to the front of the name order; 6 is hidden by its new code.
+    Goto(4);
+    T.Edit();
+    T.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Aaron"));
+    T.Post();
+    Goto(6);
+    T.Edit();
+    T.FieldByName(QStringLiteral("CODIGO"))->SetAsInteger(7);
+    T.Post();
+    Marks[5].first = 7;
+    Land("edited", {2, 4});
+    T.SetFiltered(false);
+    Land("unfiltered", {1, 2, 3, 4, 5, 7});
+    T.SetIndexFieldNames(QString());
+    Land("insertion order", {1, 2, 3, 4, 5, 7});
+    T.EmptyTable();
+    for (int i = 0; i < 8; ++i)
+        T.AppendRecord({10 + i, "novo"});
+    Land("emptied", {});
 }
 
 // --- Orders --------------------------------------------------------------------------------------------

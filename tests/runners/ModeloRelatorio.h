@@ -7,14 +7,29 @@
 #include <QString>
 #include <memory>
 
+#include "core/nTipos.h"
 #include "core/nUtil/Produto.h"
+#include "data/nDataInicializacao.h"
 #include "platform/db/DB.h"
+#include "query/npqClass/npqPowerQuery.h"
 #include "query/npqClass/npqTables.h"
 #include "queryeditor/npq_DBX.h"
 #include "runners/nDMDBXDataModel_U.h"
+#include "runners/nRunnersInicializacao.h"
 #include "tests/support/TestUtil.h"
 
 namespace runnerstest {
+
+// The start-ups a module's report form needs, on Firebird, and the report model's program
+// serving a module (the form asks which one).
+inline void IniciarRelatoriosDeModulo() {
+    nRunners::Inicializar();
+    nData::Inicializar();
+    TnpqPowerQuery::InstallSelectBuilder();
+    nTipos::SetTipoConAtual(TTipoCon::FireBird);
+    testutil::WriteAll(testutil::TempPath(QStringLiteral("prog_relatorio.versioninfo")),
+                       QByteArrayLiteral("[041604E4]\r\nProductName=ProdutoRel\r\nModulo=Modulo002\r\n"));
+}
 
 class TModeloRelatorio {
 public:

@@ -9,9 +9,7 @@
 #include "TarnexPaths.h"
 #include "core/nTipos.h"
 #include "data/datasets/nDM_U.h"
-#include "data/nDataInicializacao.h"
 #include "forms/nUtilForm.h"
-#include "platform/classes/Stream.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/Forms.h"
 #include "query/npqClass/npqFilter.h"
@@ -19,12 +17,12 @@
 #include "report/nrwClass.h"
 #include "runners/nDMReport_U.h"
 #include "runners/nFrmReport_U.h"
-#include "runners/nRunnersInicializacao.h"
 #include "tests/data/ModuloConexaoTeste.h"
 #include "tests/forms/TeclasForm.h"
 #include "tests/report/VendasScript.h"
 #include "tests/runners/Marcadores.h"
 #include "tests/runners/ModeloRelatorio.h"
+#include "tests/runners/TextoPaginas.h"
 #include "tests/support/MessageScript.h"
 #include "ui/nActionList_U.h"
 #include "ui/nPageControl_U.h"
@@ -39,13 +37,7 @@ std::string S(const QString& Texto) {
 class FrmReportFabrica : public testutil::TScriptedFixture {
 protected:
     void SetUp() override {
-        nRunners::Inicializar();
-        nData::Inicializar();
-        TnpqPowerQuery::InstallSelectBuilder();
-        nTipos::SetTipoConAtual(TTipoCon::FireBird);
-        // The report model's program, serving a module (the form asks which one).
-        testutil::WriteAll(testutil::TempPath(QStringLiteral("prog_relatorio.versioninfo")),
-                           QByteArrayLiteral("[041604E4]\r\nProductName=ProdutoRel\r\nModulo=Modulo002\r\n"));
+        runnerstest::IniciarRelatoriosDeModulo();
         Acao.SetName(QStringLiteral("actVendas"));
         Acao.SetCaption(QStringLiteral("Listagem"));
         Acao.SetCategory(QStringLiteral("100 Relatórios\\010 Comercial"));
@@ -123,18 +115,7 @@ TEST_F(FrmReportFabrica, LeavingTheParameterTabWritesTheFramesIntoTheQueryFilter
     Form->Show();
     QApplication::setActiveWindow(Form->Widget());
     testforms::Flush();
-    // The texts of the pages the preview holds.
-    auto Texto = [this] {
-        TMemoryStream Pdf;
-        Form->ExportarPdf(Pdf);
-        const QString Arquivo = testutil::TempPath(QStringLiteral("filtro.pdf"));
-        {
-            TFileStream F(Arquivo, fmCreate);
-            Pdf.SetPosition(0);
-            F.CopyFrom(Pdf, 0);
-        }
-        return testutil::RunTool(QStringLiteral("pdftotext"), {Arquivo, QStringLiteral("-")});
-    };
+    auto Texto = [this] { return runnerstest::TextoPaginas(*Form, QStringLiteral("filtro.pdf")); };
     for (const char* Cliente : {"Casa", "Delta"}) {
         Form->SetarFocoPrimeiro();
         R->Params()->SetControlValue(QStringLiteral("Cliente"), QString::fromUtf8(Cliente));
