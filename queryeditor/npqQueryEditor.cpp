@@ -13,6 +13,7 @@
 #include "platform/widgets/TabSet.h"
 #include "query/npqClass.h"
 #include "query/npqClass/npqEditorHooks.h"
+#include "queryeditor/npqCfgParams.h"
 #include "queryeditor/npqFrmAbout.h"
 #include "queryeditor/npqFilterText.h"
 #include "queryeditor/npqFrmParams.h"
@@ -80,6 +81,17 @@ bool ShowSetup(TnpqPowerQuery& Definition, bool OnlyPage, const TNotifyEvent& On
     return true;
 }
 
+bool ShowConfigParams(TnpqPowerQuery& Definition, TnpqPowerParam& Params) {
+    std::unique_ptr<TnpqFormCfgParam> Form(new TnpqFormCfgParam(&Definition));
+    Form->LoadFromParam(&Params);
+    if (Form->ShowModal() != mrOk) {
+        return false;
+    }
+    Params.DeleteParams(TnpqParamTypeSet{});
+    Form->SaveToParam(&Params);
+    return true;
+}
+
 }  // namespace
 
 void npqQueryEditor::InstallQueryEditorDialogs() {
@@ -90,6 +102,7 @@ void npqQueryEditor::InstallQueryEditorDialogs() {
     npqEditor::Hooks().PrintRecords = [](TnpqPowerQuery& Definition, Integer First, Integer Last) {
         return npqPrint::PrintQuery(&Definition, First, Last, nullptr, nullptr);
     };
+    npqEditor::Hooks().ConfigParams = ShowConfigParams;
 }
 
 // ---- Alias qualifiers ---------------------------------------------------------------------------

@@ -56,6 +56,10 @@ struct THooks {
     std::function<bool(TnpqPowerQuery& Definition, bool OnlyPage, const TNotifyEvent& OnTamanhoPadrao)> Setup;
     // Prints the definition's open result set as a listing; True once the document was sent.
     std::function<bool(TnpqPowerQuery& Definition, Integer First, Integer Last)> PrintRecords;
+    // Shows the parameter configuration window of Params, owned by Definition; on OK every
+    // parameter of Params is soft-deleted, the window's rows are written back and the answer is
+    // True. Nothing reaches Params otherwise.
+    std::function<bool(TnpqPowerQuery& Definition, TnpqPowerParam& Params)> ConfigParams;
 };
 
 THooks& Hooks();
