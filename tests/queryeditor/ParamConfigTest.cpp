@@ -516,6 +516,7 @@ class ParamConfigLookups : public ParamConfig {
 protected:
     void SetUp() override {
         ParamConfig::SetUp();
+        nUtilDicionario::FieldsClassInfo()->Clear();
         for (TClass C : Classes()) {
             nUtilForm::RegistrarClasse(C);
         }
