@@ -237,6 +237,9 @@ TEST_F(ParamConfig, CaptionsLabelsAndListsAndAnEmptyPanelAtStart) {
     EXPECT_EQ(S(F.cbxComboStyle->Items()->CommaText()),
               "csDropDown,csSimple,csDropDownList,csOwnerDrawFixed,csOwnerDrawVariable");
     EXPECT_EQ(F.edtAlias->MaxLength(), 128);
+    F.edtAlias->SetText(QString(130, u'a'));
+    EXPECT_EQ(F.edtAlias->Text().size(), 128);
+    F.edtAlias->SetText(QString());
 
     // No current row: everything empty and disabled, "Visível" ticked, both lists at 0.
     EXPECT_EQ(F.CurrentItem(), nullptr);
@@ -679,6 +682,8 @@ TEST_F(ParamConfig, SaveToParamUpdatesLiveAliasesReusesFreeSlotsAndSkipsEmptyAli
     F.edtCaption->SetText(QStringLiteral("Legenda B"));
     F.SaveParam();
     ASSERT_EQ(F.lvParams->Items()->Count(), 3);
+    // A setting AddParam does not take from a copy.
+    TnpqFormCfgParam::ParamOf(F.lvParams->Items()->Item(2))->SetNaoGravarValorIni(true);
 
     F.SaveToParam(&Set);
     // A (found ignoring case) took the copy; B went into Z's free slot; the row without alias
@@ -692,6 +697,7 @@ TEST_F(ParamConfig, SaveToParamUpdatesLiveAliasesReusesFreeSlotsAndSkipsEmptyAli
     EXPECT_FALSE(Z->IsDeleted);
     EXPECT_EQ(S(Z->Alias()), "B");
     EXPECT_EQ(S(Z->Caption()), "Legenda B");
+    EXPECT_TRUE(Z->NaoGravarValorIni());
     EXPECT_EQ(Z->Position(), 2);
     EXPECT_TRUE(Set.ShowError);
 }
