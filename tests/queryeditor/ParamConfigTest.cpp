@@ -671,6 +671,8 @@ TEST_F(ParamConfig, SaveToParamUpdatesLiveAliasesReusesFreeSlotsAndSkipsEmptyAli
 
     TnpqFormCfgParam F(&Def);
     F.LoadFromParam(&Set);
+    // A set without a data model: the owner definition's serves the lookups.
+    EXPECT_EQ(F.DataModel(), &Model);
     ASSERT_EQ(S(Captions(F).join(u',')), "A");
     TnpqParamItem* CopyA = TnpqFormCfgParam::ParamOf(F.lvParams->Items()->Item(0));
     CopyA->SetCaption(QStringLiteral("Legenda A"));
