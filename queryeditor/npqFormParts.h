@@ -53,6 +53,32 @@ T* NewControl(TForm* Form, TWinControl* Parent, const char* Name, Integer Left, 
     return Control;
 }
 
+// A control named Name on Parent, aligned Align.
+template <class T>
+T* NewAligned(TComponent* Owner, TWinControl* Parent, const char* Name, TAlign Align) {
+    auto* Control = new T(Owner);
+    Control->SetName(QString::fromLatin1(Name));
+    Control->SetParent(Parent);
+    Control->SetAlign(Align);
+    return Control;
+}
+
+// An aligned panel that only holds others: no bevel, no caption.
+inline TPanel* NewHolder(TComponent* Owner, TWinControl* Parent, const char* Name, TAlign Align) {
+    auto* Panel = NewAligned<TPanel>(Owner, Parent, Name, Align);
+    Panel->SetBevelOuter(bvNone);
+    Panel->SetCaption(QString());
+    return Panel;
+}
+
+// The caption above a list, aligned to the top of Parent.
+inline TLabel* NewTitle(TComponent* Owner, TWinControl* Parent, const char* Name, const QString& Caption) {
+    auto* Label = NewAligned<TLabel>(Owner, Parent, Name, alTop);
+    Label->SetHeight(16);
+    Label->SetCaption(Caption);
+    return Label;
+}
+
 // A small modal dialog: dialog border without border icons, centred, "MS Sans Serif" 8 black.
 inline void SetUpDialog(TForm* Form, const char* Name, const QString& Caption) {
     Form->SetName(QString::fromLatin1(Name));

@@ -13,6 +13,7 @@
 #include "platform/widgets/TabSet.h"
 #include "query/npqClass.h"
 #include "query/npqClass/npqEditorHooks.h"
+#include "queryeditor/npqCfgOrderBy.h"
 #include "queryeditor/npqFrmAbout.h"
 #include "queryeditor/npqFilterText.h"
 #include "queryeditor/npqFrmParams.h"
@@ -90,6 +91,8 @@ void npqQueryEditor::InstallQueryEditorDialogs() {
     npqEditor::Hooks().PrintRecords = [](TnpqPowerQuery& Definition, Integer First, Integer Last) {
         return npqPrint::PrintQuery(&Definition, First, Last, nullptr, nullptr);
     };
+    npqEditor::Hooks().OrderByConfig = TnpqFormCfgOrderBy::ShowOrderByConfig;
+    npqEditor::Hooks().EditCustomSeq = TnpqFormCfgOrderBy::ShowCustomSeq;
 }
 
 // ---- Alias qualifiers ---------------------------------------------------------------------------

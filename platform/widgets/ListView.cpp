@@ -190,11 +190,20 @@ void TListItem::SetImageIndex(Integer Value) {
     UpdateImage();
 }
 
+void TListItem::SetStateIndex(Integer Value) {
+    FStateIndex = Value;
+    UpdateImage();
+}
+
 void TListItem::UpdateImage() {
-    const TImageList* Images = ListView()->SmallImages();
-    FItem->setIcon(0, Images != nullptr && FImageIndex >= 0 && FImageIndex < Images->Count()
-                          ? Images->Icon(FImageIndex)
-                          : QIcon());
+    const auto Has = [](const TImageList* Images, Integer Index) {
+        return Images != nullptr && Index >= 0 && Index < Images->Count();
+    };
+    const TImageList* Small = ListView()->SmallImages();
+    const TImageList* State = ListView()->StateImages();
+    FItem->setIcon(0, Has(Small, FImageIndex)   ? Small->Icon(FImageIndex)
+                      : Has(State, FStateIndex) ? State->Icon(FStateIndex)
+                                                : QIcon());
 }
 
 bool TListItem::Selected() const {
@@ -333,6 +342,7 @@ TARNEX_IMPLEMENT_CLASS(TListView) {
     P.Boolean("ShowColumnHeaders", &TListView::ShowColumnHeaders, &TListView::SetShowColumnHeaders)
         .Default(true);
     P.Component("SmallImages", &TListView::SmallImages, &TListView::SetSmallImages);
+    P.Component("StateImages", &TListView::StateImages, &TListView::SetStateImages);
     P.Enum("ViewStyle", &TListView::ViewStyle, &TListView::SetViewStyle).Default(vsIcon);
     P.Event("OnSelectItem", &TListView::OnSelectItem);
 }
@@ -398,12 +408,17 @@ void TListView::SetSmallImages(TImageList* Value) {
     UpdateImages();
 }
 
+void TListView::SetStateImages(TImageList* Value) {
+    SetReference(FStateImages, Value);
+    UpdateImages();
+}
+
 void TListView::UpdateImages() {
     if (Widget() == nullptr) {
         return;
     }
-    if (FSmallImages != nullptr) {
-        FTree->setIconSize(QSize(FSmallImages->Width(), FSmallImages->Height()));
+    if (const TImageList* Images = FSmallImages != nullptr ? FSmallImages : FStateImages) {
+        FTree->setIconSize(QSize(Images->Width(), Images->Height()));
     }
     for (TListItem* Item : FItems->FItems) {
         Item->UpdateImage();
@@ -414,6 +429,10 @@ void TListView::Notification(TComponent* AComponent, TOperation Operation) {
     inherited::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FSmallImages) {
         FSmallImages = nullptr;
+        UpdateImages();
+    }
+    if (Operation == opRemove && AComponent == FStateImages) {
+        FStateImages = nullptr;
         UpdateImages();
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The list view in report style over a QTreeWidget: TListColumns of TListColumn (caption, width
 // with MinWidth/MaxWidth limits, AutoSize), TListItems of TListItem (caption, sub-items in the
-// columns after the first, image index, selection, data).
+// columns after the first, image index, state index, selection, data).
 //
 // Columns with AutoSize share the client width left by the other columns, as on the platform:
 // when the control is resized, when a column is added, removed or changes, and on DoAutoSize.
@@ -95,6 +95,10 @@ public:
     TStrings* SubItems() const { return FSubItems.get(); }
     Integer ImageIndex() const { return FImageIndex; }
     void SetImageIndex(Integer Value);
+    // The picture of StateImages beside the caption (-1: none); shown where the row has no
+    // picture of SmallImages.
+    Integer StateIndex() const { return FStateIndex; }
+    void SetStateIndex(Integer Value);
     void* Data() const { return FData; }
     void SetData(void* Value) { FData = Value; }
     // Without MultiSelect, selecting an item leaves the others unselected; it also becomes the
@@ -119,6 +123,7 @@ private:
     QTreeWidgetItem* FItem;
     std::unique_ptr<TStringList> FSubItems;
     Integer FImageIndex = -1;
+    Integer FStateIndex = -1;
     void* FData = nullptr;
 };
 
@@ -168,6 +173,8 @@ public:
     void SetViewStyle(TViewStyle Value);
     TImageList* SmallImages() const { return FSmallImages; }
     void SetSmallImages(TImageList* Value);
+    TImageList* StateImages() const { return FStateImages; }
+    void SetStateImages(TImageList* Value);
     bool ShowColumnHeaders() const { return FShowColumnHeaders; }
     void SetShowColumnHeaders(bool Value);
     bool MultiSelect() const { return FMultiSelect; }
@@ -220,6 +227,7 @@ private:
     std::vector<TListItem*> FLastSelection;
     TViewStyle FViewStyle = vsIcon;
     TImageList* FSmallImages = nullptr;
+    TImageList* FStateImages = nullptr;
     int FGuard = 0;
     int FColumnPending = 0;
     bool FAutoSizing = false;

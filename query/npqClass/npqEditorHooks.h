@@ -13,6 +13,8 @@
 class TCustomForm;
 class TWinControl;
 class TnpqModel;
+class TnpqOrderBySeq;
+class TnpqPowerOrderBy;
 class TnpqPowerParam;
 class TnpqPowerQuery;
 class TnpqQuery;
@@ -56,6 +58,11 @@ struct THooks {
     std::function<bool(TnpqPowerQuery& Definition, bool OnlyPage, const TNotifyEvent& OnTamanhoPadrao)> Setup;
     // Prints the definition's open result set as a listing; True once the document was sent.
     std::function<bool(TnpqPowerQuery& Definition, Integer First, Integer Last)> PrintRecords;
+    // Shows the sort orders of the definition's selections; True (OK) once they were written back.
+    std::function<bool(TnpqPowerQuery& Definition)> OrderByConfig;
+    // Shows the order-by form on Seq alone, the shown columns of Query without a sort of their own
+    // to choose from; True (OK) with Seq edited. The form belongs to OrderBy while it is open.
+    std::function<bool(TnpqPowerOrderBy& OrderBy, TnpqQuery& Query, TnpqOrderBySeq& Seq)> EditCustomSeq;
 };
 
 THooks& Hooks();

@@ -162,6 +162,11 @@ public:
     // Prepares Param as the order parameter of the query that holds this order-by: its list
     // of live orders every time, its caption, value and settings the first time.
     void ConfigParams();
+    // The "Personalizar" choice of the order parameter, Sender being the parameter's input
+    // control. Unless its parent is the parameter scroll box itself ("nScrollBoxParam") or its
+    // frame's value is not "-2", the query editor's order form edits a copy of the user's own
+    // order (made on first use), which takes the edited copy on OK.
+    void EditCustomSeq(TObject* Sender);
 
     // From another order-by: Selected, copies of its live sequences and the parameter.
     void Assign(TPersistent* Source) override;

@@ -62,6 +62,19 @@ QString SomenteLetrasNumeros(const QString& Text) {
     return Result;
 }
 
+// The sort orders an order parameter of Definition chooses among: those of the selection named
+// by the parameter's alias without its first character; nullptr when there is none.
+TnpqPowerOrderBy* SortedBy(TnpqPowerQuery* Definition, const TnpqParamItem* Item) {
+    if (Definition == nullptr || Item->ParType() != npqptOrderBy) {
+        return nullptr;
+    }
+    const bool Was = Definition->ShowError;
+    Definition->ShowError = false;
+    const Integer Index = Definition->GetQueryIndex(Item->Alias().mid(1));
+    Definition->ShowError = Was;
+    return Index >= 0 ? Definition->Queries(Index)->OrderBy() : nullptr;
+}
+
 TnFraControle* FrameOf(TnpqParamItem* Item) {
     return Item != nullptr ? dynamic_cast<TnFraControle*>(Item->Control()) : nullptr;
 }
@@ -419,16 +432,10 @@ void TnpqPowerParam::DisplayParamsSave(TWinControl* _AParent, bool _AValidarPara
         } else if (ShowsPassword(Frame)) {
             Item->MarcarSecreto();
         }
-        if (Item->ParType() == npqptOrderBy && Query != nullptr) {
-            const bool Was = Query->ShowError;
-            Query->ShowError = false;
-            const Integer Index = Query->GetQueryIndex(Item->Alias().mid(1));
-            Query->ShowError = Was;
-            if (Index >= 0 && Query->Queries(Index)->OrderBy() != nullptr) {
-                bool Ok = false;
-                const Integer Selected = Text.toInt(&Ok);
-                Query->Queries(Index)->OrderBy()->SetSelected(Ok ? Selected : -1);
-            }
+        if (TnpqPowerOrderBy* Orders = SortedBy(Query, Item)) {
+            bool Ok = false;
+            const Integer Selected = Text.toInt(&Ok);
+            Orders->SetSelected(Ok ? Selected : -1);
         }
     }
     if (Ini != nullptr) {
@@ -577,6 +584,11 @@ void TnpqPowerParam::DoParamChange(TObject* Sender) {
     }
     if (OnParamChange) {
         OnParamChange(Sender, Item);
+    }
+    if (dynamic_cast<TnFraCtrlNDComboBox*>(Item->Control()) != nullptr) {
+        if (TnpqPowerOrderBy* Orders = SortedBy(dynamic_cast<TnpqPowerQuery*>(FParent), Item)) {
+            Orders->EditCustomSeq(Sender);
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 // Operations that open the query editor's windows and forms.
+#include "frames/nFraControle_U.h"
 #include "platform/db/DataSet.h"
 #include "query/npqClass/npqEditorHooks.h"
 #include "query/npqClass/npqPowerQuery.h"
@@ -21,8 +22,35 @@ bool TnpqPowerQuery::CompileParamsConfig(bool /*AIgnoreOrderBy*/) {
     npqEditor::RaiseNoEditor(QStringLiteral("A configuração de parâmetros"));
 }
 
-bool TnpqPowerQuery::OrderByConfig(TnpqPowerQuery* /*APowerQuery*/) {
-    npqEditor::RaiseNoEditor(QStringLiteral("A configuração de ordenação"));
+bool TnpqPowerQuery::OrderByConfig(TnpqPowerQuery* APowerQuery) {
+    if (!npqEditor::Hooks().OrderByConfig) {
+        npqEditor::RaiseNoEditor(QStringLiteral("A configuração de ordenação"));
+    }
+    return npqEditor::Hooks().OrderByConfig(APowerQuery != nullptr ? *APowerQuery : *this);
+}
+
+void TnpqPowerOrderBy::EditCustomSeq(TObject* Sender) {
+    const auto* Control = dynamic_cast<TControl*>(Sender);
+    TWinControl* Parent = Control != nullptr ? Control->Parent() : nullptr;
+    if (Parent == nullptr || Parent->Name() == u"nScrollBoxParam") {
+        return;
+    }
+    const auto* Frame = dynamic_cast<TnFraControle*>(Parent);
+    auto* Query = dynamic_cast<TnpqQuery*>(FParent);
+    if (Frame == nullptr || Frame->Text() != u"-2" || Query == nullptr) {
+        return;
+    }
+    if (!npqEditor::Hooks().EditCustomSeq) {
+        npqEditor::RaiseNoEditor(QStringLiteral("A ordenação personalizada"));
+    }
+    // The form edits a copy, so that a cancel leaves the user's order as it was. The copy takes
+    // the alias too, which a confirmed copy then keeps.
+    TnpqOrderBySeq* Custom = EnsureCustomSeq();
+    TnpqOrderBySeq Working;
+    Working.Assign(Custom);
+    if (npqEditor::Hooks().EditCustomSeq(*this, *Query, Working)) {
+        Custom->Assign(&Working);
+    }
 }
 
 bool TnpqPowerQuery::PrintRecords(Integer iStart, Integer iFinish) {
