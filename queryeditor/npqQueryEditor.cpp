@@ -14,6 +14,7 @@
 #include "query/npqClass.h"
 #include "query/npqClass/npqEditorHooks.h"
 #include "queryeditor/npqCfgOrderBy.h"
+#include "queryeditor/npqCfgParams.h"
 #include "queryeditor/npqFrmAbout.h"
 #include "queryeditor/npqFilterText.h"
 #include "queryeditor/npqFrmParams.h"
@@ -81,6 +82,17 @@ bool ShowSetup(TnpqPowerQuery& Definition, bool OnlyPage, const TNotifyEvent& On
     return true;
 }
 
+bool ShowConfigParams(TnpqPowerQuery& Definition, TnpqPowerParam& Params) {
+    std::unique_ptr<TnpqFormCfgParam> Form(new TnpqFormCfgParam(&Definition));
+    Form->LoadFromParam(&Params);
+    if (Form->ShowModal() != mrOk) {
+        return false;
+    }
+    Params.DeleteParams(TnpqParamTypeSet{});
+    Form->SaveToParam(&Params);
+    return true;
+}
+
 }  // namespace
 
 void npqQueryEditor::InstallQueryEditorDialogs() {
@@ -93,6 +105,7 @@ void npqQueryEditor::InstallQueryEditorDialogs() {
     };
     npqEditor::Hooks().OrderByConfig = TnpqFormCfgOrderBy::ShowOrderByConfig;
     npqEditor::Hooks().EditCustomSeq = TnpqFormCfgOrderBy::ShowCustomSeq;
+    npqEditor::Hooks().ConfigParams = ShowConfigParams;
 }
 
 // ---- Alias qualifiers ---------------------------------------------------------------------------

@@ -5,10 +5,14 @@
 
 #include "data/connection/nSQLConnection_U.h"
 #include "data/connection/nSQLDataSet_U.h"
+#include "core/nOperacoesClasse.h"
+#include "data/datasets/nDM_U.h"
 #include "data/util/nUtilDicionario.h"
+#include "forms/nUtilForm.h"
 #include "platform/db/Fields.h"
 #include "platform/os/Process.h"
 #include "query/npqClass/npqTables.h"
+#include "ui/nFrm_U.h"
 #include "ui/nInputDlg_U.h"
 #include "viewer/nrwScapes.h"
 #include "viewer/npqUtil.h"
@@ -48,6 +52,42 @@ void TnpqDBXDataModel::SaveScapes(TObject* _AScapesList) {
     if (const auto* List = dynamic_cast<const TnrwScapesList*>(_AScapesList)) {
         List->SaveToFile(ScapesFile());
     }
+}
+
+namespace {
+
+// A registered class offered as a consultation: forms and data modules of that kind, and every
+// class of neither base.
+bool IsConsultation(TClass Class) {
+    if (!Class->InheritsFrom(TnFrm::StaticClass()) && !Class->InheritsFrom(TnDM::StaticClass())) {
+        return true;
+    }
+    return nOperacoesClasse::De(Class).PegarTipoObjeto() == ntoConsulta;
+}
+
+}  // namespace
+
+bool TnpqDBXDataModel::CheckCosult(QString& _AConsult, bool _ALookup) {
+    if (!_ALookup) {
+        const QString ClassName = QStringLiteral("T") + _AConsult;
+        if (nUtilForm::AcharClasse(ClassName) == nullptr) {
+            throw EnClassNotFound(QStringLiteral("Formulário '%1' não encontrado!").arg(ClassName));
+        }
+        return true;
+    }
+    TStringList Names;
+    for (TClass Class : nUtilForm::ListaClasses()) {
+        if (Class != nullptr && IsConsultation(Class)) {
+            Names.Add(Class->ClassName().mid(1));
+        }
+    }
+    Names.Sort();
+    QString Chosen = _AConsult;
+    if (!nDialogs::nListBoxDlgStrings(QStringLiteral("Consultas"), Names, Chosen)) {
+        return false;
+    }
+    _AConsult = Chosen;
+    return true;
 }
 
 bool TnpqDBXDataModel::CheckDicionario(QString& _ADicionario, bool _ALookup) {

@@ -26,6 +26,11 @@ public:
     // "ESC-Sequencia.ini" in the program's folder.
     void LoadScapes(TObject* _AScapesList) override;
     void SaveScapes(TObject* _AScapesList) override;
+    // Lookup: the registered form and data-module classes that are consultations (a TnFrm or
+    // TnDM of kind ntoConsulta; classes of neither base count too), without their first letter,
+    // sorted, in the list dialog "Consultas" with the current name preselected. Otherwise True
+    // when "T" + name is registered, EnClassNotFound when not; only the registry is asked.
+    bool CheckCosult(QString& _AConsult, bool _ALookup) override;
     // Lookup: the field dictionary's entries ("name - label") in the list dialog "Consultas".
     // Otherwise True for an empty dictionary, else whether it knows the name.
     bool CheckDicionario(QString& _ADicionario, bool _ALookup) override;

@@ -63,6 +63,10 @@ struct THooks {
     // Shows the order-by form on Seq alone, the shown columns of Query without a sort of their own
     // to choose from; True (OK) with Seq edited. The form belongs to OrderBy while it is open.
     std::function<bool(TnpqPowerOrderBy& OrderBy, TnpqQuery& Query, TnpqOrderBySeq& Seq)> EditCustomSeq;
+    // Shows the parameter configuration window of Params, owned by Definition; on OK every
+    // parameter of Params is soft-deleted, the window's rows are written back and the answer is
+    // True. Nothing reaches Params otherwise.
+    std::function<bool(TnpqPowerQuery& Definition, TnpqPowerParam& Params)> ConfigParams;
 };
 
 THooks& Hooks();

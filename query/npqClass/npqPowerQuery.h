@@ -252,6 +252,8 @@ public:
     // writers, which do not exist yet, they raise EnpqError "Erro: <what> precisa do editor de
     // consultas" (PrintRecords and ExportRecords after their own checks).
     bool ShowSetup(bool AOnlyPage, const TNotifyEvent& AOnTamanhoPadrao);
+    // The parameter form (its hook is the exception above): CompileParamsMake, the form on the
+    // set, and on OK CompileParamsSave; True only on OK.
     bool CompileParamsConfig(bool AIgnoreOrderBy);
     bool OrderByConfig(TnpqPowerQuery* APowerQuery);
     // False when ValidateComponents fails or DataQuery is closed or empty; otherwise the listing

@@ -18,8 +18,16 @@ bool TnpqPowerQuery::ShowSetup(bool AOnlyPage, const TNotifyEvent& AOnTamanhoPad
     return npqEditor::Hooks().Setup(*this, AOnlyPage, AOnTamanhoPadrao);
 }
 
-bool TnpqPowerQuery::CompileParamsConfig(bool /*AIgnoreOrderBy*/) {
-    npqEditor::RaiseNoEditor(QStringLiteral("A configuração de parâmetros"));
+bool TnpqPowerQuery::CompileParamsConfig(bool AIgnoreOrderBy) {
+    if (!npqEditor::Hooks().ConfigParams) {
+        npqEditor::RaiseNoEditor(QStringLiteral("A configuração de parâmetros"));
+    }
+    CompileParamsMake(AIgnoreOrderBy);
+    if (!npqEditor::Hooks().ConfigParams(*this, *FParams)) {
+        return false;
+    }
+    CompileParamsSave(AIgnoreOrderBy);
+    return true;
 }
 
 bool TnpqPowerQuery::OrderByConfig(TnpqPowerQuery* APowerQuery) {
