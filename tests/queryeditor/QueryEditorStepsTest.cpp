@@ -20,6 +20,7 @@
 #include "platform/widgets/Grids.h"
 #include "platform/widgets/TabSet.h"
 #include "query/npqClass.h"
+#include "query/npqClass/npqEditorHooks.h"
 #include "queryeditor/npqDataModelForm.h"
 #include "queryeditor/npqFrmValueEditor.h"
 #include "queryeditor/npqJoinsEditor.h"
@@ -139,6 +140,7 @@ protected:
         Editor->SetPowerQuery(&Def);
     }
     void TearDown() override {
+        npqEditor::Hooks() = Hooks;
         Host.DestroyComponents();
         nDMConexao_U::nDMConexao = nullptr;
         Banco.reset();
@@ -193,6 +195,8 @@ protected:
         return Steps;
     }
 
+    // The hook table as it was; the tests fill or empty the configuration forms' entries.
+    const npqEditor::THooks Hooks = npqEditor::Hooks();
     std::unique_ptr<tresbancos::TBancoTeste> Banco;
     TEditorHost Host;
     TForm* Window = nullptr;
@@ -262,36 +266,69 @@ TEST_F(QueryEditorSteps, SelectTypeIsTheCurrentQuerys) {
     EXPECT_EQ(Def.Queries(0)->SelectType(), npqsSelectDistinct);
 }
 
+// The two configuration tools and the hook entry behind each; a stand-in form answers Answer and
+// records what it was given.
+struct TConfigTool {
+    const char* Name;
+    std::function<bool(TnpqQueryEditor*)> Call;
+    const char* Error;
+    std::function<void(std::function<bool(TnpqPowerQuery&)>)> Fill;
+};
+
+const TConfigTool ConfigTools[] = {
+    {"params", [](TnpqQueryEditor* E) { return E->CompileParamsConfig(); },
+     "Erro: A configuração de parâmetros precisa do editor de consultas",
+     [](std::function<bool(TnpqPowerQuery&)> Form) {
+         npqEditor::Hooks().ConfigParams = Form ? [Form](TnpqPowerQuery& D, TnpqPowerParam&) { return Form(D); }
+                                                : std::function<bool(TnpqPowerQuery&, TnpqPowerParam&)>();
+     }},
+    {"order", [](TnpqQueryEditor* E) { return E->OrderByConfig(); },
+     "Erro: A configuração de ordenação precisa do editor de consultas",
+     [](std::function<bool(TnpqPowerQuery&)> Form) { npqEditor::Hooks().OrderByConfig = Form; }},
+};
+
+TEST_F(QueryEditorSteps, ConfigurationToolsSaveTheGridThenAConfirmedFormMarksTheChange) {
+    for (const TConfigTool& T : ConfigTools) {
+        for (const bool Answer : {true, false}) {
+            for (const bool Changed : {false, true}) {
+                const QString Caption = QStringLiteral("%1 %2 %3").arg(T.Name).arg(Answer).arg(Changed);
+                Editor->grdValues->SetCells(1, npqGridRow::Caption, Caption);
+                Editor->SetIsChanged(Changed);
+                std::vector<TnpqPowerQuery*> Calls;
+                T.Fill([&](TnpqPowerQuery& D) {
+                    Calls.push_back(&D);
+                    EXPECT_EQ(S(D.Queries(0)->Values(0)->GetCaption()), S(Caption)) << T.Name;
+                    return Answer;
+                });
+                EXPECT_EQ(T.Call(Editor), Answer) << T.Name;
+                EXPECT_EQ(Calls, std::vector<TnpqPowerQuery*>{&Def}) << T.Name;
+                EXPECT_EQ(Editor->IsChanged(), Changed || Answer) << T.Name << Answer << Changed;
+            }
+        }
+    }
+}
+
 TEST_F(QueryEditorSteps, ConfigurationToolsWithoutTheirFormsRaiseAfterSavingTheGrid) {
-    const struct {
-        const char* Name;
-        std::function<bool(TnpqQueryEditor*)> Call;
-        const char* Error;
-    } Cases[] = {
-        {"params", [](TnpqQueryEditor* E) { return E->CompileParamsConfig(); },
-         "Erro: A configuração de parâmetros precisa do editor de consultas"},
-        {"order", [](TnpqQueryEditor* E) { return E->OrderByConfig(); },
-         "Erro: A configuração de ordenação precisa do editor de consultas"},
-    };
-    for (const auto& C : Cases) {
+    for (const TConfigTool& T : ConfigTools) {
+        T.Fill(nullptr);
         for (const bool Changed : {false, true}) {
-            const QString Caption = QStringLiteral("%1 %2").arg(C.Name).arg(Changed);
+            const QString Caption = QStringLiteral("%1 %2").arg(T.Name).arg(Changed);
             Editor->grdValues->SetCells(1, npqGridRow::Caption, Caption);
             Editor->SetIsChanged(Changed);
-            EXPECT_EQ(ErrorOf([&] { C.Call(Editor); }), C.Error);
-            EXPECT_EQ(Editor->IsChanged(), Changed) << C.Name;
+            EXPECT_EQ(ErrorOf([&] { T.Call(Editor); }), T.Error);
+            EXPECT_EQ(Editor->IsChanged(), Changed) << T.Name;
             EXPECT_EQ(S(Def.Queries(0)->Values(0)->GetCaption()), S(Caption));
             EXPECT_EQ(S(Editor->grdValues->Cells(1, npqGridRow::Caption)), S(Caption));
         }
         // From a menu the error reaches the user as a message.
-        Script.ExpectMessage(QString::fromUtf8(C.Error));
-        EXPECT_FALSE(rtl::GuardEvent(Editor, [&] { C.Call(Editor); }));
+        Script.ExpectMessage(QString::fromUtf8(T.Error));
+        EXPECT_FALSE(rtl::GuardEvent(Editor, [&] { T.Call(Editor); }));
     }
     // A grid the step refuses does not keep the form from opening.
     Editor->grdValues->SetCells(2, npqGridRow::Alias, Alias(0, "NOME"));
     testutil::ExpectMessage(Script, QStringLiteral("Erro: O Cabeçalho [%1]  é duplicado").arg(Alias(0, "NOME")),
                             QStringLiteral("button0"));
-    EXPECT_EQ(ErrorOf([&] { Editor->CompileParamsConfig(); }), Cases[0].Error);
+    EXPECT_EQ(ErrorOf([&] { Editor->CompileParamsConfig(); }), ConfigTools[0].Error);
 }
 
 TEST_F(QueryEditorSteps, TheDataModelEditorWorksOnACopyWithTheHostsSaveMethod) {
