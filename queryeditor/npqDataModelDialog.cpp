@@ -64,7 +64,7 @@ bool TnpqDataModelDialog::Execute(const QString& /*sFileName*/) {
     if (OnBeforeExecute) {
         OnBeforeExecute(this);
     }
-    // The copy goes before the window (which refers to it), both before this returns.
+    // Declared before the window, which refers to it: the window goes first, both in every case.
     std::unique_ptr<TnpqModel> Copy;
     std::unique_ptr<TfrmnpqDataModel> Window(new TfrmnpqDataModel(this));
     struct TForget {
