@@ -870,16 +870,6 @@ void TnpqQueryEditor::npqJoinsDblClickField(TObject* Sender) {
     grdValuesDragDrop(grdValues, Sender, 0, 0);
 }
 
-void TnpqQueryEditor::tabStepsOnChange(TObject*, Integer NewTab, bool& AllowChange) {
-    const bool Changed = IsChanged();
-    if (fPowerQuery != nullptr) {
-        fPowerQuery->SetQueryIndex(NewTab);
-        LoadQuery();
-    }
-    SetIsChanged(Changed);
-    AllowChange = true;
-}
-
 void TnpqQueryEditor::popEditClick(TObject*) {
     SetValueEditorStatus(npqDialogShow);
 }

@@ -169,6 +169,19 @@ public:
     // read shows one error and answers False with nothing written. IsChanged is left alone.
     bool SaveQuery();
 
+    // ---- Model tools ----
+    // The grid written back first (a refusal, already shown, does not stop them), then the
+    // definition's configuration form; a confirmed form marks the panel changed. The form's
+    // answer; False without a definition. The definition's errors reach the caller.
+    bool CompileParamsConfig();
+    bool OrderByConfig();
+    // The definition's data model edited in the data-model dialog on a copy (the grid written back
+    // first; a refusal stops here with the grid as it was). Then every step soft-deletes its
+    // tables the model no longer has, their joins and the values reading tables or fields it no
+    // longer has (cursor mode: the model filter's columns), the model takes the copy and the grid
+    // and canvas are reloaded. IsChanged: True when anything was soft-deleted, else as it was.
+    void EditorDataModel();
+
     // ---- Definition files ----
     // A definition is new (FileName empty), stored in a file (npqSaveFile) or in the host's
     // SourceQuery (npqSaveForm); the definition's OnNewDialog, OnOpenDialog and OnSaveDialog let
@@ -253,6 +266,14 @@ private:
     void CopyFilters();
     // The value editor loads the cell.
     void SelectInValueEditor(Integer ACol, Integer ARow);
+    // A confirmed configuration form marks the panel changed; answers Confirmed.
+    bool MarkChangedWhen(bool Confirmed);
+    // EditorDataModel's check against the edited copy; Dropped becomes True when anything was
+    // soft-deleted.
+    void DropVanishedFilterColumns(TnpqModel& Copy, bool& Dropped);
+    void DropVanishedQueryParts(TnpqModel& Copy, bool& Dropped);
+    // The selections' tables bind again to the data model's tables.
+    void UnbindQueryTables();
     // Cursor mode: the filter sorts its columns when one is added; the Index cells follow.
     std::vector<std::pair<Integer, TnpqFilterValue*>> CursorColumns() const;
     void RenumberCursorColumns(const std::vector<std::pair<Integer, TnpqFilterValue*>>& Columns);

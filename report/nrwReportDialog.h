@@ -41,7 +41,7 @@ void DefinirJanela(TCriarJanela Criar);
 bool JanelaDefinida();
 }  // namespace nrwReportDialog
 
-class TnrwReportDialog : public TComponent {
+class TnrwReportDialog : public TComponent, public InpqSaveMethodOwner {
     TARNEX_CLASS(TnrwReportDialog, TComponent)
 public:
     explicit TnrwReportDialog(TComponent* AOwner = nullptr);
@@ -57,6 +57,7 @@ public:
     void SetFileName(const QString& Value) { fFileName = Value; }
     TnpqSaveMethod SaveMethod = npqSaveFile;
     TnpqShowMethod ShowMethod = npqShowQuery;
+    TnpqSaveMethod EditorSaveMethod() const override { return SaveMethod; }
     // The editor window is open.
     bool IsActive() const { return fIsActive; }
     TNotifyEvent OnBeforeExecute;

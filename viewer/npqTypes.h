@@ -19,6 +19,13 @@ TARNEX_ENUM(TnpqPageOrientation, npqPagePortrait, npqPageLandscape)
 // Where a data-model table lives.
 // Where the report editor saves (the file, or the bound report) and what its window shows first.
 TARNEX_ENUM(TnpqSaveMethod, npqSaveFile, npqSaveForm)
+// A component that shows a definition editor window: how the editors opened from that window save
+// (the query builder asks its window's owner before it opens the data-model editor).
+class InpqSaveMethodOwner {
+public:
+    virtual ~InpqSaveMethodOwner() = default;
+    virtual TnpqSaveMethod EditorSaveMethod() const = 0;
+};
 TARNEX_ENUM(TnpqShowMethod, npqShowQuery, npqShowPreview, npqShowPrint)
 
 TARNEX_ENUM(TnpqTableType, npqttOffline, npqttOnline, npqttTemporary, npqttAM)

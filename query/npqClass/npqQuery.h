@@ -119,6 +119,11 @@ public:
     bool SetupTable() const;
     // Index of the data-model table, -1 while unbound.
     Integer ModelTableIndex() const { return FTableIndex; }
+    // Forgets the binding, so the next use binds again (after the model's tables were replaced).
+    void UnbindTable() const {
+        FTableIndex = -1;
+        FDataModel = nullptr;
+    }
     TnpqTable* ModelTable() const;
 
     Integer GetFieldCount() const override;

@@ -11,6 +11,7 @@
 #include "platform/os/Keys.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/StdCtrls.h"
+#include "queryeditor/npqDataModelForm.h"
 #include "queryeditor/npqQueryEditor.h"
 #include "report/nrwReportDialog.h"
 #include "tests/report/ReportRunFixture.h"
@@ -184,6 +185,24 @@ TEST_P(ReportDialog, F9RunsTheCopyIntoTheWindowsPreview) {
     EXPECT_TRUE(NaVisualizacao);
     // The bound report never had the window's preview.
     EXPECT_EQ(R->Preview(), nullptr);
+}
+
+TEST_P(ReportDialog, TheBuildersDataModelToolSavesAsTheDialogDoes) {
+    Load(QStringLiteral("Listagem.nrw"));
+    Dialogo.SetReport(R.get());
+    Dialogo.SaveMethod = npqSaveForm;
+    TnpqSaveMethod Shown = npqSaveFile;
+    NaJanela([&](TfrmnrwReportDialog& F) { F.npqQueryEditor->EditorDataModel(); });
+    Script.ExpectModal(QStringLiteral("frmnpqDataModel")).Do([&](TModalWindow& W) {
+        auto* Form = dynamic_cast<TfrmnpqDataModel*>(&W);
+        ASSERT_NE(Form, nullptr);
+        Shown = Form->fSaveMethod;
+        TLiveWindow(W).Close(mrOk);
+    });
+    testutil::ExpectMessage(Script, QStringLiteral("Salvar mudanças para o Modelo de Dados atual?"),
+                            QStringLiteral("button1"));
+    EXPECT_TRUE(Dialogo.Execute(QString()));
+    EXPECT_EQ(Shown, npqSaveForm);
 }
 
 INSTANTIATE_TEST_SUITE_P(Firebird, ReportDialog, ::testing::Values(tresbancos::TBanco::Firebird),

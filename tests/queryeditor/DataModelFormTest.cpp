@@ -33,6 +33,7 @@
 #include "queryeditor/npqTableForm.h"
 #include "queryeditor/npq_DBX.h"
 #include "tests/queryeditor/HelpRecorder.h"
+#include "tests/queryeditor/ServerModel.h"
 #include "tests/query/SchemaFixture.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TresBancos.h"
@@ -55,6 +56,9 @@ TARNEX_IMPLEMENT_CLASS(TDataModelHost) {
 
 namespace {
 
+using qetest::Describe;
+using qetest::Windows;
+
 // The scripted answers, with every file request kept.
 class TFileScript : public TScriptedInteraction {
 public:
@@ -66,41 +70,6 @@ protected:
         return TScriptedInteraction::DoSelectFiles(Request);
     }
 };
-
-// Live tables as "alias(field,field)" and live joins as "left>right:lf=rf", joined by " ".
-QString Describe(const TnpqSchema& Model) {
-    QStringList Parts;
-    for (Integer I = 0; I < Model.TableCount(); ++I) {
-        const TnpqTable* T = Model.Tables(I);
-        if (T->IsDeleted) continue;
-        QStringList Fields;
-        for (Integer F = 0; F < T->FieldCount(); ++F) {
-            if (!T->Fields(F)->IsDeleted) Fields << T->Fields(F)->FieldAlias();
-        }
-        Parts << T->TableAlias() + u'(' + Fields.join(u',') + u')';
-    }
-    for (Integer J = 0; J < Model.JoinCount(); ++J) {
-        const TnpqJoin* Join = Model.Joins(J);
-        if (Join->IsDeleted) continue;
-        QString Text = Join->LeftTableAlias() + u'>' + Join->RightTableAlias();
-        for (Integer F = 0; F < Join->FieldCount(); ++F) {
-            Text += u':' + Join->Fields(F)->LeftFieldAlias() + u'=' + Join->Fields(F)->RightFieldAlias();
-        }
-        Parts << Text;
-    }
-    return Parts.join(u' ');
-}
-
-// The aliases of the canvas's table windows, in creation order.
-QString Windows(TnpqJoinsEditor* Joins) {
-    QStringList Names;
-    for (int I = 0; I < Joins->ComponentCount(); ++I) {
-        if (auto* W = dynamic_cast<TnpqTableForm*>(Joins->Components(I))) {
-            if (W->Table() != nullptr) Names << W->Table()->TableAlias();
-        }
-    }
-    return Names.join(u'|');
-}
 
 QString Tool(const QString& Program, const QStringList& Arguments) {
     QProcess P;
