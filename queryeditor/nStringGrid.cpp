@@ -70,6 +70,11 @@ TRect TnStringGrid::CellRect(Integer ACol, Integer ARow) const {
     return TRect(At.x(), At.y(), At.x() + Cell.width(), At.y() + Cell.height());
 }
 
+void TnStringGrid::ScrollInView(Integer ACol, Integer ARow) {
+    QTableView* View = TableView();
+    View->scrollTo(View->model()->index(ARow, ACol));
+}
+
 QWidget* TnStringGrid::InplaceEditor() const {
     return FEditor.data();
 }

@@ -27,6 +27,8 @@ public:
     void SetPopupMenu(TPopupMenu* Value);
     // The cell (ACol, ARow) in the grid's client coordinates (empty for a cell out of view).
     TRect CellRect(Integer ACol, Integer ARow) const;
+    // Scrolls the grid so that the cell shows (OnTopLeftChanged when it moved).
+    void ScrollInView(Integer ACol, Integer ARow);
     // The in-place editor made last while it lives, else nullptr.
     QWidget* InplaceEditor() const;
 

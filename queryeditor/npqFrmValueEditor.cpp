@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -213,6 +214,7 @@ TfrmnpqValueEditor::TfrmnpqValueEditor(TComponent* AOwner) : TForm(AOwner) {
     grdFilter->SetFixedRows(0);
     grdFilter->SetRowCount(1);
     grdFilter->SetPopupMenu(popMenu);
+    grdFilter->TableView()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grdFilter->OnKeyDown = [this](TObject*, Word&, TShiftState) { SetChanged(); };
     BuildExpressionPage();
 
@@ -301,7 +303,9 @@ void TfrmnpqValueEditor::BuildValuePage() {
     grdValue->SetColCount(3);
     grdValue->SetFixedRows(0);
     grdValue->SetFixedCols(1);
-    grdValue->SetDefaultRowHeight(18);
+    // The 16 rows fit the grid's height; the value column fills its width.
+    grdValue->SetDefaultRowHeight(17);
+    grdValue->TableView()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grdValue->SetColWidths(0, 90);
     grdValue->SetDefaultDrawing(false);
     grdValue->OnDrawCell = [this](TObject*, Integer ACol, Integer ARow, const TRect& Rect, TGridDrawState State) {
@@ -310,7 +314,11 @@ void TfrmnpqValueEditor::BuildValuePage() {
     grdValue->OnSelectCell = MakeEvent(this, &TfrmnpqValueEditor::grdValueSelectCell);
     grdValue->OnKeyDown = [this](TObject*, Word&, TShiftState) { SetChanged(); };
     grdValue->OnSetEditText = [this](TObject*, Integer, Integer, const QString&) { SetChanged(); };
-    grdValue->OnTopLeftChanged = [this](TObject*) { HideEditors(); };
+    grdValue->OnTopLeftChanged = [this](TObject*) {
+        if (!fPlacing) {
+            HideEditors();
+        }
+    };
 
     const auto List = [this](const char* Name, const QStringList& Items) {
         auto* L = new TComboBox(this);
@@ -673,8 +681,10 @@ void TfrmnpqValueEditor::grdValueSelectCell(TObject*, Integer ACol, Integer ARow
         return;
     }
     HideEditors();
-    const TRect Rect = grdValue->CellRect(ACol, ARow);
+    // The cell is brought into view first, so the editor goes where the cell will be.
     fPlacing = true;
+    grdValue->ScrollInView(ACol, ARow);
+    const TRect Rect = grdValue->CellRect(ACol, ARow);
     if (TComboBox* List = ListOf(ARow)) {
         npqUtil::GridShowCellComboBox(grdValue, ACol, ARow, Rect, List);
     } else if (!fCursor && ARow == vrWidth) {
@@ -819,12 +829,17 @@ void TfrmnpqValueEditor::ApplyExpression() {
     if (fCursor) {
         // Without a table the memo waits for the table choice.
         if (!npqUtil::IsBlank(RowText(vrTable))) {
-            SetRowText(vrField, memExpression->Text());
+            SetRowText(vrField, MemoText());
         }
         return;
     }
     SetRowText(vrTable, QString());
-    SetRowText(vrField, memExpression->Text());
+    SetRowText(vrField, MemoText());
+}
+
+QString TfrmnpqValueEditor::MemoText() const {
+    // The memo keeps "\n" between lines; the grid keeps the lines as they were typed, CR LF.
+    return memExpression->Text().replace(u'\n', QStringLiteral("\r\n"));
 }
 
 void TfrmnpqValueEditor::tabExpressionClick(TObject*) {

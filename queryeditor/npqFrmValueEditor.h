@@ -196,6 +196,8 @@ private:
     void ListChange(TObject* Sender);
     void SpinChange(TObject* Sender);
     void ShowExpressionList(Integer Tab);
+    // The memo's text with CR LF between its lines.
+    QString MemoText() const;
     // The filter number of grid row iFilter (1 for the first filter row).
     Integer FilterNumber(Integer iFilter) const;
     bool fCursor = false;
