@@ -660,7 +660,7 @@ TEST_F(ValueEditor, InsertingIntoTheMemo) {
 TEST_F(ValueEditor, LongAndMultiLineExpressionsAreStoredWhole) {
     AddValue("NOME", "Nome");
     ASSERT_NE(Show(5), nullptr);
-    const QString Long = QString(100000, u'x');
+    const QString Long = QStringLiteral("C.VALOR + ").repeated(10000);  // 100,000 characters
     Type(Long);
     ASSERT_TRUE(Save());
     EXPECT_EQ(Cell(5, R::Field), Long);
