@@ -1,5 +1,6 @@
 #include "queryeditor/nStringGrid.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractItemModel>
 #include <QChildEvent>
 #include <QEvent>
@@ -73,6 +74,13 @@ TRect TnStringGrid::CellRect(Integer ACol, Integer ARow) const {
 void TnStringGrid::ScrollInView(Integer ACol, Integer ARow) {
     QTableView* View = TableView();
     View->scrollTo(View->model()->index(ARow, ACol));
+}
+
+void TnStringGrid::CommitEdit() {
+    QTableView* View = TableView();
+    if (FEditor != nullptr && FEditor->isVisible() && View->currentIndex().isValid()) {
+        View->itemDelegate()->setModelData(FEditor, View->model(), View->currentIndex());
+    }
 }
 
 QWidget* TnStringGrid::InplaceEditor() const {

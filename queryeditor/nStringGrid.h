@@ -29,6 +29,9 @@ public:
     TRect CellRect(Integer ACol, Integer ARow) const;
     // Scrolls the grid so that the cell shows (OnTopLeftChanged when it moved).
     void ScrollInView(Integer ACol, Integer ARow);
+    // The text of an open in-place editor goes into its cell now (the cell takes it otherwise
+    // only when the editor closes).
+    void CommitEdit();
     // The in-place editor made last while it lives, else nullptr.
     QWidget* InplaceEditor() const;
 

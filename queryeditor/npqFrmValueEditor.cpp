@@ -549,6 +549,9 @@ void TfrmnpqValueEditor::LoadValue(Integer iGrid, Integer iFilter, Integer iValu
 
 bool TfrmnpqValueEditor::SaveValue(Integer iGrid, Integer iFilter, Integer iValue) {
     TnpqQueryEditor* Editor = QueryEditor();
+    // A text still being typed into a cell counts.
+    grdValue->CommitEdit();
+    grdFilter->CommitEdit();
     if (npqUtil::IsBlank(RowText(vrAlias))) {
         if (fCursor) {
             return true;

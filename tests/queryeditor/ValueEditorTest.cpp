@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -476,6 +477,17 @@ TEST_F(ValueEditor, CellEditors) {
     EXPECT_EQ(Row(TRow::vrWidth), QStringLiteral("2"));
     EXPECT_TRUE(W->IsChanged);
 
+    // A text typed in place counts for a save while its editor is still open: a blank alias.
+    Select(TRow::vrAlias);
+    G->TableView()->edit(G->TableView()->currentIndex());
+    auto* Typing = qobject_cast<QLineEdit*>(G->InplaceEditor());
+    ASSERT_NE(Typing, nullptr);
+    Typing->setText(QString());
+    testutil::ExpectMessage(Script, sBlankAlias, QStringLiteral("button0"));
+    EXPECT_FALSE(Save());
+    EXPECT_EQ(Cell(1, R::Alias), QStringLiteral("Nome"));
+    W->SetRowText(TRow::vrAlias, QStringLiteral("Nome"));
+
     // Text rows edit in place; headers take nothing.
     for (TRow Text : {TRow::vrAlias, TRow::vrCaption, TRow::vrItemNames, TRow::vrItemValues, TRow::vrMask}) {
         Select(Text);
@@ -578,9 +590,19 @@ TEST_F(ValueEditor, Lifecycle) {
     EXPECT_TRUE(W->Visible());
 }
 
-TEST_F(ValueEditor, HelpTopicsPerPage) {
+TEST_F(ValueEditor, HelpTopicsAndTheMenuPerPage) {
     AddValue("NOME", "Nome");
     ASSERT_NE(Show(1), nullptr);
+    // The values' items work on the filter page only.
+    EXPECT_FALSE(W->mnuClearValues->Enabled());
+    W->tabMain->SetActivePage(W->tsFilter);
+    W->tabMainChange(W->tabMain);
+    EXPECT_TRUE(W->mnuClearValues->Enabled());
+    EXPECT_TRUE(W->mnuRestoreValues->Enabled());
+    W->tabMain->SetActivePage(W->tsValue);
+    W->tabMainChange(W->tabMain);
+    EXPECT_FALSE(W->mnuRestoreValues->Enabled());
+
     testutil::THelpRecorder Help;
     Word F1 = VK_F1;
     W->FormKeyDown(W, F1, TShiftState{});
