@@ -112,6 +112,18 @@ namespace R = npqGridRow;
 using TRow = TfrmnpqValueEditor::TValueRow;
 
 const QString sNewAlias = QStringLiteral("Personalizado");
+
+// Sets a flag for its lifetime.
+class TSaveGuard {
+public:
+    explicit TSaveGuard(bool& Flag) : FFlag(Flag) { FFlag = true; }
+    ~TSaveGuard() { FFlag = false; }
+    TSaveGuard(const TSaveGuard&) = delete;
+    TSaveGuard& operator=(const TSaveGuard&) = delete;
+
+private:
+    bool& FFlag;
+};
 const QString sNoSort = QStringLiteral("Sem ordem");
 
 // Caption, header or not, of each row of the query layout (TValueRow order).
@@ -548,6 +560,8 @@ void TfrmnpqValueEditor::LoadValue(Integer iGrid, Integer iFilter, Integer iValu
 }
 
 bool TfrmnpqValueEditor::SaveValue(Integer iGrid, Integer iFilter, Integer iValue) {
+    // The message of a failed save takes the activation away: that deactivation saves nothing.
+    const TSaveGuard Saving(fSaving);
     TnpqQueryEditor* Editor = QueryEditor();
     // A text still being typed into a cell counts.
     grdValue->CommitEdit();
@@ -907,10 +921,7 @@ void TfrmnpqValueEditor::FormDeactivate(TObject*) {
     if (IsClosing || fSaving || !Visible()) {
         return;
     }
-    fSaving = true;
-    const bool Saved = SaveValue(fGrid, fFilter, fValue);
-    fSaving = false;
-    if (!Saved) {
+    if (!SaveValue(fGrid, fFilter, fValue)) {
         if (QWidget* W = Widget()) {
             W->raise();
             W->activateWindow();
@@ -919,10 +930,8 @@ void TfrmnpqValueEditor::FormDeactivate(TObject*) {
 }
 
 void TfrmnpqValueEditor::FormCloseQuery(TObject*, bool& CanClose) {
-    fSaving = true;
     // A close the panel asked for goes through: the panel has let the window go.
     CanClose = SaveValue(fGrid, fFilter, fValue) || IsClosing;
-    fSaving = false;
 }
 
 void TfrmnpqValueEditor::FormClose(TObject*, TCloseAction& Action) {

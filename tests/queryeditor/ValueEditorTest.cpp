@@ -561,6 +561,12 @@ TEST_F(ValueEditor, Lifecycle) {
     testutil::ExpectMessage(Script, sBlankAlias, QStringLiteral("button0"));
     W->OnDeactivate(W);
     EXPECT_TRUE(W->Visible());
+    // The message takes the activation away: that deactivation saves nothing more.
+    Script.ExpectModal().Do([this](TModalWindow& Message) {
+        W->OnDeactivate(W);
+        TLiveWindow(Message).Click(QStringLiteral("button0"));
+    });
+    EXPECT_FALSE(Save());
 
     // Closing saves first and stays open when the save fails.
     testutil::ExpectMessage(Script, sBlankAlias, QStringLiteral("button0"));
