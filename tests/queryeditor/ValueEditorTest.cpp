@@ -758,14 +758,14 @@ TEST(ValueEditorTables, TreeListsPersistentTablesAndQuotesNames) {
     Editor->SetValueEditorStatus(npqDialogShow);
     TfrmnpqValueEditor* W = Editor->ValueEditor();
     ASSERT_NE(W, nullptr);
-    const auto Tree = [W] {
+    const auto Tree = [&W] {
         QStringList Out;
         for (Integer I = 1; I <= W->outTables->ItemCount(); ++I) {
             Out << QString::number(W->outTables->Items(I)->Level()) + u':' + W->outTables->Items(I)->Text();
         }
         return Out.join(u',');
     };
-    const auto DoubleClick = [W](const QString& Text) {
+    const auto DoubleClick = [&W](const QString& Text) {
         W->memExpression->SetText(QString());
         W->outTables->SetSelectedItem(W->outTables->GetTextItem(Text));
         W->outTablesDblClick(W->outTables);
