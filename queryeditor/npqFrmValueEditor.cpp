@@ -261,6 +261,24 @@ TfrmnpqValueEditor::~TfrmnpqValueEditor() {
     OnKeyDown.Clear();
     cmbNames->OnChange.Clear();
     tabMain->OnChange.Clear();
+    // The controls go after this part of the window: nothing of theirs may call back here.
+    for (TnStringGrid* Grid : {grdValue, grdFilter}) {
+        Grid->OnTopLeftChanged.Clear();
+        Grid->OnSelectCell.Clear();
+        Grid->OnDrawCell.Clear();
+        Grid->OnKeyDown.Clear();
+        Grid->OnSetEditText.Clear();
+    }
+    for (TComboBox* List : {cmbDistinct, cmbTypes, cmbSort, cmbShow, cmbAlign}) {
+        List->OnChange.Clear();
+    }
+    spnWidth->OnChange.Clear();
+    cmdUnions->OnClick.Clear();
+    memExpression->OnKeyDown.Clear();
+    tabExpression->OnChange.Clear();
+    outTables->OnDblClick.Clear();
+    lstFunctions->OnDblClick.Clear();
+    lstOperators->OnDblClick.Clear();
     if (TnpqQueryEditor* Editor = QueryEditor()) {
         Editor->ValueEditorClosed(this);
     }
