@@ -48,16 +48,8 @@ TfrmnpqAddTable::TfrmnpqAddTable(TComponent* AOwner) : TForm(AOwner) {
     popMenu->SetName(QStringLiteral("popMenu"));
     const auto Item = [this](TMenuItem*& Field, const char* Name, const QString& Caption,
                              void (TfrmnpqAddTable::*Handler)(TObject*)) {
-        auto* New = new TMenuItem(this);
-        if (Name != nullptr) {
-            New->SetName(QString::fromLatin1(Name));
-        }
-        New->SetCaption(Caption);
-        if (Handler != nullptr) {
-            New->OnClick = MakeEvent(this, Handler);
-        }
-        popMenu->Items()->Add(New);
-        Field = New;
+        Field = npqUtil::NewMenuItem(this, popMenu->Items(), Name, Caption,
+                                     Handler != nullptr ? MakeEvent(this, Handler) : TNotifyEvent());
     };
     TMenuItem* Line = nullptr;
     Item(mnuStayOnTop, "mnuStayOnTop", QStringLiteral("&Sempre visível"), &TfrmnpqAddTable::mnuStayOnTopClick);
@@ -156,18 +148,11 @@ void TfrmnpqAddTable::lstTablesDblClick(TObject*) {
 
 void TfrmnpqAddTable::SetStayOnTop(bool Value) {
     FStayOnTop = Value;
-    if (QWidget* W = Widget()) {
-        const bool Shown = W->isVisible();
-        W->setWindowFlag(Qt::WindowStaysOnTopHint, Value);
-        if (Shown) {
-            W->show();
-        }
-    }
+    npqUtil::SetFormStayOnTop(this, Value);
 }
 
 void TfrmnpqAddTable::mnuStayOnTopClick(TObject*) {
-    mnuStayOnTop->SetChecked(!mnuStayOnTop->Checked());
-    SetStayOnTop(mnuStayOnTop->Checked());
+    FStayOnTop = npqUtil::ToggleFormStayOnTop(this, mnuStayOnTop);
 }
 
 void TfrmnpqAddTable::mnuHideClick(TObject*) {

@@ -435,16 +435,17 @@ void TnpqQueryEditor::LoadValueEditorNames() {
     if (fValueEditor == nullptr) {
         return;
     }
-    TStrings* Items = fValueEditor->cmbNames->Items();
-    Items->BeginUpdate();
-    Items->Clear();
+    // The window's list is sorted.
+    TStringList Names;
     for (Integer C = 1; C < grdValues->ColCount(); ++C) {
         const QString Alias = grdValues->Cells(C, npqGridRow::Alias);
         if (!npqUtil::IsBlank(Alias)) {
-            Items->Add(Alias);
+            Names.Add(Alias);
         }
     }
-    Items->EndUpdate();
+    Names.Sort();
+    TStrings* Items = fValueEditor->cmbNames->Items();
+    Items->Assign(Names);
     const Integer Current = grdValues->Col() >= 1 ? grdValues->Col() : 1;
     const Integer Found = Items->IndexOf(grdValues->Cells(Current, npqGridRow::Alias));
     fValueEditor->cmbNames->SetItemIndex(Found >= 0 ? Found : (Items->Count() > 0 ? 0 : -1));

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "core/nTimer_U.h"
 #include "core/nUtilConfig.h"
@@ -27,7 +28,9 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Graphics.h"
+#include "platform/widgets/Menus.h"
 #include "platform/widgets/Spin.h"
+#include "ui/npqCtrls.h"
 #include "platform/widgets/StdCtrls.h"
 #include "ui/nMessageDlg_U.h"
 #include "viewer/npqWords.h"
@@ -557,18 +560,74 @@ void GridShowCellCheckBox(TStringGrid* Grid, Integer ACol, Integer ARow, const T
     CheckBox->Show();
 }
 
-void GridShowCellSpinEdit(TStringGrid* Grid, Integer ACol, Integer ARow, const TRect& Rect,
-                          TSpinEdit* SpinEdit) {
+namespace {
+
+// Editing off and the spin edit over the cell, a blank cell first "1"; False for no grid.
+bool PlaceCellSpinEdit(TStringGrid* Grid, Integer ACol, Integer ARow, const TRect& Rect, TControl* SpinEdit) {
     if (Grid == nullptr) {
-        return;
+        return false;
     }
     GridDisableEditing(Grid);
     SpinEdit->SetBounds(Rect.Left + Grid->Left(), Rect.Top + Grid->Top(), Rect.Width(), Rect.Height());
     if (IsBlank(Grid->Cells(ACol, ARow))) {
         Grid->SetCells(ACol, ARow, QStringLiteral("1"));
     }
-    SpinEdit->SetValue(rtl::StrToInt(Grid->Cells(ACol, ARow)));
-    SpinEdit->Show();
+    return true;
+}
+
+}  // namespace
+
+void GridShowCellSpinEdit(TStringGrid* Grid, Integer ACol, Integer ARow, const TRect& Rect,
+                          TSpinEdit* SpinEdit) {
+    if (PlaceCellSpinEdit(Grid, ACol, ARow, Rect, SpinEdit)) {
+        SpinEdit->SetValue(rtl::StrToInt(Grid->Cells(ACol, ARow)));
+        SpinEdit->Show();
+    }
+}
+
+void GridShowCellSpinEdit(TStringGrid* Grid, Integer ACol, Integer ARow, const TRect& Rect,
+                          TnpqSpinEdit* SpinEdit) {
+    if (PlaceCellSpinEdit(Grid, ACol, ARow, Rect, SpinEdit)) {
+        SetSpinEditCell(SpinEdit, Grid->Cells(ACol, ARow));
+        SpinEdit->Show();
+    }
+}
+
+void SetSpinEditCell(TnpqSpinEdit* SpinEdit, const QString& Cell) {
+    Integer Value = 0;
+    if (rtl::TryStrToInt(Cell.trimmed(), Value)) {
+        SpinEdit->SetText(QString::number(Value));
+    } else {
+        SpinEdit->SetText(QString::number(static_cast<Integer>(SpinEdit->MinValue())));
+    }
+}
+
+TMenuItem* NewMenuItem(TComponent* Owner, TMenuItem* Parent, const char* Name, const QString& Caption,
+                       TNotifyEvent OnClick) {
+    auto* Item = new TMenuItem(Owner);
+    if (Name != nullptr) {
+        Item->SetName(QString::fromLatin1(Name));
+    }
+    Item->SetCaption(Caption);
+    Item->OnClick = std::move(OnClick);
+    Parent->Add(Item);
+    return Item;
+}
+
+bool ToggleFormStayOnTop(TCustomForm* Form, TMenuItem* Item) {
+    Item->SetChecked(!Item->Checked());
+    SetFormStayOnTop(Form, Item->Checked());
+    return Item->Checked();
+}
+
+void SetFormStayOnTop(TCustomForm* Form, bool Value) {
+    if (QWidget* W = Form != nullptr ? Form->Widget() : nullptr) {
+        const bool Shown = W->isVisible();
+        W->setWindowFlag(Qt::WindowStaysOnTopHint, Value);
+        if (Shown) {
+            W->show();
+        }
+    }
 }
 
 // ---- Captions ---------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <functional>
 
+#include "platform/classes/Events.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/db/DB.h"
 #include "platform/os/UserInteraction.h"
@@ -24,6 +25,7 @@
 #include "platform/widgets/Grids.h"
 
 class TCanvas;
+class TCustomForm;
 class TComboBox;
 class TCheckBox;
 class TComponent;
@@ -31,6 +33,8 @@ class TControl;
 class TDataSet;
 class TFont;
 class TListBox;
+class TMenuItem;
+class TnpqSpinEdit;
 class TnrwScapes;
 class TnrwScapesList;
 class TSpinEdit;
@@ -156,6 +160,18 @@ void GridShowCellCheckBox(TStringGrid* Grid, Integer ACol, Integer ARow, const T
 // A blank cell first becomes "1"; the spin edit takes the cell's integer value.
 void GridShowCellSpinEdit(TStringGrid* Grid, Integer ACol, Integer ARow, const TRect& Rect,
                           TSpinEdit* SpinEdit);
+// The same over the query builder's spin edit (SetSpinEditCell).
+void GridShowCellSpinEdit(TStringGrid* Grid, Integer ACol, Integer ARow, const TRect& Rect,
+                          TnpqSpinEdit* SpinEdit);
+// The spin edit shows a cell's integer as it is; a cell that is no integer shows its minimum.
+void SetSpinEditCell(TnpqSpinEdit* SpinEdit, const QString& Cell);
+// Keeps a tool window above the others (or not); a shown window stays shown.
+void SetFormStayOnTop(TCustomForm* Form, bool Value);
+// A menu item owned by Owner, appended to Parent; Name may be nullptr (no name).
+TMenuItem* NewMenuItem(TComponent* Owner, TMenuItem* Parent, const char* Name, const QString& Caption,
+                       TNotifyEvent OnClick);
+// The menu item's check flipped, the window kept above the others while it is checked; the check.
+bool ToggleFormStayOnTop(TCustomForm* Form, TMenuItem* Item);
 
 // ---- Captions ---------------------------------------------------------------------------------
 

@@ -19,6 +19,7 @@
 #include "queryeditor/npqTableForm.h"
 #include "queryeditor/npq_DBX.h"
 #include "tests/queryeditor/ServerModel.h"
+#include "tests/queryeditor/ServerPanel.h"
 #include "tests/support/TresBancos.h"
 
 namespace {
@@ -26,42 +27,21 @@ namespace {
 using qetest::FieldAlias;
 using tresbancos::TBanco;
 
-class QueryEditorGridServer : public ::testing::TestWithParam<TBanco> {
+class QueryEditorGridServer : public ::testing::TestWithParam<TBanco>, protected qetest::TServerPanel {
 protected:
     void SetUp() override {
-        TnpqPowerQuery::InstallSelectBuilder();
-        Banco = std::make_unique<tresbancos::TBancoTeste>(GetParam(), QStringLiteral("qeg"));
-        nTipos::SetTipoConAtual(Banco->Tipo());
-        Banco->Executar({
-            QStringLiteral("create table CLIENTES (CODIGO integer, NOME %1, UF %2)").arg(Banco->Texto(30), Banco->Texto(2)),
-            QStringLiteral("insert into CLIENTES values (1, 'Ana', 'SP')"),
-            QStringLiteral("insert into CLIENTES values (2, 'Bia', 'RJ')"),
-            QStringLiteral("insert into CLIENTES values (3, 'Caio', 'SP')"),
+        Open(GetParam(), QStringLiteral("qeg"), [](const tresbancos::TBancoTeste& B) {
+            return QStringList{
+                QStringLiteral("create table CLIENTES (CODIGO integer, NOME %1, UF %2)").arg(B.Texto(30), B.Texto(2)),
+                QStringLiteral("insert into CLIENTES values (1, 'Ana', 'SP')"),
+                QStringLiteral("insert into CLIENTES values (2, 'Bia', 'RJ')"),
+                QStringLiteral("insert into CLIENTES values (3, 'Caio', 'SP')"),
+            };
         });
-        Base = qetest::OpenBase(Form, *Banco);
-        Form.SetBounds(0, 0, 1400, 800);
-        Editor = new TnpqQueryEditor(&Form);
-        Editor->SetParent(&Form);
-        Editor->SetAlign(alClient);
-        Form.Show();
-        Cli = Model.Tables(Model.AddTable(QStringLiteral("BASE"), QStringLiteral("CLIENTES")));
         ASSERT_NE(Cli, nullptr);
-        Def.SetDataModel(&Model);
-        DataSet = new TnSQLDataSet(&Form);
-        DataSet->SetName(QStringLiteral("Principal"));
-        DataSet->SetSQLConnection(Base);
-        Def.SetDataQuery(DataSet);
-        Def.SetDisplayParams(false);
         Def.Queries(0)->AddTable(Cli->TableAlias(), QStringLiteral("CLIENTES"));
     }
-    void TearDown() override {
-        delete Editor;
-        DataSet->Close();
-        Base->Close();
-        nDMConexao_U::nDMConexao = nullptr;
-        Banco.reset();
-        nTipos::ResetTipoConAtual();
-    }
+    void TearDown() override { Close(); }
     Integer ColumnOf(const QString& Field) const {
         for (Integer C = 1; C < Editor->grdValues->ColCount(); ++C) {
             if (Editor->grdValues->Cells(C, npqGridRow::Field) == Field) {
@@ -70,24 +50,6 @@ protected:
         }
         return -1;
     }
-    bool Execute() {
-        THeadlessInteraction Quiet;
-        const rtl::TInteractionGuard Unscripted(Quiet);
-        // The model's notes about the fields' definitions are answered unseen.
-        const rtl::TInteractionLog Log = rtl::SetInteractionLog([](const QString&) {});
-        const bool Ok = Def.Execute(QString());
-        rtl::SetInteractionLog(Log);
-        return Ok;
-    }
-
-    std::unique_ptr<tresbancos::TBancoTeste> Banco;
-    TForm Form{nullptr};
-    TnSQLConnection* Base = nullptr;
-    TnSQLDataSet* DataSet = nullptr;
-    TnpqDBXDataModel Model;
-    TnpqTable* Cli = nullptr;
-    TnpqPowerQuery Def;
-    TnpqQueryEditor* Editor = nullptr;
 };
 
 TEST_P(QueryEditorGridServer, DroppedTableWithATypedConditionRunsOnTheServer) {

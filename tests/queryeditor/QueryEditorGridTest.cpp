@@ -324,18 +324,18 @@ TEST_F(QueryEditorGrid, SelectingAndTheValueEditorNames) {
     H.Editor->SetValueEditorStatus(npqDialogShow);
     TfrmnpqValueEditor* W = H.Editor->ValueEditor();
     ASSERT_NE(W, nullptr);
-    EXPECT_EQ(W->cmbNames->Items()->CommaText(), QStringLiteral("Nome,Codigo"));
-    EXPECT_EQ(W->cmbNames->ItemIndex(), 1);
+    EXPECT_EQ(W->cmbNames->Items()->CommaText(), QStringLiteral("Codigo,Nome"));
+    EXPECT_EQ(W->cmbNames->ItemIndex(), 0);
     EXPECT_EQ(W->fGrid, 2);
-    EXPECT_EQ(W->fIndex, H.Cell(2, R::Index).toInt());
+    EXPECT_EQ(W->fValue, H.Cell(2, R::Index).toInt());
 
     H.Grid()->SetCol(5);
     EXPECT_EQ(W->fGrid, 5);
-    EXPECT_EQ(W->fIndex, -1);
+    EXPECT_EQ(W->fValue, -1);
     EXPECT_EQ(W->tabMain->ActivePageIndex(), 2);
     EXPECT_TRUE(W->panNames->Visible());
     H.Editor->LoadValueEditorNames();
-    EXPECT_EQ(W->cmbNames->ItemIndex(), 0);  // column 5 has no alias: the first name
+    EXPECT_EQ(W->cmbNames->ItemIndex(), -1);  // column 5 has no value: no name
 
     // Cursor mode: the Index row is row 23.
     H.Editor->SetValueEditorStatus(npqDialogClose);

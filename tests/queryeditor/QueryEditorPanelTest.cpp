@@ -436,7 +436,7 @@ TEST_F(QueryEditorPanel, ValueEditorWindowLifecycle) {
     EXPECT_EQ(W->Owner(), H.Editor);
     EXPECT_TRUE(W->Visible());
     EXPECT_EQ(W->cmbNames->Items()->Count(), 2);
-    EXPECT_EQ(W->cmbNames->Items()->Strings(0), QStringLiteral("Nome"));  // column order
+    EXPECT_EQ(W->cmbNames->Items()->Strings(0), QStringLiteral("Codigo"));  // sorted
     EXPECT_EQ(W->tabMain->PageCount(), 3);
     H.Editor->SetValueEditorStatus(npqDialogShow);
     EXPECT_EQ(H.Editor->ValueEditor(), W);

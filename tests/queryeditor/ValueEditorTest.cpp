@@ -1,0 +1,831 @@
+// The value editor window over the programs' data model (TnpqDBXDataModel) on embedded Firebird,
+// made by the query builder panel: its rows, loading and saving a column of the values grid, the
+// cell editors, the names list, the window's life, help, the expression page and a column typed
+// as an expression run on the server. The tables tree's quoting runs over a model built in code.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTextCursor>
+#include <functional>
+#include <memory>
+
+#include "core/nTipos.h"
+#include "data/connection/nDMConexao_U.h"
+#include "data/connection/nSQLConnection_U.h"
+#include "data/connection/nSQLDataSet_U.h"
+#include "platform/classes/StringList.h"
+#include "platform/db/Fields.h"
+#include "platform/os/Keys.h"
+#include "platform/os/UserInteraction.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Buttons.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/Menus.h"
+#include "platform/widgets/StdCtrls.h"
+#include "platform/widgets/TabSet.h"
+#include "query/npqClass.h"
+#include "queryeditor/nStringGrid.h"
+#include "queryeditor/npqFrmValueEditor.h"
+#include "queryeditor/npqQueryEditor.h"
+#include "queryeditor/npq_DBX.h"
+#include "tests/queryeditor/HelpRecorder.h"
+#include "tests/queryeditor/ServerModel.h"
+#include "tests/queryeditor/ServerPanel.h"
+#include "tests/support/MessageScript.h"
+#include "tests/support/TresBancos.h"
+#include "ui/npqCtrls.h"
+
+namespace {
+
+namespace R = npqGridRow;
+using qetest::FieldAlias;
+using TRow = TfrmnpqValueEditor::TValueRow;
+
+const QString sBlankAlias = QStringLiteral("Erro: Não foi possível salvar uma coluna com um Cabeçalho em branco");
+
+void Key(QWidget* Receiver, int Code) {
+    QKeyEvent Press(QEvent::KeyPress, Code, Qt::NoModifier, Code >= 0x20 && Code < 0x7f ? QString(QChar(Code)) : QString());
+    QApplication::sendEvent(Receiver, &Press);
+    QKeyEvent Release(QEvent::KeyRelease, Code, Qt::NoModifier);
+    QApplication::sendEvent(Receiver, &Release);
+}
+
+// A panel over the query "C" of CLIENTES (CODIGO, NOME, VALOR) on embedded Firebird, with the
+// value editor made by the panel.
+class ValueEditor : public testutil::TScriptedFixture, protected qetest::TServerPanel {
+protected:
+    void SetUp() override {
+        Open(tresbancos::TBanco::Firebird, QStringLiteral("qve"), [](const tresbancos::TBancoTeste&) {
+            return QStringList{
+                QStringLiteral("create table CLIENTES (CODIGO integer, NOME varchar(30), VALOR double precision)"),
+                QStringLiteral("insert into CLIENTES values (1, 'Ana', 10.5)"),
+                QStringLiteral("insert into CLIENTES values (2, 'Bia', 20)"),
+            };
+        });
+        ASSERT_NE(Cli, nullptr);
+        Q = Def.Queries(0);
+        Q->AddTable(Cli->TableAlias(), QStringLiteral("C"));
+    }
+    void TearDown() override {
+        if (Editor->ValueEditor() != nullptr) {
+            Editor->ValueEditor()->IsClosing = true;
+        }
+        Close();
+        testutil::TScriptedFixture::TearDown();
+    }
+    TnpqQueryValue* AddValue(const QString& Field, const QString& Alias) {
+        TnpqQueryValue* V = Q->Values(Q->AddValue(QStringLiteral("C"), FieldAlias(Cli, Field), Alias));
+        V->SetPosition(Q->ValueCount() - 1);
+        return V;
+    }
+    // The panel loads the definition and shows the window on column ACol.
+    TfrmnpqValueEditor* Show(Integer ACol = 1) {
+        if (Editor->PowerQuery() != &Def) {
+            Editor->SetPowerQuery(&Def);
+        }
+        Editor->grdValues->SetCol(ACol);
+        Editor->grdValues->SetRow(0);
+        Editor->SetValueEditorStatus(npqDialogShow);
+        W = Editor->ValueEditor();
+        EXPECT_NE(W, nullptr);
+        return W;
+    }
+    QString Cell(Integer Col, Integer Id) const { return Editor->grdValues->Cells(Col, Editor->IndexUseTable(Id)); }
+    void SetCell(Integer Col, Integer Id, const QString& Text) {
+        Editor->grdValues->SetCells(Col, Editor->IndexUseTable(Id), Text);
+    }
+    // Every cell of the map's rows of a column, one per line.
+    QString Column(Integer Col) const {
+        QStringList Lines;
+        for (Integer Id = 0; Id <= R::Last; ++Id) {
+            Lines << Cell(Col, Id);
+        }
+        return Lines.join(u'\n');
+    }
+    QString Row(TRow Row) const { return W->RowText(Row); }
+    bool Save() { return W->SaveValue(W->fGrid, W->fFilter, W->fValue); }
+    // The memo as the user typed it.
+    void Type(const QString& Text) {
+        W->memExpression->SetText(Text);
+        W->SetExpressionModified(true);
+    }
+    TnpqQuery* Q = nullptr;
+    TfrmnpqValueEditor* W = nullptr;
+};
+
+QStringList Captions(const TnStringGrid* Grid, Integer Col) {
+    QStringList Out;
+    for (Integer R = 0; R < Grid->RowCount(); ++R) {
+        Out << Grid->Cells(Col, R);
+    }
+    return Out;
+}
+
+TEST_F(ValueEditor, WindowAndTheRowsOfTheQueryLayout) {
+    AddValue("NOME", "Nome");
+    AddValue("CODIGO", "Codigo");
+    AddValue("VALOR", "Bruto");
+    ASSERT_NE(Show(), nullptr);
+    EXPECT_EQ(W->Caption(), QStringLiteral("Editor de Coluna"));
+    EXPECT_EQ(W->ClientWidth(), 237);
+    EXPECT_EQ(W->ClientHeight(), 368);
+    EXPECT_TRUE(W->Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(W->Left(), rtl::Screen().Width() - W->Width());
+    EXPECT_EQ(W->Top(), (rtl::Screen().Height() - W->Height()) / 2);
+    EXPECT_EQ(W->cmbNames->Items()->CommaText(), QStringLiteral("Bruto,Codigo,Nome"));
+
+    EXPECT_EQ(Captions(W->grdValue, 0),
+              (QStringList{" Seleção", "   Tipo", " Coluna", "   Apelido", "   Tabela", "   Campo", "   Tipo",
+                           " Exibição", "   Legenda", "   Itens Nomes", "   Itens Valores", "   Mostrar", "   Ordenar",
+                           "   Formatar", "   Largura", "   Alinhamento"}));
+    EXPECT_EQ(Captions(W->grdValue, 2), (QStringList{"-1", "0", "-1", "0", "0", "0", "0", "-1", "0", "0", "0", "0",
+                                                     "0", "0", "0", "0"}));
+    EXPECT_EQ(W->grdValue->ColWidths(2), -1);
+    EXPECT_EQ(W->tabMain->ActivePage(), W->tsValue);
+    EXPECT_EQ(W->tsValue->Caption(), QStringLiteral("&Coluna"));
+    EXPECT_EQ(W->tsExpression->Caption(), QStringLiteral("&Expressão"));
+
+    // The layout stays what it was at creation.
+    Def.SetUseTable(nrwCursor);
+    W->LoadValue(1, 0, 0);
+    EXPECT_EQ(W->grdValue->RowCount(), 16);
+}
+
+TEST_F(ValueEditor, CursorLayoutHasFiveRows) {
+    Def.SetUseTable(nrwCursor);
+    ASSERT_NE(Show(), nullptr);
+    EXPECT_TRUE(W->CursorLayout());
+    EXPECT_EQ(Captions(W->grdValue, 0), (QStringList{" Coluna", "   Apelido", "   Tabela", "   Campo", "   Tipo"}));
+    EXPECT_EQ(Captions(W->grdValue, 2), (QStringList{"-1", "0", "0", "0", "0"}));
+    EXPECT_EQ(W->ValueRow(TRow::vrWidth), -1);
+    // New column.
+    W->LoadValue(3, 0, -1);
+    EXPECT_EQ(Captions(W->grdValue, 1), (QStringList{"", "Personalizado", "", "{Expressão}", "String"}));
+}
+
+TEST_F(ValueEditor, NewColumnDefaults) {
+    AddValue("NOME", "Nome");
+    ASSERT_NE(Show(), nullptr);
+    const QStringList Defaults{"Seleção", "", "Personalizado", "", "{Expressão}", "String", "", "", "", "",
+                               "Mostrar", "Sem ordem", "", "25", "Esquerda"};
+    // A column without a value; also any column while the names list is empty.
+    Editor->grdValues->SetCol(4);
+    EXPECT_EQ(W->fValue, -1);
+    EXPECT_EQ(W->fGrid, 4);
+    EXPECT_EQ(Captions(W->grdValue, 1).mid(1), Defaults);
+    EXPECT_EQ(W->cmbNames->ItemIndex(), -1);
+    EXPECT_TRUE(W->memExpression->Text().isEmpty());
+
+    W->cmbNames->Items()->Clear();
+    W->LoadValue(1, 0, 0);
+    EXPECT_EQ(W->fValue, -1);
+    EXPECT_EQ(Captions(W->grdValue, 1).mid(1), Defaults);
+}
+
+TEST_F(ValueEditor, LoadingTurnsOrdinalsIntoCaptions) {
+    AddValue("NOME", "Nome");
+    AddValue("VALOR", "Valor");
+    Editor->SetPowerQuery(&Def);
+    SetCell(2, R::Caption, QStringLiteral("Valor bruto"));
+    SetCell(2, R::ShowOrd, QStringLiteral("2"));
+    SetCell(2, R::SortOrd, QStringLiteral("2"));
+    SetCell(2, R::AlignOrd, QStringLiteral("1"));
+    SetCell(2, R::Type, QStringLiteral("7"));
+    SetCell(2, R::Width, QStringLiteral("40"));
+    SetCell(2, R::Mask, QStringLiteral("#,##0.00"));
+    SetCell(2, R::CtrlNames, QStringLiteral("Um\r\nDois"));
+    SetCell(2, R::CtrlValues, QStringLiteral("1\r\n2"));
+    Q->SetSelectType(npqsSelectDistinct);
+    ASSERT_NE(Show(2), nullptr);
+    EXPECT_EQ(W->fGrid, 2);
+    EXPECT_EQ(Row(TRow::vrSelectType), QStringLiteral("Seleção Distinta"));
+    EXPECT_EQ(Row(TRow::vrAlias), QStringLiteral("Valor"));
+    EXPECT_EQ(Row(TRow::vrTable), QStringLiteral("C"));
+    EXPECT_EQ(Row(TRow::vrField), FieldAlias(Cli, "VALOR"));
+    EXPECT_EQ(Row(TRow::vrType), QStringLiteral("Currency"));
+    EXPECT_EQ(Row(TRow::vrCaption), QStringLiteral("Valor bruto"));
+    EXPECT_EQ(Row(TRow::vrItemNames), QStringLiteral("Um;Dois"));
+    EXPECT_EQ(Row(TRow::vrItemValues), QStringLiteral("1;2"));
+    EXPECT_EQ(Row(TRow::vrShow), QStringLiteral("Soma"));
+    EXPECT_EQ(Row(TRow::vrSort), QStringLiteral("Descendente"));
+    EXPECT_EQ(Row(TRow::vrMask), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(Row(TRow::vrWidth), QStringLiteral("40"));
+    EXPECT_EQ(Row(TRow::vrAlign), QStringLiteral("Direita"));
+    EXPECT_EQ(W->cmbNames->Items()->Strings(W->cmbNames->ItemIndex()), QStringLiteral("Valor"));
+    EXPECT_EQ(W->cmbDistinct->ItemIndex(), 1);
+    EXPECT_EQ(W->cmbTypes->ItemIndex(), 7);
+    EXPECT_EQ(W->cmbShow->ItemIndex(), 2);
+    EXPECT_EQ(W->cmbSort->ItemIndex(), 2);
+    EXPECT_EQ(W->cmbAlign->ItemIndex(), 1);
+    EXPECT_EQ(W->spnWidth->Value(), 40);
+    EXPECT_TRUE(W->memExpression->Text().isEmpty());  // a field column
+    EXPECT_FALSE(W->IsChanged);
+}
+
+// An ordinal no list item stands for loads as its number and is written back as stored when the
+// row was not changed; choosing an item replaces it.
+TEST_F(ValueEditor, OrdinalsWithoutAnItemSurviveASave) {
+    AddValue("NOME", "Nome");
+    Editor->SetPowerQuery(&Def);
+    for (const QString& Stored : {QStringLiteral("38"), QStringLiteral("-1")}) {
+        SCOPED_TRACE(Stored.toStdString());
+        SetCell(1, R::Type, Stored);
+        SetCell(1, R::ShowOrd, QStringLiteral("99"));
+        SetCell(1, R::Show, QStringLiteral("Mostrar"));
+        SetCell(1, R::AlignOrd, Stored);
+        SetCell(1, R::Width, QStringLiteral("largo"));
+        Editor->SetValueEditorStatus(npqDialogShow);
+        W = Editor->ValueEditor();
+        W->LoadValue(1, 0, 0);
+        EXPECT_EQ(Row(TRow::vrType), Stored);
+        EXPECT_EQ(Row(TRow::vrShow), QStringLiteral("99"));
+        EXPECT_EQ(Row(TRow::vrWidth), QStringLiteral("largo"));
+        EXPECT_EQ(W->spnWidth->Text(), QStringLiteral("0"));  // its minimum
+        EXPECT_EQ(W->cmbTypes->ItemIndex(), -1);
+        ASSERT_TRUE(Save());
+        EXPECT_EQ(Cell(1, R::Type), Stored);
+        EXPECT_EQ(Cell(1, R::ShowOrd), QStringLiteral("99"));
+        EXPECT_EQ(Cell(1, R::Show), QStringLiteral("Mostrar"));
+        EXPECT_EQ(Cell(1, R::AlignOrd), Stored);
+        EXPECT_EQ(Cell(1, R::Width), QStringLiteral("largo"));
+    }
+    W->SetRowText(TRow::vrType, QStringLiteral("Integer"));
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(Cell(1, R::Type), QStringLiteral("3"));
+}
+
+// SaveValue on the grid's cells: each case sets the window up, saves and looks at the grid.
+TEST_F(ValueEditor, SaveValueCases) {
+    AddValue("NOME", "Nome");
+    AddValue("VALOR", "Valor");
+    struct TCase {
+        const char* Name;
+        Integer Col;
+        std::function<void()> Edit;
+        bool Saved;
+        std::function<void()> Check;
+    };
+    QString Before;
+    const std::vector<TCase> Cases{
+        {"blank alias", 1,
+         [&] {
+             W->SetRowText(TRow::vrAlias, QStringLiteral("  "));
+             testutil::ExpectMessage(Script, sBlankAlias, QStringLiteral("button0"));
+         },
+         false, [&] { EXPECT_EQ(Column(1), Before); }},
+        {"items", 1,
+         [&] {
+             W->SetRowText(TRow::vrItemNames, QStringLiteral("A;B"));
+             W->SetRowText(TRow::vrItemValues, QStringLiteral("1;2;3"));
+         },
+         true,
+         [&] {
+             EXPECT_EQ(Cell(1, R::CtrlNames), QStringLiteral("A\r\nB"));
+             EXPECT_EQ(Cell(1, R::CtrlValues), QStringLiteral("1\r\n2\r\n3"));
+             EXPECT_EQ(Row(TRow::vrItemNames), QStringLiteral("A;B"));  // reloaded
+         }},
+        {"sort none and ascending", 2,
+         [&] {
+             SetCell(2, R::Sort, QStringLiteral("Ascendente"));
+             W->SetRowText(TRow::vrSort, QStringLiteral("Sem ordem"));
+             W->SetRowText(TRow::vrShow, QStringLiteral("Máx (Oculto)"));
+             W->SetRowText(TRow::vrAlign, QStringLiteral("Centro"));
+         },
+         true,
+         [&] {
+             EXPECT_EQ(Cell(2, R::Sort), QString());
+             EXPECT_EQ(Cell(2, R::SortOrd), QStringLiteral("0"));
+             EXPECT_EQ(Cell(2, R::Show), QStringLiteral("Máx (Oculto)"));
+             EXPECT_EQ(Cell(2, R::ShowOrd), QStringLiteral("12"));
+             EXPECT_EQ(Cell(2, R::AlignOrd), QStringLiteral("2"));
+         }},
+        {"new column, memo untouched", 5,
+         [&] {
+             W->SetRowText(TRow::vrAlias, QStringLiteral("Outro"));
+             W->SetRowText(TRow::vrSelectType, QStringLiteral("Sub-Seleção"));
+         },
+         true,
+         [&] {
+             EXPECT_EQ(Column(5), Before);
+             EXPECT_EQ(Q->SelectType(), npqsSubQuery);
+         }},
+        {"new column with an expression", 5, [&] { Type(QStringLiteral("VALOR * 2")); }, true,
+         [&] {
+             EXPECT_EQ(Cell(5, R::Index), QStringLiteral("-2"));
+             EXPECT_EQ(Cell(5, R::Alias), QStringLiteral("Personalizado"));
+             EXPECT_EQ(Cell(5, R::Table), QString());
+             EXPECT_EQ(Cell(5, R::Field), QStringLiteral("VALOR * 2"));
+             EXPECT_EQ(Cell(5, R::Width), QStringLiteral("25"));
+             EXPECT_EQ(Cell(5, R::ShowOrd), QStringLiteral("0"));
+         }},
+        {"field column turned into an expression", 2, [&] { Type(QStringLiteral("C.VALOR + 1")); }, true,
+         [&] {
+             EXPECT_EQ(Cell(2, R::Index), QStringLiteral("-2"));
+             EXPECT_EQ(Cell(2, R::Alias), QStringLiteral("Personalizado"));
+             EXPECT_EQ(Cell(2, R::Table), QString());
+             EXPECT_EQ(Cell(2, R::Field), QStringLiteral("C.VALOR + 1"));
+             EXPECT_EQ(Column(3), Before);  // the old column, one to the right
+         }},
+        {"expression column renamed keeps its place", 2,
+         [&] {
+             Type(QStringLiteral("C.VALOR + 1"));
+             W->SetRowText(TRow::vrAlias, QStringLiteral("Mais1"));
+         },
+         true,
+         [&] {
+             EXPECT_EQ(Cell(2, R::Alias), QStringLiteral("Mais1"));
+             EXPECT_EQ(Cell(2, R::Index), QStringLiteral("-2"));
+             EXPECT_EQ(Column(3), Before);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Q->SetSelectType(npqsSelect);
+        Editor->LoadQuery();
+        ASSERT_NE(Show(C.Col), nullptr);
+        Before = Column(C.Col);
+        C.Edit();
+        EXPECT_EQ(Save(), C.Saved);
+        C.Check();
+        W->IsClosing = true;
+        Editor->SetValueEditorStatus(npqDialogClose);
+        QApplication::sendPostedEvents();
+    }
+}
+
+TEST_F(ValueEditor, CursorModeSaves) {
+    const QString Nome = FieldAlias(Cli, "NOME");
+    Integer Index = -1;
+    Model.Filter()->AddValue(0, Cli->TableAlias(), Nome, Index)->SetHeader(QStringLiteral("Nome"));
+    Def.SetUseTable(nrwCursor);
+    ASSERT_NE(Show(1), nullptr);
+    ASSERT_EQ(Row(TRow::vrAlias), QStringLiteral("Nome"));
+
+    // A blank alias is no error here: nothing is written.
+    const QString Before = Column(1);
+    W->SetRowText(TRow::vrAlias, QString());
+    EXPECT_TRUE(Save());
+    EXPECT_EQ(Column(1), Before);
+
+    W->LoadValue(1, 0, Index);
+    W->SetRowText(TRow::vrType, QStringLiteral("Integer"));
+    EXPECT_TRUE(Save());
+    EXPECT_EQ(Cell(1, R::Width), QStringLiteral("0"));
+    EXPECT_EQ(Cell(1, R::Type), QStringLiteral("3"));
+    EXPECT_EQ(Cell(1, R::Caption), QString());
+
+    // The memo applied keeps the table row.
+    W->LoadValue(1, 0, Index);
+    Type(QStringLiteral("UPPER(NOME)"));
+    EXPECT_TRUE(Save());
+    EXPECT_EQ(Cell(1, R::Width), QStringLiteral("1"));
+    EXPECT_EQ(Cell(1, R::Table), Cli->TableAlias());
+    EXPECT_EQ(Cell(1, R::Field), QStringLiteral("UPPER(NOME)"));
+    // Loaded again, the column shows its expression.
+    W->LoadValue(1, 0, Index);
+    EXPECT_EQ(W->memExpression->Text(), QStringLiteral("UPPER(NOME)"));
+    EXPECT_FALSE(W->ExpressionModified());
+}
+
+TEST_F(ValueEditor, ChoosingANameSavesFirst) {
+    AddValue("NOME", "Nome");
+    AddValue("CODIGO", "Codigo");
+    AddValue("VALOR", "Valor");
+    ASSERT_NE(Show(1), nullptr);
+    // Success: the panel moves to the column whose alias matches, ignoring case.
+    SetCell(3, R::Alias, QStringLiteral("VALOR"));
+    Editor->LoadValueEditorNames();
+    W->SetRowText(TRow::vrCaption, QStringLiteral("Nome do cliente"));
+    W->cmbNames->SetItemIndex(W->cmbNames->Items()->IndexOf(QStringLiteral("VALOR")));
+    W->cmbNamesClick(W->cmbNames);
+    EXPECT_EQ(Cell(1, R::Caption), QStringLiteral("Nome do cliente"));
+    EXPECT_EQ(Editor->grdValues->Col(), 3);
+    EXPECT_EQ(W->fGrid, 3);
+    EXPECT_EQ(Row(TRow::vrAlias), QStringLiteral("VALOR"));
+
+    // Failure: the box shows the edited column's alias again.
+    W->SetRowText(TRow::vrAlias, QString());
+    testutil::ExpectMessage(Script, sBlankAlias, QStringLiteral("button0"));
+    W->cmbNames->SetItemIndex(W->cmbNames->Items()->IndexOf(QStringLiteral("Codigo")));
+    W->cmbNamesClick(W->cmbNames);
+    EXPECT_EQ(W->cmbNames->Items()->Strings(W->cmbNames->ItemIndex()), QStringLiteral("VALOR"));
+    EXPECT_EQ(Editor->grdValues->Col(), 3);
+}
+
+TEST_F(ValueEditor, CellEditors) {
+    AddValue("NOME", "Nome");
+    ASSERT_NE(Show(1), nullptr);
+    TnStringGrid* G = W->grdValue;
+    bool Can = true;
+    W->grdValueSelectCell(G, 0, 3, Can);
+    EXPECT_FALSE(Can);
+
+    const auto Select = [&](TRow Row) {
+        G->SetCol(1);
+        G->SetRow(W->ValueRow(Row));
+        EXPECT_EQ(G->Row(), W->ValueRow(Row));
+    };
+    const auto Shown = [&] {
+        QStringList Out;
+        for (TControl* C : std::initializer_list<TControl*>{W->cmbDistinct, W->cmbTypes, W->cmbSort, W->cmbShow,
+                                                            W->cmbAlign, W->spnWidth, W->cmdUnions}) {
+            if (C->Visible()) {
+                Out << C->Name();
+            }
+        }
+        return Out.join(u',');
+    };
+    struct TListRow {
+        TRow Row;
+        const char* Editor;
+    };
+    W->SetRowText(TRow::vrType, QStringLiteral("Date"));
+    for (const TListRow& L : {TListRow{TRow::vrSelectType, "cmbDistinct"}, TListRow{TRow::vrType, "cmbTypes"},
+                              TListRow{TRow::vrShow, "cmbShow"}, TListRow{TRow::vrSort, "cmbSort"},
+                              TListRow{TRow::vrAlign, "cmbAlign"}}) {
+        SCOPED_TRACE(L.Editor);
+        Select(L.Row);
+        EXPECT_EQ(Shown(), QString::fromLatin1(L.Editor));
+        auto* List = dynamic_cast<TComboBox*>(W->FindComponent(QString::fromLatin1(L.Editor)));
+        ASSERT_NE(List, nullptr);
+        ASSERT_GE(List->ItemIndex(), 0);
+        EXPECT_EQ(List->Items()->Strings(List->ItemIndex()), Row(L.Row));
+        EXPECT_FALSE(G->Options().Contains(goEditing));
+    }
+    // Choosing an item writes its caption and marks the window changed.
+    Select(TRow::vrShow);
+    W->IsChanged = false;
+    W->cmbShow->SetItemIndex(3);
+    W->cmbShow->OnChange(W->cmbShow);
+    EXPECT_EQ(Row(TRow::vrShow), QStringLiteral("Contar"));
+    EXPECT_TRUE(W->IsChanged);
+
+    // Width: a blank cell is first "1"; spinning writes the number.
+    W->SetRowText(TRow::vrWidth, QString());
+    Select(TRow::vrWidth);
+    EXPECT_EQ(Shown(), QStringLiteral("spnWidth"));
+    EXPECT_EQ(Row(TRow::vrWidth), QStringLiteral("1"));
+    W->IsChanged = false;
+    W->spnWidth->UpClick(nullptr);
+    EXPECT_EQ(Row(TRow::vrWidth), QStringLiteral("2"));
+    EXPECT_TRUE(W->IsChanged);
+
+    // A text typed in place counts for a save while its editor is still open: a blank alias.
+    Select(TRow::vrAlias);
+    G->TableView()->edit(G->TableView()->currentIndex());
+    auto* Typing = qobject_cast<QLineEdit*>(G->InplaceEditor());
+    ASSERT_NE(Typing, nullptr);
+    Typing->setText(QString());
+    testutil::ExpectMessage(Script, sBlankAlias, QStringLiteral("button0"));
+    EXPECT_FALSE(Save());
+    EXPECT_EQ(Cell(1, R::Alias), QStringLiteral("Nome"));
+    W->SetRowText(TRow::vrAlias, QStringLiteral("Nome"));
+
+    // Text rows edit in place; headers take nothing.
+    for (TRow Text : {TRow::vrAlias, TRow::vrCaption, TRow::vrItemNames, TRow::vrItemValues, TRow::vrMask}) {
+        Select(Text);
+        EXPECT_EQ(Shown(), QString());
+        EXPECT_TRUE(G->Options().Contains(goEditing));
+    }
+    for (TRow Fixed : {TRow::vrTable, TRow::vrField, TRow::vrColumnHeader, TRow::vrDisplayHeader}) {
+        Select(Fixed);
+        EXPECT_EQ(Shown(), QString());
+        EXPECT_FALSE(G->Options().Contains(goEditing));
+    }
+
+    // "Seleção": the unions button, which runs the unions routine.
+    Select(TRow::vrSelection);
+    EXPECT_EQ(Shown(), QStringLiteral("cmdUnions"));
+    static TfrmnpqValueEditor* Called = nullptr;
+    npqFrmValueEditor::UnionsRoutine = [](TfrmnpqValueEditor& E) { Called = &E; };
+    W->cmdUnions->Click();
+    npqFrmValueEditor::UnionsRoutine = nullptr;
+    EXPECT_EQ(Called, W);
+
+    // The rows fit the grid: a list far down shows where its cell is.
+    Select(TRow::vrAlign);
+    ASSERT_EQ(Shown(), QStringLiteral("cmbAlign"));
+    EXPECT_EQ(W->cmbAlign->Top(), G->Top() + G->CellRect(1, W->ValueRow(TRow::vrAlign)).Top);
+    // Scrolling and resizing hide the editors.
+    G->SetHeight(60);
+    QScrollBar* Bar = G->TableView()->verticalScrollBar();
+    Bar->setValue(0);
+    Select(TRow::vrAlias);
+    Select(TRow::vrSelectType);
+    ASSERT_EQ(Shown(), QStringLiteral("cmbDistinct"));
+    ASSERT_GT(Bar->maximum(), 0);
+    Bar->setValue(Bar->maximum());
+    EXPECT_EQ(Shown(), QString());
+    W->FormResize(W);
+    Select(TRow::vrSort);
+    ASSERT_EQ(Shown(), QStringLiteral("cmbSort"));
+    W->SetClientHeight(400);
+    EXPECT_EQ(Shown(), QString());
+}
+
+TEST_F(ValueEditor, KeysMarkTheWindowChangedButNotWhileLoading) {
+    AddValue("NOME", "Nome");
+    ASSERT_NE(Show(1), nullptr);
+    for (QWidget* Target : {static_cast<QWidget*>(W->grdValue->TableView()),
+                            static_cast<QWidget*>(W->memExpression->PlainTextEdit())}) {
+        W->IsChanged = false;
+        W->IsLoading = true;
+        Key(Target, Qt::Key_Down);
+        EXPECT_FALSE(W->IsChanged);
+        W->IsLoading = false;
+        Key(Target, Qt::Key_Down);
+        EXPECT_TRUE(W->IsChanged);
+    }
+    // A load clears nothing but marks nothing either; a save hands the change to the panel.
+    Editor->SetIsChanged(false);
+    ASSERT_TRUE(Save());
+    EXPECT_FALSE(W->IsChanged);
+    EXPECT_TRUE(Editor->IsChanged());
+}
+
+TEST_F(ValueEditor, Lifecycle) {
+    AddValue("NOME", "Nome");
+    ASSERT_NE(Show(1), nullptr);
+    // Deactivating saves; a failed save keeps the window.
+    W->SetRowText(TRow::vrCaption, QStringLiteral("Cliente"));
+    W->OnDeactivate(W);
+    EXPECT_EQ(Cell(1, R::Caption), QStringLiteral("Cliente"));
+    W->SetRowText(TRow::vrAlias, QString());
+    testutil::ExpectMessage(Script, sBlankAlias, QStringLiteral("button0"));
+    W->OnDeactivate(W);
+    EXPECT_TRUE(W->Visible());
+    // The message takes the activation away: that deactivation saves nothing more.
+    Script.ExpectModal().Do([this](TModalWindow& Message) {
+        W->OnDeactivate(W);
+        TLiveWindow(Message).Click(QStringLiteral("button0"));
+    });
+    EXPECT_FALSE(Save());
+
+    // Closing saves first and stays open when the save fails.
+    testutil::ExpectMessage(Script, sBlankAlias, QStringLiteral("button0"));
+    W->Close();
+    EXPECT_TRUE(W->Visible());
+    EXPECT_EQ(Editor->ValueEditor(), W);
+    EXPECT_EQ(Editor->ValueEditorStatus(), npqDialogShow);
+
+    // "Oculto" closes: the panel hears of it once and the window is freed.
+    W->SetRowText(TRow::vrAlias, QStringLiteral("Nome"));
+    QPointer<QWidget> Window = W->Widget();
+    W->mnuHide->Click();
+    EXPECT_EQ(Editor->ValueEditor(), nullptr);
+    EXPECT_EQ(Editor->ValueEditorStatus(), npqDialogClose);
+    QApplication::sendPostedEvents();
+    EXPECT_TRUE(Window.isNull());
+
+    // "&Sempre visível" is hidden and toggles stay-on-top.
+    ASSERT_NE(Show(1), nullptr);
+    EXPECT_FALSE(W->mnuStayOnTop->Visible());
+    EXPECT_EQ(W->mnuStayOnTop->Caption(), QStringLiteral("&Sempre visível"));
+    W->mnuStayOnTop->Click();
+    EXPECT_FALSE(W->StayOnTop());
+    EXPECT_FALSE(W->Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    W->mnuStayOnTop->Click();
+    EXPECT_TRUE(W->Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(W->Visible());
+}
+
+TEST_F(ValueEditor, HelpTopicsAndTheMenuPerPage) {
+    AddValue("NOME", "Nome");
+    ASSERT_NE(Show(1), nullptr);
+    // The values' items work on the filter page only.
+    EXPECT_FALSE(W->mnuClearValues->Enabled());
+    W->tabMain->SetActivePage(W->tsFilter);
+    W->tabMainChange(W->tabMain);
+    EXPECT_TRUE(W->mnuClearValues->Enabled());
+    EXPECT_TRUE(W->mnuRestoreValues->Enabled());
+    W->tabMain->SetActivePage(W->tsValue);
+    W->tabMainChange(W->tabMain);
+    EXPECT_FALSE(W->mnuRestoreValues->Enabled());
+
+    testutil::THelpRecorder Help;
+    Word F1 = VK_F1;
+    W->FormKeyDown(W, F1, TShiftState{});
+    EXPECT_EQ(F1, 0);
+    W->tabMain->SetActivePage(W->tsExpression);
+    W->mnuHelp->Click();
+    W->tabMain->SetActivePage(W->tsFilter);
+    W->mnuHelp->Click();
+    ASSERT_EQ(Help.Opened.size(), 3);
+    EXPECT_TRUE(Help.Opened[0].endsWith(QStringLiteral("?contexto=1020"))) << Help.Opened[0].toStdString();
+    EXPECT_TRUE(Help.Opened[1].endsWith(QStringLiteral("?contexto=1019"))) << Help.Opened[1].toStdString();
+    EXPECT_TRUE(Help.Opened[2].endsWith(QStringLiteral("?contexto=9"))) << Help.Opened[2].toStdString();
+}
+
+TEST_F(ValueEditor, FunctionCatalogueOperatorsAndTabs) {
+    ASSERT_NE(Show(1), nullptr);
+    W->lstFunctions->Items()->Clear();
+    W->OnActivate(W);
+    TStrings* F = W->lstFunctions->Items();
+    ASSERT_EQ(F->Count(), 68);
+    EXPECT_EQ(F->Strings(0), QStringLiteral("COUNT( Field )"));
+    EXPECT_EQ(F->Strings(21), QStringLiteral("-----------------------------"));
+    EXPECT_EQ(F->IndexOf(QStringLiteral("DIV ( INTEIRO , INTEIRO  )")), 36);
+    EXPECT_EQ(F->IndexOf(QStringLiteral("GETEXACTDATAHORA")), 42);
+    EXPECT_EQ(F->Strings(67), QStringLiteral("TRUNCATE ( INTEIRO )"));
+    EXPECT_EQ(F->Count(), npqFrmValueEditor::FunctionRows().size());
+    EXPECT_EQ(W->lstOperators->Items()->CommaText(), QStringLiteral("+,-,*,/,\"( \",),||"));
+
+    EXPECT_EQ(W->tabExpression->Tabs()->CommaText(), QStringLiteral("&Tabelas,&Funções,&Operadores"));
+    const auto Lists = [&] {
+        return QString::number(W->outTables->Visible()) + QString::number(W->lstFunctions->Visible()) +
+               QString::number(W->lstOperators->Visible());
+    };
+    EXPECT_EQ(Lists(), QStringLiteral("100"));
+    W->tabExpression->SetTabIndex(1);
+    EXPECT_EQ(Lists(), QStringLiteral("010"));
+    W->tabExpression->SetTabIndex(2);
+    EXPECT_EQ(Lists(), QStringLiteral("001"));
+}
+
+TEST_F(ValueEditor, InsertingIntoTheMemo) {
+    ASSERT_NE(Show(1), nullptr);
+    QPlainTextEdit* Edit = W->memExpression->PlainTextEdit();
+    struct TCase {
+        const char* Memo;
+        int Start;
+        int End;
+        const char* Text;
+        const char* Result;
+        int Caret;
+    };
+    for (const TCase& C : {TCase{"", 0, 0, "SUM( Field )", "SUM( Field )", 12},
+                           TCase{"A", 1, 1, "SUM( Field )", "A SUM( Field ) ", 15},
+                           TCase{"A B C", 2, 3, "+", "A + C", 3},
+                           TCase{"B", 0, 0, "(", "( B", 2}}) {
+        SCOPED_TRACE(C.Memo);
+        W->memExpression->SetText(QString::fromUtf8(C.Memo));
+        W->SetExpressionModified(false);
+        QTextCursor Cursor = Edit->textCursor();
+        Cursor.setPosition(C.Start);
+        Cursor.setPosition(C.End, QTextCursor::KeepAnchor);
+        Edit->setTextCursor(Cursor);
+        W->InsertExpressionText(QString::fromUtf8(C.Text));
+        EXPECT_EQ(W->memExpression->Text(), QString::fromUtf8(C.Result));
+        EXPECT_EQ(Edit->textCursor().position(), C.Caret);
+        EXPECT_TRUE(W->ExpressionModified());
+    }
+    // A double click on a list row inserts it unchanged and marks the window changed.
+    W->memExpression->SetText(QString());
+    W->IsChanged = false;
+    W->lstOperators->SetItemIndex(6);
+    W->lstOperators->OnDblClick(W->lstOperators);
+    EXPECT_EQ(W->memExpression->Text(), QStringLiteral("||"));
+    EXPECT_TRUE(W->IsChanged);
+}
+
+TEST_F(ValueEditor, LongAndMultiLineExpressionsAreStoredWhole) {
+    AddValue("NOME", "Nome");
+    ASSERT_NE(Show(5), nullptr);
+    const QString Long = QStringLiteral("C.VALOR + ").repeated(10000);  // 100,000 characters
+    Type(Long);
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(Cell(5, R::Field), Long);
+    W->LoadValue(5, 0, -2);
+    EXPECT_EQ(W->memExpression->Text(), Long);
+
+    const QString Lines = QStringLiteral("CASE WHEN C.VALOR > 0\r\nTHEN 1 END");
+    ASSERT_NE(Show(6), nullptr);
+    Type(Lines);
+    W->SetRowText(TRow::vrAlias, QStringLiteral("Dois"));
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(Cell(6, R::Field), Lines);
+}
+
+// A column typed as an expression goes through the panel's save into the SELECT and runs.
+TEST_F(ValueEditor, ExpressionColumnRunsOnTheServer) {
+    AddValue("NOME", "Nome");
+    ASSERT_NE(Show(2), nullptr);
+    ASSERT_EQ(W->fValue, -1);
+    W->tabMain->SetActivePage(W->tsExpression);
+    Type(QStringLiteral("VALOR * 2"));
+    W->SetRowText(TRow::vrAlias, QStringLiteral("Dobro"));
+    ASSERT_TRUE(Save());
+    ASSERT_TRUE(Editor->SaveQuery());
+    ASSERT_TRUE(Def.BuildQuery());
+    const QString Sql = Q->SQL()->Text();
+    EXPECT_TRUE(Sql.contains(QStringLiteral("VALOR * 2"))) << Sql.toStdString();
+    ASSERT_TRUE(Execute());
+    ASSERT_TRUE(DataSet->Active());
+    QStringList Doubled;
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+        Doubled << DataSet->FieldByName(QStringLiteral("Dobro"))->AsString();
+    }
+    Doubled.sort();
+    EXPECT_EQ(Doubled, (QStringList{"21", "40"}));
+}
+
+// The tables tree over a model built in code: T (DATE at position 0, ID, a field that is not
+// persistent), A (NOME) and a table that is not persistent.
+TEST(ValueEditorTables, TreeListsPersistentTablesAndQuotesNames) {
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 1400, 800);
+    auto* Editor = new TnpqQueryEditor(&Form);
+    Editor->SetParent(&Form);
+    Editor->SetAlign(alClient);
+    Form.Show();
+    TnpqModel Model;
+    const auto Field = [](TnpqTable* T, const QString& Name, TFieldType Type, Word Pos) {
+        TnpqField* F = T->Fields(T->CreateField(Name, Name, Type, 4));
+        F->SetPosition(Pos);
+        return F;
+    };
+    TnpqTable* T = Model.Tables(Model.CreateTable("BASE", "TT", "T"));
+    Field(T, "ID", ftInteger, 1);
+    Field(T, "DATE", ftDate, 0);
+    Field(T, "CALC", ftString, 2)->SetIsPersistent(false);
+    Field(Model.Tables(Model.CreateTable("BASE", "AA", "A")), "NOME", ftString, 0);
+    Model.Tables(Model.CreateTable("BASE", "XX", "X"))->SetIsPersistent(false);
+    Model.AutoJoin = false;
+    TnpqPowerQuery Def;
+    Def.SetDataModel(&Model);
+    TnpqQuery* Q = Def.Queries(0);
+    Q->AddTable("T", "T");
+    Q->AddTable("X", "X");
+    Q->AddTable("A", "A");
+    Editor->SetPowerQuery(&Def);
+    Editor->SetValueEditorStatus(npqDialogShow);
+    TfrmnpqValueEditor* W = Editor->ValueEditor();
+    ASSERT_NE(W, nullptr);
+    const auto Tree = [&W] {
+        QStringList Out;
+        for (Integer I = 1; I <= W->outTables->ItemCount(); ++I) {
+            Out << QString::number(W->outTables->Items(I)->Level()) + u':' + W->outTables->Items(I)->Text();
+        }
+        return Out.join(u',');
+    };
+    const auto DoubleClick = [&W](const QString& Text) {
+        W->memExpression->SetText(QString());
+        W->outTables->SetSelectedItem(W->outTables->GetTextItem(Text));
+        W->outTablesDblClick(W->outTables);
+        return W->memExpression->Text();
+    };
+    W->LoadTables();
+    EXPECT_EQ(Tree(), QStringLiteral("1:A,2:NOME,1:T,2:DATE,2:ID"));
+    EXPECT_EQ(DoubleClick(QStringLiteral("DATE")), QStringLiteral("T.[DATE]"));
+    EXPECT_EQ(DoubleClick(QStringLiteral("NOME")), QStringLiteral("A.NOME"));
+    EXPECT_EQ(DoubleClick(QStringLiteral("T")), QString());
+
+    // Cursor mode: the current column's table with all its fields; names alone.
+    Editor->SetValueEditorStatus(npqDialogClose);
+    QApplication::sendPostedEvents();
+    Integer Index = -1;
+    Model.Filter()->AddValue(0, "T", "DATE", Index)->SetHeader(QStringLiteral("Data"));
+    Def.SetUseTable(nrwCursor);
+    Editor->SetPowerQuery(&Def);
+    Editor->grdValues->SetCol(1);
+    Editor->SetValueEditorStatus(npqDialogShow);
+    W = Editor->ValueEditor();
+    ASSERT_NE(W, nullptr);
+    W->LoadTables();
+    EXPECT_EQ(Tree(), QStringLiteral("1:T,2:DATE,2:ID,2:CALC"));
+    EXPECT_EQ(DoubleClick(QStringLiteral("DATE")), QStringLiteral("[DATE]"));
+    W->IsClosing = true;
+    delete Editor;
+}
+
+// Right click inside a cell being edited opens the grid's menu; scrolling reports itself.
+TEST(ValueEditorGrid, CellEditorTakesTheGridsMenuAndScrollingIsReported) {
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 300, 200);
+    auto* Grid = new TnStringGrid(&Form);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 200, 60);
+    Grid->SetRowCount(30);
+    Grid->SetOptions(Grid->Options().Include(goEditing));
+    auto* Menu = new TPopupMenu(&Form);
+    Integer Popups = 0;
+    Menu->OnPopup = [&](TObject*) { ++Popups; };
+    Grid->SetPopupMenu(Menu);
+    Integer Scrolls = 0;
+    Grid->OnTopLeftChanged = [&](TObject*) { ++Scrolls; };
+    Form.Show();
+
+    QTableView* View = Grid->TableView();
+    View->edit(View->model()->index(1, 1));
+    QWidget* Editor = Grid->InplaceEditor();
+    ASSERT_NE(Editor, nullptr);
+    EXPECT_EQ(Editor->contextMenuPolicy(), Qt::CustomContextMenu);
+    emit Editor->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_EQ(Popups, 1);
+    emit View->viewport()->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_EQ(Popups, 2);
+
+    Scrolls = 0;
+    View->verticalScrollBar()->setValue(3);
+    EXPECT_EQ(Scrolls, 1);
+    EXPECT_GT(Grid->CellRect(1, 5).Top, Grid->CellRect(1, 4).Top);
+}
+
+}  // namespace
