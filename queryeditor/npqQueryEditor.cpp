@@ -14,6 +14,7 @@
 #include "query/npqClass.h"
 #include "query/npqClass/npqEditorHooks.h"
 #include "queryeditor/npqFrmAbout.h"
+#include "queryeditor/npqFile1.h"
 #include "queryeditor/npqFilterText.h"
 #include "queryeditor/npqFrmParams.h"
 #include "queryeditor/npqFrmValueEditor.h"
@@ -89,6 +90,10 @@ void npqQueryEditor::InstallQueryEditorDialogs() {
     npqEditor::Hooks().Setup = ShowSetup;
     npqEditor::Hooks().PrintRecords = [](TnpqPowerQuery& Definition, Integer First, Integer Last) {
         return npqPrint::PrintQuery(&Definition, First, Last, nullptr, nullptr);
+    };
+    npqEditor::Hooks().ExportRecords = [](TnpqPowerQuery& Definition, const QString& FileName, TnpqExportType Type,
+                                          bool FieldNames, bool ShowResult) {
+        return npqFile1::ExportRecordsToText(&Definition, FileName, Type, FieldNames, ShowResult);
     };
 }
 

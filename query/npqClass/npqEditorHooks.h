@@ -16,6 +16,7 @@ class TnpqModel;
 class TnpqPowerParam;
 class TnpqPowerQuery;
 class TnpqQuery;
+enum TnpqExportType : int;
 
 namespace npqEditor {
 
@@ -56,6 +57,10 @@ struct THooks {
     std::function<bool(TnpqPowerQuery& Definition, bool OnlyPage, const TNotifyEvent& OnTamanhoPadrao)> Setup;
     // Prints the definition's open result set as a listing; True once the document was sent.
     std::function<bool(TnpqPowerQuery& Definition, Integer First, Integer Last)> PrintRecords;
+    // Writes the definition's open result set as delimited text; True once the file is there.
+    std::function<bool(TnpqPowerQuery& Definition, const QString& FileName, TnpqExportType Type, bool FieldNames,
+                       bool ShowResult)>
+        ExportRecords;
 };
 
 THooks& Hooks();

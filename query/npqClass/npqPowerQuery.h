@@ -247,10 +247,10 @@ public:
     void DoParamsEstaNaListaDoSeparador(bool& AGerarFiltro);
 
     // ---- The query editor's forms ----
-    // These open the query editor's page setup and record printer through npqEditor::Hooks();
-    // with the hook empty, and always for the parameter and sort-order forms and the export
-    // writers, which do not exist yet, they raise EnpqError "Erro: <what> precisa do editor de
-    // consultas" (PrintRecords and ExportRecords after their own checks).
+    // These open the query editor's page setup, record printer and text writer through
+    // npqEditor::Hooks(); with the hook empty, and always for the parameter and sort-order
+    // forms, they raise EnpqError "Erro: <what> precisa do editor de consultas" (PrintRecords
+    // after its own checks). ExportRecords is the writer's answer (npqFile1::ExportRecordsToText).
     bool ShowSetup(bool AOnlyPage, const TNotifyEvent& AOnTamanhoPadrao);
     bool CompileParamsConfig(bool AIgnoreOrderBy);
     bool OrderByConfig(TnpqPowerQuery* APowerQuery);

@@ -35,9 +35,12 @@ bool TnpqPowerQuery::PrintRecords(Integer iStart, Integer iFinish) {
     return npqEditor::Hooks().PrintRecords(*this, iStart, iFinish);
 }
 
-bool TnpqPowerQuery::ExportRecords(const QString& /*sFileName*/, TnpqExportType /*eFileType*/,
-                                   bool /*bFieldNames*/, bool /*bShowResult*/) {
-    npqEditor::RaiseNoEditor(QStringLiteral("A exportação de registros"));
+bool TnpqPowerQuery::ExportRecords(const QString& sFileName, TnpqExportType eFileType, bool bFieldNames,
+                                   bool bShowResult) {
+    if (!npqEditor::Hooks().ExportRecords) {
+        npqEditor::RaiseNoEditor(QStringLiteral("A exportação de registros"));
+    }
+    return npqEditor::Hooks().ExportRecords(*this, sFileName, eFileType, bFieldNames, bShowResult);
 }
 
 bool TnpqPowerQuery::ShowExportDialog() {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "data/connection/nSQLConnection_U.h"
+#include "platform/os/UserInteraction.h"
 #include "query/npqClass.h"
 #include "tests/support/TresBancos.h"
 
@@ -26,6 +27,17 @@ inline QString FieldAlias(TnpqTable* T, const QString& Name) {
         }
     }
     return QString();
+}
+
+// Runs the definition; the notes Execute shows about the fields' definitions are answered
+// unseen.
+inline bool ExecuteQuietly(TnpqPowerQuery& Definition) {
+    THeadlessInteraction Quiet;
+    const rtl::TInteractionGuard Unscripted(Quiet);
+    const rtl::TInteractionLog Log = rtl::SetInteractionLog([](const QString&) {});
+    const bool Ok = Definition.Execute(QString());
+    rtl::SetInteractionLog(Log);
+    return Ok;
 }
 
 }  // namespace qetest
