@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/nUtil/TiposCampo.h"
@@ -14,6 +15,7 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/widgets/Application.h"
 #include "query/npqClass/npqPowerQuery.h"
+#include "queryeditor/npqFile2.h"
 #include "viewer/npqUtil.h"
 
 namespace {
@@ -175,4 +177,15 @@ bool npqFile1::ExportRecordsToText(TnpqPowerQuery* APowerQuery, const QString& s
                                 mtInformation, TMsgDlgButtons{mbOK});
     }
     return true;
+}
+
+bool npqFile1::ShowQueryExportDialog(TnpqPowerQuery* APowerQuery) {
+    std::unique_ptr<TfrmnpqExport> Dialog(rtl::CreateForm<TfrmnpqExport>(nullptr));
+    return Dialog->ShowExportDialog(APowerQuery);
+}
+
+bool npqFile1::ShowReportExportDialog(TnpqPowerQuery* APowerQuery, IReportPreview* APreview,
+                                      TnpqPowerParam* APowerParam, TnrwTipoEnvio ATipoEnvio) {
+    std::unique_ptr<TfrmnpqExport> Dialog(rtl::CreateForm<TfrmnpqExport>(nullptr));
+    return Dialog->ShowExportDialog2(APowerQuery, APreview, APowerParam, ATipoEnvio);
 }

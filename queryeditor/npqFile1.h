@@ -11,7 +11,10 @@
 #include <QString>
 
 #include "query/npqClass/npqModel.h"
+#include "viewer/npqTypes.h"
 
+class IReportPreview;
+class TnpqPowerParam;
 class TnpqPowerQuery;
 
 namespace npqFile1 {
@@ -22,6 +25,13 @@ namespace npqFile1 {
 // ends on its first row with its controls enabled; the cursor is restored on every path.
 bool ExportRecordsToText(TnpqPowerQuery* APowerQuery, const QString& sFileName, TnpqExportType eFileType,
                          bool bFieldNames, bool bShowResult);
+
+// The export dialog in query mode on APowerQuery: created, run, released; its answer.
+bool ShowQueryExportDialog(TnpqPowerQuery* APowerQuery);
+// The export dialog in report mode on APreview (required), with the definition and the parameter
+// set when there are; its answer.
+bool ShowReportExportDialog(TnpqPowerQuery* APowerQuery, IReportPreview* APreview, TnpqPowerParam* APowerParam,
+                            TnrwTipoEnvio ATipoEnvio);
 
 // One value of a line: bare, or quoted with quotes doubled.
 QString DelimitedValue(const QString& Text, bool Quoted);

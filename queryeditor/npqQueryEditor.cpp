@@ -95,6 +95,10 @@ void npqQueryEditor::InstallQueryEditorDialogs() {
                                           bool FieldNames, bool ShowResult) {
         return npqFile1::ExportRecordsToText(&Definition, FileName, Type, FieldNames, ShowResult);
     };
+    npqEditor::Hooks().ExportDialog = [](TnpqPowerQuery& Definition) {
+        return npqFile1::ShowQueryExportDialog(&Definition);
+    };
+    npqEditor::Hooks().ReportExportDialog = npqFile1::ShowReportExportDialog;
 }
 
 // ---- Alias qualifiers ---------------------------------------------------------------------------

@@ -17,6 +17,8 @@ class TnpqPowerParam;
 class TnpqPowerQuery;
 class TnpqQuery;
 enum TnpqExportType : int;
+enum TnrwTipoEnvio : int;
+class IReportPreview;
 
 namespace npqEditor {
 
@@ -61,6 +63,12 @@ struct THooks {
     std::function<bool(TnpqPowerQuery& Definition, const QString& FileName, TnpqExportType Type, bool FieldNames,
                        bool ShowResult)>
         ExportRecords;
+    // The export dialog on a definition (query mode); True when it exported.
+    std::function<bool(TnpqPowerQuery& Definition)> ExportDialog;
+    // The export dialog on a generated report (report mode; Definition and Params may be absent);
+    // True when it exported.
+    std::function<bool(TnpqPowerQuery* Definition, IReportPreview* Preview, TnpqPowerParam* Params, TnrwTipoEnvio Kind)>
+        ReportExportDialog;
 };
 
 THooks& Hooks();

@@ -44,5 +44,8 @@ bool TnpqPowerQuery::ExportRecords(const QString& sFileName, TnpqExportType eFil
 }
 
 bool TnpqPowerQuery::ShowExportDialog() {
-    npqEditor::RaiseNoEditor(QStringLiteral("A exportação"));
+    if (!npqEditor::Hooks().ExportDialog) {
+        npqEditor::RaiseNoEditor(QStringLiteral("A exportação"));
+    }
+    return npqEditor::Hooks().ExportDialog(*this);
 }
