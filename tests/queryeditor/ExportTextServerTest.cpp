@@ -20,10 +20,14 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "query/npqClass/npqEditorHooks.h"
+#include "platform/widgets/StdCtrls.h"
 #include "queryeditor/npqFile1.h"
+#include "queryeditor/npqFile2.h"
+#include "queryeditor/npqFile3.h"
 #include "queryeditor/npqQueryEditor.h"
 #include "tests/query/SchemaFixture.h"
 #include "tests/query/SqlFixture.h"
+#include "tests/queryeditor/HelpRecorder.h"
 #include "tests/queryeditor/MessageLog.h"
 #include "tests/queryeditor/ServerModel.h"
 #include "tests/support/TresBancos.h"
@@ -40,6 +44,7 @@ protected:
     void SetUp() override {
         TnpqPowerQuery::InstallSelectBuilder();
         npqEditor::Hooks().ExportRecords = nullptr;
+        npqEditor::Hooks().ExportDialog = nullptr;
         Banco = std::make_unique<tresbancos::TBancoTeste>(GetParam(), QStringLiteral("exp"));
         nTipos::SetTipoConAtual(Banco->Tipo());
         const bool Pg = GetParam() == TBanco::PostgreSQL;
@@ -81,6 +86,7 @@ protected:
     }
     void TearDown() override {
         npqEditor::Hooks().ExportRecords = nullptr;
+        npqEditor::Hooks().ExportDialog = nullptr;
         nDMConexao_U::nDMConexao = nullptr;
         Con.Close();
         Banco.reset();
@@ -277,6 +283,41 @@ TEST_P(ExportText, ThroughTheDefinitionOnceTheEditorIsInstalled) {
     ASSERT_TRUE(D.Def.ExportRecords(File, npqExportComma, true, false));
     EXPECT_EQ(Bytes(testutil::ReadAll(File)), Bytes(Expected(';', true)));
     EXPECT_EQ(Messages.Take(), QStringList());
+}
+
+TEST_P(ExportText, TheExportDialogOfTheDefinitionWritesTheChosenFormat) {
+    Execute();
+    EXPECT_EQ(ErrorOf([&] { D.Def.ShowExportDialog(); }), "Erro: A exportação precisa do editor de consultas");
+    npqQueryEditor::InstallQueryEditorDialogs();
+    TScriptedInteraction Script;
+    const rtl::TInteractionGuard Guard(Script);
+    // TAB without field names (the options' box cleared), the extension added by OK.
+    Script.ExpectModal(QStringLiteral("frmnpqExport")).Do([&](TModalWindow& W) {
+        TLiveWindow Live(W);
+        auto& F = testutil::FormOf<TfrmnpqExport>(W);
+        F.cmbType->SetItemIndex(1);
+        F.cmbTypeChange(F.cmbType);
+        Script.ExpectModal(QStringLiteral("frmnpqOptions")).Do([](TModalWindow& O) {
+            auto& Options = testutil::FormOf<TfrmnpqOptions>(O);
+            EXPECT_TRUE(Options.panNames->Visible());
+            EXPECT_FALSE(Options.panPassword->Visible());
+            EXPECT_TRUE(Options.chkNames->Checked());
+            Options.chkNames->SetChecked(false);
+            TLiveWindow(O).Click(QStringLiteral("cmdOK"));
+        });
+        Live.Click(QStringLiteral("cmdOptions"));
+        F.txtFileName->SetText(Dir.filePath("dialogo"));
+        Live.Click(QStringLiteral("cmdOK"));
+    });
+    ASSERT_TRUE(D.Def.ShowExportDialog());
+    QByteArray WithTabs = Expected('\t', false);
+    WithTabs.replace("a\tb", "a;b");
+    EXPECT_EQ(Bytes(testutil::ReadAll(Dir.filePath("dialogo.tab"))), Bytes(WithTabs));
+    EXPECT_EQ(Messages.Take(), QStringList{"I:" + Dir.filePath("dialogo.tab").toUpper() + " foi criado com sucesso."});
+    // Cancelled: nothing.
+    Script.ExpectModal(QStringLiteral("frmnpqExport")).Cancel();
+    EXPECT_FALSE(D.Def.ShowExportDialog());
+    EXPECT_EQ(S(Script.Verify()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, ExportText, ::testing::Values(TBanco::Firebird, TBanco::PostgreSQL),
