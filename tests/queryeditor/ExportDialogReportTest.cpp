@@ -355,6 +355,14 @@ TEST_P(ExportDialogReport, CommandLineAnswersOnlyDuringAutomaticRuns) {
     EXPECT_EQ(Rec.Calls, QStringList({"PrintReportTo 5 1 0 0", "SendingFinished"}));
     EXPECT_TRUE(PdfText(Pdf).contains("Página 1 de 17"));
 
+    // The e-mail kind takes its addresses; the output goes to the temporary folder.
+    rtl::SetParams({"/mail:a@x.com;b@y.com", "/TipoArq:8"});
+    Rec.Files.clear();
+    ASSERT_TRUE(npqFile1::ShowReportExportDialog(R.get(), &Rec, nullptr, nrwteEmail));
+    EXPECT_EQ(S(Settings()->ReadString("Export", "Emails", "")), "a@x.com;b@y.com");
+    ASSERT_EQ(Rec.Files.size(), 1);
+    EXPECT_TRUE(Rec.Files[0].startsWith(rtl::IncludeTrailingPathDelimiter(Preview.GetTempPath(QString(), nrwTempRequired))));
+
     // A format that is no integer selects the first item.
     rtl::SetParams({"/TipoArq:x"});
     TfrmnpqExport& F = Configure();
@@ -362,6 +370,45 @@ TEST_P(ExportDialogReport, CommandLineAnswersOnlyDuringAutomaticRuns) {
     EXPECT_TRUE(F.ExecutarDialogo());
     EXPECT_EQ(F.cmbType->ItemIndex(), 0);
     EXPECT_EQ(F.FileType, npqExportN);
+}
+
+TEST_P(ExportDialogReport, AReplacedFileGoesOnlyOnceTheNewOneIsWritten) {
+    testutil::TMessageLog Messages;
+    Messages.AnswerOf = [](const QString& E) { return E.startsWith("C:") ? mrYes : mrOk; };
+    const QString Pdf = Out.filePath("rel.pdf");
+    testutil::WriteAll(Pdf, "antigo");
+    ASSERT_TRUE(Run([&](TfrmnpqExport& F, TLiveWindow& L) { Choose(F, L, 8, Out.filePath("rel")); }));
+    EXPECT_EQ(Messages.Take(), QStringList{"C:O arquivo REL.PDF já existe. \r\rVocê quer substituir-lo?"});
+    EXPECT_TRUE(PdfText(Pdf).contains("Página 17 de 17"));
+    EXPECT_EQ(QDir(Out.path()).entryList(QDir::Files), QStringList{"rel.pdf"});
+
+    // A writer that fails (the preview refuses while printing): the old file is back.
+    testutil::WriteAll(Pdf, "antigo");
+    Preview.IsPrinting = true;
+    EXPECT_FALSE(Run([&](TfrmnpqExport& F, TLiveWindow& L) { Choose(F, L, 8, Out.filePath("rel")); }));
+    Preview.IsPrinting = false;
+    EXPECT_EQ(testutil::ReadAll(Pdf), "antigo");
+    EXPECT_EQ(QDir(Out.path()).entryList(QDir::Files), QStringList{"rel.pdf"});
+}
+
+TEST_P(ExportDialogReport, TheReportOpensTheDialogOnItsOwnPreview) {
+    npqEditor::Hooks() = npqEditor::THooks();
+    try {
+        R->ShowExportDialog();
+        ADD_FAILURE() << "no error without the editor";
+    } catch (const EnpqError& E) {
+        EXPECT_EQ(S(E.Message()), "Erro: A exportação precisa do editor de consultas");
+    }
+    npqQueryEditor::InstallQueryEditorDialogs();
+    Script.ExpectModal(QStringLiteral("frmnpqExport")).Do([&](TModalWindow& W) {
+        auto& F = testutil::FormOf<TfrmnpqExport>(W);
+        EXPECT_EQ(F.PageControlTipo->ActivePage(), F.TabSheetFileName);
+        EXPECT_EQ(F.cmbType->Items()->Count(), 11);
+        TLiveWindow L(W);
+        Choose(F, L, 8, Out.filePath("proprio"));
+    });
+    ASSERT_TRUE(R->ShowExportDialog());
+    EXPECT_TRUE(PdfText(Out.filePath("proprio.pdf")).contains("Página 17 de 17"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, ExportDialogReport, ::testing::Values(TBanco::Firebird), tresbancos::NomeParametro);
