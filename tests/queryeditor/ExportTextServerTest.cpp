@@ -139,11 +139,13 @@ QByteArray Expected(char Sep, bool Names) {
 TEST_P(ExportText, CommaAndTabFilesByteForByte) {
     Execute();
     // A grid on the dataset would repaint nothing: every display text is read with the
-    // controls disabled.
+    // controls disabled, under the hourglass.
     bool AlwaysDisabled = true;
+    bool Hourglass = true;
     int Reads = 0;
     DataSet->FieldByName("NOME")->OnGetText = [&](TField* Sender, QString& Text, bool) {
         AlwaysDisabled = AlwaysDisabled && DataSet->ControlsDisabled();
+        Hourglass = Hourglass && rtl::Screen().Cursor() == crHourGlass;
         ++Reads;
         Text = Sender->AsString();
     };
@@ -152,6 +154,7 @@ TEST_P(ExportText, CommaAndTabFilesByteForByte) {
     ASSERT_TRUE(Export(Csv, npqExportComma));
     EXPECT_EQ(Bytes(testutil::ReadAll(Csv)), Bytes(Expected(';', true)));
     EXPECT_TRUE(AlwaysDisabled);
+    EXPECT_TRUE(Hourglass);
     EXPECT_EQ(Reads, 4);
     ExpectRestored();
 
