@@ -27,12 +27,14 @@ void BM_RecordsToCsv100000(benchmark::State& State) {
     TFDConnection Con;
     Con.Params()->SetText("DriverID=SQLite\nDatabase=" + QDir(Dir.path()).filePath("dados.db"));
     Con.Open();
-    Con.ExecSQL("create table DADOS (CODIGO integer, NOME varchar(40), CIDADE varchar(30), VALOR double precision, "
-                "DATA date, SALDO numeric(15,2), ATIVO boolean, CHAVE bigint)");
-    Con.ExecSQL(QStringLiteral("insert into DADOS with recursive N(I) as (select 1 union all select I + 1 from N "
-                               "where I < %1) select I, 'Cliente ' || I || ' da Silva', 'São Paulo ' || (I % 97), "
-                               "I * 1.25, '2024-01-' || (10 + I % 18), I * 0.5, I % 2, 9000000000 + I from N")
-                    .arg(Rows));
+    Con.ExecSQL(
+        "create table DADOS (CODIGO integer, NOME varchar(40), CIDADE varchar(30), VALOR double precision, "
+        "DATA date, SALDO numeric(15,2), ATIVO boolean, CHAVE bigint)");
+    Con.ExecSQL(
+        QStringLiteral("insert into DADOS with recursive N(I) as (select 1 union all select I + 1 from N "
+                       "where I < %1) select I, 'Cliente ' || I || ' da Silva', 'São Paulo ' || (I % 97), "
+                       "I * 1.25, '2024-01-' || (10 + I % 18), I * 0.5, I % 2, 9000000000 + I from N")
+            .arg(Rows));
     TFDQuery Query;
     Query.SetConnection(&Con);
     Query.SQL()->SetText("select * from DADOS order by CODIGO");

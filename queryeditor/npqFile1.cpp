@@ -99,14 +99,16 @@ void WriteText(TDataSet* Data, const QString& FileName, QChar Separator, bool bF
     };
     if (bFieldNames) {
         for (std::size_t I = 0; I < Fields.size(); ++I) {
-            if (I > 0) Line += Separator;
+            if (I > 0)
+                Line += Separator;
             Line += Fields[I]->DisplayLabel();
         }
         Flush();
     }
     while (!Data->Eof()) {
         for (std::size_t I = 0; I < Fields.size(); ++I) {
-            if (I > 0) Line += Separator;
+            if (I > 0)
+                Line += Separator;
             Line += npqFile1::DelimitedValue(Fields[I]->DisplayText(), !Bare[I]);
         }
         Flush();
@@ -127,15 +129,16 @@ QString npqFile1::DelimitedValue(const QString& Text, bool Quoted) {
     Result.reserve(Text.size() + 2);
     Result += u'"';
     for (const QChar C : Text) {
-        if (C == u'"') Result += u'"';
+        if (C == u'"')
+            Result += u'"';
         Result += C;
     }
     Result += u'"';
     return Result;
 }
 
-bool npqFile1::ExportRecordsToText(TnpqPowerQuery* APowerQuery, const QString& sFileName, TnpqExportType eFileType,
-                                   bool bFieldNames, bool bShowResult) {
+bool npqFile1::ExportRecordsToText(TnpqPowerQuery* APowerQuery, const QString& sFileName,
+                                   TnpqExportType eFileType, bool bFieldNames, bool bShowResult) {
     if (sFileName.trimmed().isEmpty()) {
         ShowError(QStringLiteral("Erro: Nome de arquivo não pode ser em branco."));
         return false;
@@ -173,7 +176,8 @@ bool npqFile1::ExportRecordsToText(TnpqPowerQuery* APowerQuery, const QString& s
         }
     }
     if (bShowResult) {
-        npqUtil::ShowMessageDlg(QStringLiteral("%1 foi criado com sucesso.").arg(QFileInfo(FileName).absoluteFilePath().toUpper()),
+        npqUtil::ShowMessageDlg(QStringLiteral("%1 foi criado com sucesso.")
+                                    .arg(QFileInfo(FileName).absoluteFilePath().toUpper()),
                                 mtInformation, TMsgDlgButtons{mbOK});
     }
     return true;

@@ -30,8 +30,8 @@ bool ExportRecordsToText(TnpqPowerQuery* APowerQuery, const QString& sFileName, 
 bool ShowQueryExportDialog(TnpqPowerQuery* APowerQuery);
 // The export dialog in report mode on APreview (required), with the definition and the parameter
 // set when there are; its answer.
-bool ShowReportExportDialog(TnpqPowerQuery* APowerQuery, IReportPreview* APreview, TnpqPowerParam* APowerParam,
-                            TnrwTipoEnvio ATipoEnvio);
+bool ShowReportExportDialog(TnpqPowerQuery* APowerQuery, IReportPreview* APreview,
+                            TnpqPowerParam* APowerParam, TnrwTipoEnvio ATipoEnvio);
 
 // One value of a line: bare, or quoted with quotes doubled.
 QString DelimitedValue(const QString& Text, bool Quoted);

@@ -21,8 +21,8 @@
 #include "queryeditor/npqFile3.h"
 #include "queryeditor/npqFormParts.h"
 #include "ui/nActionList_U.h"
-#include "viewer/nrwExport.h"
 #include "viewer/npqUtil.h"
+#include "viewer/nrwExport.h"
 
 TARNEX_IMPLEMENT_CLASS(TfrmnpqExport) {}
 
@@ -43,10 +43,10 @@ TnpqExportType TypeOfExtension(const QString& Ext, const QString& Caption) {
     static const struct {
         const char* Ext;
         TnpqExportType Type;
-    } Table[] = {{"adt", npqExportAdvantage}, {"csv", npqExportComma}, {"xls", npqExportExcel},
-                 {"dat", npqExportDbisam},    {"dif", npqExportDIF},   {"htm", npqExportHTML},
+    } Table[] = {{"adt", npqExportAdvantage}, {"csv", npqExportComma},    {"xls", npqExportExcel},
+                 {"dat", npqExportDbisam},    {"dif", npqExportDIF},      {"htm", npqExportHTML},
                  {"db", npqExportParadox},    {"rtf", npqExportRichText}, {"nhz", npqExportN},
-                 {"slk", npqExportSYLK},      {"tab", npqExportTab},   {"txt", npqExportText},
+                 {"slk", npqExportSYLK},      {"tab", npqExportTab},      {"txt", npqExportText},
                  {"doc", npqExportWord}};
     if (Ext == u"dbf") {
         return Caption.contains(QStringLiteral("Clipper")) ? npqExportClipper : npqExportDbase;
@@ -120,18 +120,18 @@ TfrmnpqExport::TfrmnpqExport(TComponent* AOwner) : TForm(AOwner) {
     PageControlTipo = NewControl<TPageControl>(this, this, "PageControlTipo", 8, 54, 370, 164);
     TabSheetFileName = NewPage(this, PageControlTipo, "TabSheetFileName", QStringLiteral("&Nome do Arquivo"),
                                nrwteArquivo, true);
-    TabSheetEmail = NewPage(this, PageControlTipo, "TabSheetEmail", QStringLiteral("Enviar por e-&mail"), nrwteEmail,
-                            true);
-    TabSheetEmailSep = NewPage(this, PageControlTipo, "TabSheetEmailSep", QStringLiteral("Enviar por e-&mail"),
-                               nrwteEmail, false);
+    TabSheetEmail = NewPage(this, PageControlTipo, "TabSheetEmail", QStringLiteral("Enviar por e-&mail"),
+                            nrwteEmail, true);
+    TabSheetEmailSep = NewPage(this, PageControlTipo, "TabSheetEmailSep",
+                               QStringLiteral("Enviar por e-&mail"), nrwteEmail, false);
     TabSheetPapira = NewPage(this, PageControlTipo, "TabSheetPapira", QStringLiteral("Publ&icar no Papira"),
                              nrwtePapira, true);
-    TabSheetPapiraSep = NewPage(this, PageControlTipo, "TabSheetPapiraSep", QStringLiteral("Publ&icar no Papira"),
-                                nrwtePapira, false);
+    TabSheetPapiraSep = NewPage(this, PageControlTipo, "TabSheetPapiraSep",
+                                QStringLiteral("Publ&icar no Papira"), nrwtePapira, false);
     TabSheetNexalo = NewPage(this, PageControlTipo, "TabSheetNexalo", QStringLiteral("Publicar no &Nexalo"),
                              nrwteNexalo, true);
-    TabSheetNexaloSep = NewPage(this, PageControlTipo, "TabSheetNexaloSep", QStringLiteral("Publicar no &Nexalo"),
-                                nrwteNexalo, false);
+    TabSheetNexaloSep = NewPage(this, PageControlTipo, "TabSheetNexaloSep",
+                                QStringLiteral("Publicar no &Nexalo"), nrwteNexalo, false);
     PageControlTipo->SetActivePage(TabSheetFileName);
 
     txtFileName = NewControl<TEdit>(this, TabSheetFileName, "txtFileName", 8, 12, 320, 21);
@@ -161,14 +161,15 @@ TfrmnpqExport::TfrmnpqExport(TComponent* AOwner) : TForm(AOwner) {
 
     LabelLinhas = NewLabel(this, "LabelLinhas", QStringLiteral("Linhas a ignorar"), 390, 130);
     LabelCab = NewLabel(this, "LabelCab", QStringLiteral("Cabeçalho"), 390, 150);
-    EditIgnorarCabecalho = NewCount(this, "EditIgnorarCabecalho", QStringLiteral("Exceto primeira página"), 430, 166);
+    EditIgnorarCabecalho =
+        NewCount(this, "EditIgnorarCabecalho", QStringLiteral("Exceto primeira página"), 430, 166);
     LabelRod = NewLabel(this, "LabelRod", QStringLiteral("Rodapé"), 390, 174);
     EditIgnorarRodape = NewCount(this, "EditIgnorarRodape", QStringLiteral("Exceto última página"), 430, 192);
     LabelCab->SetTop(170);
     LabelRod->SetTop(196);
 
-    BtnTrocarDestinatario = npqFormParts::NewButton(this, "BtnTrocarDestinatario",
-                                                    QStringLiteral("Trocar Destinatário"), 8, 196);
+    BtnTrocarDestinatario =
+        npqFormParts::NewButton(this, "BtnTrocarDestinatario", QStringLiteral("Trocar Destinatário"), 8, 196);
     BtnTrocarDestinatario->SetWidth(120);
     BtnTrocarDestinatario->SetVisible(false);
 }
@@ -188,12 +189,14 @@ Integer TfrmnpqExport::ItemTag(const TComboBox* ACombo, Integer Index) {
 
 void TfrmnpqExport::AddItem(const QString& ACaption, Integer ATag, bool AIndexed) {
     TStrings* Items = cmbType->Items();
-    const QString Caption = AIndexed ? ACaption + QStringLiteral(" - ") + QString::number(Items->Count()) : ACaption;
+    const QString Caption =
+        AIndexed ? ACaption + QStringLiteral(" - ") + QString::number(Items->Count()) : ACaption;
     Items->AddObject(Caption, reinterpret_cast<TObject*>(static_cast<std::intptr_t>(ATag)));
 }
 
 QString TfrmnpqExport::GetExtension() const {
-    const QString Text = cmbType->ItemIndex() >= 0 ? cmbType->Items()->Strings(cmbType->ItemIndex()) : QString();
+    const QString Text =
+        cmbType->ItemIndex() >= 0 ? cmbType->Items()->Strings(cmbType->ItemIndex()) : QString();
     const qsizetype Star = Text.indexOf(u'*');
     if (Star < 0) {
         return QString();
@@ -259,7 +262,8 @@ void TfrmnpqExport::Configurar2() {
             const auto Type = static_cast<TnrwExportType>(T);
             TnrwExportClass Class = nrwExportClass(Type);
             if (Class != nullptr && Preview->SupportsExportType(Type)) {
-                AddItem(Class->GetDesc() + QStringLiteral(" (*.") + Class->GetExt() + u')', npqexRtf + T, true);
+                AddItem(Class->GetDesc() + QStringLiteral(" (*.") + Class->GetExt() + u')', npqexRtf + T,
+                        true);
             }
         }
         FNomeArquivo = Preview->GetTitulo().replace(u'.', u'_');
@@ -293,9 +297,10 @@ void TfrmnpqExport::cmbTypeChange(TObject*) {
     FileType = Tag < npqexRtf ? TypeOfExtension(Extension.toLower(), cmbType->Items()->Strings(Index))
                               : static_cast<TnpqExportType>(Tag);
     if (FileType == npqExportUnknown) {
-        ShowError(QStringLiteral("Erro: Não foi possível traduzir a extensão de arquivo %1 para um formato de "
-                                 "arquivo conhecido.")
-                      .arg(Extension.toUpper()));
+        ShowError(
+            QStringLiteral("Erro: Não foi possível traduzir a extensão de arquivo %1 para um formato de "
+                           "arquivo conhecido.")
+                .arg(Extension.toUpper()));
         return;
     }
     cmdOptions->SetEnabled(FileType == npqExportComma || FileType == npqExportN || FileType == npqExportTab ||
@@ -327,10 +332,12 @@ void TfrmnpqExport::cmdOptionsClick(TObject*) {
 void TfrmnpqExport::cmdDialogClick(TObject*) {
     const QString Pattern = GetExtension();
     QString Name = txtFileName->Text().trimmed().isEmpty() ? Pattern : txtFileName->Text();
-    const QString Caption = cmbType->ItemIndex() >= 0 ? cmbType->Items()->Strings(cmbType->ItemIndex()) : QString();
-    const QString Filter = Caption + u'|' + Pattern + u'|' + QStringLiteral("Arquivar Tudo") + QStringLiteral(" (*.*)|*.*");
-    if (nUtilArquivo::SelecionarArquivo(Name, Filter, Pattern, QStringLiteral("Selecionar Nome de Arquivo"), QString(),
-                                        true)) {
+    const QString Caption =
+        cmbType->ItemIndex() >= 0 ? cmbType->Items()->Strings(cmbType->ItemIndex()) : QString();
+    const QString Filter =
+        Caption + u'|' + Pattern + u'|' + QStringLiteral("Arquivar Tudo") + QStringLiteral(" (*.*)|*.*");
+    if (nUtilArquivo::SelecionarArquivo(Name, Filter, Pattern, QStringLiteral("Selecionar Nome de Arquivo"),
+                                        QString(), true)) {
         txtFileName->SetText(Name.toLower());
     }
 }
@@ -461,14 +468,16 @@ bool TfrmnpqExport::Exportar(const QString& AFile, bool AReportMode) {
         if (PowerQuery != nullptr) {
             return PowerQuery->ExportReport(AFile, optPassword, optPodeExportar);
         }
-        return AReportMode && Preview != nullptr && Preview->ExportReport(AFile, optPassword, optPodeExportar);
+        return AReportMode && Preview != nullptr &&
+               Preview->ExportReport(AFile, optPassword, optPodeExportar);
     }
     if (IsPreviewFormat(Type)) {
         if (!AReportMode || Preview == nullptr) {
             return false;
         }
-        return Preview->PrintReportTo(static_cast<TnrwExportType>(Type - npqexRtf), AFile, nCheckBoxSeperar->Checked(),
-                                      IntegerOf(EditIgnorarCabecalho), IntegerOf(EditIgnorarRodape), false);
+        return Preview->PrintReportTo(static_cast<TnrwExportType>(Type - npqexRtf), AFile,
+                                      nCheckBoxSeperar->Checked(), IntegerOf(EditIgnorarCabecalho),
+                                      IntegerOf(EditIgnorarRodape), false);
     }
     return npqFile1::ExportRecordsToText(PowerQuery, AFile, Type, optNames, true);
 }

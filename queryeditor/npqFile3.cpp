@@ -56,8 +56,9 @@ TfrmnpqOptions::TfrmnpqOptions(TComponent* AOwner) : TForm(AOwner) {
     labConfirm->SetFocusControl(txtConfirm);
     Label1 = NewControl<TLabel>(this, panPassword, "Label1", 0, 56, 297, 44);
     Label1->SetWordWrap(true);
-    Label1->SetCaption(QStringLiteral("As senhas não diferenciam letras maúsculas de minúsculas, neste caso. "
-                                      "As senhas não podem ser recuperadas se perdidas."));
+    Label1->SetCaption(
+        QStringLiteral("As senhas não diferenciam letras maúsculas de minúsculas, neste caso. "
+                       "As senhas não podem ser recuperadas se perdidas."));
     CheckBoxPodeExportar = NewControl<TCheckBox>(this, panPassword, "CheckBoxPodeExportar", 0, 106, 297, 17);
     CheckBoxPodeExportar->SetCaption(QStringLiteral("&Permitir geração para outros formatos no Lorvik"));
     CheckBoxPodeExportar->SetChecked(true);

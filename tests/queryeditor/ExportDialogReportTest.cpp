@@ -74,7 +74,8 @@ QString PdfText(const QString& File) {
 
 QString Items(const TComboBox* Combo) {
     QStringList L;
-    for (Integer I = 0; I < Combo->Items()->Count(); ++I) L << Combo->Items()->Strings(I);
+    for (Integer I = 0; I < Combo->Items()->Count(); ++I)
+        L << Combo->Items()->Strings(I);
     return L.join(u'\n');
 }
 
@@ -110,7 +111,8 @@ protected:
         return *Dlg;
     }
     // Shows the report-mode dialog; Steps runs inside it (and should close it).
-    bool Run(const std::function<void(TfrmnpqExport&, TLiveWindow&)>& Steps, TnrwTipoEnvio Kind = nrwteArquivo) {
+    bool Run(const std::function<void(TfrmnpqExport&, TLiveWindow&)>& Steps,
+             TnrwTipoEnvio Kind = nrwteArquivo) {
         Script.ExpectModal(QStringLiteral("frmnpqExport")).Do([&](TModalWindow& W) {
             TLiveWindow Live(W);
             Steps(testutil::FormOf<TfrmnpqExport>(W), Live);
@@ -137,9 +139,11 @@ TEST_P(ExportDialogReport, TheFormatListNameAndFormatChanges) {
               "Pemtor (*.nhz) - 0\nDelimitado por ponto e vírgula (dados) (*.csv) - 1\n"
               "Delimitado por tabulação (dados) (*.tab) - 2\nRich Text (Abrir no Word) (*.rtf) - 3\n"
               "Html (Publicar na internet e abrir no excel) (*.html) - 4\nTexto (simples) (*.txt) - 5\n"
-              "CSV (Somente os textos para abrir no excel) (*.csv) - 6\nJpeg (Uma foto de cada página) (*.jpg) - 7\n"
+              "CSV (Somente os textos para abrir no excel) (*.csv) - 6\nJpeg (Uma foto de cada página) "
+              "(*.jpg) - 7\n"
               "PDF (*.pdf) - 8\nPemtor separado (*.nhz) - 9\nRich Text Puro (Abrir no Word) (*.rtf) - 10");
-    for (Integer I = 0; I < 11; ++I) EXPECT_EQ(TfrmnpqExport::ItemTag(F.cmbType, I), I < 3 ? 0 : 13 + I) << I;
+    for (Integer I = 0; I < 11; ++I)
+        EXPECT_EQ(TfrmnpqExport::ItemTag(F.cmbType, I), I < 3 ? 0 : 13 + I) << I;
     EXPECT_EQ(S(F.txtFileName->Text()), S(QDir(rtl::ProgramFolder()).filePath("Vendas_Mês")));
     EXPECT_EQ(F.PageControlTipo->ActivePage(), F.TabSheetFileName);
     // No separator parameter: the separate box is off and disabled.
@@ -286,8 +290,9 @@ TEST_P(ExportDialogReport, SettingsAreRememberedAndReadBack) {
     }
     Dlg->cmdOKClick(Dlg->cmdOK);
     EXPECT_NE(Dlg->ModalResult(), mrOk);
-    EXPECT_EQ(Messages.Take(), QStringList{"E:Não é possível criar o arquivo \"" + Out.filePath("sumiu/Vendas_Mês.nhz") +
-                                           "\". O sistema não pode encontrar o caminho especificado."});
+    EXPECT_EQ(Messages.Take(),
+              QStringList{"E:Não é possível criar o arquivo \"" + Out.filePath("sumiu/Vendas_Mês.nhz") +
+                          "\". O sistema não pode encontrar o caminho especificado."});
 }
 
 TEST_P(ExportDialogReport, AnUnwritableSettingsFileStopsTheExport) {
@@ -304,7 +309,8 @@ TEST_P(ExportDialogReport, AnUnwritableSettingsFileStopsTheExport) {
     };
     SetFolder("/proc");
     testutil::TMessageLog Messages;
-    const bool Exported = Run([&](TfrmnpqExport& F, TLiveWindow& L) { Choose(F, L, 8, Out.filePath("rel")); });
+    const bool Exported =
+        Run([&](TfrmnpqExport& F, TLiveWindow& L) { Choose(F, L, 8, Out.filePath("rel")); });
     SetFolder(QString());
     EXPECT_FALSE(Exported);
     const QStringList Shown = Messages.Take();
@@ -361,7 +367,8 @@ TEST_P(ExportDialogReport, CommandLineAnswersOnlyDuringAutomaticRuns) {
     ASSERT_TRUE(npqFile1::ShowReportExportDialog(R.get(), &Rec, nullptr, nrwteEmail));
     EXPECT_EQ(S(Settings()->ReadString("Export", "Emails", "")), "a@x.com;b@y.com");
     ASSERT_EQ(Rec.Files.size(), 1);
-    EXPECT_TRUE(Rec.Files[0].startsWith(rtl::IncludeTrailingPathDelimiter(Preview.GetTempPath(QString(), nrwTempRequired))));
+    EXPECT_TRUE(Rec.Files[0].startsWith(
+        rtl::IncludeTrailingPathDelimiter(Preview.GetTempPath(QString(), nrwTempRequired))));
 
     // A format that is no integer selects the first item.
     rtl::SetParams({"/TipoArq:x"});
@@ -411,6 +418,7 @@ TEST_P(ExportDialogReport, TheReportOpensTheDialogOnItsOwnPreview) {
     EXPECT_TRUE(PdfText(Out.filePath("proprio.pdf")).contains("Página 17 de 17"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Bancos, ExportDialogReport, ::testing::Values(TBanco::Firebird), tresbancos::NomeParametro);
+INSTANTIATE_TEST_SUITE_P(Bancos, ExportDialogReport, ::testing::Values(TBanco::Firebird),
+                         tresbancos::NomeParametro);
 
 }  // namespace

@@ -26,7 +26,8 @@ namespace {
 
 QString Items(const TComboBox* Combo) {
     QStringList L;
-    for (Integer I = 0; I < Combo->Items()->Count(); ++I) L << Combo->Items()->Strings(I);
+    for (Integer I = 0; I < Combo->Items()->Count(); ++I)
+        L << Combo->Items()->Strings(I);
     return L.join(u'|');
 }
 
@@ -63,9 +64,10 @@ TEST_F(ExportDialog, TheFormItsPagesAndTexts) {
         const TTabSheet* P = F.PageControlTipo->Pages(I);
         Pages << QStringLiteral("%1:%2:%3").arg(P->Caption()).arg(P->Tag()).arg(P->TabVisible() ? "v" : "h");
     }
-    EXPECT_EQ(S(Pages.join(u'|')), "&Nome do Arquivo:0:v|Enviar por e-&mail:1:v|Enviar por e-&mail:1:h|"
-                                   "Publ&icar no Papira:2:v|Publ&icar no Papira:2:h|Publicar no &Nexalo:3:v|"
-                                   "Publicar no &Nexalo:3:h");
+    EXPECT_EQ(S(Pages.join(u'|')),
+              "&Nome do Arquivo:0:v|Enviar por e-&mail:1:v|Enviar por e-&mail:1:h|"
+              "Publ&icar no Papira:2:v|Publ&icar no Papira:2:h|Publicar no &Nexalo:3:v|"
+              "Publicar no &Nexalo:3:h");
     EXPECT_EQ(S(F.cmdOK->Caption() + u'|' + F.cmdCancel->Caption() + u'|' + F.cmdOptions->Caption() + u'|' +
                 F.cmdHelp->Caption()),
               "&OK|&Cancelar|O&pções|&Ajuda");
@@ -91,7 +93,8 @@ TEST_F(ExportDialog, QueryModeListsTheTextFormatsAndTheNhzOfAReport) {
     QueryMode(true);
     EXPECT_EQ(S(Items(Dlg->cmbType)), "Pemtor (*.nhz)|Comma Delimited (*.csv)|Tab Delimited (*.tab)");
     EXPECT_EQ(Dlg->FileType, npqExportN);
-    for (Integer I = 0; I < 3; ++I) EXPECT_EQ(TfrmnpqExport::ItemTag(Dlg->cmbType, I), 0);
+    for (Integer I = 0; I < 3; ++I)
+        EXPECT_EQ(TfrmnpqExport::ItemTag(Dlg->cmbType, I), 0);
 }
 
 TEST_F(ExportDialog, FormatChangeResetsTheOptionsAndRefusesAnUnknownExtension) {
@@ -111,8 +114,8 @@ TEST_F(ExportDialog, FormatChangeResetsTheOptionsAndRefusesAnUnknownExtension) {
         const char* Extension;
         TnpqExportType Type;
     } Cases[] = {
-        {"X (*.zzz)", "*.zzz", npqExportUnknown}, {"Sem padrão", "", npqExportUnknown},
-        {"Aberto (*.csv", "", npqExportUnknown},  {"Clipper (*.DBF)", "*.DBF", npqExportClipper},
+        {"X (*.zzz)", "*.zzz", npqExportUnknown},   {"Sem padrão", "", npqExportUnknown},
+        {"Aberto (*.csv", "", npqExportUnknown},    {"Clipper (*.DBF)", "*.DBF", npqExportClipper},
         {"dBase (*.dbf)", "*.dbf", npqExportDbase}, {"Texto (*.txt)", "*.txt", npqExportText},
     };
     for (const auto& C : Cases) {
@@ -123,13 +126,14 @@ TEST_F(ExportDialog, FormatChangeResetsTheOptionsAndRefusesAnUnknownExtension) {
         EXPECT_EQ(S(Dlg->GetExtension()), C.Extension);
         EXPECT_EQ(Dlg->FileType, C.Type);
     }
-    EXPECT_EQ(Messages.Take(),
-              QStringList({"E:Erro: Não foi possível traduzir a extensão de arquivo ZZZ para um formato de arquivo "
-                           "conhecido.",
-                           "E:Erro: Não foi possível traduzir a extensão de arquivo  para um formato de arquivo "
-                           "conhecido.",
-                           "E:Erro: Não foi possível traduzir a extensão de arquivo  para um formato de arquivo "
-                           "conhecido."}));
+    EXPECT_EQ(
+        Messages.Take(),
+        QStringList({"E:Erro: Não foi possível traduzir a extensão de arquivo ZZZ para um formato de arquivo "
+                     "conhecido.",
+                     "E:Erro: Não foi possível traduzir a extensão de arquivo  para um formato de arquivo "
+                     "conhecido.",
+                     "E:Erro: Não foi possível traduzir a extensão de arquivo  para um formato de arquivo "
+                     "conhecido."}));
     // The text format keeps Options on; an unknown one exports nothing.
     EXPECT_TRUE(Dlg->cmdOptions->Enabled());
     Dlg->cmbType->SetItemIndex(Dlg->cmbType->Items()->IndexOf("X (*.zzz)"));
@@ -153,9 +157,8 @@ TEST_F(ExportDialog, OkCompletesTheNameAndPlacesItInTheProgramFolder) {
         {Dir.filePath("report.csv.bak"), Dir.filePath("report.csv.bak.csv")},
         {Dir.filePath("a.csvx"), Dir.filePath("a.csvx.csv")},
         {QStringLiteral("semPasta"), QDir(Home).filePath("semPasta.csv")},
-        {Dir.filePath("../") + QFileInfo(Dir.path()).fileName() + "/acima", Dir.filePath("../") +
-                                                                                QFileInfo(Dir.path()).fileName() +
-                                                                                "/acima.csv"},
+        {Dir.filePath("../") + QFileInfo(Dir.path()).fileName() + "/acima",
+         Dir.filePath("../") + QFileInfo(Dir.path()).fileName() + "/acima.csv"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(S(C.Typed));
@@ -171,8 +174,9 @@ TEST_F(ExportDialog, OkCompletesTheNameAndPlacesItInTheProgramFolder) {
     }
     // An unwritable folder: its error, the dialog stays.
     EXPECT_FALSE(Ok(Dir.filePath("nao/existe")));
-    EXPECT_EQ(Messages.Take(), QStringList{"E:Não é possível criar o arquivo \"" + Dir.filePath("nao/existe.csv") +
-                                           "\". O sistema não pode encontrar o caminho especificado."});
+    EXPECT_EQ(Messages.Take(),
+              QStringList{"E:Não é possível criar o arquivo \"" + Dir.filePath("nao/existe.csv") +
+                          "\". O sistema não pode encontrar o caminho especificado."});
 }
 
 TEST_F(ExportDialog, AnExistingFileIsAskedForAndKeptUntilTheExportEnds) {
@@ -249,7 +253,8 @@ TEST_F(ExportDialog, TheChooserTheKeysAndHelp) {
     EXPECT_EQ(S(Requests[0].FileName), "*.csv");
     EXPECT_EQ(S(QFileInfo(Requests[1].FileName).fileName()), "rel.csv");
     ASSERT_EQ(Help.Opened.size(), 2);
-    for (const QString& Page : Help.Opened) EXPECT_TRUE(Page.startsWith("Pemtor_frmnpqExport.html")) << S(Page);
+    for (const QString& Page : Help.Opened)
+        EXPECT_TRUE(Page.startsWith("Pemtor_frmnpqExport.html")) << S(Page);
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ TEST_F(ExportOptions, TextsAndDefaults) {
     EXPECT_EQ(S(D.chkNames->Caption()), "Incluir Nome do Campo");
     EXPECT_EQ(S(D.labPassword->Caption()), "Senha");
     EXPECT_EQ(S(D.labConfirm->Caption()), "Co&nfirmar Senha");
-    EXPECT_EQ(S(D.Label1->Caption()), "As senhas não diferenciam letras maúsculas de minúsculas, neste caso. As "
-                                      "senhas não podem ser recuperadas se perdidas.");
+    EXPECT_EQ(S(D.Label1->Caption()),
+              "As senhas não diferenciam letras maúsculas de minúsculas, neste caso. As "
+              "senhas não podem ser recuperadas se perdidas.");
     EXPECT_TRUE(D.Label1->WordWrap());
     EXPECT_EQ(S(D.CheckBoxPodeExportar->Caption()), "&Permitir geração para outros formatos no Lorvik");
     EXPECT_TRUE(D.CheckBoxPodeExportar->Checked());
@@ -52,8 +53,8 @@ TEST_F(ExportOptions, ThePanelOfEachFormat) {
         TnpqExportType Format;
         bool Names, Password;
     } Cases[] = {
-        {npqExportN, false, true},     {npqExportComma, true, false}, {npqExportTab, true, false},
-        {npqExportText, true, false},  {npqExportExcel, false, false}, {npqexPDF, false, false},
+        {npqExportN, false, true},    {npqExportComma, true, false},  {npqExportTab, true, false},
+        {npqExportText, true, false}, {npqExportExcel, false, false}, {npqexPDF, false, false},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(static_cast<int>(C.Format));
@@ -69,7 +70,8 @@ TEST_F(ExportOptions, OkComparesThePasswordsIgnoringCase) {
         const char* Confirm;
         bool Accepted;
     } Cases[] = {
-        {"Abc", "aBC", true}, {"abc", "abd", false}, {"abd", "abc", false}, {"", "", true}, {"abc", "", false},
+        {"Abc", "aBC", true}, {"abc", "abd", false}, {"abd", "abc", false},
+        {"", "", true},       {"abc", "", false},
     };
     Form->SetFormat(npqExportN);
     for (const auto& C : Cases) {
@@ -98,7 +100,9 @@ TEST_F(ExportOptions, OkComparesThePasswordsIgnoringCase) {
     Form->SetFormat(npqExportComma);
     Form->txtPassword->SetText("a");
     Form->txtConfirm->SetText("b");
-    Script.ExpectModal(QStringLiteral("frmnpqOptions")).Do([](TModalWindow& W) { TLiveWindow(W).Click("cmdOK"); });
+    Script.ExpectModal(QStringLiteral("frmnpqOptions")).Do([](TModalWindow& W) {
+        TLiveWindow(W).Click("cmdOK");
+    });
     EXPECT_EQ(Form->ShowModal(), mrOk);
     // Cancel answers Cancel.
     Script.ExpectModal(QStringLiteral("frmnpqOptions")).Do([](TModalWindow& W) {
@@ -121,7 +125,8 @@ TEST_F(ExportOptions, HelpFromTheButtonAndF1) {
     EXPECT_EQ(Form->ShowModal(), mrCancel);
     nUtilHelp::DefinirArquivoAjuda(Previous);
     ASSERT_EQ(Help.Opened.size(), 2);
-    for (const QString& Page : Help.Opened) EXPECT_TRUE(Page.startsWith("Pemtor_frmnpqExport.html")) << S(Page);
+    for (const QString& Page : Help.Opened)
+        EXPECT_TRUE(Page.startsWith("Pemtor_frmnpqExport.html")) << S(Page);
 }
 
 }  // namespace

@@ -2,14 +2,14 @@
 // a table of the common column types runs through the definition and the bytes of the file are
 // compared.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/nTipos.h"
 #include "data/connection/nDMConexao_U.h"
@@ -19,8 +19,8 @@
 #include "platform/os/Process.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DesktopInteraction.h"
-#include "query/npqClass/npqEditorHooks.h"
 #include "platform/widgets/StdCtrls.h"
+#include "query/npqClass/npqEditorHooks.h"
 #include "queryeditor/npqFile1.h"
 #include "queryeditor/npqFile2.h"
 #include "queryeditor/npqFile3.h"
@@ -49,11 +49,13 @@ protected:
         nTipos::SetTipoConAtual(Banco->Tipo());
         const bool Pg = GetParam() == TBanco::PostgreSQL;
         Banco->Executar({
-            QStringLiteral("create table EXPT (ID integer, PEQ smallint, GRANDE bigint, VALOR numeric(15,2), "
-                           "TAXA double precision, ATIVO boolean, NOME %1, DIA date, MOMENTO timestamp, OBS %2)")
+            QStringLiteral(
+                "create table EXPT (ID integer, PEQ smallint, GRANDE bigint, VALOR numeric(15,2), "
+                "TAXA double precision, ATIVO boolean, NOME %1, DIA date, MOMENTO timestamp, OBS %2)")
                 .arg(Banco->Texto(40), Pg ? QStringLiteral("text") : QStringLiteral("blob sub_type text")),
-            QString::fromUtf8("insert into EXPT values (1, 7, 9000000000, 1234.56, 0.5, true, 'ação', '2024-03-05', "
-                              "'2024-03-05 13:45:10', 'linha')"),
+            QString::fromUtf8(
+                "insert into EXPT values (1, 7, 9000000000, 1234.56, 0.5, true, 'ação', '2024-03-05', "
+                "'2024-03-05 13:45:10', 'linha')"),
             QStringLiteral("insert into EXPT values (2, -3, 1, -0.5, 2.25, false, 'a;b', '2023-12-31', "
                            "'2023-12-31 23:59:59', 'diz \"oi\"')"),
             QStringLiteral("insert into EXPT values (3, null, null, null, null, null, '', null, null, null)"),
@@ -67,17 +69,19 @@ protected:
         const struct {
             const char* Field;
             TFieldType Type;
-        } Fields[] = {{"ID", ftInteger},    {"PEQ", ftSmallint},    {"GRANDE", ftLargeint}, {"VALOR", ftBCD},
-                      {"TAXA", ftFloat},    {"ATIVO", ftBoolean},   {"NOME", ftString},     {"DIA", ftDate},
+        } Fields[] = {{"ID", ftInteger},       {"PEQ", ftSmallint},  {"GRANDE", ftLargeint}, {"VALOR", ftBCD},
+                      {"TAXA", ftFloat},       {"ATIVO", ftBoolean}, {"NOME", ftString},     {"DIA", ftDate},
                       {"MOMENTO", ftDateTime}, {"OBS", ftMemo}};
-        for (const auto& F : Fields) T->CreateField(F.Field, F.Field, F.Type, F.Type == ftString ? 40 : 0);
+        for (const auto& F : Fields)
+            T->CreateField(F.Field, F.Field, F.Type, F.Type == ftString ? 40 : 0);
         DataSet->SetName("Principal");
         DataSet->SetSQLConnection(&Con);
         D.Def.SetDataQuery(DataSet);
         D.Q->AddTable("EXPT", "E");
         for (const auto& F : Fields) {
             TnpqQueryValue* V = D.Column(D.Q, "E", F.Field, F.Field);
-            V->SetCaption(QString::fromLatin1(F.Field) == "ID" ? QStringLiteral("Código") : QString::fromLatin1(F.Field));
+            V->SetCaption(QString::fromLatin1(F.Field) == "ID" ? QStringLiteral("Código")
+                                                               : QString::fromLatin1(F.Field));
         }
         D.Q->Values(0)->SetSort(npqSortAscending);
         // The amount without thousands; the rate keeps the model's "#,#.00".
@@ -126,13 +130,19 @@ std::string Bytes(const QByteArray& B) {
 // the definition gives its fields.
 QByteArray Expected(char Sep, bool Names) {
     QByteArray Text;
-    if (Names) Text += "C\xF3" "digo;PEQ;GRANDE;VALOR;TAXA;ATIVO;NOME;DIA;MOMENTO;OBS\r\n";
-    Text += "1;7;\"9000000000\";1234,56;,50;True;\"a\xE7\xE3o\";\"05/03/2024\";\"05/03/2024 13:45:10\";\"(WIDEMEMO)\"\r\n";
+    if (Names)
+        Text +=
+            "C\xF3"
+            "digo;PEQ;GRANDE;VALOR;TAXA;ATIVO;NOME;DIA;MOMENTO;OBS\r\n";
+    Text +=
+        "1;7;\"9000000000\";1234,56;,50;True;\"a\xE7\xE3o\";\"05/03/2024\";\"05/03/2024 "
+        "13:45:10\";\"(WIDEMEMO)\"\r\n";
     Text += "2;-3;\"1\";-0,50;2,25;False;\"a;b\";\"31/12/2023\";\"31/12/2023 23:59:59\";\"(WIDEMEMO)\"\r\n";
     Text += "3;;\"\";;;;\"\";\"\";\"\";\"(widememo)\"\r\n";
     // Zero under the model's integer mask "#" shows nothing.
     Text += "4;;\"\";0,00;,00;True;\"diz \"\"oi\"\"\";\"\";\"\";\"(WIDEMEMO)\"\r\n";
-    if (Sep != ';') Text.replace(';', Sep);
+    if (Sep != ';')
+        Text.replace(';', Sep);
     return Text;
 }
 
@@ -169,13 +179,15 @@ TEST_P(ExportText, CommaAndTabFilesByteForByte) {
 }
 
 TEST_P(ExportText, OneFieldHasNoSeparatorAndAnExistingFileIsReplaced) {
-    for (Integer I = D.Q->ValueCount() - 1; I > 0; --I) D.Q->Values(I)->SetShow(npqHide);
+    for (Integer I = D.Q->ValueCount() - 1; I > 0; --I)
+        D.Q->Values(I)->SetShow(npqHide);
     Execute();
     ASSERT_EQ(DataSet->FieldCount(), 1);
     const QString File = Dir.filePath("um.csv");
     testutil::WriteAll(File, "antigo conteúdo maior que o novo, que deve sumir por inteiro\r\n");
     ASSERT_TRUE(Export(File, npqExportComma));
-    EXPECT_EQ(Bytes(testutil::ReadAll(File)), Bytes(QByteArray("C\xF3" "digo\r\n1\r\n2\r\n3\r\n4\r\n")));
+    EXPECT_EQ(Bytes(testutil::ReadAll(File)), Bytes(QByteArray("C\xF3"
+                                                               "digo\r\n1\r\n2\r\n3\r\n4\r\n")));
 }
 
 TEST_P(ExportText, MessagesRefusalsAndTheProgramFolder) {
@@ -185,7 +197,8 @@ TEST_P(ExportText, MessagesRefusalsAndTheProgramFolder) {
     QFile::remove(InHome);
     ASSERT_TRUE(Export("saida.csv", npqExportComma, true, true));
     EXPECT_EQ(Bytes(testutil::ReadAll(InHome)), Bytes(Expected(';', true)));
-    EXPECT_EQ(Messages.Take(), QStringList{"I:" + QFileInfo(InHome).absoluteFilePath().toUpper() + " foi criado com sucesso."});
+    EXPECT_EQ(Messages.Take(), QStringList{"I:" + QFileInfo(InHome).absoluteFilePath().toUpper() +
+                                           " foi criado com sucesso."});
     QFile::remove(InHome);
 
     const QString File = Dir.filePath("x.csv");
@@ -233,7 +246,8 @@ TEST_P(ExportText, UnwritableTargetsLeaveNothingAndKeepTheOldFile) {
         QString FileName;
         const char* Reason;
     } Cases[] = {
-        {"pasta inexistente", Dir.filePath("nao/existe.csv"), "O sistema não pode encontrar o caminho especificado."},
+        {"pasta inexistente", Dir.filePath("nao/existe.csv"),
+         "O sistema não pode encontrar o caminho especificado."},
         // Permissions do not hold for root: there the folder is one of the system's.
         {"pasta somente leitura", ::geteuid() == 0 ? QStringLiteral("/sys/a.csv") : ReadOnly + "/a.csv",
          "Acesso negado."},
@@ -256,7 +270,8 @@ TEST_P(ExportText, UnwritableTargetsLeaveNothingAndKeepTheOldFile) {
     const QString File = Dir.filePath("velho.csv");
     testutil::WriteAll(File, "velho\r\n");
     DataSet->FieldByName("NOME")->OnGetText = [](TField* Sender, QString& Text, bool) {
-        if (Sender->DataSet()->FieldByName("ID")->AsInteger() == 3) throw EnpqError("registro ilegível");
+        if (Sender->DataSet()->FieldByName("ID")->AsInteger() == 3)
+            throw EnpqError("registro ilegível");
         Text = Sender->AsString();
     };
     EXPECT_FALSE(Export(File, npqExportComma, true, true));
@@ -290,7 +305,8 @@ TEST_P(ExportText, ThroughTheDefinitionOnceTheEditorIsInstalled) {
 
 TEST_P(ExportText, TheExportDialogOfTheDefinitionWritesTheChosenFormat) {
     Execute();
-    EXPECT_EQ(ErrorOf([&] { D.Def.ShowExportDialog(); }), "Erro: A exportação precisa do editor de consultas");
+    EXPECT_EQ(ErrorOf([&] { D.Def.ShowExportDialog(); }),
+              "Erro: A exportação precisa do editor de consultas");
     npqQueryEditor::InstallQueryEditorDialogs();
     TScriptedInteraction Script;
     const rtl::TInteractionGuard Guard(Script);
@@ -316,7 +332,8 @@ TEST_P(ExportText, TheExportDialogOfTheDefinitionWritesTheChosenFormat) {
     QByteArray WithTabs = Expected('\t', false);
     WithTabs.replace("a\tb", "a;b");
     EXPECT_EQ(Bytes(testutil::ReadAll(Dir.filePath("dialogo.tab"))), Bytes(WithTabs));
-    EXPECT_EQ(Messages.Take(), QStringList{"I:" + Dir.filePath("dialogo.tab").toUpper() + " foi criado com sucesso."});
+    EXPECT_EQ(Messages.Take(),
+              QStringList{"I:" + Dir.filePath("dialogo.tab").toUpper() + " foi criado com sucesso."});
     // Cancelled: nothing.
     Script.ExpectModal(QStringLiteral("frmnpqExport")).Cancel();
     EXPECT_FALSE(D.Def.ShowExportDialog());

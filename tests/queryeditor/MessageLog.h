@@ -19,7 +19,8 @@ public:
                 return mrNone;
             }
             static const char Kinds[] = {'W', 'E', 'I', 'C', 'X', 'X'};
-            const QString Entry = QChar::fromLatin1(Kinds[static_cast<int>(Message->Tipo())]) + u':' + Message->GetMessage();
+            const QString Entry =
+                QChar::fromLatin1(Kinds[static_cast<int>(Message->Tipo())]) + u':' + Message->GetMessage();
             Texts.append(Entry);
             Show = false;
             return AnswerOf ? AnswerOf(Entry) : mrOk;
