@@ -33,6 +33,7 @@
 #include "report/nrwReportDialog.h"
 #include "runners/nDMDBXDataModel_U.h"
 #include "runners/nDMReport_U.h"
+#include "runners/nFrmReportBase_U.h"
 #include "runners/nRunnersInicializacao.h"
 #include "ui/nInicioPrograma.h"
 #include "ui/nMessageDlg_U.h"
@@ -70,6 +71,7 @@ public:
         nUsers::Inicializar();
         nRunners::Inicializar();
         npqQueryEditor::InstallQueryEditorDialogs();
+        nFrmReportBase_U::InstalarDialogoExportacao();
         TnpqPowerQuery::InstallSelectBuilder();
         nDesigner::Inicializar();
     }

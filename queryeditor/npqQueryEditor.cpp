@@ -16,6 +16,7 @@
 #include "queryeditor/npqCfgOrderBy.h"
 #include "queryeditor/npqCfgParams.h"
 #include "queryeditor/npqFrmAbout.h"
+#include "queryeditor/npqFile1.h"
 #include "queryeditor/npqFilterText.h"
 #include "queryeditor/npqFrmParams.h"
 #include "queryeditor/npqFrmValueEditor.h"
@@ -106,6 +107,14 @@ void npqQueryEditor::InstallQueryEditorDialogs() {
     npqEditor::Hooks().OrderByConfig = TnpqFormCfgOrderBy::ShowOrderByConfig;
     npqEditor::Hooks().EditCustomSeq = TnpqFormCfgOrderBy::ShowCustomSeq;
     npqEditor::Hooks().ConfigParams = ShowConfigParams;
+    npqEditor::Hooks().ExportRecords = [](TnpqPowerQuery& Definition, const QString& FileName, TnpqExportType Type,
+                                          bool FieldNames, bool ShowResult) {
+        return npqFile1::ExportRecordsToText(&Definition, FileName, Type, FieldNames, ShowResult);
+    };
+    npqEditor::Hooks().ExportDialog = [](TnpqPowerQuery& Definition) {
+        return npqFile1::ShowQueryExportDialog(&Definition);
+    };
+    npqEditor::Hooks().ReportExportDialog = npqFile1::ShowReportExportDialog;
 }
 
 // ---- Alias qualifiers ---------------------------------------------------------------------------

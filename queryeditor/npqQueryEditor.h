@@ -1,6 +1,7 @@
 #pragma once
 // The query editor's start-up: it gives the query model its windows (synchronisation window,
-// about box, page setup, the record listing printer) through the model's hook table. Programs
+// about box, page setup, the record listing printer, the text writer) through the model's hook
+// table. Programs
 // call it once before running definitions.
 //
 // TnpqQueryEditor: the query builder panel every definition editor embeds. It shows the tables of

@@ -754,6 +754,9 @@ public:
     // The preview's printing and export; without a preview an error dialog and False.
     bool PrintReport(bool bShowDialog, Integer iFirstPage, Integer iLastPage) override;
     bool ExportReport(const QString& sFileName, const QString& sPassword, bool _APodeExportar) override;
+    // The export dialog in report mode on the report's preview, without parameters, to a file;
+    // without a preview the error dialog of ExportReport and False.
+    bool ShowExportDialog() override;
     // After the preview printed: the page-break keys of the printed pages, each with its page
     // count, to the data model's OnAfertPrint.
     void DoAfterPrint(TnrwPreview* _APreview, const QString& _ANomeImpressora, const QString& _APorta,

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/classes/StringList.h"
+#include "query/npqClass/npqEditorHooks.h"
 #include "report/nrwClass.h"
 #include "ui/nFraListaMensagem_U.h"
 #include "viewer/nrwPreview.h"
@@ -153,6 +154,17 @@ bool TnrwReport::ExportReport(const QString& sFileName, const QString& sPassword
         return false;
     }
     return FPreview->ExportReport(sFileName, sPassword, _APodeExportar);
+}
+
+bool TnrwReport::ShowExportDialog() {
+    if (FPreview == nullptr) {
+        ErrorBox(QStringLiteral("Erro: A propriedade de TnrwReport.Preview deve ser nomeada para exportar um relatório."));
+        return false;
+    }
+    if (!npqEditor::Hooks().ReportExportDialog) {
+        npqEditor::RaiseNoEditor(QStringLiteral("A exportação"));
+    }
+    return npqEditor::Hooks().ReportExportDialog(this, FPreview, nullptr, nrwteArquivo);
 }
 
 // ---- Data source --------------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/StdCtrls.h"
 #include "query/npqClass/npqParams.h"
+#include "queryeditor/npqFile1.h"
 #include "report/nrwClass.h"
 #include "runners/nDMPower_U.h"
 #include "ui/nActionList_U.h"
@@ -72,6 +73,13 @@ TPoint AbaixoDe(TToolButton* Botao) {
 }  // namespace
 
 namespace nFrmReportBase_U {
+void InstalarDialogoExportacao() {
+    GanchoDialogoExportacao.Definir([](TnrwReport* AReport, IReportPreview* APreview, TnpqPowerParam* AParams,
+                                       TnrwTipoEnvio ATipo) {
+        return npqFile1::ShowReportExportDialog(AReport, APreview, AParams, ATipo);
+    });
+}
+
 QString EnderecoDownloadLorvik() {
     QString Site = QStringLiteral("https://www.tarnex.com.br");
     try {

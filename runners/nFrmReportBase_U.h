@@ -28,6 +28,7 @@
 #include "core/nUtil/Ganchos.h"
 #include "platform/rtl/Types.h"
 #include "runners/nFrmVisRepPower_U.h"
+#include "viewer/npqTypes.h"
 
 class TControlActionLink;
 class TCustomAction;
@@ -47,9 +48,6 @@ class TnrwPreviewToolbar;
 class TnrwReport;
 class TTreeNode;
 class IReportPreview;
-
-// Where the pages of a report go through the export dialog.
-TARNEX_ENUM(TnrwTipoEnvio, nrwteArquivo, nrwteEmail, nrwtePapira, nrwteNexalo)
 
 // One message of the robot's answer; IndiceMensagemPai < 0: a top-level message.
 struct TnMsgRob {
@@ -81,6 +79,9 @@ namespace nFrmReportBase_U {
 using TDialogoExportacaoRotina = bool(TnrwReport* AReport, IReportPreview* APreview, TnpqPowerParam* AParams,
                                           TnrwTipoEnvio ATipo);
 inline constinit nUtil::TGanchoRotina<TDialogoExportacaoRotina> GanchoDialogoExportacao;
+// Fills GanchoDialogoExportacao with the query editor's export dialog in report mode (the
+// program's start-up).
+void InstalarDialogoExportacao();
 // The document portal's sending manager (publication through the portal); True when sent.
 // Empty: the portal action is hidden.
 using TEnvioPapiraRotina = bool(TnrwReport* AReport, IReportPreview* APreview, TnpqPowerParam* AParams);

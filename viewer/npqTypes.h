@@ -46,3 +46,5 @@ using TnpqParamTypeSet = TSet<TnpqParamType>;
 // How a parameter splits a run into one run per value; the three date kinds are kept, never split.
 TARNEX_ENUM(TnpqTipoSeparar, npqtsNenhuma, npqtsNormal, npqtsDataDia, npqtsDataMes, npqtsDataAno)
 using TnpqTipoSeparars = TSet<TnpqTipoSeparar>;
+// Where a generated report goes: a file, an e-mail, the document portal, the collaboration portal.
+TARNEX_ENUM(TnrwTipoEnvio, nrwteArquivo, nrwteEmail, nrwtePapira, nrwteNexalo)

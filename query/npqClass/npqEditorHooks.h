@@ -18,6 +18,9 @@ class TnpqPowerOrderBy;
 class TnpqPowerParam;
 class TnpqPowerQuery;
 class TnpqQuery;
+enum TnpqExportType : int;
+enum TnrwTipoEnvio : int;
+class IReportPreview;
 
 namespace npqEditor {
 
@@ -67,6 +70,16 @@ struct THooks {
     // parameter of Params is soft-deleted, the window's rows are written back and the answer is
     // True. Nothing reaches Params otherwise.
     std::function<bool(TnpqPowerQuery& Definition, TnpqPowerParam& Params)> ConfigParams;
+    // Writes the definition's open result set as delimited text; True once the file is there.
+    std::function<bool(TnpqPowerQuery& Definition, const QString& FileName, TnpqExportType Type, bool FieldNames,
+                       bool ShowResult)>
+        ExportRecords;
+    // The export dialog on a definition (query mode); True when it exported.
+    std::function<bool(TnpqPowerQuery& Definition)> ExportDialog;
+    // The export dialog on a generated report (report mode; Definition and Params may be absent);
+    // True when it exported.
+    std::function<bool(TnpqPowerQuery* Definition, IReportPreview* Preview, TnpqPowerParam* Params, TnrwTipoEnvio Kind)>
+        ReportExportDialog;
 };
 
 THooks& Hooks();

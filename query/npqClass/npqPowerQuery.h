@@ -247,10 +247,12 @@ public:
     void DoParamsEstaNaListaDoSeparador(bool& AGerarFiltro);
 
     // ---- The query editor's forms ----
-    // These open the query editor's page setup and record printer through npqEditor::Hooks();
-    // with the hook empty, and always for the parameter and sort-order forms and the export
-    // writers, which do not exist yet, they raise EnpqError "Erro: <what> precisa do editor de
-    // consultas" (PrintRecords and ExportRecords after their own checks).
+    // These open the query editor's page setup, record printer, text writer and export dialog
+    // through npqEditor::Hooks(); with the hook empty, and always for the parameter and
+    // sort-order forms, they raise EnpqError "Erro: <what> precisa do editor de consultas"
+    // (PrintRecords after its own checks). ExportRecords is the writer's answer
+    // (npqFile1::ExportRecordsToText), ShowExportDialog the dialog's in query mode (the report
+    // opens it in report mode on its preview).
     bool ShowSetup(bool AOnlyPage, const TNotifyEvent& AOnTamanhoPadrao);
     // The parameter form (its hook is the exception above): CompileParamsMake, the form on the
     // set, and on OK CompileParamsSave; True only on OK.

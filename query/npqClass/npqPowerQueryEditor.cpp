@@ -71,11 +71,17 @@ bool TnpqPowerQuery::PrintRecords(Integer iStart, Integer iFinish) {
     return npqEditor::Hooks().PrintRecords(*this, iStart, iFinish);
 }
 
-bool TnpqPowerQuery::ExportRecords(const QString& /*sFileName*/, TnpqExportType /*eFileType*/,
-                                   bool /*bFieldNames*/, bool /*bShowResult*/) {
-    npqEditor::RaiseNoEditor(QStringLiteral("A exportação de registros"));
+bool TnpqPowerQuery::ExportRecords(const QString& sFileName, TnpqExportType eFileType, bool bFieldNames,
+                                   bool bShowResult) {
+    if (!npqEditor::Hooks().ExportRecords) {
+        npqEditor::RaiseNoEditor(QStringLiteral("A exportação de registros"));
+    }
+    return npqEditor::Hooks().ExportRecords(*this, sFileName, eFileType, bFieldNames, bShowResult);
 }
 
 bool TnpqPowerQuery::ShowExportDialog() {
-    npqEditor::RaiseNoEditor(QStringLiteral("A exportação"));
+    if (!npqEditor::Hooks().ExportDialog) {
+        npqEditor::RaiseNoEditor(QStringLiteral("A exportação"));
+    }
+    return npqEditor::Hooks().ExportDialog(*this);
 }

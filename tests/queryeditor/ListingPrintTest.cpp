@@ -29,6 +29,7 @@
 #include "queryeditor/npqQueryEditor.h"
 #include "tests/query/SchemaFixture.h"
 #include "tests/query/SqlFixture.h"
+#include "tests/queryeditor/ServerModel.h"
 #include "tests/support/FilaCups.h"
 #include "tests/support/TresBancos.h"
 
@@ -232,14 +233,7 @@ protected:
 
     // Runs the definition; the notes Execute shows about the fields' definitions are answered
     // unseen.
-    bool Execute() {
-        THeadlessInteraction Quiet;
-        const rtl::TInteractionGuard Unscripted(Quiet);
-        const rtl::TInteractionLog Log = rtl::SetInteractionLog([](const QString&) {});
-        const bool Ok = D.Def.Execute(QString());
-        rtl::SetInteractionLog(Log);
-        return Ok;
-    }
+    bool Execute() { return qetest::ExecuteQuietly(D.Def); }
     // Runs the definition and prints it through the print dialog, confirmed.
     bool ExecuteAndPrint(const QStringList* Names = nullptr) {
         EXPECT_TRUE(Execute());

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "data/connection/nSQLConnection_U.h"
+#include "platform/os/UserInteraction.h"
 #include "query/npqClass.h"
 #include "queryeditor/npqJoinsEditor.h"
 #include "queryeditor/npqTableForm.h"
@@ -64,6 +65,17 @@ inline QString Windows(TnpqJoinsEditor* Joins) {
         }
     }
     return Names.join(u'|');
+}
+
+// Runs the definition; the notes Execute shows about the fields' definitions are answered
+// unseen.
+inline bool ExecuteQuietly(TnpqPowerQuery& Definition) {
+    THeadlessInteraction Quiet;
+    const rtl::TInteractionGuard Unscripted(Quiet);
+    const rtl::TInteractionLog Log = rtl::SetInteractionLog([](const QString&) {});
+    const bool Ok = Definition.Execute(QString());
+    rtl::SetInteractionLog(Log);
+    return Ok;
 }
 
 }  // namespace qetest

@@ -40,10 +40,12 @@
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/StdCtrls.h"
 #include "query/npqClass/npqParams.h"
+#include "queryeditor/npqFile2.h"
 #include "queryeditor/npq_DBX.h"
 #include "report/nrwClass.h"
 #include "runners/nDMReport_U.h"
 #include "runners/nFrmCfgGrafico_U.h"
+#include "runners/nFrmReportBase_U.h"
 #include "runners/nFrmReport_U.h"
 #include "runners/nRunnersInicializacao.h"
 #include "tests/forms/TeclasForm.h"
@@ -413,6 +415,25 @@ TEST_F(FrmReport, CtrlEExportsThroughTheFormatMenuAndWritesOffOnlyWhenSaved) {
     Script.ExpectSaveFile(QStringLiteral("Exportar em Arquivo")).Answer(Arquivo);
     Pdf->Click();
     EXPECT_TRUE(QFile::exists(Arquivo));
+    ASSERT_EQ(DM->Baixas.size(), 2u);
+    EXPECT_EQ(DM->Baixas[1], tbaExportarParaArquivo);
+}
+
+TEST_F(FrmReport, WithTheQueryEditorsDialogTheExportActionWritesThePdfWhereChosen) {
+    nFrmReportBase_U::InstalarDialogoExportacao();
+    QTemporaryDir Pasta;
+    Abrir();
+    Script.ExpectModal(QStringLiteral("frmnpqExport")).Do([&](TModalWindow& W) {
+        auto* F = dynamic_cast<TfrmnpqExport*>(&W);
+        ASSERT_NE(F, nullptr);
+        F->SetTipoArquivo(nrwexPDF, true);
+        EXPECT_EQ(F->FileType, npqexPDF);
+        F->txtFileName->SetText(QDir(Pasta.path()).filePath(QStringLiteral("vendas")));
+        TLiveWindow(W).Click(QStringLiteral("cmdOK"));
+    });
+    ASSERT_TRUE(Pressionar(QStringLiteral("Ctrl+E")));
+    nFrmReportBase_U::GanchoDialogoExportacao.Limpar();
+    EXPECT_TRUE(QFile::exists(QDir(Pasta.path()).filePath(QStringLiteral("vendas.pdf"))));
     ASSERT_EQ(DM->Baixas.size(), 2u);
     EXPECT_EQ(DM->Baixas[1], tbaExportarParaArquivo);
 }
