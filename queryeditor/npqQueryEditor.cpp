@@ -20,6 +20,7 @@
 #include "queryeditor/npqFilterText.h"
 #include "queryeditor/npqFrmParams.h"
 #include "queryeditor/npqFrmValueEditor.h"
+#include "queryeditor/npqUnionsCfg.h"
 #include "queryeditor/npqFrmSync.h"
 #include "queryeditor/npqPrint.h"
 #include "queryeditor/npqSetup.h"
@@ -115,6 +116,12 @@ void npqQueryEditor::InstallQueryEditorDialogs() {
         return npqFile1::ShowQueryExportDialog(&Definition);
     };
     npqEditor::Hooks().ReportExportDialog = npqFile1::ShowReportExportDialog;
+    npqFrmValueEditor::UnionsRoutine = [](TfrmnpqValueEditor& Editor) {
+        TnpqQueryEditor* Panel = Editor.QueryEditor();
+        if (Panel != nullptr && Panel->PowerQuery() != nullptr) {
+            npqUnionsCfg::EditUnions(*Panel->PowerQuery(), Panel, &Editor);
+        }
+    };
 }
 
 // ---- Alias qualifiers ---------------------------------------------------------------------------

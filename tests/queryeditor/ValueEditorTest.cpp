@@ -34,6 +34,7 @@
 #include "queryeditor/nStringGrid.h"
 #include "queryeditor/npqFrmValueEditor.h"
 #include "queryeditor/npqQueryEditor.h"
+#include "queryeditor/npqUnionsCfg.h"
 #include "queryeditor/npq_DBX.h"
 #include "tests/queryeditor/HelpRecorder.h"
 #include "tests/queryeditor/ServerModel.h"
@@ -504,9 +505,10 @@ TEST_F(ValueEditor, CellEditors) {
     Select(TRow::vrSelection);
     EXPECT_EQ(Shown(), QStringLiteral("cmdUnions"));
     static TfrmnpqValueEditor* Called = nullptr;
+    const npqFrmValueEditor::TUnionsRoutine Installed = npqFrmValueEditor::UnionsRoutine;
     npqFrmValueEditor::UnionsRoutine = [](TfrmnpqValueEditor& E) { Called = &E; };
     W->cmdUnions->Click();
-    npqFrmValueEditor::UnionsRoutine = nullptr;
+    npqFrmValueEditor::UnionsRoutine = Installed;
     EXPECT_EQ(Called, W);
 
     // The rows fit the grid: a list far down shows where its cell is.
@@ -528,6 +530,26 @@ TEST_F(ValueEditor, CellEditors) {
     ASSERT_EQ(Shown(), QStringLiteral("cmbSort"));
     W->SetClientHeight(400);
     EXPECT_EQ(Shown(), QString());
+}
+
+TEST_F(ValueEditor, TheInstalledUnionsButtonShowsTheDefinitionsUnionsDialog) {
+    npqQueryEditor::InstallQueryEditorDialogs();
+    AddValue(QStringLiteral("NOME"), QStringLiteral("Nome"));
+    Def.AddQuery(QStringLiteral("Q2"));
+    Show();
+    QString Caption, Available;
+    Script.ExpectModal(QStringLiteral("Configurar Uniões")).Do([&](TModalWindow& M) {
+        TLiveWindow Live(M);
+        auto& D = testutil::FormOf<TUnionsCfgDlg>(M);
+        Caption = D.Caption();
+        for (Integer I = 0; I < D.SrcList->Items()->Count(); ++I) {
+            Available += D.SrcList->Items()->Strings(I) + u' ';
+        }
+        Live.Click(QStringLiteral("CancelBtn"));
+    });
+    W->cmdUnions->Click();
+    EXPECT_TRUE(Caption.startsWith(QStringLiteral("Configurar Uniões ("))) << Caption.toStdString();
+    EXPECT_TRUE(Available.contains(QStringLiteral("Q2"))) << Available.toStdString();
 }
 
 TEST_F(ValueEditor, KeysMarkTheWindowChangedButNotWhileLoading) {
