@@ -420,6 +420,27 @@ TEST_F(LayoutTest, AdjustTopLeftMovesWhatLiesBeyondTheGivenPositions) {
     EXPECT_GT(Modified, 0);
 }
 
+TEST_F(LayoutTest, AutomaticNamesTakeTheFirstFreeNumberAndATakenNameIsReported) {
+    EXPECT_EQ(S(L->PlaceLabel(QString(), QStringLiteral("a"), 0, 0, 10, 10, 255)), "Etiqueta1");
+    EXPECT_EQ(S(L->PlaceLabel(QString(), QStringLiteral("b"), 0, 0, 10, 10, 255)), "Etiqueta2");
+    EXPECT_EQ(S(L->PlaceRectangle(QString(), 0, 0, 10, 10)), "Retângulo1");
+    EXPECT_FALSE(L->CheckName(QStringLiteral("ETIQUETA1"), false));
+    EXPECT_FALSE(L->CheckName(QStringLiteral("  "), true));  // blank: no message
+    EXPECT_TRUE(L->CheckName(QStringLiteral("Etiqueta3"), true));
+
+    delete Item(QStringLiteral("Etiqueta1"));
+    EXPECT_EQ(S(L->PlaceLabel(QString(), QStringLiteral("c"), 0, 0, 10, 10, 255)), "Etiqueta1");
+    EXPECT_EQ(S(L->PlaceLabel(QString(), QStringLiteral("d"), 0, 0, 10, 10, 255)), "Etiqueta3");
+    // A renamed item frees its old name.
+    Item(QStringLiteral("Etiqueta2"))->SetObjectName(QStringLiteral("Titulo"));
+    EXPECT_EQ(S(L->PlaceLabel(QString(), QStringLiteral("e"), 0, 0, 10, 10, 255)), "Etiqueta2");
+
+    ExpectError(QStringLiteral("Erro: O nome de objeto [titulo] já está uso."));
+    EXPECT_EQ(S(L->PlaceLabel(QStringLiteral("titulo"), QStringLiteral("f"), 0, 0, 10, 10, 255)), "titulo1");
+    L->ShowCheckNameError = false;
+    EXPECT_EQ(S(L->PlaceLabel(QStringLiteral("titulo"), QStringLiteral("g"), 0, 0, 10, 10, 255)), "titulo2");
+}
+
 // ---- Painting -----------------------------------------------------------------------------------
 
 QRgb Pixel(const QImage& I, int X, int Y) {
@@ -749,6 +770,19 @@ TEST_F(LayoutFilesTest, EveryKindOfItemSurvivesTheSurfaceAndTheFile) {
     EXPECT_EQ(S(L->TipoRelatorio()), "Vendas");
     EXPECT_EQ(dynamic_cast<TnrwShape*>(Item(QStringLiteral("Poste")))->ObjectType(), nrwLayoutVertLine);
     ExpectRoundTrip();
+
+    // Guides and the keep-group switch are the surface's alone.
+    auto* Guide = new TnrwGuide(L->PagePanel());
+    Guide->SetParent(L->PagePanel());
+    L->Sections[2].KeepGroup = true;
+    L->SaveReport();
+    L->LoadReport();
+    EXPECT_FALSE(L->Sections[2].KeepGroup);
+    EXPECT_EQ(S(L->Sections[2].GroupField), "CLIENTE");
+    EXPECT_TRUE(L->Sections[2].NewPage);
+    for (int i = 0; i < L->PagePanel()->ControlCount(); ++i) {
+        EXPECT_EQ(dynamic_cast<TnrwGuide*>(L->PagePanel()->Controls(i)), nullptr);
+    }
 }
 
 TEST_F(LayoutFilesTest, LoadingNamesItemsSilentlyAndKeepsWhatTheDefinitionSays) {
@@ -779,8 +813,14 @@ TEST_F(LayoutFilesTest, LoadingNamesItemsSilentlyAndKeepsWhatTheDefinitionSays) 
     EXPECT_FALSE(R->GetSections(9)->IsActive);
     EXPECT_EQ(R->GetSections(10)->Position(), 200);
 
+    // Margins are the report's page setup.
+    L->SetMarginLeft(0.5);
+    EXPECT_EQ(R->Page()->MarginLeft(), 0.5);
+    EXPECT_EQ(L->MarginLeft(), 0.5);
+
     L->SetReport(nullptr);
     EXPECT_EQ(L->GetControlCount(), 0);
+    L->SetMarginLeft(0.7);  // nothing to write into
     EXPECT_EQ(L->GetSectionCount(), 0);
     EXPECT_EQ(L->MarginTop(), 0.3);
 }
