@@ -63,6 +63,15 @@ void DrawAtControlSize(T& Component, const TControl& Control, F Draw) {
     }
 }
 
+// The base copy from a report item, then Take with the item when it is of kind TItem.
+template <class TItem, class F>
+void AssignItem(TnrwControl& Control, TPersistent* Source, F Take) {
+    Control.TnrwControl::Assign(Source);
+    if (auto* S = dynamic_cast<TItem*>(Source)) {
+        Take(*S);
+    }
+}
+
 // Header slots 0..7 have their footer at 51 - i and back; detail slots have no partner.
 bool IsHeaderSlot(Integer i) {
     return i >= 0 && i <= 7;
@@ -374,11 +383,10 @@ void TnrwRichEdit::SetRichEdit(const TRichTextDocument* Value) {
 }
 
 void TnrwRichEdit::Assign(TPersistent* Source) {
-    TnrwControl::Assign(Source);
-    if (auto* S = dynamic_cast<TnpqRichText*>(Source)) {
-        SetRichEdit(S->RichEdit());
-        fMemo->Assign(*S->Memo());
-    }
+    AssignItem<TnpqRichText>(*this, Source, [this](TnpqRichText& S) {
+        SetRichEdit(S.RichEdit());
+        fMemo->Assign(*S.Memo());
+    });
 }
 
 void TnrwRichEdit::Paint() {
@@ -423,11 +431,10 @@ void TnrwShape::SetBrush(TBrush* Value) {
 }
 
 void TnrwShape::Assign(TPersistent* Source) {
-    TnrwControl::Assign(Source);
-    if (auto* S = dynamic_cast<TnpqShape*>(Source)) {
-        fPen->Assign(S->Pen());
-        fBrush->Assign(S->Brush());
-    }
+    AssignItem<TnpqShape>(*this, Source, [this](TnpqShape& S) {
+        fPen->Assign(S.Pen());
+        fBrush->Assign(S.Brush());
+    });
 }
 
 void TnrwShape::Paint() {
@@ -495,11 +502,10 @@ void TnrwImage::SetFileName(const QString& Value) {
 }
 
 void TnrwImage::Assign(TPersistent* Source) {
-    TnrwControl::Assign(Source);
-    if (auto* S = dynamic_cast<TnpqImage*>(Source)) {
-        FBitmap->Assign(S->Image());
+    AssignItem<TnpqImage>(*this, Source, [this](TnpqImage& S) {
+        FBitmap->Assign(S.Image());
         Invalidate();
-    }
+    });
 }
 
 void TnrwImage::Paint() {
@@ -524,10 +530,7 @@ void TnrwGrafico::SetChart(TnrwDBChart* Value) {
 }
 
 void TnrwGrafico::Assign(TPersistent* Source) {
-    TnrwControl::Assign(Source);
-    if (auto* S = dynamic_cast<TnpqGrafico*>(Source)) {
-        SetChart(S->Chart());
-    }
+    AssignItem<TnpqGrafico>(*this, Source, [this](TnpqGrafico& S) { SetChart(S.Chart()); });
 }
 
 void TnrwGrafico::Paint() {
@@ -549,10 +552,7 @@ void TnrwBarCode::SetBarCode(TnBarcode* Value) {
 }
 
 void TnrwBarCode::Assign(TPersistent* Source) {
-    TnrwControl::Assign(Source);
-    if (auto* S = dynamic_cast<TnpqBarcode*>(Source)) {
-        SetBarCode(S->Barcode());
-    }
+    AssignItem<TnpqBarcode>(*this, Source, [this](TnpqBarcode& S) { SetBarCode(S.Barcode()); });
 }
 
 void TnrwBarCode::Paint() {
@@ -1061,41 +1061,34 @@ bool TnrwLayout::DeleteSection(Integer iSection, bool bPromptUser) {
     return true;
 }
 
+namespace {
+// The name (or short name) of slot i: by type and mode, a group's with its field, a detail's
+// numbered from 0.
+QString SlotName(const TnrwSectionRecord& S, Integer i, bool Short) {
+    static const char* const Names[3][2] = {{"Cabeçalho de Relatório", "Rodapé de Relatório"},
+                                            {"Cabeçalho de Página", "Rodapé de Página"},
+                                            {"Cabeçalho de Grupo", "Rodapé de Grupo"}};
+    static const char* const Abbrevs[3][2] = {{"CR", "RR"}, {"CP", "RP"}, {"GC", "GR"}};
+    if (S.TypeCode == nrwDetail) {
+        return (Short ? QStringLiteral("D") : QStringLiteral("Detalhe ")) + QString::number(i - 8);
+    }
+    const int Mode = S.ModeCode == nrwHeader ? 0 : 1;
+    QString Text = QString::fromUtf8((Short ? Abbrevs : Names)[S.TypeCode][Mode]);
+    if (S.TypeCode == nrwGroup && !Short) {
+        Text += QStringLiteral(": ") + S.GroupField;
+    }
+    return Text;
+}
+}  // namespace
+
 QString TnrwLayout::GetSectionDesc(Integer vIndex) const {
-    if (vIndex < 0 || vIndex >= SlotCount) {
-        return QString();
-    }
-    const TnrwSectionRecord& S = Sections[static_cast<std::size_t>(vIndex)];
-    const bool Header = S.ModeCode == nrwHeader;
-    switch (S.TypeCode) {
-        case nrwReport:
-            return Header ? QStringLiteral("Cabeçalho de Relatório") : QStringLiteral("Rodapé de Relatório");
-        case nrwPage:
-            return Header ? QStringLiteral("Cabeçalho de Página") : QStringLiteral("Rodapé de Página");
-        case nrwGroup:
-            return (Header ? QStringLiteral("Cabeçalho de Grupo") : QStringLiteral("Rodapé de Grupo")) +
-                   QStringLiteral(": ") + S.GroupField;
-        default:
-            return QStringLiteral("Detalhe ") + QString::number(vIndex - 8);
-    }
+    return vIndex < 0 || vIndex >= SlotCount ? QString()
+                                             : SlotName(Sections[static_cast<std::size_t>(vIndex)], vIndex, false);
 }
 
 QString TnrwLayout::GetSectionAbbrev(Integer vIndex) const {
-    if (vIndex < 0 || vIndex >= SlotCount) {
-        return QString();
-    }
-    const TnrwSectionRecord& S = Sections[static_cast<std::size_t>(vIndex)];
-    const bool Header = S.ModeCode == nrwHeader;
-    switch (S.TypeCode) {
-        case nrwReport:
-            return Header ? QStringLiteral("CR") : QStringLiteral("RR");
-        case nrwPage:
-            return Header ? QStringLiteral("CP") : QStringLiteral("RP");
-        case nrwGroup:
-            return Header ? QStringLiteral("GC") : QStringLiteral("GR");
-        default:
-            return QStringLiteral("D") + QString::number(vIndex - 8);
-    }
+    return vIndex < 0 || vIndex >= SlotCount ? QString()
+                                             : SlotName(Sections[static_cast<std::size_t>(vIndex)], vIndex, true);
 }
 
 Integer TnrwLayout::GetSectionTop(Integer vIndex) const {
