@@ -631,6 +631,8 @@ TnrwLayout::TnrwLayout(TComponent* AOwner) : TnrwFrame(AOwner), DefaultFont(std:
     SetZoom(nrwZoom100);
     SetStatusMode(nrwStatusLayout);
     npqUtil::SetDefaultLabelFont(DefaultFont.get(), 8);
+    fInternalClipboard = new TPanel(this);
+    fInternalClipboard->SetVisible(false);
     for (Integer i = 0; i < SlotCount; ++i) {
         TnrwSectionRecord& S = Sections[static_cast<std::size_t>(i)];
         if (i == 0 || i == 51) {

@@ -469,6 +469,8 @@ public:
     TRect fRect;
     TPoint fOffsetMouse;
     TnrwLayoutAction fAction = nrwLayoutNone;
+    // The hidden container that holds cut and copied item controls.
+    TWinControl* InternalClipboard() const { return fInternalClipboard; }
     // The rectangles nrwScanMoveRectangle computed, for the page's painting.
     const std::vector<TRect>& MoveRectangles() const { return fMoveRects; }
 
@@ -525,4 +527,5 @@ private:
     };
     mutable QHash<QString, TAutoHint> fAutoHints;
     TnrwControl* fLastPlaced = nullptr;
+    TWinControl* fInternalClipboard = nullptr;
 };

@@ -106,6 +106,9 @@ TEST_F(LayoutTest, CreationSetsTheLayoutModeAndTheDefaultsOfNewItems) {
     EXPECT_EQ(L->Report(), nullptr);
     EXPECT_EQ(L->MarginTop(), 0.3);
     EXPECT_EQ(L->GetSectionCount(), 0);
+    ASSERT_NE(L->InternalClipboard(), nullptr);
+    EXPECT_FALSE(L->InternalClipboard()->Visible());
+    EXPECT_EQ(L->InternalClipboard()->Owner(), L.get());
 
     // The paint box stays the first child whatever is put on the page and brought forward.
     L->ResetLayout(true);
