@@ -193,14 +193,8 @@ void TnpqRichText::SetMemo(TStrings* Value) {
 }
 
 void TnpqRichText::SetRichEdit(const TRichTextDocument* Value) {
-    if (Value == nullptr || Value == FRichEdit.get()) {
-        return;
-    }
-    FRichEdit->CopyHeaderSettings(*Value);
-    if (Value->IsEmpty()) {
-        FRichEdit->Clear();
-    } else {
-        FRichEdit->LoadFromRtf(Value->SaveToRtf());
+    if (Value != nullptr) {
+        FRichEdit->CopyFrom(*Value);
     }
 }
 

@@ -590,6 +590,18 @@ void TRichTextDocument::SetMargins(const QMargins& Value) {
     Forget();
 }
 
+void TRichTextDocument::CopyFrom(const TRichTextDocument& Source) {
+    if (&Source == this) {
+        return;
+    }
+    CopyHeaderSettings(Source);
+    if (Source.IsEmpty()) {
+        Clear();
+    } else {
+        LoadFromRtf(Source.SaveToRtf());
+    }
+}
+
 void TRichTextDocument::CopyHeaderSettings(const TRichTextDocument& Source) {
     FPageWidth = Source.FPageWidth;
     FPageHeight = Source.FPageHeight;

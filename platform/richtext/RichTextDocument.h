@@ -94,6 +94,8 @@ public:
     void SetMargins(const QMargins& Value);
     // Takes the page size, default page height and default font of Source.
     void CopyHeaderSettings(const TRichTextDocument& Source);
+    // The header settings and the text of Source (an empty text: Clear).
+    void CopyFrom(const TRichTextDocument& Source);
     // The size the first page paints: the page size.
     QSize PaintSize() const { return {FPageWidth, FPageHeight}; }
 

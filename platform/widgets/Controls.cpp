@@ -414,6 +414,30 @@ void TControl::SetParent(TWinControl* AParent) {
     ApplyVisible();
 }
 
+void TControl::BringToFront() {
+    if (FParent == nullptr) {
+        return;
+    }
+    std::vector<TControl*>& List = FParent->FControls;
+    List.erase(std::remove(List.begin(), List.end(), this), List.end());
+    List.push_back(this);
+    if (FWidget != nullptr) {
+        FWidget->raise();
+    }
+}
+
+void TControl::SendToBack() {
+    if (FParent == nullptr) {
+        return;
+    }
+    std::vector<TControl*>& List = FParent->FControls;
+    List.erase(std::remove(List.begin(), List.end(), this), List.end());
+    List.insert(List.begin(), this);
+    if (FWidget != nullptr) {
+        FWidget->lower();
+    }
+}
+
 void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
     Integer W = std::max(0, AWidth);
     Integer H = std::max(0, AHeight);

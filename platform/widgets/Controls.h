@@ -97,6 +97,10 @@ public:
     // hidden and has no Qt parent). EInvalidControlOperation when AParent is this control or one
     // of its children.
     virtual void SetParent(TWinControl* AParent);
+    // Last (top) or first (bottom) among the parent's children, widget raised or lowered with
+    // it; nothing without a parent.
+    void BringToFront();
+    void SendToBack();
     // A control belongs in a parent, as on the platform: streams write it inside its parent (see
     // TWinControl::GetChildren), never as a loose component, and read it into the parent.
     bool HasParent() const override { return true; }

@@ -184,6 +184,34 @@ TEST(ControlParent, RefusesACycle) {
 
 // A frame owned by the form and placed in a scroll box of it: freed in either order, nothing
 // is freed twice (the sanitizer build checks) and nothing dangles.
+TEST(ControlParent, BringToFrontAndSendToBackReorderTheChildrenAndTheirWidgets) {
+    TPanel Parent;
+    TPanel* A = AddPanel(&Parent, alNone, 0, 0, 10, 10);
+    TPanel* B = AddPanel(&Parent, alNone, 0, 0, 10, 10);
+    TPanel* C = AddPanel(&Parent, alNone, 0, 0, 10, 10);
+    const auto Order = [&Parent] {
+        QStringList Names;
+        for (int i = 0; i < Parent.ControlCount(); ++i) {
+            Names << Parent.Controls(i)->Name();
+        }
+        return Names.join(u',').toStdString();
+    };
+    A->SetName(QStringLiteral("A"));
+    B->SetName(QStringLiteral("B"));
+    C->SetName(QStringLiteral("C"));
+    A->BringToFront();
+    EXPECT_EQ(Order(), "B,C,A");
+    C->SendToBack();
+    EXPECT_EQ(Order(), "C,B,A");
+    // Qt stacks the widgets the same way: the last child on top.
+    const QObjectList Kids = Parent.Widget()->children();
+    EXPECT_LT(Kids.indexOf(C->Widget()), Kids.indexOf(A->Widget()));
+    TPanel Loose;
+    Loose.BringToFront();  // no parent: nothing
+    Loose.SendToBack();
+    EXPECT_EQ(Loose.Parent(), nullptr);
+}
+
 TEST(ControlLifetime, FrameInScrollBoxFreedFormFirstOrFrameFirst) {
     for (const bool FrameFirst : {false, true}) {
         auto* Form = new TForm(nullptr);
