@@ -224,7 +224,7 @@ TEST_F(QueryEditorSteps, ASwitchWritesTheGridBackFirstAndKeepsIsChanged) {
         EXPECT_EQ(Editor->IsChanged(), Changed);
         // The value editor follows the current cell into the new step.
         EXPECT_EQ(Editor->ValueEditor()->fGrid, 2);
-        EXPECT_EQ(Editor->ValueEditor()->fIndex, Def.Queries(1)->GetValueAliasIndex(Alias(1, "NUMERO")));
+        EXPECT_EQ(Editor->ValueEditor()->fValue, Def.Queries(1)->GetValueAliasIndex(Alias(1, "NUMERO")));
 
         Editor->tabSteps->SetTabIndex(0);
         EXPECT_EQ(Def.QueryIndex(), 0);
