@@ -66,7 +66,7 @@ void Key(QWidget* Receiver, int Code) {
 class ValueEditor : public testutil::TScriptedFixture, protected qetest::TServerPanel {
 protected:
     void SetUp() override {
-        Open(tresbancos::TBanco::Firebird, QStringLiteral("qve"), [](const tresbancos::TBancoTeste&) {
+        Open(Kind(), QStringLiteral("qve"), [](const tresbancos::TBancoTeste&) {
             return QStringList{
                 QStringLiteral("create table CLIENTES (CODIGO integer, NOME varchar(30), VALOR double precision)"),
                 QStringLiteral("insert into CLIENTES values (1, 'Ana', 10.5)"),
@@ -77,6 +77,7 @@ protected:
         Q = Def.Queries(0);
         Q->AddTable(Cli->TableAlias(), QStringLiteral("C"));
     }
+    virtual tresbancos::TBanco Kind() const { return tresbancos::TBanco::Firebird; }
     void TearDown() override {
         if (Editor->ValueEditor() != nullptr) {
             Editor->ValueEditor()->IsClosing = true;
@@ -1299,7 +1300,12 @@ TEST_F(ValueEditorFilter, CursorExpressionAsksForATable) {
 
 // A filter typed on the page goes through the panel's save into the WHERE clause and runs; a
 // typed quote reaches the server as a literal.
-TEST_F(ValueEditorFilter, FilterRunsOnTheServer) {
+class ValueEditorFilterServer : public ValueEditorFilter, public ::testing::WithParamInterface<tresbancos::TBanco> {
+protected:
+    tresbancos::TBanco Kind() const override { return GetParam(); }
+};
+
+TEST_P(ValueEditorFilterServer, FilterRunsOnTheServer) {
     ASSERT_NE(ShowFilter(2), nullptr);
     Choose(npqFilterGT);
     SetValue(1, QStringLiteral("15"));
@@ -1327,5 +1333,12 @@ TEST_F(ValueEditorFilter, FilterRunsOnTheServer) {
     DataSet->Open();
     EXPECT_EQ(DataSet->Fields()->Fields(0)->AsInteger(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bancos, ValueEditorFilterServer,
+                         ::testing::Values(tresbancos::TBanco::Firebird, tresbancos::TBanco::PostgreSQL),
+                         [](const ::testing::TestParamInfo<tresbancos::TBanco>& Info) {
+                             return Info.param == tresbancos::TBanco::Firebird ? std::string("Firebird")
+                                                                               : std::string("PostgreSQL");
+                         });
 
 }  // namespace
