@@ -398,8 +398,11 @@ void TfrmnpqValueEditor::LoadFilterText(const QString& Text) {
         if (Compound()) {
             SetFilterRow(Row, FieldCaption(Field, Between ? (I <= (Count - 1) / 2 ? u'<' : u'>') : QChar()), QString());
         }
-        const qsizetype At = Value.indexOf(sSubQuery);
-        if (At == 0 || At == 3) {
+        // "s:" at the start, or after a quantifier.
+        const qsizetype At = Value.startsWith(sSubQuery) ? 0
+                             : (Value.mid(3).startsWith(sSubQuery) && !TrailingQuantifier(Value.left(3)).isEmpty()) ? 3
+                                                                                                                    : -1;
+        if (At >= 0) {
             if (At == 3) {
                 grdFilter->SetCells(0, Row, grdFilter->Cells(0, Row) + u' ' + Value.left(3));
                 Value = Value.mid(3);
@@ -623,7 +626,9 @@ QString TfrmnpqValueEditor::GetQuantifier(Integer ARow) const {
     if (ARow < frFirstValue || ARow > frFirstValue + fEditValues) {
         throw Exception(QStringLiteral("Fila não pode usar em All/Any!"));
     }
-    return TrailingQuantifier(grdFilter->Cells(0, ARow));
+    // A blank before it: a field whose name ends in "all" is no quantifier.
+    const QString Caption = grdFilter->Cells(0, ARow);
+    return Caption.size() > 3 && Caption[Caption.size() - 4] == u' ' ? TrailingQuantifier(Caption) : QString();
 }
 
 void TfrmnpqValueEditor::SetQuantifier(Integer ARow, const QString& Word) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -1205,6 +1206,18 @@ TEST_F(ValueEditorFilter, SubQueryAndColumnReferences) {
     ASSERT_TRUE(Save());
     EXPECT_EQ(FilterCell(), QStringLiteral("32|{F}Anys:Q2|"));
 
+    // Neither a field ending in "all" nor three letters before "s:" are quantifiers.
+    SetCell(2, R::FilterCell, QStringLiteral("32|{BALL}xyzs:Q2|"));
+    W->LoadValue(2, W->fFilter, W->fValue);
+    EXPECT_EQ(Rows(), QStringLiteral("BALL=xyzs:Q2"));
+    W->grdFilter->SetRow(5);
+    W->popMenuPopup(W->popMenu);
+    EXPECT_TRUE(W->mnuAllAnyDefault->Checked());
+    W->mnuAllAnyAny->Click();
+    EXPECT_EQ(Caption(1), QStringLiteral("   BALL Any"));
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(FilterCell(), QStringLiteral("32|{BALL}Anyxyzs:Q2|"));
+
     // An unknown sub-query only reports on loading.
     SetCell(2, R::FilterCell, QStringLiteral("10|s:Q9|"));
     testutil::ExpectMessage(Script, QStringLiteral("Erro em abrir filtro\r\nErro: Seleção [Q9] não existe"),
@@ -1244,6 +1257,14 @@ TEST_F(ValueEditorFilter, MenuStates) {
     const TRect Rect = W->grdFilter->CellRect(1, 3);
     W->grdFilterMouseDown(W->grdFilter, mbRight, TShiftState{}, Rect.Left + 2, Rect.Top + 2);
     EXPECT_EQ(W->grdFilter->Row(), 3);
+    // The same from a real press on the grid.
+    W->grdFilter->SetRow(1);
+    QWidget* Port = W->grdFilter->TableView()->viewport();
+    const QRect Cell = W->grdFilter->TableView()->visualRect(W->grdFilter->TableView()->model()->index(4, 1));
+    QMouseEvent Press(QEvent::MouseButtonPress, QPointF(Cell.center()), Port->mapToGlobal(QPointF(Cell.center())),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(Port, &Press);
+    EXPECT_EQ(W->grdFilter->Row(), 4);
 
     // A quantifier on a header row is refused and nothing changes.
     testutil::ExpectMessage(Script, QStringLiteral("Fila não pode usar em All/Any!"), QStringLiteral("button0"));
