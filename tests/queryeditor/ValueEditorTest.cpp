@@ -966,6 +966,9 @@ TEST_F(ValueEditorFilter, SavedCellTexts) {
         {"gap skipped", npqFilterEqual, false, true, {"a", "", "c"}, "10|a|c|"},
         {"empty", npqFilterEqual, false, true, {}, ""},
         {"parameter as typed", npqFilterEqual, false, true, {"[pValor=10]"}, "10|[pValor=10]|"},
+        // Compound inclusion keeps empty values, and nothing when its first one is empty.
+        {"compound inclusion", npqFilterInclusion, true, true, {"F=x", "G="}, "310|{F}x|{G}|"},
+        {"compound inclusion, first empty", npqFilterInclusion, true, true, {"F=", "G=y"}, ""},
     };
     Editor->SetPowerQuery(&Def);
     SetCell(2, R::FilterCell, QStringLiteral("10|old|"));
