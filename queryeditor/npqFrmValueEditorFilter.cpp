@@ -21,7 +21,6 @@
 namespace {
 
 namespace R = npqGridRow;
-using TFRow = TfrmnpqValueEditor::TFilterRow;
 
 constexpr Integer FirstValue = TfrmnpqValueEditor::frFirstValue;
 constexpr Integer LastRow = TfrmnpqValueEditor::FilterRowCount - 1;
