@@ -228,6 +228,7 @@ TfrmnpqValueEditor::TfrmnpqValueEditor(TComponent* AOwner) : TForm(AOwner) {
     grdFilter->SetPopupMenu(popMenu);
     grdFilter->TableView()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grdFilter->OnKeyDown = [this](TObject*, Word&, TShiftState) { SetChanged(); };
+    BuildFilterPage();
     BuildExpressionPage();
 
     tabMain->SetActivePageIndex(0);
@@ -269,9 +270,12 @@ TfrmnpqValueEditor::~TfrmnpqValueEditor() {
         Grid->OnKeyDown.Clear();
         Grid->OnSetEditText.Clear();
     }
-    for (TComboBox* List : {cmbDistinct, cmbTypes, cmbSort, cmbShow, cmbAlign}) {
+    for (TComboBox* List : {cmbDistinct, cmbTypes, cmbSort, cmbShow, cmbAlign, cmbFilter, cmbCommand, cmbWhere}) {
         List->OnChange.Clear();
     }
+    chbCompost->OnClick.Clear();
+    grdFilter->OnMouseDown.Clear();
+    popMenu->OnPopup.Clear();
     spnWidth->OnChange.Clear();
     cmdUnions->OnClick.Clear();
     memExpression->OnKeyDown.Clear();
@@ -606,9 +610,8 @@ bool TfrmnpqValueEditor::SaveValue(Integer iGrid, Integer iFilter, Integer iValu
     }
     HideEditors();
     grdValue->SetRow(1);
-    if (grdFilter->RowCount() > 1) {
-        grdFilter->SetRow(1);
-    }
+    grdFilter->SetRow(1);
+    HideFilterEditors();
     if (iValue == -1) {
         if (!ExpressionModified()) {
             return true;
@@ -667,14 +670,6 @@ bool TfrmnpqValueEditor::SaveValue(Integer iGrid, Integer iFilter, Integer iValu
     }
     return true;
 }
-
-void TfrmnpqValueEditor::LoadFilter(Integer) {}
-
-bool TfrmnpqValueEditor::CheckFilter() {
-    return true;
-}
-
-void TfrmnpqValueEditor::SaveFilter(Integer, Integer) {}
 
 void TfrmnpqValueEditor::cmbNamesClick(TObject*) {
     TnpqQueryEditor* Editor = QueryEditor();
@@ -814,6 +809,10 @@ void TfrmnpqValueEditor::LoadTables() {
     if (npqUtil::IsBlank(Table)) {
         Table = RowText(vrTable);
     }
+    // The user picks one while the tree shows.
+    if (npqUtil::IsBlank(Table) && tabMain->ActivePage() == tsExpression && SelectTable(Table)) {
+        SetRowText(vrTable, Table);
+    }
     if (Model == nullptr || npqUtil::IsBlank(Table)) {
         return;
     }
@@ -862,8 +861,12 @@ void TfrmnpqValueEditor::ApplyExpression() {
         return;
     }
     if (fCursor) {
-        // Without a table the memo waits for the table choice.
-        if (!npqUtil::IsBlank(RowText(vrTable))) {
+        QString Table = RowText(vrTable);
+        // Without a table the user picks one; without a choice the memo is not applied.
+        if (npqUtil::IsBlank(Table) && SelectTable(Table)) {
+            SetRowText(vrTable, Table);
+        }
+        if (!npqUtil::IsBlank(Table)) {
             SetRowText(vrField, MemoText());
         }
         return;
@@ -936,7 +939,7 @@ void TfrmnpqValueEditor::FormActivate(TObject*) {
 }
 
 void TfrmnpqValueEditor::FormDeactivate(TObject*) {
-    if (IsClosing || fSaving || !Visible()) {
+    if (IsClosing || fSaving || fChoosing || !Visible()) {
         return;
     }
     if (!SaveValue(fGrid, fFilter, fValue)) {
@@ -964,6 +967,7 @@ void TfrmnpqValueEditor::FormClose(TObject*, TCloseAction& Action) {
 
 void TfrmnpqValueEditor::FormResize(TObject*) {
     HideEditors();
+    HideFilterEditors();
     const Integer PageWidth = tabMain->Width() - 16;
     cmbNames->SetWidth(panNames->Width() - 5);
     const Integer GridHeight = tabMain->Height() - panNames->Top() - panNames->Height() - 10;

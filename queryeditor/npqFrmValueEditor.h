@@ -7,13 +7,16 @@
 // its own rows (LoadValue) and writes them back (SaveValue); the panel turns the grid into the
 // query when it saves. The only model property it sets is the current query's SelectType.
 //
-// The filter page ("Filtro", grdFilter) is a place holder here: LoadFilter, CheckFilter and
-// SaveFilter are the seams of its load, check and write, and the window leaves the grid's filter
-// rows alone until they are filled.
+// The filter page ("Filtro", grdFilter) edits one of the column's 20 filters: its command, the
+// compound and WHERE/join flags and its values, read from and written to the column's filter
+// cell text (npqFilterText). A value may name a sub-query ("s:Q2", with "All" or "Any" in front
+// once saved) or another column ("f:Q1.TOTAL"); the list choices pick fields, sub-queries,
+// columns and tables.
 #include <QString>
 
 #include "platform/widgets/Forms.h"
 
+class TCheckBox;
 class TComboBox;
 class TListBox;
 class TMemo;
@@ -82,8 +85,12 @@ public:
     TComboBox* cmbAlign = nullptr;
     TnpqSpinEdit* spnWidth = nullptr;
     TSpeedButton* cmdUnions = nullptr;
-    // Filter page (filled by the filter page's unit).
+    // Filter page.
     TnStringGrid* grdFilter = nullptr;
+    TComboBox* cmbFilter = nullptr;
+    TComboBox* cmbCommand = nullptr;
+    TComboBox* cmbWhere = nullptr;
+    TCheckBox* chbCompost = nullptr;
     // Expression page.
     TMemo* memExpression = nullptr;
     TTabSet* tabExpression = nullptr;
@@ -152,7 +159,48 @@ public:
     bool ExpressionModified() const;
     void SetExpressionModified(bool Value);
 
+    // ---- Filter page ----
+    // Rows of grdFilter: five header rows, then the value rows.
+    enum TFilterRow { frHeader, frNumber, frCommand, frCompost, frWhere, frFirstValue };
+    static constexpr Integer FilterRowCount = 25;
+    // The commands' captions, by operator ordinal.
+    static const QStringList& CommandCaptions();
+    // Value rows of a command: 2 for the betweens, 1 for the ordering comparisons, else 20.
+    static Integer CommandValueCount(Integer Command);
+    static bool AllowsBlank(Integer Command);
+    static bool AllowsSubQuery(Integer Command);
+    static bool AllowsQuantifier(Integer Command);
+    // The command the command row shows (0 when it names none).
+    Integer Command() const;
+    bool Compound() const;
+    // The tab from a filter cell text.
+    void LoadFilterText(const QString& Text);
+    // "All", "Any" or empty: the end of a value row's caption; rows outside the value rows raise
+    // "Fila não pode usar em All/Any!".
+    QString GetQuantifier(Integer ARow) const;
+    void SetQuantifier(Integer ARow, const QString& Word);
+
+    // ---- List choices: True and the text when confirmed with an item ----
+    bool SelectField(QString& Text);
+    bool SelectSubQuery(QString& Text);
+    bool SelectColumn(QString& Text);
+    bool SelectTable(QString& Text);
+    // A list choice is showing: deactivation saves nothing.
+    bool Choosing() const { return fChoosing; }
+
     // ---- Handlers ----
+    void cmbFilterClick(TObject* Sender);
+    void cmbCommandClick(TObject* Sender);
+    void chbCompostClick(TObject* Sender);
+    void cmbWhereClick(TObject* Sender);
+    void grdFilterSelectCell(TObject* Sender, Integer ACol, Integer ARow, bool& CanSelect);
+    void grdFilterMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void mnuClearClick(TObject* Sender);
+    void mnuRestoreClick(TObject* Sender);
+    void popMenuPopup(TObject* Sender);
+    void mnuChangeClick(TObject* Sender);
+    void mnuAddSubQueryClick(TObject* Sender);
+    void mnuAddFieldClick(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormActivate(TObject* Sender);
@@ -176,19 +224,34 @@ public:
     void SetChanged();
     // Hides the values page's cell editors.
     void HideEditors();
+    // Hides the filter page's cell editors.
+    void HideFilterEditors();
     // The popup items that depend on the page.
     void UpdateMenu();
     bool StayOnTop() const { return fStayOnTop; }
 
 protected:
-    // Seams of the filter page: the filter number n (1..20) into grdFilter, the check of its
-    // values before a save, and its write into column iGrid.
+    // The filter page's parts of a load and a save: the filter number n (1..20) into grdFilter,
+    // the check of its values before anything is written (the message shown), and its write into
+    // column iGrid.
     virtual void LoadFilter(Integer n);
     virtual bool CheckFilter();
     virtual void SaveFilter(Integer iGrid, Integer n);
 
 private:
     void BuildValuePage();
+    void BuildFilterPage();
+    // A command applied; FromList: chosen by the user (value cells below the new rows only are
+    // cleared), else all value cells are.
+    void ApplyCommand(Integer NewCommand, bool FromList);
+    // Row captions of the value rows 0 .. Count - 1 ("Valor n", or the compound field with the
+    // between markers).
+    void WriteValueCaptions(Integer Count, bool KeepFields);
+    void SetFilterRow(Integer ARow, const QString& Caption, const QString& Value);
+    // A compound field row added for a chosen field; False when none fits.
+    bool AddCompoundField(const QString& Field);
+    // The list choice dialog over Items; True and the item when confirmed.
+    bool ChooseFromList(const QString& Caption, const QStringList& Items, QString& Text);
     void BuildExpressionPage();
     void BuildMenu();
     void WriteValueRows();
@@ -204,4 +267,9 @@ private:
     bool fStayOnTop = true;
     bool fPlacing = false;
     bool fSaving = false;
+    bool fChoosing = false;
+    // Set while the filter page's editors are placed or loaded from code.
+    bool fFilterPlacing = false;
+    // Set while the compound box's click switches compound mode on.
+    bool fCompoundToggled = false;
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -32,6 +33,7 @@
 #include "platform/widgets/TabSet.h"
 #include "query/npqClass.h"
 #include "queryeditor/nStringGrid.h"
+#include "queryeditor/npqFilterText.h"
 #include "queryeditor/npqFrmValueEditor.h"
 #include "queryeditor/npqQueryEditor.h"
 #include "queryeditor/npqUnionsCfg.h"
@@ -41,6 +43,8 @@
 #include "tests/queryeditor/ServerPanel.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/TresBancos.h"
+#include "ui/nInputDlg_U.h"
+#include "ui/nListBox_U.h"
 #include "ui/npqCtrls.h"
 
 namespace {
@@ -63,7 +67,7 @@ void Key(QWidget* Receiver, int Code) {
 class ValueEditor : public testutil::TScriptedFixture, protected qetest::TServerPanel {
 protected:
     void SetUp() override {
-        Open(tresbancos::TBanco::Firebird, QStringLiteral("qve"), [](const tresbancos::TBancoTeste&) {
+        Open(Kind(), QStringLiteral("qve"), [](const tresbancos::TBancoTeste&) {
             return QStringList{
                 QStringLiteral("create table CLIENTES (CODIGO integer, NOME varchar(30), VALOR double precision)"),
                 QStringLiteral("insert into CLIENTES values (1, 'Ana', 10.5)"),
@@ -74,6 +78,7 @@ protected:
         Q = Def.Queries(0);
         Q->AddTable(Cli->TableAlias(), QStringLiteral("C"));
     }
+    virtual tresbancos::TBanco Kind() const { return tresbancos::TBanco::Firebird; }
     void TearDown() override {
         if (Editor->ValueEditor() != nullptr) {
             Editor->ValueEditor()->IsClosing = true;
@@ -849,5 +854,515 @@ TEST(ValueEditorGrid, CellEditorTakesTheGridsMenuAndScrollingIsReported) {
     EXPECT_EQ(Scrolls, 1);
     EXPECT_GT(Grid->CellRect(1, 5).Top, Grid->CellRect(1, 4).Top);
 }
+
+// ---- Filter page, references and list choices ---------------------------------------------------
+
+// The definition of the ValueEditor fixture with the queries Q1 (a select with the column TOTAL)
+// and Q2 (a sub-query) besides Step_1, whose column NOME/VALOR is edited.
+class ValueEditorFilter : public ValueEditor {
+protected:
+    void SetUp() override {
+        ValueEditor::SetUp();
+        AddValue("NOME", "Nome");
+        AddValue("VALOR", "Valor");
+        TnpqQuery* Q1 = Def.Queries(Def.AddQuery(QStringLiteral("Q1")));
+        Q1->AddTable(Cli->TableAlias(), QStringLiteral("C"));
+        TnpqQueryValue* Total = Q1->Values(Q1->AddValue(QStringLiteral("C"), FieldAlias(Cli, "VALOR"), QStringLiteral("TOTAL")));
+        Total->SetPosition(0);
+        Total->SetValueAlias(QStringLiteral("TOTAL"));
+        TnpqQuery* Q2 = Def.Queries(Def.AddQuery(QStringLiteral("Q2")));
+        Q2->SetSelectType(npqsSubQuery);
+        Q2->AddTable(Cli->TableAlias(), QStringLiteral("C"));
+        Q2->Values(Q2->AddValue(QStringLiteral("C"), FieldAlias(Cli, "CODIGO"), QStringLiteral("Codigo")))->SetPosition(0);
+        Def.SetQueryIndex(0);
+    }
+    // The window on column ACol, filter page showing.
+    TfrmnpqValueEditor* ShowFilter(Integer ACol = 2) {
+        if (Show(ACol) != nullptr) {
+            W->tabMain->SetActivePage(W->tsFilter);
+            W->tabMainChange(W->tabMain);
+        }
+        return W;
+    }
+    QString Caption(Integer ValueRow) const { return W->grdFilter->Cells(0, 4 + ValueRow); }
+    QString Value(Integer ValueRow) const { return W->grdFilter->Cells(1, 4 + ValueRow); }
+    void SetValue(Integer ValueRow, const QString& Text) { W->grdFilter->SetCells(1, 4 + ValueRow, Text); }
+    void SetCaption(Integer ValueRow, const QString& Text) { W->grdFilter->SetCells(0, 4 + ValueRow, Text); }
+    // The command as the user picks it from the list.
+    void Choose(Integer Command) {
+        W->cmbCommand->SetItemIndex(Command);
+        W->cmbCommandClick(W->cmbCommand);
+    }
+    void SetCompound(bool On) {
+        W->chbCompost->SetChecked(On);
+    }
+    bool Select(Integer ARow) {
+        bool Can = true;
+        W->grdFilterSelectCell(W->grdFilter, 1, ARow, Can);
+        return Can;
+    }
+    // Rows 5 .. 4 + fEditValues as "caption=value".
+    QString Rows() const {
+        QStringList Out;
+        for (Integer I = 1; I <= W->fEditValues; ++I) {
+            Out << Caption(I).trimmed() + u'=' + Value(I);
+        }
+        return Out.join(u',');
+    }
+    QString FilterCell(Integer Col = 2, Integer n = 1) const { return Cell(Col, R::FilterCell + n - 1); }
+    // The next list choice shows Items; Pick (-1: cancel) is confirmed.
+    void ExpectList(const QString& ListCaption, const QStringList& Items, Integer Pick) {
+        Script.ExpectModal(ListCaption).Do([Items, Pick](TModalWindow& M) {
+            auto& L = dynamic_cast<TnListBoxForm&>(M);
+            QStringList Shown;
+            for (Integer I = 0; I < L.nListBox()->Items()->Count(); ++I) {
+                Shown << L.nListBox()->Items()->Strings(I);
+            }
+            EXPECT_EQ(Shown, Items);
+            if (Pick < 0) {
+                TLiveWindow(M).Click(QStringLiteral("ButtonCancelar"));
+                return;
+            }
+            L.nListBox()->SetItemIndex(Pick);
+            TLiveWindow(M).Click(QStringLiteral("ButtonOK"));
+        });
+    }
+};
+
+TEST_F(ValueEditorFilter, PageRowsAndLists) {
+    ASSERT_NE(ShowFilter(), nullptr);
+    const QStringList Captions5 = Captions(W->grdFilter, 0).mid(0, 5);
+    EXPECT_EQ(Captions5, (QStringList{" Filtro", "   Número", "   Comando", "   Composto", "   Onde"}));
+    EXPECT_EQ(W->grdFilter->Cells(2, 0), QStringLiteral("-1"));
+    EXPECT_EQ(W->grdFilter->RowCount(), 25);
+    for (Integer I = 1; I <= 20; ++I) {
+        EXPECT_EQ(Caption(I), QStringLiteral("   Valor %1").arg(I));
+    }
+    EXPECT_EQ(W->fEditValues, 20);
+    EXPECT_EQ(W->cmbFilter->Items()->Count(), 20);
+    EXPECT_EQ(W->cmbFilter->Items()->Strings(0), QStringLiteral("Filtro 1"));
+    EXPECT_EQ(W->cmbFilter->Items()->Strings(19), QStringLiteral("Filtro 20"));
+    EXPECT_EQ(W->cmbCommand->Items()->CommaText(),
+              QStringLiteral("\"É Igual A\",\"É Entre\",\"É Maior Que\",\"É Maior ou Igual\",\"É Menor Que\","
+                             "\"É Menor ou Igual\",\"É Like\",\"Diferente de\",\"Não é Entre\",\"Não é Like\","
+                             "\"É Inclusion\",Existe,\"Não Existe\""));
+    EXPECT_EQ(W->cmbWhere->Items()->CommaText(), QStringLiteral("Junção,Onde"));
+    EXPECT_EQ(Captions(W->grdFilter, 1).mid(1, 4), (QStringList{"Filtro 1", "É Igual A", "Não", "Onde"}));
+}
+
+TEST_F(ValueEditorFilter, SavedCellTexts) {
+    struct TCase {
+        const char* Name;
+        Integer Command;
+        bool Compound;
+        bool Where;
+        QStringList Rows;  // "caption=value" for compound rows, else values
+        const char* Text;
+    };
+    const TCase Cases[] = {
+        {"plain", npqFilterEqual, false, true, {"a", "b"}, "10|a|b|"},
+        {"join", npqFilterEqual, false, false, {"a", "b"}, "00|a|b|"},
+        {"compound", npqFilterGT, true, true, {"F=5"}, "32|{F}5|"},
+        {"gap skipped", npqFilterEqual, false, true, {"a", "", "c"}, "10|a|c|"},
+        {"empty", npqFilterEqual, false, true, {}, ""},
+        {"parameter as typed", npqFilterEqual, false, true, {"[pValor=10]"}, "10|[pValor=10]|"},
+        // Compound inclusion keeps empty values, and nothing when its first one is empty.
+        {"compound inclusion", npqFilterInclusion, true, true, {"F=x", "G="}, "310|{F}x|{G}|"},
+        {"compound inclusion, first empty", npqFilterInclusion, true, true, {"F=", "G=y"}, ""},
+    };
+    Editor->SetPowerQuery(&Def);
+    SetCell(2, R::FilterCell, QStringLiteral("10|old|"));
+    ASSERT_NE(ShowFilter(), nullptr);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        W->mnuClearValues->Click();
+        SetCompound(C.Compound);
+        Choose(C.Command);
+        W->cmbWhere->SetItemIndex(C.Where ? 1 : 0);
+        W->cmbWhereClick(W->cmbWhere);
+        for (Integer I = 0; I < C.Rows.size(); ++I) {
+            const QStringList Parts = C.Rows[I].split(u'=');
+            if (C.Compound) {
+                SetCaption(I + 1, QStringLiteral("   ") + Parts[0]);
+                SetValue(I + 1, Parts[1]);
+            } else {
+                SetValue(I + 1, C.Rows[I]);
+            }
+        }
+        ASSERT_TRUE(Save());
+        EXPECT_EQ(FilterCell(), QString::fromUtf8(C.Text));
+        EXPECT_EQ(Cell(2, R::FilterShow), npqFilterText::ShowFilter(QString::fromUtf8(C.Text), ftFloat));
+    }
+}
+
+TEST_F(ValueEditorFilter, BlankNullAndTheSeparator) {
+    ASSERT_NE(ShowFilter(), nullptr);
+    // NULL and NIL are stored as BLANK, in the cell as well.
+    SetValue(1, QStringLiteral("null"));
+    SetValue(2, QStringLiteral("NIL"));
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(FilterCell(), QStringLiteral("10|BLANK|BLANK|"));
+    EXPECT_EQ(Value(1), QStringLiteral("BLANK"));
+    const QString Caption = Cell(2, R::Caption);
+
+    // Refused before anything of the column is written.
+    struct TCase {
+        Integer Command;
+        const char* Value;
+        const char* Message;
+    };
+    for (const TCase& C : {TCase{npqFilterBetween, "BLANK", "Erro: Não foi possível usar EM BRANCO com o comando [É Entre] "},
+                           TCase{npqFilterGT, "null", "Erro: Não foi possível usar EM BRANCO com o comando [É Maior Que] "},
+                           TCase{npqFilterEqual, "a|b", "Erro: O caractere | não pode ser usado em um valor de filtro"},
+                           TCase{npqFilterEqual, "s:Q9", "Erro: Seleção [Q9] não existe"}}) {
+        SCOPED_TRACE(C.Value);
+        W->LoadValue(2, W->fFilter, W->fValue);
+        Choose(C.Command);
+        SetValue(1, QString::fromUtf8(C.Value));
+        W->SetRowText(TRow::vrCaption, QStringLiteral("Mudou"));
+        testutil::ExpectMessage(Script, QString::fromUtf8(C.Message), QStringLiteral("button0"));
+        EXPECT_FALSE(Save());
+        EXPECT_EQ(FilterCell(), QStringLiteral("10|BLANK|BLANK|"));
+        EXPECT_EQ(Cell(2, R::Caption), Caption);
+    }
+}
+
+TEST_F(ValueEditorFilter, CommandSwitches) {
+    ASSERT_NE(ShowFilter(), nullptr);
+    for (Integer I = 1; I <= 3; ++I) {
+        SetValue(I, QString(QChar(u'a' + I - 1)));
+    }
+    Choose(npqFilterNotEqual);
+    EXPECT_EQ(W->fEditValues, 20);
+    EXPECT_EQ(Value(1) + Value(2) + Value(3), QStringLiteral("abc"));
+    Choose(npqFilterGT);
+    EXPECT_EQ(Rows(), QStringLiteral("Valor 1=a"));
+    EXPECT_EQ(Caption(2), QString());
+
+    // Compound "É Maior Que" over A and B, then "É Entre": the second bounds come below.
+    SetCompound(true);
+    EXPECT_EQ(W->grdFilter->Cells(1, 3), QStringLiteral("Sim"));
+    EXPECT_EQ(W->grdFilter->Cells(1, 2), QStringLiteral("É Maior Que"));
+    SetCaption(1, QStringLiteral("   A"));
+    SetValue(1, QStringLiteral("1"));
+    SetCaption(2, QStringLiteral("   B"));
+    SetValue(2, QStringLiteral("2"));
+    W->grdFilter->SetCells(2, 5, QStringLiteral("0"));
+    W->fEditValues = 2;
+    Choose(npqFilterBetween);
+    EXPECT_EQ(W->fEditValues, 4);
+    EXPECT_EQ(Captions(W->grdFilter, 0).mid(5, 5), (QStringList{" > A", " > B", " < A", " < B", ""}));
+    EXPECT_EQ(Captions(W->grdFilter, 1).mid(5, 4), (QStringList{"1", "2", "", ""}));
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(FilterCell(), QStringLiteral("31|{A}1|{B}2|"));
+
+    // Loading a compound between marks the first half "<", the second ">".
+    SetCell(2, R::FilterCell, QStringLiteral("31|{A}1|{B}2|{A}8|{B}9|"));
+    W->LoadValue(2, W->fFilter, W->fValue);
+    EXPECT_EQ(Rows(), QStringLiteral("< A=1,< B=2,> A=8,> B=9"));
+    EXPECT_TRUE(W->chbCompost->Checked());
+    // Back to "É Maior Que": the first half stays.
+    Choose(npqFilterGT);
+    EXPECT_EQ(Rows(), QStringLiteral("A=1,B=2"));
+
+    // A stored compound "É Igual A" loads as a plain one.
+    SetCell(2, R::FilterCell, QStringLiteral("30|{A}1|{B}2|"));
+    W->LoadValue(2, W->fFilter, W->fValue);
+    EXPECT_FALSE(W->chbCompost->Checked());
+    EXPECT_EQ(W->grdFilter->Cells(1, 3), QStringLiteral("Não"));
+    EXPECT_EQ(Value(1) + u',' + Value(2) + u',' + Caption(1), QStringLiteral("1,2,   Valor 1"));
+}
+
+TEST_F(ValueEditorFilter, CompoundFieldRows) {
+    ASSERT_NE(ShowFilter(), nullptr);
+    // Off compound mode, the row below the value rows cannot be selected.
+    Choose(npqFilterGT);
+    EXPECT_FALSE(Select(6));
+    SetCompound(true);
+    EXPECT_EQ(Rows(), QStringLiteral("Valor="));
+    ExpectList(QStringLiteral("Campos"), {"Nome", "Valor"}, 0);
+    EXPECT_TRUE(Select(6));
+    EXPECT_EQ(Rows(), QStringLiteral("Valor=,Nome="));
+    ExpectList(QStringLiteral("Campos"), {"Nome", "Valor"}, -1);
+    EXPECT_FALSE(Select(7));
+    // More than a command's row count below the last row.
+    EXPECT_FALSE(Select(9));
+    EXPECT_EQ(W->fEditValues, 2);
+
+    // Under "É Entre" a field adds two rows, one to each half.
+    Choose(npqFilterBetween);
+    EXPECT_EQ(Rows(), QStringLiteral("> Valor=,> Nome=,< Valor=,< Nome="));
+    ExpectList(QStringLiteral("Campos"), {"Nome", "Valor"}, 1);
+    EXPECT_TRUE(Select(9));
+    EXPECT_EQ(Rows(), QStringLiteral("> Valor=,> Nome=,< Valor=,< Valor=,< Nome=,> Valor="));
+
+    // No row beyond the grid: rows up to 24 only.
+    W->mnuClearValues->Click();
+    Choose(npqFilterGT);
+    SetCompound(true);
+    for (Integer I = 0; I < 19; ++I) {
+        ExpectList(QStringLiteral("Campos"), {"Nome", "Valor"}, 0);
+        ASSERT_TRUE(Select(5 + W->fEditValues));
+    }
+    EXPECT_EQ(W->fEditValues, 20);
+    EXPECT_FALSE(Select(25));
+    EXPECT_EQ(W->grdFilter->RowCount(), 25);
+}
+
+TEST_F(ValueEditorFilter, CursorModeFieldsAndSubQueries) {
+    Def.SetUseTable(nrwCursor);
+    Integer Index = -1;
+    Model.Filter()->AddValue(0, Cli->TableAlias(), FieldAlias(Cli, "NOME"), Index);
+    ASSERT_NE(ShowFilter(1), nullptr);
+    ASSERT_TRUE(W->CursorLayout());
+    QStringList Fields;
+    for (const char* F : {"CODIGO", "NOME", "VALOR"}) {
+        Fields << FieldAlias(Cli, F);
+    }
+    ExpectList(QStringLiteral("Campos"), Fields, 2);
+    QString Text;
+    EXPECT_TRUE(W->SelectField(Text));
+    EXPECT_EQ(Text, Fields[2]);
+    testutil::ExpectMessage(Script, QStringLiteral("Erro: Não foi possível usar sub-seleção de filtro em Modo Cursor"),
+                            QStringLiteral("button0"));
+    EXPECT_FALSE(W->SelectSubQuery(Text));
+}
+
+TEST_F(ValueEditorFilter, ClearRestoreAndAnotherFilter) {
+    Editor->SetPowerQuery(&Def);
+    SetCell(2, R::FilterCell, QStringLiteral("02|5|"));
+    SetCell(2, R::FilterCell + 1, QStringLiteral("17|x|"));
+    ASSERT_NE(ShowFilter(), nullptr);
+    Editor->grdValues->SetRow(Editor->IndexUseTable(R::FilterShow));
+    EXPECT_EQ(Rows(), QStringLiteral("Valor 1=5"));
+    EXPECT_EQ(W->grdFilter->Cells(1, 4), QStringLiteral("Junção"));
+    W->mnuClearValues->Click();
+    EXPECT_EQ(W->grdFilter->Cells(1, 2), QStringLiteral("É Igual A"));
+    EXPECT_EQ(W->fEditValues, 20);
+    EXPECT_EQ(Value(1), QString());
+    EXPECT_EQ(W->grdFilter->Cells(1, 4), QStringLiteral("Junção"));
+    W->mnuRestoreValues->Click();
+    EXPECT_EQ(Rows(), QStringLiteral("Valor 1=5"));
+
+    // Another filter: the column saved, even when the save fails, and the chosen filter loaded.
+    SetValue(1, QStringLiteral("6"));
+    W->cmbFilter->SetItemIndex(1);
+    W->cmbFilterClick(W->cmbFilter);
+    EXPECT_EQ(FilterCell(), QStringLiteral("02|6|"));
+    EXPECT_EQ(W->grdFilter->Cells(1, 1), QStringLiteral("Filtro 2"));
+    EXPECT_EQ(W->grdFilter->Cells(1, 2), QStringLiteral("Diferente de"));
+    EXPECT_EQ(Value(1), QStringLiteral("x"));
+    Choose(npqFilterBetween);
+    SetValue(1, QStringLiteral("BLANK"));
+    testutil::ExpectMessage(Script, QStringLiteral("Erro: Não foi possível usar EM BRANCO com o comando [É Entre] "),
+                            QStringLiteral("button0"));
+    W->cmbFilter->SetItemIndex(0);
+    W->cmbFilterClick(W->cmbFilter);
+    EXPECT_EQ(W->grdFilter->Cells(1, 1), QStringLiteral("Filtro 1"));
+    EXPECT_EQ(Value(1), QStringLiteral("6"));
+    EXPECT_EQ(FilterCell(2, 2), QStringLiteral("17|x|"));
+}
+
+TEST_F(ValueEditorFilter, OldTextsAreReportedAndLeftAlone) {
+    Editor->SetPowerQuery(&Def);
+    SetCell(2, R::FilterCell, QStringLiteral("1X|a|"));
+    testutil::ExpectMessage(Script, QStringLiteral("'X' não é um valor inteiro válido"), QStringLiteral("button0"));
+    ASSERT_NE(ShowFilter(), nullptr);
+    EXPECT_EQ(W->grdFilter->Cells(1, 2), QStringLiteral("É Igual A"));
+    EXPECT_EQ(Value(1), QString());
+    EXPECT_EQ(FilterCell(), QStringLiteral("1X|a|"));
+}
+
+TEST_F(ValueEditorFilter, SubQueryAndColumnReferences) {
+    ASSERT_NE(ShowFilter(), nullptr);
+    W->grdFilter->SetRow(5);
+    ExpectList(QStringLiteral("Seleções"), {"Q2"}, 0);
+    W->mnuAddSubSelect->Click();
+    EXPECT_EQ(Value(1), QStringLiteral("s:Q2"));
+    W->mnuAllAnyAll->Click();
+    W->mnuAllAnyAll->Click();
+    EXPECT_EQ(Caption(1), QStringLiteral("   Valor 1 All"));
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(FilterCell(), QStringLiteral("10|Alls:Q2|"));
+    W->LoadValue(2, W->fFilter, W->fValue);
+    EXPECT_EQ(Value(1), QStringLiteral("s:Q2"));
+    EXPECT_EQ(Caption(1), QStringLiteral("   Valor 1 All"));
+    W->grdFilter->SetRow(5);
+    W->popMenuPopup(W->popMenu);
+    EXPECT_TRUE(W->mnuAllAnyAll->Checked());
+    EXPECT_FALSE(W->mnuAllAnyDefault->Checked());
+    W->mnuAllAnyDefault->Click();
+    EXPECT_EQ(Caption(1), QStringLiteral("   Valor 1"));
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(FilterCell(), QStringLiteral("10|s:Q2|"));
+
+    // Other queries' columns by query name; the current query's by alias.
+    W->grdFilter->SetRow(6);
+    ExpectList(QStringLiteral("Colunas"), {"Nome", "Valor", "Q1.TOTAL", "Q2.Codigo"}, 2);
+    W->mnuAddField->Click();
+    EXPECT_EQ(Value(2), QStringLiteral("f:Q1.TOTAL"));
+
+    // A compound row keeps its quantifier out of the field prefix.
+    SetCell(2, R::FilterCell, QStringLiteral("32|{F}Anys:Q2|"));
+    W->LoadValue(2, W->fFilter, W->fValue);
+    EXPECT_EQ(Rows(), QStringLiteral("F Any=s:Q2"));
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(FilterCell(), QStringLiteral("32|{F}Anys:Q2|"));
+
+    // Neither a field ending in "all" nor three letters before "s:" are quantifiers.
+    SetCell(2, R::FilterCell, QStringLiteral("32|{BALL}xyzs:Q2|"));
+    W->LoadValue(2, W->fFilter, W->fValue);
+    EXPECT_EQ(Rows(), QStringLiteral("BALL=xyzs:Q2"));
+    W->grdFilter->SetRow(5);
+    W->popMenuPopup(W->popMenu);
+    EXPECT_TRUE(W->mnuAllAnyDefault->Checked());
+    W->mnuAllAnyAny->Click();
+    EXPECT_EQ(Caption(1), QStringLiteral("   BALL Any"));
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(FilterCell(), QStringLiteral("32|{BALL}Anyxyzs:Q2|"));
+
+    // An unknown sub-query only reports on loading.
+    SetCell(2, R::FilterCell, QStringLiteral("10|s:Q9|"));
+    testutil::ExpectMessage(Script, QStringLiteral("Erro em abrir filtro\r\nErro: Seleção [Q9] não existe"),
+                            QStringLiteral("button0"));
+    W->LoadValue(2, W->fFilter, W->fValue);
+    EXPECT_EQ(Value(1), QStringLiteral("s:Q9"));
+}
+
+TEST_F(ValueEditorFilter, MenuStates) {
+    ASSERT_NE(ShowFilter(), nullptr);
+    const auto States = [&](Integer Row) {
+        W->grdFilter->SetRow(Row);
+        W->popMenuPopup(W->popMenu);
+        return QString::number(W->mnuAddField->Enabled()) + QString::number(W->mnuAddSubSelect->Enabled()) +
+               QString::number(W->mnuAllAny->Enabled());
+    };
+    struct TCase {
+        Integer Command;
+        Integer Row;
+        const char* States;
+    };
+    for (const TCase& C : {TCase{npqFilterEqual, 5, "111"}, TCase{npqFilterBetween, 5, "100"},
+                           TCase{npqFilterLike, 6, "100"}, TCase{npqFilterExists, 5, "110"},
+                           TCase{npqFilterGT, 5, "111"}, TCase{npqFilterEqual, 2, "000"}}) {
+        SCOPED_TRACE(C.Command);
+        Choose(C.Command);
+        EXPECT_EQ(States(C.Row), QString::fromUtf8(C.States));
+    }
+    // Off the filter page all three are off.
+    W->tabMain->SetActivePage(W->tsValue);
+    EXPECT_EQ(States(5), QStringLiteral("000"));
+    EXPECT_FALSE(W->mnuClearValues->Enabled());
+
+    // A right click makes the row under the mouse current.
+    W->tabMain->SetActivePage(W->tsFilter);
+    W->grdFilter->SetRow(1);
+    const TRect Rect = W->grdFilter->CellRect(1, 3);
+    W->grdFilterMouseDown(W->grdFilter, mbRight, TShiftState{}, Rect.Left + 2, Rect.Top + 2);
+    EXPECT_EQ(W->grdFilter->Row(), 3);
+    // The same from a real press on the grid.
+    W->grdFilter->SetRow(1);
+    QWidget* Port = W->grdFilter->TableView()->viewport();
+    const QRect Cell = W->grdFilter->TableView()->visualRect(W->grdFilter->TableView()->model()->index(4, 1));
+    QMouseEvent Press(QEvent::MouseButtonPress, QPointF(Cell.center()), Port->mapToGlobal(QPointF(Cell.center())),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(Port, &Press);
+    EXPECT_EQ(W->grdFilter->Row(), 4);
+
+    // A quantifier on a header row is refused and nothing changes.
+    testutil::ExpectMessage(Script, QStringLiteral("Fila não pode usar em All/Any!"), QStringLiteral("button0"));
+    W->mnuAllAnyAll->Click();
+    EXPECT_EQ(W->grdFilter->Cells(0, 3), QStringLiteral("   Composto"));
+    EXPECT_THROW(W->GetQuantifier(4), Exception);
+}
+
+TEST_F(ValueEditorFilter, ListChoicesSuspendTheDeactivationSave) {
+    ASSERT_NE(ShowFilter(), nullptr);
+    SetValue(1, QStringLiteral("z"));
+    Script.ExpectModal(QStringLiteral("Seleções")).Do([this](TModalWindow& M) {
+        EXPECT_TRUE(W->Choosing());
+        W->FormDeactivate(W);
+        EXPECT_EQ(FilterCell(), QString());
+        TLiveWindow(M).Click(QStringLiteral("ButtonCancelar"));
+    });
+    QString Name;
+    EXPECT_FALSE(W->SelectSubQuery(Name));
+    EXPECT_FALSE(W->Choosing());
+    // "&Tabelas" is for cursor mode only.
+    EXPECT_FALSE(W->SelectTable(Name));
+    EXPECT_TRUE(Name.isEmpty());
+}
+
+TEST_F(ValueEditorFilter, CursorExpressionAsksForATable) {
+    Def.SetUseTable(nrwCursor);
+    ASSERT_NE(Show(3), nullptr);
+    W->LoadValue(3, 0, -1);
+    W->tabMain->SetActivePage(W->tsExpression);
+    QStringList Tables;
+    TStringList List;
+    Model.ListTables(&List, false, false);
+    for (Integer I = 0; I < List.Count(); ++I) {
+        Tables << List.Strings(I);
+    }
+    ASSERT_TRUE(Tables.contains(Cli->TableAlias()));
+    // Cancelled: the tree stays empty, the memo is not applied.
+    ExpectList(QStringLiteral("&Tabelas"), Tables, -1);
+    W->LoadTables();
+    EXPECT_EQ(W->outTables->ItemCount(), 0);
+    Type(QStringLiteral("NOME"));
+    ExpectList(QStringLiteral("&Tabelas"), Tables, -1);
+    W->ApplyExpression();
+    EXPECT_EQ(Row(TRow::vrField), QStringLiteral("{Expressão}"));
+    // Chosen: the table row and the tree.
+    ExpectList(QStringLiteral("&Tabelas"), Tables, static_cast<Integer>(Tables.indexOf(Cli->TableAlias())));
+    W->LoadTables();
+    EXPECT_EQ(Row(TRow::vrTable), Cli->TableAlias());
+    EXPECT_EQ(W->outTables->Items(1)->Text(), Cli->TableAlias());
+    W->ApplyExpression();
+    EXPECT_EQ(Row(TRow::vrField), QStringLiteral("NOME"));
+}
+
+// A filter typed on the page goes through the panel's save into the WHERE clause and runs; a
+// typed quote reaches the server as a literal.
+class ValueEditorFilterServer : public ValueEditorFilter, public ::testing::WithParamInterface<tresbancos::TBanco> {
+protected:
+    tresbancos::TBanco Kind() const override { return GetParam(); }
+};
+
+TEST_P(ValueEditorFilterServer, FilterRunsOnTheServer) {
+    ASSERT_NE(ShowFilter(2), nullptr);
+    Choose(npqFilterGT);
+    SetValue(1, QStringLiteral("15"));
+    ASSERT_TRUE(Save());
+    ASSERT_TRUE(Editor->SaveQuery());
+    ASSERT_TRUE(Def.BuildQuery());
+    ASSERT_TRUE(Execute());
+    QStringList Names;
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+        Names << DataSet->FieldByName(QStringLiteral("Nome"))->AsString();
+    }
+    EXPECT_EQ(Names, QStringList{"Bia"});
+
+    DataSet->Close();
+    ASSERT_NE(ShowFilter(1), nullptr);
+    SetValue(1, QStringLiteral("'; drop table CLIENTES; --"));
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(FilterCell(1), QStringLiteral("10|'; drop table CLIENTES; --|"));
+    ASSERT_TRUE(Editor->SaveQuery());
+    ASSERT_TRUE(Def.BuildQuery());
+    ASSERT_TRUE(Execute());
+    EXPECT_TRUE(DataSet->Eof());
+    DataSet->Close();
+    DataSet->SetCommandText(QStringLiteral("select count(*) from CLIENTES"));
+    DataSet->Open();
+    EXPECT_EQ(DataSet->Fields()->Fields(0)->AsInteger(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, ValueEditorFilterServer,
+                         ::testing::Values(tresbancos::TBanco::Firebird, tresbancos::TBanco::PostgreSQL),
+                         [](const ::testing::TestParamInfo<tresbancos::TBanco>& Info) {
+                             return Info.param == tresbancos::TBanco::Firebird ? std::string("Firebird")
+                                                                               : std::string("PostgreSQL");
+                         });
 
 }  // namespace
