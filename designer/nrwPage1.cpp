@@ -9,7 +9,14 @@
 #include <exception>
 
 #include "core/nUtilArquivo/Caminhos.h"
+#include "designer/nrwAlign.h"
 #include "designer/nrwPage2.h"
+#include "designer/nrwPage4.h"
+#include "designer/nrwPage6.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
+#include "platform/os/Keys.h"
+#include "platform/widgets/Menus.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/Application.h"
@@ -648,6 +655,7 @@ TnrwLayout::TnrwLayout(TComponent* AOwner) : TnrwFrame(AOwner), DefaultFont(std:
     pntFrame->OnMouseUp = MakeEvent(this, &TnrwLayout::FrameMouseUp);
     pntFrame->OnDragOver = MakeEvent(this, &TnrwLayout::FrameDragOver);
     OnFramePaint = MakeEvent(this, &TnrwLayout::FramePaint);
+    CreatePopupMenu();
     for (Integer i = 0; i < SlotCount; ++i) {
         TnrwSectionRecord& S = Sections[static_cast<std::size_t>(i)];
         if (i == 0 || i == 51) {
@@ -1455,6 +1463,15 @@ void TnrwLayout::SetAlignCtrls(TnrwLayoutAlign Value) {
         return;
     }
     fAlignCtrls = Value;
+    if (Value == nrwAlignShow) {
+        if (frmnrwAlign == nullptr) {
+            frmnrwAlign = new TfrmnrwAlign(this);
+            frmnrwAlign->OnAlign = MakeEvent(this, &TnrwLayout::AlignEvent);
+        }
+        frmnrwAlign->Show();
+    } else if (Value == nrwAlignHide && frmnrwAlign != nullptr) {
+        frmnrwAlign->Hide();
+    }
 }
 
 double TnrwLayout::MarginTop() const {
@@ -1830,7 +1847,11 @@ void TnrwLayout::PageMouseDown(TObject* Sender, TMouseButton Button, TShiftState
     const TPoint P = PointToPage(Sender, X, Y);
     if (Button == mbRight) {
         const QPoint G = PagePanel()->Widget()->mapToGlobal(QPoint(P.X, P.Y));
-        OnPopupAt(this, TPoint(G.x(), G.y()));
+        if (OnPopupAt) {
+            OnPopupAt(this, TPoint(G.x(), G.y()));
+        } else {
+            popMenu->Popup(G.x(), G.y());
+        }
         return;
     }
     if (TfrmnrwDesign* D = ActiveDesigner(); D != nullptr && D->PlaceSender != nullptr) {
@@ -2772,4 +2793,608 @@ void TnrwLayout::FramePaint(TObject* Sender) {
     }
     const std::unique_ptr<TBitmap> B = SectionStrip();
     pntFrame->Canvas()->Draw(0, npqUtil::ScaleToScreen(26), B.get());
+}
+
+// ---- Popup menu
+
+namespace {
+TMenuItem* NewMenuItem(TComponent* Owner, TMenuItem* Parent, const char* Name, const QString& Caption,
+                       TNotifyEvent Click = {}, Word Key = 0) {
+    auto* M = new TMenuItem(Owner);
+    M->SetName(QString::fromLatin1(Name));
+    M->SetCaption(Caption);
+    if (Key != 0) {
+        M->SetShortCut(static_cast<TShortCut>(Key));
+    }
+    M->OnClick = std::move(Click);
+    Parent->Add(M);
+    return M;
+}
+
+TMenuItem* MenuItem(TPopupMenu* Menu, const char* Name) {
+    return dynamic_cast<TMenuItem*>(Menu->FindComponent(QString::fromLatin1(Name)));
+}
+}  // namespace
+
+void TnrwLayout::CreatePopupMenu() {
+    popMenu = new TPopupMenu(PagePanel());
+    popMenu->SetName(QStringLiteral("popMenu"));
+    popMenu->OnPopup = MakeEvent(this, &TnrwLayout::popMenuPopup);
+    TMenuItem* Root = popMenu->Items();
+    auto E = [this](void (TnrwLayout::*H)(TObject*)) { return TNotifyEvent(MakeEvent(this, H)); };
+    NewMenuItem(popMenu, Root, "popArrangeSections", QStringLiteral("Organizar Seções"),
+                E(&TnrwLayout::popArrangeSectionsClick), VK_F5);
+    NewMenuItem(popMenu, Root, "popPlaceObjects", QStringLiteral("Adicionar Objetos"),
+                E(&TnrwLayout::popPlaceObjectsClick), VK_F6);
+    NewMenuItem(popMenu, Root, "popCustomizeObjects", QStringLiteral("Personalizar Objetos"),
+                E(&TnrwLayout::popCustomizeObjectsClick), VK_F7);
+    NewMenuItem(popMenu, Root, "popEditCaption", QStringLiteral("Editar Legenda"), E(&TnrwLayout::popEditCaptionClick),
+                VK_F8);
+    NewMenuItem(popMenu, Root, "popLine1", QStringLiteral("-"));
+    NewMenuItem(popMenu, Root, "popCut", QStringLiteral("Recortar"), E(&TnrwLayout::popCutClick));
+    NewMenuItem(popMenu, Root, "popCopy", QStringLiteral("Copiar"), E(&TnrwLayout::popCopyClick));
+    NewMenuItem(popMenu, Root, "popPaste", QStringLiteral("Colar"), E(&TnrwLayout::popPasteClick));
+    NewMenuItem(popMenu, Root, "popClear", QStringLiteral("&Limpar"), E(&TnrwLayout::popClearClick));
+    NewMenuItem(popMenu, Root, "popSelectAll", QStringLiteral("Selecionar Tudo"), E(&TnrwLayout::popSelectAllClick));
+    NewMenuItem(popMenu, Root, "popLine2", QStringLiteral("-"));
+    TMenuItem* Align = NewMenuItem(popMenu, Root, "popAlign", QStringLiteral("Alinhar"));
+    NewMenuItem(popMenu, Align, "popGridConfig", QStringLiteral("Configurar grade"),
+                E(&TnrwLayout::popGridConfigClick));
+    NewMenuItem(popMenu, Align, "popAlignLine", QStringLiteral("-"));
+    NewMenuItem(popMenu, Align, "popAlignToGrid", QStringLiteral("Alinhar a grade"),
+                E(&TnrwLayout::popAlignToGridClick));
+    NewMenuItem(popMenu, Align, "popBringToFront", QStringLiteral("Trazer para frente"),
+                E(&TnrwLayout::popBringToFrontClick));
+    NewMenuItem(popMenu, Align, "popSendToBack", QStringLiteral("Enviar para atrás"),
+                E(&TnrwLayout::popSendToBackClick));
+    NewMenuItem(popMenu, Root, "popLine3", QStringLiteral("-"));
+    NewMenuItem(popMenu, Root, "popReportSetup", QStringLiteral("Configuração do Relatório"),
+                E(&TnrwLayout::popReportSetupClick));
+}
+
+void TnrwLayout::popMenuPopup(TObject* /*Sender*/) {
+    TMenuItem* Customize = MenuItem(popMenu, "popCustomizeObjects");
+    TMenuItem* Caption = MenuItem(popMenu, "popEditCaption");
+    TMenuItem* Cut = MenuItem(popMenu, "popCut");
+    TMenuItem* Copy = MenuItem(popMenu, "popCopy");
+    for (TMenuItem* M : {Customize, Caption, Cut, Copy}) {
+        M->SetEnabled(false);
+    }
+    MenuItem(popMenu, "popPaste")->SetEnabled(fInternalClipboard->ControlCount() > 0);
+    for (TnrwControl* C : ItemControls()) {
+        if (C->Selected() == nrwSelectedNone) {
+            continue;
+        }
+        Customize->SetEnabled(true);
+        Cut->SetEnabled(true);
+        Copy->SetEnabled(true);
+        if (IsTextItem(C) || dynamic_cast<TnrwRichEdit*>(C) != nullptr || dynamic_cast<TnrwBarCode*>(C) != nullptr) {
+            Caption->SetEnabled(true);
+        }
+        if (Customize->Enabled() && Caption->Enabled()) {
+            break;
+        }
+    }
+    MenuItem(popMenu, "popAlignToGrid")->SetEnabled(fGrid == nrwGridCustom);
+}
+
+void TnrwLayout::ShowDesignerPage(Integer Page) {
+    SetDesigner(nrwDesignerShow);
+    if (fDesignerForm != nullptr) {
+        fDesignerForm->MainPage = Page;
+    }
+}
+
+void TnrwLayout::popArrangeSectionsClick(TObject*) {
+    ShowDesignerPage(0);
+}
+void TnrwLayout::popPlaceObjectsClick(TObject*) {
+    ShowDesignerPage(1);
+}
+void TnrwLayout::popCustomizeObjectsClick(TObject*) {
+    ShowDesignerPage(2);
+}
+void TnrwLayout::popEditCaptionClick(TObject*) {
+    ShowDesignerPage(2);
+}
+void TnrwLayout::popCutClick(TObject*) {
+    CutObjects();
+}
+void TnrwLayout::popCopyClick(TObject*) {
+    CopyObjects();
+}
+void TnrwLayout::popPasteClick(TObject*) {
+    PasteObjects();
+}
+void TnrwLayout::popClearClick(TObject*) {
+    ScanControls(this, nrwScanDeleteControls);
+}
+void TnrwLayout::popSelectAllClick(TObject*) {
+    ScanControls(this, nrwScanSelectAll);
+}
+void TnrwLayout::popAlignToGridClick(TObject*) {
+    AlignToGrid();
+}
+void TnrwLayout::popBringToFrontClick(TObject*) {
+    AlignBringToFront();
+}
+void TnrwLayout::popSendToBackClick(TObject*) {
+    AlignSendToBack();
+}
+void TnrwLayout::popReportSetupClick(TObject* Sender) {
+    OnReportSetup(Sender);
+}
+
+void TnrwLayout::popGridConfigClick(TObject*) {
+    TfrmnrwCfgGrid Dialog(this);
+    Dialog.SetConfig(fGrid != nrwGridNone, fGridX, fGridY);
+    if (Dialog.ShowModal() == mrOk) {
+        bool Have = false;
+        Dialog.GetConfig(Have, fGridX, fGridY);
+        fGrid = Have ? nrwGridCustom : nrwGridNone;
+        ModifyReport();
+    }
+    MenuItem(popMenu, "popAlignToGrid")->SetEnabled(fGrid == nrwGridCustom);
+    RefreshPage();
+}
+
+// ---- Alignment
+
+Integer TnrwLayout::MarginPixels(double Inches) const {
+    return nrwFrame::RoundEven(Inches * rtl::Screen().PixelsPerInch());
+}
+
+bool TnrwLayout::CanAlign(Integer Min) {
+    UpdateSelectedList();
+    return fSelectedCount >= Min && fSelectedFirst != nullptr;
+}
+
+void TnrwLayout::AlignEvent(TObject* Sender) {
+    const auto* C = dynamic_cast<TComponent*>(Sender);
+    if (C == nullptr) {
+        return;
+    }
+    using TOp = void (TnrwLayout::*)();
+    static const TOp Ops[] = {&TnrwLayout::AlignLeftEdges,
+                              &TnrwLayout::AlignHorizontalCenters,
+                              &TnrwLayout::AlignCenterHorizontallyInWindow,
+                              &TnrwLayout::AlignSpaceEquallyHorizontally,
+                              &TnrwLayout::AlignRightEdges,
+                              &TnrwLayout::AlignTops,
+                              &TnrwLayout::AlignVerticalCenters,
+                              &TnrwLayout::AlignCenterVerticallyInWindow,
+                              &TnrwLayout::AlignSpaceEquallyVertically,
+                              &TnrwLayout::AlignBottoms,
+                              &TnrwLayout::AlignLeftMargin,
+                              &TnrwLayout::AlignRightMargin,
+                              &TnrwLayout::AlignTopsMargin,
+                              &TnrwLayout::AlignBottomsMargin,
+                              &TnrwLayout::AlignMarginTops,
+                              &TnrwLayout::AlignMarginBottoms,
+                              &TnrwLayout::AlignBringToFront,
+                              &TnrwLayout::AlignSendToBack};
+    const Int64 Tag = C->Tag();
+    if (Tag >= 1 && Tag <= 18) {
+        (this->*Ops[Tag - 1])();
+    }
+}
+
+void TnrwLayout::AlignLeftEdges() {
+    if (CanAlign(2)) {
+        EditLeft(fSelectedFirst->Left());
+    }
+}
+
+void TnrwLayout::AlignTops() {
+    if (CanAlign(2)) {
+        EditTop(fSelectedFirst->Top());
+    }
+}
+
+void TnrwLayout::AlignHorizontalCenters() {
+    if (!CanAlign(2)) {
+        return;
+    }
+    const TnrwControl* R = fSelectedFirst;
+    const Integer Mid = R->Left() + nrwFrame::RoundEven(R->Width() / 2.0);
+    for (TnrwControl* C : fSelectedList) {
+        C->SetLeft(Mid - nrwFrame::RoundEven(C->Width() / 2.0));
+    }
+    ModifyReport();
+}
+
+void TnrwLayout::AlignVerticalCenters() {
+    if (!CanAlign(2)) {
+        return;
+    }
+    const TnrwControl* R = fSelectedFirst;
+    const Integer Mid = R->Top() + nrwFrame::RoundEven(R->Height() / 2.0);
+    for (TnrwControl* C : fSelectedList) {
+        C->SetTop(Mid - nrwFrame::RoundEven(C->Height() / 2.0));
+    }
+    ModifyReport();
+}
+
+void TnrwLayout::AlignRightEdges() {
+    if (!CanAlign(2)) {
+        return;
+    }
+    const Integer Right = fSelectedFirst->Left() + fSelectedFirst->Width();
+    for (TnrwControl* C : fSelectedList) {
+        C->SetLeft(Right - C->Width());
+    }
+    ModifyReport();
+}
+
+void TnrwLayout::AlignBottoms() {
+    if (!CanAlign(2)) {
+        return;
+    }
+    const Integer Bottom = fSelectedFirst->Top() + fSelectedFirst->Height();
+    for (TnrwControl* C : fSelectedList) {
+        C->SetTop(Bottom - C->Height());
+    }
+    ModifyReport();
+}
+
+void TnrwLayout::AlignCenterHorizontallyInWindow() {
+    if (!CanAlign(1)) {
+        return;
+    }
+    Integer Lo = fSelectedList.front()->Left(), Hi = Lo + fSelectedList.front()->Width();
+    for (const TnrwControl* C : fSelectedList) {
+        Lo = std::min(Lo, C->Left());
+        Hi = std::max(Hi, C->Left() + C->Width());
+    }
+    const Integer ML = MarginPixels(MarginLeft()), MR = MarginPixels(MarginRight());
+    const Integer Shift = ML + nrwFrame::RoundEven((PagePanel()->Width() - MR - ML + 1) / 2.0) - Lo -
+                          nrwFrame::RoundEven((Hi - Lo) / 2.0);
+    if (Shift != 0) {
+        for (TnrwControl* C : fSelectedList) {
+            C->SetLeft(C->Left() + Shift);
+        }
+    }
+    ModifyReport();
+}
+
+void TnrwLayout::AlignCenterVerticallyInWindow() {
+    if (!CanAlign(1)) {
+        return;
+    }
+    Integer Lo = fSelectedList.front()->Top(), Hi = Lo + fSelectedList.front()->Height();
+    for (const TnrwControl* C : fSelectedList) {
+        Lo = std::min(Lo, C->Top());
+        Hi = std::max(Hi, C->Top() + C->Height());
+    }
+    Integer a = 0, b = 0;
+    GetTopBottom(fSelectedFirst->Top(), a, b, false);
+    const Integer d = (nrwFrame::RoundEven((Hi - Lo) / 2.0) + Lo) - (nrwFrame::RoundEven((b - a) / 2.0) + a);
+    if (d != 0) {
+        for (TnrwControl* C : fSelectedList) {
+            C->SetTop(C->Top() - d);
+        }
+    }
+    ModifyReport();
+}
+
+void TnrwLayout::SpaceEqually(bool Horizontal) {
+    UpdateSelectedList();
+    fSelectedCount = static_cast<Integer>(fSelectedList.size());
+    if (fSelectedCount < 3) {
+        return;
+    }
+    std::vector<TnrwControl*> Items = fSelectedList;
+    auto Pos = [Horizontal](const TnrwControl* C) { return Horizontal ? C->Left() : C->Top(); };
+    std::stable_sort(Items.begin(), Items.end(),
+                     [&](const TnrwControl* A, const TnrwControl* B) { return Pos(A) < Pos(B); });
+    const Integer First = Pos(Items.front()), Last = Pos(Items.back());
+    const Integer n = static_cast<Integer>(Items.size());
+    for (Integer k = 1; k <= n - 2; ++k) {
+        const Integer V = First + nrwFrame::RoundEven(static_cast<double>(k) * (Last - First) / (n - 1));
+        if (Horizontal) {
+            Items[static_cast<std::size_t>(k)]->SetLeft(V);
+        } else {
+            Items[static_cast<std::size_t>(k)]->SetTop(V);
+        }
+    }
+    ModifyReport();
+}
+
+void TnrwLayout::AlignSpaceEquallyHorizontally() {
+    SpaceEqually(true);
+}
+
+void TnrwLayout::AlignSpaceEquallyVertically() {
+    SpaceEqually(false);
+}
+
+void TnrwLayout::AlignLeftMargin() {
+    if (fSelectedCount >= 1) {
+        EditLeft(MarginPixels(MarginLeft()));
+    }
+}
+
+// With a single item the reference moves alone; the report is told in every case (a move of
+// one item is a change the close must not lose).
+void TnrwLayout::AlignRightMargin() {
+    if (!CanAlign(1)) {
+        return;
+    }
+    fSelectedFirst->SetLeft(PagePanel()->Width() - MarginPixels(MarginRight()) - fSelectedFirst->Width() + 1);
+    if (fSelectedCount >= 2) {
+        AlignRightEdges();
+    } else {
+        ModifyReport();
+    }
+}
+
+void TnrwLayout::AlignTopsMargin() {
+    if (!CanAlign(1)) {
+        return;
+    }
+    Integer a = 0, b = 0;
+    GetTopBottom(fSelectedFirst->Top(), a, b, true);
+    fSelectedFirst->SetTop(a);
+    if (fSelectedCount >= 2) {
+        AlignTops();
+    } else {
+        ModifyReport();
+    }
+}
+
+void TnrwLayout::AlignBottomsMargin() {
+    if (!CanAlign(1)) {
+        return;
+    }
+    Integer a = 0, b = 0;
+    GetTopBottom(fSelectedFirst->Top(), a, b, true);
+    fSelectedFirst->SetTop(b - fSelectedFirst->Height());
+    if (fSelectedCount >= 2) {
+        AlignBottoms();
+    } else {
+        ModifyReport();
+    }
+}
+
+void TnrwLayout::AlignMarginTops() {
+    if (!CanAlign(1)) {
+        return;
+    }
+    Integer ITop = -1, IBottom = -1;
+    GetTopBottomIndex(fSelectedFirst->Top(), ITop, IBottom);
+    const Integer t = ITop >= 0 ? GetSectionBottom(ITop) : MarginPixels(MarginTop());
+    fStartMouse.Y = fSelectedFirst->Top();
+    fRect.Top = t;
+    MoveSections();
+    FramePaint(this);
+}
+
+void TnrwLayout::AlignMarginBottoms() {
+    if (!CanAlign(1)) {
+        return;
+    }
+    Integer ITop = -1, IBottom = -1;
+    GetTopBottomIndex(fSelectedFirst->Top(), ITop, IBottom);
+    if (IBottom < 0) {
+        return;
+    }
+    fStartMouse.Y = GetSectionBottom(IBottom);
+    fRect.Top = fSelectedFirst->Top() + fSelectedFirst->Height();
+    MoveSections();
+    FramePaint(this);
+}
+
+void TnrwLayout::AlignBringToFront() {
+    bool Any = false;
+    for (TnrwControl* C : ItemControls()) {
+        if (C->Selected() != nrwSelectedNone) {
+            C->BringToFront();
+            Any = true;
+        }
+    }
+    if (Any) {
+        fSelectedListUpDate = true;
+        ModifyReport();
+    }
+}
+
+void TnrwLayout::AlignSendToBack() {
+    std::vector<TnrwControl*> Items = ItemControls();
+    bool Any = false;
+    // Each goes behind the ones sent before it, so they are visited from the last.
+    for (auto It = Items.rbegin(); It != Items.rend(); ++It) {
+        if ((*It)->Selected() != nrwSelectedNone) {
+            (*It)->SendToBack();
+            Any = true;
+        }
+    }
+    pntPage->SendToBack();
+    if (Any) {
+        fSelectedListUpDate = true;
+        ModifyReport();
+    }
+}
+
+void TnrwLayout::AlignToGrid() {
+    bool Any = false;
+    for (TnrwControl* C : ItemControls()) {
+        if (C->Selected() != nrwSelectedNone) {
+            TRect B = C->BoundsRect();
+            SnapBoundsToGrid(B);
+            C->SetBoundsRect(B);
+            Any = true;
+        }
+    }
+    if (Any) {
+        ModifyReport();
+    }
+}
+
+void TnrwLayout::GetTopBottomIndex(Integer _Pos, Integer& _AITop, Integer& _AIBottom) const {
+    _AITop = -1;
+    _AIBottom = -1;
+    Integer BestTop = 0, BestBottom = 0;
+    for (Integer i = 0; i < SlotCount; ++i) {
+        const TnrwSection* L = Sections[static_cast<std::size_t>(i)].Section;
+        if (L == nullptr) {
+            continue;
+        }
+        const Integer B = L->Top();
+        if (B > _Pos && (_AIBottom < 0 || B < BestBottom)) {
+            _AIBottom = i;
+            BestBottom = B;
+        }
+        if (B <= _Pos && (_AITop < 0 || B > BestTop)) {
+            _AITop = i;
+            BestTop = B;
+        }
+    }
+}
+
+void TnrwLayout::GetTopBottom(Integer _Pos, Integer& _ATop, Integer& _ABottom, bool _AGuide) const {
+    _ATop = MarginPixels(MarginTop());
+    _ABottom = PagePanel()->Height() - MarginPixels(MarginBottom());
+    Integer ITop = -1, IBottom = -1;
+    GetTopBottomIndex(_Pos, ITop, IBottom);
+    if (ITop >= 0) {
+        _ATop = GetSectionBottom(ITop);
+    }
+    if (IBottom >= 0) {
+        _ABottom = GetSectionBottom(IBottom);
+    }
+    if (!_AGuide) {
+        return;
+    }
+    TPanel* Pg = PagePanel();
+    for (int i = 1; i < Pg->ControlCount(); ++i) {
+        if (const auto* G = dynamic_cast<const TnrwGuide*>(Pg->Controls(i))) {
+            const Integer g = G->Top();
+            if (_Pos < g && g < _ABottom) {
+                _ABottom = g;
+            } else if (_Pos >= g && g > _ATop) {
+                _ATop = g;
+            }
+        }
+    }
+}
+
+// ---- The private clipboard
+
+namespace {
+bool IsItemClass(TClass C) {
+    for (TClass K : {TnrwLabel::StaticClass(), TnrwMemo::StaticClass(), TnrwRichEdit::StaticClass(),
+                     TnrwShape::StaticClass(), TnrwImage::StaticClass(), TnrwGrafico::StaticClass(),
+                     TnrwBarCode::StaticClass(), TnrwSection::StaticClass(), TnrwGuide::StaticClass()}) {
+        if (C == K) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A new control of the item's class with its streamed properties, owned by and put on Parent.
+TnrwControl* StreamCopy(TnrwControl* Item, TWinControl* Parent) {
+    TMemoryStream Stream;
+    rtl::WriteComponent(Stream, Item);
+    Stream.SetPosition(0);
+    TReadOptions Options;
+    Options.RootClass = TnrwControl::StaticClass();
+    Options.AllowClass = IsItemClass;
+    std::unique_ptr<TComponent> Read(rtl::ReadComponent(Stream, nullptr, Options));
+    auto* C = dynamic_cast<TnrwControl*>(Read.get());
+    if (C == nullptr) {
+        return nullptr;
+    }
+    Read.release();
+    if (C->Owner() != nullptr) {
+        C->Owner()->RemoveComponent(C);
+    }
+    Parent->InsertComponent(C);
+    C->SetParent(Parent);
+    return C;
+}
+}  // namespace
+
+bool TnrwLayout::CopyObjects() {
+    std::vector<TnrwControl*> Items;
+    for (TnrwControl* C : ItemControls()) {
+        if (C->Selected() != nrwSelectedNone) {
+            Items.push_back(C);
+        }
+    }
+    if (Items.empty()) {
+        return false;
+    }
+    for (int i = fInternalClipboard->ControlCount() - 1; i >= 0; --i) {
+        delete fInternalClipboard->Controls(i);
+    }
+    for (TnrwControl* C : Items) {
+        try {
+            StreamCopy(C, fInternalClipboard);
+        } catch (const std::exception& E) {
+            nDialogs::nShowException(E);
+        }
+    }
+    return true;
+}
+
+bool TnrwLayout::CutObjects() {
+    const bool Result = CopyObjects();
+    ScanControls(this, nrwScanCutControls);
+    return Result;
+}
+
+bool TnrwLayout::PasteObjects() {
+    ScanControls(this, nrwScanSelectNone);
+    const int Count = fInternalClipboard->ControlCount();
+    TnrwControl* Last = nullptr;
+    for (int i = 0; i < Count; ++i) {
+        auto* Copy = dynamic_cast<TnrwControl*>(fInternalClipboard->Controls(i));
+        if (Copy == nullptr) {
+            continue;
+        }
+        TnrwControl* C = nullptr;
+        try {
+            C = StreamCopy(Copy, PagePanel());
+        } catch (const std::exception& E) {
+            nDialogs::nShowException(E);
+        }
+        if (C == nullptr) {
+            continue;
+        }
+        C->SetObjectName(AutoName(QString(), C->ObjectType()));
+        C->SetBounds(C->Left() + 4, C->Top() + 4, C->Width(), C->Height());
+        BindMouse(C);
+        C->fSelected = nrwSelectedNone;
+        C->OnChangeSelected = MakeEvent(this, &TnrwLayout::DoChangeSelected);
+        JoinSelection(C);
+        Last = C;
+    }
+    if (Last != nullptr) {
+        ModifyReport();
+        if (TfrmnrwDesign* D = ActiveDesigner()) {
+            D->LoadNames();
+            D->SetSelectedCount(fSelectedCount);
+            D->SetSelectedObject(Last);
+        }
+    }
+    return Count > 0;
+}
+
+// ---- Section editor
+
+bool TnrwLayout::EditSection(Integer iSection) {
+    if (iSection < 0 || iSection >= SlotCount || Sections[static_cast<std::size_t>(iSection)].Section == nullptr) {
+        return false;
+    }
+    if (frmnrwEditSection == nullptr) {
+        frmnrwEditSection = new TfrmnrwEditSection(this);
+    }
+    const bool Ok = frmnrwEditSection->Execute(*this, iSection);
+    if (Ok) {
+        if (TfrmnrwDesign* D = ActiveDesigner()) {
+            D->LoadSections();
+        }
+    }
+    return Ok;
 }

@@ -32,6 +32,8 @@
 #include "viewer/nrwFrame.h"
 
 class TBitmap;
+class TMenuItem;
+class TPopupMenu;
 class TCanvas;
 class TListBox;
 class TnBarcode;
@@ -39,7 +41,9 @@ class TnrwDBChart;
 class TnrwControl;
 class TnrwLayout;
 class TRichTextDocument;
+class TfrmnrwAlign;
 class TfrmnrwDesign;
+class TfrmnrwEditSection;
 
 // Same order as TnpqObjectType.
 TARNEX_ENUM(TnrwLayoutObject, nrwLayoutLabel, nrwLayoutMemo, nrwLayoutRichText, nrwLayoutRectangle,
@@ -418,6 +422,62 @@ public:
     void PointerDown();
     TnrwPopupEvent OnPopupAt;
 
+    // ---- Popup menu, alignment, z-order, clipboard
+    TPopupMenu* PopupMenu() const { return popMenu; }
+    // Before showing: what the selection and the copies allow.
+    void popMenuPopup(TObject* Sender);
+    void popArrangeSectionsClick(TObject* Sender);
+    void popPlaceObjectsClick(TObject* Sender);
+    void popCustomizeObjectsClick(TObject* Sender);
+    void popEditCaptionClick(TObject* Sender);
+    void popCutClick(TObject* Sender);
+    void popCopyClick(TObject* Sender);
+    void popPasteClick(TObject* Sender);
+    void popClearClick(TObject* Sender);
+    void popSelectAllClick(TObject* Sender);
+    void popGridConfigClick(TObject* Sender);
+    void popAlignToGridClick(TObject* Sender);
+    void popBringToFrontClick(TObject* Sender);
+    void popSendToBackClick(TObject* Sender);
+    void popReportSetupClick(TObject* Sender);
+    // The operation of the Sender's tag (1..18).
+    void AlignEvent(TObject* Sender);
+    void AlignLeftEdges();
+    void AlignHorizontalCenters();
+    void AlignCenterHorizontallyInWindow();
+    void AlignSpaceEquallyHorizontally();
+    void AlignRightEdges();
+    void AlignTops();
+    void AlignVerticalCenters();
+    void AlignCenterVerticallyInWindow();
+    void AlignSpaceEquallyVertically();
+    void AlignBottoms();
+    void AlignLeftMargin();
+    void AlignRightMargin();
+    void AlignTopsMargin();
+    void AlignBottomsMargin();
+    void AlignMarginTops();
+    void AlignMarginBottoms();
+    // The selected items to the front (back), keeping their order; the z-order is the report's
+    // item order, so both report a change.
+    void AlignBringToFront();
+    void AlignSendToBack();
+    // Both corners of every selected item snapped to the grid; reports a change.
+    void AlignToGrid();
+    // The active slots whose boundaries are nearest above (at or before) and below _Pos, or -1.
+    void GetTopBottomIndex(Integer _Pos, Integer& _AITop, Integer& _AIBottom) const;
+    // The band around _Pos (margins without slots), narrowed by guides with _AGuide.
+    void GetTopBottom(Integer _Pos, Integer& _ATop, Integer& _ABottom, bool _AGuide) const;
+    // Copies of the selected items in the private clipboard, streamed in memory (the system
+    // clipboard is never touched); false with nothing selected, the old copies kept.
+    bool CopyObjects();
+    // Copies, then deletes the selection without asking.
+    bool CutObjects();
+    // New items from the copies, 4 right and 4 below, automatically named and selected; a copy
+    // that cannot be read is skipped with its message. Reports a change.
+    bool PasteObjects();
+    Integer MarginPixels(double Inches) const;
+
     // ---- Names and placing
     // Not blank and not taken (ignoring case); a taken one shows the error with vShowErrors.
     bool CheckName(const QString& vName, bool vShowErrors) const;
@@ -494,8 +554,13 @@ public:
     // The Page Designer window comes later: the state is recorded.
     void SetDesigner(TnrwLayoutDesigner Value);
     TnrwLayoutAlign AlignCtrls() const { return fAlignCtrls; }
-    // The align palette comes later: the state is recorded.
+    // Show creates the align palette once (its buttons run AlignEvent) and shows it; Hide hides
+    // it; closing the palette sets Close.
     void SetAlignCtrls(TnrwLayoutAlign Value);
+    TfrmnrwAlign* AlignPalette() const { return frmnrwAlign; }
+    // The section editor (made once) on slot iSection; true when confirmed and applied.
+    bool EditSection(Integer iSection);
+    TfrmnrwEditSection* SectionEditor() const { return frmnrwEditSection; }
     // The report's page margins (inches); 0.3 without a report, where setting does nothing.
     double MarginTop() const;
     double MarginBottom() const;
@@ -614,6 +679,15 @@ private:
     void SnapToGuides();
     void DropEntries(TfrmnrwDesign* D, TListBox* List, Integer X, Integer Y);
     bool fIsMouseDown = false;
+    TPopupMenu* popMenu = nullptr;
+    TfrmnrwAlign* frmnrwAlign = nullptr;
+    TfrmnrwEditSection* frmnrwEditSection = nullptr;
+    void CreatePopupMenu();
+    // The selected list is rebuilt; the reference item and at least Min selected.
+    bool CanAlign(Integer Min);
+    void SpaceEqually(bool Horizontal);
+    // Shows the Page Designer on a page of its main notebook.
+    void ShowDesignerPage(Integer Page);
     bool fGuidePending = false;
     TPoint fGuidePress;
     bool fOutlineShown = false;

@@ -38,6 +38,9 @@ public:
     TnrwControl* SelectedObject() const { return fSelectedObject; }
     void LoadNames() {}
     void LoadSections() {}
+    // The page of the main notebook shown (0 sections, 1 tools, 2 values); the notebook comes
+    // with the property page.
+    int MainPage = 0;
 
     TSpeedButton* cmdPointer = nullptr;
     TSpeedButton* cmdLabel = nullptr;

@@ -17,6 +17,7 @@
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/StdCtrls.h"
 #include "queryeditor/npq_DBX.h"
+#include "tests/designer/LayoutTestSupport.h"
 #include "tests/report/ReportFixture.h"
 #include "viewer/nBarcode_U.h"
 
@@ -37,14 +38,7 @@ protected:
         ReportFixture::TearDown();
     }
 
-    TnrwControl* Item(const QString& Name) const {
-        for (TnrwControl* C : L->ItemControls()) {
-            if (C->ObjectName() == Name) {
-                return C;
-            }
-        }
-        return nullptr;
-    }
+    TnrwControl* Item(const QString& Name) const { return layouttest::ItemNamed(*L, Name); }
     TnrwLabel* Label(const QString& Name, Integer Left, Integer Top, Integer Width = 100, Integer Height = 40) {
         return dynamic_cast<TnrwLabel*>(Item(L->PlaceLabel(Name, Name, Left, Top, Height, Width, 255)));
     }
