@@ -2031,9 +2031,12 @@ void TnrwLayout::PageMouseMove(TObject* Sender, TShiftState /*Shift*/, Integer X
                 }
                 break;
             case nrwLayoutMoveGuide:
-                fRect = fRect.Width() == 2 && fRect.Top == 0 ? TRect(P.X, 0, P.X + 2, PagePanel()->Height())
-                                                             : TRect(0, P.Y, PagePanel()->Width(), P.Y + 2);
-                RefreshPage();
+                // The pressed guide gets the moves while the button is held.
+                if (const auto* G = dynamic_cast<const TnrwGuide*>(Sender)) {
+                    fRect = G->Mode() == nrwGuideVerticle ? TRect(P.X, 0, P.X + 2, PagePanel()->Height())
+                                                          : TRect(0, P.Y, PagePanel()->Width(), P.Y + 2);
+                    RefreshPage();
+                }
                 break;
             default: {
                 Integer SX = P.X, SY = P.Y;

@@ -373,6 +373,15 @@ TEST_F(ArrangeTest, ThePaletteHoldsEighteenButtonsAndReportsClicks) {
     EXPECT_EQ(Bs[15]->Left(), 17 * 33);
     EXPECT_EQ(Bs[15]->Top(), 0);
 
+    P->mnuTop->Click();
+    EXPECT_FALSE(P->mnuTop->Checked());
+    P->mnuTop->Click();
+    EXPECT_TRUE(P->StayOnTop());
+    P->mnuHide->Click();
+    EXPECT_FALSE(P->Visible());
+    L->SetAlignCtrls(nrwAlignShow);
+    EXPECT_EQ(L->AlignPalette(), P);  // made once
+    EXPECT_TRUE(P->Visible());
     P->Close();
     EXPECT_EQ(L->AlignCtrls(), nrwAlignClose);
     EXPECT_FALSE(P->Visible());
