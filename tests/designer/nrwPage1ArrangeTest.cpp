@@ -275,6 +275,25 @@ TEST_F(ArrangeTest, CopiesStayInMemoryAndPasteWithNewNames) {
     EXPECT_EQ(L->SelectedFirst()->Selected(), nrwSelectedMultiple);
 }
 
+TEST_F(ArrangeTest, ACopyThatCannotBeReadIsSkippedWithItsMessage) {
+    Label("A", 10, 10, 20, 10);
+    ASSERT_TRUE(L->CopyObjects());
+    // A control of a class the page does not stream comes first among the copies.
+    auto* Odd = new TnrwControl(L->InternalClipboard());
+    Odd->SetParent(L->InternalClipboard());
+    Odd->SendToBack();
+    std::string Shown;
+    Script.ExpectModal().Do([&](TModalWindow& W) {
+        auto* Form = dynamic_cast<TnMessageForm*>(&W);
+        ASSERT_NE(Form, nullptr);
+        Shown = S(Form->GetMessage());
+        TLiveWindow(W).Click(QStringLiteral("button0"));
+    });
+    EXPECT_TRUE(L->PasteObjects());
+    EXPECT_FALSE(Shown.empty());
+    EXPECT_EQ(Order(), "A,Etiqueta1");
+}
+
 // ---- Grid setup ------------------------------------------------------------------------------------
 
 TEST_F(ArrangeTest, GridSetupShowsPresetsAndChecksItsBoxes) {
