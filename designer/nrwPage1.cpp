@@ -1,10 +1,23 @@
 #include "designer/nrwPage1.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+#include <cmath>
 #include <algorithm>
 #include <exception>
 
 #include "core/nUtilArquivo/Caminhos.h"
+#include "designer/nrwAlign.h"
+#include "designer/nrwPage2.h"
+#include "designer/nrwPage4.h"
+#include "designer/nrwPage6.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
+#include "platform/os/Keys.h"
+#include "platform/widgets/Menus.h"
+#include "platform/widgets/Buttons.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Bitmap.h"
@@ -633,6 +646,16 @@ TnrwLayout::TnrwLayout(TComponent* AOwner) : TnrwFrame(AOwner), DefaultFont(std:
     npqUtil::SetDefaultLabelFont(DefaultFont.get(), 8);
     fInternalClipboard = new TPanel(this);
     fInternalClipboard->SetVisible(false);
+    BindMouse(pntPage);
+    pntPage->OnPaint = MakeEvent(this, &TnrwLayout::PagePaint);
+    pntPage->OnDragOver = MakeEvent(this, &TnrwLayout::PageDragOver);
+    pntPage->OnDragDrop = MakeEvent(this, &TnrwLayout::PageDragDrop);
+    pntFrame->OnMouseDown = MakeEvent(this, &TnrwLayout::FrameMouseDown);
+    pntFrame->OnMouseMove = MakeEvent(this, &TnrwLayout::FrameMouseMove);
+    pntFrame->OnMouseUp = MakeEvent(this, &TnrwLayout::FrameMouseUp);
+    pntFrame->OnDragOver = MakeEvent(this, &TnrwLayout::FrameDragOver);
+    OnFramePaint = MakeEvent(this, &TnrwLayout::FramePaint);
+    CreatePopupMenu();
     for (Integer i = 0; i < SlotCount; ++i) {
         TnrwSectionRecord& S = Sections[static_cast<std::size_t>(i)];
         if (i == 0 || i == 51) {
@@ -746,6 +769,7 @@ TnrwControl* TnrwLayout::PlaceControl(TnrwControl* Control, QString vName, TnrwL
     Control->SetObjectName(vName);
     Control->SetObjectType(vType);
     Control->SetBounds(vLeft, vTop, vWidth, vHeight);
+    BindMouse(Control);
     if (AutoSelect) {
         JoinSelection(Control);
     }
@@ -928,6 +952,7 @@ TnrwSection* TnrwLayout::NewSectionLine(Integer vTop) {
     auto* Line = new TnrwSection(PagePanel());
     Line->SetParent(PagePanel());
     Line->SetBounds(0, vTop, PagePanel()->Width(), 1);
+    BindMouse(Line);
     return Line;
 }
 
@@ -1438,6 +1463,15 @@ void TnrwLayout::SetAlignCtrls(TnrwLayoutAlign Value) {
         return;
     }
     fAlignCtrls = Value;
+    if (Value == nrwAlignShow) {
+        if (frmnrwAlign == nullptr) {
+            frmnrwAlign = new TfrmnrwAlign(this);
+            frmnrwAlign->OnAlign = MakeEvent(this, &TnrwLayout::AlignEvent);
+        }
+        frmnrwAlign->Show();
+    } else if (Value == nrwAlignHide && frmnrwAlign != nullptr) {
+        frmnrwAlign->Hide();
+    }
 }
 
 double TnrwLayout::MarginTop() const {
@@ -1745,4 +1779,1625 @@ void TnrwLayout::SaveReport() {
         SaveItem(C);
     }
     IsChanged = false;
+}
+
+// ---- Pointer editing
+
+namespace {
+bool IsSizeAction(TnrwLayoutAction A) {
+    return A >= nrwLayoutSizeTopLeft && A <= nrwLayoutSizeRight;
+}
+
+bool Within(Integer V, Integer Lo, Integer Hi) {
+    return V >= Lo && V <= Hi;
+}
+
+bool IsTextItem(const TnrwControl* C) {
+    return dynamic_cast<const TnrwCustomLabel*>(C) != nullptr;
+}
+
+TRect Normalised(const TRect& R) {
+    return TRect(std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::max(R.Left, R.Right),
+                 std::max(R.Top, R.Bottom));
+}
+}  // namespace
+
+void TnrwLayout::BindMouse(TControl* C) {
+    C->OnMouseDown = MakeEvent(this, &TnrwLayout::PageMouseDown);
+    C->OnMouseMove = MakeEvent(this, &TnrwLayout::PageMouseMove);
+    C->OnMouseUp = MakeEvent(this, &TnrwLayout::PageMouseUp);
+}
+
+TPoint TnrwLayout::PointToPage(TObject* Sender, Integer X, Integer Y) const {
+    TPoint P(X, Y);
+    for (auto* C = dynamic_cast<TControl*>(Sender); C != nullptr && C != PagePanel(); C = C->Parent()) {
+        P.X += C->Left();
+        P.Y += C->Top();
+    }
+    return P;
+}
+
+void TnrwLayout::SnapBoundsToGrid(TRect& Rect) const {
+    SnapToGrid(Rect.Left, Rect.Top);
+    SnapToGrid(Rect.Right, Rect.Bottom);
+}
+
+void TnrwLayout::DrawOutline() {
+    fOutlineShown = !fOutlineShown;
+    if (!fOutlineShown) {
+        fMoveRects.clear();
+    }
+    RefreshPage();
+}
+
+Integer TnrwLayout::SectionAt(Integer Y) const {
+    Integer Above = 0;
+    for (Integer i = 0; i < SlotCount; ++i) {
+        if (const TnrwSection* L = Sections[static_cast<std::size_t>(i)].Section) {
+            if (Y >= Above && Y <= L->Top()) {
+                return i;
+            }
+            Above = L->Top();
+        }
+    }
+    return -1;
+}
+
+void TnrwLayout::PageMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    const TPoint P = PointToPage(Sender, X, Y);
+    if (Button == mbRight) {
+        const QPoint G = PagePanel()->Widget()->mapToGlobal(QPoint(P.X, P.Y));
+        if (OnPopupAt) {
+            OnPopupAt(this, TPoint(G.x(), G.y()));
+        } else {
+            popMenu->Popup(G.x(), G.y());
+        }
+        return;
+    }
+    if (TfrmnrwDesign* D = ActiveDesigner(); D != nullptr && D->PlaceSender != nullptr) {
+        ScanControls(this, nrwScanSelectNone);
+        PlaceObject(D->PlaceSender, P.X, P.Y);
+        if (!Shift.Contains(ssShift)) {
+            PointerDown();
+        }
+        return;
+    }
+    fIsMouseDown = true;
+    auto* Item = dynamic_cast<TnrwControl*>(Sender);
+    if (Item == nullptr || fAction != nrwLayoutNone || Shift.Contains(ssShift)) {
+        if (Sender == pntPage) {
+            ScanControls(this, nrwScanSelectNone);
+            if (TfrmnrwDesign* D = ActiveDesigner()) {
+                D->SetSelectedObject(nullptr);
+            }
+        }
+    } else if (fSelectedCount > 0 && Item->Selected() == nrwSelectedNone) {
+        ScanControls(this, nrwScanSelectNone);
+    }
+    if (fAction == nrwLayoutNone && Sender == pntPage) {
+        fAction = nrwLayoutFrame;
+        fRect = TRect(P.X, P.Y, P.X, P.Y);
+        DrawOutline();
+        OnFontChange(this);
+        return;
+    }
+    if (auto* Line = dynamic_cast<TnrwSection*>(Sender)) {
+        fAction = nrwLayoutMoveSection;
+        fStartMouse.Y = Line->Top();
+        fRect = TRect(0, Line->Top(), PagePanel()->Width(), Line->Top() + 2);
+        DrawOutline();
+        Integer Slot = -1;
+        for (Integer i = 0; i < SlotCount; ++i) {
+            if (Sections[static_cast<std::size_t>(i)].Section == Line) {
+                Slot = i;
+            }
+        }
+        const Integer Floor = Slot >= 0 ? BottomAbove(Slot) : 0;
+        Integer Min = Floor;
+        TPanel* Pg = PagePanel();
+        for (int i = 1; i < Pg->ControlCount(); ++i) {
+            const TControl* C = Pg->Controls(i);
+            if (dynamic_cast<const TnrwSection*>(C) == nullptr && C->Top() >= Floor &&
+                C->Top() + C->Height() <= Line->Top()) {
+                Min = std::max(Min, C->Top() + C->Height());
+            }
+        }
+        fSectionMin = Min - 1;
+        return;
+    }
+    if (auto* G = dynamic_cast<TnrwGuide*>(Sender)) {
+        fAction = nrwLayoutMoveGuide;
+        fRect = G->Mode() == nrwGuideHorizontal ? TRect(0, P.Y, PagePanel()->Width(), P.Y + 2)
+                                                : TRect(P.X, 0, P.X + 2, PagePanel()->Height());
+        DrawOutline();
+        return;
+    }
+    if (Item == nullptr) {
+        return;
+    }
+    if (IsTextItem(Item)) {
+        OnFontChange(Item);
+    }
+    if (IsSizeAction(fAction)) {
+        fRect = Item->BoundsRect();
+        DrawOutline();
+        return;
+    }
+    auto PrepareSingle = [&] {
+        fAction = nrwLayoutMoveSingle;
+        fRect = Item->BoundsRect();
+        DrawOutline();
+        fOffsetMouse = TPoint(P.X - fRect.Left, P.Y - fRect.Top);
+    };
+    if (Item->Selected() == nrwSelectedSingle && fSelectedCount == 1) {
+        PrepareSingle();
+    } else if (Item->Selected() != nrwSelectedNone) {
+        if (fSelectedCount == 1 || Shift.Contains(ssShift)) {
+            Item->SetSelected(nrwSelectedNone);
+            --fSelectedCount;
+            if (fSelectedCount == 1) {
+                ScanControls(this, nrwScanChangeToSingle);
+            }
+        } else {
+            fAction = nrwLayoutMoveMultiple;
+            fStartMouse = P;
+            fOffsetMouse = TPoint(0, 0);
+            ScanControls(this, nrwScanMoveRectangle);
+            fOutlineShown = true;
+        }
+    } else if (fSelectedCount > 0) {
+        fAction = nrwLayoutNone;
+        if (fSelectedCount == 1 || Shift.Contains(ssShift)) {
+            JoinSelection(Item);
+        } else {
+            ScanControls(this, nrwScanSelectNone);
+            Item->SetSelected(nrwSelectedSingle);
+            ++fSelectedCount;
+        }
+    } else {
+        Item->SetSelected(nrwSelectedSingle);
+        ++fSelectedCount;
+        PrepareSingle();
+    }
+    TellDesigner(Item);
+}
+
+void TnrwLayout::HitTest(TnrwControl* Item, TPoint P) {
+    fAction = nrwLayoutNone;
+    fCursor = crDefault;
+    if (Item == nullptr || Item->Selected() != nrwSelectedSingle || fSelectedCount != 1) {
+        return;
+    }
+    const Integer L = Item->Left(), T = Item->Top(), R = L + Item->Width(), B = T + Item->Height();
+    const Integer W2 = (R - L) / 2, H2 = (B - T) / 2;
+    if (!Within(P.X, L - 4, R + 4) || !Within(P.Y, T - 4, B + 4)) {
+        return;
+    }
+    struct TZone {
+        Integer X0, X1, Y0, Y1;
+        TnrwLayoutAction Action;
+        TCursor Cursor;
+    };
+    const TZone Zones[] = {
+        {L - 4, L + 4, T - 4, T + 4, nrwLayoutSizeTopLeft, crSizeNWSE},
+        {R - 4, R + 4, T - 4, T + 4, nrwLayoutSizeTopRight, crSizeNESW},
+        {L - 4, L + 4, B - 4, B + 4, nrwLayoutSizeBottomLeft, crSizeNESW},
+        {R - 4, R + 4, B - 4, B + 4, nrwLayoutSizeBottomRight, crSizeNWSE},
+        {L - 4, L + 4, T + H2 - 6, T + H2 + 6, nrwLayoutSizeLeft, crSizeWE},
+        {R - 4, R + 4, T + H2 - 6, T + H2 + 6, nrwLayoutSizeRight, crSizeWE},
+        {L + W2 - 6, L + W2 + 6, T - 4, T + 1, nrwLayoutSizeTop, crSizeNS},
+        {L + W2 - 6, L + W2 + 6, B - 4, B + 4, nrwLayoutSizeBottom, crSizeNS},
+    };
+    for (const TZone& Z : Zones) {
+        if (Within(P.X, Z.X0, Z.X1) && Within(P.Y, Z.Y0, Z.Y1)) {
+            fAction = Z.Action;
+            fCursor = Z.Cursor;
+            return;
+        }
+    }
+}
+
+void TnrwLayout::PageMouseMove(TObject* Sender, TShiftState /*Shift*/, Integer X, Integer Y) {
+    const TPoint P = PointToPage(Sender, X, Y);
+    const bool OnLine = dynamic_cast<TnrwSection*>(Sender) != nullptr;
+    const Integer Slot = OnLine && fIsMouseDown ? -1 : SectionAt(P.Y);
+    MsgLabel()->SetCaption(Slot >= 0 ? GetSectionDesc(Slot) : QString());
+    XLabel()->SetCaption(QStringLiteral("X: ") + QString::number(P.X));
+    YLabel()->SetCaption(QStringLiteral("Y: ") + QString::number(P.Y));
+    if (fIsMouseDown) {
+        switch (fAction) {
+            case nrwLayoutNone:
+                break;
+            case nrwLayoutFrame:
+                fRect.Right = P.X;
+                fRect.Bottom = P.Y;
+                RefreshPage();
+                break;
+            case nrwLayoutMoveSingle: {
+                Integer NX = P.X - fOffsetMouse.X, NY = P.Y - fOffsetMouse.Y;
+                SnapToGrid(NX, NY);
+                fRect = rtl::Bounds(NX, NY, fRect.Width(), fRect.Height());
+                RefreshPage();
+                break;
+            }
+            case nrwLayoutMoveMultiple:
+                fOffsetMouse = TPoint(P.X - fStartMouse.X, P.Y - fStartMouse.Y);
+                ScanControls(this, nrwScanMoveRectangle);
+                break;
+            case nrwLayoutMoveSection:
+                if (P.Y > fSectionMin) {
+                    fRect = TRect(0, P.Y, PagePanel()->Width(), P.Y + 2);
+                    RefreshPage();
+                }
+                break;
+            case nrwLayoutMoveGuide:
+                // The pressed guide gets the moves while the button is held.
+                if (const auto* G = dynamic_cast<const TnrwGuide*>(Sender)) {
+                    fRect = G->Mode() == nrwGuideVerticle ? TRect(P.X, 0, P.X + 2, PagePanel()->Height())
+                                                          : TRect(0, P.Y, PagePanel()->Width(), P.Y + 2);
+                    RefreshPage();
+                }
+                break;
+            default: {
+                Integer SX = P.X, SY = P.Y;
+                SnapToGrid(SX, SY);
+                const TnrwLayoutAction A = fAction;
+                if (A == nrwLayoutSizeTopLeft || A == nrwLayoutSizeTopRight || A == nrwLayoutSizeTop) {
+                    fRect.Top = SY;
+                }
+                if (A == nrwLayoutSizeBottomLeft || A == nrwLayoutSizeBottomRight || A == nrwLayoutSizeBottom) {
+                    fRect.Bottom = SY;
+                }
+                if (A == nrwLayoutSizeTopLeft || A == nrwLayoutSizeBottomLeft || A == nrwLayoutSizeLeft) {
+                    fRect.Left = SX;
+                }
+                if (A == nrwLayoutSizeTopRight || A == nrwLayoutSizeBottomRight || A == nrwLayoutSizeRight) {
+                    fRect.Right = SX;
+                }
+                RefreshPage();
+                break;
+            }
+        }
+        return;
+    }
+    auto* Item = dynamic_cast<TnrwControl*>(Sender);
+    if (auto* C = dynamic_cast<TControl*>(Sender)) {
+        fRect = C->BoundsRect();
+        fHeight = C->Height();
+        fWidth = C->Width();
+    }
+    HitTest(Item, P);
+    PagePanel()->SetCursor(fCursor);
+}
+
+void TnrwLayout::SnapToGuides() {
+    constexpr Integer Snap = 7;
+    TPanel* Pg = PagePanel();
+    for (int i = 1; i < Pg->ControlCount(); ++i) {
+        const auto* G = dynamic_cast<const TnrwGuide*>(Pg->Controls(i));
+        if (G == nullptr) {
+            continue;
+        }
+        const bool Horz = G->Mode() == nrwGuideHorizontal;
+        const Integer g = Horz ? G->Top() : G->Left();
+        for (TnrwControl* C : ItemControls()) {
+            if (C->Selected() == nrwSelectedNone) {
+                continue;
+            }
+            const Integer t = Horz ? C->Top() : C->Left();
+            const Integer Size = Horz ? C->Height() : C->Width();
+            const Integer b = t + Size;
+            Integer NewT = t;
+            if ((b < g && g - b <= Snap) || (g < b && b - g <= Snap)) {
+                NewT = g - Size;
+            } else if (g < t && t - g <= Snap) {
+                NewT = g + 1;
+            } else {
+                continue;
+            }
+            if (Horz) {
+                C->SetTop(NewT);
+            } else {
+                C->SetLeft(NewT);
+            }
+            ModifyReport();
+        }
+    }
+}
+
+void TnrwLayout::PageMouseUp(TObject* Sender, TMouseButton /*Button*/, TShiftState /*Shift*/, Integer /*X*/,
+                             Integer /*Y*/) {
+    if (!fIsMouseDown) {
+        return;
+    }
+    bool Moved = false;
+    switch (fAction) {
+        case nrwLayoutNone:
+            break;
+        case nrwLayoutFrame:
+            DrawOutline();
+            ScanControls(this, nrwScanSelectFrame);
+            break;
+        case nrwLayoutMoveSingle:
+            DrawOutline();
+            if (auto* Item = dynamic_cast<TnrwControl*>(Sender)) {
+                Item->Hide();
+                Item->SetBoundsRect(fRect);
+                Item->Show();
+                if (IsTextItem(Item)) {
+                    Item->BringToFront();
+                }
+                TellDesigner(Item);
+                ModifyReport();
+            }
+            Moved = true;
+            break;
+        case nrwLayoutMoveMultiple:
+            DrawOutline();
+            ScanControls(this, nrwScanMoveControls);
+            Moved = true;
+            break;
+        case nrwLayoutMoveSection:
+            DrawOutline();
+            MoveSections();
+            FramePaint(this);
+            break;
+        case nrwLayoutMoveGuide:
+            DrawOutline();
+            if (auto* G = dynamic_cast<TnrwGuide*>(Sender)) {
+                const Integer Pos = G->Mode() == nrwGuideHorizontal ? fRect.Top : fRect.Left;
+                if (Pos > 0) {
+                    if (G->Mode() == nrwGuideHorizontal) {
+                        G->SetTop(Pos);
+                    } else {
+                        G->SetLeft(Pos);
+                    }
+                } else {
+                    // Freed once the event that reported the release is over.
+                    G->Hide();
+                    G->SetParent(nullptr);
+                    QTimer::singleShot(0, PagePanel()->Widget(), [G] { delete G; });
+                }
+                ModifyReport();
+            }
+            break;
+        default:
+            if (auto* Item = dynamic_cast<TnrwControl*>(Sender)) {
+                const TnrwLayoutAction A = fAction;
+                const bool Corner = A == nrwLayoutSizeTopLeft || A == nrwLayoutSizeTopRight ||
+                                    A == nrwLayoutSizeBottomLeft || A == nrwLayoutSizeBottomRight;
+                Integer& EX = (A == nrwLayoutSizeTopLeft || A == nrwLayoutSizeBottomLeft || A == nrwLayoutSizeLeft)
+                                  ? fRect.Left
+                                  : fRect.Right;
+                Integer& EY = (A == nrwLayoutSizeTopLeft || A == nrwLayoutSizeTopRight || A == nrwLayoutSizeTop)
+                                  ? fRect.Top
+                                  : fRect.Bottom;
+                Integer SX = EX, SY = EY;
+                SnapToGrid(SX, SY);
+                if (Corner || A == nrwLayoutSizeLeft || A == nrwLayoutSizeRight) {
+                    EX = SX;
+                }
+                if (Corner || A == nrwLayoutSizeTop || A == nrwLayoutSizeBottom) {
+                    EY = SY;
+                }
+                DrawOutline();
+                Item->Hide();
+                Item->SetBounds(fRect.Left, fRect.Top, fRect.Right - fRect.Left, fRect.Bottom - fRect.Top);
+                Item->Show();
+                TellDesigner(Item);
+                ModifyReport();
+            }
+            fIsMouseDown = false;
+            return;
+    }
+    if (Moved) {
+        SnapToGuides();
+    }
+    if (fOutlineShown) {
+        DrawOutline();
+    }
+    fIsMouseDown = false;
+    fAction = nrwLayoutNone;
+}
+
+void TnrwLayout::PageDragOver(TObject*, TObject*, Integer, Integer, TDragState, bool& Accept) {
+    Accept = true;
+}
+
+void TnrwLayout::FrameDragOver(TObject*, TObject* Source, Integer, Integer, TDragState, bool& Accept) {
+    Accept = dynamic_cast<TnrwGuide*>(Source) != nullptr;
+}
+
+void TnrwLayout::FrameMouseDown(TObject*, TMouseButton, TShiftState, Integer X, Integer Y) {
+    if (X > 51 && Y > 5 && Y <= 18) {
+        GuideMode = nrwGuideHorizontal;
+    } else if (X >= 32 && X <= 46 && Y > 25) {
+        GuideMode = nrwGuideVerticle;
+    } else {
+        return;
+    }
+    fGuidePress = TPoint(X, Y);
+    fGuidePending = true;
+}
+
+void TnrwLayout::FrameMouseMove(TObject*, TShiftState, Integer X, Integer Y) {
+    if (fGuidePending &&
+        (QPoint(X, Y) - QPoint(fGuidePress.X, fGuidePress.Y)).manhattanLength() >= QApplication::startDragDistance()) {
+        fGuidePending = false;
+        rtl::BeginDrag(pntFrame);
+    }
+}
+
+void TnrwLayout::FrameMouseUp(TObject*, TMouseButton, TShiftState, Integer, Integer) {
+    fGuidePending = false;
+}
+
+TnrwGuide* TnrwLayout::PlaceGuide(TnrwGuideMode vMode, Integer vPos) {
+    auto* G = new TnrwGuide(PagePanel());
+    G->SetMode(vMode);
+    G->SetParent(PagePanel());
+    if (vMode == nrwGuideHorizontal) {
+        G->SetCursor(crVSplit);
+        G->SetBounds(0, vPos, PagePanel()->Width(), 1);
+    } else {
+        G->SetCursor(crHSplit);
+        G->SetBounds(vPos, 0, 1, PagePanel()->Height());
+    }
+    BindMouse(G);
+    G->SendToBack();
+    pntPage->SendToBack();
+    return G;
+}
+
+// ---- The Page Designer
+
+TfrmnrwDesign* TnrwLayout::ActiveDesigner() const {
+    return fDesigner != nrwDesignerClose ? fDesignerForm : nullptr;
+}
+
+void TnrwLayout::TellDesigner(TnrwControl* Item) {
+    if (TfrmnrwDesign* D = ActiveDesigner()) {
+        D->SetSelectedCount(fSelectedCount);
+        D->SetSelectedObject(Item);
+    }
+}
+
+void TnrwLayout::PointerDown() {
+    if (TfrmnrwDesign* D = ActiveDesigner()) {
+        D->PlaceSender = nullptr;
+        D->cmdPointer->SetDown(true);
+    }
+}
+
+// ---- Drops
+
+namespace {
+const char* const CalcPrefix[] = {"", "@Sum", "@Count", "@Min", "@Max", "@Avg", "@Pct"};
+}  // namespace
+
+void TnrwLayout::DropEntries(TfrmnrwDesign* D, TListBox* List, Integer X, Integer Y) {
+    using npqUtil::ScaleToScreen;
+    const bool Fields = List == D->lstFields;
+    const TFont* F = List->Font();
+    Integer dy = 0;
+    for (Integer i = 0; i < List->Items()->Count(); ++i) {
+        if (!List->Selected(i)) {
+            continue;
+        }
+        const QString Entry = List->Items()->Strings(i);
+        TnpqAlignment Align = static_cast<TnpqAlignment>(255);
+        QString Caption = Entry;
+        Integer Width = 30;
+        Integer Alignment = 255;
+        if (Fields) {
+            if (GetACWByField(Entry, Align, Caption, Width)) {
+                Alignment = Align;
+            }
+            if (D->chkCaption->Checked()) {
+                EditDefaultFont(F->Name(), F->Size(), TFontStyles{fsBold}, F->Color());
+                PlaceLabel(Entry + QStringLiteral(" Legenda"), Caption, X, Y + dy, ScaleToScreen(16),
+                           ScaleToScreen(Width), Alignment);
+                dy += ScaleToScreen(20);
+            }
+            const Integer Calc = std::clamp<Integer>(D->cmbCalculate->ItemIndex(), 0, 6);
+            const QString Prefix = QString::fromLatin1(CalcPrefix[Calc]);
+            QString Text = QLatin1Char('[') + Entry + QLatin1Char(']');
+            if (!Prefix.isEmpty()) {
+                Text = Prefix + QLatin1Char('(') + Text + QLatin1Char(')');
+            }
+            EditDefaultFont(F->Name(), F->Size(), TFontStyles{}, F->Color());
+            PlaceLabel(Entry, Text, X, Y + dy, ScaleToScreen(16), ScaleToScreen(Width), Alignment);
+        } else {
+            EditDefaultFont(F->Name(), F->Size(), TFontStyles{}, F->Color());
+            PlaceLabel(Entry, QLatin1Char('[') + Entry + QLatin1Char(']'), X, Y + dy, ScaleToScreen(16),
+                       ScaleToScreen(30), 255);
+        }
+        dy += ScaleToScreen(20);
+    }
+    D->LoadNames();
+    D->SetSelectedCount(fSelectedCount);
+    D->SetSelectedObject(GetActiveControl());
+}
+
+void TnrwLayout::PageDragDrop(TObject* /*Sender*/, TObject* Source, Integer X, Integer Y) {
+    if (Source == pntFrame) {
+        PlaceGuide(GuideMode, GuideMode == nrwGuideHorizontal ? Y : X);
+        return;
+    }
+    TfrmnrwDesign* D = ActiveDesigner();
+    if (D == nullptr) {
+        return;
+    }
+    ScanControls(this, nrwScanSelectNone);
+    PointerDown();
+    ShowCheckNameError = false;
+    if (Source == D->lstFields || Source == D->lstParams || Source == D->lstVars) {
+        try {
+            DropEntries(D, static_cast<TListBox*>(Source), X, Y);
+        } catch (...) {
+            ShowCheckNameError = true;
+            throw;
+        }
+    } else {
+        PlaceObject(Source, X, Y);
+    }
+    ShowCheckNameError = true;
+}
+
+// ---- Placing by tool
+
+QString TnrwLayout::PlaceObject(TObject* Tool, Integer X, Integer Y) {
+    using npqUtil::ScaleToScreen;
+    auto* C = dynamic_cast<TComponent*>(Tool);
+    if (C == nullptr) {
+        return QString();
+    }
+    const QString N = C->Name();
+    ShowCheckNameError = false;
+    const Integer Def = 255;
+    auto S = [](Integer V) { return ScaleToScreen(V); };
+    QString Result;
+    if (N == QLatin1String("cmdLabel")) {
+        Result = PlaceLabel(QString(), QStringLiteral("Etiqueta"), X, Y, S(16), S(130), Def);
+    } else if (N == QLatin1String("cmdMemo")) {
+        Result = PlaceMemo(QString(), nullptr, X, Y, S(100), S(200), Def);
+    } else if (N == QLatin1String("cmdRichEditor")) {
+        Result = PlaceRichEdit(QString(), QStringLiteral("Etiqueta"), X, Y, S(100), S(200), Def);
+    } else if (N == QLatin1String("cmdDate")) {
+        Result = PlaceLabel(QStringLiteral("Data"), QStringLiteral("@Date"), X, Y, S(16), S(130), Def);
+    } else if (N == QLatin1String("cmdTime")) {
+        Result = PlaceLabel(QStringLiteral("Tempo"), QStringLiteral("@Time"), X, Y, S(16), S(130), Def);
+    } else if (N == QLatin1String("cmdPageNo")) {
+        Result = PlaceLabel(QStringLiteral("Página Inválida"), QStringLiteral("@PageNo"), X, Y, S(16), S(130), Def);
+    } else if (N == QLatin1String("cmdPageCount")) {
+        Result = PlaceLabel(QStringLiteral("Contador de Página"), QStringLiteral("@PageCount"), X, Y, S(16), S(130),
+                            Def);
+    } else if (N == QLatin1String("cmdRectangle")) {
+        Result = PlaceRectangle(QString(), X, Y, S(80), S(180));
+    } else if (N == QLatin1String("cmdCircle")) {
+        Result = PlaceCircle(QString(), X, Y, S(80), S(80));
+    } else if (N == QLatin1String("cmdHorzLine")) {
+        Result = PlaceLine(QString(), X, Y, S(14), S(300));
+    } else if (N == QLatin1String("cmdVertLine")) {
+        Result = PlaceLine(QString(), X, Y, S(300), S(14));
+    } else if (N == QLatin1String("cmdImage")) {
+        TfrmnrwDesign* D = ActiveDesigner();
+        const bool Shown = D != nullptr && D->Visible();
+        if (Shown) {
+            D->Hide();
+        }
+        Result = PlaceImage(QString(), QString(), X, Y, S(118), S(180));
+        if (Shown) {
+            D->Show();
+        }
+    } else if (N == QLatin1String("cmdBarCode")) {
+        Result = PlaceBarcode(QString(), QString(), X, Y, S(100), S(200));
+    } else if (N == QLatin1String("cmdGrafico")) {
+        Result = PlaceGrafico(QString(), X, Y, S(100), S(200));
+    }
+    ShowCheckNameError = true;
+    if (TfrmnrwDesign* D = ActiveDesigner()) {
+        D->LoadNames();
+        D->SetSelectedCount(fSelectedCount);
+        D->SetSelectedObject(GetActiveControl());
+    }
+    return Result;
+}
+
+// ---- Editing
+
+bool TnrwLayout::EditObject(TnrwValueType vType, const void* vValue) {
+    if (vType == nrwValueName || vType == nrwValueType || vType == nrwValueFont) {
+        return false;
+    }
+    bool Result = false;
+    for (TnrwControl* C : ItemControls()) {
+        if (C->Selected() == nrwSelectedNone) {
+            continue;
+        }
+        auto* Text = dynamic_cast<TnrwCustomLabel*>(C);
+        auto* Memo = dynamic_cast<TnrwMemo*>(C);
+        auto* Shape = dynamic_cast<TnrwShape*>(C);
+        auto* Rich = dynamic_cast<TnrwRichEdit*>(C);
+        auto* Image = dynamic_cast<TnrwImage*>(C);
+        auto* Bar = dynamic_cast<TnrwBarCode*>(C);
+        bool Took = false;
+        switch (vType) {
+            case nrwValueEnabled:
+                C->SetEnabledEx(*static_cast<const bool*>(vValue));
+                Took = true;
+                break;
+            case nrwValueTop:
+                C->SetTop(*static_cast<const Integer*>(vValue));
+                Took = true;
+                break;
+            case nrwValueLeft:
+                C->SetLeft(*static_cast<const Integer*>(vValue));
+                Took = true;
+                break;
+            case nrwValueHeight:
+                C->SetHeight(*static_cast<const Integer*>(vValue));
+                Took = true;
+                break;
+            case nrwValueWidth:
+                C->SetWidth(*static_cast<const Integer*>(vValue));
+                Took = true;
+                break;
+            case nrwValueBackground: {
+                const TColor V = *static_cast<const TColor*>(vValue);
+                if (Text != nullptr) {
+                    Text->SetColor(V);
+                    Took = true;
+                } else if (Shape != nullptr) {
+                    Shape->Brush()->SetColor(V);
+                    Took = true;
+                }
+                break;
+            }
+            case nrwValueForeground: {
+                const TColor V = *static_cast<const TColor*>(vValue);
+                if (Text != nullptr) {
+                    Text->Font()->SetColor(V);
+                    Took = true;
+                } else if (Shape != nullptr) {
+                    Shape->Pen()->SetColor(V);
+                    Took = true;
+                }
+                break;
+            }
+            case nrwValueAlignment:
+                if (Text != nullptr) {
+                    Text->SetAlignment(*static_cast<const TnpqAlignment*>(vValue));
+                    Took = true;
+                }
+                break;
+            case nrwValueCaption: {
+                const QString& V = *static_cast<const QString*>(vValue);
+                if ((Text != nullptr && Memo == nullptr) || Rich != nullptr) {
+                    C->SetCaption(V);
+                    Took = true;
+                } else if (Bar != nullptr) {
+                    Bar->BarCode()->Bar_Caption = V;  // does not count
+                }
+                break;
+            }
+            case nrwValueMemo:
+                if (Memo != nullptr) {
+                    Memo->SetMemo(*static_cast<TStrings* const*>(vValue));
+                    Took = true;
+                }
+                break;
+            case nrwValueFileName:
+                if (Image != nullptr) {
+                    Image->SetFileName(*static_cast<const QString*>(vValue));
+                    Took = true;
+                }
+                break;
+            case nrwValueLineWidth:
+                if (Shape != nullptr) {
+                    Shape->Pen()->SetWidth(*static_cast<const Integer*>(vValue));
+                    Took = true;
+                }
+                break;
+            case nrwValueLineStyle:
+                if (Shape != nullptr) {
+                    Shape->Pen()->SetStyle(*static_cast<const TPenStyle*>(vValue));
+                    Took = true;
+                }
+                break;
+            case nrwValueBarcodeStyle:
+                if (Bar != nullptr) {
+                    Bar->BarCode()->Bar_CodeType = static_cast<TBarcodeType>(*static_cast<const Integer*>(vValue));
+                }
+                break;
+            default:
+                break;
+        }
+        C->Invalidate();
+        Result = Result || Took;
+    }
+    ModifyReport();
+    return Result;
+}
+
+bool TnrwLayout::EditAlignment(TnpqAlignment Value) {
+    const bool Result = EditObject(nrwValueAlignment, &Value);
+    if (!Result) {
+        DefaultAlignment = Value;
+    }
+    return Result;
+}
+
+bool TnrwLayout::EditFont(const QString& vFont, Integer vSize, TFontStyles vStyle, TColor vColor) {
+    auto Apply = [&](TFont* F) {
+        F->SetName(vFont);
+        F->SetSize(vSize);
+        F->SetStyle(vStyle);
+        if (vColor != -1) {
+            F->SetColor(vColor);
+        }
+    };
+    bool Any = false;
+    for (TnrwControl* C : ItemControls()) {
+        if (C->Selected() == nrwSelectedNone) {
+            continue;
+        }
+        Any = true;
+        if (dynamic_cast<TnrwCustomLabel*>(C) != nullptr) {
+            Apply(C->Font());
+            C->Invalidate();
+        }
+    }
+    if (Any) {
+        ModifyReport();
+        return true;
+    }
+    Apply(DefaultFont.get());
+    Font()->Assign(DefaultFont.get());
+    return false;
+}
+
+bool TnrwLayout::EditDefaultFont(const QString& vFont, Integer vSize, TFontStyles vStyle, TColor vColor) {
+    try {
+        TFont* F = PagePanel()->Font();
+        F->SetName(vFont);
+        F->SetSize(vSize);
+        F->SetStyle(vStyle);
+        F->SetColor(vColor);
+    } catch (const std::exception& E) {
+        nDialogs::nShowException(E);
+        return false;
+    }
+    ModifyReport();
+    return true;
+}
+
+bool TnrwLayout::EditName(const QString& vName, const QString& vValue) {
+    if (!CheckName(vValue, true)) {
+        return false;
+    }
+    for (TnrwControl* C : ItemControls()) {
+        if (C->ObjectName().compare(vName, Qt::CaseInsensitive) == 0) {
+            C->SetObjectName(vValue);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TnrwLayout::EditCaptionByName(const QString& vName, const QString& vValue) {
+    for (TnrwControl* C : ItemControls()) {
+        if (dynamic_cast<TnrwLabel*>(C) != nullptr && C->ObjectName().compare(vName, Qt::CaseInsensitive) == 0) {
+            C->SetCaption(vValue);
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+TnpqAlignment AlignmentOfField(TAlignment A, TFieldType T) {
+    if (T == ftMemo || T == ftGraphic || T == ftFmtMemo) {
+        return npqaJustification;
+    }
+    switch (A) {
+        case taRightJustify:
+            return npqaRightJustify;
+        case taCenter:
+            return npqaCenter;
+        default:
+            return npqaLeftJustify;
+    }
+}
+}  // namespace
+
+bool TnrwLayout::GetACWByField(const QString& _AField, TnpqAlignment& _AAlignment, QString& _ACaption,
+                               Integer& _AWidth) {
+    if (fReport == nullptr) {
+        return false;
+    }
+    if (fReport->UseTable() == nrwCursor) {
+        TnpqModel* Model = fReport->DataModel();
+        QString Tab, Fld;
+        npqUtil::SplitTableField(_AField, Tab, Fld);
+        if (Model == nullptr || Tab.isEmpty()) {
+            return false;
+        }
+        TnpqTable* T = nullptr;
+        {
+            TnpqQuietLookup Quiet(Model->ShowError);
+            T = Model->TableByAlias(Tab);
+        }
+        TnpqField* F = T != nullptr ? T->FieldByAlias(Fld) : nullptr;
+        if (F == nullptr) {
+            return false;
+        }
+        _AAlignment = AlignmentOfField(F->Alignment(), F->DataType());
+        _ACaption = F->GetCaption();
+        _AWidth = CharsToPixels(F->DataSize());
+        return true;
+    }
+    if (fReport->UseTable() == nrwQuery) {
+        Integer Tab = -1, Fld = -1;
+        {
+            TnpqQuietLookup Quiet(fReport->ShowError);
+            fReport->GetQueryValueIndex(_AField, Tab, Fld);
+        }
+        TnpqQuery* Q = Tab >= 0 && Tab < fReport->QueryCount() ? fReport->Queries(Tab) : nullptr;
+        if (Q == nullptr || Fld < 0 || Fld >= Q->ValueCount()) {
+            return false;
+        }
+        const TnpqQueryValue* V = Q->Values(Fld);
+        _AAlignment = AlignmentOfField(V->Alignment(), V->DataType());
+        _ACaption = V->GetCaption();
+        _AWidth = CharsToPixels(V->Width());
+        return true;
+    }
+    return false;
+}
+
+Integer TnrwLayout::CharsToPixels(Integer n) const {
+    Integer Result;
+    if (fGrid == nrwGridCustom) {
+        Result = nrwFrame::RoundEven(n * fGridX);
+    } else {
+        TBitmap B;
+        B.Canvas()->Font()->Assign(Font());
+        Result = n * B.Canvas()->TextWidth(QStringLiteral("0")) + 14;  // the platform's overhang is 0
+    }
+    return Result <= 0 ? 60 : Result;
+}
+
+// ---- Painting
+
+void TnrwLayout::PagePaint(TObject* /*Sender*/) {
+    TCanvas* C = pntPage->Canvas();
+    const Integer PPI = rtl::Screen().PixelsPerInch();
+    const Integer W = PagePanel()->Width();
+    const Integer H = PagePanel()->Height();
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(pntPage->Color());
+    C->FillRect(pntPage->ClientRect());
+    C->Pen()->SetMode(pmCopy);
+    C->Pen()->SetStyle(psSolid);
+    C->Pen()->SetWidth(1);
+    C->Pen()->SetColor(clRed);
+    C->Brush()->SetStyle(bsClear);
+    C->Rectangle(nrwFrame::RoundEven(MarginLeft() * PPI), nrwFrame::RoundEven(MarginTop() * PPI),
+                 W - nrwFrame::RoundEven(MarginRight() * PPI) + 1, H - nrwFrame::RoundEven(MarginBottom() * PPI) + 1);
+    if (fGrid == nrwGridCustom && fGridX > 0 && fGridY > 0) {
+        C->Pen()->SetColor(clBlack);
+        const Integer Rows = nrwFrame::RoundEven(H / fGridY);
+        const Integer Cols = nrwFrame::RoundEven(W / fGridX);
+        for (Integer i = 1; i < Rows; ++i) {
+            const Integer y = nrwFrame::RoundEven(i * fGridY);
+            for (Integer j = 1; j < Cols; ++j) {
+                const Integer x = nrwFrame::RoundEven(j * fGridX);
+                const Integer Len = j % 10 == 0 ? 3 : j % 5 == 0 ? 2 : 1;
+                C->MoveTo(x, y);
+                C->LineTo(x, y + Len);
+            }
+        }
+    }
+    if (fOutlineShown) {
+        // The drag outline inverts what lies under it.
+        C->Pen()->SetMode(pmNot);
+        C->Pen()->SetStyle(psDot);
+        C->Brush()->SetStyle(bsClear);
+        if (fAction == nrwLayoutMoveMultiple) {
+            for (const TRect& R : fMoveRects) {
+                C->Rectangle(R);
+            }
+        } else {
+            C->Rectangle(Normalised(fRect));
+        }
+        C->Pen()->SetMode(pmCopy);
+        C->Pen()->SetStyle(psSolid);
+    }
+}
+
+namespace {
+void DrawSectionMark(TCanvas* C, Integer y) {
+    C->Pen()->SetColor(static_cast<TColor>(0x808080));
+    C->MoveTo(5, y);
+    C->LineTo(25, y);
+    C->Pen()->SetColor(clWhite);
+    C->MoveTo(5, y + 1);
+    C->LineTo(25, y + 1);
+}
+}  // namespace
+
+QString TnrwLayout::SectionStripText(Integer i, TCanvas* C) const {
+    const Integer a = GetSectionHeight(i) - 2;
+    if (a <= 9) {
+        return QString();
+    }
+    QString Text = GetSectionDesc(i);
+    if (C->TextWidth(Text) >= a) {
+        Text = GetSectionAbbrev(i);
+        const TnrwSectionRecord& S = Sections[static_cast<std::size_t>(i)];
+        if (S.TypeCode == nrwGroup) {
+            Text += QStringLiteral(": ") + S.GroupField;
+        }
+        if (C->TextWidth(Text) >= a) {
+            while (!Text.isEmpty() && C->TextWidth(Text + QStringLiteral("...")) >= a) {
+                Text.chop(1);
+            }
+            Text += QStringLiteral("...");
+        }
+    }
+    return Text;
+}
+
+std::unique_ptr<TBitmap> TnrwLayout::SectionStrip() {
+    using npqUtil::ScaleToScreen;
+    auto B = std::make_unique<TBitmap>();
+    Integer H = ClientHeight() - ScaleToScreen(44);
+    if (H <= 0) {
+        H = ScaleToScreen(100);
+    }
+    B->SetSize(ScaleToScreen(30), H);
+    TCanvas* C = B->Canvas();
+    C->Brush()->SetColor(static_cast<TColor>(0xC0C0C0));
+    C->FillRect(TRect(0, 0, B->Width(), H));
+    C->Font()->SetName(QStringLiteral("Arial"));
+    C->Font()->SetSize(8);
+    C->Font()->SetStyle(TFontStyles{fsBold});
+    C->Brush()->SetStyle(bsClear);
+    const Integer Scroll = barPageVert->Position();
+    const Integer PPI = rtl::Screen().PixelsPerInch();
+    const Integer y0 = ScaleToScreen(10) + nrwFrame::RoundEven(MarginTop() * PPI) - Scroll;
+    DrawSectionMark(C, y0);
+    if (fLabelsActive) {
+        const QString Word = QStringLiteral("Etiqueta");
+        npqUtil::TextOutAngle(C, ScaleToScreen(8), C->TextWidth(Word) + y0 + ScaleToScreen(10), 900, Word);
+        return B;
+    }
+    for (Integer i = 0; i < SlotCount; ++i) {
+        if (Sections[static_cast<std::size_t>(i)].Section == nullptr) {
+            continue;
+        }
+        const Integer y = ScaleToScreen(10) + GetSectionBottom(i) - Scroll;
+        const QString Text = SectionStripText(i, C);
+        if (!Text.isEmpty()) {
+            const Integer a = GetSectionHeight(i) - 2;
+            npqUtil::TextOutAngle(C, nrwFrame::RoundEven((30 - C->TextHeight(Text)) / 2.0),
+                                  y - nrwFrame::RoundEven((a - C->TextWidth(Text)) / 2.0), 900, Text);
+        }
+        DrawSectionMark(C, y);
+    }
+    return B;
+}
+
+void TnrwLayout::FramePaint(TObject* Sender) {
+    if (Sender != pntFrame || !pntFrame->Canvas()->HandleAllocated()) {
+        RefreshFrame();  // drawn by the frame box's next painting
+        return;
+    }
+    const std::unique_ptr<TBitmap> B = SectionStrip();
+    pntFrame->Canvas()->Draw(0, npqUtil::ScaleToScreen(26), B.get());
+}
+
+// ---- Popup menu
+
+namespace {
+TMenuItem* NewMenuItem(TComponent* Owner, TMenuItem* Parent, const char* Name, const QString& Caption,
+                       TNotifyEvent Click = {}, Word Key = 0) {
+    auto* M = new TMenuItem(Owner);
+    M->SetName(QString::fromLatin1(Name));
+    M->SetCaption(Caption);
+    if (Key != 0) {
+        M->SetShortCut(static_cast<TShortCut>(Key));
+    }
+    M->OnClick = std::move(Click);
+    Parent->Add(M);
+    return M;
+}
+
+TMenuItem* MenuItem(TPopupMenu* Menu, const char* Name) {
+    return dynamic_cast<TMenuItem*>(Menu->FindComponent(QString::fromLatin1(Name)));
+}
+}  // namespace
+
+void TnrwLayout::CreatePopupMenu() {
+    popMenu = new TPopupMenu(PagePanel());
+    popMenu->SetName(QStringLiteral("popMenu"));
+    popMenu->OnPopup = MakeEvent(this, &TnrwLayout::popMenuPopup);
+    TMenuItem* Root = popMenu->Items();
+    auto E = [this](void (TnrwLayout::*H)(TObject*)) { return TNotifyEvent(MakeEvent(this, H)); };
+    NewMenuItem(popMenu, Root, "popArrangeSections", QStringLiteral("Organizar Seções"),
+                E(&TnrwLayout::popArrangeSectionsClick), VK_F5);
+    NewMenuItem(popMenu, Root, "popPlaceObjects", QStringLiteral("Adicionar Objetos"),
+                E(&TnrwLayout::popPlaceObjectsClick), VK_F6);
+    NewMenuItem(popMenu, Root, "popCustomizeObjects", QStringLiteral("Personalizar Objetos"),
+                E(&TnrwLayout::popCustomizeObjectsClick), VK_F7);
+    NewMenuItem(popMenu, Root, "popEditCaption", QStringLiteral("Editar Legenda"), E(&TnrwLayout::popEditCaptionClick),
+                VK_F8);
+    NewMenuItem(popMenu, Root, "popLine1", QStringLiteral("-"));
+    NewMenuItem(popMenu, Root, "popCut", QStringLiteral("Recortar"), E(&TnrwLayout::popCutClick));
+    NewMenuItem(popMenu, Root, "popCopy", QStringLiteral("Copiar"), E(&TnrwLayout::popCopyClick));
+    NewMenuItem(popMenu, Root, "popPaste", QStringLiteral("Colar"), E(&TnrwLayout::popPasteClick));
+    NewMenuItem(popMenu, Root, "popClear", QStringLiteral("&Limpar"), E(&TnrwLayout::popClearClick));
+    NewMenuItem(popMenu, Root, "popSelectAll", QStringLiteral("Selecionar Tudo"), E(&TnrwLayout::popSelectAllClick));
+    NewMenuItem(popMenu, Root, "popLine2", QStringLiteral("-"));
+    TMenuItem* Align = NewMenuItem(popMenu, Root, "popAlign", QStringLiteral("Alinhar"));
+    NewMenuItem(popMenu, Align, "popGridConfig", QStringLiteral("Configurar grade"),
+                E(&TnrwLayout::popGridConfigClick));
+    NewMenuItem(popMenu, Align, "popAlignLine", QStringLiteral("-"));
+    NewMenuItem(popMenu, Align, "popAlignToGrid", QStringLiteral("Alinhar a grade"),
+                E(&TnrwLayout::popAlignToGridClick));
+    NewMenuItem(popMenu, Align, "popBringToFront", QStringLiteral("Trazer para frente"),
+                E(&TnrwLayout::popBringToFrontClick));
+    NewMenuItem(popMenu, Align, "popSendToBack", QStringLiteral("Enviar para atrás"),
+                E(&TnrwLayout::popSendToBackClick));
+    NewMenuItem(popMenu, Root, "popLine3", QStringLiteral("-"));
+    NewMenuItem(popMenu, Root, "popReportSetup", QStringLiteral("Configuração do Relatório"),
+                E(&TnrwLayout::popReportSetupClick));
+}
+
+void TnrwLayout::popMenuPopup(TObject* /*Sender*/) {
+    TMenuItem* Customize = MenuItem(popMenu, "popCustomizeObjects");
+    TMenuItem* Caption = MenuItem(popMenu, "popEditCaption");
+    TMenuItem* Cut = MenuItem(popMenu, "popCut");
+    TMenuItem* Copy = MenuItem(popMenu, "popCopy");
+    for (TMenuItem* M : {Customize, Caption, Cut, Copy}) {
+        M->SetEnabled(false);
+    }
+    MenuItem(popMenu, "popPaste")->SetEnabled(fInternalClipboard->ControlCount() > 0);
+    for (TnrwControl* C : ItemControls()) {
+        if (C->Selected() == nrwSelectedNone) {
+            continue;
+        }
+        Customize->SetEnabled(true);
+        Cut->SetEnabled(true);
+        Copy->SetEnabled(true);
+        if (IsTextItem(C) || dynamic_cast<TnrwRichEdit*>(C) != nullptr || dynamic_cast<TnrwBarCode*>(C) != nullptr) {
+            Caption->SetEnabled(true);
+        }
+        if (Customize->Enabled() && Caption->Enabled()) {
+            break;
+        }
+    }
+    MenuItem(popMenu, "popAlignToGrid")->SetEnabled(fGrid == nrwGridCustom);
+}
+
+void TnrwLayout::ShowDesignerPage(Integer Page) {
+    SetDesigner(nrwDesignerShow);
+    if (fDesignerForm != nullptr) {
+        fDesignerForm->MainPage = Page;
+    }
+}
+
+void TnrwLayout::popArrangeSectionsClick(TObject*) {
+    ShowDesignerPage(0);
+}
+void TnrwLayout::popPlaceObjectsClick(TObject*) {
+    ShowDesignerPage(1);
+}
+void TnrwLayout::popCustomizeObjectsClick(TObject*) {
+    ShowDesignerPage(2);
+}
+void TnrwLayout::popEditCaptionClick(TObject*) {
+    ShowDesignerPage(2);
+}
+void TnrwLayout::popCutClick(TObject*) {
+    CutObjects();
+}
+void TnrwLayout::popCopyClick(TObject*) {
+    CopyObjects();
+}
+void TnrwLayout::popPasteClick(TObject*) {
+    PasteObjects();
+}
+void TnrwLayout::popClearClick(TObject*) {
+    ScanControls(this, nrwScanDeleteControls);
+}
+void TnrwLayout::popSelectAllClick(TObject*) {
+    ScanControls(this, nrwScanSelectAll);
+}
+void TnrwLayout::popAlignToGridClick(TObject*) {
+    AlignToGrid();
+}
+void TnrwLayout::popBringToFrontClick(TObject*) {
+    AlignBringToFront();
+}
+void TnrwLayout::popSendToBackClick(TObject*) {
+    AlignSendToBack();
+}
+void TnrwLayout::popReportSetupClick(TObject* Sender) {
+    OnReportSetup(Sender);
+}
+
+void TnrwLayout::popGridConfigClick(TObject*) {
+    TfrmnrwCfgGrid Dialog(this);
+    Dialog.SetConfig(fGrid != nrwGridNone, fGridX, fGridY);
+    if (Dialog.ShowModal() == mrOk) {
+        bool Have = false;
+        Dialog.GetConfig(Have, fGridX, fGridY);
+        fGrid = Have ? nrwGridCustom : nrwGridNone;
+        ModifyReport();
+    }
+    MenuItem(popMenu, "popAlignToGrid")->SetEnabled(fGrid == nrwGridCustom);
+    RefreshPage();
+}
+
+// ---- Alignment
+
+Integer TnrwLayout::MarginPixels(double Inches) const {
+    return nrwFrame::RoundEven(Inches * rtl::Screen().PixelsPerInch());
+}
+
+bool TnrwLayout::CanAlign(Integer Min) {
+    UpdateSelectedList();
+    return fSelectedCount >= Min && fSelectedFirst != nullptr;
+}
+
+void TnrwLayout::AlignEvent(TObject* Sender) {
+    const auto* C = dynamic_cast<TComponent*>(Sender);
+    if (C == nullptr) {
+        return;
+    }
+    using TOp = void (TnrwLayout::*)();
+    static const TOp Ops[] = {&TnrwLayout::AlignLeftEdges,
+                              &TnrwLayout::AlignHorizontalCenters,
+                              &TnrwLayout::AlignCenterHorizontallyInWindow,
+                              &TnrwLayout::AlignSpaceEquallyHorizontally,
+                              &TnrwLayout::AlignRightEdges,
+                              &TnrwLayout::AlignTops,
+                              &TnrwLayout::AlignVerticalCenters,
+                              &TnrwLayout::AlignCenterVerticallyInWindow,
+                              &TnrwLayout::AlignSpaceEquallyVertically,
+                              &TnrwLayout::AlignBottoms,
+                              &TnrwLayout::AlignLeftMargin,
+                              &TnrwLayout::AlignRightMargin,
+                              &TnrwLayout::AlignTopsMargin,
+                              &TnrwLayout::AlignBottomsMargin,
+                              &TnrwLayout::AlignMarginTops,
+                              &TnrwLayout::AlignMarginBottoms,
+                              &TnrwLayout::AlignBringToFront,
+                              &TnrwLayout::AlignSendToBack};
+    const Int64 Tag = C->Tag();
+    if (Tag >= 1 && Tag <= 18) {
+        (this->*Ops[Tag - 1])();
+    }
+}
+
+void TnrwLayout::AlignLeftEdges() {
+    if (CanAlign(2)) {
+        EditLeft(fSelectedFirst->Left());
+    }
+}
+
+void TnrwLayout::AlignTops() {
+    if (CanAlign(2)) {
+        EditTop(fSelectedFirst->Top());
+    }
+}
+
+void TnrwLayout::AlignHorizontalCenters() {
+    if (!CanAlign(2)) {
+        return;
+    }
+    const TnrwControl* R = fSelectedFirst;
+    const Integer Mid = R->Left() + nrwFrame::RoundEven(R->Width() / 2.0);
+    for (TnrwControl* C : fSelectedList) {
+        C->SetLeft(Mid - nrwFrame::RoundEven(C->Width() / 2.0));
+    }
+    ModifyReport();
+}
+
+void TnrwLayout::AlignVerticalCenters() {
+    if (!CanAlign(2)) {
+        return;
+    }
+    const TnrwControl* R = fSelectedFirst;
+    const Integer Mid = R->Top() + nrwFrame::RoundEven(R->Height() / 2.0);
+    for (TnrwControl* C : fSelectedList) {
+        C->SetTop(Mid - nrwFrame::RoundEven(C->Height() / 2.0));
+    }
+    ModifyReport();
+}
+
+void TnrwLayout::AlignRightEdges() {
+    if (!CanAlign(2)) {
+        return;
+    }
+    const Integer Right = fSelectedFirst->Left() + fSelectedFirst->Width();
+    for (TnrwControl* C : fSelectedList) {
+        C->SetLeft(Right - C->Width());
+    }
+    ModifyReport();
+}
+
+void TnrwLayout::AlignBottoms() {
+    if (!CanAlign(2)) {
+        return;
+    }
+    const Integer Bottom = fSelectedFirst->Top() + fSelectedFirst->Height();
+    for (TnrwControl* C : fSelectedList) {
+        C->SetTop(Bottom - C->Height());
+    }
+    ModifyReport();
+}
+
+void TnrwLayout::AlignCenterHorizontallyInWindow() {
+    if (!CanAlign(1)) {
+        return;
+    }
+    Integer Lo = fSelectedList.front()->Left(), Hi = Lo + fSelectedList.front()->Width();
+    for (const TnrwControl* C : fSelectedList) {
+        Lo = std::min(Lo, C->Left());
+        Hi = std::max(Hi, C->Left() + C->Width());
+    }
+    const Integer ML = MarginPixels(MarginLeft()), MR = MarginPixels(MarginRight());
+    const Integer Shift = ML + nrwFrame::RoundEven((PagePanel()->Width() - MR - ML + 1) / 2.0) - Lo -
+                          nrwFrame::RoundEven((Hi - Lo) / 2.0);
+    if (Shift != 0) {
+        for (TnrwControl* C : fSelectedList) {
+            C->SetLeft(C->Left() + Shift);
+        }
+    }
+    ModifyReport();
+}
+
+void TnrwLayout::AlignCenterVerticallyInWindow() {
+    if (!CanAlign(1)) {
+        return;
+    }
+    Integer Lo = fSelectedList.front()->Top(), Hi = Lo + fSelectedList.front()->Height();
+    for (const TnrwControl* C : fSelectedList) {
+        Lo = std::min(Lo, C->Top());
+        Hi = std::max(Hi, C->Top() + C->Height());
+    }
+    Integer a = 0, b = 0;
+    GetTopBottom(fSelectedFirst->Top(), a, b, false);
+    const Integer d = (nrwFrame::RoundEven((Hi - Lo) / 2.0) + Lo) - (nrwFrame::RoundEven((b - a) / 2.0) + a);
+    if (d != 0) {
+        for (TnrwControl* C : fSelectedList) {
+            C->SetTop(C->Top() - d);
+        }
+    }
+    ModifyReport();
+}
+
+void TnrwLayout::SpaceEqually(bool Horizontal) {
+    UpdateSelectedList();
+    fSelectedCount = static_cast<Integer>(fSelectedList.size());
+    if (fSelectedCount < 3) {
+        return;
+    }
+    std::vector<TnrwControl*> Items = fSelectedList;
+    auto Pos = [Horizontal](const TnrwControl* C) { return Horizontal ? C->Left() : C->Top(); };
+    std::stable_sort(Items.begin(), Items.end(),
+                     [&](const TnrwControl* A, const TnrwControl* B) { return Pos(A) < Pos(B); });
+    const Integer First = Pos(Items.front()), Last = Pos(Items.back());
+    const Integer n = static_cast<Integer>(Items.size());
+    for (Integer k = 1; k <= n - 2; ++k) {
+        const Integer V = First + nrwFrame::RoundEven(static_cast<double>(k) * (Last - First) / (n - 1));
+        if (Horizontal) {
+            Items[static_cast<std::size_t>(k)]->SetLeft(V);
+        } else {
+            Items[static_cast<std::size_t>(k)]->SetTop(V);
+        }
+    }
+    ModifyReport();
+}
+
+void TnrwLayout::AlignSpaceEquallyHorizontally() {
+    SpaceEqually(true);
+}
+
+void TnrwLayout::AlignSpaceEquallyVertically() {
+    SpaceEqually(false);
+}
+
+void TnrwLayout::AlignLeftMargin() {
+    if (fSelectedCount >= 1) {
+        EditLeft(MarginPixels(MarginLeft()));
+    }
+}
+
+// With a single item the reference moves alone; the report is told in every case (a move of
+// one item is a change the close must not lose).
+void TnrwLayout::AlignRightMargin() {
+    if (!CanAlign(1)) {
+        return;
+    }
+    fSelectedFirst->SetLeft(PagePanel()->Width() - MarginPixels(MarginRight()) - fSelectedFirst->Width() + 1);
+    if (fSelectedCount >= 2) {
+        AlignRightEdges();
+    } else {
+        ModifyReport();
+    }
+}
+
+void TnrwLayout::AlignTopsMargin() {
+    if (!CanAlign(1)) {
+        return;
+    }
+    Integer a = 0, b = 0;
+    GetTopBottom(fSelectedFirst->Top(), a, b, true);
+    fSelectedFirst->SetTop(a);
+    if (fSelectedCount >= 2) {
+        AlignTops();
+    } else {
+        ModifyReport();
+    }
+}
+
+void TnrwLayout::AlignBottomsMargin() {
+    if (!CanAlign(1)) {
+        return;
+    }
+    Integer a = 0, b = 0;
+    GetTopBottom(fSelectedFirst->Top(), a, b, true);
+    fSelectedFirst->SetTop(b - fSelectedFirst->Height());
+    if (fSelectedCount >= 2) {
+        AlignBottoms();
+    } else {
+        ModifyReport();
+    }
+}
+
+void TnrwLayout::AlignMarginTops() {
+    if (!CanAlign(1)) {
+        return;
+    }
+    Integer ITop = -1, IBottom = -1;
+    GetTopBottomIndex(fSelectedFirst->Top(), ITop, IBottom);
+    const Integer t = ITop >= 0 ? GetSectionBottom(ITop) : MarginPixels(MarginTop());
+    fStartMouse.Y = fSelectedFirst->Top();
+    fRect.Top = t;
+    MoveSections();
+    FramePaint(this);
+}
+
+void TnrwLayout::AlignMarginBottoms() {
+    if (!CanAlign(1)) {
+        return;
+    }
+    Integer ITop = -1, IBottom = -1;
+    GetTopBottomIndex(fSelectedFirst->Top(), ITop, IBottom);
+    if (IBottom < 0) {
+        return;
+    }
+    fStartMouse.Y = GetSectionBottom(IBottom);
+    fRect.Top = fSelectedFirst->Top() + fSelectedFirst->Height();
+    MoveSections();
+    FramePaint(this);
+}
+
+void TnrwLayout::AlignBringToFront() {
+    bool Any = false;
+    for (TnrwControl* C : ItemControls()) {
+        if (C->Selected() != nrwSelectedNone) {
+            C->BringToFront();
+            Any = true;
+        }
+    }
+    if (Any) {
+        fSelectedListUpDate = true;
+        ModifyReport();
+    }
+}
+
+void TnrwLayout::AlignSendToBack() {
+    std::vector<TnrwControl*> Items = ItemControls();
+    bool Any = false;
+    // Each goes behind the ones sent before it, so they are visited from the last.
+    for (auto It = Items.rbegin(); It != Items.rend(); ++It) {
+        if ((*It)->Selected() != nrwSelectedNone) {
+            (*It)->SendToBack();
+            Any = true;
+        }
+    }
+    pntPage->SendToBack();
+    if (Any) {
+        fSelectedListUpDate = true;
+        ModifyReport();
+    }
+}
+
+void TnrwLayout::AlignToGrid() {
+    bool Any = false;
+    for (TnrwControl* C : ItemControls()) {
+        if (C->Selected() != nrwSelectedNone) {
+            TRect B = C->BoundsRect();
+            SnapBoundsToGrid(B);
+            C->SetBoundsRect(B);
+            Any = true;
+        }
+    }
+    if (Any) {
+        ModifyReport();
+    }
+}
+
+void TnrwLayout::GetTopBottomIndex(Integer _Pos, Integer& _AITop, Integer& _AIBottom) const {
+    _AITop = -1;
+    _AIBottom = -1;
+    Integer BestTop = 0, BestBottom = 0;
+    for (Integer i = 0; i < SlotCount; ++i) {
+        const TnrwSection* L = Sections[static_cast<std::size_t>(i)].Section;
+        if (L == nullptr) {
+            continue;
+        }
+        const Integer B = L->Top();
+        if (B > _Pos && (_AIBottom < 0 || B < BestBottom)) {
+            _AIBottom = i;
+            BestBottom = B;
+        }
+        if (B <= _Pos && (_AITop < 0 || B > BestTop)) {
+            _AITop = i;
+            BestTop = B;
+        }
+    }
+}
+
+void TnrwLayout::GetTopBottom(Integer _Pos, Integer& _ATop, Integer& _ABottom, bool _AGuide) const {
+    _ATop = MarginPixels(MarginTop());
+    _ABottom = PagePanel()->Height() - MarginPixels(MarginBottom());
+    Integer ITop = -1, IBottom = -1;
+    GetTopBottomIndex(_Pos, ITop, IBottom);
+    if (ITop >= 0) {
+        _ATop = GetSectionBottom(ITop);
+    }
+    if (IBottom >= 0) {
+        _ABottom = GetSectionBottom(IBottom);
+    }
+    if (!_AGuide) {
+        return;
+    }
+    TPanel* Pg = PagePanel();
+    for (int i = 1; i < Pg->ControlCount(); ++i) {
+        if (const auto* G = dynamic_cast<const TnrwGuide*>(Pg->Controls(i))) {
+            const Integer g = G->Top();
+            if (_Pos < g && g < _ABottom) {
+                _ABottom = g;
+            } else if (_Pos >= g && g > _ATop) {
+                _ATop = g;
+            }
+        }
+    }
+}
+
+// ---- The private clipboard
+
+namespace {
+bool IsItemClass(TClass C) {
+    for (TClass K : {TnrwLabel::StaticClass(), TnrwMemo::StaticClass(), TnrwRichEdit::StaticClass(),
+                     TnrwShape::StaticClass(), TnrwImage::StaticClass(), TnrwGrafico::StaticClass(),
+                     TnrwBarCode::StaticClass(), TnrwSection::StaticClass(), TnrwGuide::StaticClass()}) {
+        if (C == K) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A new control of the item's class with its streamed properties, owned by and put on Parent.
+TnrwControl* StreamCopy(TnrwControl* Item, TWinControl* Parent) {
+    TMemoryStream Stream;
+    rtl::WriteComponent(Stream, Item);
+    Stream.SetPosition(0);
+    TReadOptions Options;
+    Options.RootClass = TnrwControl::StaticClass();
+    Options.AllowClass = IsItemClass;
+    std::unique_ptr<TComponent> Read(rtl::ReadComponent(Stream, nullptr, Options));
+    auto* C = dynamic_cast<TnrwControl*>(Read.get());
+    if (C == nullptr) {
+        return nullptr;
+    }
+    Read.release();
+    if (C->Owner() != nullptr) {
+        C->Owner()->RemoveComponent(C);
+    }
+    Parent->InsertComponent(C);
+    C->SetParent(Parent);
+    return C;
+}
+}  // namespace
+
+bool TnrwLayout::CopyObjects() {
+    std::vector<TnrwControl*> Items;
+    for (TnrwControl* C : ItemControls()) {
+        if (C->Selected() != nrwSelectedNone) {
+            Items.push_back(C);
+        }
+    }
+    if (Items.empty()) {
+        return false;
+    }
+    for (int i = fInternalClipboard->ControlCount() - 1; i >= 0; --i) {
+        delete fInternalClipboard->Controls(i);
+    }
+    for (TnrwControl* C : Items) {
+        try {
+            StreamCopy(C, fInternalClipboard);
+        } catch (const std::exception& E) {
+            nDialogs::nShowException(E);
+        }
+    }
+    return true;
+}
+
+bool TnrwLayout::CutObjects() {
+    const bool Result = CopyObjects();
+    ScanControls(this, nrwScanCutControls);
+    return Result;
+}
+
+bool TnrwLayout::PasteObjects() {
+    ScanControls(this, nrwScanSelectNone);
+    const int Count = fInternalClipboard->ControlCount();
+    TnrwControl* Last = nullptr;
+    for (int i = 0; i < Count; ++i) {
+        auto* Copy = dynamic_cast<TnrwControl*>(fInternalClipboard->Controls(i));
+        if (Copy == nullptr) {
+            continue;
+        }
+        TnrwControl* C = nullptr;
+        try {
+            C = StreamCopy(Copy, PagePanel());
+        } catch (const std::exception& E) {
+            nDialogs::nShowException(E);
+        }
+        if (C == nullptr) {
+            continue;
+        }
+        C->SetObjectName(AutoName(QString(), C->ObjectType()));
+        C->SetBounds(C->Left() + 4, C->Top() + 4, C->Width(), C->Height());
+        BindMouse(C);
+        C->fSelected = nrwSelectedNone;
+        C->OnChangeSelected = MakeEvent(this, &TnrwLayout::DoChangeSelected);
+        JoinSelection(C);
+        Last = C;
+    }
+    if (Last != nullptr) {
+        ModifyReport();
+        if (TfrmnrwDesign* D = ActiveDesigner()) {
+            D->LoadNames();
+            D->SetSelectedCount(fSelectedCount);
+            D->SetSelectedObject(Last);
+        }
+    }
+    return Count > 0;
+}
+
+// ---- Section editor
+
+bool TnrwLayout::EditSection(Integer iSection) {
+    if (iSection < 0 || iSection >= SlotCount || Sections[static_cast<std::size_t>(iSection)].Section == nullptr) {
+        return false;
+    }
+    if (frmnrwEditSection == nullptr) {
+        frmnrwEditSection = new TfrmnrwEditSection(this);
+    }
+    const bool Ok = frmnrwEditSection->Execute(*this, iSection);
+    if (Ok) {
+        if (TfrmnrwDesign* D = ActiveDesigner()) {
+            D->LoadSections();
+        }
+    }
+    return Ok;
 }

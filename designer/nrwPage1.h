@@ -32,12 +32,18 @@
 #include "viewer/nrwFrame.h"
 
 class TBitmap;
+class TMenuItem;
+class TPopupMenu;
+class TCanvas;
 class TListBox;
 class TnBarcode;
 class TnrwDBChart;
 class TnrwControl;
 class TnrwLayout;
 class TRichTextDocument;
+class TfrmnrwAlign;
+class TfrmnrwDesign;
+class TfrmnrwEditSection;
 
 // Same order as TnpqObjectType.
 TARNEX_ENUM(TnrwLayoutObject, nrwLayoutLabel, nrwLayoutMemo, nrwLayoutRichText, nrwLayoutRectangle,
@@ -56,10 +62,16 @@ TARNEX_ENUM(TnrwScanControls, nrwScanSelectNone, nrwScanSelectFrame, nrwScanSele
             nrwScanCutControls)
 TARNEX_ENUM(TnrwSectionType, nrwReport, nrwPage, nrwGroup, nrwDetail)
 TARNEX_ENUM(TnrwSectionMode, nrwHeader, nrwFooter)
+TARNEX_ENUM(TnrwValueType, nrwValueName, nrwValueType, nrwValueEnabled, nrwValueTop, nrwValueLeft, nrwValueHeight,
+            nrwValueWidth, nrwValueBackground, nrwValueForeground, nrwValueAlignment, nrwValueCaption, nrwValueMemo,
+            nrwValueFont, nrwValueFileName, nrwValueLineWidth, nrwValueLineStyle, nrwValueBarcodeStyle,
+            nrwValueGraficoEdit)
 
 using TNotifyChangeSelected = TEvent<void(TnrwControl* Sender, TnrwSelectedMode _AFrom, TnrwSelectedMode _ATo)>;
 using TnrwRequestHelp = TEvent<void(Integer iContext)>;
 using TnrwRequestFields = TEvent<void(QChar Mode, TListBox* List)>;
+// The popup menu is asked for at a screen point.
+using TnrwPopupEvent = TEvent<void(TObject* Sender, TPoint ScreenPoint)>;
 
 namespace nrwPage1 {
 // What a label on the character grid shows: the characters drawn and the cell of the first one.
@@ -376,6 +388,96 @@ public:
     void SetGridX(double Value) { fGridX = Value; }
     void SetGridY(double Value) { fGridY = Value; }
 
+    // ---- Pointer editing (bound to the page paint box, items, section lines and guides)
+    void PageMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void PageMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+    void PageMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void PageDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+    void PageDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y);
+    // Rulers (frame paint box coordinates): starts dragging a new guide.
+    void FrameMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    // A ruler press becomes a drag past the platform's drag distance.
+    void FrameMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+    void FrameMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void FrameDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+    TnrwGuide* PlaceGuide(TnrwGuideMode vMode, Integer vPos);
+    void PagePaint(TObject* Sender);
+    // Repaints the section strip.
+    void FramePaint(TObject* Sender);
+    // The section strip as drawn (scaled 30 wide), for FramePaint and its readers.
+    std::unique_ptr<TBitmap> SectionStrip();
+    // The label of an active slot in the strip (abbreviated, then cut with "..."), "" when the
+    // band is too low.
+    QString SectionStripText(Integer i, TCanvas* C) const;
+    // A point of Sender's client area in page panel pixels.
+    TPoint PointToPage(TObject* Sender, Integer X, Integer Y) const;
+    // The first active slot whose band holds y, or -1.
+    Integer SectionAt(Integer Y) const;
+    // Both corners snapped separately.
+    void SnapBoundsToGrid(TRect& Rect) const;
+    // The drag outline is shown (fRect, or the move rectangles for a multiple move).
+    bool OutlineShown() const { return fOutlineShown; }
+    Integer SectionMin() const { return fSectionMin; }
+    // Disarms the Page Designer's tool: PlaceSender none, its pointer button down.
+    void PointerDown();
+    TnrwPopupEvent OnPopupAt;
+
+    // ---- Popup menu, alignment, z-order, clipboard
+    TPopupMenu* PopupMenu() const { return popMenu; }
+    // Before showing: what the selection and the copies allow.
+    void popMenuPopup(TObject* Sender);
+    void popArrangeSectionsClick(TObject* Sender);
+    void popPlaceObjectsClick(TObject* Sender);
+    void popCustomizeObjectsClick(TObject* Sender);
+    void popEditCaptionClick(TObject* Sender);
+    void popCutClick(TObject* Sender);
+    void popCopyClick(TObject* Sender);
+    void popPasteClick(TObject* Sender);
+    void popClearClick(TObject* Sender);
+    void popSelectAllClick(TObject* Sender);
+    void popGridConfigClick(TObject* Sender);
+    void popAlignToGridClick(TObject* Sender);
+    void popBringToFrontClick(TObject* Sender);
+    void popSendToBackClick(TObject* Sender);
+    void popReportSetupClick(TObject* Sender);
+    // The operation of the Sender's tag (1..18).
+    void AlignEvent(TObject* Sender);
+    void AlignLeftEdges();
+    void AlignHorizontalCenters();
+    void AlignCenterHorizontallyInWindow();
+    void AlignSpaceEquallyHorizontally();
+    void AlignRightEdges();
+    void AlignTops();
+    void AlignVerticalCenters();
+    void AlignCenterVerticallyInWindow();
+    void AlignSpaceEquallyVertically();
+    void AlignBottoms();
+    void AlignLeftMargin();
+    void AlignRightMargin();
+    void AlignTopsMargin();
+    void AlignBottomsMargin();
+    void AlignMarginTops();
+    void AlignMarginBottoms();
+    // The selected items to the front (back), keeping their order; the z-order is the report's
+    // item order, so both report a change.
+    void AlignBringToFront();
+    void AlignSendToBack();
+    // Both corners of every selected item snapped to the grid; reports a change.
+    void AlignToGrid();
+    // The active slots whose boundaries are nearest above (at or before) and below _Pos, or -1.
+    void GetTopBottomIndex(Integer _Pos, Integer& _AITop, Integer& _AIBottom) const;
+    // The band around _Pos (margins without slots), narrowed by guides with _AGuide.
+    void GetTopBottom(Integer _Pos, Integer& _ATop, Integer& _ABottom, bool _AGuide) const;
+    // Copies of the selected items in the private clipboard, streamed in memory (the system
+    // clipboard is never touched); false with nothing selected, the old copies kept.
+    bool CopyObjects();
+    // Copies, then deletes the selection without asking.
+    bool CutObjects();
+    // New items from the copies, 4 right and 4 below, automatically named and selected; a copy
+    // that cannot be read is skipped with its message. Reports a change.
+    bool PasteObjects();
+    Integer MarginPixels(double Inches) const;
+
     // ---- Names and placing
     // Not blank and not taken (ignoring case); a taken one shows the error with vShowErrors.
     bool CheckName(const QString& vName, bool vShowErrors) const;
@@ -398,6 +500,42 @@ public:
     QString PlaceBarcode(QString vName, const QString& vCaption, Integer vLeft, Integer vTop, Integer vHeight,
                          Integer vWidth);
     QString PlaceGrafico(QString vName, Integer vLeft, Integer vTop, Integer vHeight, Integer vWidth);
+    // The item of a placing tool, found by the tool's name (cmdLabel, cmdMemo, ... cmdGrafico);
+    // any other sender places nothing. Default names are numbered silently.
+    QString PlaceObject(TObject* Tool, Integer X, Integer Y);
+
+    // ---- Editing the selected items
+    // vValue points at the value's type: Integer (coordinates, line width), bool, TColor,
+    // TnpqAlignment, QString, TStrings*, TPenStyle, TBarcodeType.
+    bool EditObject(TnrwValueType vType, const void* vValue);
+    bool EditTop(Integer Value) { return EditObject(nrwValueTop, &Value); }
+    bool EditLeft(Integer Value) { return EditObject(nrwValueLeft, &Value); }
+    bool EditHeight(Integer Value) { return EditObject(nrwValueHeight, &Value); }
+    bool EditWidth(Integer Value) { return EditObject(nrwValueWidth, &Value); }
+    bool EditEnabled(bool Value) { return EditObject(nrwValueEnabled, &Value); }
+    bool EditBackground(TColor Value) { return EditObject(nrwValueBackground, &Value); }
+    bool EditForeground(TColor Value) { return EditObject(nrwValueForeground, &Value); }
+    // None took it: DefaultAlignment := Value.
+    bool EditAlignment(TnpqAlignment Value);
+    bool EditCaption(const QString& Value) { return EditObject(nrwValueCaption, &Value); }
+    bool EditMemo(TStrings* Value) { return EditObject(nrwValueMemo, &Value); }
+    bool EditFileName(const QString& Value) { return EditObject(nrwValueFileName, &Value); }
+    bool EditLineWidth(Integer Value) { return EditObject(nrwValueLineWidth, &Value); }
+    bool EditLineStyle(TPenStyle Value) { return EditObject(nrwValueLineStyle, &Value); }
+    bool EditBarcodeStyle(Integer Value) { return EditObject(nrwValueBarcodeStyle, &Value); }
+    // Colour -1 leaves colours. Nothing selected: DefaultFont takes it, false.
+    bool EditFont(const QString& vFont, Integer vSize, TFontStyles vStyle, TColor vColor);
+    // The page panel's font.
+    bool EditDefaultFont(const QString& vFont, Integer vSize, TFontStyles vStyle, TColor vColor);
+    bool EditName(const QString& vName, const QString& vValue);
+    bool EditCaptionByName(const QString& vName, const QString& vValue);
+    // Alignment, caption and width of a field entry ("TABLE.FIELD" or a query value).
+    bool GetACWByField(const QString& _AField, TnpqAlignment& _AAlignment, QString& _ACaption, Integer& _AWidth);
+    Integer CharsToPixels(Integer n) const;
+
+    // The Page Designer window (not owned); it counts while Designer is not nrwDesignerClose.
+    TfrmnrwDesign* DesignerForm() const { return fDesignerForm; }
+    void SetDesignerForm(TfrmnrwDesign* Value) { fDesignerForm = Value; }
 
     // ---- State and notifications
     // Marks the layout changed and fires OnModifyReport (nothing while resetting).
@@ -416,8 +554,13 @@ public:
     // The Page Designer window comes later: the state is recorded.
     void SetDesigner(TnrwLayoutDesigner Value);
     TnrwLayoutAlign AlignCtrls() const { return fAlignCtrls; }
-    // The align palette comes later: the state is recorded.
+    // Show creates the align palette once (its buttons run AlignEvent) and shows it; Hide hides
+    // it; closing the palette sets Close.
     void SetAlignCtrls(TnrwLayoutAlign Value);
+    TfrmnrwAlign* AlignPalette() const { return frmnrwAlign; }
+    // The section editor (made once) on slot iSection; true when confirmed and applied.
+    bool EditSection(Integer iSection);
+    TfrmnrwEditSection* SectionEditor() const { return frmnrwEditSection; }
     // The report's page margins (inches); 0.3 without a report, where setting does nothing.
     double MarginTop() const;
     double MarginBottom() const;
@@ -527,5 +670,35 @@ private:
     };
     mutable QHash<QString, TAutoHint> fAutoHints;
     TnrwControl* fLastPlaced = nullptr;
+    // Binds the page handlers to a page child.
+    void BindMouse(TControl* C);
+    // The hover hit test of a single-selected item.
+    void HitTest(TnrwControl* Item, TPoint P);
+    // Shows or hides the drag outline (drawing twice erases).
+    void DrawOutline();
+    void SnapToGuides();
+    void DropEntries(TfrmnrwDesign* D, TListBox* List, Integer X, Integer Y);
+    bool fIsMouseDown = false;
+    TPopupMenu* popMenu = nullptr;
+    TfrmnrwAlign* frmnrwAlign = nullptr;
+    TfrmnrwEditSection* frmnrwEditSection = nullptr;
+    void CreatePopupMenu();
+    // The selected list is rebuilt; the reference item and at least Min selected.
+    bool CanAlign(Integer Min);
+    void SpaceEqually(bool Horizontal);
+    // Shows the Page Designer on a page of its main notebook.
+    void ShowDesignerPage(Integer Page);
+    bool fGuidePending = false;
+    TPoint fGuidePress;
+    bool fOutlineShown = false;
+    TCursor fCursor = 0;
+    Integer fHeight = 0;
+    Integer fWidth = 0;
+    Integer fSectionMin = 0;
+    TfrmnrwDesign* fDesignerForm = nullptr;
+    // The designer, when it exists.
+    TfrmnrwDesign* ActiveDesigner() const;
+    // Tells the designer the selected count and the item.
+    void TellDesigner(TnrwControl* Item);
     TWinControl* fInternalClipboard = nullptr;
 };
