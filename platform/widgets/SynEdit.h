@@ -31,22 +31,26 @@ class QsciLexerCustom;
 class TPopupMenu;
 class TSynEdit;
 
-TARNEX_ENUM(TSynEditorOption, eoAltSetsColumnMode, eoAutoIndent, eoAutoSizeMaxScrollWidth, eoDisableScrollArrows,
-            eoDragDropEditing, eoDropFiles, eoEnhanceHomeKey, eoEnhanceEndKey, eoGroupUndo, eoHalfPageScroll,
-            eoHideShowScrollbars, eoKeepCaretX, eoNoCaret, eoNoSelection, eoRightMouseMovesCursor,
-            eoScrollByOneLess, eoScrollHintFollows, eoScrollPastEof, eoScrollPastEol, eoShowScrollHint,
-            eoShowSpecialChars, eoSmartTabDelete, eoSmartTabs, eoSpecialLineDefaultFg, eoTabIndent,
-            eoTabsToSpaces, eoTrimTrailingSpaces)
+TARNEX_ENUM(TSynEditorOption, eoAltSetsColumnMode, eoAutoIndent, eoAutoSizeMaxScrollWidth,
+            eoDisableScrollArrows, eoDragDropEditing, eoDropFiles, eoEnhanceHomeKey, eoEnhanceEndKey,
+            eoGroupUndo, eoHalfPageScroll, eoHideShowScrollbars, eoKeepCaretX, eoNoCaret, eoNoSelection,
+            eoRightMouseMovesCursor, eoScrollByOneLess, eoScrollHintFollows, eoScrollPastEof, eoScrollPastEol,
+            eoShowScrollHint, eoShowSpecialChars, eoSmartTabDelete, eoSmartTabs, eoSpecialLineDefaultFg,
+            eoTabIndent, eoTabsToSpaces, eoTrimTrailingSpaces)
 using TSynEditorOptions = TSet<TSynEditorOption>;
 inline constexpr TSynEditorOptions SYNEDIT_DEFAULT_OPTIONS{
-    eoAutoIndent, eoDragDropEditing, eoEnhanceEndKey, eoScrollPastEol, eoShowScrollHint,
-    eoSmartTabs,  eoTabsToSpaces,    eoSmartTabDelete, eoGroupUndo,    eoKeepCaretX};
+    eoAutoIndent, eoDragDropEditing, eoEnhanceEndKey,  eoScrollPastEol, eoShowScrollHint,
+    eoSmartTabs,  eoTabsToSpaces,    eoSmartTabDelete, eoGroupUndo,     eoKeepCaretX};
 
-TARNEX_ENUM(TSynSearchOption, ssoMatchCase, ssoWholeWord, ssoBackwards, ssoEntireScope, ssoSelectedOnly, ssoReplace,
-            ssoReplaceAll, ssoPrompt)
+TARNEX_ENUM(TSynSearchOption, ssoMatchCase, ssoWholeWord, ssoBackwards, ssoEntireScope, ssoSelectedOnly,
+            ssoReplace, ssoReplaceAll, ssoPrompt)
 using TSynSearchOptions = TSet<TSynSearchOption>;
 
 TARNEX_ENUM(TSynReplaceAction, raCancel, raSkip, raReplace, raReplaceAll)
+
+// What changed in the editor's state, for OnStatusChange.
+TARNEX_ENUM(TSynStatusChange, scAll, scCaretX, scCaretY, scInsertMode, scModified, scReadOnly)
+using TSynStatusChanges = TSet<TSynStatusChange>;
 
 // Editor commands; user commands start at ecUserFirst.
 using TSynEditorCommand = Integer;
@@ -64,6 +68,7 @@ TARNEX_DECLARE_EXCEPTION(ESynSearchError, Exception)
 
 using TProcessCommandEvent =
     TEvent<void(TObject* Sender, TSynEditorCommand& Command, QChar& AChar, void* Data)>;
+using TStatusChangeEvent = TEvent<void(TObject* Sender, TSynStatusChanges Changes)>;
 using TReplaceTextEvent = TEvent<void(TObject* Sender, const QString& ASearch, const QString& AReplace,
                                       Integer Line, Integer Column, TSynReplaceAction& Action)>;
 
@@ -256,6 +261,9 @@ public:
     virtual void SetReadOnly(bool Value);
     bool Modified() const;
     void SetModified(bool Value);
+    // Typing inserts (true) or overwrites; the Insert key switches it.
+    bool InsertMode() const;
+    void SetInsertMode(bool Value);
     TSynEditorOptions Options() const { return FOptions; }
     void SetOptions(TSynEditorOptions Value);
     Integer TabWidth() const { return FTabWidth; }
@@ -318,6 +326,9 @@ public:
     QsciScintilla* Scintilla() const { return FSci; }
 
     TNotifyEvent OnChange;
+    // The caret moved (scCaretX, scCaretY), the modified state, the insert mode or the read-only
+    // state changed.
+    TStatusChangeEvent OnStatusChange;
     TProcessCommandEvent OnProcessUserCommand;
     TReplaceTextEvent OnReplaceText;
 
@@ -345,6 +356,8 @@ private:
     TBufferCoord CoordOfPosition(Integer Position) const;
     void ApplyOptions();
     void ApplyFont();
+    void StatusChanged(TSynStatusChanges Changes);
+    void CaretChanged();
 
     QsciScintilla* FSci;
     std::unique_ptr<TStrings> FLines;
@@ -363,6 +376,8 @@ private:
     bool FWordWrap = false;
     bool FWantReturns = true;
     bool FWantTabs = false;
+    TBufferCoord FLastCaret;
+    bool FLastInsertMode = true;
 };
 
 // The editor bound to a (memo) field: it shows the field's text; a change by the user puts the
