@@ -75,9 +75,9 @@ using TEventoLinhaSaida = std::function<void(const QString& ALinha, bool& AAbort
 // a CR followed by something other than LF, or at a CR while no LF follows; a CR at the end of
 // what was read waits for more. Text left without a line break when the program ends is the last
 // line; a line longer than LimiteSaidaComando() characters is passed in pieces of that length.
-// The exit code; -2 when it cannot start (also when Pasta cannot be entered); -1 when it did not exit
-// normally; 1223 when the event aborted (the program is killed). When the event raises, the program is killed
-// and the exception goes on.
+// The exit code; -2 when it cannot start (also when Pasta cannot be entered); -1 when it did not exit normally; 1223 when the
+// event aborted (the program is killed). When the event raises, the program is killed and the
+// exception goes on.
 Integer ExecutarComSaidaPorLinha(const QString& Programa, const QStringList& Argumentos,
                                  const TEventoLinhaSaida& Evento, const QString& Pasta = QString(),
                                  const QStringList& Ambiente = {});

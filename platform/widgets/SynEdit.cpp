@@ -117,8 +117,7 @@ QString TSynEditSearchCustom::Replacement(const QString&, const TMatch&, const Q
 
 bool TSynEditSearchCustom::WholeWordAt(const QString& Text, Integer Start, Integer Length) {
     const Integer End = Start + Length;
-    return (Start == 0 || !IsWordChar(Text.at(Start - 1))) &&
-           (End >= Text.size() || !IsWordChar(Text.at(End)));
+    return (Start == 0 || !IsWordChar(Text.at(Start - 1))) && (End >= Text.size() || !IsWordChar(Text.at(End)));
 }
 
 void TSynEditSearch::SetPattern(const QString& Pattern, TSynSearchOptions Options) {
@@ -127,14 +126,13 @@ void TSynEditSearch::SetPattern(const QString& Pattern, TSynSearchOptions Option
 }
 
 std::vector<TSynEditSearchCustom::TMatch> TSynEditSearch::FindAll(const QString& Text, Integer From,
-                                                                  Integer To) const {
+                                                                   Integer To) const {
     std::vector<TMatch> Result;
     const Integer Length = static_cast<Integer>(FPattern.size());
     if (Length == 0) {
         return Result;
     }
-    const Qt::CaseSensitivity Case =
-        FOptions.Contains(ssoMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const Qt::CaseSensitivity Case = FOptions.Contains(ssoMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const QStringView Scope = QStringView(Text).left(To);
     Integer Pos = From;
     while (Pos + Length <= To) {
@@ -175,7 +173,7 @@ void TSynEditRegexSearch::SetPattern(const QString& Pattern, TSynSearchOptions O
 }
 
 std::vector<TSynEditSearchCustom::TMatch> TSynEditRegexSearch::FindAll(const QString& Text, Integer From,
-                                                                       Integer To) const {
+                                                                        Integer To) const {
     std::vector<TMatch> Result;
     if (FData->Expression.pattern().isEmpty()) {
         return Result;
@@ -196,10 +194,10 @@ std::vector<TSynEditSearchCustom::TMatch> TSynEditRegexSearch::FindAll(const QSt
     return Result;
 }
 
-QString TSynEditRegexSearch::Replacement(const QString& Text, const TMatch& Match,
-                                         const QString& Replace) const {
-    const QRegularExpressionMatch M = FData->Expression.match(
-        Text, Match.Start, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+QString TSynEditRegexSearch::Replacement(const QString& Text, const TMatch& Match, const QString& Replace) const {
+    const QRegularExpressionMatch M =
+        FData->Expression.match(Text, Match.Start, QRegularExpression::NormalMatch,
+                                QRegularExpression::AnchorAtOffsetMatchOption);
     QString Result;
     for (qsizetype I = 0; I < Replace.size(); ++I) {
         const QChar C = Replace.at(I);
@@ -220,8 +218,7 @@ TARNEX_IMPLEMENT_CLASS(TSynDfmSyn) {}
 
 TSynDfmSyn::TSynDfmSyn(TComponent* AOwner) : TSynCustomHighlighter(AOwner) {
     auto Add = [this](const char* Name, TColor Color, TFontStyles Style = {}) {
-        FAttributes.push_back(
-            std::make_unique<TSynHighlighterAttributes>(QString::fromLatin1(Name), Color, Style));
+        FAttributes.push_back(std::make_unique<TSynHighlighterAttributes>(QString::fromLatin1(Name), Color, Style));
     };
     // In TToken order.
     Add("Identifier", clWindowText);
@@ -340,8 +337,7 @@ TSynCustomHighlighter::TStyled TSynDfmSyn::StyleBytes(const QByteArray& Bytes, i
                 ++J;
             }
             const QByteArray Word = QByteArray(Bytes.constData() + I, J - I).toLower();
-            Style = (Word == "object" || Word == "inherited" || Word == "inline" || Word == "end" ||
-                     Word == "item")
+            Style = (Word == "object" || Word == "inherited" || Word == "inline" || Word == "end" || Word == "item")
                         ? tkKey
                         : tkIdentifier;
         }
@@ -355,8 +351,7 @@ TSynCustomHighlighter::TStyled TSynDfmSyn::StyleBytes(const QByteArray& Bytes, i
 
 class TSynEdit::TLexer : public QsciLexerCustom {
 public:
-    TLexer(TSynEdit& Editor, TSynCustomHighlighter& Highlighter)
-        : FEditor(Editor), FHighlighter(Highlighter) {}
+    TLexer(TSynEdit& Editor, TSynCustomHighlighter& Highlighter) : FEditor(Editor), FHighlighter(Highlighter) {}
     // QsciLexer keeps the fonts it first asked for: the editor's new font is handed to each style.
     void RefreshFonts() {
         setDefaultFont(InPoints(FEditor.Font()->ToQFont(), FEditor.Scintilla()));
@@ -390,8 +385,7 @@ public:
         while (Start < End) {
             const int Line = static_cast<int>(S->SendScintilla(Sci::SCI_LINEFROMPOSITION, Start));
             const int LineStart = static_cast<int>(S->SendScintilla(Sci::SCI_POSITIONFROMLINE, Line));
-            const int State =
-                Line > 0 ? static_cast<int>(S->SendScintilla(Sci::SCI_GETLINESTATE, Line - 1)) : 0;
+            const int State = Line > 0 ? static_cast<int>(S->SendScintilla(Sci::SCI_GETLINESTATE, Line - 1)) : 0;
             const QByteArray Bytes = TextRange(*S, LineStart, End);
             const TSynCustomHighlighter::TStyled Out =
                 FHighlighter.StyleBytes(Bytes, 0, static_cast<int>(Bytes.size()), State);
@@ -408,8 +402,7 @@ public:
             bool LastChanged = false;
             for (size_t L = 0; L < Out.LineEndStates.size(); ++L) {
                 const int At = Line + static_cast<int>(L);
-                LastChanged =
-                    static_cast<int>(S->SendScintilla(Sci::SCI_GETLINESTATE, At)) != Out.LineEndStates[L];
+                LastChanged = static_cast<int>(S->SendScintilla(Sci::SCI_GETLINESTATE, At)) != Out.LineEndStates[L];
                 S->SendScintilla(Sci::SCI_SETLINESTATE, At, Out.LineEndStates[L]);
             }
             // A comment opened or closed on the last line styled changes the lines after it.
@@ -573,8 +566,7 @@ bool TSynEditOptionsDialog::Execute(TSynEditorOptionsContainer& Container) {
     return true;
 }
 
-// --- the editor
-// ---------------------------------------------------------------------------------------------
+// --- the editor ---------------------------------------------------------------------------------------------
 
 TARNEX_IMPLEMENT_CLASS(TSynEdit) {
     P.Strings("Lines", &TSynEdit::Lines);
@@ -868,8 +860,7 @@ Integer TSynEdit::PositionOfIndex(Integer Index) const {
     if (Index - LineIndex >= Units) {
         return End;
     }
-    return static_cast<Integer>(
-        FSci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, Start, Index - LineIndex));
+    return static_cast<Integer>(FSci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, Start, Index - LineIndex));
 }
 
 Integer TSynEdit::IndexOfPosition(Integer Position) const {
@@ -892,15 +883,13 @@ Integer TSynEdit::PositionOfCoord(TBufferCoord Value) const {
     if (Value.Char <= 1) {
         return Start;
     }
-    return static_cast<Integer>(
-        FSci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, Start, Value.Char - 1));
+    return static_cast<Integer>(FSci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, Start, Value.Char - 1));
 }
 
 TBufferCoord TSynEdit::CoordOfPosition(Integer Position) const {
     const auto Line = static_cast<Integer>(FSci->SendScintilla(Sci::SCI_LINEFROMPOSITION, Position));
     const auto Start = static_cast<Integer>(FSci->SendScintilla(Sci::SCI_POSITIONFROMLINE, Line));
-    return {static_cast<Integer>(FSci->SendScintilla(Sci::SCI_COUNTCODEUNITS, Start, Position)) + 1,
-            Line + 1};
+    return {static_cast<Integer>(FSci->SendScintilla(Sci::SCI_COUNTCODEUNITS, Start, Position)) + 1, Line + 1};
 }
 
 TBufferCoord TSynEdit::CaretXY() const {
@@ -1103,8 +1092,7 @@ Integer TSynEdit::SearchReplace(const QString& ASearch, const QString& AReplace,
     return Count;
 }
 
-// --- data-bound editor
-// ---------------------------------------------------------------------------------------
+// --- data-bound editor ---------------------------------------------------------------------------------------
 
 TARNEX_IMPLEMENT_CLASS(TDBSynEdit) {
     P.Component("DataSource", &TDBSynEdit::DataSource, &TDBSynEdit::SetDataSource);

@@ -31,19 +31,19 @@ class QsciLexerCustom;
 class TPopupMenu;
 class TSynEdit;
 
-TARNEX_ENUM(TSynEditorOption, eoAltSetsColumnMode, eoAutoIndent, eoAutoSizeMaxScrollWidth,
-            eoDisableScrollArrows, eoDragDropEditing, eoDropFiles, eoEnhanceHomeKey, eoEnhanceEndKey,
-            eoGroupUndo, eoHalfPageScroll, eoHideShowScrollbars, eoKeepCaretX, eoNoCaret, eoNoSelection,
-            eoRightMouseMovesCursor, eoScrollByOneLess, eoScrollHintFollows, eoScrollPastEof, eoScrollPastEol,
-            eoShowScrollHint, eoShowSpecialChars, eoSmartTabDelete, eoSmartTabs, eoSpecialLineDefaultFg,
-            eoTabIndent, eoTabsToSpaces, eoTrimTrailingSpaces)
+TARNEX_ENUM(TSynEditorOption, eoAltSetsColumnMode, eoAutoIndent, eoAutoSizeMaxScrollWidth, eoDisableScrollArrows,
+            eoDragDropEditing, eoDropFiles, eoEnhanceHomeKey, eoEnhanceEndKey, eoGroupUndo, eoHalfPageScroll,
+            eoHideShowScrollbars, eoKeepCaretX, eoNoCaret, eoNoSelection, eoRightMouseMovesCursor,
+            eoScrollByOneLess, eoScrollHintFollows, eoScrollPastEof, eoScrollPastEol, eoShowScrollHint,
+            eoShowSpecialChars, eoSmartTabDelete, eoSmartTabs, eoSpecialLineDefaultFg, eoTabIndent,
+            eoTabsToSpaces, eoTrimTrailingSpaces)
 using TSynEditorOptions = TSet<TSynEditorOption>;
 inline constexpr TSynEditorOptions SYNEDIT_DEFAULT_OPTIONS{
-    eoAutoIndent, eoDragDropEditing, eoEnhanceEndKey,  eoScrollPastEol, eoShowScrollHint,
-    eoSmartTabs,  eoTabsToSpaces,    eoSmartTabDelete, eoGroupUndo,     eoKeepCaretX};
+    eoAutoIndent, eoDragDropEditing, eoEnhanceEndKey, eoScrollPastEol, eoShowScrollHint,
+    eoSmartTabs,  eoTabsToSpaces,    eoSmartTabDelete, eoGroupUndo,    eoKeepCaretX};
 
-TARNEX_ENUM(TSynSearchOption, ssoMatchCase, ssoWholeWord, ssoBackwards, ssoEntireScope, ssoSelectedOnly,
-            ssoReplace, ssoReplaceAll, ssoPrompt)
+TARNEX_ENUM(TSynSearchOption, ssoMatchCase, ssoWholeWord, ssoBackwards, ssoEntireScope, ssoSelectedOnly, ssoReplace,
+            ssoReplaceAll, ssoPrompt)
 using TSynSearchOptions = TSet<TSynSearchOption>;
 
 TARNEX_ENUM(TSynReplaceAction, raCancel, raSkip, raReplace, raReplaceAll)
