@@ -71,12 +71,17 @@ void DefinirProgramaCompilador(const QString& Valor) {
 }
 
 void ArrumarSaida(QStringList& Linhas) {
-    for (qsizetype I = Linhas.size() - 1; I >= 1; --I) {
-        const QString Item = Linhas.at(I).trimmed();
-        if (Item.isEmpty() || EhLinhaDeProgresso(Linhas.at(I)) ||
-            Linhas.at(I).compare(Linhas.at(I - 1), Qt::CaseInsensitive) == 0)
-            Linhas.removeAt(I);
+    // Going up from the last item, the item above one is always its original neighbour: one pass.
+    QStringList Result;
+    Result.reserve(Linhas.size());
+    for (qsizetype I = 0; I < Linhas.size(); ++I) {
+        const QString& Item = Linhas.at(I);
+        if (I > 0 && (Item.trimmed().isEmpty() || EhLinhaDeProgresso(Item) ||
+                      Item.compare(Linhas.at(I - 1), Qt::CaseInsensitive) == 0))
+            continue;
+        Result.append(Item);
     }
+    Linhas = std::move(Result);
 }
 
 Integer LinhaDaMensagem(const QString& Mensagem) {
@@ -430,8 +435,12 @@ void TnFraCompilador::SetNomeProjeto(const QString& Value) {
 }
 
 QString TnFraCompilador::NomeGerado() {
-    if (!FNomeGerado.isEmpty())
-        SetNomeGerado(TrocarExtensao(FNomeGerado, PegarExtNomeGerado()));
+    // A text that tells no extension (none loaded yet, say) keeps the name.
+    if (!FNomeGerado.isEmpty()) {
+        const QString Ext = PegarExtNomeGerado();
+        if (!Ext.isEmpty())
+            SetNomeGerado(TrocarExtensao(FNomeGerado, Ext));
+    }
     return FNomeGerado;
 }
 
@@ -716,6 +725,11 @@ void TnFraCompilador::ActCompilarExecute(TObject*) {
     FProgresso->SetCaptureText(QString());
     FProgresso->Ocultar();
 
+    MostrarSaida(Linhas);
+}
+
+void TnFraCompilador::MostrarSaida(QStringList Linhas) {
+    const QString Temp = nUtil::PegarDirTemp();
     nUtilArquivo::GravarArquivoEAbrir(Linhas.join(QStringLiteral("\r\n")),
                                       Temp + QStringLiteral("logcompilar.txt"), true);
     ArrumarSaida(Linhas);
@@ -737,9 +751,7 @@ void TnFraCompilador::ActCompilarExecute(TObject*) {
         Linhas.append(QStringLiteral("A versão do compilador deve ser a 3.2"));
         Resultado->SetText(QStringLiteral("Tem erros..."));
     }
-    nListBox->Items()->Clear();
-    for (const QString& L : Linhas)
-        nListBox->Items()->Add(L);
+    nListBox->Items()->SetText(Linhas.join(u'\n'));
     nPanelErro->SetVisible(!Linhas.isEmpty());
     if (nPanelErro->Visible())
         MostrarPainelErro();

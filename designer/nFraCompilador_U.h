@@ -146,6 +146,10 @@ public:
     TSynEdit* ActiveSynEdit() const;
     TNotifyEvent OnChangeNomes;
 
+    // The compiler's captured lines into the logs, the message list and status panel 3 (the
+    // compile's last steps).
+    void MostrarSaida(QStringList Linhas);
+
     // ---- Handlers ----
     void ActNovoExecute(TObject* Sender);
     void ActCompilarExecute(TObject* Sender);
