@@ -243,6 +243,9 @@ TnFraCompilador::TnFraCompilador(TComponent* AOwner) : TnFra(AOwner) {
     TabSheet->SetPageControl(nPageControl);
     TabSheet->SetCaption(QString());
 
+    SynPasSyn = new TSynPasSyn(this);
+    SynPasSyn->SetName(QStringLiteral("SynPasSyn"));
+    FSynPasSyn = SynPasSyn;
     SynDfmSyn = new TSynDfmSyn(this);
     SynDfmSyn->SetName(QStringLiteral("SynDfmSyn"));
     SynEdit = NovoEditor(this, TabSheet);
@@ -348,10 +351,14 @@ Integer TnFraCompilador::Procurar(const QString& _AName) const {
 }
 
 TSynCustomHighlighter* TnFraCompilador::HighlighterDe(const QString& Extensao) const {
-    if (Extensao == u".dfm")
-        return SynDfmSyn;
-    if (Extensao == u".pas" || Extensao == u".dpr" || Extensao == u".dpk")
-        return FSynPasSyn;
+    // The one whose default filter's masks ("*.pas;*.dpr") cover the extension.
+    for (TSynCustomHighlighter* H : {FSynPasSyn, static_cast<TSynCustomHighlighter*>(SynDfmSyn)}) {
+        const QString Mascaras = H->DefaultFilter().section(u'|', 1);
+        for (const QString& M : Mascaras.split(u';')) {
+            if (!Extensao.isEmpty() && M.trimmed().compare(u'*' + Extensao, Qt::CaseInsensitive) == 0)
+                return H;
+        }
+    }
     return nullptr;
 }
 

@@ -31,6 +31,7 @@ class TSpeedButton;
 class TStatusBar;
 class TSynCustomHighlighter;
 class TSynDfmSyn;
+class TSynPasSyn;
 class TSynEdit;
 class TTabSheet;
 class TToolBar;
@@ -85,6 +86,7 @@ public:
     TSpeedButton* nSpeedButton = nullptr;  // "x": hides the message panel
     TListBox* nListBox = nullptr;
     TActionList* nActionList = nullptr;
+    TSynPasSyn* SynPasSyn = nullptr;
     TSynDfmSyn* SynDfmSyn = nullptr;
     TAction* ActNovo = nullptr;
     TAction* ActCompilar = nullptr;
@@ -180,5 +182,5 @@ private:
     TStringList FDirBaseBin;
     TStringList FListModelos;
     QString FDirBaseFontes;
-    TSynCustomHighlighter* FSynPasSyn = nullptr;
+    TSynCustomHighlighter* FSynPasSyn = nullptr;  // SynPasSyn
 };

@@ -204,6 +204,25 @@ private:
     std::vector<std::unique_ptr<TSynHighlighterAttributes>> FAttributes;
 };
 
+// Pascal sources: comments, directives ("{$ }"), keys, numbers (floats and "$" hex apart), strings
+// ('...' and #nn), symbols and asm blocks; by default navy, green, blue, green, red, fuchsia and
+// teal bold.
+class TSynPasSyn : public TSynCustomHighlighter {
+    TARNEX_CLASS(TSynPasSyn, TSynCustomHighlighter)
+public:
+    enum TToken { tkIdentifier, tkComment, tkDirective, tkKey, tkNumber, tkFloat, tkHex, tkString, tkSymbol,
+                  tkSpace, tkAsm };
+    explicit TSynPasSyn(TComponent* AOwner = nullptr);
+    ~TSynPasSyn() override;
+    int AttributeCount() const override { return static_cast<int>(FAttributes.size()); }
+    TSynHighlighterAttributes* Attribute(int Style) const override;
+    QString DefaultFilter() const override;
+    TStyled StyleBytes(const QByteArray& Bytes, int Start, int End, int State) const override;
+
+private:
+    std::vector<std::unique_ptr<TSynHighlighterAttributes>> FAttributes;
+};
+
 // The editor's gutter: a margin with the line numbers.
 class TSynGutter {
 public:

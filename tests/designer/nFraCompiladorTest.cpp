@@ -149,6 +149,7 @@ TEST_F(CodeFrame, OpeningSetsTheProjectKindAndNames) {
         EXPECT_EQ(S(Fra->NomeProjeto()), C.Tipo == npDesconhecido ? "" : C.Arquivo) << C.Arquivo;
         EXPECT_EQ(S(Fra->TabSheet->Hint()), S(Dir + Nome));
         EXPECT_EQ(S(Caption(0)), C.Arquivo);
+        EXPECT_EQ(Fra->SynEdit->Highlighter(), Fra->SynPasSyn) << C.Arquivo;
     }
 }
 
