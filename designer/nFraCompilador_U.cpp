@@ -539,14 +539,23 @@ void ChecarGravavel(const QString& Caminho) {
 
 void TnFraCompilador::GravarEditor(const QString& Caminho, TSynEdit* Editor) {
     ChecarGravavel(Caminho);
-    // The old file goes to the backup name; one already there stays, and the file is overwritten.
-    QFile::rename(Caminho, NomeBackup(Caminho));
     QDir().mkpath(QFileInfo(Caminho).absolutePath());
-    // Written beside and renamed over, so that a failed write leaves the file as it was.
+    const QString Erro = rtl::Format(QStringLiteral("Não foi possível gravar o arquivo %s"), {Caminho});
+    // The text goes to a file beside first; only once it is written does the old file become the
+    // backup and the new one take its name, so a failed write leaves the file as it was.
     QSaveFile Arquivo(Caminho);
-    if (!Arquivo.open(QIODevice::WriteOnly) ||
-        Arquivo.write(rtl::codepage::Encode(Editor->Lines()->Text())) < 0 || !Arquivo.commit()) {
-        throw EFCreateError(rtl::Format(QStringLiteral("Não foi possível gravar o arquivo %s"), {Caminho}));
+    const QByteArray Bytes = rtl::codepage::Encode(Editor->Lines()->Text());
+    if (!Arquivo.open(QIODevice::WriteOnly) || Arquivo.write(Bytes) != Bytes.size() || !Arquivo.flush()) {
+        Arquivo.cancelWriting();
+        throw EFCreateError(Erro);
+    }
+    // A backup already there stays, and the file is overwritten.
+    const QString Backup = NomeBackup(Caminho);
+    const bool Movido = QFile::rename(Caminho, Backup);
+    if (!Arquivo.commit()) {
+        if (Movido)
+            QFile::rename(Backup, Caminho);
+        throw EFCreateError(Erro);
     }
 }
 

@@ -4,10 +4,13 @@
 // sources in a folder of TMPDIR.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "TarnexPaths.h"
 #include "core/nUtilArquivo/Arquivos.h"
@@ -246,6 +249,33 @@ TEST_F(CodeFrame, SavingOverAReadOnlyFileRaisesAndKeepsFileAndMark) {
     EXPECT_EQ(Ler(Caminho), "unit u;\nend.\n");
     EXPECT_EQ(S(Caption(0)), "u.pas*");
     QFile::setPermissions(Caminho, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(CodeFrame, AWriteThatFailsLeavesTheFileWithoutMovingItToTheBackup) {
+    const QString Caminho = Dir + QStringLiteral("u.pas");
+    Gravar(Caminho, "unit u;\nend.\n");
+    Fra->AbrirArquivo(QStringLiteral("u.pas"));
+    Fra->SynEdit->SetSelText(QString(8192, u'x'));
+    // Files may not grow past 1 KiB for a moment: the write fails with EFBIG.
+    rlimit Antes{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Antes), 0);
+    const auto Sinal = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit Pequeno{1024, Antes.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Pequeno), 0);
+    bool Falhou = false;
+    try {
+        Fra->SalvarArquivo();
+    } catch (const Exception&) {
+        Falhou = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &Antes);
+    std::signal(SIGXFSZ, Sinal);
+    EXPECT_TRUE(Falhou);
+    EXPECT_EQ(Ler(Caminho), "unit u;\nend.\n");
+    EXPECT_FALSE(QFileInfo::exists(Dir + QStringLiteral("u.~pas")));
+    EXPECT_EQ(S(Caption(0)), "u.pas*");
+    EXPECT_TRUE(Fra->SalvarArquivo()) << "saved once the limit is gone";
+    EXPECT_EQ(Ler(Dir + QStringLiteral("u.~pas")), "unit u;\nend.\n");
 }
 
 TEST_F(CodeFrame, SaveAsWritesTheNewFileAndTheProjectTakesItsName) {
