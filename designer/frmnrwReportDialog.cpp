@@ -4,10 +4,13 @@
 #include <memory>
 
 #include "data/connection/nDMConexao_U.h"
+#include "designer/nFraCompArquivo_U.h"
 #include "platform/db/DataSource.h"
 #include "platform/os/Keys.h"
+#include "platform/widgets/ActnList.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/StdCtrls.h"
+#include "query/npqClass/npqModel.h"
 #include "queryeditor/npqQueryEditor.h"
 #include "report/nrwClass.h"
 #include "report/nrwReportDialog.h"
@@ -90,6 +93,7 @@ TfrmnrwReportDialog::TfrmnrwReportDialog(TComponent* AOwner) : TForm(AOwner) {
     tabQuery = Pagina(tabMain, QStringLiteral("tabQuery"), QStringLiteral("Consulta"));
     tabLayout = Pagina(tabMain, QStringLiteral("tabLayout"), QStringLiteral("Leiaute"));
     tabSQL = Pagina(tabMain, QStringLiteral("tabSQL"), QStringLiteral("SQL"));
+    tabCode = Pagina(tabMain, QStringLiteral("tabCode"), QStringLiteral("Código"));
     tabPreview = Pagina(tabMain, QStringLiteral("tabPreview"), QStringLiteral("Visualização"));
 
     npqQueryEditor = new TnpqQueryEditor(this);
@@ -100,6 +104,22 @@ TfrmnrwReportDialog::TfrmnrwReportDialog(TComponent* AOwner) : TForm(AOwner) {
 
     memLayout = Texto(tabLayout, QStringLiteral("memLayout"));
     memSQL = Texto(tabSQL, QStringLiteral("memSQL"));
+
+    nFraCompilador = new TnFraCompArquivo(this);
+    nFraCompilador->SetName(QStringLiteral("nFraCompilador"));
+    nFraCompilador->SetParent(tabCode);
+    nFraCompilador->SetAlign(alClient);
+    TStringList Modelos;
+    Modelos.Add(QStringLiteral("relmod.nem"));
+    Modelos.Add(QStringLiteral("relmod_cabecalho.nem"));
+    nFraCompilador->SetListModelos(Modelos);
+    // F9 is the frame's Run as well (its action list takes the key first): on the Code page the
+    // built library is tried, then the report runs.
+    nFraCompilador->ActExecutar->OnExecute = [this](TObject* Sender) {
+        if (tabMain->ActivePage() == tabCode)
+            nFraCompilador->ActExecutarExecute(Sender);
+        Executar();
+    };
 
     nrwPreview = new TnrwPreview(this);
     nrwPreview->SetName(QStringLiteral("nrwPreview"));
@@ -125,6 +145,18 @@ TfrmnrwReportDialog::~TfrmnrwReportDialog() {
 }
 
 void TfrmnrwReportDialog::Vincular(TnrwReportDialog& Dialogo, TnrwReport& Trabalho, const QString& sFileName) {
+    FRelatorio = nullptr;
+    nFraCompilador->OnChangeNomes = nullptr;
+    if (const TnpqModel* Modelo = Trabalho.DataModel()) {
+        if (Modelo->DirBaseDLL() != nullptr)
+            nFraCompilador->SetDirBaseBin(*Modelo->DirBaseDLL());
+        nFraCompilador->SetDirBaseFontes(Modelo->DirBaseFontes());
+    }
+    if (Trabalho.DllNameSource().isEmpty())
+        nFraCompilador->FecharTodos();
+    else
+        nFraCompilador->AbrirArquivo(Trabalho.DllNameSource(), true);
+    nFraCompilador->OnChangeNomes = MakeEvent(this, &TfrmnrwReportDialog::CopiarNomesCodigo);
     FRelatorio = &Trabalho;
     npqQueryEditor->FileName = sFileName;
     npqQueryEditor->SaveMethod = Dialogo.SaveMethod;
@@ -160,6 +192,13 @@ void TfrmnrwReportDialog::PreencherLayout() {
         if (const TnpqObject* Item = FRelatorio->GetObjects(I))
             memLayout->Lines()->Add(QStringLiteral("  %1 (%2)").arg(Item->Name(), Item->ClassName()));
     }
+}
+
+void TfrmnrwReportDialog::CopiarNomesCodigo(TObject*) {
+    if (FRelatorio == nullptr)
+        return;
+    FRelatorio->SetDllNameSource(nFraCompilador->NomeProjeto());
+    FRelatorio->SetDllName(nFraCompilador->NomeGerado());
 }
 
 void TfrmnrwReportDialog::PreencherSQL() {

@@ -20,6 +20,7 @@ class TDataSource;
 class TMemo;
 class TPageControl;
 class TTabSheet;
+class TnFraCompArquivo;
 class TnpqQueryEditor;
 class TnrwPreview;
 class TnrwPreviewToolbar;
@@ -44,11 +45,15 @@ public:
     TTabSheet* tabQuery = nullptr;
     TTabSheet* tabLayout = nullptr;
     TTabSheet* tabSQL = nullptr;
+    TTabSheet* tabCode = nullptr;
     TTabSheet* tabPreview = nullptr;
     TnpqQueryEditor* npqQueryEditor = nullptr;
     TDataSource* srcQuery = nullptr;
     TMemo* memLayout = nullptr;
     TMemo* memSQL = nullptr;
+    // The report's code project: its project is the report's DllNameSource, the file it makes
+    // its DllName.
+    TnFraCompArquivo* nFraCompilador = nullptr;
     TnrwPreviewToolbar* nrwPreviewToolbar = nullptr;
     TnrwPreview* nrwPreview = nullptr;
     // What the window does when it shows: the query page, a run into the preview, or a run and
@@ -77,6 +82,8 @@ public:
 
 private:
     void PreencherLayout();
+    // The code frame's names into the working report.
+    void CopiarNomesCodigo(TObject* Sender);
     void PreencherSQL();
 
     TnrwReport* FRelatorio = nullptr;

@@ -162,6 +162,14 @@ int main(int argc, char** argv) {
         QFile::remove(Copia);
         if (!QFile::copy(Definicao, Copia))
             throw Exception(QStringLiteral("não foi possível copiar %1").arg(Definicao));
+        // The report code templates, in the source folder where the code editor's New looks for them.
+        for (const QString& Nome : {QStringLiteral("relmod.nem"), QStringLiteral("relmod_cabecalho.nem")}) {
+            const QString Origem = QCoreApplication::applicationDirPath() + QStringLiteral("/sdk/modelos/") + Nome;
+            const QString Destino = Pasta + QStringLiteral("/Relatorio/") + Nome;
+            QFile::remove(Destino);
+            if (!QFile::copy(Origem, Destino))
+                throw Exception(QStringLiteral("não foi possível copiar %1").arg(Origem));
+        }
 
         TForm Form(nullptr);
         auto* Base = new TnSQLConnection(&Form);

@@ -487,8 +487,23 @@ TResultadoExecucao ExecutarCapturarSaida(const QString& Programa, const QStringL
 }
 
 Integer ExecutarComSaidaPorLinha(const QString& Programa, const QStringList& Argumentos,
-                                 const TEventoLinhaSaida& Evento) {
+                                 const TEventoLinhaSaida& Evento, const QString& Pasta,
+                                 const QStringList& Ambiente) {
     QProcess Processo;
+    if (!Pasta.isEmpty()) {
+        if (!QFileInfo(Pasta).isDir())
+            return -2;
+        Processo.setWorkingDirectory(Pasta);
+    }
+    if (!Ambiente.isEmpty()) {
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        for (const QString& Item : Ambiente) {
+            const qsizetype Igual = Item.indexOf(u'=');
+            if (Igual > 0)
+                Env.insert(Item.left(Igual), Item.mid(Igual + 1));
+        }
+        Processo.setProcessEnvironment(Env);
+    }
     if (!Iniciar(Processo, Programa, Argumentos))
         return -2;
     const auto Encerrar = [&Processo] {

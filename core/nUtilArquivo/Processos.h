@@ -69,15 +69,18 @@ TResultadoExecucao ExecutarCapturarSaida(const QString& Programa, const QStringL
 // Receives each output line (without trailing CR and LF) on the calling thread while the program
 // runs; setting AAbortar ends the program and no further line is passed.
 using TEventoLinhaSaida = std::function<void(const QString& ALinha, bool& AAbortar)>;
-// Runs the program in the current folder passing its output line by line: a line ends at LF, at
+// Runs the program in Pasta (the current folder when empty; the process's own folder is not
+// changed), with the "NOME=valor" entries of Ambiente added to the inherited environment, passing
+// its output line by line: a line ends at LF, at
 // a CR followed by something other than LF, or at a CR while no LF follows; a CR at the end of
 // what was read waits for more. Text left without a line break when the program ends is the last
 // line; a line longer than LimiteSaidaComando() characters is passed in pieces of that length.
-// The exit code; -2 when it cannot start; -1 when it did not exit normally; 1223 when the
+// The exit code; -2 when it cannot start (also when Pasta cannot be entered); -1 when it did not exit normally; 1223 when the
 // event aborted (the program is killed). When the event raises, the program is killed and the
 // exception goes on.
 Integer ExecutarComSaidaPorLinha(const QString& Programa, const QStringList& Argumentos,
-                                 const TEventoLinhaSaida& Evento);
+                                 const TEventoLinhaSaida& Evento, const QString& Pasta = QString(),
+                                 const QStringList& Ambiente = {});
 
 // Starts the program detached in the current folder (it outlives this process); True when it
 // started.

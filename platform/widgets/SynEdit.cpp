@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 #include "platform/db/Fields.h"
@@ -240,11 +241,19 @@ QString TSynDfmSyn::DefaultFilter() const {
     return QStringLiteral("Delphi/C++ Builder Form Files (*.dfm)|*.dfm");
 }
 
-TSynCustomHighlighter::TStyled TSynDfmSyn::StyleBytes(const QByteArray& Bytes, int Start, int End,
-                                                      int State) const {
-    // States at a line end: 0 nothing open, 1 inside "{ }", 2 inside "(* *)".
-    TStyled Out;
-    Out.Styles.assign(static_cast<size_t>(std::max(0, End - Start)), tkSpace);
+namespace {
+// The styles a Pascal-like scanner gives its tokens, and which words are keys.
+struct TEstilosPascal {
+    int Identifier, Comment, Directive, Key, Number, Float, Hex, String, Symbol, Space, Asm;
+    bool (*EhChave)(const QByteArray& Palavra);
+};
+
+// States at a line end: 0 nothing open, 1 inside "{ }", 2 inside "(* *)", 3 inside an asm block
+// (with Asm >= 0), 4 and 5 the comments inside one.
+TSynCustomHighlighter::TStyled EstilizarPascal(const QByteArray& Bytes, int Start, int End, int State,
+                                               const TEstilosPascal& E) {
+    TSynCustomHighlighter::TStyled Out;
+    Out.Styles.assign(static_cast<size_t>(std::max(0, End - Start)), static_cast<unsigned char>(E.Space));
     const auto* B = reinterpret_cast<const unsigned char*>(Bytes.constData());
     auto Put = [&](int From, int To, int Style) {
         std::fill(Out.Styles.begin() + (From - Start), Out.Styles.begin() + (To - Start),
@@ -257,12 +266,14 @@ TSynCustomHighlighter::TStyled TSynDfmSyn::StyleBytes(const QByteArray& Bytes, i
         return I;
     };
     int I = Start;
-    int St = State;
+    bool EmAsm = State >= 3;
+    int St = EmAsm ? State - 3 : State;
+    int EstiloComentario = E.Comment;
     while (I < End) {
         const unsigned char C = B[I];
         if (C == '\n') {
-            Put(I, I + 1, St != 0 ? tkComment : tkSpace);
-            Out.LineEndStates.push_back(St);
+            Put(I, I + 1, St != 0 ? EstiloComentario : E.Space);
+            Out.LineEndStates.push_back(EmAsm ? St + 3 : St);
             ++I;
             continue;
         }
@@ -281,38 +292,42 @@ TSynCustomHighlighter::TStyled TSynDfmSyn::StyleBytes(const QByteArray& Bytes, i
                 }
                 ++J;
             }
-            Put(I, J, tkComment);
+            Put(I, J, EstiloComentario);
             I = J;
             continue;
         }
         const unsigned char Next = I + 1 < End ? B[I + 1] : 0;
         int J = I + 1;
-        int Style = tkSymbol;
+        int Style = E.Symbol;
         if (C == '{') {
             St = 1;
-            Style = tkComment;
+            EstiloComentario = Next == '$' ? E.Directive : E.Comment;
+            Style = EstiloComentario;
         } else if (C == '(' && Next == '*') {
             St = 2;
             J = I + 2;
-            Style = tkComment;
+            EstiloComentario = E.Comment;
+            Style = E.Comment;
         } else if (C == '/' && Next == '/') {
             J = UntilLineEnd(I);
-            Style = tkComment;
+            Style = E.Comment;
         } else if (C == ' ' || C == '\t' || C == '\r') {
             while (J < End && (B[J] == ' ' || B[J] == '\t' || B[J] == '\r')) {
                 ++J;
             }
-            Style = tkSpace;
+            Style = E.Space;
         } else if (C >= '0' && C <= '9') {
+            bool Fracao = false;
             while (J < End && ((B[J] >= '0' && B[J] <= '9') || B[J] == '.' || ((B[J] | 0x20) == 'e'))) {
+                Fracao = Fracao || B[J] == '.' || (B[J] | 0x20) == 'e';
                 ++J;
             }
-            Style = tkNumber;
+            Style = Fracao ? E.Float : E.Number;
         } else if (C == '$' && std::isxdigit(Next)) {
             while (J < End && std::isxdigit(B[J])) {
                 ++J;
             }
-            Style = tkNumber;
+            Style = E.Hex;
         } else if (C == '\'') {
             // Up to the closing quote; a doubled quote is one quote of the string.
             while (J < End && B[J] != '\n') {
@@ -326,25 +341,95 @@ TSynCustomHighlighter::TStyled TSynDfmSyn::StyleBytes(const QByteArray& Bytes, i
                 }
                 ++J;
             }
-            Style = tkString;
+            Style = E.String;
         } else if (C == '#') {
             while (J < End && B[J] >= '0' && B[J] <= '9') {
                 ++J;
             }
-            Style = tkString;
+            Style = E.String;
         } else if (IsWordByte(C)) {
             while (J < End && IsWordByte(B[J])) {
                 ++J;
             }
             const QByteArray Word = QByteArray(Bytes.constData() + I, J - I).toLower();
-            Style = (Word == "object" || Word == "inherited" || Word == "inline" || Word == "end" || Word == "item")
-                        ? tkKey
-                        : tkIdentifier;
+            Style = E.EhChave(Word) ? E.Key : E.Identifier;
+            if (E.Asm >= 0 && Word == "asm") {
+                EmAsm = true;
+            } else if (EmAsm && Word == "end") {
+                EmAsm = false;
+            } else if (EmAsm) {
+                Style = E.Asm;
+            }
+        } else if (EmAsm && E.Asm >= 0) {
+            Style = E.Asm;
         }
         Put(I, J, Style);
         I = J;
     }
     return Out;
+}
+
+bool ChaveDfm(const QByteArray& W) {
+    return W == "object" || W == "inherited" || W == "inline" || W == "end" || W == "item";
+}
+
+bool ChavePascal(const QByteArray& W) {
+    static const QSet<QByteArray> Chaves{
+        "absolute", "abstract", "and", "array", "as", "asm", "assembler", "begin", "case", "cdecl", "class",
+        "const", "constructor", "destructor", "div", "do", "downto", "else", "end", "except", "exports",
+        "external", "file", "finalization", "finally", "for", "forward", "function", "goto", "if",
+        "implementation", "in", "inherited", "initialization", "inline", "interface", "is", "label",
+        "library", "mod", "nil", "not", "object", "of", "on", "or", "out", "overload", "override",
+        "package", "packed", "private", "procedure", "program", "property", "protected", "public",
+        "published", "raise", "read", "record", "repeat", "requires", "contains", "resourcestring",
+        "set", "shl", "shr", "stdcall", "string", "then", "threadvar", "to", "try", "type", "unit",
+        "until", "uses", "var", "virtual", "while", "with", "write", "xor"};
+    return Chaves.contains(W);
+}
+}  // namespace
+
+TSynCustomHighlighter::TStyled TSynDfmSyn::StyleBytes(const QByteArray& Bytes, int Start, int End,
+                                                      int State) const {
+    static const TEstilosPascal Estilos{tkIdentifier, tkComment, tkComment, tkKey,    tkNumber, tkNumber,
+                                        tkNumber,     tkString,  tkSymbol,  tkSpace,  -1,       &ChaveDfm};
+    return EstilizarPascal(Bytes, Start, End, State, Estilos);
+}
+
+TARNEX_IMPLEMENT_CLASS(TSynPasSyn) {}
+
+TSynPasSyn::TSynPasSyn(TComponent* AOwner) : TSynCustomHighlighter(AOwner) {
+    auto Add = [this](const char* Name, TColor Color, TFontStyles Style = {}) {
+        FAttributes.push_back(std::make_unique<TSynHighlighterAttributes>(QString::fromLatin1(Name), Color, Style));
+    };
+    // In TToken order.
+    Add("Identifier", clWindowText);
+    Add("Comment", clNavy, {fsItalic});
+    Add("Directive", clGreen);
+    Add("Key", clBlue, {fsBold});
+    Add("Number", clGreen);
+    Add("Float", clGreen);
+    Add("Hex", clGreen);
+    Add("String", clRed);
+    Add("Symbol", clFuchsia);
+    Add("Space", clWindowText);
+    Add("Assembler", clTeal, {fsBold});
+}
+
+TSynPasSyn::~TSynPasSyn() = default;
+
+TSynHighlighterAttributes* TSynPasSyn::Attribute(int Style) const {
+    return Style >= 0 && Style < AttributeCount() ? FAttributes[static_cast<size_t>(Style)].get() : nullptr;
+}
+
+QString TSynPasSyn::DefaultFilter() const {
+    return QStringLiteral("Pascal Files (*.pas;*.pp;*.dpr;*.dpk;*.inc)|*.pas;*.pp;*.dpr;*.dpk;*.inc");
+}
+
+TSynCustomHighlighter::TStyled TSynPasSyn::StyleBytes(const QByteArray& Bytes, int Start, int End,
+                                                      int State) const {
+    static const TEstilosPascal Estilos{tkIdentifier, tkComment, tkDirective, tkKey,   tkNumber, tkFloat,
+                                        tkHex,        tkString,  tkSymbol,    tkSpace, tkAsm,    &ChavePascal};
+    return EstilizarPascal(Bytes, Start, End, State, Estilos);
 }
 
 // --- the lexer that shows a highlighter ---------------------------------------------------------------
@@ -597,6 +682,16 @@ TSynEdit::TSynEdit(TComponent* AOwner)
     FSci->setContextMenuPolicy(Qt::DefaultContextMenu);
     QObject::connect(FSci, &QsciScintilla::textChanged, FSci, rtl::EventSlot(this, [this] { DoChange(); }));
     QObject::connect(FSci, &QsciScintilla::linesChanged, FSci, [this] { FGutter->Apply(); });
+    QObject::connect(FSci, &QsciScintilla::cursorPositionChanged, FSci,
+                     rtl::EventSlot(this, [this] { CaretChanged(); }));
+    QObject::connect(FSci, &QsciScintilla::modificationChanged, FSci,
+                     rtl::EventSlot(this, [this](bool) { StatusChanged({scModified}); }));
+    QObject::connect(FSci, &QsciScintillaBase::SCN_UPDATEUI, FSci, rtl::EventSlot(this, [this](int) {
+                         if (InsertMode() != FLastInsertMode) {
+                             FLastInsertMode = InsertMode();
+                             StatusChanged({scInsertMode});
+                         }
+                     }));
     QObject::connect(FSci, &QsciScintillaBase::SCN_MODIFYATTEMPTRO, FSci, rtl::EventSlot(this, [this] {
                          if (!FReadOnly && ModifyAttempt()) {
                              ApplyReadOnly();
@@ -650,8 +745,27 @@ void TSynEdit::DoChange() {
 }
 
 void TSynEdit::SetReadOnly(bool Value) {
+    const bool Mudou = FReadOnly != Value;
     FReadOnly = Value;
     ApplyReadOnly();
+    if (Mudou)
+        StatusChanged({scReadOnly});
+}
+
+bool TSynEdit::InsertMode() const {
+    return FSci->SendScintilla(Sci::SCI_GETOVERTYPE) == 0;
+}
+
+void TSynEdit::SetInsertMode(bool Value) {
+    if (Value == InsertMode())
+        return;
+    FSci->SendScintilla(Sci::SCI_SETOVERTYPE, Value ? 0UL : 1UL);
+    FLastInsertMode = Value;
+    StatusChanged({scInsertMode});
+}
+
+void TSynEdit::StatusChanged(TSynStatusChanges Changes) {
+    OnStatusChange(this, Changes);
 }
 
 void TSynEdit::ApplyReadOnly() {
@@ -869,6 +983,19 @@ TBufferCoord TSynEdit::CaretXY() const {
 
 void TSynEdit::SetCaretXY(TBufferCoord Value) {
     FSci->SendScintilla(Sci::SCI_GOTOPOS, PositionOfCoord(Value));
+    CaretChanged();
+}
+
+void TSynEdit::CaretChanged() {
+    const TBufferCoord Caret = CaretXY();
+    TSynStatusChanges Changes;
+    if (Caret.Char != FLastCaret.Char)
+        Changes.Include(scCaretX);
+    if (Caret.Line != FLastCaret.Line)
+        Changes.Include(scCaretY);
+    FLastCaret = Caret;
+    if (!Changes.Empty())
+        StatusChanged(Changes);
 }
 
 TBufferCoord TSynEdit::BlockBegin() const {

@@ -48,6 +48,10 @@ using TSynSearchOptions = TSet<TSynSearchOption>;
 
 TARNEX_ENUM(TSynReplaceAction, raCancel, raSkip, raReplace, raReplaceAll)
 
+// What changed in the editor's state, for OnStatusChange.
+TARNEX_ENUM(TSynStatusChange, scAll, scCaretX, scCaretY, scInsertMode, scModified, scReadOnly)
+using TSynStatusChanges = TSet<TSynStatusChange>;
+
 // Editor commands; user commands start at ecUserFirst.
 using TSynEditorCommand = Integer;
 inline constexpr TSynEditorCommand ecNone = 0;
@@ -64,6 +68,7 @@ TARNEX_DECLARE_EXCEPTION(ESynSearchError, Exception)
 
 using TProcessCommandEvent =
     TEvent<void(TObject* Sender, TSynEditorCommand& Command, QChar& AChar, void* Data)>;
+using TStatusChangeEvent = TEvent<void(TObject* Sender, TSynStatusChanges Changes)>;
 using TReplaceTextEvent = TEvent<void(TObject* Sender, const QString& ASearch, const QString& AReplace,
                                       Integer Line, Integer Column, TSynReplaceAction& Action)>;
 
@@ -199,6 +204,25 @@ private:
     std::vector<std::unique_ptr<TSynHighlighterAttributes>> FAttributes;
 };
 
+// Pascal sources: comments, directives ("{$ }"), keys, numbers (floats and "$" hex apart), strings
+// ('...' and #nn), symbols and asm blocks; by default navy, green, blue, green, red, fuchsia and
+// teal bold.
+class TSynPasSyn : public TSynCustomHighlighter {
+    TARNEX_CLASS(TSynPasSyn, TSynCustomHighlighter)
+public:
+    enum TToken { tkIdentifier, tkComment, tkDirective, tkKey, tkNumber, tkFloat, tkHex, tkString, tkSymbol,
+                  tkSpace, tkAsm };
+    explicit TSynPasSyn(TComponent* AOwner = nullptr);
+    ~TSynPasSyn() override;
+    int AttributeCount() const override { return static_cast<int>(FAttributes.size()); }
+    TSynHighlighterAttributes* Attribute(int Style) const override;
+    QString DefaultFilter() const override;
+    TStyled StyleBytes(const QByteArray& Bytes, int Start, int End, int State) const override;
+
+private:
+    std::vector<std::unique_ptr<TSynHighlighterAttributes>> FAttributes;
+};
+
 // The editor's gutter: a margin with the line numbers.
 class TSynGutter {
 public:
@@ -256,6 +280,9 @@ public:
     virtual void SetReadOnly(bool Value);
     bool Modified() const;
     void SetModified(bool Value);
+    // Typing inserts (true) or overwrites; the Insert key switches it.
+    bool InsertMode() const;
+    void SetInsertMode(bool Value);
     TSynEditorOptions Options() const { return FOptions; }
     void SetOptions(TSynEditorOptions Value);
     Integer TabWidth() const { return FTabWidth; }
@@ -318,6 +345,9 @@ public:
     QsciScintilla* Scintilla() const { return FSci; }
 
     TNotifyEvent OnChange;
+    // The caret moved (scCaretX, scCaretY), the modified state, the insert mode or the read-only
+    // state changed.
+    TStatusChangeEvent OnStatusChange;
     TProcessCommandEvent OnProcessUserCommand;
     TReplaceTextEvent OnReplaceText;
 
@@ -345,6 +375,8 @@ private:
     TBufferCoord CoordOfPosition(Integer Position) const;
     void ApplyOptions();
     void ApplyFont();
+    void StatusChanged(TSynStatusChanges Changes);
+    void CaretChanged();
 
     QsciScintilla* FSci;
     std::unique_ptr<TStrings> FLines;
@@ -363,6 +395,8 @@ private:
     bool FWordWrap = false;
     bool FWantReturns = true;
     bool FWantTabs = false;
+    TBufferCoord FLastCaret;
+    bool FLastInsertMode = true;
 };
 
 // The editor bound to a (memo) field: it shows the field's text; a change by the user puts the

@@ -4,10 +4,12 @@
 // preview. On the VENDAS fixture in embedded Firebird.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
 #include "designer/frmnrwReportDialog.h"
+#include "designer/nFraCompArquivo_U.h"
 #include "platform/os/Keys.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/StdCtrls.h"
@@ -203,6 +205,34 @@ TEST_P(ReportDialog, TheBuildersDataModelToolSavesAsTheDialogDoes) {
                             QStringLiteral("button1"));
     EXPECT_TRUE(Dialogo.Execute(QString()));
     EXPECT_EQ(Shown, npqSaveForm);
+}
+
+TEST_P(ReportDialog, TheCodePageOpensTheReportsProjectAndCopiesItsNamesBack) {
+    Load(QStringLiteral("Listagem.nrw"));
+    R->SetPreview(nullptr);
+    const QString Fontes = QDir::tempPath() + QStringLiteral("/fontes/");
+    QDir().mkpath(Fontes);
+    {
+        QFile F(Fontes + QStringLiteral("relmod.dpr"));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("library relmod;\nend.\n");
+    }
+    Model.SetDirBaseFontes(Fontes);
+    R->SetDllNameSource(QStringLiteral("relmod.dpr"));
+    Dialogo.SetReport(R.get());
+    NaJanela([&](TfrmnrwReportDialog& F) {
+        EXPECT_EQ(S(F.nFraCompilador->NomeProjeto()), "relmod.dpr");
+        EXPECT_EQ(S(F.nFraCompilador->DirBaseFontes()), S(Fontes));
+        // Closing the project empties both names of the working report.
+        F.nFraCompilador->FecharTodos();
+        EXPECT_EQ(S(F.Relatorio()->DllNameSource()), "");
+        EXPECT_EQ(S(F.Relatorio()->DllName()), "");
+        F.nFraCompilador->AbrirArquivo(QStringLiteral("relmod.dpr"));
+        EXPECT_EQ(S(F.Relatorio()->DllNameSource()), "relmod.dpr");
+        EXPECT_EQ(S(F.Relatorio()->DllName()), "relmod.Dll");
+    }, mrOk);
+    EXPECT_TRUE(Dialogo.Execute(QString()));
+    EXPECT_EQ(S(R->DllName()), "relmod.Dll");
 }
 
 INSTANTIATE_TEST_SUITE_P(Firebird, ReportDialog, ::testing::Values(tresbancos::TBanco::Firebird),

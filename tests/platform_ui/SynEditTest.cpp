@@ -322,6 +322,41 @@ TEST_F(SynEditTest, TheHighlighterStylesComponentTextPerToken) {
     EXPECT_EQ(static_cast<int>(S->SendScintilla(Sci::SCI_GETSTYLEAT, EndAt)), TSynDfmSyn::tkKey);
 }
 
+TEST_F(SynEditTest, ThePascalHighlighterStylesDirectivesNumbersAndAsmBlocks) {
+    TSynPasSyn Pas;
+    Editor->SetHighlighter(&Pas);
+    Editor->SetText(QStringLiteral("library relmod;\n"
+                                   "{$E dll} { nota }\n"
+                                   "const X = 1.5; H = $FF; N = 7;\n"
+                                   "procedure P; assembler;\n"
+                                   "asm\n"
+                                   "  mov eax, 1 // um\n"
+                                   "end;\n"
+                                   "begin Writeln('Página') end.\n"));
+    QsciScintilla* S = Editor->Scintilla();
+    S->SendScintilla(Sci::SCI_COLOURISE, 0, -1);
+    const QByteArray Bytes = Editor->Text().toUtf8();
+    auto StyleOf = [&](const char* Token) {
+        return static_cast<int>(S->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<int>(Bytes.indexOf(Token))));
+    };
+    const std::pair<const char*, int> Cases[] = {
+        {"library", TSynPasSyn::tkKey},   {"relmod", TSynPasSyn::tkIdentifier}, {"{$E", TSynPasSyn::tkDirective},
+        {"nota", TSynPasSyn::tkComment},  {"1.5", TSynPasSyn::tkFloat},         {"$FF", TSynPasSyn::tkHex},
+        {"7;", TSynPasSyn::tkNumber},     {"mov", TSynPasSyn::tkAsm},           {"eax", TSynPasSyn::tkAsm},
+        {"// um", TSynPasSyn::tkComment}, {"end;", TSynPasSyn::tkKey},          {"Writeln", TSynPasSyn::tkIdentifier},
+        {"'P", TSynPasSyn::tkString},     {";", TSynPasSyn::tkSymbol},
+    };
+    for (const auto& [Token, Style] : Cases)
+        EXPECT_EQ(StyleOf(Token), Style) << Token;
+    const std::pair<int, TColor> Colours[] = {{TSynPasSyn::tkAsm, clTeal},    {TSynPasSyn::tkComment, clNavy},
+                                              {TSynPasSyn::tkDirective, clGreen}, {TSynPasSyn::tkKey, clBlue},
+                                              {TSynPasSyn::tkHex, clGreen},    {TSynPasSyn::tkString, clRed},
+                                              {TSynPasSyn::tkSymbol, clFuchsia}};
+    for (const auto& [Style, Colour] : Colours)
+        EXPECT_EQ(static_cast<TColor>(S->SendScintilla(Sci::SCI_STYLEGETFORE, Style)), Colour) << Style;
+    Editor->SetHighlighter(nullptr);
+}
+
 TEST(DBSynEdit, TypingEditsTheRecordAndPostStoresTheText) {
     TkbmMemTable Tabela;
     Tabela.FieldDefs()->Add(QStringLiteral("ID"), ftInteger);
