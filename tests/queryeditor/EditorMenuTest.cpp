@@ -3,6 +3,9 @@
 // rules of its modes, its events and the commands it runs on the builder and the definition.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QWidget>
 #include <memory>
 
 #include "core/nTipos.h"
@@ -387,6 +390,14 @@ TEST_F(EditorMenu, FileCommandsReachTheBuilderAndTheEvents) {
     Menu->mnuEditClear->Click();
     EXPECT_EQ(S(Editor->FileName), "vendas.npq");
     EXPECT_EQ(S(Log.join(u',')), "new,new");
+    // Save: the event first (the builder still changed), then the write under the same name.
+    QTemporaryDir Dir;
+    Editor->FileName = Dir.filePath(QStringLiteral("vendas.npq"));
+    Editor->SetIsChanged(true);
+    Menu->mnuFileSave->Click();
+    EXPECT_EQ(S(Log.last()), "save changed=1");
+    EXPECT_TRUE(QFileInfo::exists(Editor->FileName));
+    EXPECT_FALSE(Editor->IsChanged());
     // Print: a report with the page view down prints the report.
     TPrintedDefinition Report;
     Report.IsReport = true;
@@ -394,6 +405,10 @@ TEST_F(EditorMenu, FileCommandsReachTheBuilderAndTheEvents) {
     Menu->cmdPrint->Click();
     EXPECT_EQ(S(Report.Printed), "1 1 999");
     Editor->SetPowerQuery(&Def);
+    // Close: the owner window goes.
+    ASSERT_TRUE(Window->Visible());
+    Menu->mnuFileClose->Click();
+    EXPECT_FALSE(Window->Visible());
 }
 
 TEST_F(EditorMenu, StepButtonsAddAndRemoveSelections) {
@@ -503,7 +518,12 @@ TEST_F(EditorMenu, WithoutABuilderTheCommandsDoNothing) {
     Menu->SetEnabled(false);
     for (TMenuItem* I : {Menu->mnuFile, Menu->mnuEdit, Menu->mnuView, Menu->mnuInsert}) EXPECT_FALSE(I->Enabled());
     EXPECT_FALSE(Menu->panToolbar->Enabled());
+    // Neither a shortcut nor a click on a button reaches a command.
+    EXPECT_EQ(Menu->Items()->FindShortCut(rtl::ShortCut('N', TShiftState{ssCtrl})), nullptr);
+    EXPECT_FALSE(Menu->cmdExecute->Widget()->isEnabled());
     Menu->SetEnabled(true);
+    EXPECT_TRUE(Menu->cmdExecute->Widget()->isEnabled());
+    EXPECT_NE(Menu->Items()->FindShortCut(rtl::ShortCut('N', TShiftState{ssCtrl})), nullptr);
     EXPECT_TRUE(Menu->mnuInsert->Enabled());
 }
 
