@@ -14,6 +14,7 @@
 #include "data/connection/nSQLDataSet_U.h"
 #include "platform/os/Keys.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -212,6 +213,14 @@ TEST_F(EditorMenu, BuildsTheToolBarAtItsPlaces) {
     EXPECT_FALSE(Menu->cmdRecords->Down());
     EXPECT_EQ(Menu->cmdPreview->GroupIndex(), 7);
     EXPECT_EQ(Menu->cmdRecords->GroupIndex(), 7);
+    // Every button has its picture.
+    for (TSpeedButton* B : {Menu->cmdNew, Menu->cmdSetup, Menu->cmdExecute, Menu->cmdHelp, Menu->btnDataModel,
+                            Menu->btnUnionsAdd, Menu->cmdEditValue, Menu->cmdCutLayout, Menu->cmdAlignCtrls,
+                            Menu->cmdUnderline, Menu->cmdRight, Menu->cmdRefreshCode, Menu->cmdPrint,
+                            Menu->cmdRecords, Menu->cmdLast}) {
+        ASSERT_NE(B->Glyph(), nullptr) << S(B->Name());
+        EXPECT_FALSE(B->Glyph()->Empty()) << S(B->Name());
+    }
 }
 
 // One case of the mode rules: what shows and what is enabled.
