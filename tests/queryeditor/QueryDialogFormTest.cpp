@@ -4,6 +4,8 @@
 // closing and the SQL highlighter.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "core/nTipos.h"
@@ -281,6 +283,17 @@ TEST_P(QueryDialogForm, ClosingAsksTheBuildersSaveQuestion) {
     CanClose = false;
     Form->OnCloseQuery(Form, CanClose);
     EXPECT_TRUE(CanClose);
+    // Yes saves (a new definition: under the name chosen).
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath(QStringLiteral("vendas.npq"));
+    Form->npqQueryEditor->SetIsChanged(true);
+    testutil::ExpectMessage(Script, QStringLiteral("Salvar mudanças para:Sem Título"), QStringLiteral("button0"));
+    Script.ExpectSaveFile().Answer(File);
+    CanClose = false;
+    Form->OnCloseQuery(Form, CanClose);
+    EXPECT_TRUE(CanClose);
+    EXPECT_TRUE(QFileInfo::exists(File));
+    EXPECT_EQ(S(Form->Caption()), S(QStringLiteral("Zozur Ezuzi: ") + File));
     Form->npqQueryEditor->SetValueEditorStatus(npqDialogShow);
     TCloseAction Action = caFree;
     Form->OnClose(Form, Action);
