@@ -14,6 +14,7 @@
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Types.h"
 #include "platform/widgets/Forms.h"
+#include "queryeditor/npqMenu.h"
 #include "viewer/npqTypes.h"
 
 class TDataSource;
@@ -32,7 +33,7 @@ namespace nDesigner {
 void Inicializar();
 }  // namespace nDesigner
 
-class TfrmnrwReportDialog : public TForm {
+class TfrmnrwReportDialog : public TForm, public InpqMenuOwner {
     TARNEX_CLASS(TfrmnrwReportDialog, TForm)
 public:
     explicit TfrmnrwReportDialog(TComponent* AOwner = nullptr);
@@ -69,7 +70,13 @@ public:
 
     // Layout page only for report-code reports; SQL page only in query mode; query page unless
     // report-code. The layout and SQL texts are refreshed.
-    void RefreshUseTable(bool ACanDelete);
+    void RefreshUseTable(bool ACanDelete) override;
+
+    // What the editor menu asks of its window: this builder, a report window; the window has no
+    // code frame yet, so the compile command does nothing.
+    TnpqQueryEditor* MenuQueryEditor() const override { return npqQueryEditor; }
+    bool IsReportWindow() const override { return true; }
+    void CompileCode() override {}
     // F9: the query editor's pending changes written into the working report, then the report run
     // into the preview, whose page comes up. False when the grid or the run refused (their
     // messages were shown).

@@ -214,6 +214,48 @@ QString TSynEditRegexSearch::Replacement(const QString& Text, const TMatch& Matc
 
 // --- component-text highlighter ------------------------------------------------------------------------
 
+namespace {
+
+using TAttributeList = std::vector<std::unique_ptr<TSynHighlighterAttributes>>;
+
+void AddAttribute(TAttributeList& List, const char* Name, TColor Color, TFontStyles Style = {}) {
+    List.push_back(std::make_unique<TSynHighlighterAttributes>(QString::fromLatin1(Name), Color, Style));
+}
+
+TSynHighlighterAttributes* AttributeAt(const TAttributeList& List, int Style) {
+    return Style >= 0 && Style < static_cast<int>(List.size()) ? List[static_cast<size_t>(Style)].get() : nullptr;
+}
+
+// The styles of bytes Start..End of a document being written.
+struct TStyleWriter {
+    TStyleWriter(int AStart, int AEnd) : Start(AStart) {
+        Out.Styles.assign(static_cast<size_t>(std::max(0, AEnd - AStart)), 0);
+    }
+    void Put(int From, int To, int Style) {
+        std::fill(Out.Styles.begin() + (From - Start), Out.Styles.begin() + (To - Start),
+                  static_cast<unsigned char>(Style));
+    }
+    int Start;
+    TSynCustomHighlighter::TStyled Out;
+};
+
+// Past the blanks (and the number) that start at J.
+int SkipBlanks(const unsigned char* B, int J, int End) {
+    while (J < End && (B[J] == ' ' || B[J] == '\t' || B[J] == '\r')) {
+        ++J;
+    }
+    return J;
+}
+
+int SkipNumber(const unsigned char* B, int J, int End) {
+    while (J < End && ((B[J] >= '0' && B[J] <= '9') || B[J] == '.' || ((B[J] | 0x20) == 'e'))) {
+        ++J;
+    }
+    return J;
+}
+
+}  // namespace
+
 TARNEX_IMPLEMENT_CLASS(TSynCustomHighlighter) {}
 TARNEX_IMPLEMENT_CLASS(TSynDfmSyn) {}
 
@@ -430,6 +472,178 @@ TSynCustomHighlighter::TStyled TSynPasSyn::StyleBytes(const QByteArray& Bytes, i
     static const TEstilosPascal Estilos{tkIdentifier, tkComment, tkDirective, tkKey,   tkNumber, tkFloat,
                                         tkHex,        tkString,  tkSymbol,    tkSpace, tkAsm,    &ChavePascal};
     return EstilizarPascal(Bytes, Start, End, State, Estilos);
+}
+
+// --- SQL highlighter ---------------------------------------------------------------------------------------
+
+TARNEX_IMPLEMENT_CLASS(TSynSQLSyn) {}
+
+namespace {
+
+const QSet<QByteArray>& SqlKeyWords() {
+    static const QSet<QByteArray> Words = [] {
+        QSet<QByteArray> W;
+        for (const char* K :
+             {"ABSOLUTE", "ACTION", "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AVG", "BEGIN", "BETWEEN", "BY",
+              "CASCADE", "CASE", "CAST", "CHECK", "COALESCE", "COLLATE", "COLUMN", "COMMIT", "CONSTRAINT", "COUNT",
+              "CREATE", "CROSS", "CURRENT", "CURSOR", "DEFAULT", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE", "END",
+              "ESCAPE", "EXCEPT", "EXISTS", "FETCH", "FIRST", "FOR", "FOREIGN", "FROM", "FULL", "GRANT", "GROUP",
+              "HAVING", "IN", "INDEX", "INNER", "INSERT", "INTERSECT", "INTO", "IS", "JOIN", "KEY", "LEFT", "LIKE",
+              "MAX", "MIN", "NATURAL", "NOT", "NULL", "ON", "OR", "ORDER", "OUTER", "PRIMARY", "REFERENCES", "REVOKE",
+              "RIGHT", "ROLLBACK", "ROWS", "SELECT", "SET", "SOME", "SUM", "TABLE", "THEN", "TO", "TRANSACTION",
+              "UNION", "UNIQUE", "UPDATE", "UPPER", "USING", "VALUES", "VIEW", "WHEN", "WHERE", "WITH", "WORK"}) {
+            W.insert(QByteArray(K));
+        }
+        return W;
+    }();
+    return Words;
+}
+
+const QSet<QByteArray>& SqlDataTypes() {
+    static const QSet<QByteArray> Types = [] {
+        QSet<QByteArray> T;
+        for (const char* K : {"BIGINT", "BIT", "BLOB", "BOOLEAN", "CHAR", "CHARACTER", "DATE", "DECIMAL", "DOUBLE",
+                              "FLOAT", "INT", "INTEGER", "INTERVAL", "NCHAR", "NUMERIC", "PRECISION", "REAL",
+                              "SMALLINT", "TIME", "TIMESTAMP", "VARCHAR", "VARYING"}) {
+            T.insert(QByteArray(K));
+        }
+        return T;
+    }();
+    return Types;
+}
+
+bool IsSqlWordByte(unsigned char C) {
+    return std::isalnum(C) || C == '_' || C == '$' || C >= 0x80;
+}
+
+}  // namespace
+
+TSynSQLSyn::TSynSQLSyn(TComponent* AOwner) : TSynCustomHighlighter(AOwner) {
+    auto Add = [this](const char* Name, TColor Color, TFontStyles Style = {}) {
+        AddAttribute(FAttributes, Name, Color, Style);
+    };
+    // In TToken order.
+    Add("Identifier", clWindowText);
+    Add("Comment", clNavy, {fsItalic});
+    Add("Datatype", clLime, {fsBold});
+    Add("Key", clBlue, {fsBold});
+    Add("Number", clGreen);
+    Add("String", clRed);
+    Add("Symbol", clFuchsia);
+    Add("TableName", clBlue);
+    Add("Variable", clMaroon);
+    Add("Space", clWindowText);
+}
+
+TSynSQLSyn::~TSynSQLSyn() = default;
+
+TSynHighlighterAttributes* TSynSQLSyn::Attribute(int Style) const {
+    return AttributeAt(FAttributes, Style);
+}
+
+QString TSynSQLSyn::DefaultFilter() const {
+    return QStringLiteral("SQL Files (*.sql)|*.sql");
+}
+
+TSynCustomHighlighter::TStyled TSynSQLSyn::StyleBytes(const QByteArray& Bytes, int Start, int End,
+                                                      int State) const {
+    // States at a line end: 0 nothing open, 1 inside "/* */", 2 inside a string.
+    TStyleWriter W(Start, End);
+    TStyled& Out = W.Out;
+    W.Put(Start, std::max(Start, End), tkSpace);
+    const auto* B = reinterpret_cast<const unsigned char*>(Bytes.constData());
+    auto Put = [&W](int From, int To, int Style) { W.Put(From, To, Style); };
+    // From I to past the closing quote (St 0) or to the line end (St 2).
+    auto StringFrom = [&](int I, int& St) {
+        while (I < End && B[I] != '\n') {
+            if (B[I] == '\'') {
+                if (I + 1 < End && B[I + 1] == '\'') {
+                    I += 2;
+                    continue;
+                }
+                St = 0;
+                return I + 1;
+            }
+            ++I;
+        }
+        St = 2;
+        return I;
+    };
+    int I = Start;
+    int St = State;
+    while (I < End) {
+        const unsigned char C = B[I];
+        if (C == '\n') {
+            Put(I, I + 1, St == 1 ? tkComment : St == 2 ? tkString : tkSpace);
+            Out.LineEndStates.push_back(St);
+            ++I;
+            continue;
+        }
+        if (St == 1) {
+            int J = I;
+            while (J < End && B[J] != '\n') {
+                if (B[J] == '*' && J + 1 < End && B[J + 1] == '/') {
+                    J += 2;
+                    St = 0;
+                    break;
+                }
+                ++J;
+            }
+            Put(I, J, tkComment);
+            I = J;
+            continue;
+        }
+        if (St == 2) {
+            const int J = StringFrom(I, St);
+            Put(I, J, tkString);
+            I = J;
+            continue;
+        }
+        const unsigned char Next = I + 1 < End ? B[I + 1] : 0;
+        int J = I + 1;
+        int Style = tkSymbol;
+        if (C == '-' && Next == '-') {
+            while (J < End && B[J] != '\n') {
+                ++J;
+            }
+            Style = tkComment;
+        } else if (C == '/' && Next == '*') {
+            St = 1;
+            J = I + 2;
+            Style = tkComment;
+        } else if (C == ' ' || C == '\t' || C == '\r') {
+            J = SkipBlanks(B, J, End);
+            Style = tkSpace;
+        } else if (C >= '0' && C <= '9') {
+            J = SkipNumber(B, J, End);
+            Style = tkNumber;
+        } else if (C == '\'') {
+            J = StringFrom(I + 1, St);
+            Style = tkString;
+        } else if ((C == ':' || C == '@') && IsSqlWordByte(Next)) {
+            while (J < End && IsSqlWordByte(B[J])) {
+                ++J;
+            }
+            Style = tkVariable;
+        } else if (IsSqlWordByte(C)) {
+            while (J < End && IsSqlWordByte(B[J])) {
+                ++J;
+            }
+            const QByteArray Word = QByteArray(reinterpret_cast<const char*>(B + I), J - I).toUpper();
+            if (SqlKeyWords().contains(Word)) {
+                Style = tkKey;
+            } else if (SqlDataTypes().contains(Word)) {
+                Style = tkDatatype;
+            } else if (TableNames.contains(QString::fromUtf8(Word), Qt::CaseInsensitive)) {
+                Style = tkTableName;
+            } else {
+                Style = tkIdentifier;
+            }
+        }
+        Put(I, J, Style);
+        I = J;
+    }
+    return Out;
 }
 
 // --- the lexer that shows a highlighter ---------------------------------------------------------------

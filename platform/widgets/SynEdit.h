@@ -15,6 +15,7 @@
 // eoScrollPastEof; the others are kept (and shown by the options dialog) without effect.
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -224,6 +225,36 @@ private:
 };
 
 // The editor's gutter: a margin with the line numbers.
+// Standard SQL: comments ("--" to the line end, "/* */" over lines), data types, key words, table
+// names (TableNames, ignoring case), numbers, strings ('...', a doubled quote inside), symbols and
+// variables (":name", "@name"); by default navy, lime, blue, blue, green, red, fuchsia and maroon.
+class TSynSQLSyn : public TSynCustomHighlighter {
+    TARNEX_CLASS(TSynSQLSyn, TSynCustomHighlighter)
+public:
+    enum TToken {
+        tkIdentifier, tkComment, tkDatatype, tkKey, tkNumber, tkString, tkSymbol, tkTableName, tkVariable, tkSpace
+    };
+    explicit TSynSQLSyn(TComponent* AOwner = nullptr);
+    ~TSynSQLSyn() override;
+    int AttributeCount() const override { return static_cast<int>(FAttributes.size()); }
+    TSynHighlighterAttributes* Attribute(int Style) const override;
+    QString DefaultFilter() const override;
+    TStyled StyleBytes(const QByteArray& Bytes, int Start, int End, int State) const override;
+    TSynHighlighterAttributes* CommentAttri() const { return Attribute(tkComment); }
+    TSynHighlighterAttributes* DataTypeAttri() const { return Attribute(tkDatatype); }
+    TSynHighlighterAttributes* KeyAttri() const { return Attribute(tkKey); }
+    TSynHighlighterAttributes* NumberAttri() const { return Attribute(tkNumber); }
+    TSynHighlighterAttributes* StringAttri() const { return Attribute(tkString); }
+    TSynHighlighterAttributes* SymbolAttri() const { return Attribute(tkSymbol); }
+    TSynHighlighterAttributes* TableNameAttri() const { return Attribute(tkTableName); }
+    TSynHighlighterAttributes* VariableAttri() const { return Attribute(tkVariable); }
+    // Upper-case names styled as table names.
+    QStringList TableNames;
+
+private:
+    std::vector<std::unique_ptr<TSynHighlighterAttributes>> FAttributes;
+};
+
 class TSynGutter {
 public:
     explicit TSynGutter(TSynEdit& Editor) : FEditor(Editor) {}

@@ -396,3 +396,36 @@ TEST(DBSynEdit, TypingEditsTheRecordAndPostStoresTheText) {
     EXPECT_EQ(Editor->Text().toStdString(), "outra");
     Editor->SetDataSource(nullptr);
 }
+
+TEST(SqlHighlighter, StylesPerToken) {
+    TForm Form;
+    auto* Editor = new TSynEdit(&Form);
+    Editor->SetParent(&Form);
+    TSynSQLSyn Sql;
+    Editor->SetHighlighter(&Sql);
+    Editor->SetText(QStringLiteral("select 'a', 12 from T -- c\n/* a\n b */ :p varchar"));
+    QsciScintilla* Q = Editor->Scintilla();
+    Q->SendScintilla(Sci::SCI_COLOURISE, 0, -1);
+    const QByteArray Bytes = Editor->Text().toUtf8();
+    const auto StyleOf = [&](const char* Token) {
+        return static_cast<int>(Q->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(Bytes.indexOf(Token))));
+    };
+    const std::pair<const char*, int> Cases[] = {
+        {"select", TSynSQLSyn::tkKey},    {"'a'", TSynSQLSyn::tkString},    {",", TSynSQLSyn::tkSymbol},
+        {"12", TSynSQLSyn::tkNumber},     {"from", TSynSQLSyn::tkKey},      {"T -", TSynSQLSyn::tkIdentifier},
+        {"-- c", TSynSQLSyn::tkComment},  {" b */", TSynSQLSyn::tkComment}, {":p", TSynSQLSyn::tkVariable},
+        {"varchar", TSynSQLSyn::tkDatatype}};
+    for (const auto& [Token, Style] : Cases) EXPECT_EQ(StyleOf(Token), Style) << Token;
+    const std::pair<int, TColor> Colours[] = {
+        {TSynSQLSyn::tkKey, clBlue},    {TSynSQLSyn::tkString, clRed},      {TSynSQLSyn::tkNumber, clGreen},
+        {TSynSQLSyn::tkComment, clNavy}, {TSynSQLSyn::tkDatatype, clLime},  {TSynSQLSyn::tkSymbol, clFuchsia},
+        {TSynSQLSyn::tkVariable, clMaroon}, {TSynSQLSyn::tkTableName, clBlue}};
+    for (const auto& [Style, Colour] : Colours)
+        EXPECT_EQ(static_cast<TColor>(Q->SendScintilla(Sci::SCI_STYLEGETFORE, Style)), Colour) << Style;
+    Sql.TableNames << QStringLiteral("T");
+    Editor->SetHighlighter(nullptr);
+    Editor->SetHighlighter(&Sql);
+    Q->SendScintilla(Sci::SCI_COLOURISE, 0, -1);
+    EXPECT_EQ(StyleOf("T -"), TSynSQLSyn::tkTableName);
+    Editor->SetHighlighter(nullptr);
+}
