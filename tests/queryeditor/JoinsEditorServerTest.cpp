@@ -160,7 +160,6 @@ TEST_P(JoinsEditorServer, TheWindowListsTheTablesSortedAndTheSystemTablesOnlyWhe
     TStringList Listed;
     Model.GetTableNames(QStringLiteral("BASE"), QString(), true, true, &Listed);
     Listed.Sort();
-    const QString System = Listed.Text();
     W->mnuSystemTables->Click();
     EXPECT_EQ(S(W->lstTables->Items()->Text()), S(User));
     W->cmbDatabaseClick(W->cmbDatabase);
@@ -170,13 +169,17 @@ TEST_P(JoinsEditorServer, TheWindowListsTheTablesSortedAndTheSystemTablesOnlyWhe
     Ordenada.Sort();
     EXPECT_EQ(S(Ordenada.Text()), S(Shown)) << "sorted";
     // With system tables every schema of the shared server is listed, where other tests add and
-    // drop tables meanwhile: the exact list is compared when the catalogue read alike around the fill.
+    // drop tables meanwhile: every name the catalogue held both before and after the fill is shown.
     TStringList Depois;
     Model.GetTableNames(QStringLiteral("BASE"), QString(), true, true, &Depois);
-    Depois.Sort();
-    if (Depois.Text() == System) {
-        EXPECT_EQ(S(Shown), S(System));
+    QStringList Missing;
+    for (Integer I = 0; I < Listed.Count(); ++I) {
+        const QString Name = Listed.Strings(I);
+        if (Depois.IndexOf(Name) >= 0 && Ordenada.IndexOf(Name) < 0) {
+            Missing << Name;
+        }
     }
+    EXPECT_EQ(S(Missing.join(u',')), "");
     EXPECT_EQ(rtl::Screen().Cursor(), crDefault);
     const char* Marker = GetParam() == TBanco::Firebird ? "RDB$RELATIONS" : "pg_class";
     bool Found = false;
