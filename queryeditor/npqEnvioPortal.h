@@ -11,6 +11,11 @@
 
 #include "core/nUtil/Ganchos.h"
 #include "platform/rtl/Types.h"
+#include "viewer/npqTypes.h"
+
+class IReportPreview;
+class TnpqPowerParam;
+class TnpqPowerQuery;
 
 namespace npqEnvioPortal {
 
@@ -37,6 +42,16 @@ struct TDocumento {
 };
 // Uploads the documents; errors are raised.
 inline constinit nUtil::TGanchoRotina<void(const TDocumento& ADocumento)> EnviarDocumento;
+
+// The document robot takes portal publications (empty: inactive).
+inline constinit nUtil::TGanchoRotina<bool()> RoboAtivo;
+// The name of a tax group by its code.
+inline constinit nUtil::TGanchoRotina<QString(const QString& ACodigo)> NomeGrupoImposto;
+// The sending manager of a portal kind (nrwtePapira, nrwteNexalo) runs the publication of the
+// report with the new portal flow; its answer is the publication's.
+inline constinit nUtil::TGanchoRotina<bool(TnrwTipoEnvio ATipo, TnpqPowerQuery* ADefinicao,
+                                           IReportPreview* APreview, TnpqPowerParam* AParametros)>
+    GerenteEnvio;
 
 // The portal pages can be used.
 inline bool PortalDisponivel() {

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdint>
 #include <memory>
 
@@ -312,6 +314,7 @@ void TfrmnpqExport::Configurar2() {
         }
         TipoEnvio = Kind;
     }
+    ConfigurarEnvioPapira();
 }
 
 void TfrmnpqExport::SelecionarPagina(TnrwTipoEnvio ATipo) {
@@ -899,6 +902,7 @@ void TfrmnpqExport::PageControlTipoChange(TObject*) {
     } else if (Page == TabSheetPapiraSep || Page == TabSheetNexaloSep) {
         AtualizarTipo(Campo(Page, CaptionTipo), false);
     }
+    ConfigurarEnvioPapira();
 }
 
 TTabSheet* TfrmnpqExport::GetTabTipo() const {
@@ -1117,14 +1121,32 @@ QString TfrmnpqExport::GetDestino(const QString& AArquivo, QString& AArquivos, Q
         }
     }
     if (Empresa == nullptr) {
+        // The robot needs only the codes, which the key frames hold.
+        TnFraControle* CodEmpresa = Campo(Page, QStringLiteral("CodigoEmpresa"));
+        TnFraControle* CodEstab = Campo(Page, QStringLiteral("CodigoEstab"));
+        if (FEnviarPapiraViaZuvi && CodEmpresa != nullptr && CodEstab != nullptr &&
+            !CodEmpresa->Text().isEmpty() && !CodEstab->Text().isEmpty()) {
+            return CodEmpresa->Text() + u';' + CodEstab->Text();
+        }
         throw EnpqError(
             QString::fromUtf8("Erro: Não foi possível identificar o destinatário da publicação."));
     }
     TDataSet* Source = Empresa->ClientDataSet();
-    const QString Campo = nUtil::PegarProduto() == TnProduto(2) ? QStringLiteral("INSCFEDERAL")
-                                                                : QStringLiteral("INSCRFEDERAL");
-    const QVariant Found = Source->Lookup(Empresa->Field()->FieldName(), Empresa->Text(), Campo);
-    return Found.isNull() ? QString() : Found.toString();
+    const QString Alvo = FEnviarPapiraViaZuvi                    ? QStringLiteral("CODIGOEMPRESA;CODIGOESTAB")
+                         : nUtil::PegarProduto() == TnProduto(2) ? QStringLiteral("INSCFEDERAL")
+                                                                 : QStringLiteral("INSCRFEDERAL");
+    const QVariant Found = Source->Lookup(Empresa->Field()->FieldName(), Empresa->Text(), Alvo);
+    if (Found.isNull()) {
+        return QString();
+    }
+    if (Found.typeId() == QMetaType::QVariantList) {
+        QStringList L;
+        for (const QVariant& V : Found.toList()) {
+            L << V.toString();
+        }
+        return L.join(u';');
+    }
+    return Found.toString();
 }
 
 void TfrmnpqExport::Enviar(const QString& AArquivo) {
@@ -1151,6 +1173,12 @@ void TfrmnpqExport::Enviar(const QString& AArquivo) {
         for (qsizetype I = 0; I < Files.size(); ++I) {
             nUtilArquivo::EnviarEmail(Dest.value(I), FNomeArquivo, Corpo, Files[I], true, true);
         }
+        return;
+    }
+    if (TipoEnvio == nrwtePapira && FEnviarPapiraViaZuvi) {
+        const QString Destinos = GetDestino(AArquivo, Arquivos, Atributos, Funcionarios);
+        BuscarGuiasEnvioRobo(Destinos, Arquivos);
+        PublicarDocumentosZuvi();
         return;
     }
     npqEnvioPortal::TDocumento Doc;
@@ -1477,4 +1505,212 @@ QString TfrmnpqExport::GetDestinoSeparado(const QString& AArquivo, QString& AArq
     AAtributos = Atributos.join(npqEnvioPortal::Separador);
     AFuncionarios = Funcionarios.join(npqEnvioPortal::Separador);
     return Destinos.join(npqEnvioPortal::Separador);
+}
+
+// ---- Robot routing ---------------------------------------------------------------------------------
+
+namespace {
+const QString ParametroZuvi = QStringLiteral("pZuviReportPapira");
+
+// The value of a key of a JSON object text, only when it is a non-empty text.
+QString PegarValorPorChave(const QString& AJson, const QString& AChave) {
+    const QJsonDocument Doc = QJsonDocument::fromJson(AJson.toUtf8());
+    if (!Doc.isObject()) {
+        return QString();
+    }
+    const QJsonValue V = Doc.object().value(AChave);
+    return V.isString() ? V.toString() : QString();
+}
+
+// A code as an integer parameter when it is one, else as text.
+QVariant ValorCodigo(const QString& AValor) {
+    bool Ok = false;
+    const qlonglong N = AValor.trimmed().toLongLong(&Ok);
+    return Ok ? QVariant(N) : QVariant(AValor);
+}
+
+QString Digitos(const QString& AText) {
+    QString R;
+    for (const QChar C : AText) {
+        if (C.isDigit()) {
+            R += C;
+        }
+    }
+    return R;
+}
+}  // namespace
+
+void TfrmnpqExport::ConfigurarEnvioPapira() {
+    FEnviarPapiraViaZuvi = false;
+    cmbType->SetEnabled(true);
+    if (TipoEnvio == nrwtePapira && npqEnvioPortal::RoboAtivo()) {
+        AjustarCamposEnvioRobo();
+    } else if (TipoEnvio == nrwteNexalo) {
+        SetTipo(GetTipoInicial().Nexalo);
+    }
+}
+
+QString TfrmnpqExport::GetSQLEnvioPapira(const QString& AAtributo, QVariantList& AValores) {
+    AValores.clear();
+    const QString Action = PegarValorPorChave(AAtributo, QStringLiteral("Action"));
+    if (Action.isEmpty()) {
+        return QString();
+    }
+    QString Sql = QStringLiteral(
+        "select PC.CATEGORIAPAPIRA, P.CODIGOGRUPOIMPOSTO from TAMSAATIVIDADEPESQUISAZUVI PC "
+        "inner join PESQUISA P on P.CODIGOPESQUISA = PC.CODIGOPESQUISA "
+        "inner join PESQUISAMENU PM on PM.CODIGOPESQUISA = PC.CODIGOPESQUISA "
+        "where PM.MENUTARNEX = :MENUTARNEX");
+    AValores << Action;
+    const QString Grupo = PegarValorPorChave(AAtributo, QStringLiteral("CodigoGrupoImposto"));
+    if (!Grupo.isEmpty()) {
+        Sql += QStringLiteral(" and P.CODIGOGRUPOIMPOSTO = :CODIGOGRUPOIMPOSTO");
+        AValores << ValorCodigo(Grupo);
+        const QString Imposto = PegarValorPorChave(AAtributo, QStringLiteral("CodigoImposto"));
+        if (!Imposto.isEmpty()) {
+            Sql += QStringLiteral(" and P.CODIGOIMPOSTO = :CODIGOIMPOSTO");
+            AValores << ValorCodigo(Imposto);
+        }
+    }
+    return Sql;
+}
+
+bool TfrmnpqExport::BuscarConfiguracaoRobo(const QString& AAtributo, QString& ACategoria, QString& AGrupo) {
+    auto It = FConfiguracoesRobo.find(AAtributo);
+    if (It == FConfiguracoesRobo.end()) {
+        TConfiguracaoRobo Conf;
+        QVariantList Valores;
+        const QString Sql = GetSQLEnvioPapira(AAtributo, Valores);
+        if (!Sql.isEmpty()) {
+            TDataSet* D = nullptr;
+            try {
+                D = nUtilDB::AbrirSQL(Sql, Valores.size() == 1 ? Valores.first() : rtl::VarArrayOf(Valores));
+            } catch (const Exception& E) {
+                throw EnpqError(QStringLiteral("Problema com o SQL: ") + E.Message());
+            }
+            if (!D->IsEmpty()) {
+                Conf.Achou = true;
+                Conf.Categoria = D->Fields()->Fields(0)->AsString();
+                Conf.Grupo = D->Fields()->Fields(1)->AsString();
+            }
+            nUtilDB::LiberarDataSet(D);
+        }
+        It = FConfiguracoesRobo.emplace(AAtributo, Conf).first;
+    }
+    ACategoria = It->second.Categoria;
+    AGrupo = It->second.Grupo;
+    return It->second.Achou;
+}
+
+void TfrmnpqExport::AjustarCamposEnvioRobo() {
+    SetTipoArquivo(nrwexPDF, true);
+    const QString Atributos = GetAtributos();
+    for (const QString& Atributo : Atributos.split(npqEnvioPortal::Separador, Qt::SkipEmptyParts)) {
+        QString Categoria;
+        QString Grupo;
+        if (!BuscarConfiguracaoRobo(Atributo, Categoria, Grupo)) {
+            continue;
+        }
+        SetTipoArquivo(nrwexPDF, false);
+        SetTipo(Categoria);
+        QString Assunto = Preview->GetTitulo();
+        if (!PegarValorPorChave(Atributo, QStringLiteral("CodigoGrupoImposto")).isEmpty()) {
+            Assunto += QStringLiteral(" - ") + npqEnvioPortal::NomeGrupoImposto(Grupo);
+        }
+        SetAssunto(Assunto, false);
+        FEnviarPapiraViaZuvi = true;
+        return;
+    }
+}
+
+QString TfrmnpqExport::BuscarFiltroZuvi(const QString& AEntrada) const {
+    TnpqPowerParam* Params = PowerQueryParams();
+    if (Params == nullptr || Params->GetSeparadoresCount() == 0) {
+        return QString();
+    }
+    QString Nome = QFileInfo(AEntrada).fileName();
+    const QString Caption = Params->SeparadoresLista().front()->Caption();
+    const qsizetype At = Caption.isEmpty() ? -1 : Nome.lastIndexOf(Caption);
+    if (At >= 0) {
+        Nome = Nome.mid(At);
+    }
+    const qsizetype Ponto = Nome.lastIndexOf(u'.');
+    return Ponto >= 0 ? Nome.left(Ponto) : Nome;
+}
+
+void TfrmnpqExport::CarregarDadosZuvi(const QString& AEntrada, const QString& AAtributo,
+                                      const QString& ADestinos, bool AAchou) {
+    TnZuviRelatorios R;
+    R.Arquivo = AEntrada;
+    R.Atributo = AAtributo;
+    R.InscrFederal = Digitos(PegarValorPorChave(AAtributo, QStringLiteral("InscrFederal")));
+    // Codes from the table only from the entry's own row.
+    TnDMClientDataSet* DM = DMDestino(TipoEnvio);
+    if (AAchou && DM != nullptr) {
+        TFields* F = DM->nClientDataSet->Fields();
+        TField* Empresa = DM->nClientDataSet->FindField(QStringLiteral("CodigoEmpresa"));
+        TField* Estab = DM->nClientDataSet->FindField(QStringLiteral("CodigoEstab"));
+        if (Empresa != nullptr && F->Count() > 1 && !F->Fields(1)->IsNull()) {
+            R.CodigoEmpresa = Empresa->AsString();
+        }
+        if (Estab != nullptr && F->Count() > 2 && !F->Fields(2)->IsNull()) {
+            R.CodigoEstab = Estab->AsString();
+        }
+    }
+    const QStringList Partes = ADestinos.split(u';');
+    if (Partes.size() == 2) {
+        if (R.CodigoEmpresa.isEmpty()) {
+            R.CodigoEmpresa = Partes[0];
+        }
+        if (R.CodigoEstab.isEmpty()) {
+            R.CodigoEstab = Partes[1];
+        }
+    }
+    QString Grupo;
+    R.TemConfiguracao = BuscarConfiguracaoRobo(AAtributo, R.CategoriaPapira, Grupo);
+    FZuviDocumento << R;
+}
+
+void TfrmnpqExport::BuscarGuiasEnvioRobo(const QString& ADestinos, const QString& AArquivos) {
+    FZuviDocumento.clear();
+    if (nUtil::PegarProduto() != TnProduto(0)) {
+        return;
+    }
+    TnDMClientDataSet* DM = DMDestino(TipoEnvio);
+    const QStringList Destinos = ADestinos.split(npqEnvioPortal::Separador);
+    const QStringList Entradas = AArquivos.split(npqEnvioPortal::Separador, Qt::SkipEmptyParts);
+    for (qsizetype I = 0; I < Entradas.size(); ++I) {
+        const QString Chave = BuscarFiltroZuvi(Entradas[I]);
+        const bool Achou = DM != nullptr && !Chave.isEmpty() &&
+                           DM->nClientDataSet->Locate(ColunaNome, Chave, TLocateOptions());
+        const QString Atributo =
+            Achou ? DM->nClientDataSet->FieldByName(ColunaAtributos)->AsString() : GetAtributos();
+        CarregarDadosZuvi(Entradas[I], Atributo, Destinos.value(I), Achou);
+    }
+}
+
+TnpqParamItem* TfrmnpqExport::CriarParametroDocumentosZuvi() {
+    try {
+        TnpqParamDef Def;
+        Def.Alias = ParametroZuvi;
+        Def.Visible = false;
+        Def.Required = false;
+        Def.NaoGravarValorIni = true;
+        TnpqParamItem* Item = PowerParam->Params(PowerParam->AddParam(Def));
+        Item->SetValue(nZuviRelatorios_U::SerializarRelatorios(FZuviDocumento));
+        return Item;
+    } catch (const Exception& E) {
+        throw EnpqError(QStringLiteral("Erro ao adicionar o parâmetro!\r\n") + E.Message());
+    }
+}
+
+void TfrmnpqExport::PublicarDocumentosZuvi() {
+    if (PowerParam == nullptr) {
+        return;
+    }
+    if (PowerParam->ParamExists(ParametroZuvi)) {
+        PowerParam->Param(ParametroZuvi)->SetValue(nZuviRelatorios_U::SerializarRelatorios(FZuviDocumento));
+        return;
+    }
+    CriarParametroDocumentosZuvi();
 }

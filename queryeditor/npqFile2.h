@@ -13,12 +13,16 @@
 // tag (0, or 16 + the preview's exporter). OK on the file page completes the extension, puts a
 // name without folder into the program folder, asks before replacing a file (the old one is
 // moved aside and comes back when the export fails) and proves the folder writable.
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <array>
+#include <map>
 #include <vector>
 
 #include "core/nTipos.h"
+#include "core/nZuviRelatorios_U.h"
 #include "platform/widgets/Forms.h"
 #include "query/npqClass/npqModel.h"
 #include "viewer/nrwPreview.h"
@@ -34,6 +38,7 @@ class TTabSheet;
 class TField;
 class TnDMClientDataSet;
 class TnFraControle;
+class TnpqParamItem;
 class TnpqPowerParam;
 class TnpqPowerQuery;
 
@@ -175,7 +180,36 @@ public:
     // The field of that caption on the page; nil when missing.
     static TnFraControle* Campo(TTabSheet* APage, const QString& ACaption);
 
+    // ---- Robot routing of document-portal publications ----
+    // Run after the set-up and on every page change: with the document portal and the robot
+    // active, a matching robot configuration fixes PDF, type and subject.
+    void ConfigurarEnvioPapira();
+    void AjustarCamposEnvioRobo();
+    // The robot configuration query of an attribute JSON text: its SQL with markers and the
+    // values bound to them; empty SQL when the text has no "Action".
+    static QString GetSQLEnvioPapira(const QString& AAtributo, QVariantList& AValores);
+    // The configuration row (CATEGORIAPAPIRA, CODIGOGRUPOIMPOSTO) of an attribute text; False
+    // without one. One query per distinct text of the dialog.
+    bool BuscarConfiguracaoRobo(const QString& AAtributo, QString& ACategoria, QString& AGrupo);
+    // The publication goes to the robot.
+    bool EnviarPapiraViaZuvi() const { return FEnviarPapiraViaZuvi; }
+    void BuscarGuiasEnvioRobo(const QString& ADestinos, const QString& AArquivos);
+    QString BuscarFiltroZuvi(const QString& AEntrada) const;
+    void CarregarDadosZuvi(const QString& AEntrada, const QString& AAtributo, const QString& ADestinos,
+                           bool AAchou);
+    void PublicarDocumentosZuvi();
+    TnpqParamItem* CriarParametroDocumentosZuvi();
+    const QList<TnZuviRelatorios>& ZuviDocumento() const { return FZuviDocumento; }
+
 private:
+    bool FEnviarPapiraViaZuvi = false;
+    QList<TnZuviRelatorios> FZuviDocumento;
+    struct TConfiguracaoRobo {
+        bool Achou = false;
+        QString Categoria;
+        QString Grupo;
+    };
+    std::map<QString, TConfiguracaoRobo> FConfiguracoesRobo;
     std::vector<TnFraControle*> FFraList;
     std::array<TnDMClientDataSet*, 4> FDMDestino{};
     void CriarColunasDestino(TnDMClientDataSet* ADM, TnrwTipoEnvio ATipo, QString& AColunaContato);

@@ -31,8 +31,10 @@
 #include "queryeditor/npqFile1.h"
 #include "queryeditor/npqFile2.h"
 #include "tests/queryeditor/HelpRecorder.h"
+#include "tests/queryeditor/KeyDictionary.h"
 #include "tests/queryeditor/MailStandIn.h"
 #include "tests/queryeditor/MessageLog.h"
+#include "tests/queryeditor/StandInPreview.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/ProgramaTeste.h"
 #include "tests/support/TestUtil.h"
@@ -43,91 +45,6 @@ namespace {
 std::string S(const QString& T) {
     return T.toStdString();
 }
-
-// A report as the dialog sees it: pages with separator captions and attributes; its exports
-// write small files (one per separator value when separated, one per page for JPEG).
-class TStandInPreview : public IReportPreview {
-public:
-    QString Titulo = QStringLiteral("Vendas_por.mes");
-    QString Atributos = QStringLiteral("{\"Rel\":\"todo\"}");
-    // One entry per page.
-    QStringList Captions;
-    QStringList PageAttributes;
-    QString Temp;
-    QString Gerados;
-    QStringList Calls;
-
-    QString GetTitulo() override { return Titulo; }
-    QString GetAtributos() override { return Atributos; }
-    bool SupportsExportType(TnrwExportType) override { return true; }
-    QString GetTempPath(const QString&, TnrwTempMode) override { return Temp; }
-    bool PrintReportTo(TnrwExportType T, const QString& File, bool Separar, Integer, Integer, bool) override {
-        Calls << QStringLiteral("PrintReportTo %1 %2").arg(T).arg(Separar);
-        Gerados.clear();
-        const QFileInfo Info(File);
-        const QString Stem = Info.absolutePath() + u'/' + Info.completeBaseName();
-        QStringList Groups;
-        if (!Separar) {
-            Write(File);
-            Groups << File;
-        } else {
-            QString Last;
-            QStringList Group;
-            Integer Page = 0;
-            for (const QString& C : Captions) {
-                if (C != Last && !Group.isEmpty()) {
-                    Groups << Group.join(u';');
-                    Group.clear();
-                    Page = 0;
-                }
-                Last = C;
-                ++Page;
-                if (T == nrwexJpeg) {
-                    Group << Stem + C + QStringLiteral("_%1.jpg").arg(Page, 3, 10, QChar(u'0'));
-                } else if (Group.isEmpty()) {
-                    Group << Stem + C + u'.' + Info.suffix();
-                }
-                Write(Group.last());
-            }
-            if (!Group.isEmpty()) {
-                Groups << Group.join(u';');
-            }
-        }
-        Gerados = Groups.join(QStringLiteral("{__Separador__}"));
-        return true;
-    }
-    QString GetArquivosGerados() override { return Gerados; }
-    TCustomForm* GetForm() override { return nullptr; }
-    QString ListaSeparadoresCaption(QString& A, const QString&, bool) override {
-        QStringList C;
-        QStringList At;
-        QString Last;
-        for (qsizetype I = 0; I < Captions.size(); ++I) {
-            if (I == 0 || Captions[I] != Last) {
-                C << Captions[I];
-                At << PageAttributes.value(I);
-            }
-            Last = Captions[I];
-        }
-        A = At.join(QStringLiteral("{__Separador__}"));
-        return C.join(u';');
-    }
-    bool ExportReport(const QString& File, const QString&, bool) override {
-        Calls << QStringLiteral("ExportReport");
-        Write(File);
-        Gerados.clear();
-        return true;
-    }
-    void SendingFinished() override { Calls << QStringLiteral("SendingFinished"); }
-    QString GetFileName() override { return QString(); }
-
-private:
-    static void Write(const QString& File) {
-        QFile F(File);
-        F.open(QIODevice::WriteOnly);
-        F.write("x");
-    }
-};
 
 // The portal client standing in for the sending subsystem.
 struct TPortal {
@@ -173,22 +90,14 @@ public:
 };
 TARNEX_IMPLEMENT_CLASS(TdmEmp) {}
 
-// The dictionary entries of the separation keys, registered once for the process.
+// The key dictionary and the companies' module.
 void RegistrarChaves() {
-    if (nUtilDicionario::FieldsClassInfo()->FindField(QStringLiteral("CodigoEmpresa")) != nullptr) {
-        return;
-    }
-    RegisterClasses({TdmEmp::StaticClass()});
-    static auto* Modelos = new TnClientDataSet;
-    for (const char* Name : {"CodigoEmpresa", "CodigoEstab"}) {
-        auto* F = new TnIntegerField(Modelos);
-        F->SetFieldName(QLatin1String(Name));
-        F->SetDisplayLabel(QLatin1String(Name));
-        F->SetDataSet(Modelos);
-        nUtilDB::Definicao(F)->SetLinkLookupDataSetNome(QStringLiteral("dmEmp"));
-    }
-    Modelos->CreateDataSet();
-    nUtilDicionario::FieldsClassInfo()->RegistrarFields(Modelos);
+    static const bool Feito = [] {
+        RegisterClasses({TdmEmp::StaticClass()});
+        testutil::RegistrarChavesDicionario();
+        return true;
+    }();
+    (void)Feito;
 }
 
 QStringList Legendas(TTabSheet* Page) {
@@ -265,7 +174,7 @@ protected:
     }
     QString Anterior = nUtil::ArquivoPrograma();
 
-    TStandInPreview Rec;
+    testutil::TStandInPreview Rec;
     TnpqPowerParam Params;
     std::unique_ptr<TfrmnpqExport> Dlg;
     QTemporaryDir Out;
@@ -617,6 +526,18 @@ TEST_F(ExportDelivery, ContactChoiceWithoutTheContactModule) {
         EXPECT_TRUE(E.Message().startsWith("Você não possui o módulo \"" + Modulo + "\".\r\n\r\n"))
             << S(E.Message());
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExportDelivery, RobotFilterKeyIsTheFileNameFromTheFirstSeparatorCaption) {
+    TfrmnpqExport& F = Configure(nrwtePapira);
+    EXPECT_EQ(S(F.BuscarFiltroZuvi(Out.path() + "/RelEmpresa = 2.pdf")), "Empresa = 2");
+    EXPECT_EQ(S(F.BuscarFiltroZuvi(Out.path() + "/Rel.x.pdf")), "Rel.x");
+    TfrmnpqExport& G = Configure(nrwtePapira, false);
+    EXPECT_EQ(S(G.BuscarFiltroZuvi(Out.path() + "/RelEmpresa = 2.pdf")), "");
 }
 
 }  // namespace
