@@ -541,3 +541,27 @@ TEST_F(ExportDelivery, RobotFilterKeyIsTheFileNameFromTheFirstSeparatorCaption) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExportDelivery, RobotCodesComeFromTheTableOnlyForTheEntrysOwnRow) {
+    TfrmnpqExport& F = Configure(nrwtePapira);
+    TDataSet* D = F.DMDestino(nrwtePapira)->nClientDataSet;
+    ASSERT_TRUE(D->Locate("NomeDescricao", "Empresa = 2", TLocateOptions()));
+    // Found: the current row is the entry's own.
+    F.CarregarDadosZuvi("a.pdf", "{\"InscrFederal\":\"12.345/6\"}", "7;8", true);
+    // Not found: the current row belongs to another entry; only the destinations count.
+    F.CarregarDadosZuvi("b.pdf", "{}", "7;8", false);
+    F.CarregarDadosZuvi("c.pdf", "{}", "7", false);
+    ASSERT_EQ(F.ZuviDocumento().size(), 3);
+    const auto Codigos = [&](int I) {
+        const TnZuviRelatorios& R = F.ZuviDocumento()[I];
+        return S(R.CodigoEmpresa + u'|' + R.CodigoEstab + u'|' + R.InscrFederal + u'|' +
+                 (R.TemConfiguracao ? "c" : "-"));
+    };
+    EXPECT_EQ(Codigos(0), "2|1|123456|-");
+    EXPECT_EQ(Codigos(1), "7|8||-");
+    EXPECT_EQ(Codigos(2), "|||-");
+}
+
+}  // namespace
