@@ -565,3 +565,35 @@ TEST_F(ExportDelivery, RobotCodesComeFromTheTableOnlyForTheEntrysOwnRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExportDelivery, ModuleDozShowsTheCollaborationPagesWithTheirWarningAndType) {
+    Modulo(2);
+    Dlg.reset(rtl::CreateForm<TfrmnpqExport>(nullptr));
+    TfrmnpqExport& F = *Dlg;
+    F.SetTipoInicial({QStringLiteral("Nota"), QStringLiteral("Guia")});
+    F.PowerParam = &Params;
+    F.Preview = &Rec;
+    F.TipoEnvio = nrwteNexalo;
+    F.Configurar2();
+    F.nCheckBoxSeperar->SetChecked(false);
+    F.nCheckBoxSeperarClick(nullptr);
+    EXPECT_TRUE(F.TabSheetNexalo->TabVisible());
+    EXPECT_EQ(F.PageControlTipo->ActivePage(), F.TabSheetNexalo);
+    ASSERT_NE(F.LabelAvisoNexalo, nullptr);
+    EXPECT_EQ(
+        S(F.LabelAvisoNexalo->Caption()),
+        "PARA PUBLICAÇÃO DOS DOCUMENTOS NO MÓDULO NEXALO, É NECESSÁRIO MARCAR AS OPÇÕES DE SEPARAR NO CHECK "
+        "BOX: EMPRESA - FILIAL - CONTRATO DE EMPREGADO");
+    EXPECT_EQ(F.LabelAvisoNexalo->Font()->Color(), clRed);
+    EXPECT_EQ(S(Legendas(F.TabSheetNexalo).mid(0, 5).join(u'|')),
+              "Tipo|Assunto|Descrição|Codigoempresa|Codigoestab");
+    EXPECT_EQ(Legendas(F.TabSheetNexalo).size(), 6);
+    EXPECT_EQ(S(Legendas(F.TabSheetNexaloSep).join(u'|')), "Tipo|Assunto|Descrição");
+    // The collaboration type is the second initial type, fetched for the collaboration portal.
+    EXPECT_EQ(S(F.GetTipo()), "2");
+    EXPECT_TRUE(TPortal::Pedidos.contains("cache=1 colab=1"));
+}
+
+}  // namespace
