@@ -15,6 +15,7 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/widgets/Application.h"
 #include "query/npqClass/npqPowerQuery.h"
+#include "queryeditor/npqEnvioPortal.h"
 #include "queryeditor/npqFile2.h"
 #include "viewer/npqUtil.h"
 
@@ -191,5 +192,12 @@ bool npqFile1::ShowQueryExportDialog(TnpqPowerQuery* APowerQuery) {
 bool npqFile1::ShowReportExportDialog(TnpqPowerQuery* APowerQuery, IReportPreview* APreview,
                                       TnpqPowerParam* APowerParam, TnrwTipoEnvio ATipoEnvio) {
     std::unique_ptr<TfrmnpqExport> Dialog(rtl::CreateForm<TfrmnpqExport>(nullptr));
+    // With the new portal flow the sending managers publish on the portals.
+    if (npqUtil::EhNovoPapira() && (ATipoEnvio == nrwtePapira || ATipoEnvio == nrwteNexalo)) {
+        if (!npqEnvioPortal::GerenteEnvio.Atribuido()) {
+            throw EnpqError(QStringLiteral("Erro: O envio ao portal precisa do envio de documentos"));
+        }
+        return npqEnvioPortal::GerenteEnvio(ATipoEnvio, APowerQuery, APreview, APowerParam);
+    }
     return Dialog->ShowExportDialog2(APowerQuery, APreview, APowerParam, ATipoEnvio);
 }

@@ -20,6 +20,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/widgets/Forms.h"
 #include "tests/support/MessageScript.h"
+#include "tests/support/ProgramaTeste.h"
 #include "tests/support/TestUtil.h"
 #include "ui/nDBImage_U.h"
 #include "ui/nLabel_U.h"
@@ -68,12 +69,7 @@ protected:
             nUtil::DefinirArquivoPrograma(Anterior);
             return;
         }
-        const QString Programa = Dir.path() + QStringLiteral("/prog_%1").arg(Ordinal);
-        QFile F(Programa + QStringLiteral(".versioninfo"));
-        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-        F.write(QStringLiteral("[041604E4]\r\nModulo=Modulo%1\r\n").arg(Ordinal, 3, 10, QLatin1Char('0')).toUtf8());
-        F.close();
-        nUtil::DefinirArquivoPrograma(Programa);
+        testutil::DefinirModuloPrograma(Dir.path(), Ordinal);
         ASSERT_EQ(static_cast<int>(nUtilModulo::PegarModuloAtual()), Ordinal);
     }
     QString Imagem(const QString& Nome, int W, int H, const char* Formato) {

@@ -21,6 +21,7 @@
 #include "queryeditor/npqFile3.h"
 #include "queryeditor/npqQueryEditor.h"
 #include "tests/queryeditor/HelpRecorder.h"
+#include "tests/queryeditor/MailStandIn.h"
 #include "tests/queryeditor/MessageLog.h"
 #include "tests/report/ReportRunFixture.h"
 #include "ui/nActionList_U.h"
@@ -129,6 +130,8 @@ protected:
     std::unique_ptr<TMemIniFile> Settings() { return nUtilArquivo::AbrirIniPrograma(); }
 
     TRecordingPreview Rec{Preview};
+    // The e-mail kind hands its output to the mail handler.
+    testutil::TMailStandIn Mail;
     std::unique_ptr<TfrmnpqExport> Dlg;
     QTemporaryDir Out;
 };

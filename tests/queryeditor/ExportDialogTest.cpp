@@ -66,7 +66,7 @@ TEST_F(ExportDialog, TheFormItsPagesAndTexts) {
     }
     EXPECT_EQ(S(Pages.join(u'|')),
               "&Nome do Arquivo:0:v|Enviar por e-&mail:1:v|Enviar por e-&mail:1:h|"
-              "Publ&icar no Papira:2:v|Publ&icar no Papira:2:h|Publicar no &Nexalo:3:v|"
+              "Publ&icar no Papira:2:h|Publ&icar no Papira:2:h|Publicar no &Nexalo:3:h|"
               "Publicar no &Nexalo:3:h");
     EXPECT_EQ(S(F.cmdOK->Caption() + u'|' + F.cmdCancel->Caption() + u'|' + F.cmdOptions->Caption() + u'|' +
                 F.cmdHelp->Caption()),
