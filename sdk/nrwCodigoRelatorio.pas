@@ -47,7 +47,9 @@ unit nrwCodigoRelatorio;
 
 interface
 
-uses {$ifdef unix}cwstring,{$endif} SysUtils, Variants;
+{ The RTL's own string conversions (fpwidestring, with the Windows-1252 table): unlike cwstring
+  they leave the host program's C locale alone. }
+uses fpwidestring, cp1252, SysUtils, Variants;
 
 const
   NRW_API_VERSAO = 1;
