@@ -1,12 +1,14 @@
 // Report code written in the code editor frame, saved (Windows-1252), compiled with the real fpc
 // and run by the engine on VENDAS in embedded Firebird: texts with accents in the code's literals
-// reach the printed page unchanged.
+// reach the printed page unchanged, and loading the library leaves the program's C locale alone.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <clocale>
 #include <memory>
+#include <string>
 
 #include "TarnexPaths.h"
 #include "core/nUtilArquivo/Arquivos.h"
@@ -105,8 +107,17 @@ TEST_P(CodeFrameReport, AccentedLiteralsOfTheEditorsCodePrintUnchanged) {
         R->SetDllName(Fra->NomeGerado());
         R->SetTipoRelatorio(Acao);
     };
+    // Loading the library leaves the program's C locale as it was, even when it differs from the
+    // one the environment names.
+    const std::string Ambiente = std::setlocale(LC_ALL, nullptr);
+    const char* Outro = Ambiente == "C" ? "C.UTF-8" : "C";
+    ASSERT_NE(std::setlocale(LC_ALL, Outro), nullptr);
     Carregar(QString());
-    ASSERT_TRUE(R->Execute(QString()));
+    const bool Rodou = R->Execute(QString());
+    const std::string Depois = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, Ambiente.c_str());
+    EXPECT_EQ(Depois, Outro);
+    ASSERT_TRUE(Rodou);
     const std::vector<printtest::TPagina> P = Pages();
     ASSERT_EQ(P.size(), 1u);
     QStringList Impressos;
