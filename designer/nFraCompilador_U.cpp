@@ -721,6 +721,12 @@ void TnFraCompilador::ActCompilarExecute(TObject*) {
                                  QStringLiteral("-O2"),
                                  QStringLiteral("-B"),
                                  QStringLiteral("-Fu") + DirUnidadeRelatorio(),
+                                 // The binding's .ppu/.o go beside the project, not into the
+                                 // program's sdk/ (often read-only).
+                                 QStringLiteral("-FU") + QFileInfo(Projeto).absolutePath(),
+                                 // The editor saves in Windows-1252; the binding hands its
+                                 // texts to the engine in UTF-8.
+                                 QStringLiteral("-FcCP1252"),
                                  Projeto};
     const QString Temp = nUtil::PegarDirTemp();
     nUtilArquivo::GravarArquivoEAbrir(ProgramaCompilador() + u' ' + Argumentos.join(u' '),

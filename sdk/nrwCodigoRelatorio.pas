@@ -36,15 +36,20 @@
 
   Every operation that the engine refuses raises EnrwCodigo with the engine's message;
   ExecutarRelatorio hands an exception of the body back as an error status, so no exception
-  crosses into the engine. Texts are UTF-8. }
+  crosses into the engine. Texts are UTF-8 both ways: the library's system code page is UTF-8,
+  and a text in another code page (a literal of a source compiled with -FcCP1252) is converted
+  on its way to the engine. }
 unit nrwCodigoRelatorio;
 
 {$mode delphi}{$H+}
 {$packrecords c}
+{$codepage utf8}
 
 interface
 
-uses SysUtils, Variants;
+{ The RTL's own string conversions (fpwidestring, with the Windows-1252 table): unlike cwstring
+  they leave the host program's C locale alone. }
+uses fpwidestring, cp1252, SysUtils, Variants;
 
 const
   NRW_API_VERSAO = 1;
@@ -149,7 +154,9 @@ type
     { Entry is the address of the table's field (@@Api^.Name): there when the engine's table
       covers it and it is not nil. }
     procedure Need(Entry: Pointer; const Name: string);
-    procedure Texts(const Values: array of string; var Ptrs: array of PAnsiChar; var Lengths: array of Int32);
+    { Values in UTF-8 into Keep, pointed at by Ptrs. }
+    procedure Texts(const Values: array of string; var Keep: array of RawByteString; var Ptrs: array of PAnsiChar;
+      var Lengths: array of Int32);
     function GetCSLIsPageEnd: Boolean;
     procedure SetCSLIsPageEnd(Value: Boolean);
     function GetDelphiIni: Boolean;
@@ -250,9 +257,18 @@ begin
     (Api^.Size >= PtrUInt(@@Api^.RepInterno) - PtrUInt(Api) + SizeOf(Pointer));
 end;
 
-function PtrOf(const S: string): PAnsiChar;
+function PtrOf(const S: RawByteString): PAnsiChar;
 begin
   if S = '' then Result := nil else Result := PAnsiChar(S);
+end;
+
+{ The text in UTF-8, the engine's encoding: a literal of a source in another code page (the
+  editor compiles with -FcCP1252) is converted from it. }
+function U8(const S: RawByteString): RawByteString;
+begin
+  Result := S;
+  if (Result <> '') and (StringCodePage(Result) <> CP_UTF8) and (StringCodePage(Result) <> CP_NONE) then
+    SetCodePage(Result, CP_UTF8, True);
 end;
 
 constructor TnrwRelatorio.Create(AHandle: Int32; AApi: PnrwApi);
@@ -282,17 +298,18 @@ end;
 procedure TnrwRelatorio.Need(Entry: Pointer; const Name: string);
 begin
   if (PtrUInt(Entry) - PtrUInt(FApi) + SizeOf(Pointer) > FApi^.Size) or (PPointer(Entry)^ = nil) then
-    raise EnrwCodigo.Create('Operação ' + Name + ' não disponível neste programa');
+    raise EnrwCodigo.CreateFmt('Operação %s não disponível neste programa', [Name]);
 end;
 
-procedure TnrwRelatorio.Texts(const Values: array of string; var Ptrs: array of PAnsiChar;
-  var Lengths: array of Int32);
+procedure TnrwRelatorio.Texts(const Values: array of string; var Keep: array of RawByteString;
+  var Ptrs: array of PAnsiChar; var Lengths: array of Int32);
 var
   I: Integer;
 begin
   for I := 0 to High(Values) do begin
-    Ptrs[I] := PtrOf(Values[I]);
-    Lengths[I] := Length(Values[I]);
+    Keep[I] := U8(Values[I]);
+    Ptrs[I] := PtrOf(Keep[I]);
+    Lengths[I] := Length(Keep[I]);
   end;
 end;
 
@@ -375,31 +392,40 @@ end;
 function TnrwRelatorio.GetDelphiObjCaption(const _AName: string): string;
 var
   Needed, Status: Int32;
+  u_AName: RawByteString;
 begin
+  u_AName := U8(_AName);
   Needed := 0;
-  Status := FApi^.GetDelphiObjCaption(FHandle, PtrOf(_AName), Length(_AName), nil, 0, @Needed);
+  Status := FApi^.GetDelphiObjCaption(FHandle, PtrOf(u_AName), Length(u_AName), nil, 0, @Needed);
   if Status <> nrwErroBuffer then Check(Status);
   SetLength(Result, Needed);
-  Check(FApi^.GetDelphiObjCaption(FHandle, PtrOf(_AName), Length(_AName), PAnsiChar(Result), Needed, @Needed));
+  Check(FApi^.GetDelphiObjCaption(FHandle, PtrOf(u_AName), Length(u_AName), PAnsiChar(Result), Needed, @Needed));
   SetLength(Result, Needed - 1);
 end;
 
 procedure TnrwRelatorio.SetDelphiObjCaption(const _AName: string; const Value: string);
+var
+  u_AName, uValue: RawByteString;
 begin
-  Check(FApi^.SetDelphiObjCaption(FHandle, PtrOf(_AName), Length(_AName), PtrOf(Value), Length(Value)));
+  u_AName := U8(_AName);
+  uValue := U8(Value);
+  Check(FApi^.SetDelphiObjCaption(FHandle, PtrOf(u_AName), Length(u_AName), PtrOf(uValue), Length(uValue)));
 end;
 
 function TnrwRelatorio.DelphiObjProperty(const _AObjName, _APropName: string): string;
 var
   Needed, Status: Int32;
+  u_AObjName, u_APropName: RawByteString;
 begin
+  u_AObjName := U8(_AObjName);
+  u_APropName := U8(_APropName);
   Needed := 0;
-  Status := FApi^.DelphiObjProperty(FHandle, PtrOf(_AObjName), Length(_AObjName), PtrOf(_APropName),
-    Length(_APropName), nil, 0, nil, 0, @Needed);
+  Status := FApi^.DelphiObjProperty(FHandle, PtrOf(u_AObjName), Length(u_AObjName), PtrOf(u_APropName),
+    Length(u_APropName), nil, 0, nil, 0, @Needed);
   if Status <> nrwErroBuffer then Check(Status);
   SetLength(Result, Needed);
-  Check(FApi^.DelphiObjProperty(FHandle, PtrOf(_AObjName), Length(_AObjName), PtrOf(_APropName),
-    Length(_APropName), nil, 0, PAnsiChar(Result), Needed, @Needed));
+  Check(FApi^.DelphiObjProperty(FHandle, PtrOf(u_AObjName), Length(u_AObjName), PtrOf(u_APropName),
+    Length(u_APropName), nil, 0, PAnsiChar(Result), Needed, @Needed));
   SetLength(Result, Needed - 1);
 end;
 
@@ -408,21 +434,27 @@ var
   Needed: Int32;
   Buffer: array[0..4095] of AnsiChar;
   Value: PAnsiChar;
+  u_AObjName, u_APropName, u_ANewValue: RawByteString;
 begin
+  u_AObjName := U8(_AObjName);
+  u_APropName := U8(_APropName);
+  u_ANewValue := U8(_ANewValue);
   { One call only, since it sets: the result must fit the buffer. }
   Needed := 0;
-  Value := PtrOf(_ANewValue);
+  Value := PtrOf(u_ANewValue);
   if Value = nil then Value := '';
-  Check(FApi^.DelphiObjProperty(FHandle, PtrOf(_AObjName), Length(_AObjName), PtrOf(_APropName),
-    Length(_APropName), Value, Length(_ANewValue), @Buffer[0], SizeOf(Buffer), @Needed));
+  Check(FApi^.DelphiObjProperty(FHandle, PtrOf(u_AObjName), Length(u_AObjName), PtrOf(u_APropName),
+    Length(u_APropName), Value, Length(u_ANewValue), @Buffer[0], SizeOf(Buffer), @Needed));
   SetString(Result, PAnsiChar(@Buffer[0]), Needed - 1);
 end;
 
 function TnrwRelatorio.ItemPorNome(Kind: Integer; const sName: string): Boolean;
 var
   R: Int32;
+  usName: RawByteString;
 begin
-  Check(FApi^.ItemPorNome(FHandle, Kind, PtrOf(sName), Length(sName), @R));
+  usName := U8(sName);
+  Check(FApi^.ItemPorNome(FHandle, Kind, PtrOf(usName), Length(usName), @R));
   Result := R <> 0;
 end;
 
@@ -434,13 +466,16 @@ end;
 function TnrwRelatorio.WrapTextFixa(const _AItemName, _AText: string; _ANaoPorChar1: Boolean): string;
 var
   Needed, Status: Int32;
+  u_AItemName, u_AText: RawByteString;
 begin
+  u_AItemName := U8(_AItemName);
+  u_AText := U8(_AText);
   Needed := 0;
-  Status := FApi^.WrapTextFixa(FHandle, PtrOf(_AItemName), Length(_AItemName), PtrOf(_AText), Length(_AText),
+  Status := FApi^.WrapTextFixa(FHandle, PtrOf(u_AItemName), Length(u_AItemName), PtrOf(u_AText), Length(u_AText),
     Ord(_ANaoPorChar1), nil, 0, @Needed);
   if Status <> nrwErroBuffer then Check(Status);
   SetLength(Result, Needed);
-  Check(FApi^.WrapTextFixa(FHandle, PtrOf(_AItemName), Length(_AItemName), PtrOf(_AText), Length(_AText),
+  Check(FApi^.WrapTextFixa(FHandle, PtrOf(u_AItemName), Length(u_AItemName), PtrOf(u_AText), Length(u_AText),
     Ord(_ANaoPorChar1), PAnsiChar(Result), Needed, @Needed));
   SetLength(Result, Needed - 1);
 end;
@@ -487,8 +522,10 @@ end;
 procedure TnrwRelatorio.TabFieldIndex(const _ATabFldName: string; var _ATab, _AFld: Integer);
 var
   T, F: Int32;
+  u_ATabFldName: RawByteString;
 begin
-  Check(FApi^.TabFieldIndex(FHandle, PtrOf(_ATabFldName), Length(_ATabFldName), @T, @F));
+  u_ATabFldName := U8(_ATabFldName);
+  Check(FApi^.TabFieldIndex(FHandle, PtrOf(u_ATabFldName), Length(u_ATabFldName), @T, @F));
   _ATab := T;
   _AFld := F;
 end;
@@ -508,18 +545,24 @@ end;
 function TnrwRelatorio.GetParamValue(const _AAlias: string): string;
 var
   Needed, Status: Int32;
+  u_AAlias: RawByteString;
 begin
+  u_AAlias := U8(_AAlias);
   Needed := 0;
-  Status := FApi^.GetParamValue(FHandle, PtrOf(_AAlias), Length(_AAlias), nil, 0, @Needed);
+  Status := FApi^.GetParamValue(FHandle, PtrOf(u_AAlias), Length(u_AAlias), nil, 0, @Needed);
   if Status <> nrwErroBuffer then Check(Status);
   SetLength(Result, Needed);
-  Check(FApi^.GetParamValue(FHandle, PtrOf(_AAlias), Length(_AAlias), PAnsiChar(Result), Needed, @Needed));
+  Check(FApi^.GetParamValue(FHandle, PtrOf(u_AAlias), Length(u_AAlias), PAnsiChar(Result), Needed, @Needed));
   SetLength(Result, Needed - 1);
 end;
 
 procedure TnrwRelatorio.SetParamValue(const _AAlias: string; const Value: string);
+var
+  u_AAlias, uValue: RawByteString;
 begin
-  Check(FApi^.SetParamValue(FHandle, PtrOf(_AAlias), Length(_AAlias), PtrOf(Value), Length(Value)));
+  u_AAlias := U8(_AAlias);
+  uValue := U8(Value);
+  Check(FApi^.SetParamValue(FHandle, PtrOf(u_AAlias), Length(u_AAlias), PtrOf(uValue), Length(uValue)));
 end;
 
 procedure TnrwRelatorio.DelphiPrintLabel;
@@ -529,9 +572,12 @@ begin
 end;
 
 procedure TnrwRelatorio.RepInterno(const _AClassName: string);
+var
+  u_AClassName: RawByteString;
 begin
+  u_AClassName := U8(_AClassName);
   Need(@@FApi^.RepInterno, 'RepInterno');
-  Check(FApi^.RepInterno(FHandle, PtrOf(_AClassName), Length(_AClassName)));
+  Check(FApi^.RepInterno(FHandle, PtrOf(u_AClassName), Length(u_AClassName)));
 end;
 
 function TnrwRelatorio.DelphiObjProperty(const _AObjName, _APropName: string; const _ANewValue: Variant): string;
@@ -544,13 +590,15 @@ end;
 
 procedure TnrwRelatorio.MsgConfigurar(const _AColunas: array of string);
 var
+  Keep: array of RawByteString;
   Ptrs: array of PAnsiChar;
   Lengths: array of Int32;
 begin
   Need(@@FApi^.MsgConfigurar, 'MsgConfigurar');
+  SetLength(Keep, Length(_AColunas));
   SetLength(Ptrs, Length(_AColunas));
   SetLength(Lengths, Length(_AColunas));
-  Texts(_AColunas, Ptrs, Lengths);
+  Texts(_AColunas, Keep, Ptrs, Lengths);
   if Length(_AColunas) = 0 then
     Check(FApi^.MsgConfigurar(FHandle, nil, nil, 0))
   else
@@ -564,15 +612,21 @@ begin
 end;
 
 procedure TnrwRelatorio.MsgMensagem(const _AMensagem: string);
+var
+  u_AMensagem: RawByteString;
 begin
+  u_AMensagem := U8(_AMensagem);
   Need(@@FApi^.MsgMensagem, 'MsgMensagem');
-  Check(FApi^.MsgMensagem(FHandle, PtrOf(_AMensagem), Length(_AMensagem)));
+  Check(FApi^.MsgMensagem(FHandle, PtrOf(u_AMensagem), Length(u_AMensagem)));
 end;
 
 procedure TnrwRelatorio.MsgMensagem(_AImageIndex: Integer; const _AMensagem: string);
+var
+  u_AMensagem: RawByteString;
 begin
+  u_AMensagem := U8(_AMensagem);
   Need(@@FApi^.MsgMensagemImagem, 'MsgMensagem');
-  Check(FApi^.MsgMensagemImagem(FHandle, _AImageIndex, PtrOf(_AMensagem), Length(_AMensagem)));
+  Check(FApi^.MsgMensagemImagem(FHandle, _AImageIndex, PtrOf(u_AMensagem), Length(u_AMensagem)));
 end;
 
 procedure TnrwRelatorio.MsgMensagem(_AnTipoMensagem: TnTipoMensagem; const _AMensagem: string);
@@ -583,17 +637,21 @@ end;
 procedure TnrwRelatorio.MsgMensagem(_AnTipoMensagem: TnTipoMensagem; const _AMensagem: string;
   const _AStrings: array of string);
 var
+  Keep: array of RawByteString;
   Ptrs: array of PAnsiChar;
   Lengths: array of Int32;
+  u_AMensagem: RawByteString;
 begin
+  u_AMensagem := U8(_AMensagem);
   Need(@@FApi^.MsgMensagemTipo, 'MsgMensagem');
+  SetLength(Keep, Length(_AStrings));
   SetLength(Ptrs, Length(_AStrings));
   SetLength(Lengths, Length(_AStrings));
-  Texts(_AStrings, Ptrs, Lengths);
+  Texts(_AStrings, Keep, Ptrs, Lengths);
   if Length(_AStrings) = 0 then
-    Check(FApi^.MsgMensagemTipo(FHandle, Ord(_AnTipoMensagem), PtrOf(_AMensagem), Length(_AMensagem), nil, nil, 0))
+    Check(FApi^.MsgMensagemTipo(FHandle, Ord(_AnTipoMensagem), PtrOf(u_AMensagem), Length(u_AMensagem), nil, nil, 0))
   else
-    Check(FApi^.MsgMensagemTipo(FHandle, Ord(_AnTipoMensagem), PtrOf(_AMensagem), Length(_AMensagem), @Ptrs[0],
+    Check(FApi^.MsgMensagemTipo(FHandle, Ord(_AnTipoMensagem), PtrOf(u_AMensagem), Length(u_AMensagem), @Ptrs[0],
       @Lengths[0], Length(_AStrings)));
 end;
 
@@ -613,7 +671,7 @@ end;
 function ExecutarRelatorio(Handle: Int32; Api: PnrwApi; Corpo: TnrwCorpo): Int32;
 var
   Report: TnrwRelatorio;
-  Msg: string;
+  Msg: RawByteString;
 begin
   if not ApiValida(Api) then
     Exit(nrwErro);
@@ -626,7 +684,7 @@ begin
       on EAbort do
         Result := nrwAbortado;
       on E: Exception do begin
-        Msg := E.Message;
+        Msg := U8(E.Message);
         Api^.ReportarErro(Handle, PtrOf(Msg), Length(Msg));
         Result := nrwErro;
       end
@@ -697,7 +755,7 @@ end;
 
 function Falha(Instancia: Pointer): Int32;
 var
-  Msg: string;
+  Msg: RawByteString;
   Report: TnrwRelatorio;
 begin
   if ExceptObject is EAbort then
@@ -706,6 +764,7 @@ begin
     Msg := Exception(ExceptObject).Message
   else
     Msg := 'Erro desconhecido no código do relatório';
+  Msg := U8(Msg);
   Report := Eventos(Instancia).Report;
   Report.FApi^.ReportarErro(Report.Handle, PtrOf(Msg), Length(Msg));
   Result := nrwErro;
@@ -861,4 +920,7 @@ begin
   Result := @TabelaEventos;
 end;
 
+initialization
+  { The engine's texts are UTF-8, so are the library's own. }
+  DefaultSystemCodePage := CP_UTF8;
 end.

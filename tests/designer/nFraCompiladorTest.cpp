@@ -80,14 +80,15 @@ protected:
     }
     QString Caption(int I) const { return Fra->nPageControl->Pages(I)->Caption(); }
     QString Painel(int I) const { return Fra->nStatusBar->Panels()->Items(I)->Text(); }
-    // The binding unit copied into TMPDIR, so that fpc's unit output stays out of the sources.
-    void UnidadeEmTemp() {
+    // The binding unit alone in a fresh folder of TMPDIR, standing for the program's sdk/.
+    QString UnidadeEmTemp() {
         const QString Sdk = QDir::tempPath() + QStringLiteral("/sdk/");
+        QDir(Sdk).removeRecursively();
         QDir().mkpath(Sdk);
-        QFile::remove(Sdk + QStringLiteral("nrwCodigoRelatorio.pas"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TARNEX_SDK_DIR "/nrwCodigoRelatorio.pas"),
+        EXPECT_TRUE(QFile::copy(QStringLiteral(TARNEX_SDK_DIR "/nrwCodigoRelatorio.pas"),
                                 Sdk + QStringLiteral("nrwCodigoRelatorio.pas")));
         nFraCompilador_U::DefinirDirUnidadeRelatorio(Sdk);
+        return Sdk;
     }
     void Modelo(const QString& Nome) {
         ASSERT_TRUE(QFile::copy(QStringLiteral(TARNEX_SDK_DIR "/modelos/") + Nome, Dir + Nome));
@@ -402,7 +403,7 @@ TEST_F(CodeFrame, AnEmptySourceFolderStaysEmptyAndNamesStayAsGiven) {
 }
 
 TEST_F(CodeFrame, CompilingOurTemplateBuildsTheLibraryThatRunLoads) {
-    UnidadeEmTemp();
+    const QString Sdk = UnidadeEmTemp();
     Modelo(QStringLiteral("relmod.nem"));
     TStringList Modelos;
     Modelos.Add(QStringLiteral("relmod.nem"));
@@ -413,6 +414,10 @@ TEST_F(CodeFrame, CompilingOurTemplateBuildsTheLibraryThatRunLoads) {
     Fra->ActCompilar->Execute();
     EXPECT_EQ(S(QDir::currentPath()), S(Atual)) << "the process's folder is kept";
     EXPECT_TRUE(QFileInfo::exists(Dir + QStringLiteral("librelmod.so")));
+    // The binding's compiled unit lands beside the project; the unit's folder keeps its source only.
+    EXPECT_EQ(S(QDir(Sdk).entryList(QDir::Files).join(u',')), "nrwCodigoRelatorio.pas");
+    EXPECT_TRUE(QFileInfo::exists(Dir + QStringLiteral("nrwcodigorelatorio.ppu")) ||
+                QFileInfo::exists(Dir + QStringLiteral("nrwCodigoRelatorio.ppu")));
     EXPECT_TRUE(Painel(3).contains(QStringLiteral("lines compiled"))) << S(Painel(3));
     EXPECT_FALSE(Fra->nPanelErro->Visible()) << S(Fra->nListBox->Items()->Text());
     const QString Temp = nUtil::PegarDirTemp();
@@ -422,6 +427,8 @@ TEST_F(CodeFrame, CompilingOurTemplateBuildsTheLibraryThatRunLoads) {
                                            .join(u',')));
     EXPECT_TRUE(
         Ler(Temp + QStringLiteral("logcompilarComando.txt")).startsWith("fpc -Mdelphi -Cg -O2 -B -Fu"));
+    EXPECT_TRUE(Ler(Temp + QStringLiteral("logcompilarComando.txt"))
+                    .contains(" -FU" + Pasta.path().toUtf8() + " -FcCP1252 " + Dir.toUtf8() + "relmod.dpr"));
     EXPECT_TRUE(
         Ler(Temp + QStringLiteral("logcompilar2.txt")).startsWith("Free Pascal Compiler version 3.2"));
     EXPECT_NO_THROW(Fra->ActExecutar->Execute());
