@@ -361,6 +361,25 @@ TEST_F(QueryDialog, TheDataModelToolOfTheWindowSavesAsTheComponent) {
     }
 }
 
+TEST_F(QueryDialog, AHostFreedWhileTheWindowRunsLeavesTheFormSaveNowhereToGo) {
+    Dialog->SaveMethod = npqSaveForm;
+    RunWindow([&](TfrmnpqQueryDialog&, TnpqQueryEditor& Editor) {
+        delete Def;
+        Def = nullptr;
+        EXPECT_EQ(Dialog->PowerQuery(), nullptr);
+        EXPECT_EQ(Editor.SourceQuery(), nullptr);
+        AddCodigo(Editor);
+        QString Message;
+        ExpectError(&Message);
+        EXPECT_FALSE(Editor.FileSave(false, false));
+        EXPECT_EQ(S(Message), "Erro: O editor de consultas não tem uma definição de origem");
+        Editor.SetIsChanged(false);
+    });
+    EXPECT_TRUE(Dialog->Execute(QString()));
+    EXPECT_TRUE(Dialog->IsChanged());
+    EXPECT_EQ(Dialog->ComponentCount(), 0);
+}
+
 // An error while the window runs goes on to the caller; window and copy are freed all the same.
 class TRaisingShow : public TScriptedInteraction {
 protected:
