@@ -137,18 +137,20 @@ bool TfrmnpfDialog::tabMainChanging(Integer FromPage) {
     if (Filter == nullptr || !Filter->Build()) {
         return false;
     }
-    memSQL->Lines()->Assign(Filter->DataFilter());
     // A model filter's DataFilter holds only the last table's block: every table's is shown.
-    if (Filter->Query() == nullptr) {
-        QString Text;
+    // One SetText: the editor takes the lines of an Assign one edit at a time.
+    QString Text;
+    if (Filter->Query() != nullptr) {
+        Text = Filter->DataFilter()->Text();
+    } else {
         for (Integer I = 0; I < Filter->TableCount(); ++I) {
             TnpqTable* Table = Filter->Tables(I);
             if (Table != nullptr && !Table->IsDeleted) {
                 Text += Table->TableFilter();
             }
         }
-        memSQL->Lines()->SetText(Text);
     }
+    memSQL->Lines()->SetText(Text);
     return true;
 }
 

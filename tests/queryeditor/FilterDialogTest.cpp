@@ -369,6 +369,28 @@ TEST_F(FilterDialog, ShowMethodPicksTheFirstPage) {
     }
 }
 
+TEST_F(FilterDialog, ShowPrintRunsTheMenusPrintOnTheFirstActivationOnly) {
+    TnpqPowerQuery Working;
+    Working.SetUseTable(nrwCursor);
+    Working.SetDataModel(Model);
+    TfrmnpfDialog Form(nullptr);
+    Form.npqQueryEditor->SetPowerQuery(&Working);
+    Form.ShowMethod = npqShowPrint;
+    QStringList Shown;
+    Script.ExpectModal().Do([&](TModalWindow& W) {
+        if (auto* Message = dynamic_cast<TnMessageForm*>(&W)) Shown << Message->GetMessage();
+        TLiveWindow(W).Close(mrOk);
+    });
+    Form.FormShow(&Form);
+    Form.FormActivate(&Form);
+    EXPECT_EQ(Form.tabMain->ActivePageIndex(), 1);
+    // The listing print of a definition without a dataset: its refusal shows that it ran.
+    ASSERT_EQ(Shown.size(), 1);
+    EXPECT_TRUE(Shown[0].startsWith(QStringLiteral("Erro: A propriedade de DataQuery"))) << S(Shown[0]);
+    Form.FormActivate(&Form);
+    EXPECT_EQ(Shown.size(), 1);
+}
+
 TEST_F(FilterDialog, ClosingWithChangesAsksTheBuildersSaveQuestion) {
     RunWindow([&](TfrmnpfDialog& Form) {
         Form.npqQueryEditor->SetIsChanged(true);
