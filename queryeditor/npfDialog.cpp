@@ -8,6 +8,7 @@
 #include "platform/widgets/StdCtrls.h"
 #include "platform/widgets/SynEdit.h"
 #include "query/npqClass.h"
+#include "queryeditor/npqFormParts.h"
 #include "queryeditor/npqQueryEditor.h"
 #include "queryeditor/npqToolWindows.h"
 #include "ui/nUtilSynEdit.h"
@@ -25,26 +26,12 @@ namespace {
 
 [[maybe_unused]] const bool FilterDialogRegistered = (RegisterClasses({TnpfDialog::StaticClass()}), true);
 
-TTabSheet* NewPage(TPageControl* Pages, const char* Name) {
-    auto* Sheet = new TTabSheet(Pages->Owner());
-    Sheet->SetName(QString::fromLatin1(Name));
-    Sheet->SetPageControl(Pages);
-    return Sheet;
-}
-
 }  // namespace
 
 // ---- Window ------------------------------------------------------------------------------------
 
 TfrmnpfDialog::TfrmnpfDialog(TComponent* AOwner) : TForm(AOwner) {
-    SetName(QStringLiteral("frmnpfDialog"));
-    SetClientWidth(651);
-    SetClientHeight(522);
-    SetPosition(poScreenCenter);
-    Font()->SetName(QStringLiteral("MS Sans Serif"));
-    Font()->SetHeight(-11);
-    Font()->SetColor(clBlack);
-    SetKeyPreview(true);
+    npqFormParts::SetUpEditorWindow(this, "frmnpfDialog", 651, 522);
     OnShow = MakeEvent(this, &TfrmnpfDialog::FormShow);
     OnActivate = MakeEvent(this, &TfrmnpfDialog::FormActivate);
     OnCloseQuery = MakeEvent(this, &TfrmnpfDialog::FormCloseQuery);
@@ -56,8 +43,8 @@ TfrmnpfDialog::TfrmnpfDialog(TComponent* AOwner) : TForm(AOwner) {
     tabMain->SetName(QStringLiteral("tabMain"));
     tabMain->SetParent(this);
     tabMain->SetAlign(alClient);
-    tabQuery = NewPage(tabMain, "tabQuery");
-    tabFilter = NewPage(tabMain, "tabFilter");
+    tabQuery = npqFormParts::NewSheet(tabMain, "tabQuery", QString());
+    tabFilter = npqFormParts::NewSheet(tabMain, "tabFilter", QString());
     tabMain->OnChange = MakeEvent(this, &TfrmnpfDialog::tabMainChange);
 
     SynSQLSyn = new TSynSQLSyn(this);

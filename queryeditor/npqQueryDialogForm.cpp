@@ -10,6 +10,7 @@
 #include "platform/widgets/SynEdit.h"
 #include "platform/widgets/TabSet.h"
 #include "query/npqClass.h"
+#include "queryeditor/npqFormParts.h"
 #include "queryeditor/npqMenu.h"
 #include "queryeditor/npqQueryEditor.h"
 #include "queryeditor/npqToolWindows.h"
@@ -17,27 +18,10 @@
 
 TARNEX_IMPLEMENT_CLASS(TfrmnpqQueryDialog) {}
 
-namespace {
-
-TTabSheet* NewSheet(TPageControl* Pages, const char* Name, const QString& Caption) {
-    auto* Sheet = new TTabSheet(Pages->Owner());
-    Sheet->SetName(QString::fromLatin1(Name));
-    Sheet->SetPageControl(Pages);
-    Sheet->SetCaption(Caption);
-    return Sheet;
-}
-
-}  // namespace
+using npqFormParts::NewSheet;
 
 TfrmnpqQueryDialog::TfrmnpqQueryDialog(TComponent* AOwner) : TForm(AOwner) {
-    SetName(QStringLiteral("frmnpqQueryDialog"));
-    SetClientWidth(730);
-    SetClientHeight(461);
-    SetPosition(poScreenCenter);
-    Font()->SetName(QStringLiteral("MS Sans Serif"));
-    Font()->SetHeight(-11);
-    Font()->SetColor(clBlack);
-    SetKeyPreview(true);
+    npqFormParts::SetUpEditorWindow(this, "frmnpqQueryDialog", 730, 461);
     OnCloseQuery = MakeEvent(this, &TfrmnpqQueryDialog::FormCloseQuery);
     OnClose = MakeEvent(this, &TfrmnpqQueryDialog::FormClose);
     OnResize = MakeEvent(this, &TfrmnpqQueryDialog::FormResize);
