@@ -310,6 +310,32 @@ TEST_F(FilterDialog, LeavingTheQueryPageShowsTheBuiltFilterText) {
     EXPECT_TRUE(Dialog->Execute(QString()));
 }
 
+TEST_F(FilterDialog, MenuCommandsSwitchPagesAndToolWindowsFollow) {
+    RunWindow([&](TfrmnpfDialog& Form) {
+        TnpqMenu* Menu = Form.mnuMain;
+        TnpqQueryEditor* Editor = Form.npqQueryEditor;
+        Editor->SetValueEditorStatus(npqDialogShow);
+        Menu->mnuViewSQL->Click();
+        EXPECT_EQ(Form.tabMain->ActivePageIndex(), 1);
+        EXPECT_EQ(Editor->ValueEditorStatus(), npqDialogHide);
+        EXPECT_FALSE(Text(Form.memSQL->Lines()).isEmpty());
+        Menu->mnuViewQuery->Click();
+        EXPECT_EQ(Form.tabMain->ActivePageIndex(), 0);
+        EXPECT_EQ(Editor->ValueEditorStatus(), npqDialogShow);
+        Menu->cmdExecute->Click();
+        EXPECT_EQ(Form.tabMain->ActivePageIndex(), 1);
+        // "Novo" without changes asks nothing: the text goes, page 0.
+        Menu->mnuFileNew->Click();
+        EXPECT_EQ(Form.tabMain->ActivePageIndex(), 0);
+        EXPECT_TRUE(Text(Form.memSQL->Lines()).isEmpty());
+        Form.SetWindowState(wsMinimized);
+        Form.FormResize(&Form);
+        EXPECT_EQ(Editor->ValueEditorStatus(), npqDialogClose);
+        Form.SetWindowState(wsNormal);
+    });
+    EXPECT_TRUE(Dialog->Execute(QString()));
+}
+
 TEST_F(FilterDialog, TheFilterTextShowsEveryTablesConditions) {
     // DataFilter keeps only the last table's block (PEDIDO's): CLIENTE's must show too.
     Filter->Values(1)->AddFilter(1, npqFilterGT, QStringLiteral("100|"), false, true);
