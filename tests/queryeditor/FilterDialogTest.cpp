@@ -23,6 +23,7 @@
 #include "platform/widgets/SynEdit.h"
 #include "query/npqClass.h"
 #include "queryeditor/npfDialog.h"
+#include "queryeditor/npqDataModelForm.h"
 #include "queryeditor/npqMenu.h"
 #include "queryeditor/npqQueryEditor.h"
 #include "queryeditor/npq_DBX.h"
@@ -334,6 +335,20 @@ TEST_F(FilterDialog, MenuCommandsSwitchPagesAndToolWindowsFollow) {
         Form.SetWindowState(wsNormal);
     });
     EXPECT_TRUE(Dialog->Execute(QString()));
+}
+
+TEST_F(FilterDialog, TheDataModelToolSavesAsTheComponentSays) {
+    Dialog->SaveMethod = npqSaveForm;
+    TnpqSaveMethod Seen = npqSaveFile;
+    RunWindow([&](TfrmnpfDialog& Form) { Form.npqQueryEditor->EditorDataModel(); });
+    Script.ExpectModal(QStringLiteral("frmnpqDataModel")).Do([&](TModalWindow& W) {
+        Seen = FormOf<TfrmnpqDataModel>(W).fSaveMethod;
+        TLiveWindow(W).Close(mrCancel);
+    });
+    // Form mode: the window asks whether to keep the changes.
+    testutil::ExpectMessage(Script, QStringLiteral("Salvar mudanças para o Modelo de Dados atual?"), QStringLiteral("button1"));
+    EXPECT_TRUE(Dialog->Execute(QString()));
+    EXPECT_EQ(Seen, npqSaveForm);
 }
 
 TEST_F(FilterDialog, TheFilterTextShowsEveryTablesConditions) {
