@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchApplication.h"
+#include "bench/support/IntegerTable.h"
 #include "platform/widgets/StdCtrls.h"
 #include "platform/widgets/SynEdit.h"
 #include "query/npqClass.h"
@@ -18,12 +19,7 @@ void BM_FilterQueryPageToFilterPage(benchmark::State& State) {
     npqQueryEditor::InstallQueryEditorDialogs();
     TnpqDBXDataModel Model;
     Model.AutoJoin = false;
-    TnpqTable* Table = Model.Tables(Model.CreateTable(QStringLiteral("BASE"), QStringLiteral("VENDAS"),
-                                                      QStringLiteral("VENDAS")));
-    for (int F = 0; F < 40; ++F) {
-        Table->Fields(Table->CreateField(QStringLiteral("C%1").arg(F), QStringLiteral("C%1").arg(F), ftInteger, 4))
-            ->SetPosition(static_cast<Word>(F));
-    }
+    TnpqTable* Table = tarnexbench::IntegerTable(Model, QStringLiteral("VENDAS"), 40);
     TnpqPowerFilter* Filter = Model.Filter();
     Filter->SetDisplayParams(false);
     for (int F = 0; F < 40; ++F) {
