@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchApplication.h"
+#include "bench/support/IntegerTable.h"
 #include "platform/widgets/StdCtrls.h"
 #include "platform/widgets/TabSet.h"
 #include "query/npqClass.h"
@@ -19,12 +20,7 @@ void BM_QueryPageToSqlPage(benchmark::State& State) {
     npqQueryEditor::InstallQueryEditorDialogs();
     TnpqDBXDataModel Model;
     Model.AutoJoin = false;
-    TnpqTable* Table = Model.Tables(Model.CreateTable(QStringLiteral("BASE"), QStringLiteral("VENDAS"),
-                                                      QStringLiteral("VENDAS")));
-    for (int F = 0; F < 20; ++F) {
-        Table->Fields(Table->CreateField(QStringLiteral("C%1").arg(F), QStringLiteral("C%1").arg(F), ftInteger, 4))
-            ->SetPosition(static_cast<Word>(F));
-    }
+    TnpqTable* Table = tarnexbench::IntegerTable(Model, QStringLiteral("VENDAS"), 20);
     TnpqPowerQuery Def;
     Def.SetDataModel(&Model);
     Def.SetDisplayParams(false);

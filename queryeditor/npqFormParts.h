@@ -91,4 +91,26 @@ inline void SetUpDialog(TForm* Form, const char* Name, const QString& Caption) {
     Form->Font()->SetColor(clBlack);
 }
 
+// A definition editor window: client Width x Height, centred, "MS Sans Serif" 8 black, keys
+// previewed.
+inline void SetUpEditorWindow(TForm* Form, const char* Name, Integer Width, Integer Height) {
+    Form->SetName(QString::fromLatin1(Name));
+    Form->SetClientWidth(Width);
+    Form->SetClientHeight(Height);
+    Form->SetPosition(poScreenCenter);
+    Form->Font()->SetName(QStringLiteral("MS Sans Serif"));
+    Form->Font()->SetHeight(-11);
+    Form->Font()->SetColor(clBlack);
+    Form->SetKeyPreview(true);
+}
+
+// A page of Pages, owned by the pages' owner.
+inline TTabSheet* NewSheet(TPageControl* Pages, const char* Name, const QString& Caption) {
+    auto* Sheet = new TTabSheet(Pages->Owner());
+    Sheet->SetName(QString::fromLatin1(Name));
+    Sheet->SetPageControl(Pages);
+    Sheet->SetCaption(Caption);
+    return Sheet;
+}
+
 }  // namespace npqFormParts

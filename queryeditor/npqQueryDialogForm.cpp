@@ -10,43 +10,18 @@
 #include "platform/widgets/SynEdit.h"
 #include "platform/widgets/TabSet.h"
 #include "query/npqClass.h"
+#include "queryeditor/npqFormParts.h"
 #include "queryeditor/npqMenu.h"
 #include "queryeditor/npqQueryEditor.h"
+#include "queryeditor/npqToolWindows.h"
 #include "ui/nUtilSynEdit.h"
 
 TARNEX_IMPLEMENT_CLASS(TfrmnpqQueryDialog) {}
 
-namespace {
-
-TTabSheet* NewSheet(TPageControl* Pages, const char* Name, const QString& Caption) {
-    auto* Sheet = new TTabSheet(Pages->Owner());
-    Sheet->SetName(QString::fromLatin1(Name));
-    Sheet->SetPageControl(Pages);
-    Sheet->SetCaption(Caption);
-    return Sheet;
-}
-
-// The tool window shown outside the query page is hidden there, and shown again on it.
-template <class Get, class Set>
-void FollowPage(bool OnQueryPage, Get&& Status, Set&& SetStatus) {
-    if (!OnQueryPage && Status() == npqDialogShow) {
-        SetStatus(npqDialogHide);
-    } else if (OnQueryPage && Status() == npqDialogHide) {
-        SetStatus(npqDialogShow);
-    }
-}
-
-}  // namespace
+using npqFormParts::NewSheet;
 
 TfrmnpqQueryDialog::TfrmnpqQueryDialog(TComponent* AOwner) : TForm(AOwner) {
-    SetName(QStringLiteral("frmnpqQueryDialog"));
-    SetClientWidth(730);
-    SetClientHeight(461);
-    SetPosition(poScreenCenter);
-    Font()->SetName(QStringLiteral("MS Sans Serif"));
-    Font()->SetHeight(-11);
-    Font()->SetColor(clBlack);
-    SetKeyPreview(true);
+    npqFormParts::SetUpEditorWindow(this, "frmnpqQueryDialog", 730, 461);
     OnCloseQuery = MakeEvent(this, &TfrmnpqQueryDialog::FormCloseQuery);
     OnClose = MakeEvent(this, &TfrmnpqQueryDialog::FormClose);
     OnResize = MakeEvent(this, &TfrmnpqQueryDialog::FormResize);
@@ -190,11 +165,7 @@ void TfrmnpqQueryDialog::tabMainChange(TObject* Sender) {
         }
     }
     FPage = Page;
-    const bool OnQueryPage = Page == 0;
-    FollowPage(OnQueryPage, [this] { return npqQueryEditor->ValueEditorStatus(); },
-               [this](TnpqDialogStatus S) { npqQueryEditor->SetValueEditorStatus(S); });
-    FollowPage(OnQueryPage, [this] { return npqQueryEditor->AddTableStatus(); },
-               [this](TnpqDialogStatus S) { npqQueryEditor->SetAddTableStatus(S); });
+    npqToolWindows::FollowPage(npqQueryEditor, Page == 0);
     switch (Page) {
         case 0:
             npqMenu->SetToolbarMode(npqToolbarQuery);
@@ -315,20 +286,13 @@ void TfrmnpqQueryDialog::FormCloseQuery(TObject*, bool& CanClose) {
 }
 
 void TfrmnpqQueryDialog::FormClose(TObject*, TCloseAction& Action) {
-    npqQueryEditor->SetValueEditorStatus(npqDialogClose);
-    npqQueryEditor->SetAddTableStatus(npqDialogClose);
+    npqToolWindows::Close(npqQueryEditor, false);
     Action = caHide;
 }
 
 void TfrmnpqQueryDialog::FormResize(TObject*) {
-    if (WindowState() != wsMinimized) {
-        return;
-    }
-    if (npqQueryEditor->ValueEditorStatus() == npqDialogShow) {
-        npqQueryEditor->SetValueEditorStatus(npqDialogClose);
-    }
-    if (npqQueryEditor->AddTableStatus() == npqDialogShow) {
-        npqQueryEditor->SetAddTableStatus(npqDialogClose);
+    if (WindowState() == wsMinimized) {
+        npqToolWindows::Close(npqQueryEditor, true);
     }
 }
 
