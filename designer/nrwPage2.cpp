@@ -1051,6 +1051,9 @@ void TfrmnrwDesign::cmdFileClick(TObject*) {
     } catch (const Exception& E) {
         npqUtil::ShowMessageDlgFmt(QStringLiteral("Erro: %s"), QVariantList{E.Message()}, mtError,
                                    TMsgDlgButtons{mbOK});
+    } catch (const std::exception& E) {
+        npqUtil::ShowMessageDlgFmt(QStringLiteral("Erro: %s"), QVariantList{QString::fromUtf8(E.what())}, mtError,
+                                   TMsgDlgButtons{mbOK});
     }
     if (WasVisible) {
         Show();

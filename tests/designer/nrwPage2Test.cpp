@@ -3,6 +3,10 @@
 // 96 pixels per inch, dialogs answered by script.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "core/nTypInfo.h"
 #include "designer/nrwPage1.h"
 #include "designer/nrwPage2.h"
@@ -147,6 +151,8 @@ protected:
         return S(Out.join(u'|'));
     }
 
+    QTemporaryDir Temp;
+    QDir Dir{Temp.path()};
     std::unique_ptr<TnrwLayout> L;
     TfrmnrwDesign* D = nullptr;
     int Modified = 0;
@@ -479,6 +485,37 @@ TEST_F(DesignTest, CaptionEditorCommitsOnDeactivationAndKeepsTheLimit) {
     EXPECT_EQ(M, QChar(u'm'));
     L->popArrangeSectionsClick(nullptr);  // page 0 commits first
     EXPECT_EQ(dynamic_cast<TnrwMemo*>(Item(QStringLiteral("Mem1")))->Memo()->Strings(0).size(), 300);
+}
+
+TEST_F(DesignTest, PictureFileKeepsTheOldPictureWhenTheNewOneFails) {
+    const QString Good = reporttest::WriteBitmap(Dir.filePath(QStringLiteral("a.bmp")), 30, 20);
+    const QString Bad = Dir.filePath(QStringLiteral("b.bmp"));
+    {
+        QFile F(Bad);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("not a bitmap");
+    }
+    L->PlaceImage(QStringLiteral("Img1"), QStringLiteral("<none>"), 10, 10, 40, 40);
+    Select({"Img1"});
+    auto* Image = dynamic_cast<TnrwImage*>(Item(QStringLiteral("Img1")));
+    Focus(nrwValueFileName);
+    EXPECT_TRUE(D->cmdFile->Visible());
+    Script.ExpectOpenFile(QStringLiteral("Selecionar Imagem")).AnswerFiles({Good});
+    D->cmdFileClick(nullptr);
+    EXPECT_EQ(S(Image->FileName()), S(Good));
+    EXPECT_EQ(Image->Width(), 30);
+    EXPECT_EQ(S(Value(nrwValueFileName)), S(Good));
+    // The item reports the failure itself; its picture and size stay.
+    Script.ExpectOpenFile().AnswerFiles({Bad});
+    Script.ExpectModal().OfType(mtError).Answer(mrOk);
+    D->cmdFileClick(nullptr);
+    EXPECT_EQ(S(Image->FileName()), S(Good));
+    EXPECT_EQ(Image->Width(), 30);
+    EXPECT_TRUE(D->Visible());
+    // Cancelled: nothing.
+    Script.ExpectOpenFile().Cancel();
+    D->cmdFileClick(nullptr);
+    EXPECT_EQ(S(Image->FileName()), S(Good));
 }
 
 TEST_F(DesignTest, DeletingTheShownItemEmptiesTheGrid) {
