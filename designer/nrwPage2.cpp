@@ -21,6 +21,7 @@
 #include "platform/widgets/SynEdit.h"
 #include "platform/widgets/TabSet.h"
 #include "query/npqClass/npqModel.h"
+#include "query/npqClass/npqParams.h"
 #include "ui/nUtilSynEdit.h"
 #include "viewer/nBarcode_U.h"
 #include "viewer/npqUtil.h"
@@ -212,6 +213,7 @@ TfrmnrwDesign::TfrmnrwDesign(TComponent* AOwner) : TForm(AOwner) {
         L->SetShowHint(true);
         L->OnMouseDown = MakeEvent(this, &TfrmnrwDesign::ListMouseDown);
         L->OnMouseMove = MakeEvent(this, &TfrmnrwDesign::ListMouseMove);
+        L->OnDragOver = [](TObject*, TObject*, Integer, Integer, TDragState, bool& Accept) { Accept = true; };
         L->OnDragDrop = MakeEvent(this, &TfrmnrwDesign::ListDragDrop);
         *Lists[i] = L;
     }
@@ -570,11 +572,10 @@ void TfrmnrwDesign::ListMouseMove(TObject* Sender, TShiftState, Integer X, Integ
         return;
     }
     QString Hint;
-    if (auto* P = dynamic_cast<TControl*>(L->Items()->Objects(i))) {
+    if (auto* P = dynamic_cast<TnpqParamItem*>(L->Items()->Objects(i)); P != nullptr && L == lstParams) {
         Hint = P->Caption() + QStringLiteral(" - ") + P->Hint();
-    } else if (L == lstParams) {
-        Hint = L->Items()->Strings(i);
     }
+    // Variables carry no hint of their own here: the hint is cancelled.
     L->SetHint(Hint);
 }
 

@@ -10,6 +10,8 @@
 #include "core/nTypInfo.h"
 #include "designer/nrwPage1.h"
 #include "designer/nrwPage2.h"
+#include "query/npqClass/npqModel.h"
+#include "query/npqClass/npqParams.h"
 #include "platform/os/Keys.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Buttons.h"
@@ -37,6 +39,32 @@ std::string Join(const TStrings* Items) {
     }
     return S(Out.join(u','));
 }
+
+// A data model whose lookups answer by script.
+class LookupModel : public TnpqModel {
+public:
+    bool Answer = true;
+    QString Tipo = QStringLiteral("VENDA");
+    Integer Atividade = 42;
+    QString AskedTipo;
+    Integer AskedAtividade = -1;
+    bool CheckTipoRelatorio(QString& Value, bool Lookup) override {
+        AskedTipo = Value;
+        EXPECT_TRUE(Lookup);
+        if (Answer) {
+            Value = Tipo;
+        }
+        return Answer;
+    }
+    bool CheckAtividade(Integer& Value, bool Lookup) override {
+        AskedAtividade = Value;
+        EXPECT_TRUE(Lookup);
+        if (Answer) {
+            Value = Atividade;
+        }
+        return Answer;
+    }
+};
 
 class DesignTest : public reporttest::ReportFixture {
 protected:
@@ -279,6 +307,16 @@ TEST_F(DesignTest, ToolsArmAndTheTabsSwitchTheLists) {
     D->TabSet1->SetTabIndex(0);
     EXPECT_TRUE(D->panFields2->Visible());
     EXPECT_TRUE(D->lstFields->Visible());
+    // The hint of a parameter entry: its caption, " - " and its hint.
+    TnpqParamItem Param;
+    Param.SetCaption(QStringLiteral("Data inicial"));
+    Param.SetHint(QStringLiteral("Primeiro dia"));
+    D->lstParams->Items()->Clear();
+    D->lstParams->Items()->AddObject(QStringLiteral("DATA"), &Param);
+    D->TabSet1->SetTabIndex(1);
+    D->ListMouseMove(D->lstParams, {}, 2, D->lstParams->ItemHeight() / 2);
+    EXPECT_EQ(S(D->lstParams->Hint()), "Data inicial - Primeiro dia");
+    D->lstParams->Items()->Clear();
 }
 
 TEST_F(DesignTest, LayoutBoxesReachTheSurfaceAtOnce) {
@@ -294,6 +332,28 @@ TEST_F(DesignTest, LayoutBoxesReachTheSurfaceAtOnce) {
     EXPECT_EQ(L->Atividade(), 0);
     D->EditAtividade->SetText(QStringLiteral("99999999999"));
     EXPECT_EQ(L->Atividade(), 0);
+}
+
+TEST_F(DesignTest, LayoutLookupsTakeTheModelsAnswerOnlyWhenTrue) {
+    LookupModel Model;
+    R->SetDataModel(&Model);
+    D->EditTipoRelatorio->SetText(QStringLiteral("VE"));
+    D->EditAtividade->SetText(QStringLiteral("5"));
+    Model.Answer = false;
+    D->ButtonTipoRelatorioClick(nullptr);
+    D->ButtonAtividadeClick(nullptr);
+    EXPECT_EQ(S(Model.AskedTipo), "VE");
+    EXPECT_EQ(Model.AskedAtividade, 5);
+    EXPECT_EQ(S(D->EditTipoRelatorio->Text()), "VE");
+    EXPECT_EQ(S(D->EditAtividade->Text()), "5");
+    Model.Answer = true;
+    D->ButtonTipoRelatorioClick(nullptr);
+    D->ButtonAtividadeClick(nullptr);
+    EXPECT_EQ(S(D->EditTipoRelatorio->Text()), "VENDA");
+    EXPECT_EQ(S(L->TipoRelatorio()), "VENDA");
+    EXPECT_EQ(S(D->EditAtividade->Text()), "42");
+    EXPECT_EQ(L->Atividade(), 42);
+    R->SetDataModel(nullptr);
 }
 
 // ---- Property grid ----------------------------------------------------------------------------
