@@ -14,7 +14,7 @@
 //
 // Coordinates are pixels of the page panel (one inch = the screen's pixels per inch). Messages go
 // through npqUtil::ShowMessageDlg. Pointer editing, the popup menu and the tool windows are
-// added on top of the operations here; until the Page Designer window exists, the steps that
+// added on top of the operations here; while the Page Designer window is closed, the steps that
 // tell it something are skipped.
 #include <QHash>
 #include <QString>
