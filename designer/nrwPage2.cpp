@@ -4,6 +4,7 @@
 
 #include "core/nTypInfo.h"
 #include "core/nUtilArquivo/Caminhos.h"
+#include "designer/nrwChartEdit.h"
 #include "designer/nrwFormParts.h"
 #include "platform/os/Keys.h"
 #include "platform/rtl/Exceptions.h"
@@ -290,6 +291,7 @@ TfrmnrwDesign::TfrmnrwDesign(TComponent* AOwner) : TForm(AOwner) {
     cmdFile = NewEllipsis(PageValues, this, "cmdFile");
     cmdFile->OnClick = MakeEvent(this, &TfrmnrwDesign::cmdFileClick);
     cmdEditGrafico = NewEllipsis(PageValues, this, "cmdEditGrafico");
+    cmdEditGrafico->OnClick = MakeEvent(this, &TfrmnrwDesign::cmdEditGraficoClick);
 
     // Page 3: report attributes.
     Label3 = Put<TLabel>(Pages[3], this, "Label3", QStringLiteral("Atividade"), TRect(8, 8, 240, 24));
@@ -1058,6 +1060,18 @@ void TfrmnrwDesign::cmdFileClick(TObject*) {
     }
     if (WasVisible) {
         Show();
+    }
+}
+
+void TfrmnrwDesign::cmdEditGraficoClick(TObject*) {
+    auto* Grafico = dynamic_cast<TnrwGrafico*>(fSelectedObject);
+    if (Grafico == nullptr || fLayout == nullptr) {
+        return;
+    }
+    TfrmnrwEditGrafico Dialog(this);
+    if (Dialog.Execute(*Grafico->Chart())) {
+        Grafico->Invalidate();
+        fLayout->ModifyReport();
     }
 }
 

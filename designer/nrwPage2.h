@@ -114,6 +114,8 @@ public:
     void cmdNameClick(TObject* Sender);
     void cmdFontClick(TObject* Sender);
     void cmdFileClick(TObject* Sender);
+    // The chart editor on the chart item; confirmed, the report is marked changed.
+    void cmdEditGraficoClick(TObject* Sender);
     void cmbNamesChange(TObject* Sender);
     void tabValuesChange(TObject* Sender, Integer NewTab, bool& AllowChange);
     // The caption editor's key filter (240 characters for labels and rich texts).

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "core/nTypInfo.h"
+#include "designer/nrwChartEdit.h"
 #include "designer/nrwPage1.h"
 #include "designer/nrwPage2.h"
 #include "query/npqClass/npqModel.h"
@@ -27,6 +28,7 @@
 #include "tests/designer/LayoutTestSupport.h"
 #include "tests/report/ReportFixture.h"
 #include "viewer/nBarcode_U.h"
+#include "viewer/nrwDBChart.h"
 
 namespace {
 
@@ -576,6 +578,65 @@ TEST_F(DesignTest, PictureFileKeepsTheOldPictureWhenTheNewOneFails) {
     Script.ExpectOpenFile().Cancel();
     D->cmdFileClick(nullptr);
     EXPECT_EQ(S(Image->FileName()), S(Good));
+}
+
+// Sets the value of the row named Name in a two-column grid.
+void SetNamed(TStringGrid* Grid, const char* Name, const QString& Value) {
+    for (Integer r = 0; r < Grid->RowCount(); ++r) {
+        if (Grid->Cells(0, r) == QLatin1String(Name)) {
+            Grid->SetCells(1, r, Value);
+            return;
+        }
+    }
+    ADD_FAILURE() << Name;
+}
+
+TEST_F(DesignTest, ChartEditorAppliesItsCopyOnlyOnOK) {
+    L->PlaceGrafico(QStringLiteral("Gra1"), 10, 10, 60, 100);
+    Select({"Gra1"});
+    TnrwDBChart* Chart = dynamic_cast<TnrwGrafico*>(Item(QStringLiteral("Gra1")))->Chart();
+    Chart->Title = QStringLiteral("Vendas");
+    Focus(nrwValueGraficoEdit);
+    EXPECT_TRUE(D->cmdEditGrafico->Visible());
+    // Cancelled: the chart keeps its settings and series.
+    Script.ExpectModal(QStringLiteral("Editar gráfico")).Do([](TModalWindow& W) {
+        auto& F = dynamic_cast<TfrmnrwEditGrafico&>(W);
+        SetNamed(F.grdChart, "Title", QStringLiteral("Outro"));
+        F.cmdAddSeriesClick(nullptr);
+        TLiveWindow(W).Click("cmdCancel");
+    });
+    Modified = 0;
+    D->cmdEditGraficoClick(nullptr);
+    EXPECT_EQ(S(Chart->Title), "Vendas");
+    EXPECT_EQ(Chart->SeriesCount(), 0);
+    EXPECT_EQ(Modified, 0);
+    // A bad number keeps the dialog open with its message; OK then applies settings and series.
+    Script.ExpectModal(QStringLiteral("Editar gráfico")).Do([this](TModalWindow& W) {
+        auto& F = dynamic_cast<TfrmnrwEditGrafico&>(W);
+        EXPECT_EQ(S(F.Caption()), "Editar gráfico");
+        SetNamed(F.grdChart, "Title", QStringLiteral("Mensal"));
+        F.cmbSeriesClass->SetItemIndex(F.cmbSeriesClass->Items()->IndexOf(QStringLiteral("TPieSeries")));
+        F.cmdAddSeriesClick(nullptr);
+        F.cmbSeriesClass->SetItemIndex(0);
+        F.cmdAddSeriesClick(nullptr);
+        SetNamed(F.grdSeries, "Title", QStringLiteral("Barras"));
+        SetNamed(F.grdSeries, "SeriesColor", QStringLiteral("abc"));
+        ExpectError(QStringLiteral("Erro: valor inválido para SeriesColor."));
+        F.cmdOKClick(nullptr);
+        EXPECT_EQ(F.ModalResult(), mrNone);
+        SetNamed(F.grdSeries, "SeriesColor", QStringLiteral("255"));
+        F.lstSeries->SetItemIndex(0);
+        F.lstSeriesClick(nullptr);
+        F.cmdRemoveSeriesClick(nullptr);  // the pie goes
+        TLiveWindow(W).Click("cmdOK");
+    });
+    D->cmdEditGraficoClick(nullptr);
+    EXPECT_EQ(S(Chart->Title), "Mensal");
+    ASSERT_EQ(Chart->SeriesCount(), 1);
+    EXPECT_EQ(S(Chart->Series(0)->ClassName()), "TBarSeries");
+    EXPECT_EQ(S(Chart->Series(0)->Title), "Barras");
+    EXPECT_EQ(Chart->Series(0)->SeriesColor, 255);
+    EXPECT_GT(Modified, 0);
 }
 
 TEST_F(DesignTest, DeletingTheShownItemEmptiesTheGrid) {
