@@ -11,6 +11,8 @@
 #include "designer/nrwChartEdit.h"
 #include "designer/nrwPage1.h"
 #include "designer/nrwPage2.h"
+#include "designer/nrwPage4.h"
+#include "platform/widgets/FontDialog.h"
 #include "query/npqClass/npqModel.h"
 #include "query/npqClass/npqParams.h"
 #include "platform/os/Keys.h"
@@ -256,6 +258,36 @@ TEST_F(DesignTest, HelpByPageAndThePopupCommandsPickPages) {
     EXPECT_EQ(D->nbkValues->PageIndex(), 0);
 }
 
+TEST_F(DesignTest, FontDialogsGiveThePageAndTheItemTheirFont) {
+    Script.ExpectModal(QStringLiteral("dlgFont")).Do([](TModalWindow& W) {
+        auto& F = dynamic_cast<TFontDialogForm&>(W);
+        F.txtSize->SetText(QStringLiteral("14"));
+        TLiveWindow(W).Click("cmdOk");
+    });
+    D->mnuFontClick(nullptr);
+    EXPECT_EQ(L->PagePanel()->Font()->Size(), 14);
+    L->PlaceLabel(QStringLiteral("Lab1"), QStringLiteral("texto"), 10, 10, 20, 60, 255);
+    Select({"Lab1"});
+    Focus(nrwValueFont);
+    EXPECT_TRUE(D->cmdFont->Visible());
+    const QString Face = Item(QStringLiteral("Lab1"))->Font()->Name();
+    Script.ExpectModal(QStringLiteral("dlgFont")).Do([](TModalWindow& W) {
+        auto& F = dynamic_cast<TFontDialogForm&>(W);
+        F.txtSize->SetText(QStringLiteral("20"));
+        F.chkBold->SetChecked(true);
+        TLiveWindow(W).Click("cmdOk");
+    });
+    D->cmdFontClick(nullptr);
+    EXPECT_EQ(Item(QStringLiteral("Lab1"))->Font()->Size(), 20);
+    EXPECT_TRUE(D->Visible());
+    EXPECT_EQ(S(Value(nrwValueFont)), S(Face));
+    // "&Sempre visível" only toggles its mark; "Oculto" hides.
+    D->mnuTopClick(nullptr);
+    EXPECT_FALSE(D->mnuTop->Checked());
+    D->mnuHideClick(nullptr);
+    EXPECT_FALSE(D->Visible());
+}
+
 // ---- Sections ---------------------------------------------------------------------------------
 
 TEST_F(DesignTest, SectionListIndentsByTheEnclosingHeaders) {
@@ -279,6 +311,17 @@ TEST_F(DesignTest, SectionButtonOnlyOnSectionRowsAndDeleteAsksTheSurface) {
     D->grdSections->SetCol(1);
     D->grdSections->SetRow(1);
     EXPECT_TRUE(D->cmdSections->Visible());
+    // The button opens the section editor on the row's slot and reloads the list.
+    Script.ExpectModal(QStringLiteral("Editar Seção")).Do([](TModalWindow& W) {
+        auto& F = dynamic_cast<TfrmnrwEditSection&>(W);
+        F.chkPrint->SetChecked(true);
+        TLiveWindow(W).Click("cmdOK");
+    });
+    Modified = 0;
+    D->cmdSectionsClick(nullptr);
+    EXPECT_FALSE(L->Sections[2].PrintSection);
+    EXPECT_TRUE(D->grdSections->Cells(1, 1).endsWith(QStringLiteral(" {Omitido}")));
+    EXPECT_GT(Modified, 0);
     D->grdSections->SetRow(10);
     EXPECT_FALSE(D->cmdSections->Visible());
     // "Apagar" on an empty row does nothing; on a section row the surface asks.
