@@ -182,6 +182,7 @@ TfrmnrwDesign::TfrmnrwDesign(TComponent* AOwner) : TForm(AOwner) {
 
     // Page 1: tools and lists.
     panObjects = Put<TPanel>(Pages[1], this, "panObjects", QString(), TRect(0, 0, 60, 340));
+    panObjects->SetAlign(alLeft);
     const char* const ToolNames[] = {"cmdPointer", "cmdLabel",  "cmdMemo",   "cmdRectangle", "cmdCircle",
                                      "cmdHorzLine", "cmdVertLine", "cmdImage", "cmdDate",   "cmdTime",
                                      "cmdPageNo",  "cmdPageCount", "cmdGrafico", "cmdBarCode", "cmdRichEditor"};
@@ -204,6 +205,7 @@ TfrmnrwDesign::TfrmnrwDesign(TComponent* AOwner) : TForm(AOwner) {
     cmdGrafico->SetVisible(true);
     npqUtil::SetupToolbar(panObjects);
     panFields1 = Put<TPanel>(Pages[1], this, "panFields1", QString(), TRect(62, 0, 250, 340));
+    panFields1->SetAlign(alClient);
     const char* const ListNames[] = {"lstFields", "lstParams", "lstVars"};
     TListBox** Lists[] = {&lstFields, &lstParams, &lstVars};
     for (int i = 0; i < 3; ++i) {
@@ -211,6 +213,7 @@ TfrmnrwDesign::TfrmnrwDesign(TComponent* AOwner) : TForm(AOwner) {
         L->SetMultiSelect(true);
         L->SetDragMode(dmAutomatic);
         L->SetVisible(i == 0);
+        L->SetAlign(alClient);
         L->SetShowHint(true);
         L->OnMouseDown = MakeEvent(this, &TfrmnrwDesign::ListMouseDown);
         L->OnMouseMove = MakeEvent(this, &TfrmnrwDesign::ListMouseMove);
@@ -235,10 +238,13 @@ TfrmnrwDesign::TfrmnrwDesign(TComponent* AOwner) : TForm(AOwner) {
         TabSet1->Tabs()->Add(U(T));
     }
     TabSet1->SetTabIndex(0);
+    TabSet1->SetAlign(alBottom);
+    panFields2->SetAlign(alBottom);
     TabSet1->OnChange = MakeEvent(this, &TfrmnrwDesign::TabSet1Change);
 
     // Page 2: names, property grid, caption editor.
     panNames = Put<TPanel>(Pages[2], this, "panNames", QString(), TRect(0, 0, 250, 30));
+    panNames->SetAlign(alTop);
     cmbNames = Put<TComboBox>(panNames, this, "cmbNames", QString(), TRect(4, 4, 242, 26));
     cmbNames->SetStyle(csDropDownList);
     cmbNames->OnChange = MakeEvent(this, &TfrmnrwDesign::cmbNamesChange);
@@ -263,6 +269,8 @@ TfrmnrwDesign::TfrmnrwDesign(TComponent* AOwner) : TForm(AOwner) {
     memCaption->SetWordWrap(true);
     memCaption->OnKeyPress = MakeEvent(this, &TfrmnrwDesign::memCaptionKeyPress);
     tabValues = Put<TTabSet>(Pages[2], this, "tabValues", QString(), TRect(0, 312, 250, 334));
+    tabValues->SetAlign(alBottom);
+    nbkValues->SetAlign(alClient);
     tabValues->Tabs()->Add(QStringLiteral("Propriedades"));
     tabValues->SetTabIndex(0);
     tabValues->OnChange = MakeEvent(this, &TfrmnrwDesign::tabValuesChange);
@@ -367,6 +375,7 @@ TfrmnrwDesign::TfrmnrwDesign(TComponent* AOwner) : TForm(AOwner) {
     SetLeft(rtl::Screen().Width() - Width());
     SetTop((rtl::Screen().Height() - Height()) / 2);
     OnShow = MakeEvent(this, &TfrmnrwDesign::FormShow);
+    OnResize = MakeEvent(this, &TfrmnrwDesign::FormResize);
     OnDeactivate = MakeEvent(this, &TfrmnrwDesign::FormDeactivate);
     OnCloseQuery = MakeEvent(this, &TfrmnrwDesign::FormCloseQuery);
     OnKeyDown = MakeEvent(this, &TfrmnrwDesign::FormKeyDown);
@@ -416,6 +425,7 @@ void TfrmnrwDesign::ShowPage(Integer Page, bool Caption) {
         CommitCaption();
     }
     tabMain->SetActivePageIndex(Page);
+    FormResize(this);
     if (Page != 2) {
         return;
     }
@@ -432,6 +442,26 @@ void TfrmnrwDesign::tabMainChange(TObject*) {
     if (tabMain->ActivePageIndex() == 0 && nbkValues->PageIndex() == 1) {
         CommitCaption();
     }
+    FormResize(this);
+}
+
+void TfrmnrwDesign::FormResize(TObject*) {
+    using npqUtil::ScaleToScreen;
+    const TTabSheet* Page = tabMain->Pages(0);
+    const Integer W = Page->ClientWidth();
+    const Integer H = Page->ClientHeight();
+    grdSections->SetBounds(ScaleToScreen(4), ScaleToScreen(4), std::max<Integer>(W - ScaleToScreen(18), 40),
+                           std::max<Integer>(H - panSections->Height() - ScaleToScreen(36), 40));
+    grdSections->SetColWidths(
+        1, std::max<Integer>(grdSections->ClientWidth() - grdSections->ColWidths(0) - ScaleToScreen(2), 10));
+    cmbNames->SetWidth(std::max<Integer>(panNames->ClientWidth() - ScaleToScreen(8), 20));
+    const Integer VW = std::max<Integer>(nbkValues->ClientWidth() - ScaleToScreen(8), 40);
+    const Integer VH = std::max<Integer>(nbkValues->ClientHeight() - ScaleToScreen(6), 40);
+    grdValues->SetBounds(grdValues->Left(), grdValues->Top(), VW, VH);
+    memCaption->SetBounds(memCaption->Left(), memCaption->Top(), VW, VH);
+    grdValues->SetColWidths(
+        1, std::max<Integer>(grdValues->ClientWidth() - grdValues->ColWidths(0) - ScaleToScreen(2), 10));
+    cmbCalculate->SetWidth(std::max<Integer>(panFields2->ClientWidth() - ScaleToScreen(4), 20));
     HideEditors();
 }
 

@@ -81,6 +81,9 @@ public:
     // Event handlers, public so that the surface and scripts can drive them.
     void FormShow(TObject* Sender);
     void FormDeactivate(TObject* Sender);
+    // The grids, names list, caption editor and calculate box follow the window; the cell
+    // editors and the section button are hidden.
+    void FormResize(TObject* Sender);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void tabMainChange(TObject* Sender);

@@ -232,6 +232,15 @@ TEST_F(DesignTest, CreationTextsListsAndClosing) {
     EXPECT_EQ(S(D->lstVars->Items()->Strings(0)), "V1");
     EXPECT_EQ(S(D->EditAtividade->Text()), "");
     EXPECT_TRUE(D->Visible());
+    // The grids follow the window; the section button is hidden.
+    const Integer Narrow = D->grdSections->ColWidths(1);
+    D->cmdSections->SetVisible(true);
+    D->SetBounds(D->Left(), D->Top(), D->Width() + 200, D->Height() + 100);
+    EXPECT_GT(D->grdSections->ColWidths(1), Narrow + 100);
+    EXPECT_FALSE(D->cmdSections->Visible());
+    D->tabMain->SetActivePageIndex(2);
+    D->FormResize(D);
+    EXPECT_GT(D->grdValues->Width(), 400);
     // Closing hides and tells the surface; a new show finds the same window.
     D->Close();
     EXPECT_FALSE(D->Visible());
