@@ -11,6 +11,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Buttons.h"
+#include "platform/widgets/Canvas.h"
 #include "platform/widgets/ColorDialog.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -171,6 +172,8 @@ TfrmnrwDesign::TfrmnrwDesign(TComponent* AOwner) : TForm(AOwner) {
     grdSections->SetColWidths(2, -1);
     grdSections->SetOptions(TGridOptions{goVertLine, goHorzLine});
     grdSections->OnSelectCell = MakeEvent(this, &TfrmnrwDesign::grdSectionsSelectCell);
+    grdSections->SetDefaultDrawing(false);
+    grdSections->OnDrawCell = MakeEvent(this, &TfrmnrwDesign::GridDrawCell);
     cmdSections = NewEllipsis(Pages[0], this, "cmdSections");
     cmdSections->OnClick = MakeEvent(this, &TfrmnrwDesign::cmdSectionsClick);
     panSections = Put<TPanel>(Pages[0], this, "panSections", QString(), TRect(0, 304, 250, 340));
@@ -262,6 +265,8 @@ TfrmnrwDesign::TfrmnrwDesign(TComponent* AOwner) : TForm(AOwner) {
     grdValues->SetColWidths(2, -1);
     grdValues->SetOptions(TGridOptions{goVertLine, goHorzLine});
     grdValues->OnSelectCell = MakeEvent(this, &TfrmnrwDesign::grdValuesSelectCell);
+    grdValues->SetDefaultDrawing(false);
+    grdValues->OnDrawCell = MakeEvent(this, &TfrmnrwDesign::GridDrawCell);
     grdValues->OnKeyPress = MakeEvent(this, &TfrmnrwDesign::grdValuesKeyPress);
     grdValues->OnSetEditText = MakeEvent(this, &TfrmnrwDesign::grdValuesSetEditText);
     memCaption = Put<TSynEdit>(PageCaption, this, "memCaption", QString(), TRect(4, 4, 244, 272));
@@ -546,6 +551,26 @@ void TfrmnrwDesign::grdSectionsSelectCell(TObject*, Integer ACol, Integer ARow, 
     }
     const bool HasSection = !grdSections->Cells(0, ARow).trimmed().isEmpty();
     cmdSections->SetVisible(HasSection);
+}
+
+void TfrmnrwDesign::GridDrawCell(TObject* Sender, Integer ACol, Integer ARow, const TRect& Rect,
+                                 TGridDrawState State) {
+    auto* Grid = dynamic_cast<TStringGrid*>(Sender);
+    if (Grid == nullptr) {
+        return;
+    }
+    TCanvas* Canvas = Grid->Canvas();
+    const bool Selected = State.Contains(gdSelected) && ACol == 1;
+    Canvas->Brush()->SetColor(Selected ? clHighlight : clWindow);
+    Canvas->FillRect(Rect);
+    // Group rows (sections: every row) are navy bold in the first column.
+    const bool Heading = ACol == 0 && (Grid == grdSections || Grid->Cells(2, ARow) == QStringLiteral("-1"));
+    if (Grid == grdValues && Grid->Cells(0, ARow).isEmpty()) {
+        return;
+    }
+    Canvas->Font()->SetColor(Heading ? rtl::RGB(0, 0, 128) : Selected ? clWhite : clBlack);
+    Canvas->Font()->SetStyle(Heading ? TFontStyles{fsBold} : TFontStyles{});
+    npqUtil::DrawCellText(Canvas, Rect, 2, 3, Grid->Cells(ACol, ARow), taLeftJustify);
 }
 
 void TfrmnrwDesign::cmdSectionsClick(TObject*) {

@@ -11,6 +11,7 @@
 #include <array>
 
 #include "designer/nrwPage1.h"
+#include "platform/widgets/Grids.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/widgets/Forms.h"
 
@@ -88,6 +89,8 @@ public:
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void tabMainChange(TObject* Sender);
     void grdSectionsSelectCell(TObject* Sender, Integer ACol, Integer ARow, bool& CanSelect);
+    // Both grids: navy bold headings in the first column (the editors follow the selection).
+    void GridDrawCell(TObject* Sender, Integer ACol, Integer ARow, const TRect& Rect, TGridDrawState State);
     void cmdSectionsClick(TObject* Sender);
     void cmdAddClick(TObject* Sender);
     void cmdDeleteClick(TObject* Sender);

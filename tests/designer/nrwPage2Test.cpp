@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
+#include <QTableView>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -302,6 +304,15 @@ TEST_F(DesignTest, FontDialogsGiveThePageAndTheItemTheirFont) {
 TEST_F(DesignTest, SectionListIndentsByTheEnclosingHeaders) {
     Sections();
     EXPECT_EQ(SectionRows(), " CR:0:0| GC:2:2| D0:4:8| GR:2:49| RR:0:51");
+    // The first column is drawn navy (the abbreviation's pixels), the names black.
+    const QImage Shot = D->grdSections->TableView()->viewport()->grab().toImage();
+    bool Navy = false;
+    for (int y = 0; y < 20 && !Navy; ++y) {
+        for (int x = 0; x < 30 && !Navy; ++x) {
+            Navy = Shot.pixelColor(x, y) == QColor(0, 0, 128);
+        }
+    }
+    EXPECT_TRUE(Navy);
     L->Sections[8].PrintSection = false;
     D->LoadSections();
     EXPECT_TRUE(D->grdSections->Cells(1, 2).endsWith(QStringLiteral(" {Omitido}")));
