@@ -1249,6 +1249,9 @@ void TnrwLayout::ResizePage() {
 // ---- Selection
 
 void TnrwLayout::FreeControl(TnrwControl* Control) {
+    if (fDesignerForm != nullptr && fDesignerForm->SelectedObject() == Control) {
+        fDesignerForm->SetSelectedObject(nullptr);
+    }
     if (Control->Selected() != nrwSelectedNone) {
         --fSelectedCount;
     }
@@ -1272,6 +1275,7 @@ void TnrwLayout::ScanControls(TObject* /*Sender*/, TnrwScanControls vAction) {
                 C->SetSelected(nrwSelectedNone);
             }
             fSelectedCount = 0;
+            TellDesigner(nullptr);
             break;
         case nrwScanSelectFrame: {
             const TRect R(std::min(fRect.Left, fRect.Right), std::min(fRect.Top, fRect.Bottom),
@@ -1351,6 +1355,7 @@ bool TnrwLayout::SelectObject(const QString& vName) {
         if (C->ObjectName().compare(vName, Qt::CaseInsensitive) == 0) {
             if (C->Selected() == nrwSelectedNone) {
                 JoinSelection(C);
+                TellDesigner(fSelectedFirst);
             }
             return true;
         }
@@ -1456,6 +1461,24 @@ void TnrwLayout::SetDesigner(TnrwLayoutDesigner Value) {
         return;
     }
     fDesigner = Value;
+    if (Value == nrwDesignerShow) {
+        if (fDesignerForm == nullptr) {
+            SetDesignerForm(new TfrmnrwDesign(this));
+        }
+        TfrmnrwDesign* D = fDesignerForm;
+        D->LoadLists();
+        D->FillLayoutBoxes();
+        D->Show();
+    } else if (Value == nrwDesignerHide && fDesignerForm != nullptr) {
+        fDesignerForm->Hide();
+    }
+}
+
+void TnrwLayout::SetDesignerForm(TfrmnrwDesign* Value) {
+    fDesignerForm = Value;
+    if (Value != nullptr) {
+        Value->SetLayout(this);
+    }
 }
 
 void TnrwLayout::SetAlignCtrls(TnrwLayoutAlign Value) {
@@ -2881,10 +2904,10 @@ void TnrwLayout::popMenuPopup(TObject* /*Sender*/) {
     MenuItem(popMenu, "popAlignToGrid")->SetEnabled(fGrid == nrwGridCustom);
 }
 
-void TnrwLayout::ShowDesignerPage(Integer Page) {
+void TnrwLayout::ShowDesignerPage(Integer Page, bool Caption) {
     SetDesigner(nrwDesignerShow);
     if (fDesignerForm != nullptr) {
-        fDesignerForm->MainPage = Page;
+        fDesignerForm->ShowPage(Page, Caption);
     }
 }
 
@@ -2898,7 +2921,7 @@ void TnrwLayout::popCustomizeObjectsClick(TObject*) {
     ShowDesignerPage(2);
 }
 void TnrwLayout::popEditCaptionClick(TObject*) {
-    ShowDesignerPage(2);
+    ShowDesignerPage(2, true);
 }
 void TnrwLayout::popCutClick(TObject*) {
     CutObjects();

@@ -14,7 +14,7 @@
 //
 // Coordinates are pixels of the page panel (one inch = the screen's pixels per inch). Messages go
 // through npqUtil::ShowMessageDlg. Pointer editing, the popup menu and the tool windows are
-// added on top of the operations here; until the Page Designer window exists, the steps that
+// added on top of the operations here; while the Page Designer window is closed, the steps that
 // tell it something are skipped.
 #include <QHash>
 #include <QString>
@@ -535,7 +535,8 @@ public:
 
     // The Page Designer window (not owned); it counts while Designer is not nrwDesignerClose.
     TfrmnrwDesign* DesignerForm() const { return fDesignerForm; }
-    void SetDesignerForm(TfrmnrwDesign* Value) { fDesignerForm = Value; }
+    // The window is told the surface.
+    void SetDesignerForm(TfrmnrwDesign* Value);
 
     // ---- State and notifications
     // Marks the layout changed and fires OnModifyReport (nothing while resetting).
@@ -551,7 +552,9 @@ public:
     bool LabelsActive() const { return fLabelsActive; }
     void SetLabelsActive(bool Value) { fLabelsActive = Value; }
     TnrwLayoutDesigner Designer() const { return fDesigner; }
-    // The Page Designer window comes later: the state is recorded.
+    // Show creates the Page Designer once (owned by the surface), fills its three lists
+    // (OnRequestFields 'F', 'P', 'V') and its Layout boxes and shows it; Hide hides it; closing
+    // the window sets Close.
     void SetDesigner(TnrwLayoutDesigner Value);
     TnrwLayoutAlign AlignCtrls() const { return fAlignCtrls; }
     // Show creates the align palette once (its buttons run AlignEvent) and shows it; Hide hides
@@ -687,7 +690,7 @@ private:
     bool CanAlign(Integer Min);
     void SpaceEqually(bool Horizontal);
     // Shows the Page Designer on a page of its main notebook.
-    void ShowDesignerPage(Integer Page);
+    void ShowDesignerPage(Integer Page, bool Caption = false);
     bool fGuidePending = false;
     TPoint fGuidePress;
     bool fOutlineShown = false;
