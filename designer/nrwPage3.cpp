@@ -35,18 +35,9 @@ Integer ActiveIn(const TnrwLayout& L, Integer From, Integer To) {
 QString Plural(Integer n) { return n != 1 ? QStringLiteral("s") : QString(); }
 }  // namespace
 
-TfrmnrwAddSection::TfrmnrwAddSection(TComponent* AOwner) : TForm(AOwner) {
+TfrmnrwAddSection::TfrmnrwAddSection(TComponent* AOwner) : TnrwWizardForm(AOwner) {
     SetName(QStringLiteral("frmnrwAddSection"));
     SetCaption(QStringLiteral("Construtor de seções"));
-    SetBounds(0, 0, 520, 330);
-    SetKeyPreview(true);
-    GroupBox1 = Put<TGroupBox>(this, this, "GroupBox1", QString(), TRect(8, 8, 48, 280));
-    pntIcon = Put<TPaintBox>(GroupBox1, this, "pntIcon", QString(), TRect(4, 8, 36, 268));
-    pntIcon->Font()->SetName(QStringLiteral("Arial"));
-    pntIcon->Font()->SetStyle(TFontStyles{fsBold});
-    pntIcon->Font()->SetColor(clNavy);
-    pntIcon->Font()->SetHeight(-23);
-    pntIcon->OnPaint = MakeEvent(this, &TfrmnrwAddSection::pntIconPaint);
 
     nbkLayout = Put<TPageControl>(this, this, "nbkLayout", QString(), TRect(56, 8, 512, 280));
     TTabSheet* P[4];
@@ -115,18 +106,7 @@ TfrmnrwAddSection::TfrmnrwAddSection(TComponent* AOwner) : TForm(AOwner) {
                          TRect(8, 44, 440, 60));
     labGroup3 = Put<TLabel>(P[2], this, "labGroup3", QStringLiteral("Campos disponível"), TRect(8, 64, 180, 80));
     labGroup4 = Put<TLabel>(P[2], this, "labGroup4", QStringLiteral("Campos selecionados"), TRect(256, 64, 440, 80));
-    srcList = Put<TListBox>(P[2], this, "srcList", QString(), TRect(8, 82, 196, 250));
-    srcList->SetMultiSelect(true);
-    dstList = Put<TListBox>(P[2], this, "dstList", QString(), TRect(256, 82, 444, 250));
-    dstList->SetMultiSelect(true);
-    IncludeBtn = Put<TButton>(P[2], this, "IncludeBtn", QStringLiteral(">"), TRect(204, 90, 248, 114));
-    IncAllBtn = Put<TButton>(P[2], this, "IncAllBtn", QStringLiteral(">>"), TRect(204, 120, 248, 144));
-    ExcludeBtn = Put<TButton>(P[2], this, "ExcludeBtn", QStringLiteral("<"), TRect(204, 150, 248, 174));
-    ExAllBtn = Put<TButton>(P[2], this, "ExAllBtn", QStringLiteral("<<"), TRect(204, 180, 248, 204));
-    IncludeBtn->OnClick = MakeEvent(this, &TfrmnrwAddSection::IncludeBtnClick);
-    IncAllBtn->OnClick = MakeEvent(this, &TfrmnrwAddSection::IncAllBtnClick);
-    ExcludeBtn->OnClick = MakeEvent(this, &TfrmnrwAddSection::ExcludeBtnClick);
-    ExAllBtn->OnClick = MakeEvent(this, &TfrmnrwAddSection::ExcAllBtnClick);
+    BuildLists(P[2], 82);
 
     Label15 = Put<TLabel>(P[3], this, "Label15", QStringLiteral("Confirmar Escolhas"), TRect(8, 4, 440, 20));
     labFinish1 = Put<TLabel>(P[3], this, "labFinish1", QString(), TRect(8, 28, 440, 44));
@@ -142,15 +122,6 @@ TfrmnrwAddSection::TfrmnrwAddSection(TComponent* AOwner) : TForm(AOwner) {
     Label4 = Put<TLabel>(P[3], this, "Label4", QStringLiteral("Pressione Cancelar para abortar todas as alterações."),
                          TRect(8, 180, 440, 196));
 
-    cmdHelp = Put<TButton>(this, this, "cmdHelp", QStringLiteral("&Ajuda"), TRect(56, 290, 136, 316));
-    cmdHelp->SetVisible(false);
-    cmdBack = Put<TButton>(this, this, "cmdBack", QStringLiteral("< &Anterior"), TRect(240, 290, 328, 316));
-    cmdNext = Put<TButton>(this, this, "cmdNext", QStringLiteral("&Próximo >"), TRect(332, 290, 420, 316));
-    cmdCancel = Put<TButton>(this, this, "cmdCancel", QStringLiteral("&Cancelar"), TRect(428, 290, 512, 316));
-    cmdBack->OnClick = MakeEvent(this, &TfrmnrwAddSection::cmdBackClick);
-    cmdNext->OnClick = MakeEvent(this, &TfrmnrwAddSection::cmdNextClick);
-    cmdCancel->OnClick = MakeEvent(this, &TfrmnrwAddSection::cmdCancelClick);
-    cmdCancel->SetCancel(true);
     OnShow = MakeEvent(this, &TfrmnrwAddSection::FormShow);
     OnKeyDown = MakeEvent(this, &TfrmnrwAddSection::FormKeyDown);
 }
@@ -396,39 +367,7 @@ void TfrmnrwAddSection::Finish() {
     SetModalResult(mrOk);
 }
 
-void TfrmnrwAddSection::cmdCancelClick(TObject*) { SetModalResult(mrCancel); }
 
-void TfrmnrwAddSection::IncludeBtnClick(TObject*) {
-    nrwFormParts::MoveSelected(srcList, dstList);
-    SetButtons();
-}
-
-void TfrmnrwAddSection::ExcludeBtnClick(TObject*) {
-    nrwFormParts::MoveSelected(dstList, srcList);
-    SetButtons();
-}
-
-void TfrmnrwAddSection::IncAllBtnClick(TObject*) {
-    nrwFormParts::MoveAll(srcList, dstList);
-    SetButtons();
-}
-
-void TfrmnrwAddSection::ExcAllBtnClick(TObject*) {
-    nrwFormParts::MoveAll(dstList, srcList);
-    SetButtons();
-}
-
-void TfrmnrwAddSection::SetButtons() {
-    const bool Src = srcList->Items()->Count() > 0, Dst = dstList->Items()->Count() > 0;
-    IncludeBtn->SetEnabled(Src);
-    IncAllBtn->SetEnabled(Src);
-    ExcludeBtn->SetEnabled(Dst);
-    ExAllBtn->SetEnabled(Dst);
-}
-
-void TfrmnrwAddSection::pntIconPaint(TObject*) {
-    npqUtil::TextOutAngle(pntIcon->Canvas(), 1, pntIcon->Height() - 2, 900, IconCaption);
-}
 
 void TfrmnrwAddSection::FormKeyDown(TObject*, Word& Key, TShiftState) {
     if (Key == VK_F1) {

@@ -8,7 +8,7 @@
 
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Types.h"
-#include "platform/widgets/Forms.h"
+#include "designer/nrwWizard.h"
 
 class TButton;
 class TCheckBox;
@@ -20,8 +20,8 @@ class TPaintBox;
 class TnpqSpinEdit;
 class TnrwLayout;
 
-class TfrmnrwAddSection : public TForm {
-    TARNEX_CLASS(TfrmnrwAddSection, TForm)
+class TfrmnrwAddSection : public TnrwWizardForm {
+    TARNEX_CLASS(TfrmnrwAddSection, TnrwWizardForm)
 public:
     explicit TfrmnrwAddSection(TComponent* AOwner = nullptr);
 
@@ -30,27 +30,13 @@ public:
     static void Execute(TnrwLayout& Layout);
 
     void FormShow(TObject* Sender);
-    void cmdNextClick(TObject* Sender);
-    void cmdBackClick(TObject* Sender);
-    void cmdCancelClick(TObject* Sender);
-    void IncludeBtnClick(TObject* Sender);
-    void IncAllBtnClick(TObject* Sender);
-    void ExcludeBtnClick(TObject* Sender);
-    void ExcAllBtnClick(TObject* Sender);
+    void cmdNextClick(TObject* Sender) override;
+    void cmdBackClick(TObject* Sender) override;
     void nbkLayoutPageChanged(TObject* Sender);
-    void SetButtons();
 
-    QString IconCaption;
     Byte DetailCount = 0;
     Byte GroupCount = 0;
-    TnrwLayout* Layout = nullptr;
 
-    TGroupBox* GroupBox1 = nullptr;
-    TPaintBox* pntIcon = nullptr;
-    TButton* cmdHelp = nullptr;
-    TButton* cmdBack = nullptr;
-    TButton* cmdNext = nullptr;
-    TButton* cmdCancel = nullptr;
     TPageControl* nbkLayout = nullptr;
     TLabel* Label8 = nullptr;
     TLabel* Label1 = nullptr;
@@ -73,12 +59,6 @@ public:
     TLabel* Label5 = nullptr;
     TLabel* labGroup3 = nullptr;
     TLabel* labGroup4 = nullptr;
-    TListBox* srcList = nullptr;
-    TListBox* dstList = nullptr;
-    TButton* IncludeBtn = nullptr;
-    TButton* IncAllBtn = nullptr;
-    TButton* ExcludeBtn = nullptr;
-    TButton* ExAllBtn = nullptr;
     TLabel* Label15 = nullptr;
     TLabel* labFinish1 = nullptr;
     TLabel* labMessage1 = nullptr;
@@ -90,7 +70,6 @@ public:
     TLabel* Label4 = nullptr;
 
 private:
-    void pntIconPaint(TObject* Sender);
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     // One page forward (+1) or back (-1), skipping the pages the choices leave out.
     void Step(Integer Dir);

@@ -149,18 +149,9 @@ Integer LayOut(std::vector<TnrwWizardEntry>& Entries, const TLayoutOptions& O, I
 
 }  // namespace nrwPage5
 
-TfrmnrwAddObjets::TfrmnrwAddObjets(TComponent* AOwner) : TForm(AOwner) {
+TfrmnrwAddObjets::TfrmnrwAddObjets(TComponent* AOwner) : TnrwWizardForm(AOwner) {
     SetName(QStringLiteral("frmnrwAddObjets"));
     SetCaption(QStringLiteral("Assistente de Leiaute"));
-    SetBounds(0, 0, 520, 330);
-    SetKeyPreview(true);
-    GroupBox1 = Put<TGroupBox>(this, this, "GroupBox1", QString(), TRect(8, 8, 48, 280));
-    pntIcon = Put<TPaintBox>(GroupBox1, this, "pntIcon", QString(), TRect(4, 8, 36, 268));
-    pntIcon->Font()->SetName(QStringLiteral("Arial"));
-    pntIcon->Font()->SetStyle(TFontStyles{fsBold});
-    pntIcon->Font()->SetColor(clNavy);
-    pntIcon->Font()->SetHeight(-23);
-    pntIcon->OnPaint = MakeEvent(this, &TfrmnrwAddObjets::pntIconPaint);
 
     PageControl1 = Put<TPageControl>(this, this, "PageControl1", QString(), TRect(56, 8, 512, 280));
     TTabSheet* P[6];
@@ -184,18 +175,7 @@ TfrmnrwAddObjets::TfrmnrwAddObjets(TComponent* AOwner) : TForm(AOwner) {
     cmbCalculate->SetHint(QStringLiteral("Place field in a function"));
     labGroup3 = Put<TLabel>(P[0], this, "labGroup3", QStringLiteral("Campos disponível"), TRect(8, 52, 180, 68));
     labGroup4 = Put<TLabel>(P[0], this, "labGroup4", QStringLiteral("Campos selecionados"), TRect(256, 52, 440, 68));
-    srcList = Put<TListBox>(P[0], this, "srcList", QString(), TRect(8, 70, 196, 250));
-    srcList->SetMultiSelect(true);
-    dstList = Put<TListBox>(P[0], this, "dstList", QString(), TRect(256, 70, 444, 250));
-    dstList->SetMultiSelect(true);
-    IncludeBtn = Put<TButton>(P[0], this, "IncludeBtn", QStringLiteral(">"), TRect(204, 80, 248, 104));
-    IncAllBtn = Put<TButton>(P[0], this, "IncAllBtn", QStringLiteral(">>"), TRect(204, 110, 248, 134));
-    ExcludeBtn = Put<TButton>(P[0], this, "ExcludeBtn", QStringLiteral("<"), TRect(204, 140, 248, 164));
-    ExAllBtn = Put<TButton>(P[0], this, "ExAllBtn", QStringLiteral("<<"), TRect(204, 170, 248, 194));
-    IncludeBtn->OnClick = MakeEvent(this, &TfrmnrwAddObjets::IncludeBtnClick);
-    IncAllBtn->OnClick = MakeEvent(this, &TfrmnrwAddObjets::IncAllBtnClick);
-    ExcludeBtn->OnClick = MakeEvent(this, &TfrmnrwAddObjets::ExcludeBtnClick);
-    ExAllBtn->OnClick = MakeEvent(this, &TfrmnrwAddObjets::ExcAllBtnClick);
+    BuildLists(P[0], 70);
     // Layout
     Label1 = Put<TLabel>(P[1], this, "Label1", QStringLiteral("Layout type"), TRect(8, 4, 440, 20));
     rbtnHorizontal = Put<TRadioButton>(P[1], this, "rbtnHorizontal", QStringLiteral("Horizontal"), TRect(16, 28, 200, 46));
@@ -241,15 +221,6 @@ TfrmnrwAddObjets::TfrmnrwAddObjets(TComponent* AOwner) : TForm(AOwner) {
     rgSatured = Group(P[5], this, "rgSatured", QStringLiteral("When it saturates?"), TRect(16, 56, 200, 130),
                       {QStringLiteral("Stop"), QStringLiteral("Break")}, 1);
 
-    cmdHelp = Put<TButton>(this, this, "cmdHelp", QStringLiteral("&Ajuda"), TRect(56, 290, 136, 316));
-    cmdHelp->SetVisible(false);
-    cmdBack = Put<TButton>(this, this, "cmdBack", QStringLiteral("< &Anterior"), TRect(240, 290, 328, 316));
-    cmdNext = Put<TButton>(this, this, "cmdNext", QStringLiteral("&Próximo >"), TRect(332, 290, 420, 316));
-    cmdCancel = Put<TButton>(this, this, "cmdCancel", QStringLiteral("&Cancelar"), TRect(428, 290, 512, 316));
-    cmdBack->OnClick = MakeEvent(this, &TfrmnrwAddObjets::cmdBackClick);
-    cmdNext->OnClick = MakeEvent(this, &TfrmnrwAddObjets::cmdNextClick);
-    cmdCancel->OnClick = MakeEvent(this, &TfrmnrwAddObjets::cmdCancelClick);
-    cmdCancel->SetCancel(true);
     OnShow = MakeEvent(this, &TfrmnrwAddObjets::FormShow);
 }
 
@@ -302,8 +273,6 @@ void TfrmnrwAddObjets::cmdBackClick(TObject*) {
         SetPage(-1);
     }
 }
-
-void TfrmnrwAddObjets::cmdCancelClick(TObject*) { SetModalResult(mrCancel); }
 
 bool TfrmnrwAddObjets::SepValue(Integer& Sep) const {
     if (!rtl::TryStrToInt(edtSep->Text().trimmed(), Sep)) {
@@ -477,39 +446,14 @@ void TfrmnrwAddObjets::Finish() {
     SetModalResult(mrOk);
 }
 
-void TfrmnrwAddObjets::IncludeBtnClick(TObject*) {
+QString TfrmnrwAddObjets::IncludedText(const QString& Text) const {
     const Integer Function = cmbCalculate->ItemIndex();
-    const QString Name = Function > 0 ? cmbCalculate->Items()->Strings(Function) : QString();
-    nrwFormParts::MoveSelected(srcList, dstList, [&Name](const QString& T) {
-        return Name.isEmpty() ? T : Name + u' ' + T;
-    });
-    SetButtons();
+    return Function > 0 ? cmbCalculate->Items()->Strings(Function) + u' ' + Text : Text;
 }
 
-void TfrmnrwAddObjets::ExcludeBtnClick(TObject*) {
-    nrwFormParts::MoveSelected(dstList, srcList, [](const QString& T) {
-        const Integer Blank = T.indexOf(u' ');
-        return Blank >= 0 ? T.mid(Blank + 1) : T;
-    });
-    SetButtons();
-}
-
-void TfrmnrwAddObjets::IncAllBtnClick(TObject*) {
-    nrwFormParts::MoveAll(srcList, dstList);
-    SetButtons();
-}
-
-void TfrmnrwAddObjets::ExcAllBtnClick(TObject*) {
-    nrwFormParts::MoveAll(dstList, srcList);
-    SetButtons();
-}
-
-void TfrmnrwAddObjets::SetButtons() {
-    const bool Src = srcList->Items()->Count() > 0, Dst = dstList->Items()->Count() > 0;
-    IncludeBtn->SetEnabled(Src);
-    IncAllBtn->SetEnabled(Src);
-    ExcludeBtn->SetEnabled(Dst);
-    ExAllBtn->SetEnabled(Dst);
+QString TfrmnrwAddObjets::ExcludedText(const QString& Text) const {
+    const Integer Blank = Text.indexOf(u' ');
+    return Blank >= 0 ? Text.mid(Blank + 1) : Text;
 }
 
 void TfrmnrwAddObjets::rgVerticalClick(TObject*) {
@@ -522,8 +466,4 @@ void TfrmnrwAddObjets::edtSepKeyPress(TObject*, QChar& Key) {
     if (!(Key >= u'0' && Key <= u'9') && Key != QChar(8)) {
         Key = QChar(0);
     }
-}
-
-void TfrmnrwAddObjets::pntIconPaint(TObject*) {
-    npqUtil::TextOutAngle(pntIcon->Canvas(), 1, pntIcon->Height() - 2, 900, IconCaption);
 }

@@ -12,7 +12,7 @@
 
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Types.h"
-#include "platform/widgets/Forms.h"
+#include "designer/nrwWizard.h"
 
 class TButton;
 class TCheckBox;
@@ -67,8 +67,8 @@ struct TLayoutOptions {
 Integer LayOut(std::vector<TnrwWizardEntry>& Entries, const TLayoutOptions& O, Integer& CapY, Integer& FldY);
 }  // namespace nrwPage5
 
-class TfrmnrwAddObjets : public TForm {
-    TARNEX_CLASS(TfrmnrwAddObjets, TForm)
+class TfrmnrwAddObjets : public TnrwWizardForm {
+    TARNEX_CLASS(TfrmnrwAddObjets, TnrwWizardForm)
 public:
     explicit TfrmnrwAddObjets(TComponent* AOwner = nullptr);
 
@@ -77,40 +77,20 @@ public:
     static void Execute(TnrwLayout& Layout);
 
     void FormShow(TObject* Sender);
-    void cmdNextClick(TObject* Sender);
-    void cmdBackClick(TObject* Sender);
-    void cmdCancelClick(TObject* Sender);
-    void IncludeBtnClick(TObject* Sender);
-    void IncAllBtnClick(TObject* Sender);
-    void ExcludeBtnClick(TObject* Sender);
-    void ExcAllBtnClick(TObject* Sender);
+    void cmdNextClick(TObject* Sender) override;
+    void cmdBackClick(TObject* Sender) override;
     void rgVerticalClick(TObject* Sender);
     void edtSepKeyPress(TObject* Sender, QChar& Key);
-    void SetButtons();
     // Steps +1 or -1 over the pages whose tag is 1.
     void SetPage(Integer Step);
 
-    QString IconCaption;
-    TnrwLayout* Layout = nullptr;
 
-    TGroupBox* GroupBox1 = nullptr;
-    TPaintBox* pntIcon = nullptr;
-    TButton* cmdHelp = nullptr;
-    TButton* cmdBack = nullptr;
-    TButton* cmdNext = nullptr;
-    TButton* cmdCancel = nullptr;
     TPageControl* PageControl1 = nullptr;
     TLabel* labGroup1 = nullptr;
     TLabel* labCalculate = nullptr;
     TComboBox* cmbCalculate = nullptr;
     TLabel* labGroup3 = nullptr;
     TLabel* labGroup4 = nullptr;
-    TListBox* srcList = nullptr;
-    TListBox* dstList = nullptr;
-    TButton* IncludeBtn = nullptr;
-    TButton* IncAllBtn = nullptr;
-    TButton* ExcludeBtn = nullptr;
-    TButton* ExAllBtn = nullptr;
     TLabel* Label1 = nullptr;
     TRadioButton* rbtnHorizontal = nullptr;
     TRadioButton* rbtnVertical = nullptr;
@@ -133,8 +113,11 @@ public:
     TCheckBox* chkErase = nullptr;
     TRadioGroup* rgSatured = nullptr;
 
+protected:
+    QString IncludedText(const QString& Text) const override;
+    QString ExcludedText(const QString& Text) const override;
+
 private:
-    void pntIconPaint(TObject* Sender);
     // The separation in edtSep; a message and false when it is not a number.
     bool SepValue(Integer& Sep) const;
     // The slot a section list's choice stands for, -1 for none.

@@ -9,7 +9,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/StdCtrls.h"
-#include "tests/report/ReportFixture.h"
+#include "tests/designer/WizardTestSupport.h"
 #include "ui/npqCtrls.h"
 
 namespace {
@@ -24,42 +24,15 @@ std::string Items(const TListBox* List) {
     return S(Out.join(u','));
 }
 
-class AddSectionTest : public reporttest::ReportFixture {
+class AddSectionTest : public wizardtest::WizardFixture<TfrmnrwAddSection> {
 protected:
-    void SetUp() override {
-        ReportFixture::SetUp();
-        rtl::Screen().SetPixelsPerInch(96);
-        L = std::make_unique<TnrwLayout>();
-        L->SetReport(R.get());
-        L->ResetLayout(false);
-        L->OnRequestHelp = [this](Integer Context) { Help.push_back(Context); };
-        L->OnRequestFields = [](QChar, TListBox* List) {
-            List->Items()->Clear();
-            for (const char* N : {"A", "B", "C", "D"}) {
-                List->Items()->Add(QString::fromLatin1(N));
-            }
-        };
-        F = new TfrmnrwAddSection(L.get());
-        F->Layout = L.get();
-    }
-    void TearDown() override {
-        L.reset();
-        ReportFixture::TearDown();
-    }
+    AddSectionTest() : WizardFixture({"A", "B", "C", "D"}) {}
     // The wizard as the Page Designer opens it, without the modal loop.
     void Show() {
-        L->LoadFields(u'G', F->srcList);
-        F->FormShow(nullptr);
+        L->LoadFields(u'G', W->srcList);
+        W->FormShow(nullptr);
     }
-    Integer Page() const { return F->nbkLayout->ActivePageIndex(); }
-    void Select(TListBox* List, std::initializer_list<Integer> Rows) {
-        for (Integer i = 0; i < List->Items()->Count(); ++i) {
-            List->SetSelected(i, false);
-        }
-        for (Integer r : Rows) {
-            List->SetSelected(r, true);
-        }
-    }
+    Integer Page() const { return W->nbkLayout->ActivePageIndex(); }
     // "slot" of every active slot, joined by blanks.
     std::string Active() const {
         QStringList Out;
@@ -70,10 +43,6 @@ protected:
         }
         return S(Out.join(u' '));
     }
-
-    std::unique_ptr<TnrwLayout> L;
-    TfrmnrwAddSection* F = nullptr;
-    std::vector<Integer> Help;
 };
 
 TEST_F(AddSectionTest, ShowDisablesWhatIsActiveAndTheFullKinds) {
@@ -85,12 +54,12 @@ TEST_F(AddSectionTest, ShowDisablesWhatIsActiveAndTheFullKinds) {
     L->AddSection(nrwDetail, nrwHeader, 20, QString());
     Show();
     EXPECT_EQ(Page(), 0);
-    EXPECT_EQ(S(F->IconCaption), "Adicionar Seções");
-    EXPECT_EQ(S(F->cmdNext->Caption()), "&Próximo >");
-    EXPECT_FALSE(F->chkReportHeader->Enabled());
-    EXPECT_FALSE(F->chkPageHeader->Enabled());
-    EXPECT_FALSE(F->chkPageFooter->Enabled());
-    for (TCheckBox* C : {F->chkReportFooter, F->chkGroupHeader, F->chkGroupFooter, F->chkDetailSection}) {
+    EXPECT_EQ(S(W->IconCaption), "Adicionar Seções");
+    EXPECT_EQ(S(W->cmdNext->Caption()), "&Próximo >");
+    EXPECT_FALSE(W->chkReportHeader->Enabled());
+    EXPECT_FALSE(W->chkPageHeader->Enabled());
+    EXPECT_FALSE(W->chkPageFooter->Enabled());
+    for (TCheckBox* C : {W->chkReportFooter, W->chkGroupHeader, W->chkGroupFooter, W->chkDetailSection}) {
         EXPECT_TRUE(C->Enabled()) << S(C->Caption());
         EXPECT_FALSE(C->Checked());
     }
@@ -102,52 +71,52 @@ TEST_F(AddSectionTest, ShowDisablesWhatIsActiveAndTheFullKinds) {
         L->AddSection(nrwDetail, nrwHeader, 5, QString());
     }
     Show();
-    EXPECT_FALSE(F->chkGroupHeader->Enabled());
-    EXPECT_FALSE(F->chkGroupFooter->Enabled());
-    EXPECT_FALSE(F->chkDetailSection->Enabled());
-    EXPECT_EQ(F->GroupCount, 6);
-    EXPECT_EQ(F->DetailCount, 36);
+    EXPECT_FALSE(W->chkGroupHeader->Enabled());
+    EXPECT_FALSE(W->chkGroupFooter->Enabled());
+    EXPECT_FALSE(W->chkDetailSection->Enabled());
+    EXPECT_EQ(W->GroupCount, 6);
+    EXPECT_EQ(W->DetailCount, 36);
 }
 
 TEST_F(AddSectionTest, FirstPageRefusesNothingAndAFooterWithoutHeader) {
     Show();
     ExpectError(QStringLiteral("Erro: Confira uma ou mais seções antes de apertar Proximo."));
-    F->cmdNextClick(nullptr);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Page(), 0);
-    F->chkGroupFooter->SetChecked(true);
+    W->chkGroupFooter->SetChecked(true);
     ExpectError(QStringLiteral("Erro: Não foi possível adicionar um Grupo Rodapés sem Grupo Cabeçalho."));
-    F->cmdNextClick(nullptr);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Page(), 0);
 }
 
 TEST_F(AddSectionTest, StepsSkipUncheckedPagesAndTheSummaryCounts) {
     L->AddSection(nrwDetail, nrwHeader, 20, QString());
     Show();
-    F->chkReportHeader->SetChecked(true);
-    F->cmdNextClick(nullptr);
+    W->chkReportHeader->SetChecked(true);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Page(), 3);
-    EXPECT_EQ(S(F->cmdNext->Caption()), "&Finalizar");
-    EXPECT_EQ(S(F->IconCaption), "Finalizar");
-    EXPECT_EQ(S(F->labFinish1->Caption()), "Você pediu para adicionar 1 seção(ões), como segue:");
-    EXPECT_EQ(S(F->labMessage1->Caption()), "1 Cabeçalho Relatório");
-    EXPECT_EQ(S(F->labMessage2->Caption()), "");
-    F->cmdBackClick(nullptr);
+    EXPECT_EQ(S(W->cmdNext->Caption()), "&Finalizar");
+    EXPECT_EQ(S(W->IconCaption), "Finalizar");
+    EXPECT_EQ(S(W->labFinish1->Caption()), "Você pediu para adicionar 1 seção(ões), como segue:");
+    EXPECT_EQ(S(W->labMessage1->Caption()), "1 Cabeçalho Relatório");
+    EXPECT_EQ(S(W->labMessage2->Caption()), "");
+    W->cmdBackClick(nullptr);
     EXPECT_EQ(Page(), 0);
-    EXPECT_EQ(S(F->cmdNext->Caption()), "&Próximo >");
+    EXPECT_EQ(S(W->cmdNext->Caption()), "&Próximo >");
 
-    F->chkReportFooter->SetChecked(true);
-    F->chkDetailSection->SetChecked(true);
-    F->cmdNextClick(nullptr);
+    W->chkReportFooter->SetChecked(true);
+    W->chkDetailSection->SetChecked(true);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Page(), 1);
-    EXPECT_EQ(S(F->labDetail2->Caption()),
+    EXPECT_EQ(S(W->labDetail2->Caption()),
               "Um relatório pode ter até 36 seções de Detalhe. O relatório atual tem 1 seções de Detalhe.");
-    F->spnDetail->SetValue(3);
-    F->cmdNextClick(nullptr);
+    W->spnDetail->SetValue(3);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Page(), 3);
-    EXPECT_EQ(S(F->labMessage1->Caption()), "1 Cabeçalho Relatório e 1 Rodapé Relatório");
-    EXPECT_EQ(S(F->labMessage2->Caption()), "3 Detalhe da Seçãos");
-    EXPECT_EQ(S(F->labFinish1->Caption()), "Você pediu para adicionar 5 seção(ões)s, como segue:");
-    F->cmdBackClick(nullptr);
+    EXPECT_EQ(S(W->labMessage1->Caption()), "1 Cabeçalho Relatório e 1 Rodapé Relatório");
+    EXPECT_EQ(S(W->labMessage2->Caption()), "3 Detalhe da Seçãos");
+    EXPECT_EQ(S(W->labFinish1->Caption()), "Você pediu para adicionar 5 seção(ões)s, como segue:");
+    W->cmdBackClick(nullptr);
     EXPECT_EQ(Page(), 1);
 }
 
@@ -156,13 +125,13 @@ TEST_F(AddSectionTest, DetailSpinStopsAtTheFreeSlots) {
         L->AddSection(nrwDetail, nrwHeader, 5, QString());
     }
     Show();
-    EXPECT_EQ(F->DetailCount, 30);
-    F->chkDetailSection->SetChecked(true);
-    F->cmdNextClick(nullptr);
+    EXPECT_EQ(W->DetailCount, 30);
+    W->chkDetailSection->SetChecked(true);
+    W->cmdNextClick(nullptr);
     for (Integer i = 0; i < 10; ++i) {
-        F->spnDetail->UpClick(nullptr);
+        W->spnDetail->UpClick(nullptr);
     }
-    EXPECT_EQ(F->spnDetail->Value(), 6);
+    EXPECT_EQ(W->spnDetail->Value(), 6);
 }
 
 TEST_F(AddSectionTest, GroupPageChecksTheSelectionAndTheLimit) {
@@ -170,42 +139,42 @@ TEST_F(AddSectionTest, GroupPageChecksTheSelectionAndTheLimit) {
         L->AddSection(nrwGroup, nrwHeader, 20, QString::fromLatin1(G));
     }
     Show();
-    F->chkGroupHeader->SetChecked(true);
-    F->cmdNextClick(nullptr);
+    W->chkGroupHeader->SetChecked(true);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Page(), 2);
-    EXPECT_EQ(S(F->labGroup2->Caption()), "Um relatório pode ter até 6 Grupos. O relatório atual tem 4 Grupos.");
+    EXPECT_EQ(S(W->labGroup2->Caption()), "Um relatório pode ter até 6 Grupos. O relatório atual tem 4 Grupos.");
     ExpectError(QStringLiteral("Erro: Selecione um ou mais campos antes de apertar Próximo."));
-    F->cmdNextClick(nullptr);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Page(), 2);
-    Select(F->srcList, {0, 1, 2});
-    F->IncludeBtnClick(nullptr);
+    Select(W->srcList, {0, 1, 2});
+    W->IncludeBtnClick(nullptr);
     ExpectError(QStringLiteral("Erro: Não foi possível exceder a 6 Grupos."));
-    F->cmdNextClick(nullptr);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Page(), 2);
-    Select(F->dstList, {0});
-    F->ExcludeBtnClick(nullptr);
-    F->cmdNextClick(nullptr);
+    Select(W->dstList, {0});
+    W->ExcludeBtnClick(nullptr);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Page(), 3);
-    EXPECT_EQ(S(F->labMessage1->Caption()), "2 Cabeçalho do Grupos");
+    EXPECT_EQ(S(W->labMessage1->Caption()), "2 Cabeçalho do Grupos");
 }
 
 TEST_F(AddSectionTest, ListMovesKeepReverseOrderAndEnableTheButtons) {
     Show();
-    EXPECT_FALSE(F->ExcludeBtn->Enabled());
-    Select(F->srcList, {1, 3});
-    F->IncludeBtnClick(nullptr);
-    EXPECT_EQ(Items(F->dstList), "D,B");
-    EXPECT_EQ(Items(F->srcList), "A,C");
+    EXPECT_FALSE(W->ExcludeBtn->Enabled());
+    Select(W->srcList, {1, 3});
+    W->IncludeBtnClick(nullptr);
+    EXPECT_EQ(Items(W->dstList), "D,B");
+    EXPECT_EQ(Items(W->srcList), "A,C");
     // The entry at the first moved position (past the end: the last one) is selected.
-    EXPECT_TRUE(F->srcList->Selected(1));
-    EXPECT_TRUE(F->ExcludeBtn->Enabled() && F->ExAllBtn->Enabled());
-    F->IncAllBtnClick(nullptr);
-    EXPECT_EQ(Items(F->dstList), "D,B,A,C");
-    EXPECT_EQ(Items(F->srcList), "");
-    EXPECT_FALSE(F->IncludeBtn->Enabled() || F->IncAllBtn->Enabled());
-    F->ExcAllBtnClick(nullptr);
-    EXPECT_EQ(Items(F->srcList), "D,B,A,C");
-    EXPECT_FALSE(F->ExcludeBtn->Enabled() || F->ExAllBtn->Enabled());
+    EXPECT_TRUE(W->srcList->Selected(1));
+    EXPECT_TRUE(W->ExcludeBtn->Enabled() && W->ExAllBtn->Enabled());
+    W->IncAllBtnClick(nullptr);
+    EXPECT_EQ(Items(W->dstList), "D,B,A,C");
+    EXPECT_EQ(Items(W->srcList), "");
+    EXPECT_FALSE(W->IncludeBtn->Enabled() || W->IncAllBtn->Enabled());
+    W->ExcAllBtnClick(nullptr);
+    EXPECT_EQ(Items(W->srcList), "D,B,A,C");
+    EXPECT_FALSE(W->ExcludeBtn->Enabled() || W->ExAllBtn->Enabled());
 }
 
 TEST_F(AddSectionTest, FinishAddsGroupPairsInOrderAndReloadsTheDesigner) {
@@ -218,12 +187,12 @@ TEST_F(AddSectionTest, FinishAddsGroupPairsInOrderAndReloadsTheDesigner) {
     };
     L->SetDesigner(nrwDesignerShow);
     Show();
-    F->chkGroupHeader->SetChecked(true);
-    F->chkGroupFooter->SetChecked(true);
-    F->cmdNextClick(nullptr);
-    F->IncAllBtnClick(nullptr);
-    F->cmdNextClick(nullptr);
-    F->cmdNextClick(nullptr);
+    W->chkGroupHeader->SetChecked(true);
+    W->chkGroupFooter->SetChecked(true);
+    W->cmdNextClick(nullptr);
+    W->IncAllBtnClick(nullptr);
+    W->cmdNextClick(nullptr);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Active(), "2 3 48 49");
     // Header X in 2 with its footer in 49, then Y inside it: 100 and 50 pixels high.
     EXPECT_EQ(S(L->Sections[2].GroupField), "X");
@@ -243,14 +212,14 @@ TEST_F(AddSectionTest, ExtraDetailsAreRefusedOneByOneTheRestAdded) {
         L->AddSection(nrwDetail, nrwHeader, 5, QString());
     }
     Show();
-    F->chkReportHeader->SetChecked(true);
-    F->chkDetailSection->SetChecked(true);
-    F->cmdNextClick(nullptr);
+    W->chkReportHeader->SetChecked(true);
+    W->chkDetailSection->SetChecked(true);
+    W->cmdNextClick(nullptr);
     // Typed past the spin's maximum: taken as it stands; the surface refuses the third.
-    F->spnDetail->SetText(QStringLiteral("3"));
-    F->cmdNextClick(nullptr);
+    W->spnDetail->SetText(QStringLiteral("3"));
+    W->cmdNextClick(nullptr);
     Script.ExpectModal().OfType(mtError).Answer(mrOk);
-    F->cmdNextClick(nullptr);
+    W->cmdNextClick(nullptr);
     Integer Details = 0;
     for (Integer i = 8; i <= 43; ++i) {
         Details += L->Sections[static_cast<std::size_t>(i)].Section != nullptr ? 1 : 0;
@@ -263,19 +232,19 @@ TEST_F(AddSectionTest, ExtraDetailsAreRefusedOneByOneTheRestAdded) {
 // report section is added.
 TEST_F(AddSectionTest, BadDetailCountAddsNothing) {
     Show();
-    F->chkReportHeader->SetChecked(true);
-    F->chkDetailSection->SetChecked(true);
-    F->cmdNextClick(nullptr);
-    F->spnDetail->SetText(QStringLiteral("2,5"));
+    W->chkReportHeader->SetChecked(true);
+    W->chkDetailSection->SetChecked(true);
+    W->cmdNextClick(nullptr);
+    W->spnDetail->SetText(QStringLiteral("2,5"));
     ExpectError(QStringLiteral("Erro: Informe um número inteiro de seções de detalhe."));
-    F->cmdNextClick(nullptr);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Page(), 1);
-    F->spnDetail->SetText(QStringLiteral("1"));
-    F->cmdNextClick(nullptr);
+    W->spnDetail->SetText(QStringLiteral("1"));
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Page(), 3);
-    F->spnDetail->SetText(QString());
+    W->spnDetail->SetText(QString());
     ExpectError(QStringLiteral("Erro: Informe um número inteiro de seções de detalhe."));
-    F->cmdNextClick(nullptr);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Active(), "");
 }
 

@@ -10,7 +10,7 @@
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/StdCtrls.h"
 #include "tests/designer/LayoutTestSupport.h"
-#include "tests/report/ReportFixture.h"
+#include "tests/designer/WizardTestSupport.h"
 
 namespace {
 
@@ -120,47 +120,24 @@ TEST(LayoutWizardArrangement, Cases) {
     EXPECT_EQ(FldY, 40);
 }
 
-class AddObjetsTest : public reporttest::ReportFixture {
+class AddObjetsTest : public wizardtest::WizardFixture<TfrmnrwAddObjets> {
 protected:
-    void SetUp() override {
-        ReportFixture::SetUp();
-        rtl::Screen().SetPixelsPerInch(96);
-        L = std::make_unique<TnrwLayout>();
-        L->SetReport(R.get());
-        L->ResetLayout(false);
-        L->OnRequestFields = [](QChar, TListBox* List) {
-            List->Items()->Clear();
-            for (const char* N : {"A", "B", "VALOR"}) {
-                List->Items()->Add(QString::fromLatin1(N));
-            }
-        };
-        F = new TfrmnrwAddObjets(L.get());
-        F->Layout = L.get();
-    }
-    void TearDown() override {
-        L.reset();
-        ReportFixture::TearDown();
-    }
+    AddObjetsTest() : WizardFixture({"A", "B", "VALOR"}) {}
     void Show() {
-        L->LoadFields(u'F', F->srcList);
-        F->FormShow(nullptr);
+        L->LoadFields(u'F', W->srcList);
+        W->FormShow(nullptr);
     }
-    Integer Page() const { return F->PageControl1->ActivePageIndex(); }
+    Integer Page() const { return W->PageControl1->ActivePageIndex(); }
     void Choose(std::initializer_list<Integer> Rows) {
-        for (Integer i = 0; i < F->srcList->Items()->Count(); ++i) {
-            F->srcList->SetSelected(i, false);
-        }
-        for (Integer r : Rows) {
-            F->srcList->SetSelected(r, true);
-        }
-        F->IncludeBtnClick(nullptr);
+        Select(W->srcList, Rows);
+        W->IncludeBtnClick(nullptr);
     }
     // Next until the last page, then once more to finish.
     void Finish() {
-        while (Page() != F->PageControl1->PageCount() - 1) {
-            F->cmdNextClick(nullptr);
+        while (Page() != W->PageControl1->PageCount() - 1) {
+            W->cmdNextClick(nullptr);
         }
-        F->cmdNextClick(nullptr);
+        W->cmdNextClick(nullptr);
     }
     // "name=caption@left,top,width" of every item in page order.
     std::string Placed() const {
@@ -175,57 +152,55 @@ protected:
         }
         return S(Out.join(u' '));
     }
-    std::unique_ptr<TnrwLayout> L;
-    TfrmnrwAddObjets* F = nullptr;
 };
 
 TEST_F(AddObjetsTest, FunctionsWrapMovedFieldsAndTheButtonsStepThePages) {
     Show();
-    EXPECT_FALSE(F->PageControl1->Pages(0)->TabVisible());
+    EXPECT_FALSE(W->PageControl1->Pages(0)->TabVisible());
     ExpectError(QStringLiteral("Erro: Selecione um ou mais campos antes de apertar Próximo."));
-    F->cmdNextClick(nullptr);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Page(), 0);
-    F->cmbCalculate->SetItemIndex(1);
+    W->cmbCalculate->SetItemIndex(1);
     Choose({2});
-    EXPECT_EQ(S(F->dstList->Items()->Strings(0)), "Soma VALOR");
-    F->dstList->SetSelected(0, true);
-    F->ExcludeBtnClick(nullptr);
-    EXPECT_EQ(S(F->srcList->Items()->Strings(2)), "VALOR");
+    EXPECT_EQ(S(W->dstList->Items()->Strings(0)), "Soma VALOR");
+    W->dstList->SetSelected(0, true);
+    W->ExcludeBtnClick(nullptr);
+    EXPECT_EQ(S(W->srcList->Items()->Strings(2)), "VALOR");
     Choose({2});
-    F->ExcAllBtnClick(nullptr);
-    EXPECT_EQ(S(F->srcList->Items()->Strings(2)), "Soma VALOR");
+    W->ExcAllBtnClick(nullptr);
+    EXPECT_EQ(S(W->srcList->Items()->Strings(2)), "Soma VALOR");
 
     // Without captions the caption position page is skipped both ways.
-    F->IncAllBtnClick(nullptr);
-    F->cmdNextClick(nullptr);
+    W->IncAllBtnClick(nullptr);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Page(), 1);
-    F->chkCaption->SetChecked(false);
-    F->cmdNextClick(nullptr);
-    F->cmdNextClick(nullptr);
+    W->chkCaption->SetChecked(false);
+    W->cmdNextClick(nullptr);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Page(), 4);
-    EXPECT_FALSE(F->cbxCaptions->Enabled());
-    F->cmdBackClick(nullptr);
+    EXPECT_FALSE(W->cbxCaptions->Enabled());
+    W->cmdBackClick(nullptr);
     EXPECT_EQ(Page(), 2);
-    F->cmdNextClick(nullptr);
-    F->cmdNextClick(nullptr);
+    W->cmdNextClick(nullptr);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Page(), 5);
-    EXPECT_EQ(S(F->cmdNext->Caption()), "&Finalizar");
+    EXPECT_EQ(S(W->cmdNext->Caption()), "&Finalizar");
 }
 
 TEST_F(AddObjetsTest, SeparationTakesDigitsOnly) {
     for (auto [Key, Kept] : std::vector<std::pair<QChar, bool>>{
              {u'7', true}, {u'0', true}, {QChar(8), true}, {u'a', false}, {u'-', false}, {u',', false}}) {
         QChar K = Key;
-        F->edtSepKeyPress(F->edtSep, K);
+        W->edtSepKeyPress(W->edtSep, K);
         EXPECT_EQ(K == Key, Kept) << static_cast<int>(Key.unicode());
     }
 }
 
 TEST_F(AddObjetsTest, FinishPlacesCaptionsAndFieldsWithTheirNames) {
     Show();
-    F->cmbCalculate->SetItemIndex(1);
+    W->cmbCalculate->SetItemIndex(1);
     Choose({2});
-    F->cmbCalculate->SetItemIndex(0);
+    W->cmbCalculate->SetItemIndex(0);
     Choose({0});
     L->PlaceLabel(QStringLiteral("Velho"), QStringLiteral("x"), 10, 300, 18, 40, 255);
     Finish();
@@ -246,14 +221,14 @@ TEST_F(AddObjetsTest, SectionsAreFittedToTheirContentAndWhatIsBelowMoves) {
     L->PlaceLabel(QStringLiteral("Rodape"), QStringLiteral("x"), 10, FooterTop + 5, 18, 40, 255);
     Show();
     Choose({0, 1});
-    F->chkErase->SetChecked(false);
-    F->cmdNextClick(nullptr);
-    F->cmdNextClick(nullptr);
-    F->cmdNextClick(nullptr);
-    F->cmdNextClick(nullptr);
+    W->chkErase->SetChecked(false);
+    W->cmdNextClick(nullptr);
+    W->cmdNextClick(nullptr);
+    W->cmdNextClick(nullptr);
+    W->cmdNextClick(nullptr);
     ASSERT_EQ(Page(), 4);
-    F->cbxCaptions->SetItemIndex(F->cbxCaptions->Items()->IndexOf(L->GetSectionDesc(1)));
-    F->cbxFields->SetItemIndex(F->cbxFields->Items()->IndexOf(L->GetSectionDesc(8)));
+    W->cbxCaptions->SetItemIndex(W->cbxCaptions->Items()->IndexOf(L->GetSectionDesc(1)));
+    W->cbxFields->SetItemIndex(W->cbxFields->Items()->IndexOf(L->GetSectionDesc(8)));
     Finish();
     EXPECT_EQ(L->GetSectionHeight(1), 20);
     EXPECT_EQ(L->GetSectionHeight(8), 20);
@@ -265,9 +240,9 @@ TEST_F(AddObjetsTest, SectionsAreFittedToTheirContentAndWhatIsBelowMoves) {
     // The same section for both: one fit, captions over fields inside it.
     Show();
     Choose({0});
-    F->chkErase->SetChecked(true);
-    F->cbxCaptions->SetItemIndex(2);
-    F->cbxFields->SetItemIndex(2);
+    W->chkErase->SetChecked(true);
+    W->cbxCaptions->SetItemIndex(2);
+    W->cbxFields->SetItemIndex(2);
     Finish();
     EXPECT_EQ(L->GetSectionHeight(8), 40);
     EXPECT_EQ(layouttest::ItemNamed(*L, QStringLiteral("A"))->Top(), L->GetSectionTop(8) + 20);
@@ -278,20 +253,20 @@ TEST_F(AddObjetsTest, EmptySeparationChangesNothing) {
     L->PlaceLabel(QStringLiteral("Velho"), QStringLiteral("x"), 10, 300, 18, 40, 255);
     Show();
     Choose({0});
-    F->cmdNextClick(nullptr);
-    F->edtSep->SetText(QString());
+    W->cmdNextClick(nullptr);
+    W->edtSep->SetText(QString());
     ExpectError(QStringLiteral("Erro: Informe o espaço entre os objetos."));
-    F->cmdNextClick(nullptr);
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Page(), 1);
-    F->edtSep->SetText(QStringLiteral("2"));
-    F->cmdNextClick(nullptr);
-    F->edtSep->SetText(QString());
+    W->edtSep->SetText(QStringLiteral("2"));
+    W->cmdNextClick(nullptr);
+    W->edtSep->SetText(QString());
     ExpectError(QStringLiteral("Erro: Informe o espaço entre os objetos."));
     Finish();
     EXPECT_EQ(Placed(), "Velho=x@10,300,40");
     // With a separation the erase goes first, without a question.
-    F->edtSep->SetText(QStringLiteral("2"));
-    F->cmdNextClick(nullptr);
+    W->edtSep->SetText(QStringLiteral("2"));
+    W->cmdNextClick(nullptr);
     EXPECT_EQ(Placed(), "A Legenda=A@0,10,24 A=[A]@0,30,30");
 }
 
