@@ -5,6 +5,8 @@
 
 #include "designer/nrwPage1.h"
 #include "designer/nrwPage5.h"
+#include "query/npqClass/npqModel.h"
+#include "queryeditor/npq_DBX.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -279,6 +281,52 @@ TEST_F(AddObjetsTest, ExecuteLoadsTheFieldsAndCancelPlacesNothing) {
     });
     TfrmnrwAddObjets::Execute(*L);
     EXPECT_EQ(Placed(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Known fields of the data model: the surface's caption, alignment and width; the width capped
+// at 300; an alignment chosen in the wizard overrides the field's.
+class AddObjetsModelTest : public AddObjetsTest {
+protected:
+    void SetUp() override {
+        AddObjetsTest::SetUp();
+        TnpqTable* T = Model.Tables(Model.CreateTable(QStringLiteral("BASE"), QStringLiteral("VENDAS"),
+                                                      QStringLiteral("VENDAS")));
+        T->CreateField(QStringLiteral("VALOR"), QStringLiteral("VALOR"), ftFloat, 12);
+        T->FieldByAlias(QStringLiteral("VALOR"))->SetAlignment(taRightJustify);
+        T->FieldByAlias(QStringLiteral("VALOR"))->SetCaption(QStringLiteral("Valor total"));
+        T->CreateField(QStringLiteral("NOME"), QStringLiteral("NOME"), ftString, 200);
+        R->SetDataModel(&Model);
+        R->SetUseTable(nrwCursor);
+        L->SetReport(R.get());
+        L->OnRequestFields = [](QChar, TListBox* List) {
+            List->Items()->Clear();
+            List->Items()->Add(QStringLiteral("VENDAS.VALOR"));
+            List->Items()->Add(QStringLiteral("VENDAS.NOME"));
+        };
+    }
+    TnpqDBXDataModel Model;
+};
+
+TEST_F(AddObjetsModelTest, FieldsGiveCaptionAlignmentAndCappedWidth) {
+    Show();
+    W->IncAllBtnClick(nullptr);
+    W->rgCaptions->SetItemIndex(4);
+    Finish();
+    auto* Fld = dynamic_cast<TnrwLabel*>(layouttest::ItemNamed(*L, QStringLiteral("VENDAS.VALOR")));
+    auto* Cap = dynamic_cast<TnrwLabel*>(layouttest::ItemNamed(*L, QStringLiteral("VENDAS.VALOR Legenda")));
+    ASSERT_NE(Fld, nullptr);
+    ASSERT_NE(Cap, nullptr);
+    EXPECT_EQ(S(Fld->Caption()), "[VENDAS.VALOR]");
+    EXPECT_EQ(Fld->Alignment(), npqaRightJustify);
+    EXPECT_EQ(Fld->Width(), L->CharsToPixels(12));
+    EXPECT_EQ(S(Cap->Caption()), "Valor total");
+    EXPECT_EQ(Cap->Alignment(), npqaJustification);
+    EXPECT_EQ(Cap->Width(), std::min(L->CharsToPixels(14), Fld->Width()));
+    EXPECT_EQ(layouttest::ItemNamed(*L, QStringLiteral("VENDAS.NOME"))->Width(), 300);
 }
 
 }  // namespace
