@@ -211,8 +211,32 @@ TEST_F(AddObjetsTest, FinishPlacesCaptionsAndFieldsWithTheirNames) {
     EXPECT_EQ(Placed(), "VALOR Legenda=VALOR@0,10,30 VALOR=@Sum([VALOR])@0,30,30 A Legenda=A@32,10,24 A=[A]@32,30,30");
     EXPECT_TRUE(L->ShowCheckNameError);
     EXPECT_TRUE(L->ShowAskDeleteSelectedObjects);
-    // The default font was set regular last (before the last field label).
-    EXPECT_FALSE(L->PagePanel()->Font()->Style().Contains(fsBold));
+}
+
+// The page panel's font goes bold before each caption label and regular before each field
+// label; the labels themselves take the surface's DefaultFont.
+TEST_F(AddObjetsTest, DefaultFontBoldForCaptionsRegularForFields) {
+    QStringList Events;
+    L->OnModifyReport = [this, &Events](TObject*) {
+        const QString E = (L->PagePanel()->Font()->Style().Contains(fsBold) ? QStringLiteral("B")
+                                                                           : QStringLiteral("R")) +
+                          QString::number(L->ItemControls().size());
+        if (Events.isEmpty() || Events.back() != E) {
+            Events << E;
+        }
+    };
+    Show();
+    Select(W->srcList, {0, 1});
+    W->IncludeBtnClick(nullptr);
+    Finish();
+    L->OnModifyReport = nullptr;
+    // Style and item count at each font change: bold before a caption, regular before a field.
+    EXPECT_EQ(S(Events.join(u' ')), "B0 R1 B2 R3");
+    for (TnrwControl* C : L->ItemControls()) {
+        EXPECT_EQ(S(dynamic_cast<TnrwLabel*>(C)->Font()->Name()), S(L->DefaultFont->Name()));
+        EXPECT_EQ(dynamic_cast<TnrwLabel*>(C)->Font()->Style().Contains(fsBold),
+                  L->DefaultFont->Style().Contains(fsBold));
+    }
 }
 
 TEST_F(AddObjetsTest, SectionsAreFittedToTheirContentAndWhatIsBelowMoves) {
