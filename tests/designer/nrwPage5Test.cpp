@@ -198,6 +198,18 @@ TEST_F(AddObjetsTest, SeparationTakesDigitsOnly) {
     }
 }
 
+// A centred caption cannot be centred over its field too; "Align Max?" is only for it.
+TEST_F(AddObjetsTest, CentredCaptionsDisableTheCentreSideAndEnableAlignMax) {
+    EXPECT_TRUE(W->rgHorizontal->Buttons(1)->Enabled());
+    EXPECT_FALSE(W->cbxAlignMax->Enabled());
+    W->rgVertical->SetItemIndex(1);
+    EXPECT_FALSE(W->rgHorizontal->Buttons(1)->Enabled());
+    EXPECT_TRUE(W->cbxAlignMax->Enabled());
+    W->rgVertical->SetItemIndex(2);
+    EXPECT_TRUE(W->rgHorizontal->Buttons(1)->Enabled());
+    EXPECT_FALSE(W->cbxAlignMax->Enabled());
+}
+
 TEST_F(AddObjetsTest, FinishPlacesCaptionsAndFieldsWithTheirNames) {
     Show();
     W->cmbCalculate->SetItemIndex(1);
