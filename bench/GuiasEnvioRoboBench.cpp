@@ -42,7 +42,8 @@ void BM_BuscarGuiasEnvioRobo500Files(benchmark::State& State) {
         }
     }
     int Consultas = 0;
-    const std::unique_ptr<TnDMConexao> Conexao = benchdb::NovoModuloPrograma(benchdb::FirebirdParams(Arquivo), Consultas);
+    const std::unique_ptr<TnDMConexao> Conexao =
+        benchdb::NovoModuloPrograma(benchdb::FirebirdParams(Arquivo), Consultas);
     const testutil::TPortalRobo Portal;
     testutil::TStandInPreview Rec;
     Rec.Atributos = testutil::AtributoDarf;
@@ -72,8 +73,9 @@ void BM_BuscarGuiasEnvioRobo500Files(benchmark::State& State) {
         ComConfiguracao += R.TemConfiguracao ? 1 : 0;
     }
     State.counters["queries/first"] = Primeira;
-    State.counters["queries/call"] =
-        State.iterations() > 0 ? static_cast<double>(Consultas - Primeira) / static_cast<double>(State.iterations()) : 0;
+    State.counters["queries/call"] = State.iterations() > 0 ? static_cast<double>(Consultas - Primeira) /
+                                                                  static_cast<double>(State.iterations())
+                                                            : 0;
     State.counters["documents"] = static_cast<double>(Documentos);
     State.counters["configured"] = static_cast<double>(ComConfiguracao);
     Dialog.reset();
