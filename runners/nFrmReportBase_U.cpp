@@ -646,7 +646,7 @@ void TnFrmReportBase::AbrireExecutarClick(TObject* Sender) {
 
 bool TnFrmReportBase::EnvioRoboAtivo() {
     TnpqPowerParam* Params = PowerParamSeq();
-    return nFrmReportBase_U::GanchoRoboAtivo() && Params != nullptr && Params->ParamExists(ParamRobo) &&
+    return npqEnvioPortal::RoboAtivo.Atribuido() && npqEnvioPortal::RoboAtivo() && Params != nullptr && Params->ParamExists(ParamRobo) &&
            !Params->ControlValue(ParamRobo).trimmed().isEmpty();
 }
 

@@ -73,9 +73,9 @@ public:
 };
 
 namespace nFrmReportBase_U {
-// The robot: whether its configuration is active, and the hand-over of the documents (the JSON
-// array of "pZuviReportPapira") with its messages back. Empty: no hand-over.
-inline constinit nUtil::TGanchoRotina<bool()> GanchoRoboAtivo;
+// The robot's hand-over of the documents (the JSON array of "pZuviReportPapira") with its
+// messages back, while the robot is active (npqEnvioPortal::RoboAtivo, the export dialog's too).
+// Empty: no hand-over.
 using TEnviarRoboRotina = std::vector<TnMsgRob>(const QString& ADocumentos);
 inline constinit nUtil::TGanchoRotina<TEnviarRoboRotina> GanchoEnviarRelatorioRobo;
 

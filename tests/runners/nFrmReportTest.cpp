@@ -484,7 +484,7 @@ void DefinirGerenteEnvio() {
 TEST_F(FrmReport, TheNewPortalFlowPublishesThroughTheSendingManagerThenHandsOverToTheRobot) {
     const testutil::TNovoPapira Novo(true);
     DefinirGerenteEnvio();
-    nFrmReportBase_U::GanchoRoboAtivo.Definir([] { return true; });
+    npqEnvioPortal::RoboAtivo.Definir([] { return true; });
     nFrmReportBase_U::GanchoEnviarRelatorioRobo.Definir([](const QString& Documentos) {
         TGanchos::Documentos = Documentos;
         std::vector<TnMsgRob> R(3);
@@ -548,7 +548,7 @@ TEST_F(FrmReport, TheNewPortalFlowPublishesThroughTheSendingManagerThenHandsOver
         EXPECT_EQ(S(E.Message()), "Erro no envio ao Papira\r\nsem rede");
     }
     npqEnvioPortal::GerenteEnvio.Limpar();
-    nFrmReportBase_U::GanchoRoboAtivo.Limpar();
+    npqEnvioPortal::RoboAtivo.Limpar();
     nFrmReportBase_U::GanchoEnviarRelatorioRobo.Limpar();
 }
 
