@@ -33,7 +33,6 @@
 #include "report/nrwReportDialog.h"
 #include "runners/nDMDBXDataModel_U.h"
 #include "runners/nDMReport_U.h"
-#include "runners/nFrmReportBase_U.h"
 #include "runners/nRunnersInicializacao.h"
 #include "ui/nInicioPrograma.h"
 #include "ui/nMessageDlg_U.h"
@@ -71,7 +70,6 @@ public:
         nUsers::Inicializar();
         nRunners::Inicializar();
         npqQueryEditor::InstallQueryEditorDialogs();
-        nFrmReportBase_U::InstalarDialogoExportacao();
         TnpqPowerQuery::InstallSelectBuilder();
         nDesigner::Inicializar();
     }

@@ -26,6 +26,7 @@
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/StdCtrls.h"
 #include "query/npqClass/npqParams.h"
+#include "queryeditor/npqEnvioPortal.h"
 #include "queryeditor/npqFile1.h"
 #include "report/nrwClass.h"
 #include "runners/nDMPower_U.h"
@@ -73,13 +74,6 @@ TPoint AbaixoDe(TToolButton* Botao) {
 }  // namespace
 
 namespace nFrmReportBase_U {
-void InstalarDialogoExportacao() {
-    GanchoDialogoExportacao.Definir([](TnrwReport* AReport, IReportPreview* APreview, TnpqPowerParam* AParams,
-                                       TnrwTipoEnvio ATipo) {
-        return npqFile1::ShowReportExportDialog(AReport, APreview, AParams, ATipo);
-    });
-}
-
 QString EnderecoDownloadLorvik() {
     QString Site = QStringLiteral("https://www.tarnex.com.br");
     try {
@@ -194,9 +188,9 @@ TnFrmReportBase::TnFrmReportBase(TComponent* AOwner, TnAction* _AAction) : TnFrm
     // A hidden action keeps no shortcut either (Ctrl+Q is also the parameters' "Separar?").
     FActionNexalo->SetVisible(Folha);
     FActionNexalo->SetEnabled(Folha);
-    // The portal's manager and the robot belong to programs that may fill their hooks; without
-    // the manager there is no publication.
-    const bool Papira = nFrmReportBase_U::GanchoEnvioPapira.Atribuido();
+    // The document portal needs the portal's upload or, with the new portal flow, its sending
+    // manager; without either there is no publication.
+    const bool Papira = npqEnvioPortal::PortalDisponivel() || npqEnvioPortal::GerenteEnvio.Atribuido();
     FActionPapira->SetVisible(Papira);
     FActionPapira->SetEnabled(Papira);
 
@@ -485,14 +479,9 @@ void TnFrmReportBase::ActionExportarExecute(TObject* /*Sender*/) {
     if (!PodeExecutarAcao(FActionExportar->Caption())) {
         return;
     }
-    if (nFrmReportBase_U::GanchoDialogoExportacao.Atribuido()) {
-        if (nFrmReportBase_U::GanchoDialogoExportacao(GetnrwReport(), FPreview, PowerParamSeq(), nrwteArquivo)) {
-            Baixar(tbaExportarParaArquivo);
-        }
-        return;
+    if (npqFile1::ShowReportExportDialog(GetnrwReport(), FPreview, PowerParamSeq(), nrwteArquivo)) {
+        Baixar(tbaExportarParaArquivo);
     }
-    const TPoint P = AbaixoDe(Botao(QStringLiteral("ToolButtonExportar")));
-    FPreviewToolbar->PopupMenuExport->Popup(P.X, P.Y);
 }
 
 void TnFrmReportBase::ExportarFormatoClick(TObject* Sender) {
@@ -540,21 +529,18 @@ void TnFrmReportBase::ActionEnviarEmailExecute(TObject* /*Sender*/) {
     if (!PodeExecutarAcao(FActionEnviarEmail->Caption())) {
         return;
     }
-    const bool Enviou = nFrmReportBase_U::GanchoDialogoExportacao.Atribuido()
-                            ? nFrmReportBase_U::GanchoDialogoExportacao(GetnrwReport(), FPreview, PowerParamSeq(),
-                                                                       nrwteEmail)
-                            : EnviarEmailNhz(Caption());
-    if (Enviou) {
+    if (npqFile1::ShowReportExportDialog(GetnrwReport(), FPreview, PowerParamSeq(), nrwteEmail)) {
         Baixar(tbaEnviarParaEmail);
     }
 }
 
 void TnFrmReportBase::ActionPapiraExecute(TObject* /*Sender*/) {
     const TCursorGuard Ampulheta(crHourGlass);
-    if (!nFrmReportBase_U::GanchoEnvioPapira.Atribuido() || !PodeExecutarAcao(FActionPapira->Caption())) {
+    if (!FActionPapira->Visible() || !PodeExecutarAcao(FActionPapira->Caption())) {
         return;
     }
-    if (nFrmReportBase_U::GanchoEnvioPapira(GetnrwReport(), FPreview, PowerParamSeq())) {
+    // With the new portal flow the entry hands the publication to the portal's sending manager.
+    if (npqFile1::ShowReportExportDialog(GetnrwReport(), FPreview, PowerParamSeq(), nrwtePapira)) {
         if (EnvioRoboAtivo()) {
             EnviarRelatorioRobo();
         }
@@ -579,10 +565,7 @@ void TnFrmReportBase::ActionNexaloExecute(TObject* /*Sender*/) {
     if (!PodeExecutarAcao(FActionNexalo->Caption())) {
         return;
     }
-    if (!nFrmReportBase_U::GanchoDialogoExportacao.Atribuido()) {
-        throw Exception(QStringLiteral("Erro: Exportação ainda não disponível."));
-    }
-    if (nFrmReportBase_U::GanchoDialogoExportacao(GetnrwReport(), FPreview, PowerParamSeq(), nrwteNexalo)) {
+    if (npqFile1::ShowReportExportDialog(GetnrwReport(), FPreview, PowerParamSeq(), nrwteNexalo)) {
         Baixar(tbaPublicarNoNexalo);
     }
 }
@@ -663,7 +646,7 @@ void TnFrmReportBase::AbrireExecutarClick(TObject* Sender) {
 
 bool TnFrmReportBase::EnvioRoboAtivo() {
     TnpqPowerParam* Params = PowerParamSeq();
-    return nFrmReportBase_U::GanchoRoboAtivo() && Params != nullptr && Params->ParamExists(ParamRobo) &&
+    return npqEnvioPortal::RoboAtivo.Atribuido() && npqEnvioPortal::RoboAtivo() && Params != nullptr && Params->ParamExists(ParamRobo) &&
            !Params->ControlValue(ParamRobo).trimmed().isEmpty();
 }
 

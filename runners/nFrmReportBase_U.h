@@ -11,10 +11,10 @@
 //       TnrwReport* GetnrwReport() override { return ...; }   // the report the form shows
 //   };
 //
-// The outside dialogs (the query editor's export dialog, the portal's sending manager, the robot)
-// are reached through the hooks of nFrmReportBase_U; while one is empty its action is hidden
-// (portal, robot) or uses the viewer's own paths (export: the toolbar's format menu and the save
-// dialog; e-mail: a .nhz in the preview's temporary folder handed to the mail handler).
+// Export, e-mail and the two portals open the query editor's export dialog
+// (npqFile1::ShowReportExportDialog), which hands portal publications to the sending managers
+// under the new portal flow. The portal action shows while the portal's upload or a sending
+// manager is there (npqEnvioPortal); the robot is reached through the hooks of nFrmReportBase_U.
 //
 // The zoom of the preview is kept in section "Preview", key "ZOOM" of the program's ini file.
 // Main thread only.
@@ -73,22 +73,9 @@ public:
 };
 
 namespace nFrmReportBase_U {
-// The export dialog of the query editor: the report, its preview, the parameter set shown and the
-// delivery; True when it delivered. Empty: export and e-mail take the viewer's paths and the
-// collaboration portal refuses.
-using TDialogoExportacaoRotina = bool(TnrwReport* AReport, IReportPreview* APreview, TnpqPowerParam* AParams,
-                                          TnrwTipoEnvio ATipo);
-inline constinit nUtil::TGanchoRotina<TDialogoExportacaoRotina> GanchoDialogoExportacao;
-// Fills GanchoDialogoExportacao with the query editor's export dialog in report mode (the
-// program's start-up).
-void InstalarDialogoExportacao();
-// The document portal's sending manager (publication through the portal); True when sent.
-// Empty: the portal action is hidden.
-using TEnvioPapiraRotina = bool(TnrwReport* AReport, IReportPreview* APreview, TnpqPowerParam* AParams);
-inline constinit nUtil::TGanchoRotina<TEnvioPapiraRotina> GanchoEnvioPapira;
-// The robot: whether its configuration is active, and the hand-over of the documents (the JSON
-// array of "pZuviReportPapira") with its messages back. Empty: no hand-over.
-inline constinit nUtil::TGanchoRotina<bool()> GanchoRoboAtivo;
+// The robot's hand-over of the documents (the JSON array of "pZuviReportPapira") with its
+// messages back, while the robot is active (npqEnvioPortal::RoboAtivo, the export dialog's too).
+// Empty: no hand-over.
 using TEnviarRoboRotina = std::vector<TnMsgRob>(const QString& ADocumentos);
 inline constinit nUtil::TGanchoRotina<TEnviarRoboRotina> GanchoEnviarRelatorioRobo;
 

@@ -12,6 +12,7 @@
 
 #include "core/nUtil/Produto.h"
 #include "core/nUtilModulo.h"
+#include "core/nZuviRelatorios_U.h"
 #include "data/datasets/nClientDataSet_U.h"
 #include "data/datasets/nClientDataSet_U/Campos.h"
 #include "data/datasets/nDMClientDataSet_U.h"
@@ -30,10 +31,12 @@
 #include "queryeditor/npqEnvioPortal.h"
 #include "queryeditor/npqFile1.h"
 #include "queryeditor/npqFile2.h"
+#include "tests/data/ModuloConexaoTeste.h"
 #include "tests/queryeditor/HelpRecorder.h"
 #include "tests/queryeditor/KeyDictionary.h"
 #include "tests/queryeditor/MailStandIn.h"
 #include "tests/queryeditor/MessageLog.h"
+#include "tests/queryeditor/PortalRobo.h"
 #include "tests/queryeditor/StandInPreview.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/ProgramaTeste.h"
@@ -594,6 +597,47 @@ TEST_F(ExportDelivery, ModuleDozShowsTheCollaborationPagesWithTheirWarningAndTyp
     // The collaboration type is the second initial type, fetched for the collaboration portal.
     EXPECT_EQ(S(F.GetTipo()), "2");
     EXPECT_TRUE(TPortal::Pedidos.contains("cache=1 colab=1"));
+}
+
+}  // namespace
+
+namespace {
+
+// A separated publication that a robot configuration takes: no upload, one robot document per
+// company file with the codes and attributes of its own destination row.
+TEST_F(ExportDelivery, SeparatedRobotSendKeepsOneDocumentPerCompanyFile) {
+    testutil::DefinirModuloPrograma(Out.path(), 1, QStringLiteral("Tarnex"));
+    moduloteste::TBancoModulo Banco(false, testutil::TabelasRobo);
+    Banco.AbrirNoEsquema();
+    npqEnvioPortal::PegarTiposDocumento.Definir(
+        [](QStringList& L, bool, bool) { L << QStringLiteral("Nota=1") << QStringLiteral("Guias=Guias"); });
+    npqEnvioPortal::RoboAtivo.Definir([] { return true; });
+    npqEnvioPortal::NomeGrupoImposto.Definir([](const QString&) { return QStringLiteral("Federais"); });
+    const QString Darf = testutil::AtributoDarf;
+    const QString Outra = QStringLiteral("{\"Action\":\"actOutra\",\"InscrFederal\":\"33.3\"}");
+    Rec.PageAttributes = {Darf, Darf, Outra};
+    ASSERT_TRUE(Run(nrwtePapira, [&](TfrmnpqExport& F, TLiveWindow& L) {
+        EXPECT_TRUE(F.EnviarPapiraViaZuvi());
+        EXPECT_EQ(S(TfrmnpqExport::Campo(F.TabSheetPapiraSep, "Tipo")->Text()), "Guias");
+        TfrmnpqExport::Campo(F.TabSheetPapiraSep, "Descrição")->SetText("Desc");
+        TfrmnpqExport::Campo(F.TabSheetPapiraSep, "Expira em")->SetText("31/12/2030");
+        L.Click("cmdOK");
+    }));
+    EXPECT_TRUE(TPortal::Enviados.isEmpty());
+    ASSERT_TRUE(Params.ParamExists("pZuviReportPapira"));
+    const QList<TnZuviRelatorios> Docs =
+        nZuviRelatorios_U::LerRelatorios(Params.Param("pZuviReportPapira")->AsString());
+    ASSERT_EQ(Docs.size(), 2);
+    const auto Resumo = [](const TnZuviRelatorios& R) {
+        return S(R.Arquivo.mid(R.Arquivo.lastIndexOf("Empresa")) + u'|' + R.Atributo + u'|' +
+                 R.CategoriaPapira + u'|' + R.CodigoEmpresa + u'|' + R.InscrFederal + u'|' +
+                 (R.TemConfiguracao ? "c" : "-"));
+    };
+    EXPECT_EQ(Resumo(Docs[0]), S("Empresa = 1.pdf|" + Darf + "|Guias|1|12345678000195|c"));
+    EXPECT_EQ(Resumo(Docs[1]), S("Empresa = 2.pdf|" + Outra + "||2|333|-"));
+    npqEnvioPortal::RoboAtivo.Limpar();
+    npqEnvioPortal::NomeGrupoImposto.Limpar();
+    nUtil::ReiniciarProduto();
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include "tests/queryeditor/HelpRecorder.h"
 #include "tests/queryeditor/KeyDictionary.h"
 #include "tests/queryeditor/MessageLog.h"
+#include "tests/queryeditor/NovoPapira.h"
+#include "tests/queryeditor/PortalRobo.h"
 #include "tests/queryeditor/StandInPreview.h"
 #include "tests/support/MessageScript.h"
 #include "tests/support/ProgramaTeste.h"
@@ -37,33 +39,6 @@ std::string S(const QString& T) {
 struct TGerente {
     static inline QStringList Chamadas;
     static inline bool Resposta = true;
-};
-
-struct TEnvios {
-    static inline int Portal = 0;
-};
-
-// The new portal flow's marker beside the program.
-class TNovoPapira {
-public:
-    explicit TNovoPapira(bool Ligado) {
-        QFile F(Marcador());
-        if (Ligado) {
-            F.open(QIODevice::WriteOnly);
-        } else {
-            F.remove();
-        }
-        nUtilConfig::nConfig().LimparCache();
-    }
-    ~TNovoPapira() {
-        QFile::remove(Marcador());
-        nUtilConfig::nConfig().LimparCache();
-    }
-
-private:
-    static QString Marcador() {
-        return rtl::IncludeTrailingPathDelimiter(rtl::ProgramFolder()) + "novo.papira";
-    }
 };
 
 class ExportRouting : public testutil::TScriptedFixture {
@@ -96,7 +71,7 @@ protected:
 
 TEST_F(ExportRouting, NewFlowHandsPortalKindsToTheManagersOthersToTheDialog) {
     {
-        TNovoPapira Novo(false);
+        testutil::TNovoPapira Novo(false);
         for (TnrwTipoEnvio K : {nrwteArquivo, nrwteEmail, nrwtePapira, nrwteNexalo}) {
             Script.ExpectModal(QStringLiteral("frmnpqExport")).Do([](TModalWindow& W) {
                 TLiveWindow(W).Click(QStringLiteral("cmdCancel"));
@@ -105,7 +80,7 @@ TEST_F(ExportRouting, NewFlowHandsPortalKindsToTheManagersOthersToTheDialog) {
         }
         EXPECT_TRUE(TGerente::Chamadas.isEmpty());
     }
-    TNovoPapira Novo(true);
+    testutil::TNovoPapira Novo(true);
     for (bool Resposta : {true, false}) {
         TGerente::Resposta = Resposta;
         EXPECT_EQ(npqFile1::ShowReportExportDialog(nullptr, &Rec, &Params, nrwtePapira), Resposta);
@@ -154,18 +129,7 @@ TEST(ExportRobotQuery, ValuesAreBoundAndTheTaxConditionNeedsTheGroup) {
     }
 }
 
-// The robot configuration tables with one configuration: action "actDARF", group 3, tax 10.
-const QStringList Tabelas = {
-    "create table {s}TAMSAATIVIDADEPESQUISAZUVI (CODIGOPESQUISA integer, CATEGORIAPAPIRA varchar(40))",
-    "create table {s}PESQUISA (CODIGOPESQUISA integer, CODIGOGRUPOIMPOSTO integer, CODIGOIMPOSTO integer)",
-    "create table {s}PESQUISAMENU (CODIGOPESQUISA integer, MENUTARNEX varchar(60))",
-    "insert into {s}TAMSAATIVIDADEPESQUISAZUVI values (5, 'Guias')",
-    "insert into {s}PESQUISA values (5, 3, 10)",
-    "insert into {s}PESQUISAMENU values (5, 'actDARF')",
-};
-
-const QString AtributoDarf = QStringLiteral(
-    "{\"Action\":\"actDARF\",\"CodigoGrupoImposto\":\"3\",\"InscrFederal\":\"12.345.678/0001-95\"}");
+using testutil::AtributoDarf;
 
 class ExportRobot : public testutil::TScriptedFixture, public ::testing::WithParamInterface<bool> {
 protected:
@@ -178,23 +142,11 @@ protected:
         Rec.Temp = Out.path();
         Rec.Titulo = "Guia";
         Rec.Atributos = AtributoDarf;
-        TEnvios::Portal = 0;
-        npqEnvioPortal::PegarVersao.Definir([] { return Integer(2); });
-        npqEnvioPortal::PegarTiposDocumento.Definir([](QStringList& L, bool, bool) {
-            L << QStringLiteral("Nota=1") << QStringLiteral("Guias=Guias");
-        });
-        npqEnvioPortal::EnviarDocumento.Definir([](const npqEnvioPortal::TDocumento&) { ++TEnvios::Portal; });
-        npqEnvioPortal::RoboAtivo.Definir([] { return true; });
-        npqEnvioPortal::NomeGrupoImposto.Definir(
-            [](const QString& C) { return C == u"3" ? QStringLiteral("Federais") : QStringLiteral("?"); });
+        Portal = std::make_unique<testutil::TPortalRobo>();
     }
     void TearDown() override {
         Dlg.reset();
-        npqEnvioPortal::PegarVersao.Limpar();
-        npqEnvioPortal::PegarTiposDocumento.Limpar();
-        npqEnvioPortal::EnviarDocumento.Limpar();
-        npqEnvioPortal::RoboAtivo.Limpar();
-        npqEnvioPortal::NomeGrupoImposto.Limpar();
+        Portal.reset();
         nUtil::ReiniciarProduto();
         TScriptedFixture::TearDown();
     }
@@ -212,9 +164,7 @@ protected:
             if (Antes) {
                 Antes(F);
             }
-            TfrmnpqExport::Campo(F.TabSheetPapira, QString::fromUtf8("Descrição"))->SetText("d");
-            TfrmnpqExport::Campo(F.TabSheetPapira, "CodigoEmpresa")->SetText("1");
-            TfrmnpqExport::Campo(F.TabSheetPapira, "CodigoEstab")->SetText("1");
+            testutil::PreencherPaginaPortal(F);
             TLiveWindow(W).Click("cmdOK");
         });
         Dlg.reset(rtl::CreateForm<TfrmnpqExport>(nullptr));
@@ -222,9 +172,10 @@ protected:
     }
 
     QTemporaryDir Out;
-    moduloteste::TBancoModulo Banco{GetParam(), Tabelas};
+    moduloteste::TBancoModulo Banco{GetParam(), testutil::TabelasRobo};
     testutil::TStandInPreview Rec;
     TnpqPowerParam Params;
+    std::unique_ptr<testutil::TPortalRobo> Portal;
     std::unique_ptr<TfrmnpqExport> Dlg;
 };
 
@@ -279,7 +230,7 @@ TEST_P(ExportRobot, OkStoresOneRobotDocumentPerFileInTheHiddenParameter) {
     EXPECT_EQ(S(Params.Param("pZuviReportPapira")->AsString()), "[]");
     testutil::DefinirModuloPrograma(Out.path(), 1, "Tarnex");
     ASSERT_TRUE(Publicar());
-    EXPECT_EQ(TEnvios::Portal, 0);
+    EXPECT_EQ(testutil::TPortalRobo::Uploads, 0);
     ASSERT_TRUE(Params.ParamExists("pZuviReportPapira"));
     TnpqParamItem* P = Params.Param("pZuviReportPapira");
     EXPECT_FALSE(P->Visible());

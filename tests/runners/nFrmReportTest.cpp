@@ -22,10 +22,13 @@
 #include "core/nUtilAviso.h"
 #include "core/nUtilModulo.h"
 #include "core/nUtilObjectText.h"
+#include "core/nZuviRelatorios_U.h"
 #include "data/connection/nDMConexao_U.h"
 #include "data/connection/nSQLConnection_U.h"
 #include "data/nDataInicializacao.h"
 #include "forms/nUtilForm.h"
+#include "frames/nFraControle_U.h"
+#include "frames/nFramesInicializacao.h"
 #include "platform/classes/IniFile.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/StringList.h"
@@ -40,6 +43,7 @@
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/StdCtrls.h"
 #include "query/npqClass/npqParams.h"
+#include "queryeditor/npqEnvioPortal.h"
 #include "queryeditor/npqFile2.h"
 #include "queryeditor/npq_DBX.h"
 #include "report/nrwClass.h"
@@ -48,11 +52,16 @@
 #include "runners/nFrmReportBase_U.h"
 #include "runners/nFrmReport_U.h"
 #include "runners/nRunnersInicializacao.h"
+#include "tests/data/ModuloConexaoTeste.h"
 #include "tests/forms/TeclasForm.h"
+#include "tests/queryeditor/KeyDictionary.h"
+#include "tests/queryeditor/NovoPapira.h"
+#include "tests/queryeditor/PortalRobo.h"
 #include "tests/report/VendasScript.h"
 #include "tests/runners/Marcadores.h"
 #include "tests/runners/SeparadorLoja.h"
 #include "tests/support/MessageScript.h"
+#include "tests/support/ProgramaTeste.h"
 #include "tests/support/TestUtil.h"
 #include "tests/support/TresBancos.h"
 #include "ui/nActionList_U.h"
@@ -395,9 +404,26 @@ TEST_F(FrmReport, CtrlPOnTheParameterTabRunsThenPrintsAndWritesOff) {
     EXPECT_EQ(DM->Execucoes, 1);
 }
 
-TEST_F(FrmReport, CtrlEExportsThroughTheFormatMenuAndWritesOffOnlyWhenSaved) {
+TEST_F(FrmReport, CtrlEAndCtrlMOpenTheExportDialogAndWriteOffOnlyWhenConfirmed) {
     Abrir();
-    ASSERT_TRUE(Pressionar(QStringLiteral("Ctrl+E")));
+    for (TnrwTipoEnvio K : {nrwteArquivo, nrwteEmail}) {
+        Script.ExpectModal(QStringLiteral("frmnpqExport")).Do([&](TModalWindow& W) {
+            auto* F = dynamic_cast<TfrmnpqExport*>(&W);
+            ASSERT_NE(F, nullptr);
+            EXPECT_EQ(F->TipoEnvio, K);
+            EXPECT_EQ(F->Preview, static_cast<IReportPreview*>(Form->nrwPreview()));
+            EXPECT_EQ(F->PowerParam, Form->PowerParamSeq());
+            TLiveWindow(W).Click(QStringLiteral("cmdCancel"));
+        });
+        ASSERT_TRUE(Pressionar(K == nrwteArquivo ? QStringLiteral("Ctrl+E") : QStringLiteral("Ctrl+M")));
+    }
+    EXPECT_EQ(DM->Execucoes, 1);
+    ASSERT_EQ(DM->Baixas.size(), 1u);  // only the run's
+}
+
+TEST_F(FrmReport, ThePreviewsFormatMenuSavesAndWritesOffOnlyWhenSaved) {
+    Abrir();
+    ASSERT_TRUE(Pressionar(QStringLiteral("F9")));
     EXPECT_EQ(DM->Execucoes, 1);
     TMenuItem* Formatos = Form->nrwPreviewToolbar()->PopupMenuExport->Items();
     TMenuItem* Pdf = nullptr;
@@ -419,8 +445,7 @@ TEST_F(FrmReport, CtrlEExportsThroughTheFormatMenuAndWritesOffOnlyWhenSaved) {
     EXPECT_EQ(DM->Baixas[1], tbaExportarParaArquivo);
 }
 
-TEST_F(FrmReport, WithTheQueryEditorsDialogTheExportActionWritesThePdfWhereChosen) {
-    nFrmReportBase_U::InstalarDialogoExportacao();
+TEST_F(FrmReport, TheExportDialogWritesThePdfWhereChosen) {
     QTemporaryDir Pasta;
     Abrir();
     Script.ExpectModal(QStringLiteral("frmnpqExport")).Do([&](TModalWindow& W) {
@@ -432,41 +457,14 @@ TEST_F(FrmReport, WithTheQueryEditorsDialogTheExportActionWritesThePdfWhereChose
         TLiveWindow(W).Click(QStringLiteral("cmdOK"));
     });
     ASSERT_TRUE(Pressionar(QStringLiteral("Ctrl+E")));
-    nFrmReportBase_U::GanchoDialogoExportacao.Limpar();
     EXPECT_TRUE(QFile::exists(QDir(Pasta.path()).filePath(QStringLiteral("vendas.pdf"))));
     ASSERT_EQ(DM->Baixas.size(), 2u);
     EXPECT_EQ(DM->Baixas[1], tbaExportarParaArquivo);
 }
 
-TEST_F(FrmReport, CtrlMMailsANhzThroughTheMailHandler) {
-    const QString Registro = testutil::TempPath(QStringLiteral("email.txt"));
-    QFile::remove(Registro);
-    qputenv("TARNEX_MAIL_REGISTRO", Registro.toUtf8());
-    nEnviarEmail::DefinirProgramaEmail(QStringLiteral(TARNEX_TEST_HELPERS_DIR "/tarnex_mail_registrar"));
-    Abrir();
-    ASSERT_TRUE(Pressionar(QStringLiteral("Ctrl+M")));
-    qunsetenv("TARNEX_MAIL_REGISTRO");
-    const QStringList Args = QString::fromUtf8(testutil::ReadAll(Registro)).split(u'\n');
-    const qsizetype Anexo = Args.indexOf(QStringLiteral("--attach"));
-    ASSERT_GE(Anexo, 0) << S(Args.join('|'));
-    const QString Nhz = Args.value(Anexo + 1);
-    EXPECT_TRUE(QFileInfo(Nhz).fileName().startsWith(QStringLiteral("Relatorios_"))) << S(Nhz);
-    EXPECT_TRUE(Nhz.endsWith(QStringLiteral(".nhz"))) << S(Nhz);
-    EXPECT_FALSE(QFileInfo(Nhz).fileName().contains(u' '));
-    EXPECT_TRUE(QFile::exists(Nhz));
-    const qsizetype Assunto = Args.indexOf(QStringLiteral("--subject"));
-    ASSERT_GE(Assunto, 0);
-    EXPECT_EQ(S(Args.value(Assunto + 1)), "Relatórios \\ Vendas \\ Mês");
-    const QString Corpo = Args.value(Args.indexOf(QStringLiteral("--body")) + 1);
-    EXPECT_TRUE(Corpo.contains(QStringLiteral("Utilize o Lorvik para visualizar e/ou imprimir.")));
-    EXPECT_TRUE(Corpo.endsWith(QStringLiteral("/download/lorvik.html"))) << S(Corpo);
-    ASSERT_EQ(DM->Baixas.size(), 2u);
-    EXPECT_EQ(DM->Baixas[1], tbaEnviarParaEmail);
-}
+// ---- The portals and the robot -------------------------------------------------------------------
 
-// ---- Outside dialogs through hooks ---------------------------------------------------------------
-
-// What the filled hooks saw.
+// What the portal's sending manager saw.
 struct TGanchos {
     static inline std::vector<TnrwTipoEnvio> Envios;
     static inline bool Resposta = false;
@@ -474,16 +472,19 @@ struct TGanchos {
     static inline IReportPreview* Preview = nullptr;
 };
 
-TEST_F(FrmReport, FilledHooksTakeTheExportTheMailAndThePortalWithTheRobot) {
+void DefinirGerenteEnvio() {
     TGanchos::Envios.clear();
-    nFrmReportBase_U::GanchoDialogoExportacao.Definir(
-        [](TnrwReport*, IReportPreview* P, TnpqPowerParam*, TnrwTipoEnvio T) {
-            TGanchos::Envios.push_back(T);
-            TGanchos::Preview = P;
-            return TGanchos::Resposta;
-        });
-    nFrmReportBase_U::GanchoEnvioPapira.Definir([](TnrwReport*, IReportPreview*, TnpqPowerParam*) { return true; });
-    nFrmReportBase_U::GanchoRoboAtivo.Definir([] { return true; });
+    npqEnvioPortal::GerenteEnvio.Definir([](TnrwTipoEnvio T, TnpqPowerQuery*, IReportPreview* P, TnpqPowerParam*) {
+        TGanchos::Envios.push_back(T);
+        TGanchos::Preview = P;
+        return TGanchos::Resposta;
+    });
+}
+
+TEST_F(FrmReport, TheNewPortalFlowPublishesThroughTheSendingManagerThenHandsOverToTheRobot) {
+    const testutil::TNovoPapira Novo(true);
+    DefinirGerenteEnvio();
+    npqEnvioPortal::RoboAtivo.Definir([] { return true; });
     nFrmReportBase_U::GanchoEnviarRelatorioRobo.Definir([](const QString& Documentos) {
         TGanchos::Documentos = Documentos;
         std::vector<TnMsgRob> R(3);
@@ -504,15 +505,25 @@ TEST_F(FrmReport, FilledHooksTakeTheExportTheMailAndThePortalWithTheRobot) {
         R.Params()->AddParam(Def);
     });
     EXPECT_TRUE(Form->ActionPapira()->Visible());
+    // Export and mail still open the dialog.
+    for (TnrwTipoEnvio K : {nrwteArquivo, nrwteEmail}) {
+        Script.ExpectModal(QStringLiteral("frmnpqExport")).Do([K](TModalWindow& W) {
+            auto* F = dynamic_cast<TfrmnpqExport*>(&W);
+            ASSERT_NE(F, nullptr);
+            EXPECT_EQ(F->TipoEnvio, K);
+            TLiveWindow(W).Click(QStringLiteral("cmdCancel"));
+        });
+        ASSERT_TRUE(Pressionar(K == nrwteArquivo ? QStringLiteral("Ctrl+E") : QStringLiteral("Ctrl+M")));
+    }
     TGanchos::Resposta = false;
-    ASSERT_TRUE(Pressionar(QStringLiteral("Ctrl+E")));
-    EXPECT_EQ(TGanchos::Preview, static_cast<IReportPreview*>(Form->nrwPreview()));
-    TGanchos::Resposta = true;
-    ASSERT_TRUE(Pressionar(QStringLiteral("Ctrl+M")));
     ASSERT_TRUE(Pressionar(QStringLiteral("Ctrl+I")));
-    const std::vector<TnrwTipoEnvio> Envios{nrwteArquivo, nrwteEmail};
+    EXPECT_TRUE(TGanchos::Documentos.isEmpty());
+    TGanchos::Resposta = true;
+    ASSERT_TRUE(Pressionar(QStringLiteral("Ctrl+I")));
+    EXPECT_EQ(TGanchos::Preview, static_cast<IReportPreview*>(Form->nrwPreview()));
+    const std::vector<TnrwTipoEnvio> Envios{nrwtePapira, nrwtePapira};
     EXPECT_TRUE(TGanchos::Envios == Envios);
-    const std::vector<TnTamsaBaixasAutomaticaAcao> Baixas{tbaExecutar, tbaEnviarParaEmail, tbaPublicarNoPapira};
+    const std::vector<TnTamsaBaixasAutomaticaAcao> Baixas{tbaExecutar, tbaPublicarNoPapira};
     EXPECT_TRUE(DM->Baixas == Baixas);
     EXPECT_EQ(S(TGanchos::Documentos), "[{\"Arquivo\":\"a.pdf\"}]");
     TTreeNodes* Nos = Form->MensagemTree()->nTreeView->Items();
@@ -536,10 +547,54 @@ TEST_F(FrmReport, FilledHooksTakeTheExportTheMailAndThePortalWithTheRobot) {
     } catch (const Exception& E) {
         EXPECT_EQ(S(E.Message()), "Erro no envio ao Papira\r\nsem rede");
     }
-    nFrmReportBase_U::GanchoDialogoExportacao.Limpar();
-    nFrmReportBase_U::GanchoEnvioPapira.Limpar();
-    nFrmReportBase_U::GanchoRoboAtivo.Limpar();
+    npqEnvioPortal::GerenteEnvio.Limpar();
+    npqEnvioPortal::RoboAtivo.Limpar();
     nFrmReportBase_U::GanchoEnviarRelatorioRobo.Limpar();
+}
+
+TEST_F(FrmReport, ThePortalActionWithTheRobotActiveFillsTheHiddenParameter) {
+    QTemporaryDir Pasta;
+    testutil::DefinirModuloPrograma(Pasta.path(), 2, QStringLiteral("Tarnex"));
+    nFrames::Inicializar();
+    testutil::RegistrarChavesDicionario();
+    moduloteste::TBancoModulo Configuracao(false, testutil::TabelasRobo);
+    Configuracao.AbrirNoEsquema();
+    const testutil::TPortalRobo Portal;
+    const QString& Atributo = testutil::AtributoDarf;
+    Abrir(Demo(), [&](TnrwReport& R) { R.SetAtributosConfigRep(Atributo); });
+    ASSERT_TRUE(Form->ActionPapira()->Visible());
+    Script.ExpectModal(QStringLiteral("frmnpqExport")).Do([this](TModalWindow& W) {
+        auto* F = dynamic_cast<TfrmnpqExport*>(&W);
+        ASSERT_NE(F, nullptr);
+        EXPECT_TRUE(F->EnviarPapiraViaZuvi());
+        EXPECT_FALSE(F->cmbType->Enabled());
+        // The subject is fixed; without a "DICTEXTO" dictionary entry its field keeps 20 characters.
+        TnFraControle* Assunto = TfrmnpqExport::Campo(F->TabSheetPapira, QStringLiteral("Assunto"));
+        const QString Esperado = Form->nrwPreview()->GetTitulo().replace(u'.', u' ') + QStringLiteral(" - Federais");
+        EXPECT_TRUE(Assunto->Text().size() >= 20 && Esperado.startsWith(Assunto->Text())) << S(Assunto->Text());
+        EXPECT_FALSE(Assunto->Enabled());
+        testutil::PreencherPaginaPortal(*F);
+        TLiveWindow(W).Click(QStringLiteral("cmdOK"));
+    });
+    ASSERT_TRUE(Pressionar(QStringLiteral("Ctrl+I")));
+    EXPECT_EQ(testutil::TPortalRobo::Uploads, 0);
+    TnpqParamItem* P = Form->PowerParamSeq()->Param(QStringLiteral("pZuviReportPapira"));
+    ASSERT_NE(P, nullptr);
+    EXPECT_FALSE(P->Visible());
+    const QList<TnZuviRelatorios> L = nZuviRelatorios_U::LerRelatorios(P->AsString());
+    ASSERT_EQ(L.size(), 1) << S(P->AsString());
+    EXPECT_TRUE(L[0].Arquivo.endsWith(QStringLiteral(".pdf"))) << S(L[0].Arquivo);
+    // The engine adds the report's internal name to the author's attributes.
+    EXPECT_EQ(S(L[0].Atributo), S(Form->nrwPreview()->GetAtributos()));
+    EXPECT_TRUE(L[0].Atributo.startsWith(Atributo.chopped(1))) << S(L[0].Atributo);
+    EXPECT_EQ(S(L[0].CategoriaPapira + u'|' + L[0].CodigoEmpresa + u'|' + L[0].CodigoEstab + u'|' +
+                L[0].InscrFederal),
+              "Guias|1|1|12345678000195");
+    EXPECT_TRUE(L[0].TemConfiguracao);
+    ASSERT_EQ(DM->Baixas.size(), 2u);
+    EXPECT_EQ(DM->Baixas[1], tbaPublicarNoPapira);
+    Form.reset();
+    nUtil::ReiniciarProduto();
 }
 
 // ---- The report-form interface -------------------------------------------------------------------
@@ -664,9 +719,15 @@ TEST_F(FrmReportLote, MailWritesEachNhzUnderANameWithoutBlanks) {
     const QString Temp = Form->nrwPreview()->GetTempPath(QString(), nrwTempRequired);
     EXPECT_TRUE(QFile::exists(QDir(Temp).filePath(QStringLiteral("janeiro.nhz"))));
     EXPECT_TRUE(QFile::exists(QDir(Temp).filePath(QStringLiteral("marco_x.nhz")))) << S(Temp);
-    // The last mail carries the last file.
+    // The last mail carries the last file, under the form's caption, with the viewer's note.
     const QStringList Args = QString::fromUtf8(testutil::ReadAll(Registro)).split(u'\n');
     EXPECT_TRUE(Args.value(Args.indexOf(QStringLiteral("--attach")) + 1).endsWith(QStringLiteral("/marco_x.nhz")));
+    const qsizetype Assunto = Args.indexOf(QStringLiteral("--subject"));
+    ASSERT_GE(Assunto, 0);
+    EXPECT_EQ(S(Args.value(Assunto + 1)), "Relatórios \\ Vendas \\ Mês");
+    const QString Corpo = Args.value(Args.indexOf(QStringLiteral("--body")) + 1);
+    EXPECT_TRUE(Corpo.contains(QStringLiteral("Utilize o Lorvik para visualizar e/ou imprimir.")));
+    EXPECT_TRUE(Corpo.endsWith(QStringLiteral("/download/lorvik.html"))) << S(Corpo);
 }
 
 TEST_F(FrmReportLote, ACancelledRunStopsTheBatch) {
@@ -699,12 +760,10 @@ TEST_F(FrmReport, TheCollaborationPortalIsForThePayrollModuleAndNeedsTheContract
 }
 
 TEST_F(FrmReport, ATickedContractSeparatorTakesTheReportToTheCollaborationPortal) {
-    static std::vector<TnrwTipoEnvio> Envios;
-    Envios.clear();
-    nFrmReportBase_U::GanchoDialogoExportacao.Definir([](TnrwReport*, IReportPreview*, TnpqPowerParam*, TnrwTipoEnvio T) {
-        Envios.push_back(T);
-        return true;
-    });
+    const testutil::TNovoPapira Novo(true);
+    DefinirGerenteEnvio();
+    TGanchos::Resposta = true;
+    const std::vector<TnrwTipoEnvio>& Envios = TGanchos::Envios;
     runnerstest::RegistrarLojas();
     Abrir(Demo(), [](TnrwReport& R) {
         R.Params()->SetSeparadoresUsar(true);
@@ -731,7 +790,7 @@ TEST_F(FrmReport, ATickedContractSeparatorTakesTheReportToTheCollaborationPortal
     EXPECT_EQ(Envios[0], nrwteNexalo);
     ASSERT_FALSE(DM->Baixas.empty());
     EXPECT_EQ(DM->Baixas.back(), tbaPublicarNoNexalo);
-    nFrmReportBase_U::GanchoDialogoExportacao.Limpar();
+    npqEnvioPortal::GerenteEnvio.Limpar();
     Form.reset();
     runnerstest::LiberarLojas();
 }
