@@ -791,7 +791,14 @@ void TfrmnpqExport::CriarPaginaPortal(TTabSheet* APage, bool ANexalo, bool ASepa
     if (!ANexalo && npqEnvioPortal::VersaoPortal() == 1) {
         Add(CaptionExpira, ntcEdit, ftDate, 10, QStringLiteral("DICDATA"));
     }
-    Add(CaptionAssunto, ntcEdit, ftString, 60, QStringLiteral("DICTEXTO"));
+    TnFraControle* Assunto = Add(CaptionAssunto, ntcEdit, ftString, 60, QStringLiteral("DICTEXTO"));
+    // Without the dictionary's entry the field would be a default string of 20 characters and cut
+    // the subject (a title plus the tax group's name).
+    if (nUtilDicionario::FieldsClassInfo()->FindField(QStringLiteral("DICTEXTO")) == nullptr &&
+        Assunto->Field() != nullptr && Assunto->Field()->DataType() == ftString && Assunto->Field()->Size() < 255) {
+        Assunto->Field()->SetSize(255);
+        Assunto->Configurar();
+    }
     Add(CaptionDescricao, ntcMemo, ftMemo, 300, QStringLiteral("DICMEMO"));
     if (!ASeparada) {
         QStringList Keys = DicionarioSep().split(u';');

@@ -568,10 +568,10 @@ TEST_F(FrmReport, ThePortalActionWithTheRobotActiveFillsTheHiddenParameter) {
         ASSERT_NE(F, nullptr);
         EXPECT_TRUE(F->EnviarPapiraViaZuvi());
         EXPECT_FALSE(F->cmbType->Enabled());
-        // The subject is fixed; without a "DICTEXTO" dictionary entry its field keeps 20 characters.
+        // The subject is fixed and whole, also without a "DICTEXTO" dictionary entry.
         TnFraControle* Assunto = TfrmnpqExport::Campo(F->TabSheetPapira, QStringLiteral("Assunto"));
         const QString Esperado = Form->nrwPreview()->GetTitulo().replace(u'.', u' ') + QStringLiteral(" - Federais");
-        EXPECT_TRUE(Assunto->Text().size() >= 20 && Esperado.startsWith(Assunto->Text())) << S(Assunto->Text());
+        EXPECT_EQ(S(Assunto->Text()), S(Esperado));
         EXPECT_FALSE(Assunto->Enabled());
         testutil::PreencherPaginaPortal(*F);
         TLiveWindow(W).Click(QStringLiteral("cmdOK"));
