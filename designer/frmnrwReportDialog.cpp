@@ -1,10 +1,10 @@
 #include "designer/frmnrwReportDialog.h"
 
-#include <QFileInfo>
 #include <memory>
 
 #include "data/connection/nDMConexao_U.h"
 #include "designer/nFraCompArquivo_U.h"
+#include "designer/nrwPage1.h"
 #include "platform/db/DataSource.h"
 #include "platform/os/Keys.h"
 #include "platform/widgets/ActnList.h"
@@ -21,6 +21,8 @@ TARNEX_IMPLEMENT_CLASS(TfrmnrwReportDialog) {
     P.Method("FormKeyDown", &TfrmnrwReportDialog::FormKeyDown);
     P.Method("FormShow", &TfrmnrwReportDialog::FormShow);
     P.Method("AtualizarCaption", &TfrmnrwReportDialog::AtualizarCaption);
+    P.Method("tabMainChange", &TfrmnrwReportDialog::tabMainChange);
+    P.Method("ChangeNomes", &TfrmnrwReportDialog::ChangeNomes);
 }
 
 namespace {
@@ -54,6 +56,7 @@ public:
     void Mostrar(TnrwReportDialog& Dialogo, TnrwReport& Trabalho, const QString& sFileName) override {
         FForm->Vincular(Dialogo, Trabalho, sFileName);
         FForm->ShowModal();
+        FForm->GravarLeiaute();
     }
     QString FileName() const override { return FForm->npqQueryEditor->FileName; }
 
@@ -77,7 +80,8 @@ void Inicializar() {
 TfrmnrwReportDialog::TfrmnrwReportDialog(TComponent* AOwner) : TForm(AOwner) {
     SetName(QStringLiteral("frmnrwReportDialog"));
     SetCaption(Titulo);
-    SetBounds(0, 0, 900, 640);
+    SetClientWidth(1003);
+    SetClientHeight(562);
     SetPosition(poScreenCenter);
     SetKeyPreview(true);
     OnKeyDown = MakeEvent(this, &TfrmnrwReportDialog::FormKeyDown);
@@ -90,11 +94,12 @@ TfrmnrwReportDialog::TfrmnrwReportDialog(TComponent* AOwner) : TForm(AOwner) {
     tabMain->SetName(QStringLiteral("tabMain"));
     tabMain->SetParent(this);
     tabMain->SetAlign(alClient);
-    tabQuery = Pagina(tabMain, QStringLiteral("tabQuery"), QStringLiteral("Consulta"));
-    tabLayout = Pagina(tabMain, QStringLiteral("tabLayout"), QStringLiteral("Leiaute"));
-    tabSQL = Pagina(tabMain, QStringLiteral("tabSQL"), QStringLiteral("SQL"));
-    tabCode = Pagina(tabMain, QStringLiteral("tabCode"), QStringLiteral("Código"));
-    tabPreview = Pagina(tabMain, QStringLiteral("tabPreview"), QStringLiteral("Visualização"));
+    tabQuery = Pagina(tabMain, QStringLiteral("tabQuery"), QStringLiteral("&Seleção"));
+    tabLayout = Pagina(tabMain, QStringLiteral("tabLayout"), QStringLiteral("&Leiaute"));
+    tabSQL = Pagina(tabMain, QStringLiteral("tabSQL"), QStringLiteral("S&QL"));
+    tabCode = Pagina(tabMain, QStringLiteral("tabCode"), QStringLiteral("&Código Delphi"));
+    tabPreview = Pagina(tabMain, QStringLiteral("tabPreview"), QStringLiteral("&Visualizar"));
+    tabMain->OnChange = MakeEvent(this, &TfrmnrwReportDialog::tabMainChange);
 
     npqQueryEditor = new TnpqQueryEditor(this);
     npqQueryEditor->SetName(QStringLiteral("npqQueryEditor"));
@@ -102,7 +107,12 @@ TfrmnrwReportDialog::TfrmnrwReportDialog(TComponent* AOwner) : TForm(AOwner) {
     npqQueryEditor->SetAlign(alClient);
     npqQueryEditor->OnUpdateCaption = MakeEvent(this, &TfrmnrwReportDialog::AtualizarCaption);
 
-    memLayout = Texto(tabLayout, QStringLiteral("memLayout"));
+    nrwLayout = new TnrwLayout(this);
+    nrwLayout->SetName(QStringLiteral("nrwLayout"));
+    nrwLayout->SetParent(tabLayout);
+    nrwLayout->SetAlign(alClient);
+    nrwLayout->ResetLayout(true);
+    nrwLayout->OnModifyReport = MakeEvent(this, &TfrmnrwReportDialog::LayoutModifyReport);
     memSQL = Texto(tabSQL, QStringLiteral("memSQL"));
 
     nFraCompilador = new TnFraCompArquivo(this);
@@ -136,9 +146,11 @@ TfrmnrwReportDialog::TfrmnrwReportDialog(TComponent* AOwner) : TForm(AOwner) {
     nrwPreviewToolbar->SetPreview(nrwPreview);
 
     tabMain->SetActivePage(tabQuery);
+    FPaginaAtual = tabQuery;
 }
 
 TfrmnrwReportDialog::~TfrmnrwReportDialog() {
+    nrwLayout->SetReport(nullptr);
     if (FRelatorio != nullptr && FRelatorio->Preview() == nrwPreview)
         FRelatorio->SetPreview(nullptr);
     npqQueryEditor->SetPowerQuery(nullptr);
@@ -156,17 +168,20 @@ void TfrmnrwReportDialog::Vincular(TnrwReportDialog& Dialogo, TnrwReport& Trabal
         nFraCompilador->FecharTodos();
     else
         nFraCompilador->AbrirArquivo(Trabalho.DllNameSource(), true);
-    nFraCompilador->OnChangeNomes = MakeEvent(this, &TfrmnrwReportDialog::CopiarNomesCodigo);
     FRelatorio = &Trabalho;
+    nFraCompilador->OnChangeNomes = MakeEvent(this, &TfrmnrwReportDialog::ChangeNomes);
     npqQueryEditor->FileName = sFileName;
     npqQueryEditor->SaveMethod = Dialogo.SaveMethod;
     AtualizarCaption(&Dialogo);
     npqQueryEditor->SetSourceQuery(Dialogo.Report());
     npqQueryEditor->SetPowerQuery(&Trabalho);
     srcQuery->SetDataSet(Dialogo.Report() != nullptr ? Dialogo.Report()->DataQuery() : nullptr);
+    nrwLayout->SetReport(&Trabalho);
+    nrwLayout->IsChanged = false;
     Trabalho.SetPreview(nrwPreview);
     if (Trabalho.UseTable() == nrwOnlyDLL)
         tabMain->SetActivePage(tabLayout);
+    FPaginaAtual = tabMain->ActivePage();
     RefreshUseTable(false);
     ShowMethod = Dialogo.ShowMethod;
 }
@@ -175,30 +190,107 @@ void TfrmnrwReportDialog::RefreshUseTable(bool) {
     const TnrwType Modo = FRelatorio != nullptr ? FRelatorio->UseTable() : nrwQuery;
     tabSQL->SetTabVisible(Modo == nrwQuery);
     tabQuery->SetTabVisible(Modo != nrwOnlyDLL);
-    PreencherLayout();
     PreencherSQL();
 }
 
-void TfrmnrwReportDialog::PreencherLayout() {
-    memLayout->Lines()->Clear();
-    if (FRelatorio == nullptr)
+void TfrmnrwReportDialog::ChangeNomes(TObject*) {
+    TnrwReport* Relatorio = nrwLayout->Report();
+    if (Relatorio == nullptr)
         return;
-    for (Integer I = 0; I < FRelatorio->SectionCount(); ++I) {
-        const TnpqSection* Secao = FRelatorio->GetSections(I);
-        if (Secao != nullptr && Secao->IsActive)
-            memLayout->Lines()->Add(QStringLiteral("[%1] %2").arg(I).arg(Secao->Name()));
+    const QString Gerado = nFraCompilador->NomeGerado();
+    if (!Gerado.isEmpty() && Gerado != Relatorio->DllName()) {
+        Relatorio->SetDllName(Gerado);
+        npqQueryEditor->SetIsChanged(true);
     }
-    for (Integer I = 0; I < FRelatorio->ObjectCount(); ++I) {
-        if (const TnpqObject* Item = FRelatorio->GetObjects(I))
-            memLayout->Lines()->Add(QStringLiteral("  %1 (%2)").arg(Item->Name(), Item->ClassName()));
+    const QString Projeto = nFraCompilador->NomeProjeto();
+    if (!Projeto.isEmpty() && Projeto != Relatorio->DllNameSource()) {
+        Relatorio->SetDllNameSource(Projeto);
+        npqQueryEditor->SetIsChanged(true);
     }
 }
 
-void TfrmnrwReportDialog::CopiarNomesCodigo(TObject*) {
+void TfrmnrwReportDialog::GravarLeiaute() {
+    if (nrwLayout->Report() != nullptr && nrwLayout->IsChanged)
+        nrwLayout->SaveReport();
+}
+
+void TfrmnrwReportDialog::LayoutModifyReport(TObject*) { npqQueryEditor->SetIsChanged(true); }
+
+bool TfrmnrwReportDialog::SairPagina(TTabSheet* Pagina) {
     if (FRelatorio == nullptr)
+        return true;
+    if (Pagina == tabQuery) {
+        if (!npqQueryEditor->SaveQuery())
+            return false;
+        if (FRelatorio->UseTable() == nrwQuery) {
+            if (!FRelatorio->BuildQuery())
+                return false;
+            PreencherSQL();
+        }
+    } else if (Pagina == tabLayout) {
+        nrwLayout->SaveReport();
+    }
+    return true;
+}
+
+void TfrmnrwReportDialog::tabMainChange(TObject*) {
+    TTabSheet* Nova = tabMain->ActivePage();
+    if (Nova == FPaginaAtual)
         return;
-    FRelatorio->SetDllNameSource(nFraCompilador->NomeProjeto());
-    FRelatorio->SetDllName(nFraCompilador->NomeGerado());
+    if (FPaginaAtual != nullptr && !SairPagina(FPaginaAtual)) {
+        tabMain->SetActivePage(FPaginaAtual);
+        return;
+    }
+    FPaginaAtual = Nova;
+    // The keys go to the surface, not to a control of the page left.
+    if (Nova == tabLayout && nrwLayout->CanFocus())
+        nrwLayout->SetFocus();
+}
+
+bool TfrmnrwReportDialog::TeclaLeiaute(Word Key, TShiftState Shift) {
+    const bool SemModificador = !Shift.Contains(ssCtrl) && !Shift.Contains(ssShift) && !Shift.Contains(ssAlt);
+    if (Key == VK_DELETE && SemModificador) {
+        nrwLayout->ScanControls(this, nrwScanDeleteControls);
+        return true;
+    }
+    if (SemModificador && Key >= VK_F5 && Key <= VK_F8) {
+        switch (Key) {
+        case VK_F5: nrwLayout->popArrangeSectionsClick(this); break;
+        case VK_F6: nrwLayout->popPlaceObjectsClick(this); break;
+        case VK_F7: nrwLayout->popCustomizeObjectsClick(this); break;
+        default: nrwLayout->popEditCaptionClick(this); break;
+        }
+        return true;
+    }
+    if (Key != VK_LEFT && Key != VK_RIGHT && Key != VK_UP && Key != VK_DOWN)
+        return false;
+    const bool Ctrl = Shift.Contains(ssCtrl);
+    const bool Maiuscula = Shift.Contains(ssShift);
+    if (!Ctrl && !Maiuscula)
+        return false;
+    const Integer Passo = Ctrl && Maiuscula ? 8 : 1;
+    const Integer Sinal = Key == VK_LEFT || Key == VK_UP ? -1 : 1;
+    const bool Horizontal = Key == VK_LEFT || Key == VK_RIGHT;
+    bool Mudou = false;
+    for (TnrwControl* Item : nrwLayout->ItemControls()) {
+        if (Item->Selected() == nrwSelectedNone)
+            continue;
+        if (Ctrl) {
+            if (Horizontal)
+                Item->SetLeft(Item->Left() + Sinal * Passo);
+            else
+                Item->SetTop(Item->Top() + Sinal * Passo);
+        } else if (Horizontal) {
+            Item->SetWidth(Item->Width() + Sinal);
+        } else {
+            Item->SetHeight(Item->Height() + Sinal);
+        }
+        Mudou = true;
+    }
+    // Moves and resizes mark the layout changed, so that closing writes them.
+    if (Mudou)
+        nrwLayout->ModifyReport();
+    return true;
 }
 
 void TfrmnrwReportDialog::PreencherSQL() {
@@ -210,12 +302,14 @@ void TfrmnrwReportDialog::PreencherSQL() {
 bool TfrmnrwReportDialog::Executar() {
     if (FRelatorio == nullptr)
         return false;
+    GravarLeiaute();
     if (FRelatorio->UseTable() != nrwOnlyDLL && npqQueryEditor->IsChanged()) {
         if (!npqQueryEditor->SaveQuery())
             return false;
         npqQueryEditor->SetIsChanged(false);
     }
     tabMain->SetActivePage(tabPreview);
+    FPaginaAtual = tabPreview;
     bool Feito = false;
     // The report routine's after-page step commits through the connection module, which first
     // closes every open dataset of the connection: the run's own among them. The editor's run
@@ -235,14 +329,17 @@ bool TfrmnrwReportDialog::Executar() {
 
 void TfrmnrwReportDialog::AtualizarCaption(TObject*) {
     const QString Arquivo = npqQueryEditor->FileName;
-    SetCaption(Arquivo.trimmed().isEmpty() ? Titulo
-                                           : Titulo + QStringLiteral(" - ") + QFileInfo(Arquivo).fileName());
+    SetCaption(Arquivo.trimmed().isEmpty() ? Titulo : Titulo + QStringLiteral(": ") + Arquivo);
 }
 
 void TfrmnrwReportDialog::FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
     if (Key == VK_F9 && Shift.Empty()) {
         Key = 0;
         Executar();
+        return;
+    }
+    if (tabMain->ActivePage() == tabLayout && TeclaLeiaute(Key, Shift)) {
+        Key = 0;
         return;
     }
     if (tabMain->ActivePage() == tabPreview)

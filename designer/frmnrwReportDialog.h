@@ -1,7 +1,9 @@
 #pragma once
 // TfrmnrwReportDialog: the report editor window that TnrwReportDialog shows modally. Pages: the
-// query builder (npqQueryEditor) on the working report, the layout (its sections and items, read
-// only), the SQL text, and the preview under its toolbar. F9 runs the working report into the
+// query builder (npqQueryEditor) on the working report, the design surface (nrwLayout) on the
+// same report, the SQL text, the code project and the preview under its toolbar. Leaving the
+// query page stores the grid (and in query mode builds the SQL; a failure keeps the page);
+// leaving the layout page writes the surface into the report. F9 runs the working report into the
 // preview (the parameter screen first when the report shows one) and brings the preview page up;
 // the toolbar prints it or saves it (.nhz among the export formats).
 //
@@ -26,6 +28,7 @@ class TnpqQueryEditor;
 class TnrwPreview;
 class TnrwPreviewToolbar;
 class TnrwReport;
+class TnrwLayout;
 class TnrwReportDialog;
 
 namespace nDesigner {
@@ -40,7 +43,7 @@ public:
     ~TfrmnrwReportDialog() override;
 
     // The caption without a file.
-    static inline const QString Titulo = QStringLiteral("Report Wizard");
+    static inline const QString Titulo = QStringLiteral("Tarnex - Gerador de Relatórios");
 
     TPageControl* tabMain = nullptr;
     TTabSheet* tabQuery = nullptr;
@@ -50,7 +53,7 @@ public:
     TTabSheet* tabPreview = nullptr;
     TnpqQueryEditor* npqQueryEditor = nullptr;
     TDataSource* srcQuery = nullptr;
-    TMemo* memLayout = nullptr;
+    TnrwLayout* nrwLayout = nullptr;
     TMemo* memSQL = nullptr;
     // The report's code project: its project is the report's DllNameSource, the file it makes
     // its DllName.
@@ -81,17 +84,27 @@ public:
     // into the preview, whose page comes up. False when the grid or the run refused (their
     // messages were shown).
     bool Executar();
-    // "Report Wizard - <file>", or the title alone without a file.
+    // The title, then ": <file>" when the builder's file name is not blank.
     void AtualizarCaption(TObject* Sender);
 
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void FormShow(TObject* Sender);
+    // Page change: the leave step of the page left (a refusal brings it back).
+    void tabMainChange(TObject* Sender);
+    // Leave step of Pagina; false keeps the page.
+    bool SairPagina(TTabSheet* Pagina);
+    // The code frame's project and generated names into the working report when they differ and
+    // are not empty; each change marks the builder changed.
+    void ChangeNomes(TObject* Sender);
+    // The surface written into the working report when it changed (after the window closed).
+    void GravarLeiaute();
 
 private:
-    void PreencherLayout();
-    // The code frame's names into the working report.
-    void CopiarNomesCodigo(TObject* Sender);
+    void LayoutModifyReport(TObject* Sender);
+    // Layout page keys: Delete, F5-F8, Ctrl/Ctrl+Shift arrows move, Shift arrows resize.
+    bool TeclaLeiaute(Word Key, TShiftState Shift);
     void PreencherSQL();
 
     TnrwReport* FRelatorio = nullptr;
+    TTabSheet* FPaginaAtual = nullptr;
 };

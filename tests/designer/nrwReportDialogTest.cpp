@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <map>
 
 #include "designer/frmnrwReportDialog.h"
 #include "designer/nFraCompArquivo_U.h"
+#include "designer/nrwPage1.h"
 #include "platform/os/Keys.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/StdCtrls.h"
@@ -48,6 +50,19 @@ protected:
 
     TnrwReportDialog Dialogo{nullptr};
 };
+
+// Selects Pagina as a click on its tab does.
+void Ir(TfrmnrwReportDialog& F, TTabSheet* Pagina) {
+    F.tabMain->SetActivePage(Pagina);
+    F.tabMain->OnChange(F.tabMain);
+}
+
+const TnpqObject* ItemDoRelatorio(const TnrwReport& Relatorio, const QString& Nome) {
+    for (Integer I = 0; I < Relatorio.ObjectCount(); ++I)
+        if (const TnpqObject* Item = Relatorio.GetObjects(I); Item != nullptr && Item->Name() == Nome)
+            return Item;
+    return nullptr;
+}
 
 TEST_P(ReportDialog, RefusalsShowTheirMessageAndOpenNoWindow) {
     struct TCaso {
@@ -98,7 +113,7 @@ TEST_P(ReportDialog, TheWindowEditsACopyThatTheBoundReportTakesWhenItCloses) {
             EXPECT_EQ(Copia->Preview(), F.nrwPreview);
             EXPECT_EQ(F.npqQueryEditor->PowerQuery(), Copia);
             EXPECT_EQ(F.npqQueryEditor->SourceQuery(), R.get());
-            EXPECT_EQ(S(F.Caption()), "Report Wizard");
+            EXPECT_EQ(S(F.Caption()), "Tarnex - Gerador de Relatórios");
             // While the window is open a second call does nothing and answers True.
             EXPECT_TRUE(Dialogo.IsActive());
             EXPECT_TRUE(Dialogo.Execute(QStringLiteral("/nada/x.nrw")));
@@ -131,7 +146,7 @@ TEST_P(ReportDialog, AFileIsLoadedIntoTheCopyAndAFileWithoutSectionsGetsTheDefau
     NaJanela([&](TfrmnrwReportDialog& F) {
         ComArquivo = F.Relatorio()->ObjectCount();
         EXPECT_EQ(S(F.npqQueryEditor->FileName), S(Listagem));
-        EXPECT_EQ(S(F.Caption()), "Report Wizard - Listagem.nrw");
+        EXPECT_EQ(S(F.Caption()), S(QStringLiteral("Tarnex - Gerador de Relatórios: ") + Listagem));
     });
     EXPECT_TRUE(Dialogo.Execute(Listagem));
     EXPECT_GT(ComArquivo, 0);
@@ -217,22 +232,119 @@ TEST_P(ReportDialog, TheCodePageOpensTheReportsProjectAndCopiesItsNamesBack) {
         ASSERT_TRUE(F.open(QIODevice::WriteOnly));
         F.write("library relmod;\nend.\n");
     }
+    {
+        QFile F(Fontes + QStringLiteral("vendas.dpr"));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("library vendas;\nend.\n");
+    }
     Model.SetDirBaseFontes(Fontes);
     R->SetDllNameSource(QStringLiteral("relmod.dpr"));
+    R->SetDllName(QStringLiteral("relmod.Dll"));
     Dialogo.SetReport(R.get());
     NaJanela([&](TfrmnrwReportDialog& F) {
         EXPECT_EQ(S(F.nFraCompilador->NomeProjeto()), "relmod.dpr");
         EXPECT_EQ(S(F.nFraCompilador->DirBaseFontes()), S(Fontes));
-        // Closing the project empties both names of the working report.
+        EXPECT_FALSE(F.npqQueryEditor->IsChanged());
+        // Closing the project gives empty names, which the report does not take.
         F.nFraCompilador->FecharTodos();
-        EXPECT_EQ(S(F.Relatorio()->DllNameSource()), "");
-        EXPECT_EQ(S(F.Relatorio()->DllName()), "");
-        F.nFraCompilador->AbrirArquivo(QStringLiteral("relmod.dpr"));
         EXPECT_EQ(S(F.Relatorio()->DllNameSource()), "relmod.dpr");
         EXPECT_EQ(S(F.Relatorio()->DllName()), "relmod.Dll");
+        EXPECT_FALSE(F.npqQueryEditor->IsChanged());
+        F.nFraCompilador->AbrirArquivo(QStringLiteral("vendas.dpr"));
+        EXPECT_EQ(S(F.Relatorio()->DllNameSource()), "vendas.dpr");
+        EXPECT_EQ(S(F.Relatorio()->DllName()), "vendas.Dll");
+        EXPECT_TRUE(F.npqQueryEditor->IsChanged());
     }, mrOk);
     EXPECT_TRUE(Dialogo.Execute(QString()));
-    EXPECT_EQ(S(R->DllName()), "relmod.Dll");
+    EXPECT_EQ(S(R->DllName()), "vendas.Dll");
+    EXPECT_EQ(S(R->DllNameSource()), "vendas.dpr");
+}
+
+TEST_P(ReportDialog, TheCaptionNamesTheBuildersFileWhenItIsNotBlank) {
+    Load(QStringLiteral("Listagem.nrw"));
+    Dialogo.SetReport(R.get());
+    NaJanela([&](TfrmnrwReportDialog& F) {
+        EXPECT_EQ(F.ClientWidth(), 1003);
+        EXPECT_EQ(F.ClientHeight(), 562);
+        const char* Legendas[] = {"&Seleção", "&Leiaute", "S&QL", "&Código Delphi", "&Visualizar"};
+        for (Integer I = 0; I < 5; ++I)
+            EXPECT_EQ(S(F.tabMain->Pages(I)->Caption()), Legendas[I]);
+        const std::pair<QString, const char*> Casos[] = {
+            {QStringLiteral("vendas.nrw"), "Tarnex - Gerador de Relatórios: vendas.nrw"},
+            {QString(), "Tarnex - Gerador de Relatórios"},
+            {QStringLiteral("   "), "Tarnex - Gerador de Relatórios"},
+        };
+        for (const auto& [Arquivo, Legenda] : Casos) {
+            F.npqQueryEditor->FileName = Arquivo;
+            F.AtualizarCaption(nullptr);
+            EXPECT_EQ(S(F.Caption()), Legenda);
+        }
+    });
+    EXPECT_TRUE(Dialogo.Execute(QString()));
+}
+
+// Arrow keys on the layout page move and resize the selected items and mark the report changed,
+// so that closing from the layout page keeps them; on another page they do nothing.
+TEST_P(ReportDialog, ArrowKeysOnTheLayoutMoveTheSelectionAndClosingKeepsTheMoves) {
+    Load(QStringLiteral("Listagem.nrw"));
+    Dialogo.SetReport(R.get());
+    QString Nome;
+    Integer Esquerda = 0, Topo = 0, Largura = 0;
+    NaJanela([&](TfrmnrwReportDialog& F) {
+        const std::vector<TnrwControl*> Itens = F.nrwLayout->ItemControls();
+        ASSERT_FALSE(Itens.empty());
+        TnrwControl* Item = Itens.front();
+        Nome = Item->ObjectName();
+        Esquerda = Item->Left();
+        Topo = Item->Top();
+        Largura = Item->Width();
+        TLiveWindow Janela(*dynamic_cast<TModalWindow*>(&F));
+        Item->SetSelected(nrwSelectedSingle);
+        // Not on the layout page: nothing moves.
+        Janela.PressKey(VK_RIGHT, TShiftState{ssCtrl});
+        EXPECT_EQ(Item->Left(), Esquerda);
+        Ir(F, F.tabLayout);
+        ASSERT_EQ(F.tabMain->ActivePage(), F.tabLayout);
+        EXPECT_FALSE(F.npqQueryEditor->IsChanged());
+        Item->SetSelected(nrwSelectedSingle);
+        ASSERT_EQ(Item->Selected(), nrwSelectedSingle);
+        Janela.PressKey(VK_RIGHT, TShiftState{ssCtrl});
+        Janela.PressKey(VK_DOWN, TShiftState{ssCtrl, ssShift});
+        Janela.PressKey(VK_RIGHT, TShiftState{ssShift});
+        EXPECT_EQ(Item->Left(), Esquerda + 1);
+        EXPECT_EQ(Item->Top(), Topo + 8);
+        EXPECT_EQ(Item->Width(), Largura + 1);
+        EXPECT_TRUE(F.npqQueryEditor->IsChanged());
+        EXPECT_TRUE(F.nrwLayout->IsChanged);
+    });
+    std::map<QString, std::pair<Integer, Integer>> Antes;
+    for (Integer I = 0; I < R->ObjectCount(); ++I)
+        if (const TnpqObject* Item = R->GetObjects(I))
+            Antes[Item->Name()] = {Item->Left(), Item->Top()};
+    EXPECT_TRUE(Dialogo.Execute(QString()));
+    ASSERT_EQ(Antes.count(Nome), 1U);
+    const auto [EsquerdaAntes, TopoAntes] = Antes[Nome];
+    const TnpqObject* Depois = ItemDoRelatorio(*R, Nome);
+    ASSERT_NE(Depois, nullptr);
+    EXPECT_GT(Depois->Left(), EsquerdaAntes);
+    EXPECT_GT(Depois->Top(), TopoAntes);
+}
+
+TEST_P(ReportDialog, LeavingTheQueryPageBuildsTheSqlOnlyInQueryMode) {
+    Load(QStringLiteral("Listagem.nrw"));
+    Dialogo.SetReport(R.get());
+    for (TnrwType Modo : {nrwQuery, nrwCursor}) {
+        SCOPED_TRACE(Modo);
+        R->SetUseTable(Modo);
+        NaJanela([&](TfrmnrwReportDialog& F) {
+            F.memSQL->Lines()->Clear();
+            Ir(F, F.tabLayout);
+            EXPECT_EQ(F.tabMain->ActivePage(), F.tabLayout);
+            EXPECT_EQ(F.memSQL->Lines()->Text().contains(QStringLiteral("SELECT"), Qt::CaseInsensitive),
+                      Modo == nrwQuery);
+        });
+        EXPECT_TRUE(Dialogo.Execute(QString()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Firebird, ReportDialog, ::testing::Values(tresbancos::TBanco::Firebird),
