@@ -7,6 +7,7 @@
 #include "designer/nrwPage1.h"
 #include "platform/db/DataSource.h"
 #include "platform/os/Keys.h"
+#include "platform/os/UserInteraction.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/StdCtrls.h"
@@ -14,6 +15,7 @@
 #include "queryeditor/npqQueryEditor.h"
 #include "report/nrwClass.h"
 #include "report/nrwReportDialog.h"
+#include "viewer/npqUtil.h"
 #include "viewer/nrwPreview.h"
 #include "viewer/nrwView.h"
 
@@ -23,6 +25,10 @@ TARNEX_IMPLEMENT_CLASS(TfrmnrwReportDialog) {
     P.Method("AtualizarCaption", &TfrmnrwReportDialog::AtualizarCaption);
     P.Method("tabMainChange", &TfrmnrwReportDialog::tabMainChange);
     P.Method("ChangeNomes", &TfrmnrwReportDialog::ChangeNomes);
+    P.Method("nrwEditLayoutClick", &TfrmnrwReportDialog::nrwEditLayoutClick);
+    P.Method("nrwViewLayoutClick", &TfrmnrwReportDialog::nrwViewLayoutClick);
+    P.Method("nrwInsertLayoutClick", &TfrmnrwReportDialog::nrwInsertLayoutClick);
+    P.Method("mnuFileSave", &TfrmnrwReportDialog::mnuFileSave);
 }
 
 namespace {
@@ -68,6 +74,15 @@ private:
 
 namespace nDesigner {
 
+namespace {
+TAssistenteLeiaute& Assistente() {
+    static TAssistenteLeiaute Valor;
+    return Valor;
+}
+}  // namespace
+
+void DefinirAssistenteLeiaute(TAssistenteLeiaute Valor) { Assistente() = std::move(Valor); }
+
 void Inicializar() {
     if (nrwReportDialog::JanelaDefinida())
         return;
@@ -86,6 +101,9 @@ TfrmnrwReportDialog::TfrmnrwReportDialog(TComponent* AOwner) : TForm(AOwner) {
     SetKeyPreview(true);
     OnKeyDown = MakeEvent(this, &TfrmnrwReportDialog::FormKeyDown);
     OnShow = MakeEvent(this, &TfrmnrwReportDialog::FormShow);
+
+    mnuMain = new TnpqMenu(this);
+    mnuMain->SetName(QStringLiteral("mnuMain"));
 
     srcQuery = new TDataSource(this);
     srcQuery->SetName(QStringLiteral("srcQuery"));
@@ -114,6 +132,18 @@ TfrmnrwReportDialog::TfrmnrwReportDialog(TComponent* AOwner) : TForm(AOwner) {
     nrwLayout->ResetLayout(true);
     nrwLayout->OnModifyReport = MakeEvent(this, &TfrmnrwReportDialog::LayoutModifyReport);
     memSQL = Texto(tabSQL, QStringLiteral("memSQL"));
+
+    mnuMain->SetQueryEditor(npqQueryEditor);
+    mnuMain->SetToolbarMode(npqToolbarQuery);
+    mnuMain->IsReport = xisReport;
+    mnuMain->OnFileSave = MakeEvent(this, &TfrmnrwReportDialog::mnuFileSave);
+    mnuMain->OnExecute = [this](TObject*) { Executar(); };
+    mnuMain->OnViewQuery = [this](TObject*) { IrPara(tabQuery); };
+    mnuMain->OnViewCode = [this](TObject*) { IrPara(tabSQL); };
+    mnuMain->OnViewReport = [this](TObject*) { IrPara(tabPreview); };
+    mnuMain->OnEditLayout = MakeEvent(this, &TfrmnrwReportDialog::nrwEditLayoutClick);
+    mnuMain->OnViewLayout = MakeEvent(this, &TfrmnrwReportDialog::nrwViewLayoutClick);
+    mnuMain->OnInsertLayout = MakeEvent(this, &TfrmnrwReportDialog::nrwInsertLayoutClick);
 
     nFraCompilador = new TnFraCompArquivo(this);
     nFraCompilador->SetName(QStringLiteral("nFraCompilador"));
@@ -229,8 +259,107 @@ bool TfrmnrwReportDialog::SairPagina(TTabSheet* Pagina) {
         }
     } else if (Pagina == tabLayout) {
         nrwLayout->SaveReport();
+    } else if (Pagina == tabCode) {
+        return SairCodigo();
     }
     return true;
+}
+
+bool TfrmnrwReportDialog::SairCodigo() {
+    if (FRelatorio->DllNameSource().isEmpty())
+        return true;
+    if (nFraCompilador->SalvarArquivoTodos())
+        nFraCompilador->ActCompilar->Execute();
+    return !nFraCompilador->nPanelErro->Visible();
+}
+
+void TfrmnrwReportDialog::IrPara(TTabSheet* Pagina) {
+    tabMain->SetActivePage(Pagina);
+    FPaginaAtual = tabMain->ActivePage();
+}
+
+void TfrmnrwReportDialog::CompileCode() { nFraCompilador->ActCompilar->Execute(); }
+
+void TfrmnrwReportDialog::mnuFileSave(TObject*) {
+    if (FRelatorio != nullptr && !FRelatorio->DllNameSource().isEmpty())
+        nFraCompilador->SalvarArquivoTodos();
+    if (nrwLayout->Report() != nullptr)
+        nrwLayout->SaveReport();
+}
+
+namespace {
+Integer Etiqueta(TObject* Sender) {
+    const auto* Componente = dynamic_cast<const TComponent*>(Sender);
+    return Componente != nullptr ? static_cast<Integer>(Componente->Tag()) : 0;
+}
+}  // namespace
+
+void TfrmnrwReportDialog::nrwEditLayoutClick(TObject* Sender) { nrwEditLayout(Etiqueta(Sender)); }
+void TfrmnrwReportDialog::nrwViewLayoutClick(TObject* Sender) { nrwViewLayout(Etiqueta(Sender)); }
+void TfrmnrwReportDialog::nrwInsertLayoutClick(TObject* Sender) { nrwInsertLayout(Etiqueta(Sender)); }
+
+void TfrmnrwReportDialog::nrwEditLayout(Integer Codigo) {
+    switch (Codigo) {
+    case 1: nrwLayout->CutObjects(); break;
+    case 2: nrwLayout->CopyObjects(); break;
+    case 3: nrwLayout->PasteObjects(); break;
+    case 4: nrwLayout->ScanControls(this, nrwScanDeleteControls); break;
+    case 5: nrwLayout->ScanControls(this, nrwScanSelectAll); break;
+    default: break;
+    }
+}
+
+void TfrmnrwReportDialog::nrwViewLayout(Integer Codigo) {
+    switch (Codigo) {
+    case 1: IrPara(tabLayout); break;
+    case 6:
+        if (!nrwPreview->IsPrinting && nrwPreview->Zoom() < nrwZoom200)
+            nrwPreview->SetZoom(static_cast<TnrwZoom>(nrwPreview->Zoom() + 1));
+        break;
+    case 7:
+        if (!nrwPreview->IsPrinting && nrwPreview->Zoom() > nrwZoom025)
+            nrwPreview->SetZoom(static_cast<TnrwZoom>(nrwPreview->Zoom() - 1));
+        break;
+    case 8: nrwLayout->SetDesigner(nrwDesignerShow); break;
+    case 50: rtl::ShowMessage(QStringLiteral("Cancelar")); break;
+    case 77: nrwLayout->SetAlignCtrls(nrwAlignShow); break;
+    default: break;
+    }
+}
+
+void TfrmnrwReportDialog::nrwInsertLayout(Integer Codigo) {
+    constexpr Integer X = 40, Y = 40;
+    const auto H = [](Integer V) { return npqUtil::ScaleToScreen(V); };
+    const auto Etiquetas = [&](const QString& Nome, const QString& Texto) {
+        return nrwLayout->PlaceLabel(Nome, Texto, X, Y, H(18), H(130), 255);
+    };
+    QString Colocado;
+    switch (Codigo) {
+    case 1: nrwLayout->popPlaceObjectsClick(this); break;
+    case 2: Colocado = Etiquetas(QString(), QStringLiteral("Etiqueta")); break;
+    case 3: {
+        TStringList Vazio;
+        Colocado = nrwLayout->PlaceMemo(QString(), &Vazio, X, Y, H(100), H(200), 255);
+        break;
+    }
+    case 4: Colocado = nrwLayout->PlaceRectangle(QString(), X, Y, H(80), H(180)); break;
+    case 5: Colocado = nrwLayout->PlaceCircle(QString(), X, Y, H(80), H(80)); break;
+    case 6: Colocado = nrwLayout->PlaceLine(QString(), X, Y, H(14), H(300)); break;
+    case 7: Colocado = nrwLayout->PlaceLine(QString(), X, Y, H(300), H(14)); break;
+    case 8: Colocado = nrwLayout->PlaceImage(QString(), QString(), X, Y, H(118), H(180)); break;
+    case 9: Colocado = Etiquetas(QStringLiteral("Data"), QStringLiteral("@Date")); break;
+    case 10: Colocado = Etiquetas(QStringLiteral("Tempo"), QStringLiteral("@Time")); break;
+    case 11: Colocado = Etiquetas(QStringLiteral("Página Inválida"), QStringLiteral("@PageNo")); break;
+    case 12: Colocado = Etiquetas(QStringLiteral("Contador de Página"), QStringLiteral("@PageCount")); break;
+    case 13:
+        if (nDesigner::Assistente())
+            nDesigner::Assistente()(*nrwLayout);
+        break;
+    default: break;
+    }
+    // A placed item is an edit of the report: closing writes the surface.
+    if (!Colocado.isEmpty())
+        nrwLayout->ModifyReport();
 }
 
 void TfrmnrwReportDialog::tabMainChange(TObject*) {

@@ -12,6 +12,7 @@
 //
 // Main thread only.
 #include <QString>
+#include <functional>
 
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Types.h"
@@ -34,6 +35,9 @@ class TnrwReportDialog;
 namespace nDesigner {
 // The designer's start-up: the report dialog's window hook. Later calls do nothing.
 void Inicializar();
+// The layout wizard the insert command 13 opens on the surface; empty: the command does nothing.
+using TAssistenteLeiaute = std::function<void(TnrwLayout& Layout)>;
+void DefinirAssistenteLeiaute(TAssistenteLeiaute Assistente);
 }  // namespace nDesigner
 
 class TfrmnrwReportDialog : public TForm, public InpqMenuOwner {
@@ -52,6 +56,8 @@ public:
     TTabSheet* tabCode = nullptr;
     TTabSheet* tabPreview = nullptr;
     TnpqQueryEditor* npqQueryEditor = nullptr;
+    // The editor menu and its tool bars.
+    TnpqMenu* mnuMain = nullptr;
     TDataSource* srcQuery = nullptr;
     TnrwLayout* nrwLayout = nullptr;
     TMemo* memSQL = nullptr;
@@ -75,11 +81,23 @@ public:
     // report-code. The layout and SQL texts are refreshed.
     void RefreshUseTable(bool ACanDelete) override;
 
-    // What the editor menu asks of its window: this builder, a report window; the window has no
-    // code frame yet, so the compile command does nothing.
+    // What the editor menu asks of its window: this builder, a report window, the code frame's
+    // compile.
     TnpqQueryEditor* MenuQueryEditor() const override { return npqQueryEditor; }
     bool IsReportWindow() const override { return true; }
-    void CompileCode() override {}
+    void CompileCode() override;
+
+    // The menu's layout commands by the sender's Tag: edit 1-5 (cut, copy, paste, delete, select
+    // all), view 1-8, 20/21, 30-36, 40, 50, 77, insert 1-13 (new items at 40, 40).
+    void nrwEditLayoutClick(TObject* Sender);
+    void nrwViewLayoutClick(TObject* Sender);
+    void nrwInsertLayoutClick(TObject* Sender);
+    void nrwEditLayout(Integer Codigo);
+    void nrwViewLayout(Integer Codigo);
+    void nrwInsertLayout(Integer Codigo);
+    // Before the builder saves: the modified code tabs (when the report has a project) and the
+    // surface into the report.
+    void mnuFileSave(TObject* Sender);
     // F9: the query editor's pending changes written into the working report, then the report run
     // into the preview, whose page comes up. False when the grid or the run refused (their
     // messages were shown).
@@ -101,6 +119,10 @@ public:
 
 private:
     void LayoutModifyReport(TObject* Sender);
+    // Code page leave: modified tabs saved and, when one was, compiled; refused while the
+    // compiler's message list shows.
+    bool SairCodigo();
+    void IrPara(TTabSheet* Pagina);
     // Layout page keys: Delete, F5-F8, Ctrl/Ctrl+Shift arrows move, Shift arrows resize.
     bool TeclaLeiaute(Word Key, TShiftState Shift);
     void PreencherSQL();

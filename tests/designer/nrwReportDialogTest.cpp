@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <map>
 
 #include "designer/frmnrwReportDialog.h"
@@ -18,6 +19,8 @@
 #include "queryeditor/npqDataModelForm.h"
 #include "queryeditor/npqQueryEditor.h"
 #include "report/nrwReportDialog.h"
+#include "viewer/npqUtil.h"
+#include "viewer/nrwPreview.h"
 #include "tests/report/ReportRunFixture.h"
 #include "tests/support/TestUtil.h"
 
@@ -345,6 +348,79 @@ TEST_P(ReportDialog, LeavingTheQueryPageBuildsTheSqlOnlyInQueryMode) {
         });
         EXPECT_TRUE(Dialogo.Execute(QString()));
     }
+}
+
+TnrwControl* ItemDoLeiaute(TnrwLayout& Layout, const QString& Nome) {
+    for (TnrwControl* Item : Layout.ItemControls())
+        if (Item->ObjectName() == Nome)
+            return Item;
+    return nullptr;
+}
+
+TEST_P(ReportDialog, InsertCommandsPlaceItemsAtFortyWithTheirSizesAndNames) {
+    Dialogo.SetReport(R.get());
+    NaJanela([&](TfrmnrwReportDialog& F) {
+        struct TCaso {
+            Integer Codigo;
+            const char* Nome;  // "" lets the surface name it
+            Integer Altura, Largura;
+        };
+        const TCaso Casos[] = {
+            {2, "", 18, 130},  {3, "", 100, 200}, {4, "", 80, 180},  {5, "", 80, 80},
+            {6, "", 14, 300},  {7, "", 300, 14},  {8, "", 118, 180}, {9, "Data", 18, 130},
+            {10, "Tempo", 18, 130}, {11, "Página Inválida", 18, 130}, {12, "Contador de Página", 18, 130},
+        };
+        for (const TCaso& C : Casos) {
+            SCOPED_TRACE(C.Codigo);
+            const std::vector<TnrwControl*> Antes = F.nrwLayout->ItemControls();
+            F.nrwInsertLayout(C.Codigo);
+            const std::vector<TnrwControl*> Depois = F.nrwLayout->ItemControls();
+            ASSERT_EQ(Depois.size(), Antes.size() + 1);
+            TnrwControl* Novo = nullptr;
+            for (TnrwControl* Item : Depois)
+                if (std::find(Antes.begin(), Antes.end(), Item) == Antes.end())
+                    Novo = Item;
+            ASSERT_NE(Novo, nullptr);
+            if (*C.Nome != 0)
+                EXPECT_EQ(S(Novo->ObjectName()), C.Nome);
+            EXPECT_EQ(Novo->Left(), 40);
+            EXPECT_EQ(Novo->Top(), 40);
+            EXPECT_EQ(Novo->Height(), npqUtil::ScaleToScreen(C.Altura));
+            EXPECT_EQ(Novo->Width(), npqUtil::ScaleToScreen(C.Largura));
+        }
+        EXPECT_TRUE(F.npqQueryEditor->IsChanged());
+        // Select all, then delete: the surface is empty again.
+        F.nrwEditLayout(5);
+        F.nrwEditLayout(4);
+        EXPECT_TRUE(F.nrwLayout->ItemControls().empty());
+    });
+    // The image asks for its file; cancelled, it is placed empty.
+    Script.ExpectOpenFile(QStringLiteral("Selecionar Imagem")).Cancel();
+    testutil::ExpectMessage(Script, QStringLiteral("Apagar objetos selecionados?"), QStringLiteral("button0"));
+    EXPECT_TRUE(Dialogo.Execute(QString()));
+}
+
+TEST_P(ReportDialog, ZoomCommandsStopAtTheLimitsAndWhilePrinting) {
+    Dialogo.SetReport(R.get());
+    NaJanela([&](TfrmnrwReportDialog& F) {
+        F.nrwPreview->SetZoom(nrwZoom195);
+        F.nrwViewLayout(6);
+        EXPECT_EQ(F.nrwPreview->Zoom(), nrwZoom200);
+        F.nrwViewLayout(6);
+        EXPECT_EQ(F.nrwPreview->Zoom(), nrwZoom200);
+        F.nrwPreview->SetZoom(nrwZoom030);
+        F.nrwViewLayout(7);
+        EXPECT_EQ(F.nrwPreview->Zoom(), nrwZoom025);
+        F.nrwViewLayout(7);
+        EXPECT_EQ(F.nrwPreview->Zoom(), nrwZoom025);
+        F.nrwPreview->SetZoom(nrwZoom100);
+        F.nrwPreview->IsPrinting = true;
+        F.nrwViewLayout(6);
+        F.nrwViewLayout(7);
+        F.nrwPreview->IsPrinting = false;
+        EXPECT_EQ(F.nrwPreview->Zoom(), nrwZoom100);
+    });
+    EXPECT_TRUE(Dialogo.Execute(QString()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Firebird, ReportDialog, ::testing::Values(tresbancos::TBanco::Firebird),
