@@ -10,11 +10,15 @@
 #include "platform/os/UserInteraction.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/StdCtrls.h"
+#include "platform/widgets/SynEdit.h"
+#include "platform/widgets/TabSet.h"
 #include "query/npqClass/npqModel.h"
 #include "queryeditor/npqQueryEditor.h"
 #include "report/nrwClass.h"
 #include "report/nrwReportDialog.h"
+#include "ui/nUtilSynEdit.h"
 #include "viewer/npqUtil.h"
 #include "viewer/nrwPreview.h"
 #include "viewer/nrwView.h"
@@ -41,15 +45,6 @@ TTabSheet* Pagina(TPageControl* Paginas, const QString& Nome, const QString& Leg
     return Folha;
 }
 
-TMemo* Texto(TTabSheet* Folha, const QString& Nome) {
-    auto* Memo = new TMemo(Folha->Owner());
-    Memo->SetName(Nome);
-    Memo->SetParent(Folha);
-    Memo->SetAlign(alClient);
-    Memo->SetReadOnly(true);
-    Memo->SetWordWrap(false);
-    return Memo;
-}
 
 // The window of one edit, freed with it.
 class TJanela : public InrwJanelaRelatorio {
@@ -62,7 +57,7 @@ public:
     void Mostrar(TnrwReportDialog& Dialogo, TnrwReport& Trabalho, const QString& sFileName) override {
         FForm->Vincular(Dialogo, Trabalho, sFileName);
         FForm->ShowModal();
-        FForm->GravarLeiaute();
+        FForm->Encerrar();
     }
     QString FileName() const override { return FForm->npqQueryEditor->FileName; }
 
@@ -131,7 +126,25 @@ TfrmnrwReportDialog::TfrmnrwReportDialog(TComponent* AOwner) : TForm(AOwner) {
     nrwLayout->SetAlign(alClient);
     nrwLayout->ResetLayout(true);
     nrwLayout->OnModifyReport = MakeEvent(this, &TfrmnrwReportDialog::LayoutModifyReport);
-    memSQL = Texto(tabSQL, QStringLiteral("memSQL"));
+    Panel1 = new TPanel(this);
+    Panel1->SetName(QStringLiteral("Panel1"));
+    Panel1->SetParent(tabSQL);
+    Panel1->SetAlign(alBottom);
+    Panel1->SetHeight(22);
+    Panel1->SetCaption(QString());
+    TabSetSQL = new TTabSet(this);
+    TabSetSQL->SetName(QStringLiteral("TabSetSQL"));
+    TabSetSQL->SetParent(Panel1);
+    TabSetSQL->SetAlign(alClient);
+    TabSetSQL->OnChange = MakeEvent(this, &TfrmnrwReportDialog::TabSetSQLChange);
+    SynEditSQL = new TSynEdit(this);
+    SynEditSQL->SetName(QStringLiteral("SynEditSQL"));
+    SynEditSQL->SetParent(tabSQL);
+    SynEditSQL->SetAlign(alClient);
+    SynEditSQL->Font()->SetName(QStringLiteral("Courier New"));
+    nUtilSynEdit::ConfigurarSynEdit(SynEditSQL);
+    mnuMain->fSqlEditor = SynEditSQL;
+    mnuMain->CodeEditor = SynEditSQL;
 
     mnuMain->SetQueryEditor(npqQueryEditor);
     mnuMain->SetToolbarMode(npqToolbarQuery);
@@ -184,6 +197,7 @@ TfrmnrwReportDialog::~TfrmnrwReportDialog() {
     if (FRelatorio != nullptr && FRelatorio->Preview() == nrwPreview)
         FRelatorio->SetPreview(nullptr);
     npqQueryEditor->SetPowerQuery(nullptr);
+    TabSetSQL->OnChange.Clear();
 }
 
 void TfrmnrwReportDialog::Vincular(TnrwReportDialog& Dialogo, TnrwReport& Trabalho, const QString& sFileName) {
@@ -371,6 +385,19 @@ void TfrmnrwReportDialog::tabMainChange(TObject*) {
         return;
     }
     FPaginaAtual = Nova;
+    if (Nova == tabSQL) {
+        mnuMain->CodeEditor = SynEditSQL;
+        mnuMain->SetToolbarMode(npqToolbarCode);
+        MontarAbasSQL();
+    } else if (Nova == tabQuery) {
+        mnuMain->SetToolbarMode(npqToolbarQuery);
+    } else if (Nova == tabLayout) {
+        mnuMain->SetToolbarMode(npqToolbarLayout);
+    } else if (Nova == tabCode) {
+        mnuMain->SetToolbarMode(npqToolbarCode);
+    } else if (Nova == tabPreview) {
+        mnuMain->SetToolbarMode(npqToolbarPreview);
+    }
     // The keys go to the surface, not to a control of the page left.
     if (Nova == tabLayout && nrwLayout->CanFocus())
         nrwLayout->SetFocus();
@@ -423,15 +450,68 @@ bool TfrmnrwReportDialog::TeclaLeiaute(Word Key, TShiftState Shift) {
 }
 
 void TfrmnrwReportDialog::PreencherSQL() {
-    memSQL->Lines()->Clear();
+    // The whole text belongs to no tab until the page rebuilds them.
+    const TTabChangeEvent Troca = TabSetSQL->OnChange;
+    TabSetSQL->OnChange.Clear();
+    TabSetSQL->Tabs()->Clear();
+    TabSetSQL->OnChange = Troca;
+    SynEditSQL->Lines()->Clear();
     if (FRelatorio != nullptr)
-        memSQL->Lines()->Assign(FRelatorio->SQL());
+        SynEditSQL->Lines()->Assign(FRelatorio->SQL());
+}
+
+TStrings* TfrmnrwReportDialog::LinhasSQL() const { return SynEditSQL->Lines(); }
+
+void TfrmnrwReportDialog::MontarAbasSQL() {
+    const TTabChangeEvent Troca = TabSetSQL->OnChange;
+    TabSetSQL->OnChange.Clear();
+    TabSetSQL->Tabs()->Clear();
+    if (FRelatorio != nullptr) {
+        for (Integer I = 0; I < FRelatorio->QueryCount(); ++I) {
+            TnpqQuery* Consulta = FRelatorio->Queries(I);
+            if (Consulta != nullptr && !Consulta->IsDeleted && Consulta->IsSelect())
+                TabSetSQL->Tabs()->AddObject(Consulta->QueryName(), Consulta);
+        }
+    }
+    TabSetSQL->OnChange = Troca;
+    if (TabSetSQL->Tabs()->Count() > 0)
+        TabSetSQL->SetTabIndex(0);
+}
+
+void TfrmnrwReportDialog::GuardarAbaSQL() {
+    const Integer Aba = TabSetSQL->TabIndex();
+    if (Aba < 0 || Aba >= TabSetSQL->Tabs()->Count())
+        return;
+    if (auto* Consulta = dynamic_cast<TnpqQuery*>(TabSetSQL->Tabs()->Objects(Aba)))
+        Consulta->SQL()->Assign(SynEditSQL->Lines());
+}
+
+void TfrmnrwReportDialog::TabSetSQLChange(TObject*, Integer NewTab, bool& AllowChange) {
+    AllowChange = true;
+    GuardarAbaSQL();
+    if (NewTab < 0 || NewTab >= TabSetSQL->Tabs()->Count())
+        return;
+    if (auto* Consulta = dynamic_cast<TnpqQuery*>(TabSetSQL->Tabs()->Objects(NewTab)))
+        SynEditSQL->Lines()->Assign(Consulta->SQL());
+}
+
+void TfrmnrwReportDialog::Encerrar() {
+    GuardarAbaSQL();
+    GravarLeiaute();
 }
 
 bool TfrmnrwReportDialog::Executar() {
     if (FRelatorio == nullptr)
         return false;
     GravarLeiaute();
+    // With the SQL page in use its last edit reaches its query and the run takes the editor's text.
+    const bool UsaSQL = TabSetSQL->TabIndex() >= 0 && FRelatorio->UseTable() == nrwQuery;
+    const bool UserSQL = FRelatorio->UserSQL;
+    if (UsaSQL) {
+        GuardarAbaSQL();
+        FRelatorio->UserSQL = true;
+        FRelatorio->SQL()->Assign(SynEditSQL->Lines());
+    }
     if (FRelatorio->UseTable() != nrwOnlyDLL && npqQueryEditor->IsChanged()) {
         if (!npqQueryEditor->SaveQuery())
             return false;
@@ -452,7 +532,9 @@ bool TfrmnrwReportDialog::Executar() {
     if (Conexao != nullptr)
         Conexao->ControleConexao(!Conexao->SemControleConexao);
     FRelatorio->OnAfterPage = AposPagina;
-    PreencherSQL();
+    FRelatorio->UserSQL = UserSQL;
+    if (!UsaSQL)
+        PreencherSQL();
     return Feito;
 }
 

@@ -21,7 +21,10 @@
 #include "viewer/npqTypes.h"
 
 class TDataSource;
-class TMemo;
+class TPanel;
+class TStrings;
+class TSynEdit;
+class TTabSet;
 class TPageControl;
 class TTabSheet;
 class TnFraCompArquivo;
@@ -60,7 +63,12 @@ public:
     TnpqMenu* mnuMain = nullptr;
     TDataSource* srcQuery = nullptr;
     TnrwLayout* nrwLayout = nullptr;
-    TMemo* memSQL = nullptr;
+    // The SQL page: the editor over one tab per select query (each tab carries its query).
+    TSynEdit* SynEditSQL = nullptr;
+    TPanel* Panel1 = nullptr;
+    TTabSet* TabSetSQL = nullptr;
+    // SynEditSQL's lines.
+    TStrings* LinhasSQL() const;
     // The report's code project: its project is the report's DllNameSource, the file it makes
     // its DllName.
     TnFraCompArquivo* nFraCompilador = nullptr;
@@ -116,6 +124,8 @@ public:
     void ChangeNomes(TObject* Sender);
     // The surface written into the working report when it changed (after the window closed).
     void GravarLeiaute();
+    // After the modal loop: the SQL tab and the surface into the working report.
+    void Encerrar();
 
 private:
     void LayoutModifyReport(TObject* Sender);
@@ -126,6 +136,11 @@ private:
     // Layout page keys: Delete, F5-F8, Ctrl/Ctrl+Shift arrows move, Shift arrows resize.
     bool TeclaLeiaute(Word Key, TShiftState Shift);
     void PreencherSQL();
+    // Entering the SQL page: the tabs rebuilt, tab 0 selected.
+    void MontarAbasSQL();
+    void TabSetSQLChange(TObject* Sender, Integer NewTab, bool& AllowChange);
+    // The editor's text into the query of the selected tab (the last edit is not lost).
+    void GuardarAbaSQL();
 
     TnrwReport* FRelatorio = nullptr;
     TTabSheet* FPaginaAtual = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/os/Keys.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/StdCtrls.h"
+#include "platform/widgets/TabSet.h"
 #include "queryeditor/npqDataModelForm.h"
 #include "queryeditor/npqQueryEditor.h"
 #include "report/nrwReportDialog.h"
@@ -340,14 +341,41 @@ TEST_P(ReportDialog, LeavingTheQueryPageBuildsTheSqlOnlyInQueryMode) {
         SCOPED_TRACE(Modo);
         R->SetUseTable(Modo);
         NaJanela([&](TfrmnrwReportDialog& F) {
-            F.memSQL->Lines()->Clear();
+            F.LinhasSQL()->Clear();
             Ir(F, F.tabLayout);
             EXPECT_EQ(F.tabMain->ActivePage(), F.tabLayout);
-            EXPECT_EQ(F.memSQL->Lines()->Text().contains(QStringLiteral("SELECT"), Qt::CaseInsensitive),
+            EXPECT_EQ(F.LinhasSQL()->Text().contains(QStringLiteral("SELECT"), Qt::CaseInsensitive),
                       Modo == nrwQuery);
         });
         EXPECT_TRUE(Dialogo.Execute(QString()));
     }
+}
+
+// The SQL page has a tab per select query, the first one shown; an edit of the current tab reaches
+// its query when the report runs, without choosing another tab.
+TEST_P(ReportDialog, TheSqlPagesLastEditReachesItsQueryBeforeTheRun) {
+    Load(QStringLiteral("Listagem.nrw"));
+    R->SetUseTable(nrwQuery);
+    R->SetPreview(nullptr);
+    Dialogo.SetReport(R.get());
+    NaJanela([&](TfrmnrwReportDialog& F) {
+        Ir(F, F.tabSQL);
+        ASSERT_EQ(F.tabMain->ActivePage(), F.tabSQL);
+        ASSERT_GT(F.TabSetSQL->Tabs()->Count(), 0);
+        EXPECT_EQ(F.TabSetSQL->TabIndex(), 0);
+        auto* Consulta = dynamic_cast<TnpqQuery*>(F.TabSetSQL->Tabs()->Objects(0));
+        ASSERT_NE(Consulta, nullptr);
+        EXPECT_EQ(S(F.TabSetSQL->Tabs()->Strings(0)), S(Consulta->QueryName()));
+        EXPECT_EQ(S(F.LinhasSQL()->Text()), S(Consulta->SQL()->Text()));
+        QString Editado = Consulta->SQL()->Text().trimmed() + QStringLiteral(" ");
+        F.LinhasSQL()->SetText(Editado);
+        F.Executar();
+        EXPECT_EQ(S(Consulta->SQL()->Text()), S(F.LinhasSQL()->Text()));
+        EXPECT_EQ(F.tabMain->ActivePage(), F.tabPreview);
+        EXPECT_GT(F.nrwPreview->PageCount(), 0);
+        EXPECT_FALSE(F.Relatorio()->UserSQL);
+    });
+    EXPECT_TRUE(Dialogo.Execute(QString()));
 }
 
 TnrwControl* ItemDoLeiaute(TnrwLayout& Layout, const QString& Nome) {
