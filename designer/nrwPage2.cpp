@@ -6,6 +6,7 @@
 #include "core/nUtilArquivo/Caminhos.h"
 #include "designer/nrwChartEdit.h"
 #include "designer/nrwFormParts.h"
+#include "designer/nrwPage3.h"
 #include "platform/os/Keys.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
@@ -584,7 +585,9 @@ void TfrmnrwDesign::cmdSectionsClick(TObject*) {
 }
 
 void TfrmnrwDesign::cmdAddClick(TObject*) {
-    // The sections builder is not part of this window yet.
+    if (fLayout != nullptr) {
+        TfrmnrwAddSection::Execute(*fLayout);
+    }
 }
 
 void TfrmnrwDesign::cmdDeleteClick(TObject*) {
