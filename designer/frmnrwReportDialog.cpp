@@ -5,6 +5,7 @@
 #include "data/connection/nDMConexao_U.h"
 #include "designer/nFraCompArquivo_U.h"
 #include "designer/nrwPage1.h"
+#include "designer/nrwPage5.h"
 #include "platform/db/DataSource.h"
 #include "platform/os/Keys.h"
 #include "platform/os/UserInteraction.h"
@@ -15,6 +16,9 @@
 #include "platform/widgets/SynEdit.h"
 #include "platform/widgets/TabSet.h"
 #include "query/npqClass/npqModel.h"
+#include "query/npqClass/npqParams.h"
+#include "query/npqClass/npqQuery.h"
+#include "query/npqClass/npqTables.h"
 #include "queryeditor/npqQueryEditor.h"
 #include "report/nrwClass.h"
 #include "report/nrwReportDialog.h"
@@ -79,6 +83,8 @@ TAssistenteLeiaute& Assistente() {
 void DefinirAssistenteLeiaute(TAssistenteLeiaute Valor) { Assistente() = std::move(Valor); }
 
 void Inicializar() {
+    if (!Assistente())
+        DefinirAssistenteLeiaute([](TnrwLayout& Layout) { TfrmnrwAddObjets::Execute(Layout); });
     if (nrwReportDialog::JanelaDefinida())
         return;
     nrwReportDialog::DefinirJanela(
@@ -126,6 +132,7 @@ TfrmnrwReportDialog::TfrmnrwReportDialog(TComponent* AOwner) : TForm(AOwner) {
     nrwLayout->SetAlign(alClient);
     nrwLayout->ResetLayout(true);
     nrwLayout->OnModifyReport = MakeEvent(this, &TfrmnrwReportDialog::LayoutModifyReport);
+    nrwLayout->OnRequestFields = [this](QChar Mode, TListBox* List) { nrwLayoutRequestFields(Mode, List); };
     Panel1 = new TPanel(this);
     Panel1->SetName(QStringLiteral("Panel1"));
     Panel1->SetParent(tabSQL);
@@ -250,6 +257,43 @@ void TfrmnrwReportDialog::ChangeNomes(TObject*) {
     if (!Projeto.isEmpty() && Projeto != Relatorio->DllNameSource()) {
         Relatorio->SetDllNameSource(Projeto);
         npqQueryEditor->SetIsChanged(true);
+    }
+}
+
+void TfrmnrwReportDialog::nrwLayoutRequestFields(QChar Mode, TListBox* List) {
+    TStrings* Itens = List->Items();
+    Itens->Clear();
+    TnrwReport* Relatorio = nrwLayout->Report();
+    if (Relatorio == nullptr)
+        return;
+    const QChar M = Mode.toUpper();
+    if (M == u'F' || M == u'G') {
+        if (Relatorio->UseTable() == nrwCursor) {
+            if (const TnpqModel* Modelo = Relatorio->DataModel()) {
+                for (Integer T = 0; T < Modelo->TableCount(); ++T) {
+                    const TnpqTable* Tabela = Modelo->Tables(T);
+                    if (Tabela == nullptr || Tabela->IsDeleted)
+                        continue;
+                    const QString Prefixo = (Tabela->TableName() + u'.').left(128);
+                    for (Integer C = 0; C < Tabela->FieldCount(); ++C)
+                        if (const TnpqField* Campo = Tabela->Fields(C))
+                            Itens->Add(Prefixo + Campo->FieldName());
+                }
+            }
+        } else if (Relatorio->UseTable() == nrwQuery) {
+            for (Integer Q = 0; Q < Relatorio->QueryCount(); ++Q)
+                if (const TnpqQuery* Consulta = Relatorio->Queries(Q))
+                    Consulta->ListValues(Itens, false, true);
+        }
+    } else if (M == u'P') {
+        if (TnpqPowerParam* Parametros = Relatorio->Params()) {
+            for (Integer I = 0; I < Parametros->Count(); ++I)
+                if (TnpqParamItem* Item = Parametros->Params(I))
+                    Itens->AddObject(Item->Alias(), Item);
+        }
+    } else if (M == u'V') {
+        if (TnpqModel* Modelo = Relatorio->DataModel())
+            Modelo->VariableLoadAll(Itens);
     }
 }
 

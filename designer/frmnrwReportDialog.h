@@ -21,6 +21,7 @@
 #include "viewer/npqTypes.h"
 
 class TDataSource;
+class TListBox;
 class TPanel;
 class TStrings;
 class TSynEdit;
@@ -122,6 +123,10 @@ public:
     // The code frame's project and generated names into the working report when they differ and
     // are not empty; each change marks the builder changed.
     void ChangeNomes(TObject* Sender);
+    // The surface's field lists: 'F'/'G' cursor mode "TABLE.FIELD" of every data-model table,
+    // query mode every query's values, report-code mode none; 'P' the parameter aliases (with
+    // their items); 'V' the data model's variables; other modes empty.
+    void nrwLayoutRequestFields(QChar Mode, TListBox* List);
     // The surface written into the working report when it changed (after the window closed).
     void GravarLeiaute();
     // After the modal loop: the SQL tab and the surface into the working report.

@@ -17,6 +17,7 @@
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/StdCtrls.h"
 #include "platform/widgets/TabSet.h"
+#include "query/npqClass/npqParams.h"
 #include "queryeditor/npqDataModelForm.h"
 #include "queryeditor/npqQueryEditor.h"
 #include "report/nrwReportDialog.h"
@@ -448,6 +449,51 @@ TEST_P(ReportDialog, ZoomCommandsStopAtTheLimitsAndWhilePrinting) {
         F.nrwPreview->IsPrinting = false;
         EXPECT_EQ(F.nrwPreview->Zoom(), nrwZoom100);
     });
+    EXPECT_TRUE(Dialogo.Execute(QString()));
+}
+
+TEST_P(ReportDialog, TheSurfacesFieldListsFollowTheReportsMode) {
+    Load(QStringLiteral("Listagem.nrw"));
+    Dialogo.SetReport(R.get());
+    struct TCaso {
+        TnrwType Modo;
+        bool ComCampos;  // 'F' lists something
+        const char* Contem;
+    };
+    for (const TCaso C : {TCaso{nrwQuery, true, "Step_1.CLIENTE"}, TCaso{nrwCursor, true, "VENDAS.VALOR"},
+                          TCaso{nrwOnlyDLL, false, ""}}) {
+        SCOPED_TRACE(C.Modo);
+        R->SetUseTable(C.Modo);
+        NaJanela([&](TfrmnrwReportDialog& F) {
+            // The lists are asked for on the layout page, after the query page stored its grid.
+            Ir(F, F.tabLayout);
+            TListBox Lista(&F);
+            Lista.SetParent(&F);
+            Lista.Items()->Add(QStringLiteral("velho"));
+            for (QChar Modo : {QChar(u'F'), QChar(u'G')}) {
+                F.nrwLayoutRequestFields(Modo, &Lista);
+                EXPECT_EQ(Lista.Items()->Count() > 0, C.ComCampos);
+                EXPECT_EQ(Lista.Items()->IndexOf(QStringLiteral("velho")), -1);
+                if (*C.Contem != 0)
+                    EXPECT_GE(Lista.Items()->IndexOf(QString::fromUtf8(C.Contem)), 0);
+            }
+            F.nrwLayoutRequestFields(u'P', &Lista);
+            Integer Vivos = 0;
+            for (Integer I = 0; I < F.Relatorio()->Params()->Count(); ++I)
+                Vivos += F.Relatorio()->Params()->Params(I) != nullptr ? 1 : 0;
+            EXPECT_EQ(Lista.Items()->Count(), Vivos);
+            F.nrwLayoutRequestFields(u'X', &Lista);
+            EXPECT_EQ(Lista.Items()->Count(), 0);
+        });
+        EXPECT_TRUE(Dialogo.Execute(QString()));
+    }
+}
+
+TEST_P(ReportDialog, InsertThirteenOpensTheLayoutWizard) {
+    Load(QStringLiteral("Listagem.nrw"));
+    Dialogo.SetReport(R.get());
+    NaJanela([&](TfrmnrwReportDialog& F) { F.nrwInsertLayout(13); });
+    Script.ExpectModal(QStringLiteral("frmnrwAddObjets")).Answer(mrCancel);
     EXPECT_TRUE(Dialogo.Execute(QString()));
 }
 
