@@ -11,7 +11,10 @@
 #include "platform/os/UserInteraction.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Application.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/widgets/Buttons.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "platform/widgets/Graphics.h"
 #include "platform/widgets/StdCtrls.h"
 #include "platform/widgets/SynEdit.h"
 #include "platform/widgets/TabSet.h"
@@ -132,6 +135,7 @@ TfrmnrwReportDialog::TfrmnrwReportDialog(TComponent* AOwner) : TForm(AOwner) {
     nrwLayout->SetAlign(alClient);
     nrwLayout->ResetLayout(true);
     nrwLayout->OnModifyReport = MakeEvent(this, &TfrmnrwReportDialog::LayoutModifyReport);
+    nrwLayout->OnFontChange = MakeEvent(this, &TfrmnrwReportDialog::nrwLayoutFontChange);
     nrwLayout->OnRequestFields = [this](QChar Mode, TListBox* List) { nrwLayoutRequestFields(Mode, List); };
     Panel1 = new TPanel(this);
     Panel1->SetName(QStringLiteral("Panel1"));
@@ -297,6 +301,25 @@ void TfrmnrwReportDialog::nrwLayoutRequestFields(QChar Mode, TListBox* List) {
     }
 }
 
+void TfrmnrwReportDialog::nrwLayoutFontChange(TObject* Sender) {
+    const TFont* Fonte = nrwLayout->DefaultFont.get();
+    TnpqAlignment Alinhamento = nrwLayout->DefaultAlignment;
+    if (auto* Etiqueta = dynamic_cast<TnrwCustomLabel*>(Sender)) {
+        Fonte = Etiqueta->Font();
+        Alinhamento = Etiqueta->Alignment();
+    }
+    if (Fonte == nullptr)
+        return;
+    mnuMain->cmbFontName->SetItemIndex(mnuMain->cmbFontName->Items()->IndexOf(Fonte->Name()));
+    mnuMain->cmbFontSize->SetText(QString::number(Fonte->Size()));
+    mnuMain->cmdBold->SetDown(Fonte->Style().Contains(fsBold));
+    mnuMain->cmdItalics->SetDown(Fonte->Style().Contains(fsItalic));
+    mnuMain->cmdUnderline->SetDown(Fonte->Style().Contains(fsUnderline));
+    mnuMain->cmdLeft->SetDown(Alinhamento == npqaLeftJustify);
+    mnuMain->cmdCenter->SetDown(Alinhamento == npqaCenter);
+    mnuMain->cmdRight->SetDown(Alinhamento == npqaRightJustify);
+}
+
 void TfrmnrwReportDialog::GravarLeiaute() {
     if (nrwLayout->Report() != nullptr && nrwLayout->IsChanged)
         nrwLayout->SaveReport();
@@ -379,6 +402,25 @@ void TfrmnrwReportDialog::nrwViewLayout(Integer Codigo) {
             nrwPreview->SetZoom(static_cast<TnrwZoom>(nrwPreview->Zoom() - 1));
         break;
     case 8: nrwLayout->SetDesigner(nrwDesignerShow); break;
+    case 30:
+    case 31:
+    case 32:
+    case 36: {
+        TFontStyles Estilo;
+        if (mnuMain->cmdBold->Down())
+            Estilo.Include(fsBold);
+        if (mnuMain->cmdItalics->Down())
+            Estilo.Include(fsItalic);
+        if (mnuMain->cmdUnderline->Down())
+            Estilo.Include(fsUnderline);
+        // A size that is not an integer raises before anything changes.
+        const Integer Tamanho = rtl::StrToInt(mnuMain->cmbFontSize->Text());
+        nrwLayout->EditFont(mnuMain->cmbFontName->Text(), Tamanho, Estilo, static_cast<TColor>(-1));
+        break;
+    }
+    case 33: nrwLayout->EditAlignment(npqaLeftJustify); break;
+    case 34: nrwLayout->EditAlignment(npqaCenter); break;
+    case 35: nrwLayout->EditAlignment(npqaRightJustify); break;
     case 50: rtl::ShowMessage(QStringLiteral("Cancelar")); break;
     case 77: nrwLayout->SetAlignCtrls(nrwAlignShow); break;
     default: break;
@@ -588,6 +630,11 @@ void TfrmnrwReportDialog::AtualizarCaption(TObject*) {
 }
 
 void TfrmnrwReportDialog::FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
+    if (Key == VK_F1 && Shift.Empty()) {
+        Key = 0;
+        mnuMain->mnuHelpContents->Click();
+        return;
+    }
     if (Key == VK_F9 && Shift.Empty()) {
         Key = 0;
         Executar();

@@ -127,6 +127,9 @@ public:
     // query mode every query's values, report-code mode none; 'P' the parameter aliases (with
     // their items); 'V' the data model's variables; other modes empty.
     void nrwLayoutRequestFields(QChar Mode, TListBox* List);
+    // Font tool bar sync: the selected label's font and alignment, or the surface's defaults
+    // (Sender: the surface or a label control).
+    void nrwLayoutFontChange(TObject* Sender);
     // The surface written into the working report when it changed (after the window closed).
     void GravarLeiaute();
     // After the modal loop: the SQL tab and the surface into the working report.

@@ -15,6 +15,8 @@
 #include "designer/nrwPage1.h"
 #include "platform/os/Keys.h"
 #include "platform/widgets/DesktopInteraction.h"
+#include "platform/widgets/Buttons.h"
+#include "platform/widgets/Graphics.h"
 #include "platform/widgets/StdCtrls.h"
 #include "platform/widgets/TabSet.h"
 #include "query/npqClass/npqParams.h"
@@ -494,6 +496,44 @@ TEST_P(ReportDialog, InsertThirteenOpensTheLayoutWizard) {
     Dialogo.SetReport(R.get());
     NaJanela([&](TfrmnrwReportDialog& F) { F.nrwInsertLayout(13); });
     Script.ExpectModal(QStringLiteral("frmnrwAddObjets")).Answer(mrCancel);
+    EXPECT_TRUE(Dialogo.Execute(QString()));
+}
+
+// The font tool bar shows the selected label's font and alignment, or the surface's defaults;
+// the font command applies it to the selection, and a size that is not a number changes nothing.
+TEST_P(ReportDialog, TheFontToolBarFollowsTheSelectionAndAppliesToIt) {
+    Load(QStringLiteral("Listagem.nrw"));
+    Dialogo.SetReport(R.get());
+    NaJanela([&](TfrmnrwReportDialog& F) {
+        Ir(F, F.tabLayout);
+        const QString Nome = F.nrwLayout->PlaceLabel(QString(), QStringLiteral("Etiqueta"), 40, 40, 18, 130, 255);
+        auto* Etiqueta = dynamic_cast<TnrwCustomLabel*>(ItemDoLeiaute(*F.nrwLayout, Nome));
+        ASSERT_NE(Etiqueta, nullptr);
+        Etiqueta->Font()->SetSize(14);
+        Etiqueta->Font()->SetStyle(TFontStyles{fsBold});
+        Etiqueta->SetAlignment(npqaRightJustify);
+        F.nrwLayoutFontChange(Etiqueta);
+        EXPECT_EQ(S(F.mnuMain->cmbFontSize->Text()), "14");
+        EXPECT_TRUE(F.mnuMain->cmdBold->Down());
+        EXPECT_FALSE(F.mnuMain->cmdItalics->Down());
+        EXPECT_TRUE(F.mnuMain->cmdRight->Down());
+        EXPECT_FALSE(F.mnuMain->cmdLeft->Down());
+        F.nrwLayoutFontChange(F.nrwLayout);
+        EXPECT_EQ(S(F.mnuMain->cmbFontSize->Text()), S(QString::number(F.nrwLayout->DefaultFont->Size())));
+        EXPECT_EQ(F.mnuMain->cmdLeft->Down(), F.nrwLayout->DefaultAlignment == npqaLeftJustify);
+
+        Etiqueta->SetSelected(nrwSelectedSingle);
+        F.mnuMain->cmbFontSize->SetText(QStringLiteral("abc"));
+        EXPECT_ANY_THROW(F.nrwViewLayout(30));
+        EXPECT_EQ(Etiqueta->Font()->Size(), 14);
+        F.mnuMain->cmbFontSize->SetText(QStringLiteral("20"));
+        F.mnuMain->cmdBold->SetDown(false);
+        F.nrwViewLayout(30);
+        EXPECT_EQ(Etiqueta->Font()->Size(), 20);
+        EXPECT_FALSE(Etiqueta->Font()->Style().Contains(fsBold));
+        F.nrwViewLayout(34);
+        EXPECT_EQ(Etiqueta->Alignment(), npqaCenter);
+    });
     EXPECT_TRUE(Dialogo.Execute(QString()));
 }
 
