@@ -1,5 +1,6 @@
 #include "designer/frmnrwReportDialog.h"
 
+#include <cmath>
 #include <memory>
 
 #include "data/connection/nDMConexao_U.h"
@@ -19,10 +20,12 @@
 #include "platform/widgets/SynEdit.h"
 #include "platform/widgets/TabSet.h"
 #include "query/npqClass/npqModel.h"
+#include "query/npqClass/npqPage.h"
 #include "query/npqClass/npqParams.h"
 #include "query/npqClass/npqQuery.h"
 #include "query/npqClass/npqTables.h"
 #include "queryeditor/npqQueryEditor.h"
+#include "queryeditor/npqToolWindows.h"
 #include "report/nrwClass.h"
 #include "report/nrwReportDialog.h"
 #include "ui/nUtilSynEdit.h"
@@ -40,6 +43,7 @@ TARNEX_IMPLEMENT_CLASS(TfrmnrwReportDialog) {
     P.Method("nrwViewLayoutClick", &TfrmnrwReportDialog::nrwViewLayoutClick);
     P.Method("nrwInsertLayoutClick", &TfrmnrwReportDialog::nrwInsertLayoutClick);
     P.Method("mnuFileSave", &TfrmnrwReportDialog::mnuFileSave);
+    P.Method("nrwRefreshLayoutClick", &TfrmnrwReportDialog::nrwRefreshLayoutClick);
 }
 
 namespace {
@@ -168,6 +172,7 @@ TfrmnrwReportDialog::TfrmnrwReportDialog(TComponent* AOwner) : TForm(AOwner) {
     mnuMain->OnEditLayout = MakeEvent(this, &TfrmnrwReportDialog::nrwEditLayoutClick);
     mnuMain->OnViewLayout = MakeEvent(this, &TfrmnrwReportDialog::nrwViewLayoutClick);
     mnuMain->OnInsertLayout = MakeEvent(this, &TfrmnrwReportDialog::nrwInsertLayoutClick);
+    mnuMain->OnRefreshLayout = MakeEvent(this, &TfrmnrwReportDialog::nrwRefreshLayoutClick);
 
     nFraCompilador = new TnFraCompArquivo(this);
     nFraCompilador->SetName(QStringLiteral("nFraCompilador"));
@@ -318,6 +323,32 @@ void TfrmnrwReportDialog::nrwLayoutFontChange(TObject* Sender) {
     mnuMain->cmdLeft->SetDown(Alinhamento == npqaLeftJustify);
     mnuMain->cmdCenter->SetDown(Alinhamento == npqaCenter);
     mnuMain->cmdRight->SetDown(Alinhamento == npqaRightJustify);
+}
+
+void TfrmnrwReportDialog::nrwRefreshLayoutClick(TObject*) {
+    TnrwReport* Relatorio = nrwLayout->Report();
+    if (Relatorio == nullptr)
+        return;
+    TnpqPage* Pagina = Relatorio->Page();
+    nrwLayout->SetPageHeight(Pagina->PageHeight());
+    nrwLayout->SetPageWidth(Pagina->PageWidth());
+    const bool Etiquetas = Relatorio->Labels()->Active;
+    if (Etiquetas != nrwLayout->LabelsActive())
+        nrwLayout->ResetLayout(!Etiquetas);
+    nrwLayout->SetLabelsActive(Etiquetas);
+    if (Pagina->ChangeTop != 0 || Pagina->ChangeLeft != 0) {
+        const double Ppi = rtl::Screen().PixelsPerInch();
+        nrwLayout->AdjustTopLeft(0, static_cast<Integer>(std::lround(Pagina->ChangeTop * Ppi)), 0,
+                                 static_cast<Integer>(std::lround(Pagina->ChangeLeft * Ppi)));
+        Pagina->ChangeTop = 0;
+        Pagina->ChangeLeft = 0;
+    }
+    nrwLayout->RefreshPage();
+    nrwLayout->SaveReport();
+    const TTabSheet* Ativa = tabMain->ActivePage();
+    if ((Ativa == tabSQL || Ativa == tabCode || Ativa == tabPreview) && Relatorio->UseTable() == nrwQuery &&
+        Relatorio->BuildQuery())
+        PreencherSQL();
 }
 
 void TfrmnrwReportDialog::GravarLeiaute() {
@@ -471,6 +502,12 @@ void TfrmnrwReportDialog::tabMainChange(TObject*) {
         return;
     }
     FPaginaAtual = Nova;
+    npqToolWindows::FollowPage(npqQueryEditor, Nova == tabQuery);
+    const bool NoLeiaute = Nova == tabLayout;
+    if (NoLeiaute ? nrwLayout->Designer() == nrwDesignerHide : nrwLayout->Designer() == nrwDesignerShow)
+        nrwLayout->SetDesigner(NoLeiaute ? nrwDesignerShow : nrwDesignerHide);
+    if (NoLeiaute ? nrwLayout->AlignCtrls() == nrwAlignHide : nrwLayout->AlignCtrls() == nrwAlignShow)
+        nrwLayout->SetAlignCtrls(NoLeiaute ? nrwAlignShow : nrwAlignHide);
     if (Nova == tabSQL) {
         mnuMain->CodeEditor = SynEditSQL;
         mnuMain->SetToolbarMode(npqToolbarCode);

@@ -130,6 +130,10 @@ public:
     // Font tool bar sync: the selected label's font and alignment, or the surface's defaults
     // (Sender: the surface or a label control).
     void nrwLayoutFontChange(TObject* Sender);
+    // After a confirmed page setup: the surface takes the report's page size and label mode, the
+    // items move by the setup's ChangeTop/ChangeLeft (then both 0), the surface is written into
+    // the report; on the SQL, code or preview page the query mode's SQL is built again.
+    void nrwRefreshLayoutClick(TObject* Sender);
     // The surface written into the working report when it changed (after the window closed).
     void GravarLeiaute();
     // After the modal loop: the SQL tab and the surface into the working report.

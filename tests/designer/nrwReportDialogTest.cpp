@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "designer/frmnrwReportDialog.h"
@@ -19,6 +20,8 @@
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/StdCtrls.h"
 #include "platform/widgets/TabSet.h"
+#include "platform/widgets/Application.h"
+#include "query/npqClass/npqPage.h"
 #include "query/npqClass/npqParams.h"
 #include "queryeditor/npqDataModelForm.h"
 #include "queryeditor/npqQueryEditor.h"
@@ -533,6 +536,31 @@ TEST_P(ReportDialog, TheFontToolBarFollowsTheSelectionAndAppliesToIt) {
         EXPECT_FALSE(Etiqueta->Font()->Style().Contains(fsBold));
         F.nrwViewLayout(34);
         EXPECT_EQ(Etiqueta->Alignment(), npqaCenter);
+    });
+    EXPECT_TRUE(Dialogo.Execute(QString()));
+}
+
+TEST_P(ReportDialog, AConfirmedPageSetupMovesEveryItemByItsTopChange) {
+    Load(QStringLiteral("Listagem.nrw"));
+    Dialogo.SetReport(R.get());
+    NaJanela([&](TfrmnrwReportDialog& F) {
+        Ir(F, F.tabLayout);
+        std::map<TnrwControl*, Integer> Topos;
+        for (TnrwControl* Item : F.nrwLayout->ItemControls())
+            Topos[Item] = Item->Top();
+        ASSERT_FALSE(Topos.empty());
+        TnpqPage* Pagina = F.Relatorio()->Page();
+        Pagina->ChangeTop = 0.5;
+        F.nrwRefreshLayoutClick(nullptr);
+        const Integer Passo = static_cast<Integer>(std::lround(0.5 * rtl::Screen().PixelsPerInch()));
+        for (const auto& [Item, Topo] : Topos)
+            EXPECT_EQ(Item->Top(), Topo + Passo) << S(Item->ObjectName());
+        EXPECT_EQ(Pagina->ChangeTop, 0);
+        EXPECT_EQ(Pagina->ChangeLeft, 0);
+        // Nothing to move: a second refresh leaves them.
+        F.nrwRefreshLayoutClick(nullptr);
+        for (const auto& [Item, Topo] : Topos)
+            EXPECT_EQ(Item->Top(), Topo + Passo);
     });
     EXPECT_TRUE(Dialogo.Execute(QString()));
 }
