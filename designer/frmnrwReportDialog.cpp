@@ -651,7 +651,25 @@ bool TfrmnrwReportDialog::Executar() {
     TnDMConexao* Conexao = nDMConexao_U::nDMConexao;
     if (Conexao != nullptr)
         Conexao->ControleConexao(false);
-    rtl::Application().SafeCall([&] { Feito = FRelatorio->Execute(QString()); });
+    // No page change nor command while the report runs; both come back however it ends.
+    tabMain->SetEnabled(false);
+    mnuMain->SetEnabled(false);
+    mnuMain->labPage->SetCaption(QStringLiteral("Executando relatório..."));
+    const bool SemFalha = rtl::Application().SafeCall([&] { Feito = FRelatorio->Execute(QString()); });
+    tabMain->SetEnabled(true);
+    mnuMain->SetEnabled(true);
+    // A run that raised leaves the running text.
+    if (SemFalha) {
+        if (!Feito)
+            mnuMain->labPage->SetCaption(QStringLiteral("Pronto"));
+        else if (FRelatorio->ObjectCount() > 0 || FRelatorio->DataQuery() == nullptr)
+            mnuMain->labPage->SetCaption(QStringLiteral("Página %1 de %2")
+                                             .arg(nrwPreview->PageNumber())
+                                             .arg(nrwPreview->PageCount()));
+        else
+            mnuMain->labPage->SetCaption(
+                QStringLiteral("%1 Registros").arg(FRelatorio->DataQuery()->RecordCount()));
+    }
     if (Conexao != nullptr)
         Conexao->ControleConexao(!Conexao->SemControleConexao);
     FRelatorio->OnAfterPage = AposPagina;

@@ -206,6 +206,10 @@ TEST_P(ReportDialog, F9RunsTheCopyIntoTheWindowsPreview) {
         TLiveWindow(*dynamic_cast<TModalWindow*>(&F)).PressKey(VK_F9);
         Paginas = F.nrwPreview->PageCount();
         NaVisualizacao = F.tabMain->ActivePage() == F.tabPreview;
+        EXPECT_EQ(S(F.mnuMain->labPage->Caption()),
+                  S(QStringLiteral("Página %1 de %2").arg(F.nrwPreview->PageNumber()).arg(Paginas)));
+        EXPECT_TRUE(F.tabMain->Enabled());
+        EXPECT_TRUE(F.mnuMain->Enabled());
     });
     EXPECT_TRUE(Dialogo.Execute(QString()));
     EXPECT_GT(Paginas, 0);
