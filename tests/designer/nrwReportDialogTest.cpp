@@ -15,6 +15,7 @@
 #include "designer/nFraCompArquivo_U.h"
 #include "designer/nrwPage1.h"
 #include "platform/os/Keys.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/widgets/DesktopInteraction.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/Graphics.h"
@@ -566,6 +567,24 @@ TEST_P(ReportDialog, AConfirmedPageSetupMovesEveryItemByItsTopChange) {
         for (const auto& [Item, Topo] : Topos)
             EXPECT_EQ(Item->Top(), Topo + Passo);
     });
+    EXPECT_TRUE(Dialogo.Execute(QString()));
+}
+
+// A run that raises: its message through the application's handler, the running text kept, the
+// page control and the menu usable again.
+TEST_P(ReportDialog, ARunThatRaisesKeepsTheRunningTextAndFreesTheWindow) {
+    Load(QStringLiteral("Listagem.nrw"));
+    R->SetPreview(nullptr);
+    Dialogo.SetReport(R.get());
+    NaJanela([&](TfrmnrwReportDialog& F) {
+        F.Relatorio()->OnBeforePage = [](TObject*) { throw Exception(QStringLiteral("Falha na página")); };
+        EXPECT_FALSE(F.Executar());
+        EXPECT_EQ(S(F.mnuMain->labPage->Caption()), "Executando relatório...");
+        EXPECT_TRUE(F.tabMain->Enabled());
+        EXPECT_TRUE(F.mnuMain->Enabled());
+        F.Relatorio()->OnBeforePage = nullptr;
+    });
+    Script.ExpectMessage(QStringLiteral("Falha na página")).Answer(mrOk);
     EXPECT_TRUE(Dialogo.Execute(QString()));
 }
 
