@@ -345,6 +345,24 @@ TEST_P(ReportDialog, ArrowKeysOnTheLayoutMoveTheSelectionAndClosingKeepsTheMoves
     EXPECT_GT(Depois->Top(), TopoAntes);
 }
 
+TEST_P(ReportDialog, DeleteOnTheLayoutDeletesTheSelectionAndNowhereElse) {
+    Load(QStringLiteral("Listagem.nrw"));
+    Dialogo.SetReport(R.get());
+    NaJanela([&](TfrmnrwReportDialog& F) {
+        TLiveWindow Janela(*dynamic_cast<TModalWindow*>(&F));
+        const size_t Itens = F.nrwLayout->ItemControls().size();
+        F.nrwLayout->ItemControls().front()->SetSelected(nrwSelectedSingle);
+        Janela.PressKey(VK_DELETE);
+        EXPECT_EQ(F.nrwLayout->ItemControls().size(), Itens);
+        Ir(F, F.tabLayout);
+        F.nrwLayout->ItemControls().front()->SetSelected(nrwSelectedSingle);
+        Janela.PressKey(VK_DELETE);
+        EXPECT_EQ(F.nrwLayout->ItemControls().size(), Itens - 1);
+    });
+    testutil::ExpectMessage(Script, QStringLiteral("Apagar objetos selecionados?"), QStringLiteral("button0"));
+    EXPECT_TRUE(Dialogo.Execute(QString()));
+}
+
 TEST_P(ReportDialog, LeavingTheQueryPageBuildsTheSqlOnlyInQueryMode) {
     Load(QStringLiteral("Listagem.nrw"));
     Dialogo.SetReport(R.get());
