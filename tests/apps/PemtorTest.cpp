@@ -342,7 +342,7 @@ TEST_F(PemtorDemo, AnaRunsTheDemoReportIntoThePreviewAndSavesIt) {
                 [](QWidget& J) { J.close(); });
 
     EXPECT_EQ(Rodar({QStringLiteral("pemtor/Relatorio/Vendas.nrw")}), 0);
-    EXPECT_EQ(S(Legenda), "Report Wizard - Vendas.nrw");
+    EXPECT_EQ(S(Legenda), "Tarnex - Gerador de Relatórios: " + S(Instalacao) + "/Relatorio/Vendas.nrw");
     // The relative name from the folder the program started in.
     EXPECT_EQ(S(ArquivoCopia), S(Instalacao + QStringLiteral("/Relatorio/Vendas.nrw")));
     EXPECT_EQ(Paginas, 12);
