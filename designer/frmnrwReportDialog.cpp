@@ -36,6 +36,9 @@
 TARNEX_IMPLEMENT_CLASS(TfrmnrwReportDialog) {
     P.Method("FormKeyDown", &TfrmnrwReportDialog::FormKeyDown);
     P.Method("FormShow", &TfrmnrwReportDialog::FormShow);
+    P.Method("FormCloseQuery", &TfrmnrwReportDialog::FormCloseQuery);
+    P.Method("FormClose", &TfrmnrwReportDialog::FormClose);
+    P.Method("FormResize", &TfrmnrwReportDialog::FormResize);
     P.Method("AtualizarCaption", &TfrmnrwReportDialog::AtualizarCaption);
     P.Method("tabMainChange", &TfrmnrwReportDialog::tabMainChange);
     P.Method("ChangeNomes", &TfrmnrwReportDialog::ChangeNomes);
@@ -109,6 +112,9 @@ TfrmnrwReportDialog::TfrmnrwReportDialog(TComponent* AOwner) : TForm(AOwner) {
     SetKeyPreview(true);
     OnKeyDown = MakeEvent(this, &TfrmnrwReportDialog::FormKeyDown);
     OnShow = MakeEvent(this, &TfrmnrwReportDialog::FormShow);
+    OnCloseQuery = MakeEvent(this, &TfrmnrwReportDialog::FormCloseQuery);
+    OnClose = MakeEvent(this, &TfrmnrwReportDialog::FormClose);
+    OnResize = MakeEvent(this, &TfrmnrwReportDialog::FormResize);
 
     mnuMain = new TnpqMenu(this);
     mnuMain->SetName(QStringLiteral("mnuMain"));
@@ -392,11 +398,39 @@ void TfrmnrwReportDialog::IrPara(TTabSheet* Pagina) {
 
 void TfrmnrwReportDialog::CompileCode() { nFraCompilador->ActCompilar->Execute(); }
 
-void TfrmnrwReportDialog::mnuFileSave(TObject*) {
+void TfrmnrwReportDialog::SalvarCodigo() {
     if (FRelatorio != nullptr && !FRelatorio->DllNameSource().isEmpty())
         nFraCompilador->SalvarArquivoTodos();
+}
+
+void TfrmnrwReportDialog::mnuFileSave(TObject*) {
+    SalvarCodigo();
     if (nrwLayout->Report() != nullptr)
         nrwLayout->SaveReport();
+}
+
+void TfrmnrwReportDialog::FormCloseQuery(TObject*, bool& CanClose) {
+    SalvarCodigo();
+    GravarLeiaute();
+    CanClose = npqQueryEditor->FileSave(false, true);
+}
+
+void TfrmnrwReportDialog::FecharDesigner(bool SoMostrado) {
+    if (SoMostrado ? nrwLayout->Designer() == nrwDesignerShow : nrwLayout->Designer() != nrwDesignerClose)
+        nrwLayout->SetDesigner(nrwDesignerClose);
+}
+
+void TfrmnrwReportDialog::FormClose(TObject*, TCloseAction& Action) {
+    npqToolWindows::Close(npqQueryEditor, false);
+    FecharDesigner(false);
+    Action = caHide;
+}
+
+void TfrmnrwReportDialog::FormResize(TObject*) {
+    if (WindowState() != wsMinimized)
+        return;
+    npqToolWindows::Close(npqQueryEditor, true);
+    FecharDesigner(true);
 }
 
 namespace {

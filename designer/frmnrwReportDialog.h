@@ -116,6 +116,13 @@ public:
 
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void FormShow(TObject* Sender);
+    // Closing: the modified code tabs saved unasked (when the report has a project), the surface
+    // written when changed, then the builder's save question (Cancel keeps the window).
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    // The value editor, the add-table dialog and the Page Designer closed; the window hidden.
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    // Minimised: those of the three tool windows that are shown are closed.
+    void FormResize(TObject* Sender);
     // Page change: the leave step of the page left (a refusal brings it back).
     void tabMainChange(TObject* Sender);
     // Leave step of Pagina; false keeps the page.
@@ -144,6 +151,10 @@ private:
     // Code page leave: modified tabs saved and, when one was, compiled; refused while the
     // compiler's message list shows.
     bool SairCodigo();
+    // The modified code tabs saved unasked, when the report has a project.
+    void SalvarCodigo();
+    // The Page Designer closed (SoMostrado: only when shown).
+    void FecharDesigner(bool SoMostrado);
     void IrPara(TTabSheet* Pagina);
     // Layout page keys: Delete, F5-F8, Ctrl/Ctrl+Shift arrows move, Shift arrows resize.
     bool TeclaLeiaute(Word Key, TShiftState Shift);

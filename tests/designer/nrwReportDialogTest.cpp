@@ -30,6 +30,7 @@
 #include "viewer/npqUtil.h"
 #include "viewer/nrwPreview.h"
 #include "tests/report/ReportRunFixture.h"
+#include "tests/support/MessageScript.h"
 #include "tests/support/TestUtil.h"
 
 namespace {
@@ -48,13 +49,15 @@ protected:
         R->SetDisplayParams(false);
     }
 
-    // The next modal window is the editor window; Acao runs on it, then it closes with Fim.
+    // The next modal window is the editor window; Acao runs on it, then it closes with Fim (the
+    // builder's save question is not asked: Acao's edits count as saved).
     void NaJanela(std::function<void(TfrmnrwReportDialog&)> Acao, TModalResult Fim = mrCancel) {
         Script.ExpectModal(QStringLiteral("frmnrwReportDialog"))
             .Do([Acao](TModalWindow& W) {
                 auto* Form = dynamic_cast<TfrmnrwReportDialog*>(&W);
                 ASSERT_NE(Form, nullptr);
                 Acao(*Form);
+                Form->npqQueryEditor->SetIsChanged(false);
             })
             .Answer(Fim);
     }
@@ -603,6 +606,65 @@ TEST_P(ReportDialog, ARunThatRaisesKeepsTheRunningTextAndFreesTheWindow) {
         F.Relatorio()->OnBeforePage = nullptr;
     });
     Script.ExpectMessage(QStringLiteral("Falha na página")).Answer(mrOk);
+    EXPECT_TRUE(Dialogo.Execute(QString()));
+}
+
+// Closing writes the changed surface first, then asks the builder's question: Cancel keeps the
+// window (and the written surface), No closes it; the tool windows are closed with it.
+TEST_P(ReportDialog, ClosingWritesTheSurfaceThenAsksAndCancelKeepsTheWindow) {
+    Load(QStringLiteral("Listagem.nrw"));
+    R->SetPreview(nullptr);
+    Dialogo.SetReport(R.get());
+    NaJanela([&](TfrmnrwReportDialog& F) {
+        Ir(F, F.tabLayout);
+        F.nrwInsertLayout(2);
+        ASSERT_TRUE(F.nrwLayout->IsChanged);
+        const Integer Itens = F.Relatorio()->ObjectCount();
+        testutil::ExpectMessage(Script, QStringLiteral("Salvar mudanças para:Sem Título"), QStringLiteral("button2"));
+        bool CanClose = true;
+        F.OnCloseQuery(&F, CanClose);
+        EXPECT_FALSE(CanClose);
+        EXPECT_EQ(F.Relatorio()->ObjectCount(), Itens + 1);
+        testutil::ExpectMessage(Script, QStringLiteral("Salvar mudanças para:Sem Título"), QStringLiteral("button1"));
+        CanClose = false;
+        F.OnCloseQuery(&F, CanClose);
+        EXPECT_TRUE(CanClose);
+        // Unchanged: no question.
+        F.npqQueryEditor->SetIsChanged(false);
+        CanClose = false;
+        F.OnCloseQuery(&F, CanClose);
+        EXPECT_TRUE(CanClose);
+        F.npqQueryEditor->SetValueEditorStatus(npqDialogShow);
+        F.nrwLayout->SetDesigner(nrwDesignerShow);
+        TCloseAction Acao = caFree;
+        F.OnClose(&F, Acao);
+        EXPECT_EQ(Acao, caHide);
+        EXPECT_EQ(F.npqQueryEditor->ValueEditorStatus(), npqDialogClose);
+        EXPECT_EQ(F.nrwLayout->Designer(), nrwDesignerClose);
+    });
+    EXPECT_TRUE(Dialogo.Execute(QString()));
+}
+
+// Minimising closes the shown tool windows and leaves the hidden ones hidden.
+TEST_P(ReportDialog, MinimisingClosesTheShownToolWindows) {
+    Load(QStringLiteral("Listagem.nrw"));
+    R->SetPreview(nullptr);
+    Dialogo.SetReport(R.get());
+    NaJanela([&](TfrmnrwReportDialog& F) {
+        Ir(F, F.tabLayout);
+        F.nrwLayout->SetDesigner(nrwDesignerShow);
+        F.npqQueryEditor->SetValueEditorStatus(npqDialogHide);
+        F.npqQueryEditor->SetAddTableStatus(npqDialogShow);
+        // Not minimised: nothing closes.
+        F.OnResize(&F);
+        EXPECT_EQ(F.nrwLayout->Designer(), nrwDesignerShow);
+        F.SetWindowState(wsMinimized);
+        F.OnResize(&F);
+        EXPECT_EQ(F.nrwLayout->Designer(), nrwDesignerClose);
+        EXPECT_EQ(F.npqQueryEditor->AddTableStatus(), npqDialogClose);
+        EXPECT_EQ(F.npqQueryEditor->ValueEditorStatus(), npqDialogHide);
+        F.SetWindowState(wsNormal);
+    });
     EXPECT_TRUE(Dialogo.Execute(QString()));
 }
 
