@@ -609,6 +609,43 @@ TEST_P(ReportDialog, ARunThatRaisesKeepsTheRunningTextAndFreesTheWindow) {
     EXPECT_TRUE(Dialogo.Execute(QString()));
 }
 
+// OnBeforeExecute comes before the window opens, OnAfterExecute after it closed, once the bound
+// report took the copy; a refusal fires neither.
+TEST_P(ReportDialog, TheExecuteEventsComeAroundTheWindow) {
+    Load(QStringLiteral("Listagem.nrw"));
+    R->SetPreview(nullptr);
+    Dialogo.SetReport(R.get());
+    std::vector<std::string> Passos;
+    Dialogo.OnBeforeExecute = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, &Dialogo);
+        EXPECT_FALSE(Dialogo.IsActive());
+        Passos.push_back("antes");
+    };
+    Dialogo.OnAfterExecute = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, &Dialogo);
+        EXPECT_FALSE(Dialogo.IsActive());
+        EXPECT_TRUE(Dialogo.IsChanged());
+        EXPECT_TRUE(R->ObjectNameExists(QStringLiteral("Novo")));
+        Passos.push_back("depois");
+    };
+    NaJanela([&](TfrmnrwReportDialog& F) {
+        Passos.push_back("janela");
+        F.Relatorio()->AddLabel(QStringLiteral("Novo"), QStringLiteral("Novo"), true, 10, 10, 12, 40);
+    });
+    EXPECT_TRUE(Dialogo.Execute(QString()));
+    EXPECT_EQ(Passos, (std::vector<std::string>{"antes", "janela", "depois"}));
+
+    Passos.clear();
+    ExpectError(QStringLiteral("Erro: O arquivo /nada/x.nrw não existe"));
+    EXPECT_FALSE(Dialogo.Execute(QStringLiteral("/nada/x.nrw")));
+    // A bound report that fails its checks: their message, no window, no event.
+    R->SetDataModel(nullptr);
+    ExpectError(QStringLiteral("Erro: A propriedade de DataModel de %1 não foi atribuída").arg(R->Name()));
+    EXPECT_FALSE(Dialogo.Execute(QString()));
+    EXPECT_TRUE(Passos.empty());
+    EXPECT_FALSE(Dialogo.IsActive());
+}
+
 // Closing writes the changed surface first, then asks the builder's question: Cancel keeps the
 // window (and the written surface), No closes it; the tool windows are closed with it.
 TEST_P(ReportDialog, ClosingWritesTheSurfaceThenAsksAndCancelKeepsTheWindow) {
