@@ -185,6 +185,8 @@ int Executar(const TPassos& Passos) {
         nDMSQLDataSet_U::nDMSQLDataSet = SQL;
         Passo(QStringLiteral("nDMSQLDataSet"));
 
+        // A user login the rights module asks again uses the product's form, not the bare base.
+        TnDMDireitoUsuario::ClasseLoginPadrao() = TnFrmLoginClass::Of<TnFrmLoginTarnex>();
         auto* Direitos = new TnDMDireitoUsuario(&Application, true);
         Vigia.Registrar(Direitos);
         Passo(QStringLiteral("nDMDireitoUsuario"));

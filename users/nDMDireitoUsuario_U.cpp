@@ -550,9 +550,16 @@ bool TnDMDireitoUsuario::CarregarUsuarioLogado(const QString& AUsuario, const QS
     return Aceito;
 }
 
+TnFrmLoginClass& TnDMDireitoUsuario::ClasseLoginPadrao() {
+    static TnFrmLoginClass Classe;
+    return Classe;
+}
+
 bool TnDMDireitoUsuario::MostrarLogin(QString& AUsuario, QString& ASenha, const QString& AErro) {
     if (!FFrmLogin) {
-        const TnFrmLoginClass Classe = ClasseLogin ? ClasseLogin : TnFrmLoginClass::Of<TnFrmLogin>();
+        const TnFrmLoginClass Classe = ClasseLogin          ? ClasseLogin
+                                       : ClasseLoginPadrao() ? ClasseLoginPadrao()
+                                                             : TnFrmLoginClass::Of<TnFrmLogin>();
         FFrmLogin.reset(Classe.Create(this));
     }
     FFrmLogin->SetUsuarioSistema(AUsuario);

@@ -148,6 +148,9 @@ public:
     TDialogoLogin DialogoLogin;
     TDialogoTermo DialogoTermo;
     TnFrmLoginClass ClasseLogin;
+    // The login form of every rights module without a ClasseLogin of its own (a program's product
+    // form, set at its start-up); unset: TnFrmLogin.
+    static TnFrmLoginClass& ClasseLoginPadrao();
     // 1 after a failed attempt under "auto" (the launcher's exit code).
     Integer CodigoSaida = 0;
 

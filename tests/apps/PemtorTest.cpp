@@ -25,6 +25,7 @@
 #include "data/connection/nDMConexao_U.h"
 #include "designer/frmnrwReportDialog.h"
 #include "launcher/nFrmLoginPrelvo_U.h"
+#include "launcher/nFrmLoginTarnex_U.h"
 #include "launcher/nPemtorInicio.h"
 #include "platform/os/Process.h"
 #include "platform/widgets/Application.h"
@@ -231,8 +232,8 @@ protected:
     }
 
     // The login form: the demo connection, the module "Vendas", the user and "demo", "Conectar".
-    void Logar(const QString& Nome) {
-        Usuario.Quando("o login", testutil::Formulario<TnFrmLoginPrelvo>(), [Nome](QWidget& J) {
+    void Logar(const QString& Nome, const QString& Palavra = QStringLiteral("demo")) {
+        Usuario.Quando("o login", testutil::Formulario<TnFrmLoginPrelvo>(), [Nome, Palavra](QWidget& J) {
             auto& F = testutil::FormDe<TnFrmLoginPrelvo>(J);
             auto* Conexoes = qobject_cast<QComboBox*>(F.nCBoxConexao->Widget());
             auto* Modulos = qobject_cast<QComboBox*>(F.nCBoxSelecModulo->Widget());
@@ -252,7 +253,7 @@ protected:
             Usuario->clear();
             testutil::Digitar(Usuario, Nome);
             Senha->clear();
-            testutil::Digitar(Senha, QStringLiteral("demo"));
+            testutil::Digitar(Senha, Palavra);
             QTest::mouseClick(F.nBtnConectar->Widget(), Qt::LeftButton);
         });
     }
@@ -404,6 +405,26 @@ TEST_F(PemtorDemo, JoaoWithoutTheLaunchersRightGetsTheWarningAndNoPackages) {
     EXPECT_FALSE(Registro.contains(QStringLiteral("nDMDBXDataModel")));
     EXPECT_EQ(Registro.last(), QStringLiteral("FecharPacotes"));
     EXPECT_TRUE(Registro.contains(QStringLiteral("Liberar TnDMDireitoUsuario")));
+}
+
+TEST_F(PemtorDemo, AWrongPasswordIsAskedAgainOnTheProductsLoginForm) {
+    Logar(QStringLiteral("ana"), QStringLiteral("errada"));
+    bool Campos = false;
+    Passos.Editar = [&](TnrwReportDialog&, const QString&) { return true; };
+    Usuario.Quando("o segundo login", testutil::Formulario<TnFrmLoginTarnex>([](TnFrmLoginTarnex& F) {
+                       return dynamic_cast<TnFrmLoginPrelvo*>(&F) == nullptr;
+                   }),
+                   [&](QWidget& J) {
+                       auto& F = testutil::FormDe<TnFrmLoginTarnex>(J);
+                       auto* Senha = qobject_cast<QLineEdit*>(F.nEdSenha->Widget());
+                       ASSERT_NE(Senha, nullptr);
+                       Campos = F.nEdUsuario->Visible() && F.nEdSenha->Visible();
+                       Senha->clear();
+                       testutil::Digitar(Senha, QStringLiteral("demo"));
+                       QTest::mouseClick(F.nBtnConectar->Widget(), Qt::LeftButton);
+                   });
+    EXPECT_EQ(Rodar({QStringLiteral("pemtor/Relatorio/Vendas.nrw")}), 0);
+    EXPECT_TRUE(Campos) << "the second login shows the product form's user and password";
 }
 
 TEST_F(PemtorDemo, WithoutReportLoadingTheModelReadsNoFile) {
